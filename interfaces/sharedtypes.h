@@ -1,0 +1,30 @@
+#pragma once
+
+// Enumerations shared by the data layers, the main control, the device window and the frame.
+// Values are fixed: they are stored in files and compared as numbers.
+
+enum LinkState : int {
+    Offline = 0,
+    TryConnect = 1,
+    Online = 2,
+    ComError = -1,
+};
+
+// Commands to the breaker's trip unit.
+enum CommandNew : int {
+    SetSwitchValues = 1,
+    SetMinValues = 2,
+    SetToTrip = 3,
+};
+
+// The breaker's reported mode and the requested page mode.
+enum Betriebsart : int {
+    Datamode = 0,
+    Diagnosemode = 1,
+};
+
+// What a firmware transfer to the Ixo device does.
+enum FWUpdateMode : int {
+    FW_Delete = 0,
+    FW_Update = 1,
+};

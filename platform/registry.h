@@ -1,0 +1,63 @@
+#pragma once
+
+// Settings store with the hive / key path / named value model the program was designed for.
+// Hive 0 (classes) and hive 1 (current user) are writable INI files in the user's config folder;
+// hive 2 (local machine) is a read-only install file beside the program. Key paths use "\".
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+enum RegHive : int {
+    HKEY_CLASSES_ROOT_IDX = 0,
+    HKEY_CURRENT_USER_IDX = 1,
+    HKEY_LOCAL_MACHINE_IDX = 2,
+};
+
+struct RegValue {
+    enum Type : int { String = 1, DWord = 4 };  // REG_SZ, REG_DWORD
+    Type type = String;
+    QString text;    // for String
+    quint32 dword = 0;  // for DWord
+};
+
+class RegistryStore {
+public:
+    // The store the program uses (files in the standard locations unless setFiles was called).
+    static RegistryStore& instance();
+
+    // Points the three hives at these files (tests use a temporary folder).
+    void setFiles(const QString& classesRoot, const QString& currentUser, const QString& localMachine);
+    QString file(int hive) const;
+
+    bool isValidHive(int hive) const { return hive >= 0 && hive <= 2; }
+    bool isWritable(int hive) const { return hive == HKEY_CLASSES_ROOT_IDX || hive == HKEY_CURRENT_USER_IDX; }
+
+    bool keyExists(int hive, const QString& keyPath) const;
+    // Creates the key and every missing parent; false for an invalid or read-only hive.
+    bool createKey(int hive, const QString& keyPath);
+    bool deleteKey(int hive, const QString& keyPath);
+
+    std::optional<RegValue> readValue(int hive, const QString& keyPath, const QString& name) const;
+    // Writes a value; the key must exist (false otherwise, or on a read-only hive).
+    bool writeString(int hive, const QString& keyPath, const QString& name, const QString& value);
+    bool writeDWord(int hive, const QString& keyPath, const QString& name, quint32 value);
+    bool deleteValue(int hive, const QString& keyPath, const QString& name);
+    QStringList valueNames(int hive, const QString& keyPath) const;
+    QStringList subKeys(int hive, const QString& keyPath) const;
+
+    // Writes pending changes to disk.
+    void sync();
+
+    RegistryStore();
+    ~RegistryStore();
+
+private:
+    QSettings* settings(int hive) const;
+    bool writeRaw(int hive, const QString& keyPath, const QString& name, const QString& encoded);
+    std::unique_ptr<QSettings> m_hives[3];
+    QString m_files[3];
+};

@@ -1,0 +1,67 @@
+#include "platform/shell.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+namespace shell {
+namespace {
+std::function<bool(const QUrl&)>& opener()
+{
+    static std::function<bool(const QUrl&)> f;
+    return f;
+}
+
+bool openUrl(const QUrl& url)
+{
+    if (opener())
+        return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+} // namespace
+
+void setOpener(std::function<bool(const QUrl&)> f)
+{
+    opener() = std::move(f);
+}
+
+bool isExecutableFile(const QString& path)
+{
+    static const QStringList programSuffixes{
+        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("msi"), QStringLiteral("vbs"),
+        QStringLiteral("js"), QStringLiteral("jar"), QStringLiteral("sh"), QStringLiteral("py"),
+        QStringLiteral("pl"), QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"),
+        QStringLiteral("bin"), QStringLiteral("ps1")};
+    const QFileInfo fi(path);
+    if (programSuffixes.contains(fi.suffix().toLower()))
+        return true;
+    return fi.isFile() && fi.isExecutable();
+}
+
+int openDocument(const QString& target, const QString& directory)
+{
+    const QString t = target.trimmed();
+    if (t.isEmpty())
+        return OpenFileNotFound;
+    static const QStringList webSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    const QUrl asUrl(t, QUrl::StrictMode);
+    if (asUrl.isValid() && webSchemes.contains(asUrl.scheme().toLower()))
+        return openUrl(asUrl) ? OpenOk : OpenNoAssociation;
+
+    QString path = t;
+    if (asUrl.isValid() && asUrl.scheme().toLower() == QLatin1String("file"))
+        path = asUrl.toLocalFile();
+    QFileInfo fi(path);
+    if (fi.isRelative() && !directory.isEmpty())
+        fi = QFileInfo(QDir(directory), path);
+    if (!fi.exists())
+        return QFileInfo(fi.absolutePath()).isDir() ? OpenFileNotFound : OpenPathNotFound;
+    if (fi.isDir())
+        return openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? OpenOk : OpenNoAssociation;
+    if (isExecutableFile(fi.absoluteFilePath()))
+        return OpenBadFormat;
+    return openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? OpenOk : OpenNoAssociation;
+}
+
+} // namespace shell

@@ -1,0 +1,31 @@
+#pragma once
+
+// Opens documents and web addresses with the desktop's handler. Programs are never started.
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace shell {
+
+// Results as the original shell call gave them: greater than 32 means success.
+enum OpenResult : int {
+    OpenOk = 33,
+    OpenFileNotFound = 2,
+    OpenPathNotFound = 3,
+    OpenBadFormat = 11,      // the target is a program or script: refused
+    OpenNoAssociation = 31,  // nothing on this desktop opens it
+};
+
+// Opens a local document (absolute, or relative to `directory` when given) or a URL
+// (http, https, mailto, file). Executables and scripts are refused with OpenBadFormat.
+int openDocument(const QString& target, const QString& directory = QString());
+
+// Whether the file is something that would run rather than open: executable bits on a regular
+// file, or a program/script suffix.
+bool isExecutableFile(const QString& path);
+
+// Replaces the desktop opener (tests); an empty function restores QDesktopServices::openUrl.
+void setOpener(std::function<bool(const QUrl&)> opener);
+
+} // namespace shell

@@ -1,0 +1,299 @@
+#include "platform/vb.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace vb {
+
+VbError::VbError(int number, const QString& description, int line)
+    : std::runtime_error(errorText(number, description, line).toStdString()),
+      m_number(number), m_description(description), m_line(line)
+{
+}
+
+QString VbError::standardDescription(int number)
+{
+    switch (number) {
+    case ErrInvalidProcedureCall: return QStringLiteral("Invalid procedure call or argument");
+    case ErrOverflow: return QStringLiteral("Overflow");
+    case ErrSubscriptOutOfRange: return QStringLiteral("Subscript out of range");
+    case ErrDivisionByZero: return QStringLiteral("Division by zero");
+    case ErrTypeMismatch: return QStringLiteral("Type mismatch");
+    case ErrFileNotFound: return QStringLiteral("File not found");
+    case ErrPathNotFound: return QStringLiteral("Path not found");
+    case ErrObjectRequired: return QStringLiteral("Object required");
+    case ErrObjectVariableNotSet: return QStringLiteral("Object variable or With block variable not set");
+    case ErrInvalidPropertyValue: return QStringLiteral("Invalid property value");
+    case ErrCancel: return QStringLiteral("Cancel was selected.");
+    default: return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+QString errorText(int number, const QString& description, int line)
+{
+    QString text = QStringLiteral("Error(") + QString::number(number) + QStringLiteral("): ") + description;
+    if (line >= 0)
+        text += QStringLiteral(" Zeile: ") + QString::number(line);
+    return text;
+}
+
+QString errorText(const VbError& e)
+{
+    return errorText(e.number(), e.description(), e.line());
+}
+
+double roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    return std::nearbyint(value);  // default FE_TONEAREST: halves to even
+}
+
+template <typename T>
+static T checkedRound(double value)
+{
+    if (!std::isfinite(value))
+        throw VbError::standard(ErrOverflow);
+    const double r = roundHalfEven(value);
+    if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
+        throw VbError::standard(ErrOverflow);
+    return static_cast<T>(r);
+}
+
+int16_t CInt(double value) { return checkedRound<int16_t>(value); }
+int32_t CLng(double value) { return checkedRound<int32_t>(value); }
+uint8_t CByte(double value) { return checkedRound<uint8_t>(value); }
+
+double Val(const QString& text)
+{
+    // Blanks, tabs and line feeds are skipped anywhere in the number, as the language does.
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            s.append(c);
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        const bool hex = s.at(1).toUpper() == QLatin1Char('H');
+        int i = 2;
+        qint64 v = 0;
+        for (; i < s.size(); ++i) {
+            const int d = hex ? QString(s.at(i)).toInt(nullptr, 16) : s.at(i).digitValue();
+            const bool ok = hex ? s.at(i).isLetterOrNumber() && (s.at(i).isDigit() || QStringLiteral("abcdefABCDEF").contains(s.at(i)))
+                                : (s.at(i) >= QLatin1Char('0') && s.at(i) <= QLatin1Char('7'));
+            if (!ok)
+                break;
+            v = v * (hex ? 16 : 8) + d;
+        }
+        // Hex constants of up to four digits are 16-bit signed.
+        if (hex && i - 2 <= 4 && v > 0x7FFF)
+            v -= 0x10000;
+        return static_cast<double>(v);
+    }
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
+    const auto m = re.match(s);
+    if (!m.hasMatch())
+        return 0.0;
+    QString num = m.captured(0);
+    num.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    bool ok = false;
+    const double v = num.toDouble(&ok);
+    if (!ok) {
+        // An exponent without digits after a valid mantissa: read the mantissa.
+        return m.captured(1).toDouble();
+    }
+    return v;
+}
+
+static QString shortestDouble(double value)
+{
+    // Up to 15 significant digits, as the language prints doubles.
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) {
+        // Keep plain notation where the language would (it switches at 1e15 / 1e-5 roughly);
+        // the values printed here are measurements and settings, well inside that range.
+        const QString plain = QString::number(value, 'f', 15);
+        QString t = plain;
+        if (t.contains(QLatin1Char('.'))) {
+            while (t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(QLatin1Char('.')))
+                t.chop(1);
+        }
+        if (std::fabs(value) >= 1e-5 && std::fabs(value) < 1e15)
+            return t;
+        s.replace(QLatin1String("e+"), QLatin1String("E+")).replace(QLatin1String("e-"), QLatin1String("E-"));
+    }
+    return s;
+}
+
+QString Str(double value)
+{
+    QString s = shortestDouble(value);
+    if (value >= 0 && !s.startsWith(QLatin1Char('-')))
+        s.prepend(QLatin1Char(' '));
+    return s;
+}
+
+QString CStr(double value)
+{
+    QString s = shortestDouble(value);
+    const QChar dp = QLocale().decimalPoint().at(0);
+    if (dp != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), dp);
+    return s;
+}
+
+bool tryCDbl(const QString& text, double* out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    QLocale loc;
+    bool ok = false;
+    double v = loc.toDouble(t, &ok);
+    if (!ok) {
+        // The C form is accepted too where it is not ambiguous with the locale's group separator.
+        const QChar group = loc.groupSeparator().isEmpty() ? QChar() : loc.groupSeparator().at(0);
+        if (group != QLatin1Char('.'))
+            v = QLocale::c().toDouble(t, &ok);
+    }
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (out)
+        *out = v;
+    return true;
+}
+
+double CDbl(const QString& text)
+{
+    double v = 0;
+    if (!tryCDbl(text, &v))
+        throw VbError::standard(ErrTypeMismatch);
+    return v;
+}
+
+QString SingleToText(float value)
+{
+    QString s;
+    for (int prec = 1; prec <= 9; ++prec) {
+        s = QString::number(static_cast<double>(value), 'g', prec);
+        if (s.toFloat() == value)
+            break;
+    }
+    if (s.contains(QLatin1Char('e')) && std::fabs(value) >= 1e-5f && std::fabs(value) < 1e7f) {
+        // plain notation for ordinary magnitudes
+        QString t = QString::number(static_cast<double>(value), 'f', 9);
+        while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) {
+            const bool dot = t.endsWith(QLatin1Char('.'));
+            t.chop(1);
+            if (dot)
+                break;
+        }
+        // shorten to the same float
+        s = t;
+    }
+    const QChar dp = QLocale().decimalPoint().at(0);
+    if (dp != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), dp);
+    return s;
+}
+
+static QDateTime parseDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    QLocale loc;
+    const QList<QLocale::FormatType> kinds{QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat};
+    for (auto kind : kinds) {
+        QDateTime dt = loc.toDateTime(t, kind);
+        if (dt.isValid())
+            return dt;
+        const QDate d = loc.toDate(t, kind);
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+        const QTime tm = loc.toTime(t, kind);
+        if (tm.isValid())
+            return QDateTime(QDate(1899, 12, 30), tm);
+    }
+    static const QStringList dateForms{
+        QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yyyy H:mm:ss"), QStringLiteral("d.M.yyyy H:mm"),
+        QStringLiteral("d.M.yy"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yyyy H:mm:ss"), QStringLiteral("M/d/yy"),
+        QStringLiteral("yyyy/M/d")};
+    for (const QString& f : dateForms) {
+        QDateTime dt = QDateTime::fromString(t, f);
+        if (dt.isValid())
+            return dt;
+    }
+    static const QStringList timeForms{QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")};
+    for (const QString& f : timeForms) {
+        const QTime tm = QTime::fromString(t, f);
+        if (tm.isValid())
+            return QDateTime(QDate(1899, 12, 30), tm);
+    }
+    return {};
+}
+
+bool IsDate(const QString& text) { return parseDate(text).isValid(); }
+
+QDateTime CDate(const QString& text)
+{
+    const QDateTime dt = parseDate(text);
+    if (!dt.isValid())
+        throw VbError::standard(ErrTypeMismatch);
+    return dt;
+}
+
+QString Format(double value, const QString& pattern)
+{
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int minInt = intPart.count(QLatin1Char('0'));
+    const int minFrac = fracPart.count(QLatin1Char('0'));
+    const int maxFrac = fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#'));
+
+    // Round half away from zero at maxFrac decimals; the small correction absorbs binary
+    // representation error (2.675 is 2.67499999... in binary but is formatted as 2.68).
+    const double scale = std::pow(10.0, maxFrac);
+    double scaled = std::fabs(value) * scale;
+    scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+    const bool negative = value < 0 && scaled != 0.0;
+
+    QString digits = QString::number(scaled, 'f', 0);
+    while (digits.size() <= maxFrac)
+        digits.prepend(QLatin1Char('0'));
+    QString ip = digits.left(digits.size() - maxFrac);
+    QString fp = digits.right(maxFrac);
+    // Integer part: strip leading zeros down to the minimum number of digits.
+    while (ip.size() > minInt && ip.startsWith(QLatin1Char('0')))
+        ip.remove(0, 1);
+    while (ip.size() < minInt)
+        ip.prepend(QLatin1Char('0'));
+    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
+        fp.chop(1);
+
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += ip;
+    if (dot >= 0 && (!fp.isEmpty() || minFrac > 0)) {
+        out += QLocale().decimalPoint();
+        out += fp;
+    } else if (dot >= 0 && fp.isEmpty() && maxFrac > 0) {
+        // "#0.#" with a whole number keeps the decimal separator, as the formatting does.
+        out += QLocale().decimalPoint();
+    }
+    return out;
+}
+
+QString FormatText(const QString& text, const QString& pattern)
+{
+    const int n = pattern.count(QLatin1Char('@'));
+    if (text.size() >= n)
+        return text;
+    return QString(n - text.size(), QLatin1Char(' ')) + text;
+}
+
+} // namespace vb

@@ -1,0 +1,29 @@
+#pragma once
+
+// A timer with the Interval/Enabled model of the original forms: it fires every Interval ms while
+// Enabled, and an Interval of 0 (or less) never fires (a plain QTimer with 0 fires continuously).
+
+#include <QObject>
+#include <QTimer>
+
+class VbTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit VbTimer(QObject* parent = nullptr);
+
+    int Interval() const { return m_interval; }
+    void setInterval(int ms);
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    // Whether the underlying timer is really running.
+    bool isRunning() const { return m_timer.isActive(); }
+
+signals:
+    void Timer();
+
+private:
+    void apply();
+    QTimer m_timer;
+    int m_interval = 0;
+    bool m_enabled = true;
+};

@@ -1,0 +1,226 @@
+#include "platform/xmldocument.h"
+
+#include <QFile>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+namespace {
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+
+// Collects the first error the parser reports instead of printing it.
+struct ErrorCollector {
+    QString text;
+    static void handler(void* ctx, xmlErrorPtr error)
+    {
+        auto* self = static_cast<ErrorCollector*>(ctx);
+        if (!self->text.isEmpty() || !error || error->level < XML_ERR_ERROR)
+            return;
+        self->text = QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message ? error->message : "").trimmed());
+    }
+};
+
+// Refuses every external entity or DTD the document names.
+xmlParserInputPtr noExternalEntities(const char*, const char*, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+} // namespace
+
+XmlDocument::~XmlDocument()
+{
+    if (m_doc)
+        xmlFreeDoc(m_doc);
+}
+
+xmlNodePtr XmlDocument::root() const
+{
+    return m_doc ? xmlDocGetRootElement(m_doc) : nullptr;
+}
+
+bool XmlDocument::finishLoad(xmlDocPtr doc, const QString& what)
+{
+    if (m_doc) {
+        xmlFreeDoc(m_doc);
+        m_doc = nullptr;
+    }
+    if (!doc) {
+        if (m_error.isEmpty())
+            m_error = what;
+        return false;
+    }
+    if (!xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        m_error = QStringLiteral("the document has no root element");
+        return false;
+    }
+    m_doc = doc;
+    return true;
+}
+
+static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* error)
+{
+    static bool once = [] {
+        xmlSetExternalEntityLoader(noExternalEntities);
+        return true;
+    }();
+    (void)once;
+    ErrorCollector errors;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        *error = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    xmlSetStructuredErrorFunc(&errors, &ErrorCollector::handler);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), data.size(), url, nullptr, kParseOptions);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (errors.text.isEmpty()) {
+        if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR)
+            ErrorCollector::handler(&errors, last);
+    }
+    if (doc && !ctxt->wellFormed) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(ctxt);
+    if (!doc)
+        *error = errors.text.isEmpty() ? QStringLiteral("the document is not well-formed XML") : errors.text;
+    return doc;
+}
+
+bool XmlDocument::loadFile(const QString& path)
+{
+    m_error.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        finishLoad(nullptr, QString());
+        m_error = QStringLiteral("cannot open %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    QString error;
+    xmlDocPtr doc = parseBuffer(data, nullptr, &error);
+    m_error = error;
+    return finishLoad(doc, error);
+}
+
+bool XmlDocument::loadMemory(const QByteArray& data)
+{
+    m_error.clear();
+    QString error;
+    xmlDocPtr doc = parseBuffer(data, nullptr, &error);
+    m_error = error;
+    return finishLoad(doc, error);
+}
+
+void XmlDocument::create(const QString& rootName)
+{
+    if (m_doc)
+        xmlFreeDoc(m_doc);
+    m_error.clear();
+    m_doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr r = xmlNewNode(nullptr, BAD_CAST rootName.toUtf8().constData());
+    xmlDocSetRootElement(m_doc, r);
+}
+
+QByteArray XmlDocument::toBytes(const char* encoding, bool indent) const
+{
+    if (!m_doc)
+        return {};
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(m_doc, &mem, &size, encoding, indent ? 1 : 0);
+    QByteArray out(reinterpret_cast<const char*>(mem), size);
+    xmlFree(mem);
+    return out;
+}
+
+namespace xml {
+
+QString name(xmlNodePtr node)
+{
+    return node && node->name ? QString::fromUtf8(reinterpret_cast<const char*>(node->name)) : QString();
+}
+
+bool hasAttr(xmlNodePtr node, const char* attrName)
+{
+    return node && xmlHasProp(node, BAD_CAST attrName) != nullptr;
+}
+
+QString attr(xmlNodePtr node, const char* attrName)
+{
+    if (!node)
+        return {};
+    xmlChar* v = xmlGetProp(node, BAD_CAST attrName);
+    if (!v)
+        return {};
+    QString s = QString::fromUtf8(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return s;
+}
+
+void setAttr(xmlNodePtr node, const char* attrName, const QString& value)
+{
+    if (node)
+        xmlSetProp(node, BAD_CAST attrName, BAD_CAST value.toUtf8().constData());
+}
+
+QString text(xmlNodePtr node)
+{
+    if (!node)
+        return {};
+    xmlChar* v = xmlNodeGetContent(node);
+    if (!v)
+        return {};
+    QString s = QString::fromUtf8(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return s;
+}
+
+static bool matches(xmlNodePtr n, const char* elementName)
+{
+    return n->type == XML_ELEMENT_NODE && (!elementName || xmlStrcmp(n->name, BAD_CAST elementName) == 0);
+}
+
+std::vector<xmlNodePtr> children(xmlNodePtr node, const char* elementName)
+{
+    std::vector<xmlNodePtr> out;
+    if (!node)
+        return out;
+    for (xmlNodePtr c = node->children; c; c = c->next)
+        if (matches(c, elementName))
+            out.push_back(c);
+    return out;
+}
+
+xmlNodePtr firstChild(xmlNodePtr node, const char* elementName)
+{
+    if (!node)
+        return nullptr;
+    for (xmlNodePtr c = node->children; c; c = c->next)
+        if (matches(c, elementName))
+            return c;
+    return nullptr;
+}
+
+xmlNodePtr childWithAttr(xmlNodePtr node, const char* elementName, const char* attrName, const QString& value)
+{
+    if (!node)
+        return nullptr;
+    for (xmlNodePtr c = node->children; c; c = c->next)
+        if (matches(c, elementName) && hasAttr(c, attrName) && attr(c, attrName) == value)
+            return c;
+    return nullptr;
+}
+
+xmlNodePtr appendChild(xmlNodePtr parent, const QString& elementName, const QString& textContent)
+{
+    if (!parent)
+        return nullptr;
+    xmlNodePtr n = xmlNewChild(parent, nullptr, BAD_CAST elementName.toUtf8().constData(), nullptr);
+    if (!textContent.isEmpty())
+        xmlNodeAddContent(n, BAD_CAST textContent.toUtf8().constData());
+    return n;
+}
+
+} // namespace xml

@@ -1,0 +1,52 @@
+#pragma once
+
+// A thin owner of a libxml2 DOM document. Loading never touches the network, never loads a DTD
+// and never expands entities. Lookups walk the tree in code: never build a query from outside text.
+
+#include <QByteArray>
+#include <QString>
+#include <libxml/tree.h>
+#include <memory>
+#include <vector>
+
+class XmlDocument {
+public:
+    XmlDocument() = default;
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // Loads a file or a buffer, replacing any document held. On failure the document is empty
+    // and parseError() says why ("line 3: ...").
+    bool loadFile(const QString& path);
+    bool loadMemory(const QByteArray& data);
+    // A new empty document with a root element of this name.
+    void create(const QString& rootName);
+
+    bool isLoaded() const { return m_doc != nullptr; }
+    QString parseError() const { return m_error; }
+    xmlDocPtr doc() const { return m_doc; }
+    xmlNodePtr root() const;
+
+    // Serialises the document (UTF-8 unless another encoding is named, e.g. "UTF-16").
+    QByteArray toBytes(const char* encoding = "UTF-8", bool indent = true) const;
+
+private:
+    bool finishLoad(xmlDocPtr doc, const QString& what);
+    xmlDocPtr m_doc = nullptr;
+    QString m_error;
+};
+
+// Walking helpers. Names compare exactly (case-sensitive).
+namespace xml {
+QString name(xmlNodePtr node);
+bool hasAttr(xmlNodePtr node, const char* attr);
+QString attr(xmlNodePtr node, const char* attr);  // empty when missing
+void setAttr(xmlNodePtr node, const char* attr, const QString& value);
+QString text(xmlNodePtr node);                    // the node's text content
+std::vector<xmlNodePtr> children(xmlNodePtr node, const char* elementName = nullptr);
+xmlNodePtr firstChild(xmlNodePtr node, const char* elementName = nullptr);
+// The first child element whose attribute equals value (compared in code).
+xmlNodePtr childWithAttr(xmlNodePtr node, const char* elementName, const char* attrName, const QString& value);
+xmlNodePtr appendChild(xmlNodePtr parent, const QString& elementName, const QString& textContent = QString());
+} // namespace xml

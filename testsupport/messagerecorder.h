@@ -1,0 +1,42 @@
+#pragma once
+
+// A MessageService for tests: records every box and answers from a script.
+
+#include "platform/messageservice.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+
+namespace testsupport {
+
+struct RecordedMessage {
+    QString title;
+    QString text;
+    int style = 0;
+};
+
+class MessageRecorder : public MessageService {
+public:
+    // Installs itself on construction and restores the previous service on destruction.
+    MessageRecorder();
+    ~MessageRecorder() override;
+
+    int MsgBox(const QString& prompt, int style, const QString& title) override;
+
+    // Answers for the next boxes, in order. Without a scripted answer a box gets its first
+    // button (OK, Yes, Abort or Retry).
+    void answer(int result) { m_answers.push_back(result); }
+
+    const QList<RecordedMessage>& messages() const { return m_messages; }
+    int count() const { return m_messages.size(); }
+    void clear() { m_messages.clear(); }
+    bool contains(const QString& textPart) const;
+
+private:
+    QList<RecordedMessage> m_messages;
+    std::deque<int> m_answers;
+    MessageService* m_previous = nullptr;
+};
+
+} // namespace testsupport
