@@ -177,21 +177,22 @@ double CDbl(const QString& text)
 QString SingleToText(float value)
 {
     QString s;
-    for (int prec = 1; prec <= 9; ++prec) {
+    // As the language prints a Single: the shortest text of at most 7 significant digits that reads
+    // back to the same value, else 7 digits.
+    for (int prec = 1; prec <= 7; ++prec) {
         s = QString::number(static_cast<double>(value), 'g', prec);
         if (s.toFloat() == value)
             break;
     }
     if (s.contains(QLatin1Char('e')) && std::fabs(value) >= 1e-5f && std::fabs(value) < 1e7f) {
         // plain notation for ordinary magnitudes
-        QString t = QString::number(static_cast<double>(value), 'f', 9);
+        QString t = QString::number(s.toDouble(), 'f', 9);
         while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) {
             const bool dot = t.endsWith(QLatin1Char('.'));
             t.chop(1);
             if (dot)
                 break;
         }
-        // shorten to the same float
         s = t;
     }
     const QChar dp = QLocale().decimalPoint().at(0);

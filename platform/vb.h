@@ -69,7 +69,8 @@ QString CStr(double value);
 double CDbl(const QString& text);
 bool tryCDbl(const QString& text, double* out);
 
-// A 32-bit float as its shortest text that reads back to the same float (locale separator).
+// A 32-bit float as the language prints it: the shortest text of at most 7 significant digits
+// that reads back to the same float (locale separator).
 QString SingleToText(float value);
 
 // Whether a text is a date or a time the locale or ISO form understands.

@@ -1,1 +1,62 @@
+#include "platform/xmldocument.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+TEST(XmlDocument, LoadsAndWalks)
+{
+    XmlDocument d;
+    ASSERT_TRUE(d.loadMemory("<root a='1'><x n='p'>one</x><y/><x n=\"it's\">two</x></root>"));
+    EXPECT_EQ(xml::name(d.root()), "root");
+    EXPECT_EQ(xml::attr(d.root(), "a"), "1");
+    EXPECT_EQ(xml::attr(d.root(), "missing"), "");
+    EXPECT_EQ(xml::children(d.root()).size(), 3u);
+    EXPECT_EQ(xml::children(d.root(), "x").size(), 2u);
+    EXPECT_EQ(xml::text(xml::childWithAttr(d.root(), "x", "n", "it's")), "two");
+    EXPECT_EQ(xml::childWithAttr(d.root(), "x", "n", "' or '1'='1"), nullptr);
+    EXPECT_EQ(xml::childWithAttr(d.root(), "X", "n", "p"), nullptr) << "element names compare exactly";
+}
+
+TEST(XmlDocument, ParseErrorsNameTheLine)
+{
+    XmlDocument d;
+    EXPECT_FALSE(d.loadMemory("<root>\n<a>\n</root>"));
+    EXPECT_FALSE(d.isLoaded());
+    EXPECT_TRUE(d.parseError().startsWith("line 3:")) << d.parseError().toStdString();
+    EXPECT_FALSE(d.loadMemory(""));
+    EXPECT_FALSE(d.parseError().isEmpty());
+    EXPECT_FALSE(d.loadFile("/nonexistent/file.xml"));
+    EXPECT_TRUE(d.parseError().contains("/nonexistent/file.xml"));
+}
+
+TEST(XmlDocument, ExternalEntitiesAreNotRead)
+{
+    QTemporaryDir dir;
+    QFile secret(dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("TOPSECRET");
+    secret.close();
+    const QByteArray doc = "<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY ext SYSTEM 'file://" + dir.filePath("secret.txt").toUtf8() +
+                           "'>]>\n<r>&ext;</r>";
+    XmlDocument d;
+    d.loadMemory(doc);
+    if (d.isLoaded()) {
+        EXPECT_FALSE(xml::text(d.root()).contains("TOPSECRET"));
+        EXPECT_FALSE(QString::fromUtf8(d.toBytes()).contains("TOPSECRET"));
+    }
+}
+
+TEST(XmlDocument, CreatesAndSerialises)
+{
+    XmlDocument d;
+    d.create("Kyr");
+    xml::setAttr(d.root(), "version", "100");
+    xml::appendChild(d.root(), "Name", "a<b & 'c'");
+    const QByteArray bytes = d.toBytes();
+    XmlDocument back;
+    ASSERT_TRUE(back.loadMemory(bytes));
+    EXPECT_EQ(xml::attr(back.root(), "version"), "100");
+    EXPECT_EQ(xml::text(xml::firstChild(back.root(), "Name")), "a<b & 'c'");
+    EXPECT_TRUE(back.loadMemory(d.toBytes("UTF-16")));
+}
