@@ -1,0 +1,133 @@
+#pragma once
+
+// The trip unit's byte-interleaved block protocol as a state machine: bytes in, answers out.
+// It knows nothing about ports or timers; its host moves the bytes, runs the reply watchdog,
+// re-opens the port and raises the link's events.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+
+// 16 received blocks (row = block number) and 8 send pages (row = page), 5 bytes each:
+// header in column 0, data in columns 1 to 4.
+using LSBlockRow = std::array<quint8, 5>;
+using LSBlockMatrix = std::array<LSBlockRow, 16>;
+using LSPageMatrix = std::array<LSBlockRow, 8>;
+
+class LSBlockProtocol {
+public:
+    // What the protocol asks of the layer below it. Every call happens inside feed().
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void sendByte(quint8 byte) = 0;
+        virtual void restartWatchdog(int ms) = 0;
+        // Close, reset (resetLink()), clear the receive buffers and re-open.
+        virtual void reinitialise(int pause) = 0;
+        virtual void cycleEnd(LSBlockMatrix& databuffer) = 0;
+        virtual void commandAcknowledged() = 0;
+        virtual void updateAcknowledged() = 0;
+        // Trace lines are built only when this says someone wants them.
+        virtual bool traceWanted() const = 0;
+        virtual bool traceSendenWanted() const = 0;
+        virtual void trace(const QString& line) = 0;
+        virtual void traceSenden(const QString& line) = 0;
+    };
+
+    // Protocol states (3 is never used).
+    enum Zustand : int { WaitConnect = 0, Handshake = 1, Blocks = 2, WaitAck = 4 };
+    // Refused acknowledgements tolerated per pending command or update end; the next one
+    // re-initialises the link.
+    static constexpr int MaxRefusals = 3;
+    static constexpr int MaxHandshakeRepeats = 10;
+    static constexpr int ReplyTimeoutMs = 500;
+    static constexpr int ParityTimeoutMs = 1000;
+    static constexpr quint8 ByteConnect = 0x01;
+    static constexpr quint8 ByteConnectReply = 0x07;
+    static constexpr quint8 ByteStart = 0x0A;
+    static constexpr quint8 ByteCycleEnd = 0x3F;  // "?"
+    static constexpr quint8 ByteAck = 0x30;       // "0"
+    static constexpr quint8 ParamsChangedMarker = 99;
+
+    explicit LSBlockProtocol(Host& host);
+
+    // One received byte (the byte evaluation).
+    void feed(quint8 b);
+    // Feeds every byte in order; returns the bytes answered during the call.
+    QByteArray processInput(const QByteArray& bytes);
+
+    // Re-initialisation's reset: back to state 0, pending pages, command and update end dropped.
+    // Returns true (and the byte) when a command was still waiting.
+    bool resetLink(quint8* droppedCommand = nullptr);
+    // Both receive matrices to 0.
+    void clearReceiveBuffers();
+    // Both page matrices: header 0x10 + page, data 0.
+    void initSendBuffers();
+    // Hand-over of new send pages; consumes the marker 99 in page 7 byte 4.
+    void handOver(LSPageMatrix& sendblock);
+    // Queue a command byte; a second call before it went out replaces it.
+    void queueCommand(quint8 command);
+    // The block in progress is abandoned (parity error).
+    void abandonBlock() { m_ByteIndex = 0; }
+    void clearParameterPages() { m_bParameterSeiten = false; }
+
+    // State, for the link and for tests.
+    int state() const { return m_Zustand; }
+    int byteIndex() const { return m_ByteIndex; }
+    int page() const { return m_SendeSeite; }
+    int blockNumber() const { return m_BlockNr; }
+    int handshakeRepeats() const { return m_AnzahlEins; }
+    int refusals() const { return m_AnzahlFehlquittung; }
+    bool commandPending() const { return m_bKommando; }
+    quint8 pendingCommand() const { return m_Kommando; }
+    bool newPagesWaiting() const { return m_bNeueDaten; }
+    bool sendingNewPages() const { return m_bSendeNeueDaten; }
+    bool updateEndPending() const { return m_bUebergabeMelden; }
+    bool parameterPagesRequested() const { return m_bParameterSeiten; }
+    const LSBlockMatrix& cycleData() const { return m_Zyklusdaten; }
+    const LSBlockMatrix& databuffer() const { return m_Databuffer; }
+    const LSPageMatrix& sendPages() const { return m_SendeSeiten; }
+    const LSPageMatrix& newSendPages() const { return m_NeueSendedaten; }
+
+    // "    1    2  255..." : five numbers, each right-aligned in five characters.
+    static QString rowText(const LSBlockRow& row);
+    // "Page3   1  A  0  0": page number and four bytes in two-character hexadecimal.
+    static QString pageLineText(const LSBlockRow& row);
+
+private:
+    // What went out in place of a block header and now waits for "0".
+    enum class AwaitedAck { None, Command, UpdateEnd };
+
+    void answer(quint8 byte);
+    void blockStart(quint8 b);
+    void blockAccepted();
+    void cycleEnd();
+    void acknowledgement(quint8 b);
+
+    Host& m_host;
+    QByteArray* m_capture = nullptr;
+
+    int m_Zustand = WaitConnect;
+    int m_ByteIndex = 0;
+    std::array<quint8, 6> m_Empfangspuffer{};
+    int m_BlockNr = 0;
+    quint8 m_Pruefsumme = 0;
+    int m_SendeSeite = 0;
+    LSBlockMatrix m_Zyklusdaten{};
+    LSBlockMatrix m_Databuffer{};
+    LSPageMatrix m_SendeSeiten{};
+    LSPageMatrix m_NeueSendedaten{};
+    bool m_bNeueDaten = false;
+    bool m_bSendeNeueDaten = false;
+    bool m_bUebergabeMelden = false;
+    bool m_bParameterSeiten = false;
+    bool m_bKommando = false;
+    quint8 m_Kommando = 0;
+    int m_AnzahlEins = 0;
+    int m_AnzahlFehlquittung = 0;
+
+    // The acknowledgement is booked to what was actually sent.
+    AwaitedAck m_awaited = AwaitedAck::None;
+    quint8 m_sentCommand = 0;
+};
