@@ -5,11 +5,40 @@
 // Opening works on pseudo-terminals too (they ignore parity settings; that is not an error).
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSocketNotifier;
+
+// Undoes the marking of received bytes that the terminal driver applies with PARMRK:
+//   0xFF 0x00 x    → byte x, received with a parity (or framing) error
+//   0xFF 0x00 0x00 → a break (indistinguishable from a 0x00 with an error; reported as break)
+//   0xFF 0xFF      → the data byte 0xFF
+// A mark may be split across reads; the decoder keeps its state between feed() calls.
+class ParityMarkDecoder {
+public:
+    enum MarkKind { ParityError, Break };
+    struct Mark {
+        qsizetype offset;  // index in Decoded::bytes: the errored byte, or where the break happened
+        MarkKind kind;
+        bool operator==(const Mark&) const = default;
+    };
+    struct Decoded {
+        QByteArray bytes;
+        QList<Mark> marks;
+    };
+
+    Decoded feed(const QByteArray& raw);
+    void reset() { m_state = Idle; }
+
+private:
+    enum State { Idle, SawFF, SawFF00 };
+    State m_state = Idle;
+};
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -27,20 +56,21 @@ public:
         comEventFrame = 1004,
         comEventOverrun = 1006,
         comEventRxOver = 1008,
-        comEventRxParity = 1009,
+        comEventRxParity = 1009,  // also framing errors: the driver marks both the same way
         comEventTxFull = 1010,
         comEventDCB = 1011,
         // The device went away (unplugged, other end of a pty closed, EIO/HUP). Raised once;
         // the port is closed when it is raised.
         comEventPortLost = 1100,
     };
-    // Errors thrown (vb::VbError) by the property setters.
+    // Errors thrown (vb::VbError) by the property setters and Output.
     enum ErrorKind : int {
-        comInvalidPortNumber = 8002,
-        comPortAlreadyOpen = 8005,
-        comPortOpenError = 8015,  // device missing, busy or not a terminal
+        comInvalidPortNumber = 8002,  // number < 1, no device assigned, or the device does not exist
+        comPortAlreadyOpen = 8005,    // opened twice, or the device is held by another program
+        comPortOpenError = 8015,      // device cannot be opened or configured (permission, not a terminal)
         comInvalidSettings = 380,
         comPortNotOpen = 8018,
+        comWriteError = 8020,         // bytes could not be written (device error, or no room for ~1 s)
     };
 
     explicit SerialPort(QObject* parent = nullptr);
@@ -53,23 +83,30 @@ public:
     void setDevicePath(const QString& path) { m_devicePath = path; }
     QString devicePath() const;
 
-    // "baud,parity,data,stop", e.g. "19200,E,8,1" or "19200, n, 8, 1"; parity N/E/O/M/S.
-    // A malformed string throws comInvalidSettings and leaves the settings unchanged.
+    // "baud,parity,data,stop", e.g. "19200,E,8,1" or "19200, n, 8, 1"; parity N/E/O/M/S, data bits
+    // 5 to 8, stop bits 1 or 2. A malformed string throws comInvalidSettings and leaves the settings
+    // unchanged. While the port is open the new settings apply at once.
     QString Settings() const { return m_settings; }
     void setSettings(const QString& settings);
 
-    // Opens (true) or closes (false). Opening throws comPortOpenError (with the reason) when the
-    // device cannot be opened or configured.
+    // Opens (true) or closes (false). Opening throws (comInvalidPortNumber, comPortAlreadyOpen,
+    // comPortOpenError) with the device path and the reason when it cannot be opened or configured.
+    // Opening clears the input buffer. Closing a closed port does nothing.
     bool PortOpen() const { return m_fd >= 0; }
     void setPortOpen(bool open);
 
-    // Bytes waiting; Input() returns and removes all of them.
+    // Bytes waiting; Input() returns and removes them (at most InputLen, all when InputLen is 0).
     int InBufferCount() const { return m_inBuffer.size(); }
     QByteArray Input();
     void InBufferClear() { m_inBuffer.clear(); }
+    int InputLen() const { return m_inputLen; }
+    void setInputLen(int n);  // throws comInvalidSettings for n < 0
 
-    // Writes all bytes (throws comPortNotOpen when closed).
+    // Writes all bytes (throws comPortNotOpen when closed, comWriteError when the device fails or
+    // takes no bytes for about a second in total; never blocks longer).
     void Output(const QByteArray& bytes);
+    // Bytes written but not yet sent by the driver (0 where the driver does not tell, e.g. a pty).
+    int OutBufferCount() const;
 
     // The kind of the last event raised through OnComm.
     int CommEvent() const { return m_commEvent; }
@@ -78,7 +115,8 @@ public:
     int RThreshold() const { return m_rThreshold; }
     void setRThreshold(int n) { m_rThreshold = n; }
 
-    // Sets the port's line to low latency where the driver supports it (real ports).
+    // Parses a settings string (see Settings); false when it is malformed or names a value the
+    // port cannot use. Blanks around the fields and the case of the parity letter do not matter.
     static bool parseSettings(const QString& settings, int* baud, char* parity, int* dataBits, int* stopBits);
 
     // Wake-ups of the read notifier so far (tests check that a lost port does not spin).
@@ -92,24 +130,32 @@ private:
     void closeFd();
     void raise(int event);
     void lost();
+    void applySettings(int fd, const QString& path);
 
     int m_commPort = 1;
     QString m_devicePath;
+    QString m_openPath;  // the device the open port belongs to
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_inBuffer;
     int m_commEvent = 0;
     int m_rThreshold = 1;
+    int m_inputLen = 0;
     quint64 m_wakeups = 0;
-    bool m_parityMarking = false;
+    quint64 m_openCount = 0;  // tells a handler's caller that the port was closed or reopened
+    int m_readDepth = 0;      // nesting of onReadable (handlers may run nested event loops)
+    ParityMarkDecoder m_decoder;
 };
 
 // Port number → device path. Filled from the system's serial ports (QSerialPortInfo) and kept in
-// the settings, so a number keeps meaning the same device; entries can be added by hand.
+// the settings (current user, key "Software\Kestavo\Ports", values "COM<n>"), so a number keeps
+// meaning the same device; entries can be added by hand.
 class PortTable {
 public:
     static PortTable& instance();
+    // The device of a port number; empty when none is known (the system's ports are looked up
+    // once more before giving up).
     QString path(int number) const;
     void setPath(int number, const QString& path);
     void remove(int number);
@@ -117,4 +163,13 @@ public:
     QList<int> availablePorts(int limit = 32);
     // Total number of ports present now.
     int numberOfPorts();
+
+    // The stored table (number → path) as it stands in the settings.
+    QMap<int, QString> entries() const;
+    // Adds the ports present now to the stored table and returns the numbers of the present ones.
+    QList<int> refresh();
+
+    // Numbering rule: stored numbers stay; /dev/ttyS<n> gets n + 1 when that number is free; every
+    // other new port, in name order, gets the lowest free number. Returns the full table.
+    static QMap<int, QString> assignNumbers(const QMap<int, QString>& stored, const QStringList& present);
 };

@@ -1,0 +1,618 @@
+#include "platform/serialport.h"
+
+#include "platform/registry.h"
+#include "platform/vb.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------------------------
+// ParityMarkDecoder
+
+ParityMarkDecoder::Decoded ParityMarkDecoder::feed(const QByteArray& raw)
+{
+    Decoded out;
+    out.bytes.reserve(raw.size());
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (m_state) {
+        case Idle:
+            if (c == 0xFF)
+                m_state = SawFF;
+            else
+                out.bytes.append(ch);
+            break;
+        case SawFF:
+            if (c == 0xFF) {
+                out.bytes.append(char(0xFF));
+                m_state = Idle;
+            } else if (c == 0x00) {
+                m_state = SawFF00;
+            } else {
+                // Not a mark the driver produces; keep both bytes as they came.
+                out.bytes.append(char(0xFF));
+                out.bytes.append(ch);
+                m_state = Idle;
+            }
+            break;
+        case SawFF00:
+            if (c == 0x00) {
+                out.marks.append({out.bytes.size(), Break});
+            } else {
+                out.marks.append({out.bytes.size(), ParityError});
+                out.bytes.append(ch);
+            }
+            m_state = Idle;
+            break;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+namespace {
+
+struct BaudEntry {
+    int baud;
+    speed_t code;
+};
+
+constexpr BaudEntry kBauds[] = {
+    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
+    {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
+    {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
+};
+
+bool baudCode(int baud, speed_t* code)
+{
+    for (const BaudEntry& e : kBauds) {
+        if (e.baud == baud) {
+            *code = e.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseField(const QString& text, int* value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    *value = text.toInt();
+    return true;
+}
+
+QString reason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void fail(int number, const QString& text)
+{
+    throw vb::VbError(number, text);
+}
+
+} // namespace
+
+bool SerialPort::parseSettings(const QString& settings, int* baud, char* parity, int* dataBits, int* stopBits)
+{
+    const QStringList parts = settings.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    int b = 0, d = 0, s = 0;
+    speed_t code;
+    if (!parseField(parts[0].trimmed(), &b) || !baudCode(b, &code))
+        return false;
+    const QString p = parts[1].trimmed().toUpper();
+    if (p.size() != 1 || !QStringLiteral("NEOMS").contains(p[0]))
+        return false;
+    if (!parseField(parts[2].trimmed(), &d) || d < 5 || d > 8)
+        return false;
+    if (!parseField(parts[3].trimmed(), &s) || (s != 1 && s != 2))
+        return false;
+    if (baud)
+        *baud = b;
+    if (parity)
+        *parity = p[0].toLatin1();
+    if (dataBits)
+        *dataBits = d;
+    if (stopBits)
+        *stopBits = s;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SerialPort
+
+SerialPort::SerialPort(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SerialPort::~SerialPort()
+{
+    closeFd();
+}
+
+void SerialPort::setCommPort(int number)
+{
+    if (number < 1)
+        fail(comInvalidPortNumber, QStringLiteral("Invalid port number %1").arg(number));
+    if (PortOpen())
+        fail(comPortAlreadyOpen, QStringLiteral("Port already open (%1)").arg(m_openPath));
+    m_commPort = number;
+}
+
+QString SerialPort::devicePath() const
+{
+    if (!m_devicePath.isEmpty())
+        return m_devicePath;
+    return PortTable::instance().path(m_commPort);
+}
+
+void SerialPort::setSettings(const QString& settings)
+{
+    if (!parseSettings(settings, nullptr, nullptr, nullptr, nullptr))
+        fail(comInvalidSettings,
+             QStringLiteral("Invalid port settings \"%1\" (expected baud,parity,data bits,stop bits, e.g. \"19200,E,8,1\")")
+                 .arg(settings));
+    const QString previous = m_settings;
+    m_settings = settings;
+    if (PortOpen()) {
+        try {
+            applySettings(m_fd, m_openPath);
+        } catch (...) {
+            m_settings = previous;
+            throw;
+        }
+    }
+}
+
+void SerialPort::setInputLen(int n)
+{
+    if (n < 0)
+        fail(comInvalidSettings, QStringLiteral("Invalid InputLen %1").arg(n));
+    m_inputLen = n;
+}
+
+void SerialPort::applySettings(int fd, const QString& path)
+{
+    int baud = 0, dataBits = 8, stopBits = 1;
+    char parity = 'N';
+    parseSettings(m_settings, &baud, &parity, &dataBits, &stopBits);  // validated when set
+    speed_t code = B9600;
+    baudCode(baud, &code);
+
+    termios tio {};
+    if (tcgetattr(fd, &tio) != 0)
+        fail(comPortOpenError, QStringLiteral("Cannot read the line settings of %1: %2").arg(path, reason(errno)));
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= dataBits == 5 ? CS5 : dataBits == 6 ? CS6 : dataBits == 7 ? CS7 : CS8;
+    if (stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    switch (parity) {
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    case 'M': tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+    }
+    // Errors and breaks are marked in the byte stream (see ParityMarkDecoder); nothing is dropped,
+    // stripped or translated, and there is no software flow control.
+    tio.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+    tio.c_iflag |= PARMRK;
+    if (parity != 'N')
+        tio.c_iflag |= INPCK;
+    else
+        tio.c_iflag &= ~INPCK;
+    // With O_NONBLOCK: an empty line reads as EAGAIN, so a read of 0 means the line hung up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, code);
+    cfsetospeed(&tio, code);
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+        const int err = errno;
+        // A pseudo-terminal takes the call but drops the parity and character-size bits, and the C
+        // library then reports EINVAL although everything else was set. Only the bits the driver
+        // does not drop decide whether the call reached the line.
+        termios now {};
+        const bool applied = err == EINVAL && tcgetattr(fd, &now) == 0 && now.c_iflag == tio.c_iflag
+            && now.c_lflag == tio.c_lflag && cfgetospeed(&now) == code && now.c_cc[VMIN] == tio.c_cc[VMIN];
+        if (!applied)
+            fail(comPortOpenError, QStringLiteral("Cannot set \"%1\" on %2: %3").arg(m_settings, path, reason(err)));
+    }
+}
+
+void SerialPort::setPortOpen(bool open)
+{
+    if (!open) {
+        closeFd();
+        return;
+    }
+    if (PortOpen())
+        fail(comPortAlreadyOpen, QStringLiteral("Port already open (%1)").arg(m_openPath));
+
+    const QString path = devicePath();
+    if (path.isEmpty())
+        fail(comInvalidPortNumber, QStringLiteral("No device is assigned to port COM%1").arg(m_commPort));
+
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENODEV || err == ENXIO)
+            fail(comInvalidPortNumber, QStringLiteral("Cannot open %1: the device does not exist (%2)").arg(path, reason(err)));
+        if (err == EBUSY)
+            fail(comPortAlreadyOpen, QStringLiteral("Cannot open %1: the device is in use by another program").arg(path));
+        fail(comPortOpenError, QStringLiteral("Cannot open %1: %2").arg(path, reason(err)));
+    }
+    auto closeAndFail = [&](int number, const QString& text) {
+        ::close(fd);
+        fail(number, text);
+    };
+    if (!::isatty(fd))
+        closeAndFail(comPortOpenError, QStringLiteral("Cannot open %1: it is not a serial port (not a terminal)").arg(path));
+    // One user at a time: the lock keeps other programs (and other ports of this one) out even
+    // when the process may ignore TIOCEXCL.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        closeAndFail(comPortAlreadyOpen, QStringLiteral("Cannot open %1: the device is in use by another program").arg(path));
+    ::ioctl(fd, TIOCEXCL);
+
+    try {
+        applySettings(fd, path);
+    } catch (...) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        throw;
+    }
+
+    // Low latency on real UARTs and USB adapters; a pseudo-terminal refuses, which is fine.
+    serial_struct ser {};
+    if (::ioctl(fd, TIOCGSERIAL, &ser) == 0) {
+        ser.flags |= ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &ser);
+    }
+
+    m_fd = fd;
+    m_openPath = path;
+    ++m_openCount;
+    m_inBuffer.clear();
+    m_decoder.reset();
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &SerialPort::onReadable);
+}
+
+void SerialPort::closeFd()
+{
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->disconnect(this);
+        // Inside onReadable the notifier is the sender of the running slot: delete it later.
+        if (m_readDepth > 0)
+            m_notifier.release()->deleteLater();
+        else
+            m_notifier.reset();
+    }
+    if (m_fd >= 0) {
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+        m_fd = -1;
+        ++m_openCount;
+    }
+}
+
+QByteArray SerialPort::Input()
+{
+    if (m_inputLen <= 0 || m_inputLen >= m_inBuffer.size()) {
+        QByteArray out;
+        out.swap(m_inBuffer);
+        return out;
+    }
+    QByteArray out = m_inBuffer.left(m_inputLen);
+    m_inBuffer.remove(0, m_inputLen);
+    return out;
+}
+
+void SerialPort::Output(const QByteArray& bytes)
+{
+    if (!PortOpen())
+        fail(comPortNotOpen, QStringLiteral("Operation valid only when the port is open"));
+    QElapsedTimer timer;
+    timer.start();
+    constexpr int kWriteBudgetMs = 1000;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            fail(comWriteError, QStringLiteral("Cannot write to %1: %2").arg(m_openPath, reason(errno)));
+        const int left = kWriteBudgetMs - int(timer.elapsed());
+        if (left <= 0)
+            break;
+        pollfd p {m_fd, POLLOUT, 0};
+        const int r = ::poll(&p, 1, left);
+        if (r < 0 && errno != EINTR)
+            fail(comWriteError, QStringLiteral("Cannot write to %1: %2").arg(m_openPath, reason(errno)));
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT))
+            fail(comWriteError, QStringLiteral("Cannot write to %1: the device hung up").arg(m_openPath));
+    }
+    if (done < bytes.size())
+        fail(comWriteError, QStringLiteral("Cannot write to %1: the device took no data for 1 s (%2 of %3 bytes sent)")
+                                .arg(m_openPath).arg(done).arg(bytes.size()));
+}
+
+int SerialPort::OutBufferCount() const
+{
+    int n = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, TIOCOUTQ, &n) != 0)
+        return 0;
+    return n;
+}
+
+void SerialPort::raise(int event)
+{
+    m_commEvent = event;
+    emit OnComm();
+}
+
+void SerialPort::lost()
+{
+    if (m_fd < 0)
+        return;
+    closeFd();
+    raise(comEventPortLost);
+}
+
+void SerialPort::onReadable()
+{
+    ++m_wakeups;
+    if (m_fd < 0)
+        return;
+
+    struct DepthGuard {
+        int& d;
+        explicit DepthGuard(int& depth) : d(depth) { ++d; }
+        ~DepthGuard() { --d; }
+    };
+    QPointer<SerialPort> self(this);
+
+    bool hungUp = false;
+    bool parity = false;
+    bool brk = false;
+    qsizetype received = 0;
+    {
+        DepthGuard depth(m_readDepth);
+        // Take what is waiting now, bounded so a flooding device cannot starve the event loop.
+        char chunk[4096];
+        for (int i = 0; i < 16; ++i) {
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n > 0) {
+                ParityMarkDecoder::Decoded d = m_decoder.feed(QByteArray::fromRawData(chunk, n));
+                for (const auto& m : d.marks)
+                    (m.kind == ParityMarkDecoder::Break ? brk : parity) = true;
+                received += d.bytes.size();
+                m_inBuffer.append(d.bytes);
+                if (n < qsizetype(sizeof chunk))
+                    break;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            // 0: the line hung up (the other end of a pty closed); EIO and the rest: the device is gone.
+            hungUp = true;
+            break;
+        }
+
+        const quint64 generation = m_openCount;
+        auto stillHere = [&] { return self && m_openCount == generation; };
+        if (parity) {
+            raise(comEventRxParity);
+            if (!stillHere())
+                return;
+        }
+        if (brk) {
+            raise(comEventBreak);
+            if (!stillHere())
+                return;
+        }
+        if (received > 0 && m_rThreshold > 0 && m_inBuffer.size() >= m_rThreshold) {
+            raise(comEvReceive);
+            if (!stillHere())
+                return;
+        }
+        if (hungUp)
+            lost();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// PortTable
+
+namespace {
+
+const QString kPortsKey = QStringLiteral("Software\\Kestavo\\Ports");
+
+bool isLegacyUart(const QString& path, int* index)
+{
+    static const QRegularExpression re(QStringLiteral("^/dev/ttyS([0-9]{1,4})$"));
+    const auto m = re.match(path);
+    if (!m.hasMatch())
+        return false;
+    *index = m.captured(1).toInt();
+    return true;
+}
+
+// Name order with the trailing number compared as a number: ttyUSB2 before ttyUSB10.
+bool nameLess(const QString& a, const QString& b)
+{
+    static const QRegularExpression re(QStringLiteral("^(.*?)([0-9]*)$"));
+    const auto ma = re.match(a);
+    const auto mb = re.match(b);
+    const QString pa = ma.captured(1), pb = mb.captured(1);
+    if (pa != pb)
+        return pa < pb;
+    const qulonglong na = ma.captured(2).toULongLong(), nb = mb.captured(2).toULongLong();
+    if (na != nb)
+        return na < nb;
+    return a < b;
+}
+
+bool isCharDevice(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+QStringList systemPorts()
+{
+    QStringList out;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        out.append(info.systemLocation());
+    return out;
+}
+
+} // namespace
+
+PortTable& PortTable::instance()
+{
+    static PortTable table;
+    return table;
+}
+
+QMap<int, QString> PortTable::entries() const
+{
+    QMap<int, QString> out;
+    RegistryStore& store = RegistryStore::instance();
+    static const QRegularExpression re(QStringLiteral("^COM([0-9]{1,4})$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : store.valueNames(HKEY_CURRENT_USER_IDX, kPortsKey)) {
+        const auto m = re.match(name);
+        if (!m.hasMatch())
+            continue;
+        const int number = m.captured(1).toInt();
+        const auto value = store.readValue(HKEY_CURRENT_USER_IDX, kPortsKey, name);
+        if (number >= 1 && value && value->type == RegValue::String && !value->text.isEmpty())
+            out.insert(number, value->text);
+    }
+    return out;
+}
+
+QString PortTable::path(int number) const
+{
+    QString p = entries().value(number);
+    if (p.isEmpty()) {
+        const_cast<PortTable*>(this)->refresh();
+        p = entries().value(number);
+    }
+    return p;
+}
+
+void PortTable::setPath(int number, const QString& path)
+{
+    RegistryStore& store = RegistryStore::instance();
+    store.createKey(HKEY_CURRENT_USER_IDX, kPortsKey);
+    store.writeString(HKEY_CURRENT_USER_IDX, kPortsKey, QStringLiteral("COM%1").arg(number), path);
+    store.sync();
+}
+
+void PortTable::remove(int number)
+{
+    RegistryStore& store = RegistryStore::instance();
+    store.deleteValue(HKEY_CURRENT_USER_IDX, kPortsKey, QStringLiteral("COM%1").arg(number));
+    store.sync();
+}
+
+QMap<int, QString> PortTable::assignNumbers(const QMap<int, QString>& stored, const QStringList& present)
+{
+    QMap<int, QString> table = stored;
+    QSet<QString> known;
+    for (const QString& p : stored)
+        known.insert(p);
+
+    QStringList fresh;
+    for (const QString& p : present)
+        if (!known.contains(p) && !fresh.contains(p))
+            fresh.append(p);
+
+    QStringList others;
+    for (const QString& p : std::as_const(fresh)) {
+        int index = 0;
+        if (isLegacyUart(p, &index) && !table.contains(index + 1))
+            table.insert(index + 1, p);
+        else
+            others.append(p);
+    }
+    std::sort(others.begin(), others.end(), nameLess);
+    int next = 1;
+    for (const QString& p : std::as_const(others)) {
+        while (table.contains(next))
+            ++next;
+        table.insert(next, p);
+    }
+    return table;
+}
+
+QList<int> PortTable::refresh()
+{
+    const QStringList sys = systemPorts();
+    const QMap<int, QString> stored = entries();
+    const QMap<int, QString> table = assignNumbers(stored, sys);
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        if (stored.value(it.key()) != it.value())
+            setPath(it.key(), it.value());
+
+    // Present: listed by the system now, or an entry whose device node exists. The legacy
+    // /dev/ttyS nodes exist whether or not there is a UART behind them, so only the system's
+    // listing counts for those.
+    const QSet<QString> listed(sys.cbegin(), sys.cend());
+    QList<int> present;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        int index = 0;
+        if (listed.contains(it.value()) || (!isLegacyUart(it.value(), &index) && isCharDevice(it.value())))
+            present.append(it.key());
+    }
+    return present;  // QMap iterates in key order
+}
+
+QList<int> PortTable::availablePorts(int limit)
+{
+    QList<int> ports = refresh();
+    if (limit >= 0 && ports.size() > limit)
+        ports.resize(limit);
+    return ports;
+}
+
+int PortTable::numberOfPorts()
+{
+    return refresh().size();
+}
