@@ -1,0 +1,230 @@
+#include "texts/resourcetext.h"
+
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <libxml/tree.h>
+#include <optional>
+
+namespace {
+
+// An element of that exact name without a namespace, as a plain path step selects it.
+bool isElement(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && node->ns == nullptr && xmlStrcmp(node->name, BAD_CAST name) == 0;
+}
+
+template <typename F>
+void forEachChild(xmlNodePtr parent, const char* name, F&& f)
+{
+    if (!parent)
+        return;
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+        if (isElement(c, name))
+            f(c);
+}
+
+// The value of an attribute without a namespace; nothing when the element has no such attribute.
+std::optional<QString> attribute(xmlNodePtr node, const char* name)
+{
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        if (a->ns == nullptr && xmlStrcmp(a->name, BAD_CAST name) == 0) {
+            xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
+            QString s = value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QStringLiteral("");
+            xmlFree(value);
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+// A text number is found only under its plain decimal form: "5" and "-3" match, "05", "+5",
+// " 5" and "-0" never do.
+std::optional<int> plainNumber(const QString& name)
+{
+    bool ok = false;
+    const int value = name.toInt(&ok);
+    if (!ok || QString::number(value) != name)
+        return std::nullopt;
+    return value;
+}
+
+// Every failure inside an operation: the standard error box with line 0, titled with the operation.
+void report(const char* operation, const vb::VbError& e)
+{
+    MessageService::instance().showError(QString::fromLatin1(operation), e.number(), e.description(), 0);
+}
+
+vb::VbError noObject()
+{
+    return vb::VbError::standard(vb::ErrObjectVariableNotSet);
+}
+
+} // namespace
+
+void CResourceText::LoadData(const QString& ResourceFile)
+{
+    try {
+        const bool loaded = m_document.loadFile(ResourceFile);
+        m_hasDocument = true;
+        buildIndex();
+        if (!loaded)
+            MsgBox(m_document.parseError() + QStringLiteral("\r\n") + ResourceFile, vb::vbOKOnly | vb::vbCritical,
+                   QStringLiteral("Caddran"));
+    } catch (const vb::VbError& e) {
+        report("DatenLaden", e);
+    }
+}
+
+// The sections, numbers and languages of the loaded file, keeping the first of each as a search
+// in document order would find it. An empty or unreadable document gives an empty index.
+void CResourceText::buildIndex()
+{
+    m_sections.clear();
+    xmlNodePtr root = m_document.root();
+    if (!root || !isElement(root, "KyrResources"))
+        return;
+    forEachChild(root, "Obj", [&](xmlNodePtr obj) {
+        const std::optional<QString> objName = attribute(obj, "name");
+        if (!objName || m_sections.contains(*objName))
+            return;
+        Section& section = m_sections[*objName];
+        forEachChild(obj, "Res", [&](xmlNodePtr res) {
+            const std::optional<QString> resName = attribute(res, "name");
+            const std::optional<int> number = resName ? plainNumber(*resName) : std::nullopt;
+            if (!number || section.contains(*number))
+                return;
+            Entry& entry = section[*number];
+            forEachChild(res, "Text", [&](xmlNodePtr text) {
+                const std::optional<QString> lang = attribute(text, "lang");
+                if (!lang || entry.contains(*lang))
+                    return;
+                const std::optional<QString> value = attribute(text, "text");
+                entry.insert(*lang, TextEntry{value.value_or(QString()), value.has_value()});
+            });
+        });
+    });
+}
+
+int16_t CResourceText::GetSupportedLanguages()
+{
+    m_languages.clear();
+    m_hasLanguageList = true;
+    try {
+        if (!m_hasDocument)
+            throw noObject();
+        LanguageType record;
+        int position = 0;
+        xmlNodePtr root = m_document.root();
+        if (root && isElement(root, "KyrResources")) {
+            forEachChild(root, "SupportedLanguages", [&](xmlNodePtr list) {
+                forEachChild(list, "Language", [&](xmlNodePtr language) {
+                    ++position;
+                    const std::optional<QString> number = attribute(language, "number");
+                    if (!number)
+                        return;
+                    record.LangNumber = static_cast<int16_t>(position);
+                    record.LangID = *number;
+                    if (const std::optional<QString> name = attribute(language, "name"))
+                        record.LangName = *name;
+                    m_languages.push_back(record);
+                });
+            });
+        }
+        if (!m_languages.empty())
+            SelectLanguage(1);
+        return static_cast<int16_t>(m_languages.size());
+    } catch (const vb::VbError& e) {
+        report("GetSupportedLanguages", e);
+        return 0;
+    }
+}
+
+const LanguageType* CResourceText::findLanguage(Key key, int16_t number, const QString& text) const
+{
+    if (!m_hasLanguageList)
+        throw noObject();
+    for (const LanguageType& l : m_languages) {
+        const bool match = key == Key::Number ? l.LangNumber == number
+                           : key == Key::ID   ? l.LangID == text
+                                              : l.LangName == text;
+        if (match)
+            return &l;
+    }
+    return nullptr;
+}
+
+QString CResourceText::languageLookup(const char* operation, Key key, int16_t number, const QString& text,
+                                      QString LanguageType::*field)
+{
+    try {
+        const LanguageType* l = findLanguage(key, number, text);
+        return l ? l->*field : QString();
+    } catch (const vb::VbError& e) {
+        report(operation, e);
+        return QString();
+    }
+}
+
+QString CResourceText::GetLanguageName(int16_t iLangNumber)
+{
+    return languageLookup("GetLanguageName", Key::Number, iLangNumber, QString(), &LanguageType::LangName);
+}
+
+QString CResourceText::GetLanguageName2(const QString& strLangID)
+{
+    return languageLookup("GetLanguageName2", Key::ID, 0, strLangID, &LanguageType::LangName);
+}
+
+QString CResourceText::GetLanguageID(int16_t iLangNumber)
+{
+    return languageLookup("GetLanguageID", Key::Number, iLangNumber, QString(), &LanguageType::LangID);
+}
+
+QString CResourceText::GetLanguageID2(const QString& strLangName)
+{
+    return languageLookup("GetLanguageID2", Key::Name, 0, strLangName, &LanguageType::LangID);
+}
+
+void CResourceText::SelectLanguage(int16_t iLangNumber)
+{
+    try {
+        if (const LanguageType* l = findLanguage(Key::Number, iLangNumber, QString()))
+            m_selectedLanguage = l->LangID;
+    } catch (const vb::VbError& e) {
+        report("SelectLanguage", e);
+    }
+}
+
+void CResourceText::SelectLanguage2(const QString& strLangID)
+{
+    try {
+        if (const LanguageType* l = findLanguage(Key::ID, 0, strLangID))
+            m_selectedLanguage = l->LangID;
+    } catch (const vb::VbError& e) {
+        report("SelectLanguage2", e);
+    }
+}
+
+QString CResourceText::GetResourceText(const QString& Objectname, int Indexnumber)
+{
+    try {
+        if (!m_hasDocument)
+            throw noObject();
+        const auto section = m_sections.constFind(Objectname);
+        if (section == m_sections.constEnd())
+            return QString();
+        const auto entry = section->constFind(Indexnumber);
+        if (entry == section->constEnd())
+            return QString();
+        const auto text = entry->constFind(m_selectedLanguage);
+        if (text == entry->constEnd())
+            return QString();
+        if (!text->hasText)
+            throw noObject();
+        return text->text;
+    } catch (const vb::VbError& e) {
+        report("GetResourceText", e);
+        return QString();
+    }
+}

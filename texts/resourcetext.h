@@ -1,0 +1,74 @@
+#pragma once
+
+// The language-text object: every user-visible text of the program by section name and number,
+// in the selected language, read from the language file (KyrResourceText.xml).
+//
+// File layout read here (names exact and case-sensitive; the first match in document order wins):
+//   KyrResources/SupportedLanguages/Language @number @name
+//   KyrResources/Obj @name / Res @name / Text @lang @text
+//
+// No operation passes a failure to its caller: a failure shows the standard error box titled with
+// the operation's name (line 0) and the operation returns what it had so far.
+
+#include "interfaces/textlookup.h"
+#include "platform/xmldocument.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// One entry of the language list.
+struct LanguageType {
+    int16_t LangNumber = 0;  // position among all Language elements of the file, from 1
+    QString LangID;          // the element's number attribute, e.g. "1033"
+    QString LangName;        // the element's name attribute
+};
+
+class CResourceText : public ITextLookup {
+public:
+    CResourceText() = default;
+    CResourceText(const CResourceText&) = delete;
+    CResourceText& operator=(const CResourceText&) = delete;
+
+    // Loads the language file. A file that cannot be read or parsed is reported in a box titled
+    // "Caddran"; afterwards every text lookup finds nothing. Neither the language list nor the
+    // selected language changes.
+    void LoadData(const QString& ResourceFile);
+
+    // Rebuilds the language list from the loaded file, selects language 1 when there is one and
+    // returns the number of entries.
+    int16_t GetSupportedLanguages();
+
+    QString GetLanguageName(int16_t iLangNumber);
+    QString GetLanguageName2(const QString& strLangID);
+    QString GetLanguageID(int16_t iLangNumber);
+    QString GetLanguageID2(const QString& strLangName);
+    void SelectLanguage(int16_t iLangNumber);
+    void SelectLanguage2(const QString& strLangID);
+
+    // The text of that section and number in the selected language; empty when the file has
+    // none. There is no fallback to another language.
+    QString GetResourceText(const QString& Objectname, int Indexnumber) override;
+
+private:
+    struct TextEntry {
+        QString text;
+        bool hasText = false;  // the Text element carries a text attribute
+    };
+    using Entry = QHash<QString, TextEntry>;  // by lang, first Text per lang
+    using Section = QHash<int, Entry>;         // by number, first Res per number
+    enum class Key { Number, ID, Name };
+
+    void buildIndex();
+    const LanguageType* findLanguage(Key key, int16_t number, const QString& text) const;
+    QString languageLookup(const char* operation, Key key, int16_t number, const QString& text,
+                           QString LanguageType::*field);
+
+    XmlDocument m_document;
+    bool m_hasDocument = false;  // LoadData has run (the document may still be empty)
+    QHash<QString, Section> m_sections;  // by Obj name, first Obj per name
+    std::vector<LanguageType> m_languages;
+    bool m_hasLanguageList = false;
+    QString m_selectedLanguage = QStringLiteral("");
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// Every (section, number) of the language file that the program's code asks for. The shipped
+// language file must hold each of them, non-empty, in every language it offers. Add the texts of
+// new code here.
+
+#include <initializer_list>
+#include <vector>
+
+struct ReferencedTexts {
+    const char* object;
+    std::vector<int> numbers;
+};
+
+inline const std::vector<ReferencedTexts>& referencedTexts()
+{
+    static const std::vector<ReferencedTexts> table = {
+        // File names and the settings key path.
+        {"Filename", {1, 2, 3, 4, 6, 7, 8, 9, 11, 13, 14, 15, 18}},
+        // Frame: menu captions, status texts, dialogs and messages.
+        {"Rahmen",
+         {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17, 21, 25, 26, 27, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
+          42, 43, 44, 48, 49, 52, 72, 76, 81, 82, 91, 92, 93, 120, 200, 204, 207, 208, 209, 210, 211, 212, 213, 220,
+          221, 222, 223, 302, 304, 305, 308, 309, 311, 335, 336, 337, 338, 339}},
+        // About box address lines of both branding variants.
+        {"About", {32, 33, 34, 35, 36, 38, 39, 42, 43, 44, 45, 46, 48, 49}},
+        // Breaker data layer: neutral-conductor texts, unknown device, messages.
+        {"DataLayer", {1, 2, 3, 4, 10, 11, 12, 32, 33, 34, 35, 36, 37}},
+        // Breaker serial link.
+        {"Tessik", {1, 2, 3, 4, 5}},
+        // Display languages of the interface device.
+        {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
+    };
+    return table;
+}
+
+// Menu captions: "_" marks the access key.
+inline const std::vector<int>& menuCaptionTexts()
+{
+    static const std::vector<int> numbers = {1,  2,  3,  4,  5,  6,  7,  11, 12, 13, 14, 15, 16, 17, 21, 25, 26,
+                                             27, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 48, 49};
+    return numbers;
+}

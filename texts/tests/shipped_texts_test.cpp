@@ -1,0 +1,86 @@
+#include "texts/resourcetext.h"
+#include "texts/tests/referenced_texts.h"
+
+#include "testsupport/messagerecorder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDataDir = QStringLiteral(KESTAVO_SOURCE_DATA_DIR);
+const QStringList kLanguages = {QStringLiteral("1033"), QStringLiteral("1031")};
+
+struct Shipped {
+    testsupport::MessageRecorder boxes;
+    CResourceText texts;
+    int16_t count = 0;
+    Shipped()
+    {
+        texts.LoadData(kDataDir + QStringLiteral("/KyrResourceText.xml"));
+        count = texts.GetSupportedLanguages();
+    }
+    QString text(const QString& lang, const char* object, int number)
+    {
+        texts.SelectLanguage2(lang);
+        return texts.GetResourceText(QString::fromLatin1(object), number);
+    }
+};
+
+} // namespace
+
+TEST(ShippedTexts, LoadsWithEnglishFirstAndGerman)
+{
+    Shipped s;
+    EXPECT_EQ(s.boxes.count(), 0);
+    ASSERT_GE(s.count, 2);
+    EXPECT_EQ(s.texts.GetLanguageID(1), "1033") << "the first language is the one selected at start";
+    EXPECT_EQ(s.texts.GetLanguageName2("1031"), "Deutsch");
+}
+
+TEST(ShippedTexts, EveryReferencedTextExistsInEveryLanguage)
+{
+    Shipped s;
+    QStringList missing;
+    for (const QString& lang : kLanguages)
+        for (const ReferencedTexts& r : referencedTexts())
+            for (int n : r.numbers)
+                if (s.text(lang, r.object, n).isEmpty())
+                    missing << QStringLiteral("%1/%2/%3").arg(lang, QString::fromLatin1(r.object)).arg(n);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(s.boxes.count(), 0);
+}
+
+TEST(ShippedTexts, KeepTheConventionsTheCodeReliesOn)
+{
+    Shipped s;
+    for (const QString& lang : kLanguages) {
+        SCOPED_TRACE(lang.toStdString());
+        for (int n : menuCaptionTexts()) {
+            const QString caption = s.text(lang, "Rahmen", n);
+            EXPECT_TRUE(caption.contains('_')) << n << " " << caption.toStdString();
+            EXPECT_FALSE(caption.contains('&')) << n << " " << caption.toStdString();
+        }
+        for (int n : {335, 336})
+            EXPECT_EQ(s.text(lang, "Rahmen", n).count(QStringLiteral("\\n")), 1) << n;
+        EXPECT_TRUE(s.text(lang, "DataLayer", 36).contains(QStringLiteral("xxx")));
+        // Text 34 loses its last character when text 35 continues the sentence.
+        EXPECT_TRUE(s.text(lang, "DataLayer", 34).endsWith('.'));
+
+        // Names of files and keys that must not depend on the language.
+        EXPECT_EQ(s.text(lang, "Filename", 8), QStringLiteral("Software\\Kestavo\\Kestavo"));
+        EXPECT_EQ(s.text(lang, "Filename", 11), QStringLiteral("KyrDevInfo.xml"));
+        EXPECT_EQ(s.text(lang, "DataLayer", 4), QStringLiteral("unknown")) << "the database's name for no type";
+        for (int n : {6, 7, 9, 15, 18})
+            EXPECT_EQ(s.text(lang, "Filename", n), s.text(QStringLiteral("1033"), "Filename", n)) << n;
+        EXPECT_TRUE(s.text(lang, "Filename", 15).endsWith(QStringLiteral(".xml")));
+
+        // Help and manual files are shipped.
+        for (int n : {1, 2, 3, 4}) {
+            const QString path = QDir(kDataDir).filePath(s.text(lang, "Filename", n));
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        }
+    }
+}
