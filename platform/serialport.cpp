@@ -398,19 +398,24 @@ void SerialPort::onReadable()
     if (m_fd < 0)
         return;
 
-    struct DepthGuard {
-        int& d;
-        explicit DepthGuard(int& depth) : d(depth) { ++d; }
-        ~DepthGuard() { --d; }
-    };
     QPointer<SerialPort> self(this);
+    // A handler may delete this object; the guard then has nothing to restore.
+    struct DepthGuard {
+        QPointer<SerialPort> port;
+        explicit DepthGuard(SerialPort* p) : port(p) { ++p->m_readDepth; }
+        ~DepthGuard()
+        {
+            if (port)
+                --port->m_readDepth;
+        }
+    };
 
     bool hungUp = false;
     bool parity = false;
     bool brk = false;
     qsizetype received = 0;
     {
-        DepthGuard depth(m_readDepth);
+        DepthGuard depth(this);
         // Take what is waiting now, bounded so a flooding device cannot starve the event loop.
         char chunk[4096];
         for (int i = 0; i < 16; ++i) {
@@ -427,8 +432,16 @@ void SerialPort::onReadable()
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // Woken with nothing to read: a driver that reports a hang-up or an error this
+                // way would wake us again at once; treat it as the device being gone.
+                if (i == 0) {
+                    pollfd p {m_fd, POLLIN, 0};
+                    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                        hungUp = true;
+                }
                 break;
+            }
             // 0: the line hung up (the other end of a pty closed); EIO and the rest: the device is gone.
             hungUp = true;
             break;
