@@ -1,0 +1,77 @@
+#pragma once
+
+// The device database: device types, their firmware ranges and setting value lists, device
+// properties, keyed texts and the Ixo index tables, read from KyrDevInfo.xml.
+//
+// Every lookup walks the DOM and compares the caller's texts in code, so a name with an
+// apostrophe or markup in it is simply a name that is not found. Firmware versions compare as
+// texts, character by character (1.10 sorts before 1.9), as the stored databases expect.
+
+#include "interfaces/devicelookup.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+
+class XmlDocument;
+
+class KyrDevInfo : public IDeviceLookup {
+public:
+    // The file version of the device database this program is written for.
+    static constexpr const char* ExpectedFileVersion = "1.0.3";
+
+    KyrDevInfo();
+    ~KyrDevInfo() override;
+    KyrDevInfo(const KyrDevInfo&) = delete;
+    KyrDevInfo& operator=(const KyrDevInfo&) = delete;
+
+    int32_t TransIxoGlobalSpec(const QString& typ, const QString& fw, int32_t glob) override;
+    int32_t TransIxoSpecGlobal(const QString& typ, const QString& fw, int32_t spec) override;
+    int32_t TransIxoGetStart(const QString& typ, const QString& fw) override;
+    int32_t TransIxoGetEnd(const QString& typ, const QString& fw) override;
+    int32_t TransIxoGetEndDisplay(const QString& typ, const QString& fw) override;
+    QString Translate(const QString& typ, const QString& old) override;
+    QString getLongTypeStr(const QString& name, const QString& fw) override;
+    QString getMaxFW(const QString& nam) override;
+    QString getMinFW(const QString& name2) override;
+    void LoadData(const QString& name) override;
+    QStringList GetDevices() override;
+    QString GetXMLDevices() override;
+    QString GetDevTypeStr(const QString& hwtyp) override;
+    QString GetDevHWTypeStr(const QString& typ) override;
+    QString GetDevParam(const QString& typ, const QString& name) override;
+    bool DevExists(const QString& typ) override;
+    QString GetType(const QString& typ, const QString& name) override;
+    bool CheckParamFWVersion(const QString& typ, const QString& fw) override;
+    QString GetFileVersion() override;
+    QString GetMinVersion(const QString& typ) override;
+    QString GetMaxVersion(const QString& typ) override;
+    QString GetMin(const QString& typ2, const QString& name) override;
+    QString GetMax(const QString& typ2, const QString& name) override;
+    QString GetFixValue(const QString& typ2, const QString& name) override;
+    QString GetValue(const QString& typ2, const QString& name, const QString& index) override;
+    QString GetIndex(const QString& typ2, const QString& name, const QString& value) override;
+    QString GetDepends(const QString& typ2, const QString& name) override;
+    QString GetUnit(const QString& typ2, const QString& name) override;
+    int32_t SetTUVersion(const QString& vers) override;
+    QStringList GetSupportedIxoVersions() override;
+    int32_t TransIxoGlobalIdx(const QString& typ, const QString& fw, int32_t glob) override;
+    int32_t TransIxoIdxGlobal(const QString& typ, const QString& fw, int32_t idx) override;
+
+    // The firmware version that selects a device's range, and whether SetTUVersion fixed it.
+    QString selectedVersion() const { return QString::fromStdString(m_version); }
+    bool isVersionFixed() const { return m_fixedVersion; }
+
+private:
+    std::string normalizeDevName(const QString& text);
+    std::string translateName(const std::string& old) const;
+    int32_t ixoLookup(const QString& typ, const QString& fw, const char* keyAttr, int32_t key, const char* resultAttr);
+    int32_t ixoTableValue(const QString& typ, const QString& fw, const char* attr);
+    void listDevices(const std::function<void(const QString&)>& add);
+
+    std::unique_ptr<XmlDocument> m_doc;     // none until the first LoadData
+    std::string m_version;                  // selected firmware version (UTF-8)
+    bool m_fixedVersion = false;
+};
