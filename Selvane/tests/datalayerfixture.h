@@ -1,0 +1,132 @@
+#pragma once
+
+// Small stand-ins for the device database and the language texts, and a probe that opens the
+// data layer's internal services to the tests.
+
+#include "Selvane/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "interfaces/textlookup.h"
+
+#include <QMap>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace selvanetest {
+
+// A device database with one breaker: value lists per setting, depends texts, types and device
+// properties. Counts the value lookups so tests can see that none was made.
+class FakeDevInfo : public IDeviceLookup {
+public:
+    FakeDevInfo()
+    {
+        values[QStringLiteral("Ir")] = {"0.4", "0.45", "0.5", "0.55", "0.6", "0.65", "0.7", "0.75", "0.8", "0.85", "0.9", "0.95", "1"};
+        values[QStringLiteral("Ii")] = {"2", "3", "4", "5", "6", "7", "8", "10", "12"};
+        values[QStringLiteral("Isd")] = {"1.5", "2", "2.5", "3", "4", "5", "6", "8", "10"};
+        values[QStringLiteral("Idn")] = {"0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"};
+        values[QStringLiteral("Tr")] = {"o.Bi.", "2", "4", "", "10", "12.5", "15", "20", "30"};
+        values[QStringLiteral("Tsd")] = {"0", "50", "100", "150", "200", "250", "300", "400", "500"};
+        values[QStringLiteral("Tvdn")] = {"0", "100", "200", "300", "400", "500", "600", "700", "800"};
+        depends[QStringLiteral("Ir")] = QStringLiteral("In");
+        depends[QStringLiteral("Ii")] = QStringLiteral("In");
+        depends[QStringLiteral("Isd")] = QStringLiteral("Ir");
+        depends[QStringLiteral("Idn")] = QStringLiteral("In");
+        types[QStringLiteral("Ir")] = QStringLiteral("Kyr");
+    }
+
+    QMap<QString, QStringList> values;
+    QMap<QString, QString> depends;
+    QMap<QString, QString> types;
+    QMap<QString, QString> devParams;
+    int valueLookups = 0;
+
+    QString GetValue(const QString&, const QString& name, const QString& index) override
+    {
+        ++valueLookups;
+        return values.value(name).value(index.toInt());
+    }
+    QString GetDepends(const QString&, const QString& name) override { return depends.value(name); }
+    QString GetType(const QString&, const QString& name) override { return types.value(name); }
+    QString GetDevParam(const QString&, const QString& name) override { return devParams.value(name); }
+
+    int32_t TransIxoGlobalSpec(const QString&, const QString&, int32_t) override { return -1; }
+    int32_t TransIxoSpecGlobal(const QString&, const QString&, int32_t) override { return -1; }
+    int32_t TransIxoGetStart(const QString&, const QString&) override { return -1; }
+    int32_t TransIxoGetEnd(const QString&, const QString&) override { return -1; }
+    int32_t TransIxoGetEndDisplay(const QString&, const QString&) override { return -1; }
+    QString Translate(const QString&, const QString& old) override { return old; }
+    QString getLongTypeStr(const QString& name, const QString&) override { return name; }
+    QString getMaxFW(const QString&) override { return {}; }
+    QString getMinFW(const QString&) override { return {}; }
+    void LoadData(const QString&) override {}
+    QStringList GetDevices() override { return {}; }
+    QString GetXMLDevices() override { return {}; }
+    QString GetDevTypeStr(const QString&) override { return {}; }
+    QString GetDevHWTypeStr(const QString&) override { return {}; }
+    bool DevExists(const QString&) override { return false; }
+    bool CheckParamFWVersion(const QString&, const QString&) override { return true; }
+    QString GetFileVersion() override { return {}; }
+    QString GetMinVersion(const QString&) override { return {}; }
+    QString GetMaxVersion(const QString&) override { return {}; }
+    QString GetMin(const QString&, const QString&) override { return {}; }
+    QString GetMax(const QString&, const QString&) override { return {}; }
+    QString GetFixValue(const QString&, const QString&) override { return {}; }
+    QString GetIndex(const QString&, const QString&, const QString&) override { return {}; }
+    QString GetUnit(const QString&, const QString&) override { return {}; }
+    int32_t SetTUVersion(const QString&) override { return 0; }
+    QStringList GetSupportedIxoVersions() override { return {}; }
+    int32_t TransIxoGlobalIdx(const QString&, const QString&, int32_t) override { return -1; }
+    int32_t TransIxoIdxGlobal(const QString&, const QString&, int32_t) override { return -1; }
+};
+
+// Texts "DL<n>" for section "DataLayer"; counts lookups.
+class FakeTexts : public ITextLookup {
+public:
+    int lookups = 0;
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        ++lookups;
+        if (objectName == QLatin1String("DataLayer"))
+            return QStringLiteral("DL%1").arg(number);
+        return QStringLiteral("%1 %2").arg(objectName).arg(number);
+    }
+};
+
+class DataLayerProbe : public CDataLayer {
+public:
+    using CDataLayer::Sendedaten;
+    using CDataLayer::setSendedaten;
+    using CDataLayer::Empfangsdaten;
+    using CDataLayer::setEmpfangsdaten;
+    using CDataLayer::mSchnittstelle_Datenuebernahme;
+    using CDataLayer::mSchnittstelle_KommandoErteilt;
+    using CDataLayer::mSchnittstelle_DatenUebergeben;
+    using CDataLayer::InitRecords;
+    using CDataLayer::SetDevData;
+    using CDataLayer::FWByteToString;
+    using CDataLayer::SetParamVals;
+    using CDataLayer::SetStatusVals;
+    using CDataLayer::SetAktDatenVals;
+    using CDataLayer::SetDiagnoseVals;
+    using CDataLayer::SetParams;
+    using CDataLayer::SetStatus;
+    using CDataLayer::SetAktDaten;
+    using CDataLayer::mPageCommand;
+    using CDataLayer::m_reportedMode;
+    using CDataLayer::m_reportedPage;
+
+    // A receive cycle in which the given blocks arrived with the given data bytes.
+    static ReceiveMatrix cycle(std::initializer_list<int> blocks)
+    {
+        ReceiveMatrix m{};
+        for (int b : blocks)
+            m[b] = {static_cast<uint8_t>(0x80 | b), static_cast<uint8_t>(b), 2, 3, 4};
+        return m;
+    }
+};
+
+} // namespace selvanetest
