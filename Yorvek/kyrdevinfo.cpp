@@ -51,7 +51,7 @@ public:
             } else if (!c->next && c->type == XML_TEXT_NODE) {
                 m_text = c->content ? std::string_view(reinterpret_cast<const char*>(c->content)) : std::string_view();
             } else {
-                xmlChar* joined = xmlNodeListGetString(element->doc, c, 1);
+                xmlChar* joined = xmlNodeListGetString(element->doc, c, 0);  // entity references stay unexpanded
                 m_joined = joined ? reinterpret_cast<const char*>(joined) : "";
                 xmlFree(joined);
                 m_text = m_joined;

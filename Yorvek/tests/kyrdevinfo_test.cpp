@@ -387,7 +387,7 @@ TEST_F(KyrDevInfoTest, FirmwareRangesCompareAsTexts)
         {"X", "1.1.1", true},   {"X", "1.0.0", true},   {"X", "1.7.7", true},  {"X", "1.9.0", false},
         {"X", "2.0.0", true},   {"X", "3.0.0", true},   {"X", "3.0.1", false}, {"X", "", false},
         {"Text", "1.9", false}, {"Text", "1.10", false}, {"Text", "1.5", false}, {"Nope", "1.1.1", false},
-        {"OldX", "1.1.1", true},
+        {"OldX", "1.1.1", true}, {"X", "'", false},  {"X", "9') or ('1'='1", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(db.CheckParamFWVersion(QString::fromUtf8(c.device), QString::fromUtf8(c.fw)), c.supported)
