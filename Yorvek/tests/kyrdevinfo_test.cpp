@@ -96,6 +96,8 @@ TEST(KyrDevInfoLoad, UnreadableFileShowsTheReasonAndLeavesAnEmptyDatabase)
     db.LoadData(kFixture);
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(db.GetFileVersion(), QStringLiteral("0.9.1"));
+    db.LoadData(QString());  // keeps the loaded database
+    EXPECT_EQ(db.GetFileVersion(), QStringLiteral("0.9.1"));
 }
 
 TEST_F(KyrDevInfoTest, KeyedTextsAndTranslation)
