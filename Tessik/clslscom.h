@@ -71,6 +71,8 @@ public:
     int watchdogInterval() const;
     const LSBlockProtocol& protocol() const { return m_protocol; }
     bool portOpen() const;
+    // True while a step of the link (port event, watchdog, fed input) is running.
+    bool inStep() const { return m_stepDepth > 0; }
 
 signals:
     // End of every receive cycle: the 16 rows, header 0 for blocks not received in it.
@@ -129,5 +131,8 @@ private:
     bool m_bSchliessen = false;
     // Set when a stop was asked for from inside a step; the step ends and the port stays closed.
     bool m_stopRequested = false;
+    quint64 m_stops = 0;
+    // Steps of this link on the stack (port event, watchdog, fed input).
+    int m_stepDepth = 0;
     QByteArray* m_capture = nullptr;
 };

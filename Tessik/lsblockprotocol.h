@@ -57,9 +57,14 @@ public:
     // Feeds every byte in order; returns the bytes answered during the call.
     QByteArray processInput(const QByteArray& bytes);
 
+    // What a reset threw away that the owner must hear about.
+    struct Dropped {
+        bool command = false;        // a command was still waiting
+        quint8 commandByte = 0;
+        bool updateRefused = false;  // the end of an update was refused too often
+    };
     // Re-initialisation's reset: back to state 0, pending pages, command and update end dropped.
-    // Returns true (and the byte) when a command was still waiting.
-    bool resetLink(quint8* droppedCommand = nullptr);
+    Dropped resetLink();
     // Both receive matrices to 0.
     void clearReceiveBuffers();
     // Both page matrices: header 0x10 + page, data 0.
@@ -130,4 +135,5 @@ private:
     // The acknowledgement is booked to what was actually sent.
     AwaitedAck m_awaited = AwaitedAck::None;
     quint8 m_sentCommand = 0;
+    bool m_updateRefused = false;
 };

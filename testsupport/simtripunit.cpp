@@ -1,0 +1,501 @@
+#include "testsupport/simtripunit.h"
+
+#include <time.h>
+
+namespace testsupport {
+
+namespace {
+constexpr quint8 kConnect = 0x01;
+constexpr quint8 kConnectReply = 0x07;
+constexpr quint8 kStart = 0x0A;
+constexpr quint8 kCycleEnd = 0x3F;
+constexpr quint8 kAck = 0x30;
+constexpr int kConnectRetryMs = 100;
+constexpr int kSettleMs = 50;
+} // namespace
+
+SimTripUnit::SimTripUnit(QObject* parent) : QObject(parent)
+{
+    for (int i = 0; i < 16; ++i)
+        m_cycleBlocks << i;
+    m_clock.start();
+    m_answerTimer.setSingleShot(true);
+    m_sendTimer.setSingleShot(true);
+    connect(&m_answerTimer, &QTimer::timeout, this, &SimTripUnit::onTimeout);
+    connect(&m_sendTimer, &QTimer::timeout, this, &SimTripUnit::sendNow);
+    attach();
+}
+
+SimTripUnit::~SimTripUnit() = default;
+
+void SimTripUnit::attach()
+{
+    m_pty = std::make_unique<PtyPair>();
+    connect(m_pty.get(), &PtyPair::readyRead, this, &SimTripUnit::onReadyRead);
+}
+
+QString SimTripUnit::devicePath() const
+{
+    return m_pty->slavePath();
+}
+
+void SimTripUnit::start()
+{
+    reconnect();
+}
+
+void SimTripUnit::stop()
+{
+    m_phase = Phase::Stopped;
+    m_expect = Expect::Nothing;
+    m_answerTimer.stop();
+    m_sendTimer.stop();
+}
+
+void SimTripUnit::unplug()
+{
+    stop();
+    m_phase = Phase::Unplugged;
+    m_pty->closeMaster();
+}
+
+void SimTripUnit::replug()
+{
+    stop();
+    attach();
+    reconnect();
+}
+
+void SimTripUnit::setSilent(bool silent)
+{
+    m_silent = silent;
+    if (!silent && m_parked) {
+        m_parked = false;
+        sendNext();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contents
+
+void SimTripUnit::setBlock(int block, const Data& data)
+{
+    m_data[block & 15] = data;
+    if ((block & 15) == 13)
+        m_paramByte = data[3] & 0x0F;
+}
+
+void SimTripUnit::setCurrents(quint16 i1, quint16 i2, quint16 i3, quint16 i4, quint16 idn)
+{
+    m_data[0] = {quint8(i1), quint8(i1 >> 8), quint8(i2), quint8(i2 >> 8)};
+    m_data[1] = {quint8(i3), quint8(i3 >> 8), quint8(i4), quint8(i4 >> 8)};
+    m_data[2][2] = quint8(idn);
+    m_data[2][3] = quint8(idn >> 8);
+}
+
+void SimTripUnit::setVariantNumber(quint16 variant)
+{
+    m_data[2][0] = quint8(variant);
+    m_data[2][1] = quint8(variant >> 8);
+}
+
+void SimTripUnit::setSwitches(const Settings& s)
+{
+    m_data[3] = {s[0], s[1], s[2], s[3]};
+    m_data[4] = {s[4], s[5], s[6], quint8(s[7] & 3)};
+}
+
+void SimTripUnit::setClock(int year, int month, int day, int hour, int minute, int second)
+{
+    m_data[9] = {quint8(year % 100), quint8(month), quint8(day), quint8(hour)};
+    m_data[10][0] = quint8(minute);
+    m_data[10][1] = quint8(second);
+}
+
+void SimTripUnit::setSettings(const Settings& s)
+{
+    m_data[12] = {s[0], s[1], s[2], s[3]};
+    m_data[13] = {s[4], s[5], s[6], 0};
+    m_paramByte = s[7] & 3;
+}
+
+SimTripUnit::Settings SimTripUnit::settings() const
+{
+    return {m_data[12][0], m_data[12][1], m_data[12][2], m_data[12][3],
+            m_data[13][0], m_data[13][1], m_data[13][2], quint8(m_paramByte & 3)};
+}
+
+void SimTripUnit::setIdentification(quint32 serial, quint8 transformer, quint8 type, quint8 firmware, quint8 module,
+                                    quint8 moduleFirmware)
+{
+    m_data[14] = {quint8(serial >> 16), quint8(serial >> 8), quint8(serial), transformer};
+    m_data[15] = {type, firmware, module, moduleFirmware};
+}
+
+void SimTripUnit::setDiagnosisBlock(int page, int block, const Data& data)
+{
+    if (page < 0 || page > 4 || block < 0 || block > 10)
+        return;
+    m_diag[page][block] = data;
+}
+
+SimTripUnit::Row SimTripUnit::rowFor(int block) const
+{
+    Data d = m_data[block];
+    if (m_diagnosis && block <= 10)
+        d = m_diag[m_diagPage][block];
+    if (block == 13)
+        d[3] = quint8((m_paramByte & 0x0F) | (m_diagnosis ? 0x10 : 0) | (m_diagPage << 5));
+    return {header(block), d[0], d[1], d[2], d[3]};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line
+
+void SimTripUnit::emitByte(quint8 b)
+{
+    if (m_paced) {
+        // The character arrives one character time after the line is free.
+        const qint64 arrival = std::max(m_clock.nsecsElapsed(), m_lineFreeNs) + CharTimeNs;
+        for (;;) {
+            const qint64 left = arrival - m_clock.nsecsElapsed();
+            if (left <= 0)
+                break;
+            if (left > 150000) {
+                timespec ts{0, long(left - 100000)};
+                nanosleep(&ts, nullptr);
+            }
+        }
+        m_lineFreeNs = arrival;
+    }
+    m_lastWriteNs = m_clock.nsecsElapsed();
+    m_pty->writeMaster(QByteArray(1, char(b)));
+}
+
+void SimTripUnit::expect(Expect e, int timeoutMs)
+{
+    m_expect = e;
+    m_answerTimer.start(timeoutMs);
+}
+
+void SimTripUnit::onReadyRead()
+{
+    const QByteArray bytes = m_pty->readMaster();
+    const qint64 now = m_clock.nsecsElapsed();
+    if (m_paced)
+        m_lineFreeNs = std::max(m_lineFreeNs, now + CharTimeNs);  // the answer's own wire time
+    for (char c : bytes) {
+        if (m_recordRoundTrips && m_expect != Expect::Nothing)
+            m_roundTrips << (now - m_lastWriteNs);
+        handleAnswer(quint8(c));
+    }
+}
+
+void SimTripUnit::onTimeout()
+{
+    const Expect e = m_expect;
+    m_expect = Expect::Nothing;
+    switch (e) {
+    case Expect::ConnectReply:
+        sendNext();  // 0x01 again
+        break;
+    case Expect::StartReply:
+        reconnect();
+        break;
+    case Expect::BlockAnswer:
+    case Expect::CycleEndAck:
+        missed();
+        break;
+    case Expect::Settle:
+        sendNext();
+        break;
+    case Expect::Nothing:
+        break;
+    }
+}
+
+void SimTripUnit::missed()
+{
+    ++m_rejected;
+    if (++m_missed >= 2) {
+        reconnect();
+        return;
+    }
+    if (m_cyclePos >= m_cycleBlocks.size())
+        m_cyclePos = 0;
+    else
+        nextBlock();
+    sendNext();
+}
+
+void SimTripUnit::resync()
+{
+    ++m_rejected;
+    if (m_cyclePos >= m_cycleBlocks.size())
+        m_cyclePos = 0;
+    else
+        nextBlock();
+    expect(Expect::Settle, kSettleMs);
+}
+
+void SimTripUnit::reconnect()
+{
+    m_phase = Phase::Connect;
+    m_missed = 0;
+    m_cyclePos = 0;
+    m_bytePos = 0;
+    m_expect = Expect::Nothing;
+    m_answerTimer.stop();
+    sendNext();
+}
+
+void SimTripUnit::nextBlock()
+{
+    m_bytePos = 0;
+    ++m_cyclePos;
+}
+
+void SimTripUnit::composeBlock()
+{
+    m_curIsRestart = false;
+    if (m_restartBlock) {
+        m_restartBlock = false;
+        m_curIsRestart = true;
+        m_cur = {kConnect, kConnect, kConnect, kConnect, kConnect};
+        return;
+    }
+    m_cur = rowFor(m_cycleBlocks[m_cyclePos] & 15);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+void SimTripUnit::sendNext()
+{
+    if (m_phase == Phase::Stopped || m_phase == Phase::Unplugged)
+        return;
+    if (m_silent) {
+        m_parked = true;
+        return;
+    }
+    if (m_slowBytes > 0) {
+        --m_slowBytes;
+        m_sendTimer.start(m_slowDelayMs);
+        return;
+    }
+    sendNow();
+}
+
+void SimTripUnit::sendNow()
+{
+    if (m_phase == Phase::Stopped || m_phase == Phase::Unplugged)
+        return;
+    if (m_silent) {
+        m_parked = true;
+        return;
+    }
+    switch (m_phase) {
+    case Phase::Connect:
+        emitByte(kConnect);
+        expect(Expect::ConnectReply, kConnectRetryMs);
+        return;
+    case Phase::Start:
+        emitByte(kStart);
+        expect(Expect::StartReply, m_replyTimeoutMs);
+        return;
+    case Phase::Blocks:
+        break;
+    default:
+        return;
+    }
+
+    if (m_bytePos == 0 && !m_garbage.isEmpty()) {
+        const QByteArray garbage = m_garbage;
+        m_garbage.clear();
+        for (char c : garbage)
+            emitByte(quint8(c));
+        expect(Expect::Settle, kSettleMs);
+        return;
+    }
+    if (m_cyclePos >= m_cycleBlocks.size()) {
+        emitByte(kCycleEnd);
+        expect(Expect::CycleEndAck, m_replyTimeoutMs);
+        return;
+    }
+    if (m_bytePos == 0) {
+        composeBlock();
+        m_check = 0;
+    }
+    if (m_bytePos < 5) {
+        m_check ^= m_cur[m_bytePos];
+        emitByte(m_cur[m_bytePos]);
+        expect(Expect::BlockAnswer, m_replyTimeoutMs);
+        return;
+    }
+    // Check byte: XOR over both directions.
+    if (m_curIsRestart) {
+        emitByte(kConnect);
+        // The PC re-initialises; the unit starts over.
+        m_curIsRestart = false;
+        m_phase = Phase::Connect;
+        m_missed = 0;
+        m_cyclePos = 0;
+        m_bytePos = 0;
+        m_answerTimer.stop();
+        m_expect = Expect::Nothing;
+        sendNext();
+        return;
+    }
+    if (m_badChecks > 0) {
+        --m_badChecks;
+        emitByte(quint8(m_check ^ 0xFF));
+        // No echo comes for a bad check; go on with the next block.
+        ++m_rejected;
+        m_expect = Expect::Nothing;
+        m_answerTimer.stop();
+        nextBlock();
+        sendNext();
+        return;
+    }
+    emitByte(m_check);
+    expect(Expect::BlockAnswer, m_replyTimeoutMs);
+}
+
+void SimTripUnit::replyTo(quint8 a)
+{
+    m_commands << a;
+    const bool refuse = m_refusals > 0;
+    if (refuse)
+        --m_refusals;
+    if (a == kCycleEnd) {
+        ++m_updateEnds;
+        m_commands.removeLast();
+        if (!refuse) {
+            if (m_page3Seen) {
+                m_data[12] = {m_pages[3][1], m_pages[3][2], m_pages[3][3], m_pages[3][4]};
+            }
+            if (m_page4Seen) {
+                m_data[13][0] = m_pages[4][1];
+                m_data[13][1] = m_pages[4][2];
+                m_data[13][2] = m_pages[4][3];
+                m_paramByte = m_pages[4][4] & 3;
+            }
+            m_page3Seen = m_page4Seen = false;
+            ++m_updatesApplied;
+        }
+    } else if (!refuse) {
+        if (a >= 0x24 && a <= 0x28) {
+            if (!m_diagnosis && a == 0x28) {
+                m_diagnosis = true;
+                m_diagPage = 0;
+            } else if (m_diagnosis) {
+                m_diagPage = a - 0x24;
+            }
+        } else if (a == 0x2A) {
+            m_diagnosis = false;
+            m_diagPage = 0;
+        } else if (a == 0x35) {
+            m_data[10][2] |= 0x20;  // tripped by command
+        }
+    }
+    emitByte(refuse ? RefusalByte : kAck);
+    if (a == kCycleEnd) {
+        if (!refuse)
+            emit updateApplied();
+    } else {
+        emit commandReceived(a);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers
+
+void SimTripUnit::handleAnswer(quint8 a)
+{
+    switch (m_expect) {
+    case Expect::Nothing:
+    case Expect::Settle:
+        return;
+    case Expect::ConnectReply:
+        if (a != kConnectReply)
+            return;
+        m_answerTimer.stop();
+        m_expect = Expect::Nothing;
+        m_phase = Phase::Start;
+        sendNext();
+        return;
+    case Expect::StartReply:
+        if (a != kStart)
+            return;
+        m_answerTimer.stop();
+        m_expect = Expect::Nothing;
+        m_phase = Phase::Blocks;
+        m_cyclePos = 0;
+        m_bytePos = 0;
+        m_missed = 0;
+        ++m_handshakes;
+        emit handshakeDone();
+        sendNext();
+        return;
+    case Expect::CycleEndAck:
+        m_answerTimer.stop();
+        m_expect = Expect::Nothing;
+        m_cyclePos = 0;
+        m_bytePos = 0;
+        if (a != kAck) {
+            resync();
+            return;
+        }
+        m_missed = 0;
+        ++m_cycles;
+        emit cycleCompleted();
+        sendNext();
+        return;
+    case Expect::BlockAnswer:
+        break;
+    }
+
+    m_answerTimer.stop();
+    m_expect = Expect::Nothing;
+    m_missed = 0;
+    if (m_bytePos == 0) {
+        if (a >= 0x10 && a <= 0x17) {
+            m_answers[0] = a;
+            m_check ^= a;
+            m_bytePos = 1;
+        } else if ((a >= 0x24 && a <= 0x2A) || a == 0x35 || a == kCycleEnd) {
+            // A command or the end of an update instead of the page header: the block is
+            // abandoned and begun again after the acknowledgement.
+            replyTo(a);
+        } else {
+            resync();
+            return;
+        }
+        sendNext();
+        return;
+    }
+    if (m_bytePos < 5) {
+        m_answers[m_bytePos] = a;
+        m_check ^= a;
+        ++m_bytePos;
+        sendNext();
+        return;
+    }
+    // Echo of the check byte.
+    if (a == m_check) {
+        const int page = m_answers[0] - 0x10;
+        m_pages[page] = m_answers;
+        m_pageOrder << page;
+        if (page == 3)
+            m_page3Seen = true;
+        if (page == 4)
+            m_page4Seen = true;
+    } else {
+        resync();
+        return;
+    }
+    nextBlock();
+    sendNext();
+}
+
+} // namespace testsupport

@@ -1,0 +1,189 @@
+#pragma once
+
+// A simulated trip unit of a moulded-case breaker, speaking the trip unit's side of the
+// byte-interleaved block protocol on the master end of a pseudo-terminal. The link under test
+// opens devicePath().
+//
+// What it does: the connection handshake (0x01, expects 0x07; 0x0A, expects 0x0A), then cycles of
+// 16 blocks of 6 bytes, sending one byte and waiting for the PC's answer before the next; each
+// cycle ends with 0x3F (expects 0x30). It records the send pages the PC answers with, reacts to
+// the mode, page and trip commands that replace a page header, and applies send pages 3 and 4 to
+// its settings when it acknowledges the end of an update.
+//
+// Pacing: unpaced, every byte goes out as soon as the answer arrived; paced, the line runs at
+// 19200 baud with 11 bits per character (each character takes ~573 µs on the wire, both ways).
+//
+// When an answer does not come within replyTimeoutMs the block is given up; after two such
+// misses in a row the unit starts the handshake again, as after a reset of the PC's side. An
+// answer that makes no sense (wrong echo, no page header) makes it wait until the line is quiet
+// and begin the next block.
+
+#include "testsupport/pty.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+namespace testsupport {
+
+class SimTripUnit : public QObject {
+    Q_OBJECT
+public:
+    using Row = std::array<quint8, 5>;    // header + 4 data bytes
+    using Data = std::array<quint8, 4>;   // the 4 data bytes of a block
+    // Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, ParamByte (setting indices and flags)
+    using Settings = std::array<quint8, 8>;
+
+    static constexpr quint8 RefusalByte = 0x15;
+    static constexpr qint64 CharTimeNs = 11LL * 1000000000LL / 19200;  // ~572.9 µs
+
+    explicit SimTripUnit(QObject* parent = nullptr);
+    ~SimTripUnit() override;
+
+    QString devicePath() const;
+    PtyPair* pty() const { return m_pty.get(); }
+
+    void setPaced(bool paced) { m_paced = paced; }
+    void setReplyTimeoutMs(int ms) { m_replyTimeoutMs = ms; }
+    // Starts (or restarts) with the handshake; stop() goes quiet at once.
+    void start();
+    void stop();
+
+    // Header byte of block n on the wire (block number in the low four bits).
+    static quint8 header(int block) { return quint8(0x80 | (block & 0x0F)); }
+
+    // --- contents (data mode) ---
+    void setBlock(int block, const Data& data);
+    Data block(int block) const { return m_data[block & 15]; }
+    // Blocks sent per cycle, in order (default 0 to 15).
+    void setCycleBlocks(const QList<int>& blocks) { m_cycleBlocks = blocks; }
+    void setCurrents(quint16 i1, quint16 i2, quint16 i3, quint16 i4, quint16 idn);  // blocks 0-2
+    void setVariantNumber(quint16 variant);                                        // block 2
+    void setSwitches(const Settings& switches);                                   // blocks 3, 4
+    void setClock(int year, int month, int day, int hour, int minute, int second); // blocks 9, 10
+    void setTripStatus(quint8 trip) { m_data[10][2] = trip; }                     // block 10 byte 3
+    void setAlarmStatus(quint8 alarm) { m_data[10][3] = alarm; }                  // block 10 byte 4
+    void setStatusBytes(const Data& statusBytes) { m_data[11] = statusBytes; }    // block 11
+    void setSettings(const Settings& settings);                                   // blocks 12, 13
+    Settings settings() const;
+    // Block 14 (serial number, transformer byte) and block 15 (type, firmware, module, module firmware).
+    void setIdentification(quint32 serial, quint8 transformer, quint8 type, quint8 firmware, quint8 module,
+                           quint8 moduleFirmware);
+
+    // --- diagnosis mode ---
+    // Blocks 0-10 of diagnosis page 0-4 (records 2p and 2p+1, switching cycles in block 10).
+    void setDiagnosisBlock(int page, int block, const Data& data);
+    int mode() const { return m_diagnosis ? 1 : 0; }
+    int diagnosisPage() const { return m_diagPage; }
+
+    // --- what the PC sent ---
+    // The last accepted answer row of every send page (header 0 until the page was seen).
+    std::array<Row, 8> receivedPages() const { return m_pages; }
+    // Send pages of the accepted blocks, in order.
+    QList<int> pageOrder() const { return m_pageOrder; }
+    void clearPageOrder() { m_pageOrder.clear(); }
+    // Command bytes received in place of a page header (refused ones included).
+    QList<quint8> commands() const { return m_commands; }
+    int updateEnds() const { return m_updateEnds; }     // 0x3F received in place of a header
+    int updatesApplied() const { return m_updatesApplied; }
+    int cycles() const { return m_cycles; }
+    int handshakes() const { return m_handshakes; }
+    int blocksRejected() const { return m_rejected; }   // no or wrong echo
+    // Round trips (own byte written → answer read), for benchmarks.
+    void setRecordRoundTrips(bool on) { m_recordRoundTrips = on; }
+    const QList<qint64>& roundTripsNs() const { return m_roundTrips; }
+    void clearRoundTrips() { m_roundTrips.clear(); }
+
+    // --- fault scripts ---
+    void setSilent(bool silent);           // sends nothing while set; resumes where it stopped
+    void badCheckNext(int blocks = 1) { m_badChecks += blocks; }
+    void refuseNext(int answers) { m_refusals += answers; }  // commands and update ends
+    void injectGarbage(const QByteArray& bytes) { m_garbage += bytes; }  // at the next block boundary
+    void sendRestartBlock() { m_restartBlock = true; }        // six 0x01 as the next block
+    void slowNext(int bytes, int delayMs) { m_slowBytes = bytes; m_slowDelayMs = delayMs; }
+    void unplug();                          // closes the master end: the port hangs up
+    // A new pseudo-terminal (new devicePath()), starting with the handshake.
+    void replug();
+
+signals:
+    void handshakeDone();
+    void cycleCompleted();
+    void commandReceived(quint8 command);
+    void updateApplied();
+
+private:
+    enum class Phase { Stopped, Connect, Start, Blocks, Unplugged };
+    enum class Expect { Nothing, ConnectReply, StartReply, BlockAnswer, CycleEndAck, Settle };
+
+    void attach();
+    void onReadyRead();
+    void handleAnswer(quint8 a);
+    void onTimeout();
+    void sendNext();
+    void sendNow();
+    void emitByte(quint8 b);
+    void expect(Expect e, int timeoutMs);
+    void composeBlock();
+    void nextBlock();
+    void missed();
+    // Out of step with the PC: let the line go quiet, then begin the next block.
+    void resync();
+    void reconnect();
+    void replyTo(quint8 a);  // a command or update end in place of a header
+    Row rowFor(int block) const;
+
+    std::unique_ptr<PtyPair> m_pty;
+    QTimer m_answerTimer;
+    QTimer m_sendTimer;
+    QElapsedTimer m_clock;
+    bool m_paced = false;
+    int m_replyTimeoutMs = 200;
+    qint64 m_lineFreeNs = 0;
+    qint64 m_lastWriteNs = 0;
+    bool m_recordRoundTrips = false;
+    QList<qint64> m_roundTrips;
+
+    Phase m_phase = Phase::Stopped;
+    Expect m_expect = Expect::Nothing;
+    bool m_silent = false;
+    bool m_parked = false;
+
+    std::array<Data, 16> m_data{};
+    std::array<std::array<Data, 11>, 5> m_diag{};
+    quint8 m_paramByte = 0;
+    bool m_diagnosis = false;
+    int m_diagPage = 0;
+    QList<int> m_cycleBlocks;
+
+    int m_cyclePos = 0;
+    int m_bytePos = 0;
+    Row m_cur{};
+    Row m_answers{};
+    quint8 m_check = 0;
+    bool m_curIsRestart = false;
+    int m_missed = 0;
+
+    std::array<Row, 8> m_pages{};
+    bool m_page3Seen = false;
+    bool m_page4Seen = false;
+    QList<int> m_pageOrder;
+    QList<quint8> m_commands;
+    int m_updateEnds = 0;
+    int m_updatesApplied = 0;
+    int m_cycles = 0;
+    int m_handshakes = 0;
+    int m_rejected = 0;
+
+    int m_badChecks = 0;
+    int m_refusals = 0;
+    QByteArray m_garbage;
+    bool m_restartBlock = false;
+    int m_slowBytes = 0;
+    int m_slowDelayMs = 0;
+};
+
+} // namespace testsupport
