@@ -1,0 +1,154 @@
+#pragma once
+
+// Building blocks shared by the parameter controls: the base with the tooltip set-up, a frame
+// that paints shapes laid out in twips, the stepped bar, the slider with a selection range, the
+// overload arrow and the fonts of the controls' make-up.
+
+#include "param_controls/tooltipclass.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QList>
+#include <QProgressBar>
+#include <QRect>
+#include <QSlider>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace pelmora {
+
+// A rectangle given in twips, in pixels, keeping shared edges on the same pixel.
+QRect twipsRect(int left, int top, int width, int height);
+QRect twipsRect(const QRect& tw);
+
+// Fonts of the make-up; families fall back to what the system has.
+QFont fontTimesBold(double pt = 11.25);
+QFont fontTimes(double pt);
+QFont fontArialBold(double pt);
+QFont fontSansSerif(double pt);
+QFont fontDefault();  // the controls' regular font
+
+// Colours of the make-up.
+inline QColor badgeGrey() { return QColor(128, 128, 128); }
+QColor buttonShadow();
+QColor highlightText();
+
+// A label at a twips position, optionally sized to its text.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int leftTw, int topTw,
+                  const QFont& font);
+// Sets the text and resizes a label that is sized to its text.
+void setAutoText(QLabel* label, const QString& text);
+// White-on-grey labels of a symbol badge.
+void makeBadgeLabel(QLabel* label);
+
+// A frame that paints outlines, filled rectangles and lines given in twips, under its children.
+class TwipsCanvas : public QFrame {
+public:
+    struct Shape {
+        enum Kind { Line, Rect, RoundRect };
+        Kind kind = Rect;
+        QRect tw;           // rectangles: left, top, width, height; lines: from (x,y) to (x+w, y+h)
+        QColor border;      // invalid: no border
+        QColor fill;        // invalid: no fill
+        Qt::BrushStyle fillStyle = Qt::SolidPattern;
+        bool visible = true;
+    };
+    explicit TwipsCanvas(QWidget* parent = nullptr);
+    int addShape(const Shape& shape);
+    Shape& shape(int index) { return m_shapes[index]; }
+    const Shape& shape(int index) const { return m_shapes[index]; }
+    void shapeChanged() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<Shape> m_shapes;
+};
+
+// A vertical progress bar drawn as a sunken well filled smoothly from the bottom.
+class StepBar : public QProgressBar {
+public:
+    static QColor fillColour() { return QColor(0, 0, 128); }
+    explicit StepBar(QWidget* parent = nullptr);
+    // Pixel rows of the well that the current value fills.
+    int filledPixels() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Keeps a slider's groove unfilled, whatever the style does.
+void plainGroove(QSlider* slider);
+
+// A vertical slider with its minimum at the top that can show a selection range beside its
+// groove.
+class SelectionSlider : public QSlider {
+public:
+    explicit SelectionSlider(QWidget* parent = nullptr);
+    void setSelectRange(bool on);
+    bool selectRange() const { return m_selectRange; }
+    // Returns false (and keeps the old range) where start or length lie outside the slider.
+    bool setSelection(int start, int length);
+    int selStart() const { return m_selStart; }
+    int selLength() const { return m_selLength; }
+    // Sets the value only when it lies inside the range, as the original slider refused others.
+    bool setValueChecked(int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_selectRange = false;
+    int m_selStart = 0;
+    int m_selLength = 0;
+};
+
+// The red upward arrow of the overload sign, 24 x 32 pixels.
+class OverloadArrow : public QWidget {
+public:
+    static QColor arrowColour() { return QColor(255, 0, 0); }
+    explicit OverloadArrow(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// What all eight controls share: design size, the tooltip object and its set-up.
+class ParamControlBase : public QWidget {
+    Q_OBJECT
+public:
+    ~ParamControlBase() override;
+    // The tooltip object, or nullptr before Initialize_Tooltip.
+    ToolTipClass* toolTipObject() const { return m_obToolTip.get(); }
+
+protected:
+    ParamControlBase(QWidget* parent, int designWidthTw, int designHeightTw);
+
+    struct Tool {
+        int line;
+        QWidget* widget;
+        QString text;
+    };
+    // Creates and attaches the tooltip object, sets the three timing values, adds the tools and
+    // runs the closing step; a failing step ends the procedure with the standard error box that
+    // names the line of the step.
+    void setupToolTip(QWidget* mhWnd, const QList<Tool>& tools, int closingLine,
+                      const std::function<void()>& closing);
+
+    std::unique_ptr<ToolTipClass> m_obToolTip;
+};
+
+} // namespace pelmora
+
+class QLineEdit;
+namespace pelmora {
+// A read-only value box in the button-face colour at a twips place.
+QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, const QRect& tw);
+// The number kept as text on a box, as a 16-bit number; 0 when it is not numeric.
+qint16 textNumber(const QString& tag);
+} // namespace pelmora

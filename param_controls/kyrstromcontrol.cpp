@@ -1,0 +1,159 @@
+#include "param_controls/kyrstromcontrol.h"
+
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QSlider>
+
+#include <cmath>
+
+using pelmora::TwipsCanvas;
+
+namespace {
+constexpr int kFull = 150;
+constexpr int kRelCentreTw = 540 + 570 / 2;  // the relative text stays centred over the bar
+} // namespace
+
+KyrStromControl::KyrStromControl(QWidget* parent) : ParamControlBase(parent, 1695, 3795)
+{
+    setObjectName(QStringLiteral("KyrStromControl"));
+    m_frIeff = new TwipsCanvas(this);
+    m_frIeff->setObjectName(QStringLiteral("frIeff"));
+    m_frIeff->setGeometry(pelmora::twipsRect(0, 0, 1590, 3690));
+    m_frLeer = new QFrame(this);
+    m_frLeer->setObjectName(QStringLiteral("frLeer"));
+    m_frLeer->setGeometry(m_frIeff->geometry());
+    m_frLeer->hide();
+
+    TwipsCanvas::Shape outline;
+    outline.kind = TwipsCanvas::Shape::RoundRect;
+    outline.tw = QRect(75, 180, 1410, 3420);
+    outline.border = pelmora::badgeGrey();
+    m_frIeff->addShape(outline);
+    TwipsCanvas::Shape ground;
+    ground.tw = QRect(390, 255, 795, 330);
+    ground.fill = pelmora::badgeGrey();
+    m_frIeff->addShape(ground);
+
+    QLabel* symbol = pelmora::makeLabel(m_frIeff, "lbWert", QStringLiteral("I"), 570, 270, pelmora::fontTimesBold());
+    pelmora::makeBadgeLabel(symbol);
+    m_lbIndex = pelmora::makeLabel(m_frIeff, "lbIndex", QStringLiteral("1 eff"), 675, 360, font());
+    pelmora::makeBadgeLabel(m_lbIndex);
+
+    m_lblStromWertRel = pelmora::makeLabel(m_frIeff, "lblStromWertRel", QStringLiteral("0,0 % Ir"), 540, 600,
+                                           pelmora::fontArialBold(8.25));
+    m_lblStromWertRel->setAlignment(Qt::AlignCenter);
+
+    m_sliderIeff = new QSlider(Qt::Vertical, m_frIeff);
+    m_sliderIeff->setObjectName(QStringLiteral("sliderIeff"));
+    m_sliderIeff->setGeometry(pelmora::twipsRect(450, 840, 180, 2250));
+    m_sliderIeff->setRange(0, kFull);
+    m_sliderIeff->setTickInterval(25);
+    m_sliderIeff->setTickPosition(QSlider::TicksRight);
+    m_sliderIeff->setInvertedAppearance(true);  // its minimum at the top end
+    m_sliderIeff->setInvertedControls(true);
+    pelmora::plainGroove(m_sliderIeff);
+
+    m_pbStromWert = new pelmora::StepBar(m_frIeff);
+    m_pbStromWert->setObjectName(QStringLiteral("pbStromWert"));
+    m_pbStromWert->setGeometry(pelmora::twipsRect(660, 855, 330, 2190));
+    m_pbStromWert->setRange(0, kFull);
+    m_pbStromWert->setValue(0);
+
+    m_imgIOver = new pelmora::OverloadArrow(m_frIeff);
+    m_imgIOver->setObjectName(QStringLiteral("ImgIOver"));
+    m_imgIOver->setGeometry(pelmora::twipsRect(1065, 840, 360, 480));
+    m_imgIOver->hide();
+
+    static const struct {
+        const char* text;
+        int top;
+    } kScale[7] = {{"0", 2895}, {"50", 2205}, {"150", 810}, {"100", 1500}, {"125", 1155}, {"75", 1860}, {"25", 2550}};
+    for (int i = 0; i < 7; ++i) {
+        QLabel* l = pelmora::makeLabel(m_frIeff, "", QString::fromLatin1(kScale[i].text), 0, kScale[i].top,
+                                       pelmora::fontArialBold(8.25));
+        l->setObjectName(QStringLiteral("lblI1effSkala_%1").arg(i));
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        l->move(twips::toPixels(450) - l->width(), l->y());
+    }
+
+    m_lblStromWertAbs = new QLabel(QStringLiteral("0 -A"), m_frIeff);
+    m_lblStromWertAbs->setObjectName(QStringLiteral("lblStromWertAbs"));
+    m_lblStromWertAbs->setFont(pelmora::fontSansSerif(9.75));
+    m_lblStromWertAbs->setAlignment(Qt::AlignCenter);
+    m_lblStromWertAbs->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_lblStromWertAbs->setGeometry(pelmora::twipsRect(175, 3120, 1215, 300));
+
+    Init_ControlNew(QStringLiteral("x eff"), QStringLiteral("% Ir"), QStringLiteral("A"));
+    Set_VisibleState(true);
+}
+
+void KyrStromControl::Init_Control(const QString&) {}
+
+void KyrStromControl::Init_ControlNew(const QString& strStromIndex, const QString& strUnitRel, const QString& strUnitAbs)
+{
+    pelmora::setAutoText(m_lbIndex, strStromIndex);
+    m_strUnitRel = strUnitRel;
+    m_strUnitAbs = strUnitAbs;
+    Set_Value(-1, 0);
+}
+
+void KyrStromControl::Set_Value(float Ieffrel, float Ieffabs)
+{
+    if (Ieffrel >= 0) {
+        pelmora::setAutoText(m_lblStromWertRel,
+                             vb::Format(Ieffrel, QStringLiteral("##0.0#")) + QLatin1Char(' ') + m_strUnitRel);
+        m_lblStromWertAbs->setText(vb::Format(Ieffabs, QStringLiteral("##0.0#")) + QLatin1Char(' ') + m_strUnitAbs);
+    } else {
+        pelmora::setAutoText(m_lblStromWertRel, QStringLiteral("---------"));
+        m_lblStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
+    }
+    m_lblStromWertRel->move(twips::toPixels(kRelCentreTw) - m_lblStromWertRel->width() / 2, m_lblStromWertRel->y());
+
+    if (Ieffrel > kFull) {
+        m_imgIOver->show();
+        m_pbStromWert->setValue(kFull);
+        m_sliderIeff->setValue(0);
+    } else if (Ieffrel >= 0) {
+        m_imgIOver->hide();
+        const int whole = static_cast<int>(std::floor(Ieffrel));
+        m_pbStromWert->setValue(whole);
+        m_sliderIeff->setValue(kFull - whole);
+    } else {
+        // No value (a NaN counts as none as well).
+        m_imgIOver->hide();
+        m_pbStromWert->setValue(0);
+        m_sliderIeff->setValue(kFull);
+    }
+}
+
+void KyrStromControl::Set_VisibleState(bool bVisible)
+{
+    m_frIeff->setVisible(bVisible);
+    m_frLeer->setVisible(!bVisible);
+}
+
+void KyrStromControl::Set_ToolTipText(const QString& strTTT)
+{
+    if (!strTTT.isEmpty())
+        m_strToolTipText = strTTT;
+    for (QWidget* w : {static_cast<QWidget*>(m_frIeff), static_cast<QWidget*>(m_sliderIeff),
+                       static_cast<QWidget*>(m_lblStromWertRel), static_cast<QWidget*>(m_lblStromWertAbs),
+                       static_cast<QWidget*>(m_pbStromWert), static_cast<QWidget*>(m_imgIOver)})
+        w->setToolTip(strTTT);
+}
+
+void KyrStromControl::Initialize_Tooltip(QWidget* mhWnd)
+{
+    setupToolTip(mhWnd, {{1006, m_frIeff, m_strToolTipText}, {1007, m_pbStromWert, m_strToolTipText}}, 1010,
+                 [this] { Set_ToolTipText(QString()); });
+}
+
+int KyrStromControl::barValue() const { return m_pbStromWert->value(); }
+int KyrStromControl::pointerPosition() const { return m_sliderIeff->value(); }
+bool KyrStromControl::overloadShown() const { return !m_imgIOver->isHidden(); }
+QString KyrStromControl::relativeText() const { return m_lblStromWertRel->text(); }
+QString KyrStromControl::absoluteText() const { return m_lblStromWertAbs->text(); }
+QString KyrStromControl::indexText() const { return m_lbIndex->text(); }

@@ -1,0 +1,263 @@
+// What all eight controls share: tooltip texts, the delayed tooltip object and its error box,
+// the empty frame, and the delayed tooltip itself.
+
+#include "param_controls/ixoircontrol.h"
+#include "param_controls/ixoparamcontrol.h"
+#include "param_controls/kyri2tcontrol.h"
+#include "param_controls/kyrircontrol.h"
+#include "param_controls/kyrparamcontrol.h"
+#include "param_controls/kyrparamvalcontrol.h"
+#include "param_controls/kyrstromcontrol.h"
+#include "param_controls/kyrstromvalcontrol.h"
+#include "param_controls/tooltipclass.h"
+#include "platform/vb.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/messagerecorder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using pelmora::ParamControlBase;
+using pelmora::ToolTipClass;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<ParamControlBase>()> make;
+    // Set_ToolTipText with one or two texts (the second is ignored by one-text controls).
+    std::function<void(ParamControlBase&, const QString&, const QString&)> setTip;
+    std::function<void(ParamControlBase&, QWidget*)> initTip;
+    std::function<void(ParamControlBase&, bool)> setVisible;  // empty where there is no empty frame
+    const char* contentFrame;
+    // Parts with their own tooltip, with the number of the text they carry.
+    std::vector<std::pair<const char*, int>> parts;
+    int tools;
+};
+
+template <typename T>
+Kind oneText(const char* name, const char* frame, std::vector<std::pair<const char*, int>> parts, int tools)
+{
+    return {name,
+            [] { return std::make_unique<T>(); },
+            [](ParamControlBase& c, const QString& a, const QString&) { static_cast<T&>(c).Set_ToolTipText(a); },
+            [](ParamControlBase& c, QWidget* w) { static_cast<T&>(c).Initialize_Tooltip(w); },
+            [](ParamControlBase& c, bool v) { static_cast<T&>(c).Set_VisibleState(v); },
+            frame,
+            std::move(parts),
+            tools};
+}
+
+template <typename T>
+Kind twoTexts(const char* name, std::vector<std::pair<const char*, int>> parts)
+{
+    return {name,
+            [] { return std::make_unique<T>(); },
+            [](ParamControlBase& c, const QString& a, const QString& b) { static_cast<T&>(c).Set_ToolTipText(a, b); },
+            [](ParamControlBase& c, QWidget* w) { static_cast<T&>(c).Initialize_Tooltip(w); },
+            {},
+            nullptr,
+            std::move(parts),
+            2};
+}
+
+std::vector<Kind> allKinds()
+{
+    return {
+        oneText<IxoIrControl>("IxoIrControl", "frParam",
+                              {{"frParam", 1}, {"lblParamAbs", 1}, {"frParamInd", 1}, {"frParamTyp", 1}, {"slLSParam", 1}}, 4),
+        oneText<IxoParamControl>(
+            "IxoParamControl", "frParam",
+            {{"frParam", 1}, {"lblParamAbs", 1}, {"frParamInd_0", 1}, {"frParamTyp_0", 1}, {"slLSParam", 1}}, 4),
+        oneText<KyrIrControl>("KyrIrControl", "frParam", {{"frParam", 1}, {"pbParam", 1}, {"lblParamAbs", 1}, {"frIr", 1}}, 3),
+        oneText<KyrParamControl>("KyrParamControl", "frParam",
+                                 {{"frParam", 1}, {"pbParam", 1}, {"lblParamVal", 1}, {"frIi", 1}, {"frIsd", 1},
+                                  {"frIdn", 1}, {"frTr", 1}, {"frTsd", 1}, {"frTvdn", 1}},
+                                 8),
+        oneText<KyrI2tControl>("KyrI2tControl", "frParam", {{"frParam", 1}, {"frI2t", 1}, {"chkI2T", 1}}, 3),
+        oneText<KyrStromControl>("KyrStromControl", "frIeff",
+                                 {{"frIeff", 1}, {"sliderIeff", 1}, {"lblStromWertRel", 1}, {"lblStromWertAbs", 1},
+                                  {"pbStromWert", 1}, {"ImgIOver", 1}},
+                                 2),
+        twoTexts<KyrParamValControl>("KyrParamValControl", {{"txtParamVal", 1}, {"txtParamValAbs", 2}}),
+        twoTexts<KyrStromValControl>("KyrStromValControl", {{"txtStromwertRel", 1}, {"txtStromWertAbs", 2}}),
+    };
+}
+
+QWidget* part(ParamControlBase& c, const char* name)
+{
+    QWidget* w = c.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST(CommonPattern, TooltipTextsAndTheDelayedTooltipObject)
+{
+    testsupport::MessageRecorder recorder;
+    QWidget host;
+    for (const Kind& k : allKinds()) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<ParamControlBase> c = k.make();
+        c->setParent(&host);
+        EXPECT_EQ(c->toolTipObject(), nullptr);
+        const QString texts[3] = {QString(), QStringLiteral("first tip"), QStringLiteral("second tip")};
+
+        k.setTip(*c, texts[1], texts[2]);
+        for (const auto& [name, n] : k.parts)
+            EXPECT_EQ(part(*c, name)->toolTip(), texts[n]) << name;
+        // Empty texts clear the parts' own tips but keep the stored texts.
+        k.setTip(*c, QString(), QString());
+        for (const auto& [name, n] : k.parts)
+            EXPECT_EQ(part(*c, name)->toolTip(), QString()) << name;
+
+        k.setTip(*c, texts[1], texts[2]);
+        k.initTip(*c, &host);
+        ToolTipClass* tip = c->toolTipObject();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->window(), &host);
+        EXPECT_EQ(tip->initialDelay(), 200);
+        EXPECT_EQ(tip->autoPopDelay(), 10000);
+        EXPECT_EQ(tip->reshowDelay(), 500);
+        EXPECT_EQ(tip->toolCount(), k.tools);
+        // The delayed tips carry the stored texts; the parts' own tips are blank again.
+        for (const auto& [name, n] : k.parts) {
+            QWidget* w = part(*c, name);
+            EXPECT_EQ(w->toolTip(), QString()) << name;
+            if (tip->toolText(w) != QString()) {
+                EXPECT_EQ(tip->toolText(w), texts[n]) << name;
+            }
+        }
+        EXPECT_EQ(recorder.count(), 0);
+
+        // The object goes with its control.
+        QPointer<ToolTipClass> watched(tip);
+        c.reset();
+        EXPECT_TRUE(watched.isNull());
+    }
+}
+
+TEST(CommonPattern, TooltipSetupWithoutAWindowShowsTheErrorBoxOnce)
+{
+    for (const Kind& k : allKinds()) {
+        SCOPED_TRACE(k.name);
+        testsupport::MessageRecorder recorder;
+        std::unique_ptr<ParamControlBase> c = k.make();
+        k.setTip(*c, QStringLiteral("tip"), QStringLiteral("tip 2"));
+        k.initTip(*c, nullptr);
+        ASSERT_EQ(recorder.count(), 1);
+        EXPECT_EQ(recorder.messages().at(0).title, QStringLiteral("Initialize_Tooltip"));
+        EXPECT_EQ(recorder.messages().at(0).text,
+                  vb::errorText(vb::ErrObjectVariableNotSet, vb::VbError::standardDescription(vb::ErrObjectVariableNotSet), 1002));
+        EXPECT_EQ(recorder.messages().at(0).style, vb::vbOKOnly);
+        // What was set up so far stays; the parts keep their own tips and the control works on.
+        ASSERT_NE(c->toolTipObject(), nullptr);
+        EXPECT_EQ(c->toolTipObject()->toolCount(), 0);
+        EXPECT_EQ(part(*c, k.parts.front().first)->toolTip(), QStringLiteral("tip"));
+    }
+}
+
+TEST(CommonPattern, VisibleStateSwapsContentAndEmptyFrame)
+{
+    for (const Kind& k : allKinds()) {
+        if (!k.setVisible)
+            continue;
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<ParamControlBase> c = k.make();
+        QWidget* content = part(*c, k.contentFrame);
+        QWidget* empty = part(*c, "frLeer");
+        EXPECT_FALSE(content->isHidden());
+        EXPECT_TRUE(empty->isHidden());
+        EXPECT_EQ(content->geometry(), empty->geometry());
+        k.setVisible(*c, false);
+        EXPECT_TRUE(content->isHidden());
+        EXPECT_FALSE(empty->isHidden());
+        k.setVisible(*c, true);
+        EXPECT_FALSE(content->isHidden());
+        EXPECT_TRUE(empty->isHidden());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void send(QWidget* w, QEvent::Type type)
+{
+    QEvent e(type);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(ToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
+{
+    QWidget window;
+    window.resize(200, 200);
+    auto* outer = new QWidget(&window);
+    outer->setGeometry(0, 0, 150, 150);
+    auto* inner = new QWidget(outer);
+    inner->setGeometry(10, 10, 50, 50);
+    // The window stays unshown so that only the events sent here move the pointer.
+
+    ToolTipClass tip;
+    tip.Create(&window, -1, -1);
+    tip.SetInitialDelay(200);
+    tip.SetAutoPopDelay(10000);
+    tip.SetReshowDelay(500);
+    tip.AddTool(outer, QStringLiteral("outer tip"), 0);
+    tip.AddTool(inner, QStringLiteral("inner tip"), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    send(outer, QEvent::Enter);
+    send(inner, QEvent::Enter);
+    EXPECT_EQ(tip.activeTool(), inner);
+    EXPECT_FALSE(tip.isTipShown());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("inner tip"));
+
+    // Back on the outer part: its tip follows.
+    send(inner, QEvent::Leave);
+    EXPECT_EQ(tip.activeTool(), outer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("outer tip"));
+
+    send(outer, QEvent::Leave);
+    EXPECT_EQ(tip.activeTool(), nullptr);
+    EXPECT_FALSE(tip.isTipShown());
+    testsupport::spin(300);
+    EXPECT_FALSE(tip.isTipShown());
+}
+
+TEST(ToolTipClass, RefusesMissingWindowToolAndNegativeDelays)
+{
+    auto errorOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::VbError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    QWidget w;
+    ToolTipClass tip;
+    EXPECT_EQ(errorOf([&] { tip.AddTool(&w, QStringLiteral("x")); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { tip.Create(nullptr); }), vb::ErrObjectVariableNotSet);
+    tip.Create(&w);
+    EXPECT_EQ(errorOf([&] { tip.AddTool(nullptr, QStringLiteral("x")); }), vb::ErrObjectVariableNotSet);
+    EXPECT_EQ(errorOf([&] { tip.SetInitialDelay(-1); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(tip.initialDelay(), ToolTipClass::kWakeUpDelayMs);
+    // A tool that goes away is forgotten.
+    auto* gone = new QWidget(&w);
+    tip.AddTool(gone, QStringLiteral("x"));
+    EXPECT_EQ(tip.toolCount(), 1);
+    delete gone;
+    EXPECT_EQ(tip.toolCount(), 0);
+}
+
+} // namespace

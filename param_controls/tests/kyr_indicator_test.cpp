@@ -1,0 +1,209 @@
+// The Kyr setting indicators and the I2t box.
+
+#include "param_controls/kyri2tcontrol.h"
+#include "param_controls/kyrircontrol.h"
+#include "param_controls/kyrparamcontrol.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kBadgeFrames[6] = {"frIi", "frIsd", "frIdn", "frTr", "frTsd", "frTvdn"};
+
+std::vector<bool> badgesShown(const KyrParamControl& ctl)
+{
+    std::vector<bool> shown;
+    for (const char* name : kBadgeFrames)
+        shown.push_back(!ctl.findChild<QWidget*>(QString::fromLatin1(name))->isHidden());
+    return shown;
+}
+
+TEST(KyrParamControl, InitParamChoosesOneBadgeByExactName)
+{
+    KyrParamControl ctl;
+    EXPECT_EQ(ctl.param(), -1);
+    EXPECT_EQ(badgesShown(ctl), std::vector<bool>(6, false));
+    EXPECT_EQ(ctl.barValue(), 0);
+    EXPECT_EQ(ctl.valueText(), QStringLiteral("---"));
+
+    ctl.Set_ParamValue(5, QStringLiteral("200 ms"));
+    ctl.Init_Param(QStringLiteral("Tsd"));
+    EXPECT_EQ(ctl.param(), 4);
+    EXPECT_EQ(badgesShown(ctl), (std::vector<bool>{false, false, false, false, true, false}));
+    EXPECT_EQ(ctl.barValue(), 0);
+    EXPECT_EQ(ctl.valueText(), QStringLiteral("---"));
+
+    // A second choice shows only the new badge, not both at the same place.
+    ctl.Init_Param(QStringLiteral("Ii"));
+    EXPECT_EQ(ctl.param(), 0);
+    EXPECT_EQ(badgesShown(ctl), (std::vector<bool>{true, false, false, false, false, false}));
+
+    ctl.Init_Param(QStringLiteral("tsd"));
+    EXPECT_EQ(ctl.param(), -1);
+    EXPECT_EQ(badgesShown(ctl), std::vector<bool>(6, false));
+}
+
+struct StepCase {
+    const char* name;
+    bool ir;
+    qint16 value;
+    const char* text;
+    int barAfter;
+    const char* textAfter;
+};
+
+// Each case starts from bar 3 and "start".
+const StepCase kStepCases[] = {
+    {"IrInRange", true, 12, "1000 A", 12, "1000 A"},
+    {"IrAboveRangeEmptyTextKeepsBoth", true, 13, "", 3, "start"},
+    {"IrNegativeKeepsBarShowsText", true, -1, "400 A", 3, "400 A"},
+    {"ParamInRange", false, 8, "10 x In", 8, "10 x In"},
+    {"ParamAboveRangeEmptyTextResets", false, 9, "", 0, "---"},
+    {"ParamNegativeResetsBar", false, -1, "x", 0, "x"},
+};
+
+TEST(KyrStepControl, SetParamValueInAndOutOfRange)
+{
+    for (const StepCase& c : kStepCases) {
+        KyrIrControl ir;
+        KyrParamControl param;
+        KyrStepControl& ctl = c.ir ? static_cast<KyrStepControl&>(ir) : param;
+        ctl.Set_ParamValue(3, QStringLiteral("start"));
+        ctl.Set_ParamValue(c.value, QString::fromUtf8(c.text));
+        EXPECT_EQ(ctl.barValue(), c.barAfter) << c.name;
+        EXPECT_EQ(ctl.valueText(), QString::fromUtf8(c.textAfter)) << c.name;
+    }
+}
+
+TEST(KyrStepControl, ScaleRangeAndLabels)
+{
+    KyrIrControl ir;
+    KyrParamControl param;
+    qint16 lo = -1, hi = -1;
+    ir.GetScaleRange(lo, hi);
+    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(qint16(0), qint16(6)));
+    param.GetScaleRange(lo, hi);
+    EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(qint16(0), qint16(8)));
+
+    ir.Set_ScaleLabels(7, QStringLiteral("99"));
+    EXPECT_EQ(ir.findChild<QLabel*>("lblScale_7"), nullptr);
+    param.Set_ScaleLabels(8, QStringLiteral("99"));
+    EXPECT_EQ(param.findChild<QLabel*>("lblScale_8")->text(), QStringLiteral("99"));
+
+    // A number keeps the designed character set; 0, a word or a decimal comma switch it.
+    ir.Set_ScaleLabels(1, QStringLiteral("1.0"));
+    ir.Set_ScaleLabels(2, QStringLiteral("0"));
+    ir.Set_ScaleLabels(3, QStringLiteral("Aus"));
+    ir.Set_ScaleLabels(4, QStringLiteral("0,4"));
+    EXPECT_EQ(ir.findChild<QLabel*>("lblScale_1")->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(ir.scaleLabelCharset(1), 0);
+    EXPECT_EQ(ir.scaleLabelCharset(2), 1);
+    EXPECT_EQ(ir.scaleLabelCharset(3), 1);
+    EXPECT_EQ(ir.scaleLabelCharset(4), 1);
+    EXPECT_EQ(ir.scaleLabelCharset(5), 0);
+}
+
+TEST(KyrStepControl, SetLabelsSplitsSymbolAndReference)
+{
+    KyrIrControl ir;
+    ir.Set_Labels(QStringLiteral("Ir"), QStringLiteral("In"));
+    EXPECT_EQ(ir.findChild<QLabel*>("lblParam")->text(), QStringLiteral("I"));
+    EXPECT_EQ(ir.findChild<QLabel*>("lblParamIndex")->text(), QStringLiteral("r"));
+    EXPECT_EQ(ir.findChild<QLabel*>("lblDepends")->text(), QStringLiteral("I"));
+    EXPECT_EQ(ir.findChild<QLabel*>("lblDependsIndex")->text(), QStringLiteral("n"));
+
+    KyrParamControl param;
+    param.Set_Labels(QStringLiteral("zz"), QStringLiteral("zz"));  // no parameter yet: nothing changes
+    EXPECT_EQ(param.findChild<QLabel*>("lblParam_3")->text(), QStringLiteral("t"));
+    param.Init_Param(QStringLiteral("Tr"));
+    param.Set_Labels(QStringLiteral("tr"), QStringLiteral("s"));
+    EXPECT_EQ(param.findChild<QLabel*>("lblParam_3")->text(), QStringLiteral("t"));
+    EXPECT_EQ(param.findChild<QLabel*>("lblParamIndex_3")->text(), QStringLiteral("r"));
+    EXPECT_EQ(param.findChild<QLabel*>("lblDepends_3")->text(), QStringLiteral("[s]"));
+
+    KyrParamControl isd;
+    isd.Init_Param(QStringLiteral("Isd"));
+    isd.Set_Labels(QStringLiteral("Isd"), QStringLiteral("Ir"));
+    EXPECT_EQ(isd.findChild<QLabel*>("lblParamIndex_1")->text(), QStringLiteral("sd"));
+    EXPECT_EQ(isd.findChild<QLabel*>("lblDepends_1")->text(), QStringLiteral("I"));
+    EXPECT_EQ(isd.findChild<QLabel*>("lblDependsIndex_1")->text(), QStringLiteral("r"));
+    isd.Set_Labels(QString(), QString());
+    EXPECT_EQ(isd.findChild<QLabel*>("lblParam_1")->text(), QString());
+    EXPECT_EQ(isd.findChild<QLabel*>("lblDependsIndex_1")->text(), QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct I2tStep {
+    enum Call { Init, Set, Click } call;
+    qint16 arg;
+    bool editable;       // after the step
+    Qt::CheckState box;  // after the step
+    std::vector<int> events;
+};
+
+struct I2tCase {
+    const char* name;
+    std::vector<I2tStep> steps;
+};
+
+TEST(KyrI2tControl, EventsOnlyWhenEditableAndTheStateChanges)
+{
+    using S = I2tStep;
+    const I2tCase cases[] = {
+        {"EditableCheckThenUserClears",
+         {{S::Init, 11, true, Qt::Checked, {1}}, {S::Click, 0, true, Qt::Unchecked, {0}}}},
+        {"SameStateRaisesNothing",
+         {{S::Init, 10, true, Qt::Unchecked, {}}, {S::Set, 0, true, Qt::Unchecked, {}}, {S::Set, 2, true, Qt::PartiallyChecked, {2}}}},
+        {"ReadOnlyFromEditableRaisesNothing",
+         {{S::Init, 11, true, Qt::Checked, {1}}, {S::Init, 2, false, Qt::PartiallyChecked, {}}}},
+        {"OtherInitValuesChangeNothing",
+         {{S::Init, 11, true, Qt::Checked, {1}}, {S::Init, 5, true, Qt::Checked, {}}, {S::Init, -1, true, Qt::Checked, {}}}},
+        {"SetOutsideMakesReadOnlyClearedWithoutEvent",
+         {{S::Init, 11, true, Qt::Checked, {1}}, {S::Set, 3, false, Qt::Unchecked, {}}}},
+        {"ReadOnlySetRaisesNothing",
+         {{S::Init, 1, false, Qt::Checked, {}}, {S::Set, 0, false, Qt::Unchecked, {}}, {S::Set, 2, false, Qt::PartiallyChecked, {}}}},
+        {"UserClickOnGreyClears",
+         {{S::Init, 12, true, Qt::PartiallyChecked, {2}}, {S::Click, 0, true, Qt::Unchecked, {0}}, {S::Click, 0, true, Qt::Checked, {1}}}},
+    };
+    for (const I2tCase& c : cases) {
+        KyrI2tControl ctl;
+        QSignalSpy spy(&ctl, &KyrI2tControl::OnParamChanged);
+        int stepNo = 0;
+        for (const I2tStep& s : c.steps) {
+            spy.clear();
+            if (s.call == S::Init)
+                ctl.Init_Param(s.arg);
+            else if (s.call == S::Set)
+                ctl.Set_ParamValue(s.arg);
+            else
+                QTest::mouseClick(ctl.checkBox(), Qt::LeftButton, {}, QPoint(6, ctl.checkBox()->height() / 2));
+            std::vector<int> events;
+            for (const auto& args : spy)
+                events.push_back(args.at(0).value<qint16>());
+            EXPECT_EQ(events, s.events) << c.name << " step " << stepNo;
+            EXPECT_EQ(ctl.isEditable(), s.editable) << c.name << " step " << stepNo;
+            EXPECT_EQ(ctl.checkBox()->isEnabled(), s.editable) << c.name << " step " << stepNo;
+            EXPECT_EQ(ctl.checkBox()->checkState(), s.box) << c.name << " step " << stepNo;
+            ++stepNo;
+        }
+    }
+}
+
+TEST(KyrI2tControl, ReadOnlyBoxReturnsToTheGivenState)
+{
+    KyrI2tControl ctl;
+    ctl.Init_Param(1);
+    QSignalSpy spy(&ctl, &KyrI2tControl::OnParamChanged);
+    // Whatever changes the disabled box, it shows the given state again.
+    ctl.checkBox()->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(ctl.checkBox()->checkState(), Qt::Checked);
+    EXPECT_EQ(ctl.value(), 1);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+} // namespace

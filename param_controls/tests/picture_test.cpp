@@ -1,0 +1,146 @@
+// Pictures of the controls: the drawn bars have the heights their settings give, and the gallery
+// of all eight controls is saved for a look.
+
+#include "gallery.h"
+
+#include "param_controls/ixoircontrol.h"
+#include "param_controls/ixoparamcontrol.h"
+#include "param_controls/kyri2tcontrol.h"
+#include "param_controls/kyrircontrol.h"
+#include "param_controls/kyrparamcontrol.h"
+#include "param_controls/kyrparamvalcontrol.h"
+#include "param_controls/kyrstromcontrol.h"
+#include "param_controls/kyrstromvalcontrol.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows of one pixel column that have exactly this colour: count, first and last.
+struct PixelRun {
+    int count = 0;
+    int first = -1;
+    int last = -1;
+};
+
+PixelRun column(const QImage& image, int x, const QColor& colour)
+{
+    PixelRun r;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y).rgb() == colour.rgb()) {
+            ++r.count;
+            if (r.first < 0)
+                r.first = y;
+            r.last = y;
+        }
+    }
+    return r;
+}
+
+QImage picture(QWidget& w) { return w.grab().toImage(); }
+
+TEST(Pictures, IxoBarsHaveTheHeightsOfTheirIndices)
+{
+    const int barX = 405 / 15;  // the bar's left pixel column
+    IxoIrControl ir;
+    ir.Set_ParamValue(12);  // 1956 twips from 989 to 2945
+    PixelRun solid = column(picture(ir), barX, IxoSliderControl::barColour());
+    EXPECT_EQ(solid.count, 130);
+    EXPECT_EQ(solid.first, 66);
+    EXPECT_EQ(solid.last, 195);
+    // Every row of the solid bar is filled across its width.
+    EXPECT_EQ(column(picture(ir), barX + 2, IxoSliderControl::barColour()).count, 130);
+
+    ir.Set_ParamValue(0);
+    EXPECT_EQ(column(picture(ir), barX, IxoSliderControl::barColour()).count, 0);
+
+    ir.Set_ParamValue(15);  // "n.def.": the full scale, cross-hatched
+    const QImage hatched = picture(ir);
+    PixelRun edge = column(hatched, barX, IxoSliderControl::barColour());
+    EXPECT_EQ(edge.first, 55);
+    EXPECT_EQ(edge.last, 195);
+    EXPECT_EQ(edge.count, 141);
+    PixelRun inside = column(hatched, barX + 2, IxoSliderControl::barColour());
+    EXPECT_GT(inside.count, 10);
+    EXPECT_LT(inside.count, 141);
+
+    IxoParamControl param;
+    param.Set_ParamValue(8);  // 1888 twips from 1057
+    PixelRun p = column(picture(param), barX, IxoSliderControl::barColour());
+    EXPECT_EQ(p.count, 126);
+    EXPECT_EQ(p.first, 70);
+    EXPECT_EQ(p.last, 195);
+}
+
+TEST(Pictures, StepBarsFillInProportionToTheirStep)
+{
+    // The bars' wells are 146 pixels high with 144 inside the border.
+    const int barX = 645 / 15 + 11;
+    KyrIrControl ir;
+    ir.Set_ParamValue(6, QStringLiteral("600 A"));
+    PixelRun half = column(picture(ir), barX, pelmora::StepBar::fillColour());
+    EXPECT_EQ(half.count, 72);
+    EXPECT_EQ(half.last, 53 + 144);
+    ir.Set_ParamValue(12, QStringLiteral("1000 A"));
+    EXPECT_EQ(column(picture(ir), barX, pelmora::StepBar::fillColour()).count, 144);
+
+    KyrParamControl param;
+    param.Init_Param(QStringLiteral("Ii"));
+    param.Set_ParamValue(3, QStringLiteral("4 x In"));
+    EXPECT_EQ(column(picture(param), barX, pelmora::StepBar::fillColour()).count, 54);
+}
+
+TEST(Pictures, CurrentBarAndOverloadArrow)
+{
+    const int barX = 660 / 15 + 11;
+    const int arrowX = 1065 / 15 + 11;
+    KyrStromControl ctl;
+    ctl.Set_Value(37.9f, 100.0f);  // bar 37 of 150
+    QImage img = picture(ctl);
+    EXPECT_EQ(column(img, barX, pelmora::StepBar::fillColour()).count, 36);
+    EXPECT_EQ(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 0);
+
+    ctl.Set_Value(150.5f, 632.0f);
+    img = picture(ctl);
+    EXPECT_EQ(column(img, barX, pelmora::StepBar::fillColour()).count, 144);
+    EXPECT_GT(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 15);
+
+    ctl.Set_Value(-1.0f, 0.0f);
+    img = picture(ctl);
+    EXPECT_EQ(column(img, barX, pelmora::StepBar::fillColour()).count, 0);
+    EXPECT_EQ(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 0);
+}
+
+TEST(Pictures, ControlsDrawAtTheirDesignSize)
+{
+    struct Expect {
+        std::unique_ptr<QWidget> control;
+        QSize size;
+    };
+    Expect all[] = {
+        {std::make_unique<IxoIrControl>(), QSize(113, 249)},        {std::make_unique<IxoParamControl>(), QSize(113, 249)},
+        {std::make_unique<KyrIrControl>(), QSize(128, 264)},        {std::make_unique<KyrParamControl>(), QSize(123, 260)},
+        {std::make_unique<KyrI2tControl>(), QSize(123, 69)},        {std::make_unique<KyrParamValControl>(), QSize(194, 25)},
+        {std::make_unique<KyrStromControl>(), QSize(113, 253)},     {std::make_unique<KyrStromValControl>(), QSize(199, 25)},
+    };
+    for (Expect& e : all) {
+        const QImage img = picture(*e.control);
+        EXPECT_EQ(img.size(), e.size) << e.control->objectName().toStdString();
+    }
+}
+
+TEST(Pictures, GallerySavedForALook)
+{
+    std::unique_ptr<QWidget> gallery = pelmora_test::buildGallery();
+    const QImage img = gallery->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    const QString path = QDir(QStringLiteral(PELMORA_GALLERY_DIR)).filePath(QStringLiteral("pelmora_gallery.png"));
+    ASSERT_TRUE(img.save(path));
+    EXPECT_TRUE(QImage(path).size() == img.size());
+}
+
+} // namespace
