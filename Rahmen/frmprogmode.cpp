@@ -1,0 +1,75 @@
+#include "Rahmen/frmprogmode.h"
+
+#include "Rahmen/basglobalsandinits.h"
+#include "Rahmen/basregistry.h"
+#include "Rahmen/dialogcommon.h"
+#include "Rahmen/framestate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+frmProgMode::frmProgMode(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmProgMode"));
+    MakeFixedDialog(this, false);
+    setWindowTitle(ProgramTitle());
+
+    m_label = new QLabel(GetResText(52), this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setWordWrap(true);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lstAuswahl"));
+    m_ok = new QPushButton(CaptionText(48), this);
+    m_ok->setObjectName(QStringLiteral("OKButton"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(CaptionText(49), this);
+    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            m_chosenMode = row + 1;
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { takeChoice(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { takeChoice(); });
+    connect(m_cancel, &QPushButton::clicked, this, &frmProgMode::reject);
+
+    // Load: the two modes, the current one preselected (the breaker at the first start).
+    m_list->addItem(GetResText(209));
+    m_list->addItem(GetResText(210));
+    const int mode = frmMain().DeviceMode();
+    m_list->setCurrentRow(mode == 1 || mode == 2 ? mode - 1 : 0);
+}
+
+void frmProgMode::takeChoice()
+{
+    frmMain().setDeviceMode(m_chosenMode);
+    accept();
+}
+
+void frmProgMode::reject()
+{
+    m_goExit = true;
+    QDialog::reject();
+}
+
+void frmProgMode::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    m_ok->setFocus();
+}
