@@ -1,0 +1,350 @@
+// The trip-curve chart: grid, labels, legend and curves on the screen picture or a printer page.
+
+#include "platform/clock.h"
+#include "platform/vb.h"
+#include "trip_curves/chartsurface.h"
+#include "trip_curves/vkennlinien.h"
+
+#include <QLocale>
+
+#include <initializer_list>
+
+using kennlinien::ChartSurface;
+using vb::CLng;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kScreenBack(208, 240, 223);
+const QColor kScreenMinorGrid(160, 192, 175);
+const QColor kPaperMinorGrid(224, 255, 239);
+const QColor kMidGrid(112, 144, 127);
+const QColor kMajorGrid(64, 96, 79);
+const QColor kScreenLegendFill(240, 255, 248);
+const QColor kPaperLegendFill(255, 255, 255);
+
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+const QString kSmallFonts = QStringLiteral("Small Fonts");
+
+// A colour component as the colour function takes it: negative fails, above 255 counts as 255.
+int component(int16_t v)
+{
+    if (v < 0)
+        throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
+    return std::min<int>(v, 255);
+}
+
+QColor slotColour(int16_t r, int16_t g, int16_t b)
+{
+    return QColor(component(r), component(g), component(b));
+}
+
+struct Range {
+    long long from;
+    long long to;
+    long long step;
+};
+
+struct Label {
+    double value;
+    const char* text;
+};
+
+} // namespace
+
+void VKennlinien::PrintAligned(ChartSurface& target, const QString& text, int x, int y, int align)
+{
+    double cx = x;
+    double cy = y;
+    const double tw = target.textWidth(text);
+    const double th = target.textHeight(text);
+    switch (align) {
+    case 0: cy += th / 2; break;
+    case 1: cx -= tw / 2; break;
+    case 2: cx -= tw; cy -= th / 2; break;
+    case 3: cx -= tw / 2; cy -= th; break;
+    case 21: cx -= tw; break;
+    default: cx += tw / 2; cy += th / 2; break;
+    }
+    target.setCurrent(cx, cy);
+    target.print(text);
+}
+
+void VKennlinien::DrawXGridLine(ChartSurface& target, double current)
+{
+    const int x = m_marginLeft + CalcX(current);
+    target.line(x, m_marginTop, x, m_marginTop + m_plotHeight);
+}
+
+void VKennlinien::DrawYGridLine(ChartSurface& target, double time)
+{
+    const int y = m_marginTop + m_plotHeight - CalcY(time);
+    target.line(m_marginLeft, y, m_marginLeft + m_plotWidth, y);
+}
+
+void VKennlinien::DrawChart(ChartSurface& target)
+{
+    if (!(m_xstart >= 1))
+        m_xstart = 10;
+    target.setDotted(false);
+    const bool screen = target.isScreen();
+    if (screen)
+        target.setBackColor(kScreenBack);
+    m_marginLeft = screen ? 600 : 1200;
+    m_marginRight = screen ? 300 : 1500;
+    m_marginTop = screen ? 500 : 1400;
+    m_marginBottom = screen ? 400 : (m_unterschriftText.isEmpty() ? 1600 : 2200);
+    const int titleGap = screen ? 450 : 600;
+    const int captionGap = screen ? 200 : 400;
+    m_plotWidth = CLng(target.width() - m_marginLeft - m_marginRight);
+    m_plotHeight = CLng(target.height() - m_marginTop - m_marginBottom);
+    const int left = m_marginLeft;
+    const int top = m_marginTop;
+    const int right = m_marginLeft + m_plotWidth;
+    const int bottom = m_marginTop + m_plotHeight;
+
+    // Headings.
+    target.setFont(kSansSerif, 9);
+    target.setPenColor(kBlack);
+    PrintAligned(target, m_topText, CLng((m_marginLeft + m_marginRight) / 2.0 + m_plotWidth / 2.0), top - titleGap, 1);
+    if (!screen) {
+        const QDateTime now = Clock::instance().now();
+        const QLocale locale = QLocale::system();
+        const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ")
+                              + locale.toString(now.time(), QLocale::ShortFormat);
+        PrintAligned(target, stamp, right, top - 600, 21);
+        if (!m_unterschriftText.isEmpty()) {
+            const int y = bottom + 1000;
+            target.line(right - 3000, y, right, y, kBlack);
+            PrintAligned(target, m_unterschriftText, right - 1500, y, 1);
+        }
+    }
+
+    // Captions.
+    target.setFont(kSmallFonts, 7);
+    PrintAligned(target, m_xText, CLng(m_marginLeft / 2.0), CLng(top - 2 * target.textHeight(QStringLiteral("gG"))), 0);
+    PrintAligned(target, m_yText, right, bottom + captionGap, 2);
+    const int th7 = CLng(target.textHeight(QStringLiteral("gG")));
+    if (!screen)
+        PrintAligned(target, m_bottomText, left, CLng(bottom + captionGap / 2.0 + th7 / 2.0), 0);
+    PrintAligned(target, m_bottomText2, left, CLng(bottom + th7 / 2.0), 0);
+
+    // Grid. Current lines left of the axis start are left out.
+    auto currentLines = [&](std::initializer_list<Range> ranges) {
+        for (const Range& r : ranges)
+            for (long long c = r.from; c <= r.to; c += r.step)
+                if (c >= m_xstart)
+                    DrawXGridLine(target, static_cast<double>(c));
+    };
+    auto timeLines = [&](std::initializer_list<Range> ranges) {
+        for (const Range& r : ranges)
+            for (long long t = r.from; t <= r.to; t += r.step)
+                DrawYGridLine(target, static_cast<double>(t));
+    };
+    auto currentValues = [&](std::initializer_list<double> values) {
+        for (double c : values)
+            if (c >= m_xstart)
+                DrawXGridLine(target, c);
+    };
+    auto timeValues = [&](std::initializer_list<double> values) {
+        for (double t : values)
+            DrawYGridLine(target, t);
+    };
+    target.setPenColor(screen ? kScreenMinorGrid : kPaperMinorGrid);
+    target.setPenWidth(1);
+    currentLines({{10, 95, 5}, {100, 950, 50}, {1000, 9500, 500}, {10000, 100000, 5000}});
+    timeLines({{1, 10, 1},
+               {10, 100, 10},
+               {100, 1000, 100},
+               {1000, 10000, 1000},
+               {10000, 60000, 5000},
+               {60000, 600000, 60000},
+               {600000, 3600000, 300000},
+               {3600000, 10800000, 1800000}});
+    if (!screen)
+        target.setPenWidth(4);
+    target.setPenColor(kMidGrid);
+    currentValues({25, 50, 250, 500, 2500, 5000, 25000, 50000});
+    timeValues({2, 5, 20, 50, 200, 500, 2000, 5000, 30000, 120000, 1800000});
+    target.setPenColor(kMajorGrid);
+    timeValues({10, 100, 1000, 10000, 60000, 300000, 600000, 3600000, 7200000, 10800000});
+    currentValues({10, 100, 1000, 10000, 100000});
+
+    // Axis labels.
+    static const Label timeLabels[] = {
+        {2, "2ms "},         {5, "5ms "},          {10, "10ms "},        {20, "20ms "},      {50, "50ms "},
+        {100, "100ms "},     {200, "200ms "},      {500, "500ms "},      {1000, "1s "},      {2000, "2s "},
+        {5000, "5s "},       {10000, "10s "},      {30000, "30s "},      {60000, "1min "},   {120000, "2min "},
+        {300000, "5min "},   {600000, "10min "},   {1800000, "30min "},  {3600000, "1h "},   {7200000, "2h "},
+        {10800000, "3h "},
+    };
+    static const Label currentLabels[] = {
+        {10, "10A"},      {25, "25A"},     {50, "50A"},     {100, "100A"},   {250, "250A"},
+        {500, "500A"},    {1000, "1kA"},   {2500, "2.5kA"}, {5000, "5kA"},   {10000, "10kA"},
+        {25000, "25kA"},  {50000, "50kA"}, {100000, "100kA"},
+    };
+    for (const Label& l : timeLabels)
+        PrintAligned(target, QString::fromLatin1(l.text), left, bottom - CalcY(l.value), 2);
+    for (const Label& l : currentLabels)
+        if (l.value >= m_xstart)
+            PrintAligned(target, QString::fromLatin1(l.text), left + CalcX(l.value), bottom, 1);
+
+    // Frame, in the pen width now set.
+    target.line(left, top, right, top);
+    target.line(left, bottom, right, bottom);
+    target.line(left, top, left, bottom);
+    target.line(right, top, right, bottom);
+
+    drawLegend(target);
+
+    for (int nr = 0; nr < kDrawnSlots; ++nr)
+        if (m_slots[nr].enable)
+            DrawCurve(target, m_slots[nr], nr);
+}
+
+void VKennlinien::drawLegend(ChartSurface& target)
+{
+    const QColor fill = target.isScreen() ? kScreenLegendFill : kPaperLegendFill;
+    const double xL = m_marginLeft + 5.0 * m_plotWidth / 6.0;
+    const double xR = m_marginLeft + m_plotWidth;
+    auto strip = [&](double y1, double y2) {
+        target.setPenColor(fill);
+        target.rectFilled(xL, y1, xR, y2);
+        target.setPenColor(kBlack);
+    };
+    auto boxSides = [&](double y1, double y2) {
+        target.line(xL, y2, xR, y2);
+        target.line(xL, y1, xL, y2);
+        target.line(xR, y1, xR, y2);
+    };
+
+    strip(m_marginTop, m_marginTop + m_plotHeight / 6.0);
+    target.rectOutline(xL, m_marginTop, xR, m_marginTop + m_plotHeight / 6.0);
+
+    target.setFont(kSmallFonts, 6);
+    const QString w = QStringLiteral("W");
+    const int lh = CLng(target.textHeight(QStringLiteral("gG")));
+    const int x1 = CLng(xL + target.textWidth(w));
+    int widest = 0;
+
+    int y = CLng(m_marginTop + lh / 8.0);
+    PrintAligned(target, m_titel, x1, y, 0);
+    y = CLng(y + 1.8 * lh);
+    target.line(xL, y, xR, y);
+    y = CLng(y + 0.2 * lh);
+
+    int blocks = 0;
+    for (int nr = 0; nr < kDrawnSlots && blocks < kMaxLegendBlocks; ++nr) {
+        const Slot& s = m_slots[nr];
+        if (!s.enable)
+            continue;
+        ++blocks;
+        strip(y + lh / 2.0, y + 2.5 * lh);
+        boxSides(y + lh / 2.0, y + 2.5 * lh);
+        PrintAligned(target, s.name, x1, y, 0);
+        y = CLng(y + 1.5 * lh);
+        target.line(x1, y, xR - target.textWidth(w) / 2.0, y);
+        y = CLng(y - lh / 3.0);
+
+        // Each value stays on the row of its own label; a row is shown when either is not empty.
+        struct Row {
+            const QString* label;
+            const QString* value;
+        };
+        Row rows[kLegendStrings / 2];
+        int rowCount = 0;
+        for (int k = 0; k < kLegendStrings; k += 2) {
+            const double labelWidth = target.textWidth(s.text[k]);
+            const double valueWidth = target.textWidth(s.text[k + 1]);
+            if (labelWidth > 0 && labelWidth > widest)
+                widest = CLng(labelWidth);
+            if (labelWidth > 0 || valueWidth > 0)
+                rows[rowCount++] = {&s.text[k], &s.text[k + 1]};
+        }
+        const int x2 = CLng(x1 + widest + target.textWidth(w) / 2.0);
+        for (int k = 0; k < rowCount; ++k) {
+            strip(y + lh / 2.0, y + 1.5 * lh);
+            boxSides(y + lh / 2.0, y + 1.5 * lh);
+            PrintAligned(target, *rows[k].label, x1, y, 0);
+            PrintAligned(target, *rows[k].value, x2, y, 0);
+            y += lh;
+        }
+
+        strip(y + lh / 2.0, y + 0.9 * lh);
+        boxSides(y + lh / 2.0, y + 0.9 * lh);
+        y = CLng(y + 0.4 * lh);
+    }
+}
+
+void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
+{
+    const bool screen = target.isScreen();
+    const QColor colour = slotColour(s.r, s.g, s.b);
+    target.setPenWidth(screen ? 2 : 12);
+    target.setDotted(false);
+    target.setPenColor(colour);
+
+    auto tripTime = [&](double i) {
+        return KL(i, s.inenn, s.ir, s.tr, s.isd, s.tsd, s.ii, s.i2t, s.icu, s.typ, s.hz);
+    };
+
+    // Consecutive tripping samples form one stroke; a sample without trip lies on the top edge
+    // and starts the next stroke there.
+    QPolygonF stroke;
+    stroke.reserve(m_plotWidth / 10 + 2);
+    auto flush = [&] {
+        target.polyline(stroke);
+        stroke.clear();
+    };
+    bool havePrevious = false;
+    QPointF previous;
+    bool labelled = false;
+    for (int32_t x = 0; x <= m_plotWidth; x += 10) {
+        const double i = RevCalcX(x);
+        const int32_t xs = CalcX(i);
+        const double t = tripTime(i);
+        const int32_t ys = m_plotHeight - CalcY(t);
+        const QPointF point(m_marginLeft + xs, m_marginTop + ys);
+        if (t < kNoTrip) {
+            if (havePrevious) {
+                if (stroke.isEmpty())
+                    stroke.append(previous);
+                stroke.append(point);
+            }
+        } else if (!stroke.isEmpty()) {
+            flush();
+        }
+        previous = point;
+        havePrevious = true;
+
+        if (!labelled && t != kNoTrip) {
+            labelled = true;
+            const int yTop = m_plotHeight - CalcY(kNoTrip);
+            const double thH = target.textHeight(QStringLiteral("H"));
+            const double thHg = target.textHeight(QStringLiteral("Hg"));
+            const int lx = CLng(m_marginLeft + xs + target.textWidth(QStringLiteral("i")));
+            PrintAligned(target, s.name, lx, CLng(m_marginTop + yTop + thH / 4 + 2.0 * nr * thHg), 0);
+            if (!s.typStr.isEmpty())
+                PrintAligned(target, s.typStr, lx, CLng(m_marginTop + yTop + thH / 4 + (2.0 * nr + 1) * thHg), 0);
+        }
+    }
+    if (!stroke.isEmpty())
+        flush();
+
+    // Drop line at the instantaneous pick-up (at the short-time pick-up without short-time delay).
+    const double id = (s.tsd == 0 && s.isd > 0) ? s.isd : s.ii;
+    const double td = tripTime(id);
+    target.setDotted(true);
+    target.setPenWidth(1);
+    const int x = m_marginLeft + CalcX(id);
+    const int yFrom = m_marginTop + m_plotHeight - CalcY(td);
+    const int yTo = m_marginTop + m_plotHeight - CalcY(1);
+    if (screen) {
+        target.line(x, yFrom, x, yTo, colour);
+    } else {
+        for (int dx = -7; dx <= 10; ++dx)
+            target.line(x + dx, yFrom, x + dx, yTo, colour);
+    }
+    target.setDotted(false);
+    target.setPenWidth(1);
+}

@@ -1,0 +1,166 @@
+#include "trip_curves/chartsurface.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kennlinien {
+
+namespace {
+constexpr double kTwipsPerPoint = 20.0;
+}
+
+ChartSurface::ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen)
+    : m_p(painter), m_k(unitsPerTwip), m_width(widthTw), m_height(heightTw), m_screen(screen)
+{
+    m_p.setRenderHint(QPainter::Antialiasing, false);
+    m_p.setBrush(Qt::NoBrush);
+    applyPen();
+    setFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
+QPoint ChartSurface::dev(double x, double y) const
+{
+    return QPoint(static_cast<int>(std::floor(x * m_k + 0.5)), static_cast<int>(std::floor(y * m_k + 0.5)));
+}
+
+void ChartSurface::setBackColor(const QColor& c)
+{
+    m_p.fillRect(QRectF(0, 0, m_width * m_k, m_height * m_k), c);
+}
+
+void ChartSurface::setPenColor(const QColor& c)
+{
+    m_penColor = c;
+    applyPen();
+}
+
+void ChartSurface::setPenWidth(int w)
+{
+    m_penWidth = w;
+    applyPen();
+}
+
+void ChartSurface::setDotted(bool dotted)
+{
+    m_dotted = dotted;
+    applyPen();
+}
+
+void ChartSurface::applyPen()
+{
+    QPen pen(m_penColor);
+    pen.setStyle(m_dotted ? Qt::DotLine : Qt::SolidLine);
+    if (m_penWidth <= 1) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+    } else {
+        pen.setWidth(m_penWidth);
+        // Round ends and joins show on paper only; on screen a wide curve of a few pixels looks
+        // the same with square ones, which draw several times faster.
+        pen.setCapStyle(m_screen ? Qt::SquareCap : Qt::RoundCap);
+        pen.setJoinStyle(m_screen ? Qt::BevelJoin : Qt::RoundJoin);
+    }
+    m_p.setPen(pen);
+}
+
+void ChartSurface::setFont(const QString& name, double points)
+{
+    m_fontName = name;
+    m_fontSize = points;
+    QFont f;
+    // The faces the chart asks for are often missing; the nearest sans-serif face stands in.
+    f.setFamilies({name, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kTwipsPerPoint * m_k))));
+    m_font = f;
+    m_p.setFont(m_font);
+    m_metrics.emplace(m_font, m_p.device());
+}
+
+double ChartSurface::textWidth(const QString& text) const
+{
+    return m_metrics->horizontalAdvance(text) / m_k;
+}
+
+double ChartSurface::textHeight(const QString&) const
+{
+    // One line of the font, whatever the characters.
+    return m_metrics->height() / m_k;
+}
+
+void ChartSurface::setCurrent(double x, double y)
+{
+    m_curX = x;
+    m_curY = y;
+}
+
+void ChartSurface::print(const QString& text)
+{
+    if (!text.isEmpty())
+        m_p.drawText(QPointF(dev(m_curX, m_curY)) + QPointF(0, m_metrics->ascent()), text);
+    m_curX += textWidth(text);
+}
+
+void ChartSurface::line(double x1, double y1, double x2, double y2)
+{
+    m_p.drawLine(dev(x1, y1), dev(x2, y2));
+}
+
+void ChartSurface::line(double x1, double y1, double x2, double y2, const QColor& c)
+{
+    if (c == m_penColor) {
+        line(x1, y1, x2, y2);
+        return;
+    }
+    const QColor keep = m_penColor;
+    setPenColor(c);
+    line(x1, y1, x2, y2);
+    setPenColor(keep);
+}
+
+void ChartSurface::polyline(const QPolygonF& pointsTw)
+{
+    if (pointsTw.size() < 2)
+        return;
+    QPolygon d;
+    d.reserve(pointsTw.size());
+    for (const QPointF& p : pointsTw) {
+        const QPoint q = dev(p.x(), p.y());
+        if (!d.isEmpty() && d.last() == q)
+            continue;
+        // A point in line with the two before it adds nothing to the stroke: move the last one.
+        if (d.size() >= 2) {
+            const QPoint a = d.at(d.size() - 1) - d.at(d.size() - 2);
+            const QPoint b = q - d.at(d.size() - 1);
+            if (qint64(a.x()) * b.y() == qint64(a.y()) * b.x() && QPoint::dotProduct(a, b) > 0) {
+                d.last() = q;
+                continue;
+            }
+        }
+        d.append(q);
+    }
+    if (d.size() == 1)
+        d.append(d.first());
+    m_p.drawPolyline(d);
+}
+
+void ChartSurface::rectOutline(double x1, double y1, double x2, double y2)
+{
+    line(x1, y1, x2, y1);
+    line(x2, y1, x2, y2);
+    line(x2, y2, x1, y2);
+    line(x1, y2, x1, y1);
+}
+
+void ChartSurface::rectFilled(double x1, double y1, double x2, double y2)
+{
+    // Both corners belong to the filled area.
+    const QPoint a = dev(std::min(x1, x2), std::min(y1, y2));
+    const QPoint b = dev(std::max(x1, x2), std::max(y1, y2));
+    m_p.fillRect(QRect(a, b), m_penColor);
+}
+
+} // namespace kennlinien

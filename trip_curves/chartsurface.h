@@ -1,0 +1,81 @@
+#pragma once
+
+// A drawing target of the trip-curve chart: the screen picture or a printer page. Positions are
+// in twips with the origin at the top-left corner; pen widths are in device pixels (printer dots
+// on paper). The surface keeps the pen, font and text position the chart sets on it.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPolygonF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace kennlinien {
+
+class ChartSurface {
+public:
+    // painter: active on the target device; unitsPerTwip: device units per twip; widthTw/heightTw:
+    // the target size in twips; screen: whether this is the control's screen picture.
+    ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen);
+
+    double width() const { return m_width; }
+    double height() const { return m_height; }
+    bool isScreen() const { return m_screen; }
+
+    // Fills the whole target (clears what was drawn).
+    void setBackColor(const QColor& c);
+
+    void setPenColor(const QColor& c);
+    QColor penColor() const { return m_penColor; }
+    void setPenWidth(int w);
+    int penWidth() const { return m_penWidth; }
+    void setDotted(bool dotted);
+    bool dotted() const { return m_dotted; }
+
+    // A font by name and point size; a missing face falls back to a sans-serif one.
+    void setFont(const QString& name, double points);
+    QString fontName() const { return m_fontName; }
+    double fontSize() const { return m_fontSize; }
+    double textWidth(const QString& text) const;
+    double textHeight(const QString& text) const;
+
+    void setCurrent(double x, double y);
+    double currentX() const { return m_curX; }
+    double currentY() const { return m_curY; }
+    // Draws the text in the pen colour with its top-left corner at the current position.
+    void print(const QString& text);
+
+    void line(double x1, double y1, double x2, double y2);
+    void line(double x1, double y1, double x2, double y2, const QColor& c);
+    // Connected line segments in the pen colour, one stroke.
+    void polyline(const QPolygonF& pointsTw);
+    void rectOutline(double x1, double y1, double x2, double y2);
+    void rectFilled(double x1, double y1, double x2, double y2);
+
+private:
+    void applyPen();
+    // Device position of a point in twips, on whole device pixels so that lines and fills that
+    // meet in twips meet on the device too.
+    QPoint dev(double x, double y) const;
+
+    QPainter& m_p;
+    double m_k;
+    double m_width;
+    double m_height;
+    bool m_screen;
+    QColor m_penColor = Qt::black;
+    int m_penWidth = 1;
+    bool m_dotted = false;
+    QString m_fontName;
+    double m_fontSize = 0;
+    QFont m_font;
+    std::optional<QFontMetricsF> m_metrics;
+    double m_curX = 0;
+    double m_curY = 0;
+};
+
+} // namespace kennlinien

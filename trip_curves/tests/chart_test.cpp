@@ -1,0 +1,261 @@
+// The drawn chart, checked by its pixels, and the curve test bench.
+
+#include "platform/vb.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/messagerecorder.h"
+#include "trip_curves/curvetestbench.h"
+#include "trip_curves/vkennlinien.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kMarginLeft = 600;
+constexpr int kMarginTop = 500;
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return (a & 0xFFFFFF) == (b & 0xFFFFFF);
+}
+
+// Whether a pixel of this colour lies within `radius` pixels of p.
+bool colourNear(const QImage& img, QPoint p, QRgb colour, int radius = 2)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint q = p + QPoint(dx, dy);
+            if (img.rect().contains(q) && sameColour(img.pixel(q), colour))
+                return true;
+        }
+    return false;
+}
+
+// Whether a pixel of this colour lies in column x between the rows of two pixels.
+bool colourInColumn(const QImage& img, int x, int y1, int y2, QRgb colour)
+{
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (sameColour(img.pixel(x + dx, y), colour))
+                return true;
+    return false;
+}
+
+int xOf(const VKennlinien& k, double current)
+{
+    return (kMarginLeft + k.CalcX(current)) / kTwipsPerPixel;
+}
+
+int yOf(const VKennlinien& k, double time)
+{
+    return (kMarginTop + k.plotHeight() - k.CalcY(time)) / kTwipsPerPixel;
+}
+
+struct Curve {
+    const char* name;
+    QRgb colour;
+    int16_t typ;
+    double ir;
+    int32_t tr;
+    double isd;
+    int32_t tsd;
+    double ii;
+    bool i2t;
+    double inenn;
+    double icu;
+    double longTimeCurrent;  // a current in the long-time zone
+    double dropCurrent;      // where the dotted drop line stands
+};
+
+// The bench's four sample curves.
+const Curve kSamples[] = {
+    {"Kyr21", qRgb(16, 16, 127), 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 60, 100},
+    {"Kyr22", qRgb(16, 127, 0), 2, 70, 8000, 140, 20, 1200, false, 100, 100000, 100, 1200},
+    {"Kyr3", qRgb(127, 0, 0), 3, 200, 8000, 400, 200, 4400, true, 400, 85000, 300, 4400},
+    {"Kyr4", qRgb(16, 16, 16), 4, 700, 8000, 1440, 300, 12000, true, 1000, 50000, 1000, 12000},
+};
+
+double tripTime(const VKennlinien& k, const Curve& c, double i)
+{
+    return k.KL(i, c.inenn, c.ir, c.tr, c.isd, c.tsd, c.ii, c.i2t, c.icu, c.typ, 50);
+}
+
+bool isInk(QRgb p)
+{
+    return qGray(p) < 200;
+}
+
+struct InkBand {
+    int minX;
+    int maxX;
+};
+
+// Bands of text in a column strip: runs of pixel rows with ink, split by rows that are ink across
+// most of the width (the legend's lines).
+std::vector<InkBand> inkBands(const QImage& img, int x1, int x2, int y1, int y2)
+{
+    std::vector<InkBand> bands;
+    bool open = false;
+    for (int y = y1; y <= y2; ++y) {
+        int count = 0;
+        int minX = x2;
+        int maxX = x1;
+        for (int x = x1; x <= x2; ++x)
+            if (isInk(img.pixel(x, y))) {
+                ++count;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+        const bool line = count > (x2 - x1) * 6 / 10;
+        if (count == 0 || line) {
+            open = false;
+            continue;
+        }
+        if (!open)
+            bands.push_back({minX, maxX});
+        else
+            bands.back() = {std::min(bands.back().minX, minX), std::max(bands.back().maxX, maxX)};
+        open = true;
+    }
+    return bands;
+}
+
+} // namespace
+
+TEST(CurveTestBench, ShowsTheFourSampleCurves)
+{
+    UserControl1 bench;
+    bench.resize(1000, 700);
+    bench.show();
+    VKennlinien& k = *bench.Kennlinien1();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return k.screenDrawCount() > 0; }));
+    const QImage img = k.pictureImage();
+    EXPECT_EQ(k.xstart(), 25.0);
+    for (const Curve& c : kSamples) {
+        SCOPED_TRACE(c.name);
+        // On the curve in the long-time zone.
+        const double t = tripTime(k, c, c.longTimeCurrent);
+        ASSERT_LT(t, 10800000.0);
+        EXPECT_TRUE(colourNear(img, QPoint(xOf(k, c.longTimeCurrent), yOf(k, t)), c.colour));
+        // Below the pick-up nothing of the curve, half way up the chart.
+        EXPECT_FALSE(colourNear(img, QPoint(xOf(k, c.ir), yOf(k, 3000)), c.colour, 1));
+        // The dotted drop line reaches the bottom edge at the short-time pick-up without delay,
+        // otherwise at the instantaneous pick-up.
+        EXPECT_TRUE(colourInColumn(img, xOf(k, c.dropCurrent), yOf(k, 1.5), yOf(k, 1.05), c.colour));
+    }
+}
+
+TEST(CurveTestBench, Command1PrintsThroughThePrinterDialog)
+{
+    testsupport::MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.pdf"));
+    UserControl1 bench;
+    int dialogs = 0;
+
+    bench.setPrinterDialog([&](QPrinter&) {
+        ++dialogs;
+        throw vb::VbError::standard(vb::ErrCancel);
+    });
+    bench.Command1()->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(messages.count(), 0);
+
+    bench.setPrinterDialog([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+    });
+    bench.Command1()->click();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(messages.count(), 0);
+
+    // A print that fails is reported in the standard error box.
+    bench.setPrinterDialog([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("missing/bench.pdf")));
+    });
+    bench.Command1()->click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages().first().title, QStringLiteral("Command1_Click"));
+    EXPECT_TRUE(messages.messages().first().text.startsWith(QStringLiteral("Error(482): ")));
+}
+
+TEST(ChartDrawing, CurveStartsAtItsFirstPointNotTheCorner)
+{
+    // With ir 10 the curve trips already at xstart (25 A): its first point lies well below the
+    // top edge, and nothing joins it to the plot's top-left corner.
+    VKennlinien k;
+    k.resize(800, 500);
+    k.setXstart(25);
+    const QRgb colour = qRgb(200, 0, 100);
+    k.setLParam(0, true, QStringLiteral("low"), 200, 0, 100, 2, 10, 6000, 0, 0, 1200, false, 10, 100000, 50);
+    k.MyDraw();
+    const QImage& img = k.pictureImage();
+    const double tFirst = k.KL(25, 10, 10, 6000, 0, 0, 1200, false, 100000, 2, 50);
+    const int yFirst = yOf(k, tFirst);
+    const int yTop = yOf(k, 10800000);
+    ASSERT_GT(yFirst - yTop, 40);
+    EXPECT_TRUE(colourNear(img, QPoint(xOf(k, 25), yFirst), colour));
+    EXPECT_FALSE(colourInColumn(img, xOf(k, 25) + 1, yTop + 2, yFirst - 10, colour));
+}
+
+TEST(ChartDrawing, LegendKeepsEachValueWithItsLabel)
+{
+    VKennlinien k;
+    k.resize(1600, 1000);
+    k.setXstart(25);
+    k.setLParam(0, true, QStringLiteral("N"), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
+    const QString e;
+    // A value without label, a label without value, then a label with its value (texts whose
+    // glyphs have no gaps from top to bottom, so that each row is one band of ink).
+    k.setLText(0, e, QStringLiteral("77"), QStringLiteral("Ir"), e, QStringLiteral("tr"), QStringLiteral("10s"), e, e, e, e,
+               e, e, e, e, e, e);
+    k.MyDraw();
+    const QImage& img = k.pictureImage();
+    const int xL = (kMarginLeft + 5 * k.plotWidth() / 6) / kTwipsPerPixel + 2;
+    const int xR = (kMarginLeft + k.plotWidth()) / kTwipsPerPixel - 2;
+    const std::vector<InkBand> bands =
+        inkBands(img, xL, xR, kMarginTop / kTwipsPerPixel + 2, (kMarginTop + k.plotHeight() / 6) / kTwipsPerPixel - 2);
+    // The block heading, then three rows.
+    ASSERT_EQ(bands.size(), 4u);
+    const InkBand& valueOnly = bands[1];
+    const InkBand& labelOnly = bands[2];
+    const InkBand& both = bands[3];
+    EXPECT_GT(valueOnly.minX, labelOnly.maxX);
+    EXPECT_EQ(both.minX, labelOnly.minX);
+    EXPECT_GE(both.maxX, valueOnly.minX);
+}
+
+TEST(ChartDrawing, LargeTargetsDrawWithoutOverflow)
+{
+    // Positions beyond 32,767 twips: a wide screen picture and an A0 page.
+    VKennlinien k;
+    k.resize(2600, 1200);
+    k.setXstart(25);
+    k.setLParam(0, true, QStringLiteral("C"), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
+    k.setTopText(QStringLiteral("heading"));
+    k.setYText(QStringLiteral("caption"));
+    k.MyDraw();
+    EXPECT_EQ(k.plotWidth(), 2600 * 15 - 900);
+    const double t = k.KL(60, 100, 50, 6000, 100, 0, 1200, false, 100000, 2, 50);
+    EXPECT_TRUE(colourNear(k.pictureImage(), QPoint(xOf(k, 60), yOf(k, t)), qRgb(16, 16, 127)));
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("a0.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A0));
+    k.setUnterschriftText(QStringLiteral("signed"));
+    k.MyPrint2(&printer);
+    EXPECT_EQ(k.plotWidth(), 3370 * 20 - 2700);
+    EXPECT_EQ(k.plotHeight(), 2384 * 20 - 1400 - 2200);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// VKennlinien: the trip-curve control. It computes trip times from protection settings (KL), maps
+// currents and times onto a log-log chart (CalcX, CalcY, RevCalcX) and draws up to ten trip
+// characteristics with grid, labels and legend on its screen picture or on a printer page.
+//
+// Failures are not handled here: every error (vb::VbError) goes to the caller. Only the repaint of
+// the picture and the redraw timer, which have no caller, keep an error to themselves.
+
+#include "platform/vbtimer.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+class QPaintDevice;
+class QPrinter;
+
+namespace kennlinien {
+class ChartSurface;
+}
+
+class VKennlinien : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 11;
+    static constexpr int kDrawnSlots = 10;
+    static constexpr int kLegendStrings = 16;
+    static constexpr int kMaxLegendBlocks = 3;
+    static constexpr int kRedrawInterval = 50;
+    // Printer failure (the painter could not start on the printer).
+    static constexpr int kErrPrinter = 482;
+
+    explicit VKennlinien(QWidget* parent = nullptr);
+    ~VKennlinien() override;
+
+    // Chart texts and scale: plain stored values; writing them redraws nothing.
+    double xstart() const { return m_xstart; }
+    void setXstart(double v) { m_xstart = v; }
+    QString titel() const { return m_titel; }
+    void setTitel(const QString& s) { m_titel = s; }
+    QString TopText() const { return m_topText; }
+    void setTopText(const QString& s) { m_topText = s; }
+    QString XText() const { return m_xText; }
+    void setXText(const QString& s) { m_xText = s; }
+    QString YText() const { return m_yText; }
+    void setYText(const QString& s) { m_yText = s; }
+    QString BottomText() const { return m_bottomText; }
+    void setBottomText(const QString& s) { m_bottomText = s; }
+    QString BottomText2() const { return m_bottomText2; }
+    void setBottomText2(const QString& s) { m_bottomText2 = s; }
+    QString UnterschriftText() const { return m_unterschriftText; }
+    void setUnterschriftText(const QString& s) { m_unterschriftText = s; }
+
+    // Stores the settings of curve slot nr (0 … 10). A slot stays disabled while ii < inenn or
+    // tsd < 0. Schedules a redraw when a stored value changed. nr outside 0 … 10: error 9.
+    void setLParam(int16_t nr, bool enable, const QString& name, int16_t r, int16_t g, int16_t b, int16_t typ,
+                   double ir, int32_t tr, double isd, int32_t tsd, double ii, bool i2t, double inenn, double icu,
+                   int32_t hz);
+    // The type string of slot nr, the second label beside its curve.
+    void setlTypStr(int16_t nr, const QString& s);
+    // The sixteen legend strings of slot nr: odd ones are labels, even ones their values.
+    void setLText(int16_t nr, const QString& s1, const QString& s2, const QString& s3, const QString& s4,
+                  const QString& s5, const QString& s6, const QString& s7, const QString& s8, const QString& s9,
+                  const QString& s10, const QString& s11, const QString& s12, const QString& s13,
+                  const QString& s14, const QString& s15, const QString& s16);
+
+    // Scale: offsets in the plot area of the last drawing (twips) for a current in A and a time in ms.
+    int32_t CalcX(double x) const;
+    int32_t CalcY(double y) const;
+    double RevCalcX(int32_t x) const;
+    double Arcsin(double d) const;
+    // Trip time in ms at current i; 10,800,000 stands for "no trip".
+    double KL(double i, double inenn, double ir, int32_t tr, double isd, int32_t tsd, double ii, bool i2t, double icu,
+              int16_t typ, int32_t hz) const;
+
+    // Draws the chart on the screen picture now.
+    void MyDraw();
+    // Prints the chart on one landscape page of the default printer.
+    void MyPrint();
+    // Prints the chart on one landscape page of p1, which must be a printer (error 13 otherwise).
+    void MyPrint2(QPaintDevice* p1);
+
+    // Plot size of the last drawing, in twips.
+    int32_t plotWidth() const { return m_plotWidth; }
+    int32_t plotHeight() const { return m_plotHeight; }
+    // How many times the chart was drawn on the screen picture (for diagnostics and tests).
+    int screenDrawCount() const { return m_screenDrawCount; }
+    // The screen picture as last drawn.
+    const QImage& pictureImage() const { return m_image; }
+
+    static constexpr double kNoTrip = 10800000.0;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Slot {
+        bool enable = false;
+        QString name;
+        int16_t r = 0, g = 0, b = 0;
+        int16_t typ = 0;
+        double ir = 0;
+        int32_t tr = 0;
+        double isd = 0;
+        int32_t tsd = 0;
+        double ii = 0;
+        bool i2t = false;
+        double inenn = 0;
+        double icu = 0;
+        int32_t hz = 0;
+        QString typStr;
+        std::array<QString, kLegendStrings> text;
+    };
+    class Picture;
+    friend class Picture;
+
+    void checkSlot(int16_t nr) const;
+    // ln(xstart), kept while xstart stays the same.
+    double lnXstart() const;
+    void onTimerTick();
+    // Renders the chart into the screen picture; from the repaint, errors stay here.
+    void paintPicture(QPainter& windowPainter);
+    void drawOnScreen();
+    void printOn(QPrinter& printer);
+
+    void DrawChart(kennlinien::ChartSurface& target);
+    void DrawCurve(kennlinien::ChartSurface& target, const Slot& s, int nr);
+    void DrawXGridLine(kennlinien::ChartSurface& target, double current);
+    void DrawYGridLine(kennlinien::ChartSurface& target, double time);
+    void PrintAligned(kennlinien::ChartSurface& target, const QString& text, int x, int y, int align);
+    void drawLegend(kennlinien::ChartSurface& target);
+
+    double m_xstart = 0;
+    mutable double m_lnXstartOf = std::numeric_limits<double>::quiet_NaN();
+    mutable double m_lnXstart = 0;
+    QString m_titel, m_topText, m_xText, m_yText, m_bottomText, m_bottomText2, m_unterschriftText;
+    std::array<Slot, kSlotCount> m_slots;
+
+    int m_marginLeft = 0, m_marginRight = 0, m_marginTop = 0, m_marginBottom = 0;
+    int32_t m_plotWidth = 0, m_plotHeight = 0;
+
+    bool m_redrawPending = false;
+    VbTimer* m_timer1 = nullptr;
+    Picture* m_picture1 = nullptr;
+    QImage m_image;
+    bool m_imageFresh = false;
+    int m_screenDrawCount = 0;
+};
