@@ -175,6 +175,13 @@ protected:
     // The evaluation of the stored blocks into the records; true when the records were brought up
     // to date. Called by NewData with the evaluation flag set.
     bool WerteUebernehmen();
+    // The evaluation in demo mode, from the simulated records.
+    bool DemoWerteUebernehmen();
+    // Copies the simulated diagnosis records index and index + 1 that hold an event.
+    void Get_New_Diagnoses(int16_t& index);
+    // Identifies the device from the transformer, type and module bytes; true when it is known.
+    // A variant number of 0 is replaced by the last non-zero one.
+    bool ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t moduleByte, int32_t& variantNumber);
 
     // Records and their start values.
     void InitRecords(bool bAll);

@@ -307,3 +307,15 @@ TEST_F(ConversionTest, LoadDataDerivesTheRawRecordsAndReportsEveryBlock)
         EXPECT_TRUE(f);
     EXPECT_EQ(boxes.count(), 0);
 }
+
+TEST_F(ConversionTest, AFailingLookupIsReportedByTheConversionThatMadeIt)
+{
+    dl.setobKyrInfo(nullptr);
+    ParameterValType vals;
+    dl.SetParamVals(ParameterType{}, vals);
+    dl.SetAktDatenVals();
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.messages()[0].title, "SetParamVals");
+    EXPECT_EQ(boxes.messages()[1].title, "SetAktDatenVals");
+    EXPECT_TRUE(boxes.messages()[1].text.endsWith(" Zeile: 2")) << boxes.messages()[1].text.toStdString();
+}
