@@ -259,3 +259,45 @@ TEST(ChartDrawing, LargeTargetsDrawWithoutOverflow)
     EXPECT_EQ(k.plotWidth(), 3370 * 20 - 2700);
     EXPECT_EQ(k.plotHeight(), 2384 * 20 - 1400 - 2200);
 }
+
+TEST(ChartDrawing, LegendHoldsAtMostThreeBlocksButEveryCurveIsDrawn)
+{
+    VKennlinien k;
+    k.resize(1600, 1000);
+    k.setXstart(25);
+    const int16_t enabledSlots[] = {0, 2, 4, 7};
+    for (int16_t nr : enabledSlots)
+        k.setLParam(nr, true, QStringLiteral("N"), static_cast<int16_t>(100 + nr), 0, 0, 2, 50 + 10 * nr, 6000, 0, 0, 1200,
+                    false, 100, 100000, 50);
+    k.MyDraw();
+    const QImage& img = k.pictureImage();
+    for (int16_t nr : enabledSlots)
+        EXPECT_TRUE(colourNear(img, QPoint(xOf(k, 500), yOf(k, k.KL(500, 100, 50 + 10 * nr, 6000, 0, 0, 1200, false,
+                                                                    100000, 2, 50))),
+                               qRgb(100 + nr, 0, 0)))
+            << nr;
+    const int xL = (kMarginLeft + 5 * k.plotWidth() / 6) / kTwipsPerPixel + 2;
+    const int xR = (kMarginLeft + k.plotWidth()) / kTwipsPerPixel - 2;
+    // One heading per block, and nothing else, in the legend's title box.
+    EXPECT_EQ(inkBands(img, xL, xR, kMarginTop / kTwipsPerPixel + 2, (kMarginTop + k.plotHeight() / 6) / kTwipsPerPixel - 2)
+                  .size(),
+              3u);
+}
+
+TEST(ChartDrawing, CurveThatNeverTripsShowsOnlyItsDropLine)
+{
+    // icu 1: every sample lies above the curve's current limit.
+    VKennlinien k;
+    k.resize(800, 500);
+    k.setXstart(25);
+    const QRgb colour = qRgb(200, 0, 100);
+    k.setLParam(0, true, QStringLiteral("none"), 200, 0, 100, 2, 50, 6000, 100, 0, 1200, false, 100, 1, 50);
+    k.MyDraw();
+    const QImage& img = k.pictureImage();
+    // The drop line at isd runs from the top edge to the bottom edge.
+    EXPECT_TRUE(colourInColumn(img, xOf(k, 100), yOf(k, 10800000) + 1, yOf(k, 1000000), colour));
+    EXPECT_TRUE(colourInColumn(img, xOf(k, 100), yOf(k, 1.5), yOf(k, 1.05), colour));
+    // Nowhere else: no curve line, no label.
+    for (double current : {60.0, 1000.0, 50000.0})
+        EXPECT_FALSE(colourInColumn(img, xOf(k, current), yOf(k, 10800000), yOf(k, 1), colour)) << current;
+}
