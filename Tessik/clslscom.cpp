@@ -61,6 +61,7 @@ clsLSCom::clsLSCom(QObject* parent)
 
 clsLSCom::~clsLSCom()
 {
+    traceCall("clsLSCom() -> Class_Terminate()  -> Aufruf");
     m_TimeoutTimer->stop();
     if (m_Comm->PortOpen()) {
         try {

@@ -1,5 +1,6 @@
 #include "testsupport/simtripunit.h"
 
+#include <sys/prctl.h>
 #include <time.h>
 
 namespace testsupport {
@@ -152,6 +153,13 @@ SimTripUnit::Row SimTripUnit::rowFor(int block) const
 // ---------------------------------------------------------------------------------------------
 // Line
 
+void SimTripUnit::setPaced(bool paced)
+{
+    m_paced = paced;
+    if (paced)
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
 void SimTripUnit::emitByte(quint8 b)
 {
     if (m_paced) {
@@ -161,8 +169,9 @@ void SimTripUnit::emitByte(quint8 b)
             const qint64 left = arrival - m_clock.nsecsElapsed();
             if (left <= 0)
                 break;
-            if (left > 150000) {
-                timespec ts{0, long(left - 100000)};
+            // Sleep most of the way, spin the rest: a sleep may overshoot by tens of µs.
+            if (left > 300000) {
+                timespec ts{0, long(left - 250000)};
                 nanosleep(&ts, nullptr);
             }
         }

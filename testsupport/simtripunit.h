@@ -47,7 +47,7 @@ public:
     QString devicePath() const;
     PtyPair* pty() const { return m_pty.get(); }
 
-    void setPaced(bool paced) { m_paced = paced; }
+    void setPaced(bool paced);
     void setReplyTimeoutMs(int ms) { m_replyTimeoutMs = ms; }
     // Starts (or restarts) with the handshake; stop() goes quiet at once.
     void start();

@@ -78,6 +78,7 @@ TEST_F(LinkTest, HandshakeThenCyclesDeliverEveryBlockWithCheckAndEcho)
 {
     sim.setIdentification(0x123456, 0x05, 0x2A, 0x49, 0x12, 0x21);
     sim.setCurrents(100, 200, 300, 0, 7);
+    sim.setStatusBytes({0xFF, 0x00, 0xFF, 0xFF});  // 0xFF must pass the port untouched
     EXPECT_FALSE(link.CommState());
     startLink();
     ASSERT_TRUE(moreCycles(2));
@@ -90,6 +91,7 @@ TEST_F(LinkTest, HandshakeThenCyclesDeliverEveryBlockWithCheckAndEcho)
         EXPECT_EQ(m[b][0], SimTripUnit::header(b)) << "block " << b;
     EXPECT_EQ(m[0], (LSBlockRow{0x80, 100, 0, 200, 0}));
     EXPECT_EQ(m[14], (LSBlockRow{0x8E, 0x12, 0x34, 0x56, 0x05}));
+    EXPECT_EQ(m[11], (LSBlockRow{0x8B, 0xFF, 0x00, 0xFF, 0xFF}));
     EXPECT_EQ(m[15], (LSBlockRow{0x8F, 0x2A, 0x49, 0x12, 0x21}));
     EXPECT_EQ(opens(), 1) << "no re-initialisation";
 }
@@ -192,7 +194,8 @@ TEST_F(LinkTest, CommandRefusedTooOftenIsReportedAndTheLinkRecovers)
 {
     link.setobKyrResText(new Texts);  // leaked on purpose: lives as long as the test
     QString message;
-    QObject::connect(&link, &clsLSCom::KommandoVerworfen, [&](quint8, const QString& m) { message = m; });
+    QObject listening;
+    QObject::connect(&link, &clsLSCom::KommandoVerworfen, &listening, [&](quint8, const QString& m) { message = m; });
     startLink();
     ASSERT_TRUE(moreCycles(1));
     sim.refuseNext(4);
@@ -307,10 +310,14 @@ TEST_F(LinkTest, ErrorInTheReceivePathIsReportedAfterTheStep)
     } service;
     service.link = &link;
     service.sim = &sim;
-    MessageService* previous = MessageService::install(&service);
+    struct Installed {
+        MessageService* previous;
+        ~Installed() { MessageService::install(previous); }
+    } installed{MessageService::install(&service)};
 
     bool thrown = false;
-    QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) {
+    QObject listening;
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, &listening, [&](LSBlockMatrix&) {
         if (!thrown) {
             thrown = true;
             throw vb::VbError(11, QStringLiteral("Division by zero"));
@@ -321,7 +328,6 @@ TEST_F(LinkTest, ErrorInTheReceivePathIsReportedAfterTheStep)
     EXPECT_EQ(service.shownInStep, QList<bool>{false});
     EXPECT_GT(service.cyclesWhileOpen, 0);
     EXPECT_EQ(opens(), 1);
-    MessageService::install(previous);
 }
 
 TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)
@@ -362,8 +368,9 @@ TEST_F(LinkTest, TracesGoOutOnlyWhileSwitchedOn)
 {
     QStringList traces;
     QStringList received;
-    QObject::connect(&link, &clsLSCom::Trace, [&](const QString& t) { traces << t; });
-    QObject::connect(&link, &clsLSCom::TraceSenden, [&](const QString& t) { received << t; });
+    QObject listening;  // ends the connections with this test's locals
+    QObject::connect(&link, &clsLSCom::Trace, &listening, [&](const QString& t) { traces << t; });
+    QObject::connect(&link, &clsLSCom::TraceSenden, &listening, [&](const QString& t) { received << t; });
     link.setDebugmessage(false);
     startLink();
     ASSERT_TRUE(moreCycles(1));
