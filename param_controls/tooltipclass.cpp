@@ -99,7 +99,8 @@ bool ToolTipClass::eventFilter(QObject* watched, QEvent* event)
 
 void ToolTipClass::pointerChanged()
 {
-    const bool wasShown = m_shown;
+    // A tip that timed out by itself no longer counts as showing.
+    const bool wasShown = m_shown && QToolTip::isVisible();
     hideTip();
     if (!m_active || m_tools.value(m_active).isEmpty()) {
         m_wakeUp.stop();
