@@ -8,6 +8,7 @@
 #include "interfaces/textlookup.h"
 
 #include <QMap>
+#include <QPair>
 #include <QStringList>
 #include <ostream>
 
@@ -36,12 +37,18 @@ public:
         depends[QStringLiteral("Isd")] = QStringLiteral("Ir");
         depends[QStringLiteral("Idn")] = QStringLiteral("In");
         types[QStringLiteral("Ir")] = QStringLiteral("Kyr");
+        // The trip unit the end-to-end tests simulate: type byte 8, transformer code 2.
+        keys[QStringLiteral("typ_8")] = {QStringLiteral("QK2-#-3P"), QStringLiteral("-")};
+        keys[QStringLiteral("wandler_2")] = {QStringLiteral("160"), QStringLiteral("2")};
+        deviceNames[QStringLiteral("QK2-160-3P")] = QStringLiteral("QK2 160A 3P");
     }
 
     QMap<QString, QStringList> values;
     QMap<QString, QString> depends;
     QMap<QString, QString> types;
     QMap<QString, QString> devParams;
+    QMap<QString, QPair<QString, QString>> keys;  // typ_/wandler_ keys: min and max text
+    QMap<QString, QString> deviceNames;           // hardware type key -> device name
     int valueLookups = 0;
 
     QString GetValue(const QString&, const QString& name, const QString& index) override
@@ -65,13 +72,13 @@ public:
     void LoadData(const QString&) override {}
     QStringList GetDevices() override { return {}; }
     QString GetXMLDevices() override { return {}; }
-    QString GetDevTypeStr(const QString&) override { return {}; }
+    QString GetDevTypeStr(const QString& hwtyp) override { return deviceNames.value(hwtyp); }
     QString GetDevHWTypeStr(const QString&) override { return {}; }
     bool DevExists(const QString&) override { return false; }
     bool CheckParamFWVersion(const QString&, const QString&) override { return true; }
     QString GetFileVersion() override { return {}; }
-    QString GetMinVersion(const QString&) override { return {}; }
-    QString GetMaxVersion(const QString&) override { return {}; }
+    QString GetMinVersion(const QString& key) override { return keys.value(key).first; }
+    QString GetMaxVersion(const QString& key) override { return keys.value(key).second; }
     QString GetMin(const QString&, const QString&) override { return {}; }
     QString GetMax(const QString&, const QString&) override { return {}; }
     QString GetFixValue(const QString&, const QString&) override { return {}; }
