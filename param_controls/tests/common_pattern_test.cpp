@@ -218,7 +218,7 @@ TEST(ToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
     EXPECT_EQ(tip.activeTool(), inner);
     EXPECT_FALSE(tip.isTipShown());
     ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_GE(clock.elapsed(), 180);  // coarse timers may fire up to 5 % early
     EXPECT_EQ(QToolTip::text(), QStringLiteral("inner tip"));
 
     // Back on the outer part: its tip follows.
