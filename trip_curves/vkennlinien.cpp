@@ -101,6 +101,7 @@ void VKennlinien::setLParam(int16_t nr, bool enable, const QString& name, int16_
     changed |= assignIfDifferent(s.icu, icu);
     changed |= assignIfDifferent(s.hz, hz);
     m_redrawPending = true;
+    m_imageFresh = false;
     // A curve below its rated current or with a negative short-time delay is never shown.
     if ((s.ii < s.inenn || s.tsd < 0) && s.enable) {
         s.enable = false;
@@ -114,6 +115,7 @@ void VKennlinien::setlTypStr(int16_t nr, const QString& s)
 {
     checkSlot(nr);
     m_slots[nr].typStr = s;
+    m_imageFresh = false;
 }
 
 void VKennlinien::setLText(int16_t nr, const QString& s1, const QString& s2, const QString& s3, const QString& s4,
@@ -123,6 +125,7 @@ void VKennlinien::setLText(int16_t nr, const QString& s1, const QString& s2, con
 {
     checkSlot(nr);
     m_slots[nr].text = {s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16};
+    m_imageFresh = false;
 }
 
 void VKennlinien::resizeEvent(QResizeEvent* event)
@@ -172,7 +175,8 @@ void VKennlinien::MyDraw()
 
 void VKennlinien::paintPicture(QPainter& windowPainter)
 {
-    // MyDraw has just drawn the picture: show that; any other repaint draws afresh.
+    // MyDraw has just drawn the picture from the current state: show that; any other repaint
+    // draws afresh.
     if (!m_imageFresh || m_image.deviceIndependentSize().toSize() != size().expandedTo(QSize(1, 1)))
         drawWithoutCaller("repaint", [this] { drawOnScreen(); });
     m_imageFresh = false;

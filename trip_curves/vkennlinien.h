@@ -40,21 +40,21 @@ public:
 
     // Chart texts and scale: plain stored values; writing them redraws nothing.
     double xstart() const { return m_xstart; }
-    void setXstart(double v) { m_xstart = v; }
+    void setXstart(double v) { m_xstart = v; m_imageFresh = false; }
     QString titel() const { return m_titel; }
-    void setTitel(const QString& s) { m_titel = s; }
+    void setTitel(const QString& s) { m_titel = s; m_imageFresh = false; }
     QString TopText() const { return m_topText; }
-    void setTopText(const QString& s) { m_topText = s; }
+    void setTopText(const QString& s) { m_topText = s; m_imageFresh = false; }
     QString XText() const { return m_xText; }
-    void setXText(const QString& s) { m_xText = s; }
+    void setXText(const QString& s) { m_xText = s; m_imageFresh = false; }
     QString YText() const { return m_yText; }
-    void setYText(const QString& s) { m_yText = s; }
+    void setYText(const QString& s) { m_yText = s; m_imageFresh = false; }
     QString BottomText() const { return m_bottomText; }
-    void setBottomText(const QString& s) { m_bottomText = s; }
+    void setBottomText(const QString& s) { m_bottomText = s; m_imageFresh = false; }
     QString BottomText2() const { return m_bottomText2; }
-    void setBottomText2(const QString& s) { m_bottomText2 = s; }
+    void setBottomText2(const QString& s) { m_bottomText2 = s; m_imageFresh = false; }
     QString UnterschriftText() const { return m_unterschriftText; }
-    void setUnterschriftText(const QString& s) { m_unterschriftText = s; }
+    void setUnterschriftText(const QString& s) { m_unterschriftText = s; m_imageFresh = false; }
 
     // Stores the settings of curve slot nr (0 … 10). A slot stays disabled while ii < inenn or
     // tsd < 0. Schedules a redraw when a stored value changed. nr outside 0 … 10: error 9.

@@ -144,6 +144,24 @@ TEST(VKennlinienRedraw, ChangingCallsInOneGoRedrawOnceAtTheNextTick)
     EXPECT_EQ(s.k.screenDrawCount(), before + 1);
 }
 
+TEST(VKennlinienRedraw, RepaintsShowTheStoredState)
+{
+    Settled s;
+    s.k.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !timer1(s.k)->Enabled(); }, 2000));
+    s.k.MyDraw();
+    const int drawn = s.k.screenDrawCount();
+    // The repaint that MyDraw asks for shows its picture without drawing again.
+    testsupport::spin(120);
+    EXPECT_EQ(s.k.screenDrawCount(), drawn);
+    // A text write draws nothing by itself; the next repaint draws the chart with it.
+    s.k.setTopText(QStringLiteral("heading"));
+    testsupport::spin(120);
+    EXPECT_EQ(s.k.screenDrawCount(), drawn);
+    s.k.grab();
+    EXPECT_EQ(s.k.screenDrawCount(), drawn + 1);
+}
+
 TEST(VKennlinienRedraw, XstartBelowOneBecomesTen)
 {
     for (double x : {0.5, 0.0, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
