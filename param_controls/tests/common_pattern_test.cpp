@@ -99,7 +99,7 @@ QWidget* part(ParamControlBase& c, const char* name)
     return w;
 }
 
-TEST(CommonPattern, TooltipTextsAndTheDelayedTooltipObject)
+TEST(PelmoraCommonPattern, TooltipTextsAndTheDelayedTooltipObject)
 {
     testsupport::MessageRecorder recorder;
     QWidget host;
@@ -144,7 +144,7 @@ TEST(CommonPattern, TooltipTextsAndTheDelayedTooltipObject)
     }
 }
 
-TEST(CommonPattern, TooltipSetupWithoutAWindowShowsTheErrorBoxOnce)
+TEST(PelmoraCommonPattern, TooltipSetupWithoutAWindowShowsTheErrorBoxOnce)
 {
     for (const Kind& k : allKinds()) {
         SCOPED_TRACE(k.name);
@@ -164,7 +164,7 @@ TEST(CommonPattern, TooltipSetupWithoutAWindowShowsTheErrorBoxOnce)
     }
 }
 
-TEST(CommonPattern, VisibleStateSwapsContentAndEmptyFrame)
+TEST(PelmoraCommonPattern, VisibleStateSwapsContentAndEmptyFrame)
 {
     for (const Kind& k : allKinds()) {
         if (!k.setVisible)
@@ -193,7 +193,7 @@ void send(QWidget* w, QEvent::Type type)
     QApplication::sendEvent(w, &e);
 }
 
-TEST(ToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
+TEST(PelmoraToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
 {
     QWidget window;
     window.resize(200, 200);
@@ -234,7 +234,7 @@ TEST(ToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
     EXPECT_FALSE(tip.isTipShown());
 }
 
-TEST(ToolTipClass, RefusesMissingWindowToolAndNegativeDelays)
+TEST(PelmoraToolTipClass, RefusesMissingWindowToolAndNegativeDelays)
 {
     auto errorOf = [](const std::function<void()>& f) {
         try {

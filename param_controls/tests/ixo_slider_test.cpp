@@ -36,9 +36,9 @@ const BarCase kBarCases[] = {
 
 void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
-class IxoBar : public ::testing::TestWithParam<BarCase> {};
+class PelmoraIxoBar : public ::testing::TestWithParam<BarCase> {};
 
-TEST_P(IxoBar, IndexGivesBarAndSliderPosition)
+TEST_P(PelmoraIxoBar, IndexGivesBarAndSliderPosition)
 {
     const BarCase& c = GetParam();
     IxoIrControl ir;
@@ -54,10 +54,10 @@ TEST_P(IxoBar, IndexGivesBarAndSliderPosition)
     EXPECT_EQ(ctl.barRectTwips().top() + ctl.barRectTwips().height(), 2945);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pelmora, IxoBar, ::testing::ValuesIn(kBarCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PelmoraIxoBar, ::testing::ValuesIn(kBarCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IxoSlider, NegativeIndexKeepsBarAndSliderButClearsHatch)
+TEST(PelmoraIxoSlider, NegativeIndexKeepsBarAndSliderButClearsHatch)
 {
     IxoIrControl ctl;
     ctl.Set_ParamValue(13);
@@ -67,7 +67,7 @@ TEST(IxoSlider, NegativeIndexKeepsBarAndSliderButClearsHatch)
     EXPECT_FALSE(ctl.barHatched());
 }
 
-TEST(IxoSlider, ChangesReportTheIndexWithTheIrTopAs15)
+TEST(PelmoraIxoSlider, ChangesReportTheIndexWithTheIrTopAs15)
 {
     IxoIrControl ir;
     ir.Set_ParamValue(0);
@@ -99,7 +99,7 @@ TEST(IxoSlider, ChangesReportTheIndexWithTheIrTopAs15)
     EXPECT_EQ(paramSpy.at(2).at(0).value<qint16>(), 4);
 }
 
-TEST(IxoSlider, FixedValueIgnoresSetParamValueUntilReleased)
+TEST(PelmoraIxoSlider, FixedValueIgnoresSetParamValueUntilReleased)
 {
     IxoParamControl ctl;
     qint16 fixed = 5;
@@ -126,7 +126,7 @@ TEST(IxoSlider, FixedValueIgnoresSetParamValueUntilReleased)
     EXPECT_TRUE(ctl.barHatched());
 }
 
-TEST(IxoSlider, InitParamRefusesUnknownNumbersAndKeepsTheParameter)
+TEST(PelmoraIxoSlider, InitParamRefusesUnknownNumbersAndKeepsTheParameter)
 {
     testsupport::MessageRecorder recorder;
     IxoParamControl ctl;
@@ -144,7 +144,7 @@ TEST(IxoSlider, InitParamRefusesUnknownNumbersAndKeepsTheParameter)
     }
 }
 
-TEST(IxoSlider, InitParamShowsOnlyTheIndexCaptionOfTheNewParameter)
+TEST(PelmoraIxoSlider, InitParamShowsOnlyTheIndexCaptionOfTheNewParameter)
 {
     IxoParamControl ctl;
     ctl.show();
@@ -175,7 +175,7 @@ struct LabelCase {
     std::vector<std::pair<const char*, const char*>> expected;
 };
 
-TEST(IxoSlider, SetLabelsFillsTheLabelsOfTheShownView)
+TEST(PelmoraIxoSlider, SetLabelsFillsTheLabelsOfTheShownView)
 {
     const LabelCase cases[] = {
         {"IrSymbol", -1, false, "Ir", "In", {{"lblParam_0", "I"}, {"lblParamIndex_0", "r"}, {"lblDepends", "I"}, {"lblDependsIndex", "n"}}},
@@ -202,7 +202,7 @@ TEST(IxoSlider, SetLabelsFillsTheLabelsOfTheShownView)
     }
 }
 
-TEST(IxoSlider, ScaleLabelsRangeAndCharacterSet)
+TEST(PelmoraIxoSlider, ScaleLabelsRangeAndCharacterSet)
 {
     IxoIrControl ir;
     IxoParamControl param;
@@ -219,7 +219,7 @@ TEST(IxoSlider, ScaleLabelsRangeAndCharacterSet)
     EXPECT_EQ(ir.scaleLabelCharset(1), 0);
 }
 
-TEST(IxoSlider, RangesAndSelection)
+TEST(PelmoraIxoSlider, RangesAndSelection)
 {
     IxoIrControl ir;
     IxoParamControl param;

@@ -22,7 +22,7 @@ std::vector<bool> badgesShown(const KyrParamControl& ctl)
     return shown;
 }
 
-TEST(KyrParamControl, InitParamChoosesOneBadgeByExactName)
+TEST(PelmoraKyrParamControl, InitParamChoosesOneBadgeByExactName)
 {
     KyrParamControl ctl;
     EXPECT_EQ(ctl.param(), -1);
@@ -66,7 +66,7 @@ const StepCase kStepCases[] = {
     {"ParamNegativeResetsBar", false, -1, "x", 0, "x"},
 };
 
-TEST(KyrStepControl, SetParamValueInAndOutOfRange)
+TEST(PelmoraKyrStepControl, SetParamValueInAndOutOfRange)
 {
     for (const StepCase& c : kStepCases) {
         KyrIrControl ir;
@@ -79,7 +79,7 @@ TEST(KyrStepControl, SetParamValueInAndOutOfRange)
     }
 }
 
-TEST(KyrStepControl, ScaleRangeAndLabels)
+TEST(PelmoraKyrStepControl, ScaleRangeAndLabels)
 {
     KyrIrControl ir;
     KyrParamControl param;
@@ -107,7 +107,7 @@ TEST(KyrStepControl, ScaleRangeAndLabels)
     EXPECT_EQ(ir.scaleLabelCharset(5), 0);
 }
 
-TEST(KyrStepControl, SetLabelsSplitsSymbolAndReference)
+TEST(PelmoraKyrStepControl, SetLabelsSplitsSymbolAndReference)
 {
     KyrIrControl ir;
     ir.Set_Labels(QStringLiteral("Ir"), QStringLiteral("In"));
@@ -151,7 +151,7 @@ struct I2tCase {
     std::vector<I2tStep> steps;
 };
 
-TEST(KyrI2tControl, EventsOnlyWhenEditableAndTheStateChanges)
+TEST(PelmoraKyrI2tControl, EventsOnlyWhenEditableAndTheStateChanges)
 {
     using S = I2tStep;
     const I2tCase cases[] = {
@@ -194,7 +194,7 @@ TEST(KyrI2tControl, EventsOnlyWhenEditableAndTheStateChanges)
     }
 }
 
-TEST(KyrI2tControl, ReadOnlyBoxReturnsToTheGivenState)
+TEST(PelmoraKyrI2tControl, ReadOnlyBoxReturnsToTheGivenState)
 {
     KyrI2tControl ctl;
     ctl.Init_Param(1);

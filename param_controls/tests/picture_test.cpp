@@ -43,7 +43,7 @@ PixelRun column(const QImage& image, int x, const QColor& colour)
 
 QImage picture(QWidget& w) { return w.grab().toImage(); }
 
-TEST(Pictures, IxoBarsHaveTheHeightsOfTheirIndices)
+TEST(PelmoraPictures, IxoBarsHaveTheHeightsOfTheirIndices)
 {
     const int barX = 405 / 15;  // the bar's left pixel column
     IxoIrControl ir;
@@ -76,7 +76,7 @@ TEST(Pictures, IxoBarsHaveTheHeightsOfTheirIndices)
     EXPECT_EQ(p.last, 195);
 }
 
-TEST(Pictures, StepBarsFillInProportionToTheirStep)
+TEST(PelmoraPictures, StepBarsFillInProportionToTheirStep)
 {
     // The bars' wells are 146 pixels high with 144 inside the border.
     const int barX = 645 / 15 + 11;
@@ -94,7 +94,7 @@ TEST(Pictures, StepBarsFillInProportionToTheirStep)
     EXPECT_EQ(column(picture(param), barX, pelmora::StepBar::fillColour()).count, 54);
 }
 
-TEST(Pictures, CurrentBarAndOverloadArrow)
+TEST(PelmoraPictures, CurrentBarAndOverloadArrow)
 {
     const int barX = 660 / 15 + 11;
     const int arrowX = 1065 / 15 + 11;
@@ -115,7 +115,7 @@ TEST(Pictures, CurrentBarAndOverloadArrow)
     EXPECT_EQ(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 0);
 }
 
-TEST(Pictures, ControlsDrawAtTheirDesignSize)
+TEST(PelmoraPictures, ControlsDrawAtTheirDesignSize)
 {
     struct Expect {
         std::unique_ptr<QWidget> control;
@@ -133,7 +133,7 @@ TEST(Pictures, ControlsDrawAtTheirDesignSize)
     }
 }
 
-TEST(Pictures, GallerySavedForALook)
+TEST(PelmoraPictures, GallerySavedForALook)
 {
     std::unique_ptr<QWidget> gallery = pelmora_test::buildGallery();
     const QImage img = gallery->grab().toImage();

@@ -48,9 +48,9 @@ const StromCase kStromCases[] = {
 
 void PrintTo(const StromCase& c, std::ostream* os) { *os << c.name; }
 
-class StromDisplay : public ::testing::TestWithParam<StromCase> {};
+class PelmoraStromDisplay : public ::testing::TestWithParam<StromCase> {};
 
-TEST_P(StromDisplay, TextsBarPointerAndArrow)
+TEST_P(PelmoraStromDisplay, TextsBarPointerAndArrow)
 {
     const StromCase& c = GetParam();
     KyrStromControl ctl;
@@ -64,10 +64,10 @@ TEST_P(StromDisplay, TextsBarPointerAndArrow)
     EXPECT_EQ(ctl.overloadShown(), c.arrow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pelmora, StromDisplay, ::testing::ValuesIn(kStromCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PelmoraStromDisplay, ::testing::ValuesIn(kStromCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KyrStromControl, StartsEmptyAndInitControlNewSetsIndexAndUnits)
+TEST(PelmoraKyrStromControl, StartsEmptyAndInitControlNewSetsIndexAndUnits)
 {
     KyrStromControl ctl;
     EXPECT_EQ(ctl.relativeText(), QStringLiteral("---------"));
@@ -92,7 +92,7 @@ TEST(KyrStromControl, StartsEmptyAndInitControlNewSetsIndexAndUnits)
     EXPECT_EQ(ctl.relativeText(), QStringLiteral("12.5 % In"));
 }
 
-TEST(KyrStromControl, GermanLocaleWritesADecimalComma)
+TEST(PelmoraKyrStromControl, GermanLocaleWritesADecimalComma)
 {
     LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     KyrStromControl strom;
@@ -107,7 +107,7 @@ TEST(KyrStromControl, GermanLocaleWritesADecimalComma)
     EXPECT_EQ(val.absoluteText(), QStringLiteral("0,0 A"));
 }
 
-TEST(KyrStromValControl, EmptyStateValuesAndTextNumbers)
+TEST(PelmoraKyrStromValControl, EmptyStateValuesAndTextNumbers)
 {
     KyrStromValControl ctl;
     EXPECT_EQ(ctl.relativeText(), QStringLiteral("--"));
@@ -137,7 +137,7 @@ bool shown(const QWidget& parent, const char* name)
     return !parent.findChild<QWidget*>(QString::fromLatin1(name))->isHidden();
 }
 
-TEST(KyrParamValControl, PlainModeShowsTheUnitAndIgnoresTheAbsoluteValue)
+TEST(PelmoraKyrParamValControl, PlainModeShowsTheUnitAndIgnoresTheAbsoluteValue)
 {
     KyrParamValControl ctl;
     EXPECT_FALSE(ctl.isCurrentMode());
@@ -161,7 +161,7 @@ TEST(KyrParamValControl, PlainModeShowsTheUnitAndIgnoresTheAbsoluteValue)
     EXPECT_EQ(ctl.findChild<QLineEdit*>("txtParamValAbs")->text(), QStringLiteral("---"));
 }
 
-TEST(KyrParamValControl, CurrentModeShowsReferenceAndAbsoluteValue)
+TEST(PelmoraKyrParamValControl, CurrentModeShowsReferenceAndAbsoluteValue)
 {
     KyrParamValControl ctl;
     ctl.Init_Control(101, 102, true);
@@ -190,7 +190,7 @@ TEST(KyrParamValControl, CurrentModeShowsReferenceAndAbsoluteValue)
     EXPECT_EQ(ctl.findChild<QLineEdit*>("txtParamValAbs")->text(), QStringLiteral("504 A"));
 }
 
-TEST(KyrParamValControl, ToolTipIdsFollowTheModes)
+TEST(PelmoraKyrParamValControl, ToolTipIdsFollowTheModes)
 {
     KyrParamValControl plain;
     plain.Init_Control(7, 8, false);
