@@ -5,6 +5,7 @@
 #include "platform/vb.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -293,8 +294,6 @@ void ParamControlBase::setupToolTip(QWidget* mhWnd, const QList<Tool>& tools, in
 }
 
 } // namespace pelmora
-
-#include <QLineEdit>
 
 namespace pelmora {
 

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+
 namespace pelmora {
 
 // A rectangle given in twips, in pixels, keeping shared edges on the same pixel.
@@ -44,6 +46,10 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 void setAutoText(QLabel* label, const QString& text);
 // White-on-grey labels of a symbol badge.
 void makeBadgeLabel(QLabel* label);
+// A read-only value box in the button-face colour at a twips place.
+QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, const QRect& tw);
+// The number kept as text on a box, as a 16-bit number; 0 when it is not numeric.
+qint16 textNumber(const QString& tag);
 
 // A frame that paints outlines, filled rectangles and lines given in twips, under its children.
 class TwipsCanvas : public QFrame {
@@ -143,12 +149,4 @@ protected:
     std::unique_ptr<ToolTipClass> m_obToolTip;
 };
 
-} // namespace pelmora
-
-class QLineEdit;
-namespace pelmora {
-// A read-only value box in the button-face colour at a twips place.
-QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, const QRect& tw);
-// The number kept as text on a box, as a 16-bit number; 0 when it is not numeric.
-qint16 textNumber(const QString& tag);
 } // namespace pelmora
