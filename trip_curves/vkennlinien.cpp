@@ -108,7 +108,7 @@ void VKennlinien::setLParam(int16_t nr, bool enable, const QString& name, int16_
         changed = true;
     }
     if (changed)
-        m_timer1->setEnabled(true);
+        scheduleRedraw();
 }
 
 void VKennlinien::setlTypStr(int16_t nr, const QString& s)
@@ -133,7 +133,14 @@ void VKennlinien::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_picture1->setGeometry(rect());
     m_redrawPending = true;
-    m_timer1->setEnabled(true);
+    scheduleRedraw();
+}
+
+void VKennlinien::scheduleRedraw()
+{
+    // A running timer keeps its period, so that a stream of changes cannot hold the redraw off.
+    if (!m_timer1->Enabled())
+        m_timer1->setEnabled(true);
 }
 
 void VKennlinien::onTimerTick()

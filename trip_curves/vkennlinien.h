@@ -122,6 +122,7 @@ private:
     void checkSlot(int16_t nr) const;
     // ln(xstart), kept while xstart stays the same.
     double lnXstart() const;
+    void scheduleRedraw();
     void onTimerTick();
     // Renders the chart into the screen picture; from the repaint, errors stay here.
     void paintPicture(QPainter& windowPainter);
