@@ -174,7 +174,7 @@ QByteArray clsLSCom::processInput(const QByteArray& bytes)
     {
         FlagScope busy(m_bBeschaeftigt);
         DepthScope inStep(m_stepDepth);
-        evaluate(bytes);
+        evaluate(bytes);  // catches everything a byte can throw
     }
     m_capture = previous;
     if (previous)
@@ -282,9 +282,7 @@ void clsLSCom::evaluate(const QByteArray& bytes)
         if (m_stops != stops)
             break;
         try {
-            const QByteArray answered = m_protocol.processInput(QByteArray(1, c));
-            if (m_capture)
-                m_capture->append(answered);
+            m_protocol.feed(static_cast<quint8>(c));
         } catch (const vb::VbError& e) {
             reportLater(vb::errorText(e.number(), e.description()), QStringLiteral("ByteEmpfangen"), vb::vbOKOnly);
         } catch (const std::exception& e) {
@@ -388,6 +386,8 @@ void clsLSCom::watchdogExpired()
 void clsLSCom::sendByte(quint8 byte)
 {
     traceCall("clsLSCom() -> SendByte(Zeichen() As Byte) -> Aufruf");
+    if (m_capture)
+        m_capture->append(static_cast<char>(byte));
     if (m_Comm->PortOpen()) {
         try {
             m_Comm->Output(QByteArray(1, static_cast<char>(byte)));

@@ -10,13 +10,21 @@ LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 QByteArray LSBlockProtocol::processInput(const QByteArray& bytes)
 {
     QByteArray out;
-    QByteArray* previous = m_capture;
-    m_capture = &out;
+    // The capture is restored even when an event handler throws out of feed().
+    struct Capture {
+        QByteArray*& slot;
+        QByteArray* previous;
+        QByteArray& out;
+        Capture(QByteArray*& s, QByteArray& o) : slot(s), previous(s), out(o) { slot = &out; }
+        ~Capture()
+        {
+            slot = previous;
+            if (previous)
+                previous->append(out);
+        }
+    } capture(m_capture, out);
     for (char c : bytes)
         feed(static_cast<quint8>(c));
-    m_capture = previous;
-    if (previous)
-        previous->append(out);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -352,6 +353,23 @@ TEST_F(BlockProtocolTest, CommandQueuedFromCycleHandlerGoesOutAtNextPageZeroStar
     host.onCycle = [&] { proto.queueCommand(0x26); };
     proto.processInput(bytes({0x3F}));
     EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x26}));
+}
+
+TEST_F(BlockProtocolTest, HandlerThrowingOutOfAStepLeavesTheProtocolUsable)
+{
+    connect();
+    bool thrown = false;
+    host.onCycle = [&] {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("handler failed");
+        }
+    };
+    EXPECT_THROW(proto.processInput(bytes({0x3F})), std::runtime_error);
+    EXPECT_EQ(host.sent.right(1), bytes({0x30})) << "answered before the event";
+    EXPECT_EQ(block(1).toHex().left(2), QByteArray("10"));
+    EXPECT_EQ(proto.processInput(bytes({0x3F})), bytes({0x30}));
+    EXPECT_EQ(host.cycles.size(), 2);
 }
 
 TEST_F(BlockProtocolTest, SixConnectBytesAsABlockReinitialise)
