@@ -1,0 +1,49 @@
+#pragma once
+
+// The program's start: language texts, settings, the single-instance check, the splash window,
+// the device-mode chooser and finally the frame.
+
+#include <QString>
+#include <Qt>
+#include <functional>
+#include <memory>
+
+class frmMainWindow;
+class QLockFile;
+
+class KestavoProgram {
+public:
+    // What the start asks of the desktop; each empty member uses the real thing.
+    struct Hooks {
+        QString lockFile;                                        // the single-instance lock
+        std::function<Qt::KeyboardModifiers()> keyboardModifiers;  // held keys at start
+        std::function<void()> showSplash;                        // the splash window, modal
+        std::function<bool()> showChooser;                       // the chooser; false: cancelled
+    };
+
+    explicit KestavoProgram(Hooks hooks = {});
+    ~KestavoProgram();
+
+    // The start-up sequence. True when the frame is shown (run the event loop); false when the
+    // program ends (second instance, chooser cancelled).
+    bool Main();
+
+    // The frame once shown; nullptr otherwise.
+    frmMainWindow* frame() const { return m_frame.get(); }
+
+    // The default lock file: in the user's runtime folder, else the temporary folder.
+    static QString DefaultLockFile();
+
+private:
+    bool anotherInstanceRuns();
+
+    struct Services;
+    Hooks m_hooks;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<frmMainWindow> m_frame;
+};
+
+// At the very first start (no settings of the program yet) the program starts in demo mode, so
+// that it can be tried without hardware.
+void SeedFirstStartSettings();

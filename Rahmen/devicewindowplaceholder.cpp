@@ -1,0 +1,56 @@
+#include "Rahmen/devicewindowplaceholder.h"
+
+#include "Rahmen/basglobalsandinits.h"
+#include "Rahmen/framestate.h"
+#include "interfaces/framewindow.h"
+#include "platform/messageservice.h"
+
+DeviceWindowPlaceholder::DeviceWindowPlaceholder(IFrameWindow& frame, QWidget* parent)
+    : QWidget(parent)
+    , m_frame(frame)
+    , m_printer(this)
+{
+    setObjectName(QStringLiteral("frmDialog"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Dark));
+    setPalette(p);
+}
+
+void DeviceWindowPlaceholder::showLinkText()
+{
+    m_frame.StatusUpdate(1, GetResText(frmMain().DeviceMode() == 2 ? 76 : 72));
+}
+
+void DeviceWindowPlaceholder::Form_Load()
+{
+    showLinkText();
+}
+
+void DeviceWindowPlaceholder::Change_Mode()
+{
+    showLinkText();
+}
+
+void DeviceWindowPlaceholder::Change_Language()
+{
+    showLinkText();
+}
+
+bool DeviceWindowPlaceholder::Form_QueryUnload()
+{
+    const qint32 state = frmMain().ProgramState();
+    if (state == 1 || state == 3) {
+        MsgBox(GetResText(304), vb::vbExclamation, GetResText(305));
+        return false;
+    }
+    return true;
+}
+
+void DeviceWindowPlaceholder::Navigate(const QString& strStartingAddress, qint32 mode)
+{
+    try {
+        m_printer.Navigate(strStartingAddress, mode);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// The frame window: the program's menu, its seven-panel status bar and caption, hosting the device
+// window. Its state (device mode, ports, language, file names, program state) is frmMain().
+
+#include "interfaces/framewindow.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IComPorts;
+class IDeviceWindow;
+class IFileDialogs;
+class IProjectFiles;
+class QAction;
+class QLabel;
+class QMenu;
+class QTemporaryDir;
+
+// Selects the frame's language identifier in the text object, remembers it in the settings and
+// sets the print stylesheet of that language. The frame's Set_Language also sets the help files.
+void SelectFrameLanguage();
+
+class frmMainWindow : public QMainWindow, public IFrameWindow {
+    Q_OBJECT
+public:
+    // What the frame works with; none is owned except where the program hands them over.
+    struct Services {
+        IComPorts* ports = nullptr;
+        IFileDialogs* dialogs = nullptr;
+        IProjectFiles* projectFiles = nullptr;  // nullptr: no project files, the file commands fail
+    };
+
+    explicit frmMainWindow(const Services& services, QWidget* parent = nullptr);
+    ~frmMainWindow() override;
+
+    // The device window to host; the frame shows it at the end of its load. Not owned; its widget
+    // becomes the frame's central widget.
+    void setDeviceWindow(IDeviceWindow* window);
+    IDeviceWindow* deviceWindow() const { return m_deviceWindow; }
+
+    // The frame's load: run once by the first show.
+    void Init_Frame();
+
+    // IFrameWindow
+    void StatusUpdate(qint32 statusMode, const QString& message) override;
+    void Config_Menu() override;
+    void SetMainCaption(bool withFile, const QString& file) override;
+    void setSaveEnabled(bool enabled) override;
+    QString HelpFile() const override { return m_helpFile; }
+    QString FirmwareFolder() const override { return m_firmwareFolder; }
+    QWidget* frameWidget() override { return this; }
+
+    void Set_Language();
+
+    // A menu item by its control name ("mnuSave", "mnuPorts_3", "mnuLanguages_2",
+    // "mnuCommands_0"); nullptr when there is none.
+    QAction* item(const QString& name) const;
+    // A status panel, 1 to 7; nullptr when the bar is not built.
+    QLabel* panel(int index) const;
+    // The icon shown in panel 1: 1 offline, 2 connecting, 3 online, 4 COM error.
+    int linkIcon() const { return m_linkIcon; }
+
+    // The menu commands (also what the items run).
+    void mnuLoad_Click();
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuPrint_Click();
+    void mnuPrintPreview_Click();
+    void mnuSettings_Open();
+    void mnuPorts_Click(int index);
+    void mnuLanguages_Click(int index);
+    void mnuMode_Click(qint32 mode);
+    void mnuDemomode_Click();
+    void mnuHelp_Click();
+    void mnuManual_Click();
+
+    // The temporary print files made so far.
+    const QStringList& tempFiles() const { return m_tempFiles; }
+    // Deletes every listed temporary file (each one tried) and forgets the list.
+    void Delete_TempFiles();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& formCaption);
+    QMenu* addMenu(QMenu* parentMenu, const QString& name, const QString& formCaption);
+    void Set_MenuTexts();
+    void Config_ModeMenu();
+    void Check_DeviceMode();
+    void Check_Language();
+    void Check_Port(int index);
+    int Find_PortIndex(int port);
+    void Save_Port(int port);
+    void Fill_PortMenu();
+    void Enable_Commands(bool enabled);
+    void Apply_Demomode();
+    void openHelp(bool manual);
+    void enableItem(const char* name, bool on);
+    void showItem(const char* name, bool on);
+    void unloadFrame();
+
+    // File commands.
+    QString Get_DefaultFileName() const;
+    void Add_TempFile(const QString& name);
+    void printCommand(qint32 mode);
+    QString tempFolder();
+
+    Services m_services;
+    IDeviceWindow* m_deviceWindow = nullptr;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+
+    QHash<QString, QAction*> m_items;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_portMenu = nullptr;
+    QList<QAction*> m_portItems;      // items 1 to 32 at 0 to 31
+    QStringList m_portTags;           // the port number of each item, empty when unused
+    QList<QAction*> m_languageItems;  // items 1.. at 0..
+
+    QLabel* m_panels[7] = {};
+    int m_linkIcon = 0;
+
+    QString m_helpFiles[2];
+    QString m_manualFiles[2];
+    QString m_helpFile;
+    QString m_firmwareFolder;
+
+    bool m_firstDialog = true;
+    QStringList m_tempFiles;
+    bool m_tempFilesExist = false;
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+};

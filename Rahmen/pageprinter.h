@@ -1,0 +1,53 @@
+#pragma once
+
+// Prints or previews an HTML page with our own page header (page title on the left, date in the
+// middle) and footer ("Seite p von P" in the middle). Navigate loads the page and, once it is
+// loaded, prints it through the print dialog or shows the preview.
+
+#include <QString>
+#include <QTextDocument>
+#include <functional>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+class PagePrinter {
+public:
+    explicit PagePrinter(QWidget* parent = nullptr);
+
+    // If the address is not empty: a print is pending in this mode (0 preview, 1 print) and the
+    // page is loaded; the document-complete step follows. Failures are ignored.
+    void Navigate(const QString& strStartingAddress, qint32 mode);
+    // The page has loaded: a pending print runs (PreviewPage for mode 0, PrintPage for mode 1);
+    // without one nothing happens.
+    void DocumentComplete();
+    // The print dialog, then printing on the chosen printer.
+    void PrintPage();
+    // The print preview.
+    void PreviewPage();
+
+    // Renders the loaded page on a printer, page by page, with header and footer.
+    void printDocument(QPrinter* printer);
+
+    bool printPending() const { return m_pending; }
+    const QTextDocument& document() const { return m_document; }
+
+    // Replaceable dialogs (tests): the print dialog returns whether to print; the preview gets a
+    // function that paints the pages on the printer it is given.
+    using PrintDialog = std::function<bool(QPrinter& printer)>;
+    using PreviewDialog = std::function<void(QPrinter& printer, const std::function<void(QPrinter*)>& paint)>;
+    static void setPrintDialog(PrintDialog dialog);
+    static void setPreviewDialog(PreviewDialog dialog);
+
+    // The footer of page `page` of `pages`.
+    static QString FooterText(int page, int pages);
+
+private:
+    bool load(const QString& address);
+
+    QWidget* m_parent;
+    QTextDocument m_document;
+    bool m_pending = false;
+    qint32 m_mode = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// The project files as the frame's file and print commands use them: write and read the data of
+// the frame's current device mode, and make the print page of a project file.
+
+#include <QString>
+
+class IProjectFiles {
+public:
+    virtual ~IProjectFiles() = default;
+
+    // Writes the current data of the frame's DeviceMode to the file; false for an empty name or
+    // after the writer's own error box.
+    virtual bool DatenSpeichern(const QString& file) = 0;
+    // Loads a project file of the frame's DeviceMode into the data layers; false after the
+    // reader's own message.
+    virtual bool DatenLaden(const QString& file, bool upload) = 0;
+    // Writes the print page of a project file to PrintPageName(file); an empty name does nothing.
+    virtual void Create_HTMLPage(const QString& file) = 0;
+};
+
+// The print page that belongs to a project file: a final ".xml" in any case becomes ".htm", any
+// other name gets ".htm" appended. The page therefore never has the project file's name.
+inline QString PrintPageName(const QString& projectFile)
+{
+    if (projectFile.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+        return projectFile.left(projectFile.size() - 4) + QStringLiteral(".htm");
+    return projectFile + QStringLiteral(".htm");
+}
