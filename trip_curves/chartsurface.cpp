@@ -68,8 +68,6 @@ void ChartSurface::applyPen()
 
 void ChartSurface::setFont(const QString& name, double points)
 {
-    m_fontName = name;
-    m_fontSize = points;
     QFont f;
     // The faces the chart asks for are often missing; the nearest sans-serif face stands in.
     f.setFamilies({name, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});

@@ -30,22 +30,15 @@ public:
     void setBackColor(const QColor& c);
 
     void setPenColor(const QColor& c);
-    QColor penColor() const { return m_penColor; }
     void setPenWidth(int w);
-    int penWidth() const { return m_penWidth; }
     void setDotted(bool dotted);
-    bool dotted() const { return m_dotted; }
 
     // A font by name and point size; a missing face falls back to a sans-serif one.
     void setFont(const QString& name, double points);
-    QString fontName() const { return m_fontName; }
-    double fontSize() const { return m_fontSize; }
     double textWidth(const QString& text) const;
     double textHeight(const QString& text) const;
 
     void setCurrent(double x, double y);
-    double currentX() const { return m_curX; }
-    double currentY() const { return m_curY; }
     // Draws the text in the pen colour with its top-left corner at the current position.
     void print(const QString& text);
 
@@ -70,8 +63,6 @@ private:
     QColor m_penColor = Qt::black;
     int m_penWidth = 1;
     bool m_dotted = false;
-    QString m_fontName;
-    double m_fontSize = 0;
     QFont m_font;
     std::optional<QFontMetricsF> m_metrics;
     double m_curX = 0;
