@@ -34,6 +34,7 @@ struct Texts : ITextLookup {
 class LinkTest : public ::testing::Test {
 protected:
     testsupport::MessageRecorder boxes;
+    Texts texts;
     SimTripUnit sim;
     clsLSCom link;
     QList<ComState> states;
@@ -192,7 +193,7 @@ TEST_F(LinkTest, RefusedCommandIsResentUntilAcknowledged)
 
 TEST_F(LinkTest, CommandRefusedTooOftenIsReportedAndTheLinkRecovers)
 {
-    link.setobKyrResText(new Texts);  // leaked on purpose: lives as long as the test
+    link.setobKyrResText(&texts);
     QString message;
     QObject listening;
     QObject::connect(&link, &clsLSCom::KommandoVerworfen, &listening, [&](quint8, const QString& m) { message = m; });
@@ -222,6 +223,21 @@ TEST_F(LinkTest, WatchdogReinitialisesASilentLink)
     ASSERT_TRUE(moreCycles(1));
     EXPECT_EQ(sim.handshakes(), 2);
     EXPECT_TRUE(link.CommState());
+}
+
+TEST_F(LinkTest, WatchdogIsArmedAfterEachAnswerAndItsExpiryReinitialises)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_TRUE(link.watchdogActive());
+    EXPECT_EQ(link.watchdogInterval(), 500);
+    // The expiry, without waiting for it.
+    link.watchdogExpired();
+    EXPECT_EQ(opens(), 2);
+    EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
+    EXPECT_FALSE(link.watchdogActive()) << "armed again only by the next answer";
+    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }, kDeadline));
+    ASSERT_TRUE(moreCycles(1));
 }
 
 TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
@@ -344,7 +360,7 @@ TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)
 TEST_F(LinkTest, StartRules)
 {
     // A port held by another program: the box names the port, the owner hears comPortError.
-    link.setobKyrResText(new Texts);
+    link.setobKyrResText(&texts);
     {
         SerialPort other;
         other.setDevicePath(sim.devicePath());
