@@ -12,7 +12,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QFile>
 #include <QLockFile>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 class StartupTest : public FrameTest {
@@ -124,4 +127,24 @@ TEST_F(StartupTest, LaterStartKeepsDemoModeOff)
     EXPECT_FALSE(frmMain().Demomode());
     EXPECT_TRUE(program.frame()->panel(3)->text().isEmpty());
     EXPECT_EQ(program.frame()->panel(2)->text(), QStringLiteral("Trip unit: offline"));
+}
+
+TEST_F(StartupTest, LockLeftByAnEndedProgramDoesNotBlockTheStart)
+{
+    // A program that took the lock and ended without giving it back.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(hooks.lockFile);
+        lock.setStaleLockTime(0);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(hooks.lockFile));
+
+    KestavoProgram program(hooks);
+    EXPECT_TRUE(program.Main());
+    EXPECT_EQ(messages.count(), 0);
 }
