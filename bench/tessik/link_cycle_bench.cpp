@@ -8,6 +8,8 @@
 //   reply_p99_us  99th percentile of the time from the simulator writing a byte to it reading the
 //                 link's answer (goal: under 1000 µs); it includes the pty's transport both ways,
 //                 so the link's own share is smaller still
+//   BM_LinkStepPerByte  the link's own work per received byte (state machine, events, trace
+//                 checks), fed without a port: the CPU share of the reply latency
 //   BM_BarePtyEcho  the same round trip with a bare echo in place of the link: the pty's and the
 //                 event loop's share of reply_p99_us on this machine
 
@@ -95,6 +97,35 @@ void BM_ReceiveCycleAtLineSpeed(benchmark::State& state)
                 p99us, rtt.size());
 }
 
+void BM_LinkStepPerByte(benchmark::State& state)
+{
+    clsLSCom link;
+    int delivered = 0;
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) { ++delivered; });
+    link.processInput(QByteArray::fromHex("010a"));
+    // One cycle as the trip unit sends it, each check byte computed against the page answers.
+    QByteArray cycle;
+    int page = 0;
+    const int rotation[8] = {1, 2, 5, 5, 5, 6, 7, 0};
+    for (int b = 0; b < 16; ++b) {
+        const QByteArray block = QByteArray::fromHex("8012345678").replace(0, 1, QByteArray(1, char(0x80 | b)));
+        quint8 check = quint8(0x10 + page);
+        for (char c : block)
+            check ^= quint8(c);
+        cycle += block + QByteArray(1, char(check));
+        page = rotation[page];
+    }
+    cycle += char(0x3F);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        link.processInput(cycle);
+        bytes += cycle.size();
+    }
+    state.counters["ns_per_byte"] = benchmark::Counter(double(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (delivered == 0)
+        state.SkipWithError("no cycle was delivered");
+}
+
 void BM_BarePtyEcho(benchmark::State& state)
 {
     testsupport::PtyPair pty;
@@ -133,6 +164,7 @@ void BM_BarePtyEcho(benchmark::State& state)
                 double(rtt[rtt.size() * 99 / 100]) / 1000.0, rtt.size());
 }
 
+BENCHMARK(BM_LinkStepPerByte);
 BENCHMARK(BM_BarePtyEcho)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
