@@ -129,8 +129,9 @@ private:
     bool m_Debugmessage = true;
     bool m_bBeschaeftigt = false;
     bool m_bSchliessen = false;
-    // Set when a stop was asked for from inside a step; the step ends and the port stays closed.
+    // Set by a stop until the next start: no re-initialisation re-opens the port meanwhile.
     bool m_stopRequested = false;
+    // Counts stops; a step that sees it change evaluates no further bytes.
     quint64 m_stops = 0;
     // Steps of this link on the stack (port event, watchdog, fed input).
     int m_stepDepth = 0;
