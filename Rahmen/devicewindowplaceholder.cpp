@@ -2,6 +2,8 @@
 
 #include "Rahmen/basglobalsandinits.h"
 #include "Rahmen/framestate.h"
+#include "Rahmen/programfolder.h"
+#include "Yorvek/kyrdevinfo.h"
 #include "interfaces/framewindow.h"
 #include "platform/messageservice.h"
 
@@ -17,6 +19,13 @@ DeviceWindowPlaceholder::DeviceWindowPlaceholder(IFrameWindow& frame, QWidget* p
     setPalette(p);
 }
 
+DeviceWindowPlaceholder::~DeviceWindowPlaceholder() = default;
+
+IDeviceLookup* DeviceWindowPlaceholder::obKyrDevInfo()
+{
+    return m_devices.get();
+}
+
 void DeviceWindowPlaceholder::showLinkText()
 {
     m_frame.StatusUpdate(1, GetResText(frmMain().DeviceMode() == 2 ? 76 : 72));
@@ -24,7 +33,14 @@ void DeviceWindowPlaceholder::showLinkText()
 
 void DeviceWindowPlaceholder::Form_Load()
 {
+    m_devices = std::make_unique<KyrDevInfo>();
+    m_devices->LoadData(ProgramFile(GetResText(11, QStringLiteral("Filename"))));
     showLinkText();
+}
+
+void DeviceWindowPlaceholder::Form_Unload()
+{
+    m_devices.reset();
 }
 
 void DeviceWindowPlaceholder::Change_Mode()

@@ -8,6 +8,8 @@
 #include "Rahmen/framestate.h"
 #include "Rahmen/frmmain.h"
 #include "Rahmen/programfolder.h"
+#include "interfaces/devicelookup.h"
+#include "interfaces/devicewindow.h"
 #include "platform/registry.h"
 
 #include <QAction>
@@ -112,6 +114,8 @@ TEST_F(StartupTest, FirstStartShowsTheFrameInDemoModeWithTheShippedTexts)
     EXPECT_TRUE(frame->item(QStringLiteral("mnuDemomode"))->isChecked());
     EXPECT_EQ(frame->panel(2)->text(), QStringLiteral("Ixo device: offline"));
     EXPECT_EQ(frame->panel(3)->text(), QStringLiteral("Demo Mode"));
+    ASSERT_NE(frame->deviceWindow()->obKyrDevInfo(), nullptr);
+    EXPECT_FALSE(frame->deviceWindow()->obKyrDevInfo()->GetFileVersion().isEmpty());
     RegistryStore::instance().sync();
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")), QStringLiteral("true"));
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr")).isEmpty(), false);
