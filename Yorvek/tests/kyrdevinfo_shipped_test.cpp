@@ -120,26 +120,33 @@ TEST_F(ShippedDatabase, TripUnitBytesIdentifyEveryCatalogueDevice)
     for (int typeByte = 0; typeByte < 256; ++typeByte) {
         if (db.GetMinVersion(QStringLiteral("typ_%1").arg(typeByte)).isEmpty())
             continue;
-        int found = 0;
-        for (int code = 0; code < 12; ++code) {
-            ASSERT_EQ(db.GetMinVersion(QStringLiteral("wandler_%1").arg(code)), ratings[code]);
-            const QString frame = db.GetMaxVersion(QStringLiteral("wandler_%1").arg(code));
-            const QString name = db.GetDevTypeStr(expandedKey(db, typeByte, code, 1));
-            if (name.isEmpty())
-                continue;
-            SCOPED_TRACE(name.toStdString());
-            // 250 A and 630 A transformers exist in two frames; a trip unit only ever sits
-            // with a transformer of its own frame.
-            if (db.GetDevParam(name, QStringLiteral("Baugroesse")) != frame)
-                continue;
-            ++found;
-            reached.insert(name);
-            EXPECT_EQ(db.GetDevParam(name, QStringLiteral("Nennstrom")), ratings[code]);
-            EXPECT_EQ(db.GetDevParam(name, QStringLiteral("Wandlerstrom")), ratings[code]);
-            const bool ul = db.GetDevParam(name, QStringLiteral("Norm")).startsWith(QLatin1String("UL/CSA"));
-            EXPECT_EQ(ul, (typeByte & 0x20) != 0);
+        // North-American types of the UL families carry the variant number the unit reports;
+        // more than one variant is in use.
+        const bool withVariant = expandedKey(db, typeByte, 0, 1) != expandedKey(db, typeByte, 0, 2);
+        for (int variant : {1, 2}) {
+            if (variant > 1 && !withVariant)
+                break;
+            int found = 0;
+            for (int code = 0; code < 12; ++code) {
+                ASSERT_EQ(db.GetMinVersion(QStringLiteral("wandler_%1").arg(code)), ratings[code]);
+                const QString frame = db.GetMaxVersion(QStringLiteral("wandler_%1").arg(code));
+                const QString name = db.GetDevTypeStr(expandedKey(db, typeByte, code, variant));
+                if (name.isEmpty())
+                    continue;
+                SCOPED_TRACE(name.toStdString());
+                // 250 A and 630 A transformers exist in two frames; a trip unit only ever sits
+                // with a transformer of its own frame.
+                if (db.GetDevParam(name, QStringLiteral("Baugroesse")) != frame)
+                    continue;
+                ++found;
+                reached.insert(name);
+                EXPECT_EQ(db.GetDevParam(name, QStringLiteral("Nennstrom")), ratings[code]);
+                EXPECT_EQ(db.GetDevParam(name, QStringLiteral("Wandlerstrom")), ratings[code]);
+                const bool ul = db.GetDevParam(name, QStringLiteral("Norm")).startsWith(QLatin1String("UL/CSA"));
+                EXPECT_EQ(ul, (typeByte & 0x20) != 0);
+            }
+            EXPECT_GT(found, 0) << "typ_" << typeByte << " variant " << variant;
         }
-        EXPECT_GT(found, 0) << "typ_" << typeByte;
     }
     for (const QString& entry : db.GetDevices())
         EXPECT_TRUE(reached.contains(plainName(entry))) << entry.toStdString();
