@@ -4,12 +4,16 @@
 #include "frame_fixture.h"
 
 #include "Rahmen/framestate.h"
+#include "Rahmen/devicewindowplaceholder.h"
+#include "Rahmen/pageprinter.h"
 #include "Rahmen/pathtext.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 namespace {
 void touch(const QString& path)
@@ -190,4 +194,30 @@ TEST_F(FrameWindowTest, DeletingTemporaryFilesGoesOnPastOneThatCannotBeDeleted)
     EXPECT_TRUE(QFileInfo(stuck).isDir());
     EXPECT_FALSE(QFile::exists(page));
     QDir(QFileInfo(stuck).absolutePath()).removeRecursively();
+}
+
+TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("print.pdf"));
+    PagePrinter::setPrintDialog([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    frmMainWindow::Services services;
+    services.projectFiles = &files;
+    frmMainWindow window(services);
+    window.setDeviceWindow(new DeviceWindowPlaceholder(window));
+    frmMain().setDeviceMode(2);
+    window.Init_Frame();
+
+    window.mnuPrint_Click();
+    PagePrinter::setPrintDialog({});
+
+    QFile result(pdf);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(result.readAll().startsWith("%PDF"));
+    ASSERT_EQ(window.tempFiles().size(), 2);
+    EXPECT_TRUE(QFile::exists(window.tempFiles()[1]));
 }
