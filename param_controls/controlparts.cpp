@@ -293,9 +293,66 @@ void ParamControlBase::setupToolTip(QWidget* mhWnd, const QList<Tool>& tools, in
     }
 }
 
-} // namespace pelmora
+// ---------------------------------------------------------------------------------------------
 
-namespace pelmora {
+FramedControl::FramedControl(QWidget* parent, int designWidthTw, int designHeightTw, const char* frameName,
+                             const QRect& frameTw, const QRect& outlineTw, const QColor& outlineColour)
+    : ParamControlBase(parent, designWidthTw, designHeightTw)
+{
+    m_frParam = new TwipsCanvas(this);
+    m_frParam->setObjectName(QString::fromLatin1(frameName));
+    m_frParam->setGeometry(twipsRect(frameTw));
+    m_frLeer = new QFrame(this);
+    m_frLeer->setObjectName(QStringLiteral("frLeer"));
+    m_frLeer->setGeometry(m_frParam->geometry());
+    m_frLeer->hide();
+
+    TwipsCanvas::Shape outline;
+    outline.kind = TwipsCanvas::Shape::RoundRect;
+    outline.tw = outlineTw;
+    outline.border = outlineColour;
+    m_frParam->addShape(outline);
+}
+
+void FramedControl::Set_VisibleState(bool bVisible)
+{
+    m_frParam->setVisible(bVisible);
+    m_frLeer->setVisible(!bVisible);
+}
+
+
+QString firstChar(const QString& s) { return s.left(1); }
+QString restChars(const QString& s) { return s.mid(1); }
+
+QString valueWithUnit(double value, const QString& unit)
+{
+    return vb::Format(value, QStringLiteral("##0.0#")) + QLatin1Char(' ') + unit;
+}
+
+void setOwnTips(QString& stored, const QString& text, const QList<QWidget*>& parts)
+{
+    if (!text.isEmpty())
+        stored = text;
+    for (QWidget* w : parts)
+        w->setToolTip(text);
+}
+
+void ScaleLabels::add(QWidget* parent, const QString& text, int leftTw, int topTw)
+{
+    QLabel* l = makeLabel(parent, "", text, leftTw, topTw, fontArialBold(8.25));
+    l->setObjectName(QStringLiteral("lblScale_%1").arg(m_labels.size()));
+    m_labels.append(l);
+    m_charset.append(0);
+}
+
+void ScaleLabels::set(int index, const QString& text)
+{
+    if (index < 0 || index >= m_labels.size())
+        return;
+    if (vb::Val(text) == 0)
+        m_charset[index] = 1;
+    setAutoText(m_labels[index], text);
+}
 
 QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, const QRect& tw)
 {

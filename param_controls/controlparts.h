@@ -1,8 +1,9 @@
 #pragma once
 
-// Building blocks shared by the parameter controls: the base with the tooltip set-up, a frame
-// that paints shapes laid out in twips, the stepped bar, the slider with a selection range, the
-// overload arrow and the fonts of the controls' make-up.
+// Building blocks shared by the parameter controls: the base with the tooltip set-up, the content
+// frame with its empty stand-in, a frame that paints shapes laid out in twips, the stepped bar,
+// the slider with a selection range, the scale labels, the overload arrow and the fonts of the
+// controls' make-up.
 
 #include "param_controls/tooltipclass.h"
 
@@ -46,6 +47,14 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 void setAutoText(QLabel* label, const QString& text);
 // White-on-grey labels of a symbol badge.
 void makeBadgeLabel(QLabel* label);
+// A symbol text split for display: its first character, and the rest shown as its subscript.
+QString firstChar(const QString& s);
+QString restChars(const QString& s);
+// A number in the "##0.0#" form with the local decimal separator, a space and its unit.
+QString valueWithUnit(double value, const QString& unit);
+// Keeps a non-empty text as the stored tooltip text, then gives the text, empty or not, to each
+// part as its own tooltip.
+void setOwnTips(QString& stored, const QString& text, const QList<QWidget*>& parts);
 // A read-only value box in the button-face colour at a twips place.
 QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, const QRect& tw);
 // The number kept as text on a box, as a 16-bit number; 0 when it is not numeric.
@@ -114,6 +123,23 @@ private:
     int m_selLength = 0;
 };
 
+// The value labels of a scale, named lblScale_0, lblScale_1, ... A label whose new text has 0 as
+// its leading number (a word such as "n.def." included) first switches its font to the default
+// character set; the switch is never undone.
+class ScaleLabels {
+public:
+    void add(QWidget* parent, const QString& text, int leftTw, int topTw);
+    // An index outside the scale is ignored.
+    void set(int index, const QString& text);
+    int size() const { return m_labels.size(); }
+    // 0 as designed, 1 once switched to the default set, -1 outside the scale.
+    int charset(int index) const { return m_charset.value(index, -1); }
+
+private:
+    QList<QLabel*> m_labels;
+    QList<int> m_charset;
+};
+
 // The red upward arrow of the overload sign, 24 x 32 pixels.
 class OverloadArrow : public QWidget {
 public:
@@ -147,6 +173,23 @@ protected:
                       const std::function<void()>& closing);
 
     std::unique_ptr<ToolTipClass> m_obToolTip;
+};
+
+// A control whose content frame gives way to an empty frame of the same place and size when the
+// host hides the setting.
+class FramedControl : public ParamControlBase {
+    Q_OBJECT
+public:
+    // True shows the content frame and hides the empty one; false the reverse.
+    void Set_VisibleState(bool bVisible);
+
+protected:
+    // The content frame, named frameName, with a rounded outline, and the empty frame frLeer.
+    FramedControl(QWidget* parent, int designWidthTw, int designHeightTw, const char* frameName, const QRect& frameTw,
+                  const QRect& outlineTw, const QColor& outlineColour);
+
+    TwipsCanvas* m_frParam = nullptr;
+    QFrame* m_frLeer = nullptr;
 };
 
 } // namespace pelmora

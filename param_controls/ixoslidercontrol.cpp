@@ -2,7 +2,6 @@
 #include "param_controls/ixoparamcontrol.h"
 
 #include "platform/messageservice.h"
-#include "platform/twips.h"
 #include "platform/vb.h"
 
 #include <QFrame>
@@ -22,26 +21,16 @@ QFont letterFont(const QString& letter)
     return letter == QLatin1String("t") ? pelmora::fontArialBold(11.25) : pelmora::fontTimesBold(11.25);
 }
 
-QString firstChar(const QString& s) { return s.left(1); }
-QString restChars(const QString& s) { return s.mid(1); }
 } // namespace
 
-IxoSliderControl::IxoSliderControl(QWidget* parent, int topIndex, int reportTopAs, const QVector<ScaleLabel>& scale)
-    : ParamControlBase(parent, kWidthTw, kHeightTw), m_top(topIndex), m_reportTopAs(reportTopAs)
-{
-    m_frParam = new TwipsCanvas(this);
-    m_frParam->setObjectName(QStringLiteral("frParam"));
-    m_frParam->setGeometry(pelmora::twipsRect(0, 0, kWidthTw, kHeightTw));
-    m_frLeer = new QFrame(this);
-    m_frLeer->setObjectName(QStringLiteral("frLeer"));
-    m_frLeer->setGeometry(m_frParam->geometry());
-    m_frLeer->hide();
+using pelmora::firstChar;
+using pelmora::restChars;
 
-    TwipsCanvas::Shape outline;
-    outline.kind = TwipsCanvas::Shape::RoundRect;
-    outline.tw = QRect(75, 150, 1545, 3525);
-    outline.border = pelmora::buttonShadow();
-    m_frParam->addShape(outline);
+IxoSliderControl::IxoSliderControl(QWidget* parent, int topIndex, int reportTopAs, const QVector<ScaleLabel>& scale)
+    : FramedControl(parent, kWidthTw, kHeightTw, "frParam", QRect(0, 0, kWidthTw, kHeightTw), QRect(75, 150, 1545, 3525),
+                    pelmora::buttonShadow()),
+      m_top(topIndex), m_reportTopAs(reportTopAs)
+{
     TwipsCanvas::Shape bar;
     bar.tw = QRect(kBarLeft, kBarBottom, kBarWidth, 0);
     bar.fill = barColour();
@@ -58,12 +47,8 @@ IxoSliderControl::IxoSliderControl(QWidget* parent, int topIndex, int reportTopA
     connect(m_slider, &QSlider::sliderMoved, this, &IxoSliderControl::sliderNotified);
     connect(m_slider, &QSlider::valueChanged, this, &IxoSliderControl::sliderNotified);
 
-    for (int i = 0; i < scale.size(); ++i) {
-        QLabel* l = pelmora::makeLabel(m_frParam, "", scale[i].text, 1110, scale[i].topTw, pelmora::fontArialBold(8.25));
-        l->setObjectName(QStringLiteral("lblScale_%1").arg(i));
-        m_scale.append(l);
-        m_scaleCharset.append(0);
-    }
+    for (const ScaleLabel& label : scale)
+        m_scale.add(m_frParam, label.text, 1110, label.topTw);
 
     m_lblParamAbs = new QLabel(QStringLiteral("--"), m_frParam);
     m_lblParamAbs->setObjectName(QStringLiteral("lblParamAbs"));
@@ -227,32 +212,15 @@ void IxoSliderControl::updateBar()
 
 void IxoSliderControl::Set_ParamAbsValue(const QString& strAbsValue) { m_lblParamAbs->setText(strAbsValue); }
 
-void IxoSliderControl::Set_VisibleState(bool bVisible)
-{
-    m_frParam->setVisible(bVisible);
-    m_frLeer->setVisible(!bVisible);
-}
-
-void IxoSliderControl::Set_ScaleLabels(qint16 iIndex, const QString& strValue)
-{
-    if (iIndex < 0 || iIndex >= m_scale.size())
-        return;
-    if (vb::Val(strValue) == 0)
-        m_scaleCharset[iIndex] = 1;
-    pelmora::setAutoText(m_scale[iIndex], strValue);
-}
+void IxoSliderControl::Set_ScaleLabels(qint16 iIndex, const QString& strValue) { m_scale.set(iIndex, strValue); }
 
 void IxoSliderControl::Set_ToolTipText(const QString& strToolTipText)
 {
-    if (!strToolTipText.isEmpty())
-        m_strToolTipText = strToolTipText;
-    m_frParam->setToolTip(strToolTipText);
-    m_lblParamAbs->setToolTip(strToolTipText);
-    if (Caption* c = current()) {
-        c->indFrame->setToolTip(strToolTipText);
-        c->typ->setToolTip(strToolTipText);
-    }
-    m_slider->setToolTip(strToolTipText);
+    QList<QWidget*> parts{m_frParam, m_lblParamAbs};
+    if (Caption* c = current())
+        parts << c->indFrame << c->typ;
+    parts << m_slider;
+    pelmora::setOwnTips(m_strToolTipText, strToolTipText, parts);
 }
 
 void IxoSliderControl::Set_SelectRange(bool bSelectRange) { m_slider->setSelectRange(bSelectRange); }

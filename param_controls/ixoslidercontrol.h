@@ -13,7 +13,7 @@
 class QFrame;
 class QLabel;
 
-class IxoSliderControl : public pelmora::ParamControlBase {
+class IxoSliderControl : public pelmora::FramedControl {
     Q_OBJECT
 public:
     // The bar's bottom edge and full height, in twips.
@@ -39,7 +39,6 @@ public:
     void Set_ParamFixValue(qint16& iValue);
     void Set_ParamFixValue(qint16&& iValue) { qint16 v = iValue; Set_ParamFixValue(v); }
     void Set_ParamAbsValue(const QString& strAbsValue);
-    void Set_VisibleState(bool bVisible);
     void Set_ScaleLabels(qint16 iIndex, const QString& strValue);
     void Set_ToolTipText(const QString& strToolTipText);
     void Set_SelectRange(bool bSelectRange);
@@ -54,7 +53,7 @@ public:
     bool showsIndex() const { return m_bShowIndex; }
     QString toolTipText() const { return m_strToolTipText; }
     // The character set of a scale label's font: 0 as designed, 1 once switched to the default set.
-    int scaleLabelCharset(int index) const { return m_scaleCharset.value(index, -1); }
+    int scaleLabelCharset(int index) const { return m_scale.charset(index); }
     pelmora::SelectionSlider* slider() const { return m_slider; }
 
 signals:
@@ -97,12 +96,9 @@ private:
 
     int m_top;
     int m_reportTopAs;
-    pelmora::TwipsCanvas* m_frParam = nullptr;
-    QFrame* m_frLeer = nullptr;
     pelmora::SelectionSlider* m_slider = nullptr;
     QLabel* m_lblParamAbs = nullptr;
-    QVector<QLabel*> m_scale;
-    QVector<int> m_scaleCharset;
+    pelmora::ScaleLabels m_scale;
     QMap<int, Caption> m_captions;
     int m_barShape = -1;
     int m_barTop = 2945;

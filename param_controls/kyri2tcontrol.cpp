@@ -1,6 +1,5 @@
 #include "param_controls/kyri2tcontrol.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -31,22 +30,10 @@ static qint16 fromCheckState(int s)
     return s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0;
 }
 
-KyrI2tControl::KyrI2tControl(QWidget* parent) : ParamControlBase(parent, 1845, 1035)
+KyrI2tControl::KyrI2tControl(QWidget* parent)
+    : FramedControl(parent, 1845, 1035, "frParam", QRect(0, 0, 1695, 840), QRect(60, 150, 1575, 615), pelmora::buttonShadow())
 {
     setObjectName(QStringLiteral("KyrI2tControl"));
-    m_frParam = new TwipsCanvas(this);
-    m_frParam->setObjectName(QStringLiteral("frParam"));
-    m_frParam->setGeometry(pelmora::twipsRect(0, 0, 1695, 840));
-    m_frLeer = new QFrame(this);
-    m_frLeer->setObjectName(QStringLiteral("frLeer"));
-    m_frLeer->setGeometry(m_frParam->geometry());
-    m_frLeer->hide();
-
-    TwipsCanvas::Shape outline;
-    outline.kind = TwipsCanvas::Shape::RoundRect;
-    outline.tw = QRect(60, 150, 1575, 615);
-    outline.border = pelmora::buttonShadow();
-    m_frParam->addShape(outline);
 
     m_chkI2T = new I2tCheckBox(m_frParam);
     m_chkI2T->setObjectName(QStringLiteral("chkI2T"));
@@ -110,19 +97,9 @@ void KyrI2tControl::boxChanged(int state)
     }
 }
 
-void KyrI2tControl::Set_VisibleState(bool bVisible)
-{
-    m_frParam->setVisible(bVisible);
-    m_frLeer->setVisible(!bVisible);
-}
-
 void KyrI2tControl::Set_ToolTipText(const QString& strToolTipText)
 {
-    if (!strToolTipText.isEmpty())
-        m_strToolTipText = strToolTipText;
-    m_frParam->setToolTip(strToolTipText);
-    m_frI2t->setToolTip(strToolTipText);
-    m_chkI2T->setToolTip(strToolTipText);
+    pelmora::setOwnTips(m_strToolTipText, strToolTipText, {m_frParam, m_frI2t, m_chkI2T});
 }
 
 void KyrI2tControl::Initialize_Tooltip(QWidget* mhWnd)

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 
-class QFrame;
 
 // A check box that the user toggles between cleared and checked; the grey state comes only from
 // the program.
@@ -20,7 +19,7 @@ protected:
     void nextCheckState() override;
 };
 
-class KyrI2tControl : public pelmora::ParamControlBase {
+class KyrI2tControl : public pelmora::FramedControl {
     Q_OBJECT
 public:
     explicit KyrI2tControl(QWidget* parent = nullptr);
@@ -30,7 +29,6 @@ public:
     void Init_Param(qint16 iValue = 0);
     // 0..2: the state, in either mode; any other value: read-only and cleared.
     void Set_ParamValue(qint16 iValue);
-    void Set_VisibleState(bool bVisible);
     void Set_ToolTipText(const QString& strToolTipText);
     void Initialize_Tooltip(QWidget* mhWnd);
 
@@ -48,8 +46,6 @@ private:
     void showState(int state);
     void boxChanged(int state);
 
-    pelmora::TwipsCanvas* m_frParam = nullptr;
-    QFrame* m_frLeer = nullptr;
     pelmora::TwipsCanvas* m_frI2t = nullptr;
     I2tCheckBox* m_chkI2T = nullptr;
     qint16 m_iValue = 0;

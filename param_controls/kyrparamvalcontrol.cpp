@@ -7,10 +7,11 @@
 #include <QLineEdit>
 
 namespace {
-QString firstChar(const QString& s) { return s.left(1); }
-QString restChars(const QString& s) { return s.mid(1); }
 constexpr int kRowHeightTw = 285;
 } // namespace
+
+using pelmora::firstChar;
+using pelmora::restChars;
 
 KyrParamValControl::KyrParamValControl(QWidget* parent) : ParamControlBase(parent, 2910, 375)
 {
@@ -97,12 +98,8 @@ void KyrParamValControl::Set_Value(const QString& strValue, const QString& strAb
 
 void KyrParamValControl::Set_ToolTipText(const QString& strTTT1, const QString& strTTT2)
 {
-    if (!strTTT1.isEmpty())
-        m_strTTT1 = strTTT1;
-    if (!strTTT2.isEmpty())
-        m_strTTT2 = strTTT2;
-    m_txtParamVal->setToolTip(strTTT1);
-    m_txtParamValAbs->setToolTip(strTTT2);
+    pelmora::setOwnTips(m_strTTT1, strTTT1, {m_txtParamVal});
+    pelmora::setOwnTips(m_strTTT2, strTTT2, {m_txtParamValAbs});
 }
 
 qint16 KyrParamValControl::Get_ToolTipID(qint16 Number) const

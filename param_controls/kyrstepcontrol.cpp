@@ -14,28 +14,17 @@ constexpr int kFrameWidthTw = 1695;
 constexpr int kFrameHeightTw = 3735;
 constexpr int kTickTopTw = 840;
 constexpr int kTickBottomTw = 2955;
-
-QString firstChar(const QString& s) { return s.left(1); }
-QString restChars(const QString& s) { return s.mid(1); }
 } // namespace
+
+using pelmora::firstChar;
+using pelmora::restChars;
 
 KyrStepControl::KyrStepControl(QWidget* parent, int designWidthTw, int designHeightTw, int steps,
                                const QVector<int>& scaleTops, const char* valueLabelName, bool keepOnInvalid)
-    : ParamControlBase(parent, designWidthTw, designHeightTw), m_keepOnInvalid(keepOnInvalid)
+    : FramedControl(parent, designWidthTw, designHeightTw, "frParam", QRect(0, 0, kFrameWidthTw, kFrameHeightTw),
+                    QRect(75, 150, 1545, 3525), pelmora::buttonShadow()),
+      m_keepOnInvalid(keepOnInvalid)
 {
-    m_frParam = new TwipsCanvas(this);
-    m_frParam->setObjectName(QStringLiteral("frParam"));
-    m_frParam->setGeometry(pelmora::twipsRect(0, 0, kFrameWidthTw, kFrameHeightTw));
-    m_frLeer = new QFrame(this);
-    m_frLeer->setObjectName(QStringLiteral("frLeer"));
-    m_frLeer->setGeometry(m_frParam->geometry());
-    m_frLeer->hide();
-
-    TwipsCanvas::Shape outline;
-    outline.kind = TwipsCanvas::Shape::RoundRect;
-    outline.tw = QRect(75, 150, 1545, 3525);
-    outline.border = pelmora::buttonShadow();
-    m_frParam->addShape(outline);
     TwipsCanvas::Shape axis;
     axis.kind = TwipsCanvas::Shape::Line;
     axis.tw = QRect(985, kTickTopTw, 0, kTickBottomTw - kTickTopTw);
@@ -54,13 +43,8 @@ KyrStepControl::KyrStepControl(QWidget* parent, int designWidthTw, int designHei
     m_pbParam->setRange(0, steps);
     m_pbParam->setValue(0);
 
-    for (int i = 0; i < scaleTops.size(); ++i) {
-        QLabel* l = pelmora::makeLabel(m_frParam, "", QString::number(i * (steps / (scaleTops.size() - 1))), 1155,
-                                       scaleTops[i], pelmora::fontArialBold(8.25));
-        l->setObjectName(QStringLiteral("lblScale_%1").arg(i));
-        m_scale.append(l);
-        m_scaleCharset.append(0);
-    }
+    for (int i = 0; i < scaleTops.size(); ++i)
+        m_scale.add(m_frParam, QString::number(i * (steps / (scaleTops.size() - 1))), 1155, scaleTops[i]);
 
     m_lblValue = new QLabel(QStringLiteral("--"), m_frParam);
     m_lblValue->setObjectName(QString::fromLatin1(valueLabelName));
@@ -109,30 +93,12 @@ void KyrStepControl::Set_ParamValue(qint16 iValue, const QString& strAbsValue)
         m_lblValue->setText(QStringLiteral("---"));
 }
 
-void KyrStepControl::Set_VisibleState(bool bVisible)
-{
-    m_frParam->setVisible(bVisible);
-    m_frLeer->setVisible(!bVisible);
-}
-
-void KyrStepControl::Set_ScaleLabels(qint16 iIndex, const QString& strValue)
-{
-    if (iIndex < 0 || iIndex >= m_scale.size())
-        return;
-    if (vb::Val(strValue) == 0)
-        m_scaleCharset[iIndex] = 1;
-    pelmora::setAutoText(m_scale[iIndex], strValue);
-}
+void KyrStepControl::Set_ScaleLabels(qint16 iIndex, const QString& strValue) { m_scale.set(iIndex, strValue); }
 
 void KyrStepControl::Set_ToolTipText(const QString& strToolTipText)
 {
-    if (!strToolTipText.isEmpty())
-        m_strToolTipText = strToolTipText;
-    m_frParam->setToolTip(strToolTipText);
-    m_pbParam->setToolTip(strToolTipText);
-    m_lblValue->setToolTip(strToolTipText);
-    for (QWidget* w : badgeTools())
-        w->setToolTip(strToolTipText);
+    pelmora::setOwnTips(m_strToolTipText, strToolTipText,
+                        QList<QWidget*>{m_frParam, m_pbParam, m_lblValue} + badgeTools());
 }
 
 void KyrStepControl::Initialize_Tooltip(QWidget* mhWnd)

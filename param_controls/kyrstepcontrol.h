@@ -8,15 +8,13 @@
 #include <QString>
 #include <QVector>
 
-class QFrame;
 class QLabel;
 
-class KyrStepControl : public pelmora::ParamControlBase {
+class KyrStepControl : public pelmora::FramedControl {
     Q_OBJECT
 public:
     // Bar step and absolute value text (see the two controls for out-of-range and empty values).
     void Set_ParamValue(qint16 iValue, const QString& strAbsValue);
-    void Set_VisibleState(bool bVisible);
     void Set_ScaleLabels(qint16 iIndex, const QString& strValue);
     void Set_ToolTipText(const QString& strToolTipText);
     virtual void Set_Labels(const QString& strParam, const QString& strDepends) = 0;
@@ -30,7 +28,7 @@ public:
     QString valueText() const;
     QString toolTipText() const { return m_strToolTipText; }
     // The character set of a scale label's font: 0 as designed, 1 once switched to the default set.
-    int scaleLabelCharset(int index) const { return m_scaleCharset.value(index, -1); }
+    int scaleLabelCharset(int index) const { return m_scale.charset(index); }
 
 protected:
     // steps: the bar's maximum; scaleTops: tops of the value labels 0, 1, ...
@@ -44,14 +42,11 @@ protected:
     virtual QList<QWidget*> badgeTools() const = 0;
     void resetBar();
 
-    pelmora::TwipsCanvas* m_frParam = nullptr;
-    QFrame* m_frLeer = nullptr;
     pelmora::StepBar* m_pbParam = nullptr;
     QLabel* m_lblValue = nullptr;
 
 private:
-    QVector<QLabel*> m_scale;
-    QVector<int> m_scaleCharset;
+    pelmora::ScaleLabels m_scale;
     bool m_keepOnInvalid;
     QString m_strToolTipText;
 };

@@ -16,22 +16,10 @@ constexpr int kFull = 150;
 constexpr int kRelCentreTw = 540 + 570 / 2;  // the relative text stays centred over the bar
 } // namespace
 
-KyrStromControl::KyrStromControl(QWidget* parent) : ParamControlBase(parent, 1695, 3795)
+KyrStromControl::KyrStromControl(QWidget* parent)
+    : FramedControl(parent, 1695, 3795, "frIeff", QRect(0, 0, 1590, 3690), QRect(75, 180, 1410, 3420), pelmora::badgeGrey())
 {
     setObjectName(QStringLiteral("KyrStromControl"));
-    m_frIeff = new TwipsCanvas(this);
-    m_frIeff->setObjectName(QStringLiteral("frIeff"));
-    m_frIeff->setGeometry(pelmora::twipsRect(0, 0, 1590, 3690));
-    m_frLeer = new QFrame(this);
-    m_frLeer->setObjectName(QStringLiteral("frLeer"));
-    m_frLeer->setGeometry(m_frIeff->geometry());
-    m_frLeer->hide();
-
-    TwipsCanvas::Shape outline;
-    outline.kind = TwipsCanvas::Shape::RoundRect;
-    outline.tw = QRect(75, 180, 1410, 3420);
-    outline.border = pelmora::badgeGrey();
-    m_frIeff->addShape(outline);
     TwipsCanvas::Shape ground;
     ground.tw = QRect(390, 255, 795, 330);
     ground.fill = pelmora::badgeGrey();
@@ -103,9 +91,8 @@ void KyrStromControl::Init_ControlNew(const QString& strStromIndex, const QStrin
 void KyrStromControl::Set_Value(float Ieffrel, float Ieffabs)
 {
     if (Ieffrel >= 0) {
-        pelmora::setAutoText(m_lblStromWertRel,
-                             vb::Format(Ieffrel, QStringLiteral("##0.0#")) + QLatin1Char(' ') + m_strUnitRel);
-        m_lblStromWertAbs->setText(vb::Format(Ieffabs, QStringLiteral("##0.0#")) + QLatin1Char(' ') + m_strUnitAbs);
+        pelmora::setAutoText(m_lblStromWertRel, pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
+        m_lblStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
     } else {
         pelmora::setAutoText(m_lblStromWertRel, QStringLiteral("---------"));
         m_lblStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
@@ -129,20 +116,10 @@ void KyrStromControl::Set_Value(float Ieffrel, float Ieffabs)
     }
 }
 
-void KyrStromControl::Set_VisibleState(bool bVisible)
-{
-    m_frIeff->setVisible(bVisible);
-    m_frLeer->setVisible(!bVisible);
-}
-
 void KyrStromControl::Set_ToolTipText(const QString& strTTT)
 {
-    if (!strTTT.isEmpty())
-        m_strToolTipText = strTTT;
-    for (QWidget* w : {static_cast<QWidget*>(m_frIeff), static_cast<QWidget*>(m_sliderIeff),
-                       static_cast<QWidget*>(m_lblStromWertRel), static_cast<QWidget*>(m_lblStromWertAbs),
-                       static_cast<QWidget*>(m_pbStromWert), static_cast<QWidget*>(m_imgIOver)})
-        w->setToolTip(strTTT);
+    pelmora::setOwnTips(m_strToolTipText, strTTT,
+                        {m_frIeff, m_sliderIeff, m_lblStromWertRel, m_lblStromWertAbs, m_pbStromWert, m_imgIOver});
 }
 
 void KyrStromControl::Initialize_Tooltip(QWidget* mhWnd)

@@ -5,18 +5,16 @@
 
 #include "param_controls/controlparts.h"
 
-class QFrame;
 class QLabel;
 class QSlider;
 
-class KyrStromControl : public pelmora::ParamControlBase {
+class KyrStromControl : public pelmora::FramedControl {
     Q_OBJECT
 public:
     explicit KyrStromControl(QWidget* parent = nullptr);
 
     // A relative value below 0 means there is no value; above 150 is an overload.
     void Set_Value(float Ieffrel, float Ieffabs);
-    void Set_VisibleState(bool bVisible);
     void Set_ToolTipText(const QString& strTTT);
     // Kept for hosts of the first form; it changes nothing.
     void Init_Control(const QString& strStromIndex);
@@ -35,8 +33,8 @@ public:
     pelmora::StepBar* bar() const { return m_pbStromWert; }
 
 private:
-    pelmora::TwipsCanvas* m_frIeff = nullptr;
-    QFrame* m_frLeer = nullptr;
+    // The content frame carries the name frIeff here.
+    pelmora::TwipsCanvas* const m_frIeff = m_frParam;
     QLabel* m_lbIndex = nullptr;
     QLabel* m_lblStromWertRel = nullptr;
     QSlider* m_sliderIeff = nullptr;

@@ -1,7 +1,5 @@
 #include "param_controls/kyrstromvalcontrol.h"
 
-#include "platform/vb.h"
-
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +31,8 @@ void KyrStromValControl::Init_Control(qint16 ttID1, qint16 ttID2, const QString&
 void KyrStromValControl::Set_Value(float Ieffrel, float Ieffabs)
 {
     if (Ieffrel >= 0) {
-        m_txtStromwertRel->setText(vb::Format(Ieffrel, QStringLiteral("##0.0#")) + QLatin1Char(' ') + m_strUnitRel);
-        m_txtStromWertAbs->setText(vb::Format(Ieffabs, QStringLiteral("##0.0#")) + QLatin1Char(' ') + m_strUnitAbs);
+        m_txtStromwertRel->setText(pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
+        m_txtStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
     } else {
         m_txtStromwertRel->setText(QStringLiteral("--"));
         m_txtStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
@@ -43,12 +41,8 @@ void KyrStromValControl::Set_Value(float Ieffrel, float Ieffabs)
 
 void KyrStromValControl::Set_ToolTipText(const QString& strTTT1, const QString& strTTT2)
 {
-    if (!strTTT1.isEmpty())
-        m_strTTT1 = strTTT1;
-    if (!strTTT2.isEmpty())
-        m_strTTT2 = strTTT2;
-    m_txtStromwertRel->setToolTip(strTTT1);
-    m_txtStromWertAbs->setToolTip(strTTT2);
+    pelmora::setOwnTips(m_strTTT1, strTTT1, {m_txtStromwertRel});
+    pelmora::setOwnTips(m_strTTT2, strTTT2, {m_txtStromWertAbs});
 }
 
 qint16 KyrStromValControl::Get_ToolTipID(qint16 Number) const
