@@ -6,6 +6,8 @@
 #include "Rahmen/basglobalsandinits.h"
 #include "Rahmen/basregistry.h"
 #include "platform/registry.h"
+#include "platform/serialport.h"
+#include "testsupport/pty.h"
 #include "Rahmen/devicewindowplaceholder.h"
 #include "Rahmen/framestate.h"
 
@@ -381,4 +383,20 @@ TEST_F(FrameWindowTest, ClosingIsRefusedWhileOnlineOrConnecting)
     EXPECT_TRUE(window.close());
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(window.panel(1), nullptr);
+}
+
+TEST_F(FrameWindowTest, SystemPortListNamesTheNumberedDevices)
+{
+    testsupport::PtyPair pty;
+    PortTable::instance().setPath(7, pty.slavePath());
+
+    SystemComPorts system;
+    ASSERT_GE(system.GetNumberOfComPorts(), 1);
+    QStringList names;
+    qint32 number = 0;
+    QString name;
+    while (system.GetAvailableComPorts(number, name) > 0)
+        names << QStringLiteral("%1=%2").arg(number).arg(name);
+    EXPECT_TRUE(names.contains(QStringLiteral("7=COM7 (%1)").arg(pty.slavePath()))) << names.join(u',').toStdString();
+    EXPECT_EQ(system.GetAvailableComPorts(number, name), 0);  // stays at the end
 }
