@@ -32,10 +32,10 @@ void convert(benchmark::State& state, const QString& device, const QString& fixe
     }
 }
 
-// Breaker mode: the trip unit's firmware version is fixed; a device far down the catalogue.
+// Breaker mode: the trip unit's firmware version is fixed; the last device of the catalogue.
 void BM_SettingsConversion_FixedVersion(benchmark::State& state)
 {
-    convert(state, QStringLiteral("QW4 1600A 3P-1"), QStringLiteral("1.5.0"));
+    convert(state, QStringLiteral("QW4 1600A 3P-2"), QStringLiteral("1.5.0"));
 }
 BENCHMARK(BM_SettingsConversion_FixedVersion)->Unit(benchmark::kMicrosecond);
 
@@ -49,7 +49,7 @@ BENCHMARK(BM_SettingsConversion_DisplayName)->Unit(benchmark::kMicrosecond);
 // A plain name with no fixed version: each lookup also reads the maximum of range "1".
 void BM_SettingsConversion_PlainName(benchmark::State& state)
 {
-    convert(state, QStringLiteral("QW4 1600A 3P-1"), QString());
+    convert(state, QStringLiteral("QW4 1600A 3P-2"), QString());
 }
 BENCHMARK(BM_SettingsConversion_PlainName)->Unit(benchmark::kMicrosecond);
 
