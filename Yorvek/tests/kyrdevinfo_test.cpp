@@ -350,6 +350,69 @@ TEST_F(KyrDevInfoTest, DeviceNamesMoveTheSelectedVersionUntilItIsFixed)
     EXPECT_EQ(db.selectedVersion(), QStringLiteral("1.7.7"));
 }
 
+// Every member that takes a device name moves the selected version while it is not fixed;
+// the members that take keys, table names or nothing leave it alone.
+TEST_F(KyrDevInfoTest, EveryDeviceNameLookupMovesTheSelectedVersion)
+{
+    using Call = std::function<void(const QString&)>;
+    const QString ir = QStringLiteral("Ir");
+    const std::vector<std::pair<const char*, Call>> byName = {
+        {"DevExists", [&](const QString& d) { db.DevExists(d); }},
+        {"GetDevHWTypeStr", [&](const QString& d) { db.GetDevHWTypeStr(d); }},
+        {"CheckParamFWVersion", [&](const QString& d) { db.CheckParamFWVersion(d, QStringLiteral("1.1.1")); }},
+        {"getLongTypeStr", [&](const QString& d) { db.getLongTypeStr(d, QStringLiteral("1.1.1")); }},
+        {"GetDevParam", [&](const QString& d) { db.GetDevParam(d, QStringLiteral("Pole")); }},
+        {"GetType", [&](const QString& d) { db.GetType(d, ir); }},
+        {"GetMin", [&](const QString& d) { db.GetMin(d, ir); }},
+        {"GetMax", [&](const QString& d) { db.GetMax(d, ir); }},
+        {"GetFixValue", [&](const QString& d) { db.GetFixValue(d, ir); }},
+        {"GetValue", [&](const QString& d) { db.GetValue(d, ir, QStringLiteral("1")); }},
+        {"GetIndex", [&](const QString& d) { db.GetIndex(d, ir, QStringLiteral("0.6")); }},
+        {"GetDepends", [&](const QString& d) { db.GetDepends(d, ir); }},
+        {"GetUnit", [&](const QString& d) { db.GetUnit(d, ir); }},
+    };
+    for (const auto& [member, call] : byName) {
+        SCOPED_TRACE(member);
+        db.SetTUVersion(QString());
+        call(kX2);
+        EXPECT_EQ(db.selectedVersion(), QStringLiteral("3.0.0"));
+        call(QStringLiteral("OldX"));
+        EXPECT_EQ(db.selectedVersion(), QStringLiteral("1.7.7"));
+
+        db.SetTUVersion(QStringLiteral("2.5.0"));
+        call(QStringLiteral("X"));
+        call(kX2);
+        EXPECT_EQ(db.selectedVersion(), QStringLiteral("2.5.0"));
+    }
+    // The bounds of a plain name come from the database; those of a display name do not.
+    db.SetTUVersion(QString());
+    db.getMaxFW(kX2);
+    db.getMinFW(kX2);
+    EXPECT_EQ(db.selectedVersion(), QString());
+    db.getMinFW(QStringLiteral("X"));
+    EXPECT_EQ(db.selectedVersion(), QStringLiteral("1.7.7"));
+    db.getMaxFW(QStringLiteral("X  V"));
+    EXPECT_EQ(db.selectedVersion(), QString());
+
+    db.GetType(kX2, ir);
+    const std::vector<std::pair<const char*, std::function<void()>>> others = {
+        {"GetDevTypeStr", [&] { db.GetDevTypeStr(QStringLiteral("hwX")); }},
+        {"Translate", [&] { db.Translate(QStringLiteral("name"), QStringLiteral("OldX")); }},
+        {"GetMinVersion", [&] { db.GetMinVersion(QStringLiteral("BG2")); }},
+        {"GetMaxVersion", [&] { db.GetMaxVersion(QStringLiteral("BG2")); }},
+        {"GetFileVersion", [&] { db.GetFileVersion(); }},
+        {"GetDevices", [&] { db.GetDevices(); }},
+        {"GetXMLDevices", [&] { db.GetXMLDevices(); }},
+        {"TransIxoGlobalIdx", [&] { db.TransIxoGlobalIdx(QStringLiteral("Out"), QStringLiteral("001.001.003"), 0); }},
+        {"GetSupportedIxoVersions", [&] { db.GetSupportedIxoVersions(); }},
+    };
+    for (const auto& [member, call] : others) {
+        call();
+        EXPECT_EQ(db.selectedVersion(), QStringLiteral("3.0.0")) << member;
+        EXPECT_FALSE(db.isVersionFixed()) << member;
+    }
+}
+
 TEST_F(KyrDevInfoTest, DevicePropertiesPreferTheSelectedRange)
 {
     struct Case {
