@@ -372,13 +372,13 @@ void SimTripUnit::sendNow()
 
 void SimTripUnit::replyTo(quint8 a)
 {
-    m_commands << a;
     const bool refuse = m_refusals > 0;
     if (refuse)
         --m_refusals;
+    if (a != kCycleEnd)
+        m_commands << a;
     if (a == kCycleEnd) {
         ++m_updateEnds;
-        m_commands.removeLast();
         if (!refuse) {
             if (m_page3Seen) {
                 m_data[12] = {m_pages[3][1], m_pages[3][2], m_pages[3][3], m_pages[3][4]};

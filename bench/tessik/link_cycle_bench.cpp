@@ -8,6 +8,8 @@
 //   reply_p99_us  99th percentile of the time from the simulator writing a byte to it reading the
 //                 link's answer (goal: under 1000 µs); it includes the pty's transport both ways,
 //                 so the link's own share is smaller still
+//   BM_LinkOwnReplyLatency  the link's own time from its port event to the answer written, taken
+//                 from its trace lines (building them makes this figure conservative)
 //   BM_LinkStepPerByte  the link's own work per received byte (state machine, events, trace
 //                 checks), fed without a port: the CPU share of the reply latency
 //   BM_BarePtyEcho  the same round trip with a bare echo in place of the link: the pty's and the
@@ -97,6 +99,54 @@ void BM_ReceiveCycleAtLineSpeed(benchmark::State& state)
                 p99us, rtt.size());
 }
 
+void BM_LinkOwnReplyLatency(benchmark::State& state)
+{
+    SimTripUnit sim;
+    sim.setPaced(true);
+    clsLSCom link;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 eventAt = -1;
+    bool sent = false;
+    std::vector<qint64> own;
+    int cycles = 0;
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) { ++cycles; });
+    QObject::connect(&link, &clsLSCom::Trace, [&](const QString& line) {
+        if (line.startsWith(QLatin1String("clsLSCom() -> m_Comm_OnComm(True)"))) {
+            eventAt = clock.nsecsElapsed();
+            sent = false;
+        } else if (line.startsWith(QLatin1String("clsLSCom() -> SendByte"))) {
+            sent = true;
+        } else if (sent && eventAt >= 0 && line.startsWith(QLatin1String("clsLSCom() -> Restart_Timer"))) {
+            // Restart_Timer follows the write of the answer.
+            own.push_back(clock.nsecsElapsed() - eventAt);
+            eventAt = -1;
+            sent = false;
+        }
+    });
+    link.setDevicePath(sim.devicePath());
+    link.setCommState(true);
+    sim.start();
+    for (auto _ : state) {
+        const int target = cycles + 1;
+        if (!testsupport::waitUntil([&] { return cycles >= target; }, 10000)) {
+            state.SkipWithError("cycle did not complete");
+            return;
+        }
+    }
+    link.setCommState(false);
+    sim.stop();
+    std::sort(own.begin(), own.end());
+    if (own.empty())
+        return;
+    const double p50 = double(own[own.size() / 2]) / 1000.0;
+    const double p99 = double(own[own.size() * 99 / 100]) / 1000.0;
+    state.counters["own_p50_us"] = p50;
+    state.counters["own_p99_us"] = p99;
+    std::printf("link's own reply latency (port event to answer written): p50 %.1f us, p99 %.1f us over %zu bytes\n",
+                p50, p99, own.size());
+}
+
 void BM_LinkStepPerByte(benchmark::State& state)
 {
     clsLSCom link;
@@ -164,6 +214,7 @@ void BM_BarePtyEcho(benchmark::State& state)
                 double(rtt[rtt.size() * 99 / 100]) / 1000.0, rtt.size());
 }
 
+BENCHMARK(BM_LinkOwnReplyLatency)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkStepPerByte);
 BENCHMARK(BM_BarePtyEcho)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
