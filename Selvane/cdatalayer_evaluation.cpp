@@ -3,6 +3,7 @@
 // (data mode) or two diagnosis records of the reported page (diagnosis mode).
 
 #include "Selvane/cdatalayer.h"
+#include "Selvane/lookupmemo.h"
 
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -55,6 +56,24 @@ bool CDataLayer::WerteUebernehmen()
 {
     if (m_DemoMode)
         return DemoWerteUebernehmen();
+
+    // The poll's lookups go through the memo (see lookupmemo.h).
+    if (!m_lookupMemo)
+        m_lookupMemo = std::make_shared<LookupMemo>();
+    IDeviceLookup* const database = m_obKyrInfo;
+    m_lookupMemo->setTarget(database);
+    if (database)
+        m_obKyrInfo = m_lookupMemo.get();
+    struct Restore {
+        IDeviceLookup*& current;
+        IDeviceLookup* memo;
+        IDeviceLookup* database;
+        ~Restore()
+        {
+            if (current == memo)
+                current = database;
+        }
+    } restore{m_obKyrInfo, m_lookupMemo.get(), database};
 
     bool result = false;
     guarded("WerteUebernehmen", [&] {

@@ -572,3 +572,58 @@ TEST_F(DemoTest, DiagnosisPagesTakeTheSimulatedRecordsThatHoldAnEvent)
     EXPECT_EQ(boxes.messages()[0].title, "Get_New_Diagnoses");
     EXPECT_EQ(dl.Diagnose(), dg);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Setting values follow the firmware version the trip unit reports
+
+namespace {
+
+// Ir values that depend on the fixed firmware version, as a device with two ranges has them.
+class RangedDb : public IdentDb {
+public:
+    QString version;
+    int32_t SetTUVersion(const QString& v) override
+    {
+        version = v;
+        return 0;
+    }
+    QString GetValue(const QString& type, const QString& name, const QString& index) override
+    {
+        if (name == QLatin1String("Ir"))
+            return QString::number((version == QLatin1String("1.4.0") ? 0.5 : 0.4) + index.toInt() / 100.0);
+        return IdentDb::GetValue(type, name, index);
+    }
+};
+
+} // namespace
+
+TEST(EvaluationRanges, ANewFirmwareVersionSelectsItsValueLists)
+{
+    RangedDb db;
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    EvalProbe dl;
+    dl.setDebugmessage(false);
+    dl.setobKyrInfo(&db);
+    dl.setobKyrResText(&texts);
+    dl.setiLanguage(1);
+
+    auto poll = [&](uint8_t firmware) {
+        dl.clearFlags();
+        dl.arrive(12, {3, 0, 0, 0});
+        dl.arrive(14, {0, 0, 1, 3});
+        dl.arrive(15, {0x08, firmware, 0, 0});
+        EXPECT_TRUE(dl.WerteUebernehmen());
+    };
+    poll(0x49);
+    poll(0x49);
+    EXPECT_EQ(db.version, "1.1.1");
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.43f);
+    EXPECT_FLOAT_EQ(dl.IrSet(3), 0.43f);
+    poll(0x60);  // the settings are converted before the firmware check of the same cycle
+    poll(0x60);
+    EXPECT_EQ(db.version, "1.4.0");
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.53f);
+    EXPECT_EQ(dl.obKyrInfo(), &db);
+    EXPECT_EQ(boxes.count(), 0);
+}
