@@ -5,7 +5,9 @@
 #include "Rahmen/dialogcommon.h"
 #include "Rahmen/framestate.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -46,6 +48,10 @@ frmProgMode::frmProgMode(QWidget* parent)
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { takeChoice(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { takeChoice(); });
     connect(m_cancel, &QPushButton::clicked, this, &frmProgMode::reject);
+    // The arrow keys belong to the list of modes even while a button has the focus: they change
+    // the selection instead of moving the focus from OK to Cancel, so Enter confirms the mode.
+    m_ok->installEventFilter(this);
+    m_cancel->installEventFilter(this);
 
     // Load: the two modes, the current one preselected (the breaker at the first start).
     m_list->addItem(GetResText(209));
@@ -64,6 +70,27 @@ void frmProgMode::reject()
 {
     m_goExit = true;
     QDialog::reject();
+}
+
+bool frmProgMode::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_ok || watched == m_cancel) && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(m_list, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmProgMode::showEvent(QShowEvent* event)

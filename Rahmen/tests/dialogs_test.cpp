@@ -155,6 +155,37 @@ TEST_F(Dialogs, ModeChooserPreselectsAndSetsTheMode)
     }
 }
 
+TEST_F(Dialogs, ModeChooserArrowKeysSelectWhileOkKeepsTheFocus)
+{
+    const struct {
+        std::vector<Qt::Key> keys;
+        int mode;
+    } cases[] = {
+        {{Qt::Key_Down}, 2},
+        {{Qt::Key_Down, Qt::Key_Down}, 2},
+        {{Qt::Key_Down, Qt::Key_Up}, 1},
+        {{Qt::Key_Right, Qt::Key_Left}, 1},
+        {{Qt::Key_End}, 2},
+    };
+    for (const auto& c : cases) {
+        frmMain().setDeviceMode(0);
+        frmProgMode chooser;
+        chooser.show();
+        QApplication::setActiveWindow(&chooser);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        auto* ok = child<QPushButton>(&chooser, "OKButton");
+        ASSERT_TRUE(ok->hasFocus());
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(ok->hasFocus()) << c.keys.size();
+        EXPECT_EQ(child<QListWidget>(&chooser, "lstAuswahl")->currentRow(), c.mode - 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(chooser.bGoExit()) << "Enter confirms, it never ends the program";
+        EXPECT_EQ(chooser.result(), QDialog::Accepted);
+        EXPECT_EQ(frmMain().DeviceMode(), c.mode);
+    }
+}
+
 TEST_F(Dialogs, PasswordPromptAcceptsOnlyThePassword)
 {
     texts.set(QStringLiteral("Rahmen"), 81, QStringLiteral("Password"));
