@@ -125,6 +125,10 @@ void LSBlockProtocol::blockStart(quint8 b)
         m_SendeSeiten = m_NeueSendedaten;
         m_bSendeNeueDaten = true;
         m_bNeueDaten = false;
+        if (m_bNeueParameterSeiten) {
+            m_bParameterSeiten = true;
+            m_bNeueParameterSeiten = false;
+        }
     }
     m_Empfangspuffer[0] = b;
     m_BlockNr = b & 0x0F;
@@ -252,7 +256,7 @@ void LSBlockProtocol::initSendBuffers()
 void LSBlockProtocol::handOver(LSPageMatrix& sendblock)
 {
     if (sendblock[7][4] == ParamsChangedMarker) {
-        m_bParameterSeiten = true;
+        m_bNeueParameterSeiten = true;
         sendblock[7][4] = 0;
     }
     m_NeueSendedaten = sendblock;

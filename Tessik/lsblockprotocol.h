@@ -75,7 +75,7 @@ public:
     void queueCommand(quint8 command);
     // The block in progress is abandoned (parity error).
     void abandonBlock() { m_ByteIndex = 0; }
-    void clearParameterPages() { m_bParameterSeiten = false; }
+    void clearParameterPages() { m_bParameterSeiten = false; m_bNeueParameterSeiten = false; }
 
     // State, for the link and for tests.
     int state() const { return m_Zustand; }
@@ -89,7 +89,7 @@ public:
     bool newPagesWaiting() const { return m_bNeueDaten; }
     bool sendingNewPages() const { return m_bSendeNeueDaten; }
     bool updateEndPending() const { return m_bUebergabeMelden; }
-    bool parameterPagesRequested() const { return m_bParameterSeiten; }
+    bool parameterPagesRequested() const { return m_bParameterSeiten || m_bNeueParameterSeiten; }
     const LSBlockMatrix& cycleData() const { return m_Zyklusdaten; }
     const LSBlockMatrix& databuffer() const { return m_Databuffer; }
     const LSPageMatrix& sendPages() const { return m_SendeSeiten; }
@@ -127,6 +127,9 @@ private:
     bool m_bSendeNeueDaten = false;
     bool m_bUebergabeMelden = false;
     bool m_bParameterSeiten = false;
+    // The marker came with pages that are still waiting to be taken over: pages 3 and 4 are sent
+    // once those pages are the ones on the wire, never the pages of an earlier hand-over.
+    bool m_bNeueParameterSeiten = false;
     bool m_bKommando = false;
     quint8 m_Kommando = 0;
     int m_AnzahlEins = 0;

@@ -224,6 +224,32 @@ TEST_F(BlockProtocolTest, PagesRotateAndParameterPagesGoOnceAfterMarker)
     EXPECT_EQ(host.updateAcks, 1);
 }
 
+TEST_F(BlockProtocolTest, ParameterPagesAreSentFromTheHandOverThatAskedForThem)
+{
+    connect();
+    // An update without the marker is on the wire.
+    LSPageMatrix older = pagesWith(0x40, 0);
+    proto.handOver(older);
+    block(0);
+    ASSERT_EQ(proto.page(), 1);
+    // New settings with the marker arrive mid-rotation: they wait for the next page 0.
+    LSPageMatrix newer = pagesWith(0x60, 99);
+    proto.handOver(newer);
+    EXPECT_TRUE(proto.parameterPagesRequested());
+    EXPECT_EQ(rotation(), (QList<int>{1, 2, 5, 6, 7})) << "the older pages 3 and 4 must not go out";
+    // The older update ends first; then the new pages are taken over at page 0 and pages 3 and 4
+    // carry the new settings.
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(block(0).left(5).toHex(), bytes({0x10, 0x60, 0x61, 0x62, 0x63}).toHex());
+    block(1);
+    block(2);
+    ASSERT_EQ(proto.page(), 3);
+    EXPECT_EQ(block(3).left(5).toHex(), bytes({0x13, 0x60, 0x61, 0x62, 0x63}).toHex());
+    EXPECT_EQ(block(4).left(5).toHex(), bytes({0x14, 0x60, 0x61, 0x62, 0x63}).toHex());
+    EXPECT_FALSE(proto.parameterPagesRequested());
+}
+
 TEST_F(BlockProtocolTest, UpdateEndGoesOutOneRotationAfterTakeOver)
 {
     connect();
