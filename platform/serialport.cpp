@@ -1,9 +1,9 @@
 #include "platform/serialport.h"
 
+#include "platform/fdwrite.h"
 #include "platform/registry.h"
 #include "platform/vb.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -341,33 +341,21 @@ void SerialPort::Output(const QByteArray& bytes)
 {
     if (!PortOpen())
         fail(comPortNotOpen, QStringLiteral("Operation valid only when the port is open"));
-    QElapsedTimer timer;
-    timer.start();
-    constexpr int kWriteBudgetMs = 1000;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            fail(comWriteError, QStringLiteral("Cannot write to %1: %2").arg(m_openPath, reason(errno)));
-        const int left = kWriteBudgetMs - int(timer.elapsed());
-        if (left <= 0)
-            break;
-        pollfd p {m_fd, POLLOUT, 0};
-        const int r = ::poll(&p, 1, left);
-        if (r < 0 && errno != EINTR)
-            fail(comWriteError, QStringLiteral("Cannot write to %1: %2").arg(m_openPath, reason(errno)));
-        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT))
-            fail(comWriteError, QStringLiteral("Cannot write to %1: the device hung up").arg(m_openPath));
-    }
-    if (done < bytes.size())
+    const FdWriteResult r = writeAllWithin(m_fd, bytes, 1000);
+    switch (r.status) {
+    case FdWriteResult::Written:
+        return;
+    case FdWriteResult::Failed:
+        fail(comWriteError, QStringLiteral("Cannot write to %1: %2").arg(m_openPath, reason(r.error)));
+        return;
+    case FdWriteResult::HungUp:
+        fail(comWriteError, QStringLiteral("Cannot write to %1: the device hung up").arg(m_openPath));
+        return;
+    case FdWriteResult::TimedOut:
         fail(comWriteError, QStringLiteral("Cannot write to %1: the device took no data for 1 s (%2 of %3 bytes sent)")
-                                .arg(m_openPath).arg(done).arg(bytes.size()));
+                                .arg(m_openPath).arg(r.written).arg(bytes.size()));
+        return;
+    }
 }
 
 int SerialPort::OutBufferCount() const

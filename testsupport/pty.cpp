@@ -1,8 +1,8 @@
 #include "testsupport/pty.h"
 
 #include "testsupport/eventloop.h"
+#include "platform/fdwrite.h"
 
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -57,27 +57,7 @@ bool PtyPair::writeMaster(const QByteArray& bytes)
 {
     if (m_master < 0)
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        const int left = 1000 - int(timer.elapsed());
-        if (left <= 0)
-            return false;
-        pollfd p { m_master, POLLOUT, 0 };
-        if (::poll(&p, 1, left) < 0 && errno != EINTR)
-            return false;
-    }
-    return true;
+    return writeAllWithin(m_master, bytes, 1000).status == FdWriteResult::Written;
 }
 
 void PtyPair::drainMaster()
