@@ -179,38 +179,38 @@ bool RegistryStore::deleteValue(int hive, const QString& keyPath, const QString&
     return true;
 }
 
-QStringList RegistryStore::valueNames(int hive, const QString& keyPath) const
+// Runs f inside the key's group.
+template <typename F>
+static QStringList inGroup(QSettings* s, const QString& keyPath, F f)
 {
-    QSettings* s = settings(hive);
     if (!s)
         return {};
     const QString g = groupOf(keyPath);
     if (!g.isEmpty())
         s->beginGroup(g);
-    QStringList names;
-    for (const QString& k : s->childKeys()) {
-        if (k.startsWith(QLatin1String("v_")))
-            names << k.mid(2);
-        else if (k == QLatin1String("@"))
-            names << QString();
-    }
+    QStringList out = f(*s);
     if (!g.isEmpty())
         s->endGroup();
-    return names;
+    return out;
+}
+
+QStringList RegistryStore::valueNames(int hive, const QString& keyPath) const
+{
+    return inGroup(settings(hive), keyPath, [](QSettings& s) {
+        QStringList names;
+        for (const QString& k : s.childKeys()) {
+            if (k.startsWith(QLatin1String("v_")))
+                names << k.mid(2);
+            else if (k == QLatin1String("@"))
+                names << QString();
+        }
+        return names;
+    });
 }
 
 QStringList RegistryStore::subKeys(int hive, const QString& keyPath) const
 {
-    QSettings* s = settings(hive);
-    if (!s)
-        return {};
-    const QString g = groupOf(keyPath);
-    if (!g.isEmpty())
-        s->beginGroup(g);
-    const QStringList groups = s->childGroups();
-    if (!g.isEmpty())
-        s->endGroup();
-    return groups;
+    return inGroup(settings(hive), keyPath, [](QSettings& s) { return s.childGroups(); });
 }
 
 void RegistryStore::sync()
