@@ -4,6 +4,7 @@
 
 #include "Selvane/cdatalayer.h"
 #include "Selvane/lookupmemo.h"
+#include "Yorvek/kyrdevinfo.h"
 
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -61,7 +62,10 @@ bool CDataLayer::WerteUebernehmen()
     if (!m_lookupMemo)
         m_lookupMemo = std::make_shared<LookupMemo>();
     IDeviceLookup* const database = m_obKyrInfo;
-    m_lookupMemo->setTarget(database);
+    LookupMemo::FixedVersion fixedVersion;
+    if (auto* devices = dynamic_cast<KyrDevInfo*>(database))
+        fixedVersion = [devices] { return devices->isVersionFixed() ? devices->selectedVersion() : QString(); };
+    m_lookupMemo->setTarget(database, std::move(fixedVersion));
     if (database)
         m_obKyrInfo = m_lookupMemo.get();
     struct Restore {

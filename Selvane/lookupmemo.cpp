@@ -16,45 +16,52 @@ IDeviceLookup& db(IDeviceLookup* target)
 
 } // namespace
 
-void LookupMemo::setTarget(IDeviceLookup* target)
+void LookupMemo::setTarget(IDeviceLookup* target, FixedVersion fixedVersion)
 {
+    m_fixedVersion = std::move(fixedVersion);
     if (target != m_target) {
         m_target = target;
-        m_version.clear();
         forget();
     }
 }
 
 void LookupMemo::forget()
 {
-    m_answers.clear();
+    m_version.clear();
+    m_byVersion.clear();
+    m_byDocument.clear();
 }
 
 template <typename Fn>
-QString LookupMemo::remembered(char kind, const QString& a, const QString& b, const QString& c, Fn lookup)
+QString LookupMemo::remembered(char kind, bool byVersion, const QString& a, const QString& b, const QString& c, Fn lookup)
 {
-    if (m_version.isEmpty())
+    if (!m_fixedVersion)
         return lookup();
+    if (byVersion) {
+        const QString fixed = m_fixedVersion();
+        if (fixed.isEmpty())
+            return lookup();  // the lookup may move the selected version: the database does it
+        if (fixed != m_version) {
+            m_byVersion.clear();
+            m_version = fixed;
+        }
+    }
+    QHash<QString, QString>& answers = byVersion ? m_byVersion : m_byDocument;
     // Unit separators keep the parts apart; database texts do not contain them.
     const QString key = QLatin1Char(kind) + a + QChar(0x1F) + b + QChar(0x1F) + c;
-    const auto it = m_answers.constFind(key);
-    if (it != m_answers.constEnd())
+    const auto it = answers.constFind(key);
+    if (it != answers.constEnd())
         return *it;
     const QString answer = lookup();  // a failing lookup throws and is not remembered
-    if (m_answers.size() >= kMaxAnswers)
-        forget();
-    m_answers.insert(key, answer);
+    if (answers.size() >= kMaxAnswers)
+        answers.clear();
+    answers.insert(key, answer);
     return answer;
 }
 
 int32_t LookupMemo::SetTUVersion(const QString& vers)
 {
-    const int32_t result = db(m_target).SetTUVersion(vers);
-    if (vers != m_version) {
-        forget();
-        m_version = vers;
-    }
-    return result;
+    return db(m_target).SetTUVersion(vers);
 }
 
 void LookupMemo::LoadData(const QString& name)
@@ -65,32 +72,32 @@ void LookupMemo::LoadData(const QString& name)
 
 QString LookupMemo::GetDevTypeStr(const QString& hwtyp)
 {
-    return remembered('t', hwtyp, {}, {}, [&] { return db(m_target).GetDevTypeStr(hwtyp); });
+    return remembered('t', false, hwtyp, {}, {}, [&] { return db(m_target).GetDevTypeStr(hwtyp); });
 }
 
 QString LookupMemo::GetDevParam(const QString& typ, const QString& name)
 {
-    return remembered('p', typ, name, {}, [&] { return db(m_target).GetDevParam(typ, name); });
+    return remembered('p', true, typ, name, {}, [&] { return db(m_target).GetDevParam(typ, name); });
 }
 
 QString LookupMemo::GetType(const QString& typ, const QString& name)
 {
-    return remembered('y', typ, name, {}, [&] { return db(m_target).GetType(typ, name); });
+    return remembered('y', true, typ, name, {}, [&] { return db(m_target).GetType(typ, name); });
 }
 
 QString LookupMemo::GetMinVersion(const QString& typ)
 {
-    return remembered('n', typ, {}, {}, [&] { return db(m_target).GetMinVersion(typ); });
+    return remembered('n', false, typ, {}, {}, [&] { return db(m_target).GetMinVersion(typ); });
 }
 
 QString LookupMemo::GetMaxVersion(const QString& typ)
 {
-    return remembered('x', typ, {}, {}, [&] { return db(m_target).GetMaxVersion(typ); });
+    return remembered('x', false, typ, {}, {}, [&] { return db(m_target).GetMaxVersion(typ); });
 }
 
 QString LookupMemo::GetValue(const QString& typ2, const QString& name, const QString& index)
 {
-    return remembered('v', typ2, name, index, [&] { return db(m_target).GetValue(typ2, name, index); });
+    return remembered('v', true, typ2, name, index, [&] { return db(m_target).GetValue(typ2, name, index); });
 }
 
 // Passed through.

@@ -7,21 +7,28 @@
 // name, the setting, the index and the firmware version that selects the device's range. The
 // database answers each of them by walking its document, so the memo keeps those answers.
 //
-// It only answers from memory while the firmware version is fixed (a non-empty SetTUVersion
-// passed through it, as the firmware check does every cycle): then the database's lookups have
-// no side effects and their answers depend on the version alone. A different version, the empty
-// version or another database clears it; until a version is fixed every call goes through.
-// Everything else is passed through unchanged.
-
+// The database is shared: other components fix another version or release it between two polls,
+// and while no version is fixed each device-name lookup moves the selected version. So an answer
+// that depends on the version is given from memory only while the database, asked at that very
+// moment, has exactly the version fixed that the answer was taken under; then its lookup would
+// neither change anything nor answer differently. Otherwise the lookup goes to the database.
+// The keyed texts and the device name of a type key depend on the document alone and are kept
+// until another database or another document is loaded through the memo. Without a way to ask
+// the database for its fixed version everything is passed through.
 #include "interfaces/devicelookup.h"
 
 #include <QHash>
 #include <QString>
+#include <functional>
 
 class LookupMemo final : public IDeviceLookup {
 public:
-    // The database behind the memo; a different one clears the memory.
-    void setTarget(IDeviceLookup* target);
+    // The version the database has fixed at this moment, or the empty text while none is fixed.
+    using FixedVersion = std::function<QString()>;
+
+    // The database behind the memo and how to ask it for its fixed version; a different database
+    // clears the memory.
+    void setTarget(IDeviceLookup* target, FixedVersion fixedVersion = {});
     IDeviceLookup* target() const { return m_target; }
 
     int32_t TransIxoGlobalSpec(const QString& typ, const QString& fw, int32_t glob) override;
@@ -59,10 +66,12 @@ public:
 
 private:
     template <typename Fn>
-    QString remembered(char kind, const QString& a, const QString& b, const QString& c, Fn lookup);
+    QString remembered(char kind, bool byVersion, const QString& a, const QString& b, const QString& c, Fn lookup);
     void forget();
 
     IDeviceLookup* m_target = nullptr;
-    QString m_version;  // the fixed version the memory belongs to; empty: nothing is kept
-    QHash<QString, QString> m_answers;
+    FixedVersion m_fixedVersion;
+    QString m_version;                        // the fixed version m_byVersion was taken under
+    QHash<QString, QString> m_byVersion;      // answers that depend on the selected version
+    QHash<QString, QString> m_byDocument;     // answers that depend on the document alone
 };

@@ -2,7 +2,9 @@
 
 #include "datalayerfixture.h"
 
+#include "Yorvek/kyrdevinfo.h"
 #include "platform/clock.h"
+#include "platform/vb.h"
 #include "testsupport/messagerecorder.h"
 
 #include <QSignalSpy>
@@ -625,5 +627,58 @@ TEST(EvaluationRanges, ANewFirmwareVersionSelectsItsValueLists)
     EXPECT_EQ(db.version, "1.4.0");
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.53f);
     EXPECT_EQ(dl.obKyrInfo(), &db);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The device database is shared: between two polls other components fix another firmware
+// version on it or release it. Each poll answers as the database itself answers at that moment
+// and leaves its selected version as a poll that asked it directly would.
+TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDatabase)
+{
+    const QString file = QStringLiteral(KESTAVO_TEST_DATA_DIR "/two_ranges.xml");
+    KyrDevInfo db;
+    db.LoadData(file);
+    KyrDevInfo direct;  // the same database asked without the data layer
+    direct.LoadData(file);
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    EvalProbe dl;
+    dl.setDebugmessage(false);
+    dl.setobKyrInfo(&db);
+    dl.setobKyrResText(&texts);
+    dl.setiLanguage(1);
+    const QString name = QStringLiteral("QK2 160A 3P");
+
+    auto poll = [&](bool withFirmware) {
+        dl.clearFlags();
+        dl.arrive(12, {3, 0, 0, 0});
+        if (withFirmware) {
+            dl.arrive(14, {0, 0, 1, 2});
+            dl.arrive(15, {0x08, 0x49, 0, 0});
+        }
+        EXPECT_TRUE(dl.WerteUebernehmen());
+    };
+    poll(true);
+    poll(true);
+    ASSERT_EQ(dl.DeviceData().strBaugruppe, name);
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
+
+    struct Step {
+        const char* othersVersion;  // what another component leaves on the database
+    };
+    for (const Step& step : {Step{"1.4.0"}, Step{""}, Step{"1.1.1"}, Step{""}}) {
+        SCOPED_TRACE(step.othersVersion);
+        db.SetTUVersion(QString::fromLatin1(step.othersVersion));
+        direct.SetTUVersion(QString::fromLatin1(step.othersVersion));
+        poll(false);  // a cycle without block 15: no firmware check fixes the version
+        const float expected = static_cast<float>(vb::Val(direct.GetValue(name, QStringLiteral("Ir"), QStringLiteral("3"))));
+        EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, expected);
+        EXPECT_EQ(db.isVersionFixed(), direct.isVersionFixed());
+        EXPECT_EQ(db.selectedVersion(), direct.selectedVersion());
+    }
+    poll(true);
+    EXPECT_TRUE(db.isVersionFixed());
+    EXPECT_EQ(db.selectedVersion(), "1.1.1");
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
     EXPECT_EQ(boxes.count(), 0);
 }
