@@ -295,6 +295,24 @@ TEST_F(BlockProtocolTest, AcknowledgementIsBookedToWhatWasSent)
     EXPECT_EQ(host.sent.count(char(0x35)), 1);
 }
 
+TEST_F(BlockProtocolTest, CommandWaitsForABlockStartOnPageZero)
+{
+    connect();
+    block(0);
+    ASSERT_EQ(proto.page(), 1);
+    proto.queueCommand(0x35);
+    // The blocks of the other pages are answered with their own headers meanwhile.
+    QByteArray headers;
+    do {
+        headers += block(proto.page()).left(1);
+    } while (proto.page() != 0);
+    EXPECT_EQ(headers.toHex(), bytes({0x11, 0x12, 0x15, 0x16, 0x17}).toHex());
+    EXPECT_EQ(host.cycles.size() + host.reinits, 0);
+    EXPECT_TRUE(proto.commandPending());
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x35}));
+    EXPECT_EQ(proto.state(), LSBlockProtocol::WaitAck);
+}
+
 TEST_F(BlockProtocolTest, CommandQueuedWhileAnotherWaitsIsNotLost)
 {
     connect();
