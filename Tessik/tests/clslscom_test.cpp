@@ -380,6 +380,33 @@ TEST_F(LinkTest, StartRules)
     EXPECT_EQ(states, (QList<ComState>{comPortOpen, comPortClose}));
 }
 
+TEST_F(LinkTest, StartForgetsTheSettingsRequestOfTheLastConnection)
+{
+    sim.setSettings({1, 1, 1, 1, 1, 1, 1, 0});
+    LSPageMatrix pages{};
+    for (int p = 0; p < 8; ++p)
+        pages[p] = {quint8(0x10 + p), 0, 0, 0, 0};
+    pages[3] = {0x13, 4, 5, 6, 7};
+    pages[4] = {0x14, 2, 3, 1, 3};
+    pages[7][4] = ParamsChangedWithSW;
+
+    // Settings handed over, then the link is stopped before they went out.
+    link.setCommState(true);
+    link.AktualisiereSendedaten(pages);
+    link.setCommState(false);
+
+    // After the next start only pages without the marker are handed over: pages 3 and 4 stay
+    // off the wire and the trip unit keeps its settings.
+    link.setCommState(true);
+    link.AktualisiereSendedaten(pages);
+    sim.start();
+    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_EQ(sim.pageOrder().count(3), 0);
+    EXPECT_EQ(sim.pageOrder().count(4), 0);
+    EXPECT_EQ(sim.settings(), (SimTripUnit::Settings{1, 1, 1, 1, 1, 1, 1, 0}));
+}
+
 TEST_F(LinkTest, TracesGoOutOnlyWhileSwitchedOn)
 {
     QStringList traces;

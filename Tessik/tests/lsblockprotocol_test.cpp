@@ -360,13 +360,27 @@ TEST_F(BlockProtocolTest, RefusalsAreCountedPerPendingCommand)
 TEST_F(BlockProtocolTest, UpdateEndRefusedTooOftenIsReported)
 {
     connect();
-    LSPageMatrix pages = pagesWith(0x40, 0);
-    proto.handOver(pages);
-    rotation();
-    for (int refusal = 0; refusal < 4; ++refusal) {
-        ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
-        proto.processInput(bytes({0x15}));
+    // The first update is refused three times, then acknowledged; its refusals do not count
+    // against the next one.
+    for (int update = 0; update < 2; ++update) {
+        LSPageMatrix pages = pagesWith(quint8(0x40 + update), 0);
+        proto.handOver(pages);
+        rotation();
+        for (int refusal = 0; refusal < 3; ++refusal) {
+            ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+            proto.processInput(bytes({0x15}));
+        }
+        EXPECT_EQ(host.reinits, 0) << "update " << update;
+        if (update == 0) {
+            ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+            proto.processInput(bytes({0x30}));
+            EXPECT_EQ(host.updateAcks, 1);
+        }
     }
+    // The fourth refusal of the second update re-initialises and is reported.
+    ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+    proto.processInput(bytes({0x15}));
+    EXPECT_EQ(host.reinits, 1);
     ASSERT_EQ(host.dropped.size(), 1);
     EXPECT_TRUE(host.dropped[0].updateRefused);
     EXPECT_FALSE(host.dropped[0].command);
