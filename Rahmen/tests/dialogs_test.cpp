@@ -10,6 +10,7 @@
 #include "Rahmen/frmstart.h"
 #include "Rahmen/passwordhash.h"
 #include "interfaces/devicelookup.h"
+#include "testsupport/nulldevicelookup.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/vbtimer.h"
@@ -49,7 +50,7 @@ T* child(QWidget* w, const char* name)
     return c;
 }
 
-class DevicesFake : public IDeviceLookup {
+class DevicesFake : public testsupport::NullDeviceLookup {
 public:
     QMap<QString, QPair<QString, QString>> ranges;
     QString fileVersion;
@@ -57,36 +58,6 @@ public:
     QString GetMinVersion(const QString& typ) override { return ranges.value(typ).first; }
     QString GetMaxVersion(const QString& typ) override { return ranges.value(typ).second; }
     QString GetFileVersion() override { return fileVersion; }
-
-    int32_t TransIxoGlobalSpec(const QString&, const QString&, int32_t) override { return -1; }
-    int32_t TransIxoSpecGlobal(const QString&, const QString&, int32_t) override { return -1; }
-    int32_t TransIxoGetStart(const QString&, const QString&) override { return -1; }
-    int32_t TransIxoGetEnd(const QString&, const QString&) override { return -1; }
-    int32_t TransIxoGetEndDisplay(const QString&, const QString&) override { return -1; }
-    QString Translate(const QString&, const QString& old) override { return old; }
-    QString getLongTypeStr(const QString& name, const QString&) override { return name; }
-    QString getMaxFW(const QString&) override { return {}; }
-    QString getMinFW(const QString&) override { return {}; }
-    void LoadData(const QString&) override {}
-    QStringList GetDevices() override { return {}; }
-    QString GetXMLDevices() override { return {}; }
-    QString GetDevTypeStr(const QString&) override { return {}; }
-    QString GetDevHWTypeStr(const QString&) override { return {}; }
-    QString GetDevParam(const QString&, const QString&) override { return {}; }
-    bool DevExists(const QString&) override { return false; }
-    QString GetType(const QString&, const QString&) override { return {}; }
-    bool CheckParamFWVersion(const QString&, const QString&) override { return false; }
-    QString GetMin(const QString&, const QString&) override { return {}; }
-    QString GetMax(const QString&, const QString&) override { return {}; }
-    QString GetFixValue(const QString&, const QString&) override { return {}; }
-    QString GetValue(const QString&, const QString&, const QString&) override { return {}; }
-    QString GetIndex(const QString&, const QString&, const QString&) override { return {}; }
-    QString GetDepends(const QString&, const QString&) override { return {}; }
-    QString GetUnit(const QString&, const QString&) override { return {}; }
-    int32_t SetTUVersion(const QString&) override { return 0; }
-    QStringList GetSupportedIxoVersions() override { return {}; }
-    int32_t TransIxoGlobalIdx(const QString&, const QString&, int32_t) override { return -1; }
-    int32_t TransIxoIdxGlobal(const QString&, const QString&, int32_t) override { return -1; }
 };
 
 using Dialogs = FrameTest;

@@ -5,6 +5,7 @@
 
 #include "Selvane/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "testsupport/nulldevicelookup.h"
 #include "interfaces/textlookup.h"
 
 #include <QMap>
@@ -21,7 +22,7 @@ namespace selvanetest {
 
 // A device database with one breaker: value lists per setting, depends texts, types and device
 // properties. Counts the value lookups so tests can see that none was made.
-class FakeDevInfo : public IDeviceLookup {
+class FakeDevInfo : public testsupport::NullDeviceLookup {
 public:
     FakeDevInfo()
     {
@@ -60,34 +61,10 @@ public:
     QString GetType(const QString&, const QString& name) override { return types.value(name); }
     QString GetDevParam(const QString&, const QString& name) override { return devParams.value(name); }
 
-    int32_t TransIxoGlobalSpec(const QString&, const QString&, int32_t) override { return -1; }
-    int32_t TransIxoSpecGlobal(const QString&, const QString&, int32_t) override { return -1; }
-    int32_t TransIxoGetStart(const QString&, const QString&) override { return -1; }
-    int32_t TransIxoGetEnd(const QString&, const QString&) override { return -1; }
-    int32_t TransIxoGetEndDisplay(const QString&, const QString&) override { return -1; }
-    QString Translate(const QString&, const QString& old) override { return old; }
-    QString getLongTypeStr(const QString& name, const QString&) override { return name; }
-    QString getMaxFW(const QString&) override { return {}; }
-    QString getMinFW(const QString&) override { return {}; }
-    void LoadData(const QString&) override {}
-    QStringList GetDevices() override { return {}; }
-    QString GetXMLDevices() override { return {}; }
     QString GetDevTypeStr(const QString& hwtyp) override { return deviceNames.value(hwtyp); }
-    QString GetDevHWTypeStr(const QString&) override { return {}; }
-    bool DevExists(const QString&) override { return false; }
     bool CheckParamFWVersion(const QString&, const QString&) override { return true; }
-    QString GetFileVersion() override { return {}; }
     QString GetMinVersion(const QString& key) override { return keys.value(key).first; }
     QString GetMaxVersion(const QString& key) override { return keys.value(key).second; }
-    QString GetMin(const QString&, const QString&) override { return {}; }
-    QString GetMax(const QString&, const QString&) override { return {}; }
-    QString GetFixValue(const QString&, const QString&) override { return {}; }
-    QString GetIndex(const QString&, const QString&, const QString&) override { return {}; }
-    QString GetUnit(const QString&, const QString&) override { return {}; }
-    int32_t SetTUVersion(const QString&) override { return 0; }
-    QStringList GetSupportedIxoVersions() override { return {}; }
-    int32_t TransIxoGlobalIdx(const QString&, const QString&, int32_t) override { return -1; }
-    int32_t TransIxoIdxGlobal(const QString&, const QString&, int32_t) override { return -1; }
 };
 
 // Texts "DL<n>" for section "DataLayer"; counts lookups.
