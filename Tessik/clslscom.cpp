@@ -264,7 +264,9 @@ void clsLSCom::InitVerbindung(int pause)
             trace(QStringLiteral("clsLSCom() -> Kommando verworfen &H%1").arg(hex));
         emit KommandoVerworfen(dropped.commandByte, text(kCommandDropped) + QStringLiteral(" &H") + hex);
     }
-    if (dropped.updateRefused)
+    // A settings update the trip unit never confirmed is a failed update, whether it was refused
+    // or the link had to start again while it waited.
+    if (dropped.updateRefused || dropped.settingsLost)
         emit DatenUebergeben(false);
 }
 

@@ -148,6 +148,7 @@ void LSBlockProtocol::blockAccepted()
     if (m_SendeSeite == 2) {
         if (m_bParameterSeiten && m_bSendeNeueDaten) {
             m_bParameterSeiten = false;
+            m_settingsOnWire = true;
             m_SendeSeite = 3;
         } else {
             m_SendeSeite = 5;
@@ -196,6 +197,7 @@ void LSBlockProtocol::acknowledgement(quint8 b)
         m_AnzahlFehlquittung = 0;
         if (awaited == AwaitedAck::UpdateEnd) {
             m_bUebergabeMelden = false;
+            m_settingsOnWire = false;
             m_host.updateAcknowledged();
         } else {
             // A different command queued while this one waited stays pending.
@@ -223,7 +225,9 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     dropped.command = m_bKommando;
     dropped.commandByte = m_Kommando;
     dropped.updateRefused = m_updateRefused;
+    dropped.settingsLost = m_settingsOnWire;
     m_updateRefused = false;
+    m_settingsOnWire = false;
     m_ByteIndex = 0;
     m_SendeSeite = 0;
     m_AnzahlFehlquittung = 0;

@@ -62,6 +62,7 @@ public:
         bool command = false;        // a command was still waiting
         quint8 commandByte = 0;
         bool updateRefused = false;  // the end of an update was refused too often
+        bool settingsLost = false;   // pages 3 and 4 went out, but their update was never acknowledged
     };
     // Re-initialisation's reset: back to state 0, pending pages, command and update end dropped.
     Dropped resetLink();
@@ -139,4 +140,6 @@ private:
     AwaitedAck m_awaited = AwaitedAck::None;
     quint8 m_sentCommand = 0;
     bool m_updateRefused = false;
+    // Pages 3 and 4 of the current take-over went out and wait for the update end's 0x30.
+    bool m_settingsOnWire = false;
 };

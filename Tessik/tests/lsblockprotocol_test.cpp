@@ -250,6 +250,39 @@ TEST_F(BlockProtocolTest, ParameterPagesAreSentFromTheHandOverThatAskedForThem)
     EXPECT_FALSE(proto.parameterPagesRequested());
 }
 
+TEST_F(BlockProtocolTest, SettingsSentButNeverConfirmedAreReportedAtReset)
+{
+    struct Case { const char* what; bool acknowledge; bool expectLost; };
+    const Case cases[] = {
+        {"re-initialised while the update end waits", false, true},
+        {"re-initialised after the trip unit confirmed", true, false},
+    };
+    for (const Case& c : cases) {
+        FakeHost h;
+        LSBlockProtocol p{h};
+        h.protocol = &p;
+        ASSERT_EQ(p.processInput(bytes({0x01, 0x0A})), bytes({0x07, 0x0A}));
+        LSPageMatrix pages = pagesWith(0x60, 99);
+        p.handOver(pages);
+        // One rotation with pages 3 and 4 on the wire.
+        int n = 0;
+        do {
+            const quint8 header = quint8(0x80 | (n++ % 16));
+            QByteArray a = p.processInput(bytes({header, 1, 2, 3, 4}));
+            quint8 check = header ^ 1 ^ 2 ^ 3 ^ 4;
+            for (char x : a)
+                check ^= quint8(x);
+            p.processInput(QByteArray(1, char(check)));
+        } while (p.page() != 0);
+        if (c.acknowledge) {
+            ASSERT_EQ(p.processInput(bytes({0x80})), bytes({0x3F}));
+            p.processInput(bytes({0x30}));
+        }
+        EXPECT_EQ(p.resetLink().settingsLost, c.expectLost) << c.what;
+        EXPECT_FALSE(p.resetLink().settingsLost) << c.what << ": reported once";
+    }
+}
+
 TEST_F(BlockProtocolTest, UpdateEndGoesOutOneRotationAfterTakeOver)
 {
     connect();
