@@ -236,7 +236,10 @@ TEST_F(Dialogs, NewPasswordRules)
             EXPECT_EQ(messages.count(), 0) << c.entry;
             EXPECT_FALSE(dialog.isVisible()) << c.entry;
             EXPECT_TRUE(password::verify(entryText, check)) << c.entry;
-            EXPECT_FALSE(check.contains(entryText)) << "never stored in the clear";
+            // Only the salted hash is stored (a hex hash may contain "abcd" by chance, so compare
+            // the fields, not substrings).
+            EXPECT_TRUE(check.startsWith(QStringLiteral("sha256$"))) << "never stored in the clear";
+            EXPECT_FALSE(check.split(QLatin1Char('$')).contains(entryText)) << "never stored in the clear";
             EXPECT_EQ(frmMain().Password(), check);
         }
     }
