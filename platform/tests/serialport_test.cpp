@@ -405,11 +405,19 @@ TEST(PortTableStore, MapsNumbersToPathsInTheSettingsAndOpensByNumber)
     EXPECT_EQ(pty->readMaster(9, 2000), "by number");
     port.setPortOpen(false);
 
-    pty.reset();  // the pty's node goes away with it
-    EXPECT_FALSE(table.availablePorts().contains(17));
-    EXPECT_EQ(table.path(17), slave) << "the number keeps its device while it is away";
     table.remove(17);
     EXPECT_TRUE(table.path(17).isEmpty());
+
+    // A device that goes away keeps its number. (A node we delete ourselves: a freed pty number
+    // may be taken again at once by another program.)
+    QTemporaryDir dir;
+    const QString node = dir.filePath("ttyGone0");
+    ASSERT_TRUE(QFile::link("/dev/null", node));  // a character device that stands for a port
+    table.setPath(18, node);
+    EXPECT_TRUE(table.availablePorts().contains(18));
+    ASSERT_TRUE(QFile::remove(node));
+    EXPECT_FALSE(table.availablePorts().contains(18));
+    EXPECT_EQ(table.path(18), node) << "the number keeps its device while it is away";
 }
 
 TEST(PortTableStore, AvailablePortsAreSortedAndLimited)
