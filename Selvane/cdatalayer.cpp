@@ -164,6 +164,11 @@ void CDataLayer::InitRecvData()
 {
     for (auto& row : m_Empfangsdaten)
         row.fill(0);
+    // A block flag says that its row holds a block that arrived. A cycle stored before a new
+    // mode or page was requested would otherwise be evaluated from the zeroed rows: firmware
+    // 0.0.0 (and the link dropped as unsupported), settings and live data all 0.
+    m_bBlock_Changed.fill(false);
+    m_anyBlockChanged = false;
 }
 
 void CDataLayer::InitSendData()

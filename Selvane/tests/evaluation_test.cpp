@@ -289,7 +289,10 @@ TEST_F(EvaluationTest, ModeAndPageMismatchesSendTheirCommandsInsteadOfDecoding)
 {
     dl.setDebugmessage(true);
     QStringList traces;
-    QObject::connect(&dl, &CDataLayer::DebugPrint, [&](const QString& t) { traces << t; });
+    // The data layer outlives this body and still traces when it ends: the context object
+    // drops the connection before the list goes.
+    QObject tracing;
+    QObject::connect(&dl, &CDataLayer::DebugPrint, &tracing, [&](const QString& t) { traces << t; });
 
     // The trip unit reports diagnosis page 3 (and I2t) while data mode is wanted: leave diagnosis,
     // in every evaluation until it reports data mode.

@@ -289,6 +289,96 @@ TEST_F(LinkTest, MatrixIndicesOutsideTheRangeAreRefused)
     EXPECT_EQ(boxes.messages()[2].text, "Parameters are out of Range (0 To 15, 0 To 4)");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Mode and page requests between a cycle and the poll step
+
+namespace {
+
+// Only the firmware of the simulated trip unit (1.1.1) is supported.
+class FirmwareDevInfo : public FakeDevInfo {
+public:
+    bool CheckParamFWVersion(const QString&, const QString& version) override { return version == QLatin1String("1.1.1"); }
+};
+
+// A full cycle of the QK2 trip unit reporting the given block 13 mode byte.
+CDataLayer::ReceiveMatrix tripUnitCycle(uint8_t modeByte)
+{
+    CDataLayer::ReceiveMatrix m{};
+    for (int b = 0; b < 16; ++b)
+        m[b] = {static_cast<uint8_t>(0x80 | b), static_cast<uint8_t>(10 + b), 1, 2, 3};
+    m[12] = {0x8C, 8, 1, 2, 3};
+    m[13] = {0x8D, 4, 0, 0, modeByte};
+    m[14] = {0x8E, 1, 2, 3, 2};     // serial 66051, transformer 2
+    m[15] = {0x8F, 8, 0x49, 0, 0};  // type 8, firmware 1.1.1
+    return m;
+}
+
+} // namespace
+
+// A cycle that arrived before a new mode or page was requested is not evaluated as blocks of
+// the new page: its rows are gone, and so must be its block flags.
+TEST(PageRequest, ACycleStoredBeforeTheRequestIsNotDecodedFromTheClearedMatrix)
+{
+    struct Case {
+        const char* name;
+        uint8_t reported;  // block 13 byte 4
+        Betriebsart mode;
+        int16_t page;
+        uint8_t command;
+    };
+    const Case cases[] = {
+        {"data mode to diagnosis", 0x00, Diagnosemode, 0, CDataLayer::CmdStartDiagnosis},
+        {"diagnosis page 1 to page 2", 0x10 | 1 << 5, Diagnosemode, 2, 0x26},
+        {"diagnosis page 3 to data mode", 0x10 | 3 << 5, Datamode, 0, CDataLayer::CmdLeaveDiagnosis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareDevInfo db;
+        FakeTexts texts;
+        testsupport::MessageRecorder boxes;
+        testsupport::PtyPair pty;
+        QStringList messages;
+        DataLayerProbe dl;
+        dl.setDebugmessage(false);
+        dl.setobKyrInfo(&db);
+        dl.setobKyrResText(&texts);
+        dl.setiLanguage(1);
+        dl.pCommunication()->setDevicePath(pty.slavePath());
+        QObject::connect(&dl, &CDataLayer::Message, [&](const QString& m) { messages << m; });
+        QSignalSpy changed(&dl, &CDataLayer::OnDataChanged);
+
+        // The trip unit is where it was asked to be, and its cycle has been evaluated.
+        dl.SendPageCommand(c.reported & 0x10 ? Diagnosemode : Datamode, static_cast<int16_t>(c.reported >> 5));
+        dl.Link();
+        dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
+        dl.NewData();
+        ASSERT_EQ(changed.count(), 1);
+        ASSERT_EQ(dl.DeviceData().strBaugruppe, "QK2 160A 3P");
+        const ParameterType settings = dl.AktParam();
+        const LS_DataType live = dl.AktDaten();
+        const DiagnoseType diagnosis = dl.Diagnose();
+
+        // The next cycle is stored, then the host asks for another mode or page before its poll.
+        dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
+        dl.SendPageCommand(c.mode, c.page);
+        dl.NewData();
+
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+        EXPECT_TRUE(dl.pCommunication()->portOpen());
+        EXPECT_EQ(dl.pCommunication()->protocol().pendingCommand(), c.command);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(dl.AktParam(), settings);
+        EXPECT_EQ(dl.AktDaten(), live);
+        EXPECT_EQ(dl.Diagnose(), diagnosis);
+        bool any = true;
+        CDataLayer::BlockFlags flags{};
+        dl.IsBlockChanged(any, flags);
+        EXPECT_FALSE(any);
+        EXPECT_EQ(flags, CDataLayer::BlockFlags{});
+        dl.Unlink();
+    }
+}
+
 TEST(SwitchCommands, PagesByTripUnitTypeFrameAndModule)
 {
     struct Case {
