@@ -45,3 +45,11 @@ QPixmap BrandPicture(int index, const QSize& size)
     p.drawText(pm.rect(), Qt::AlignCenter, ProgramTitle());
     return pm;
 }
+
+QPushButton* MakeCaptionButton(QWidget* parent, int captionNumber, const QString& objectName, bool isDefault)
+{
+    auto* button = new QPushButton(CaptionText(captionNumber), parent);
+    button->setObjectName(objectName);
+    button->setDefault(isDefault);
+    return button;
+}

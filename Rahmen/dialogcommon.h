@@ -4,11 +4,15 @@
 // flags, and the two branding pictures.
 
 #include <QDialog>
+#include <QPushButton>
 #include <QPixmap>
 #include <QString>
 
 // Text n of object "Rahmen" with "_" turned into the access-key marker "&".
 QString CaptionText(int number);
+
+// A button captioned with text n of object "Rahmen"; the default button answers Enter.
+QPushButton* MakeCaptionButton(QWidget* parent, int captionNumber, const QString& objectName, bool isDefault = false);
 
 // A fixed dialog: title bar without maximise, minimise or (when closeBox is false) close box.
 void MakeFixedDialog(QDialog* dialog, bool closeBox);

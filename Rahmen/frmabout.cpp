@@ -97,9 +97,7 @@ frmAbout::frmAbout(IDeviceLookup* devices, QWidget* parent)
     QFont fixed(QStringLiteral("Monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     m_firmware->setFont(fixed);
-    m_ok = new QPushButton(CaptionText(48), this);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
+    m_ok = MakeCaptionButton(this, 48, QStringLiteral("cmdOK"), true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout;

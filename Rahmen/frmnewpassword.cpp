@@ -32,11 +32,8 @@ frmNewPassword::frmNewPassword(QWidget* parent)
         m_labels[i]->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
     m_labels[0]->setBuddy(m_entry);
     m_labels[1]->setBuddy(m_confirm);
-    m_ok = new QPushButton(CaptionText(48), this);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(CaptionText(49), this);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_ok = MakeCaptionButton(this, 48, QStringLiteral("cmdOK"), true);
+    m_cancel = MakeCaptionButton(this, 49, QStringLiteral("cmdCancel"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_labels[0], 0, 0);

@@ -24,11 +24,8 @@ frmPassword::frmPassword(QWidget* parent)
     m_entry->setObjectName(QStringLiteral("txtPassword"));
     m_entry->setEchoMode(QLineEdit::Password);
     m_label->setBuddy(m_entry);
-    m_ok = new QPushButton(CaptionText(48), this);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(CaptionText(49), this);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_ok = MakeCaptionButton(this, 48, QStringLiteral("cmdOK"), true);
+    m_cancel = MakeCaptionButton(this, 49, QStringLiteral("cmdCancel"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_label, 0, 0, 1, 2);

@@ -26,11 +26,8 @@ frmProgMode::frmProgMode(QWidget* parent)
     m_label->setWordWrap(true);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstAuswahl"));
-    m_ok = new QPushButton(CaptionText(48), this);
-    m_ok->setObjectName(QStringLiteral("OKButton"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(CaptionText(49), this);
-    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+    m_ok = MakeCaptionButton(this, 48, QStringLiteral("OKButton"), true);
+    m_cancel = MakeCaptionButton(this, 49, QStringLiteral("CancelButton"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
