@@ -2,6 +2,7 @@
 
 #include "platform/vb.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/vberror.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,16 +37,6 @@ private:
     QString m_path;
 };
 
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(KyrDevInfoLoad, LookupsBeforeAnyLoadAreErrorsForTheCaller)
 {
     KyrDevInfo db;
@@ -65,7 +56,7 @@ TEST(KyrDevInfoLoad, LookupsBeforeAnyLoadAreErrorsForTheCaller)
         [&] { db.GetSupportedIxoVersions(); },
     };
     for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(errorNumber(calls[i]), vb::ErrObjectVariableNotSet) << "call " << i;
+        EXPECT_EQ(testsupport::vbErrorNumber(calls[i]), vb::ErrObjectVariableNotSet) << "call " << i;
     EXPECT_EQ(db.SetTUVersion(QStringLiteral("1.0.0")), 0);
     // A display name carries its own versions.
     EXPECT_EQ(db.getMaxFW(QStringLiteral("X  V1.0.0-V1.7.7")), QStringLiteral("1.7.7"));
@@ -170,8 +161,8 @@ TEST(KyrDevInfoLoad, DeviceListOfAnEmptyOrBrokenDatabase)
     for (const QByteArray& xml : broken) {
         TempDatabase file(xml);
         db.LoadData(file.path());
-        EXPECT_EQ(errorNumber([&] { db.GetDevices(); }), vb::ErrObjectVariableNotSet) << xml.constData();
-        EXPECT_EQ(errorNumber([&] { db.GetXMLDevices(); }), vb::ErrObjectVariableNotSet) << xml.constData();
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { db.GetDevices(); }), vb::ErrObjectVariableNotSet) << xml.constData();
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { db.GetXMLDevices(); }), vb::ErrObjectVariableNotSet) << xml.constData();
     }
     // One range needs no bounds.
     TempDatabase single("<KyrDevices><DEVICE name='a'><Parameter nr='1'/></DEVICE></KyrDevices>");
@@ -302,7 +293,7 @@ TEST_F(KyrDevInfoTest, ValueOfAnIndex)
             << c.device << " " << c.name << " " << c.index;
 
     // A bound beyond 16 bits is an overflow for the caller.
-    EXPECT_EQ(errorNumber([&] { db.GetValue(QStringLiteral("X"), QStringLiteral("Big"), QStringLiteral("0")); }),
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { db.GetValue(QStringLiteral("X"), QStringLiteral("Big"), QStringLiteral("0")); }),
               vb::ErrOverflow);
 }
 
@@ -572,10 +563,10 @@ TEST(KyrDevInfoLoad, BrokenIxoEntriesAreErrorsForTheCaller)
     db.LoadData(file.path());
     const QString out = QStringLiteral("Out");
     const QString fw = QStringLiteral("1");
-    EXPECT_EQ(errorNumber([&] { db.TransIxoGetStart(out, fw); }), vb::ErrOverflow);
-    EXPECT_EQ(errorNumber([&] { db.TransIxoGlobalIdx(out, fw, 1); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { db.TransIxoGetStart(out, fw); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { db.TransIxoGlobalIdx(out, fw, 1); }), vb::ErrOverflow);
     EXPECT_EQ(db.TransIxoGlobalSpec(out, fw, 1), 2);
-    EXPECT_EQ(errorNumber([&] { db.GetSupportedIxoVersions(); }), vb::ErrObjectVariableNotSet);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { db.GetSupportedIxoVersions(); }), vb::ErrObjectVariableNotSet);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/vb.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/pty.h"
+#include "testsupport/vberror.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,19 +26,6 @@ QByteArray allByteValues()
     for (int i = 0; i < 256; ++i)
         b.append(char(i));
     return b;
-}
-
-// Runs f and returns the number of the VbError it throws (0 when it throws nothing).
-int errorOf(const std::function<void()>& f, QString* description = nullptr)
-{
-    try {
-        f();
-    } catch (const vb::VbError& e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
 }
 
 // Settings in a temporary folder, so the port table never touches the user's own.
@@ -138,7 +126,7 @@ TEST(SerialSettings, ValidAndMalformedStrings)
         EXPECT_EQ(data, v.data) << v.text;
         EXPECT_EQ(stop, v.stop) << v.text;
         SerialPort port;
-        EXPECT_EQ(errorOf([&] { port.setSettings(v.text); }), 0) << v.text;
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { port.setSettings(v.text); }), 0) << v.text;
         EXPECT_EQ(port.Settings(), v.text);
     }
 
@@ -152,7 +140,7 @@ TEST(SerialSettings, ValidAndMalformedStrings)
         SerialPort port;
         port.setSettings("19200,E,8,1");
         QString description;
-        EXPECT_EQ(errorOf([&] { port.setSettings(text); }, &description), SerialPort::comInvalidSettings) << text;
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { port.setSettings(text); }, &description), SerialPort::comInvalidSettings) << text;
         EXPECT_TRUE(description.contains(QString::fromLatin1(text))) << description.toStdString();
         EXPECT_EQ(port.Settings(), "19200,E,8,1") << "a rejected string leaves the settings unchanged";
     }
@@ -163,7 +151,7 @@ TEST_F(SerialPortTest, EveryParityOpensOnAPtyAndSettingsChangeWhileOpen)
     // Ptys drop PARENB; the open must not fail because of that.
     for (const char* s : {"19200,E,8,1", "19200,O,8,1", "19200,M,8,1", "19200,S,8,1", "19200,N,8,2", "9600,n,7,1"}) {
         port.setSettings(s);
-        ASSERT_EQ(errorOf([&] { port.setPortOpen(true); }), 0) << s;
+        ASSERT_EQ(testsupport::vbErrorNumber([&] { port.setPortOpen(true); }), 0) << s;
         port.setPortOpen(false);
     }
     port.setSettings("19200,E,8,1");
@@ -179,7 +167,7 @@ TEST_F(SerialPortTest, OpenErrorsNameThePathAndTheReason)
     QString description;
     SerialPort missing;
     missing.setDevicePath(settings.dir.filePath("no-such-tty"));
-    EXPECT_EQ(errorOf([&] { missing.setPortOpen(true); }, &description), SerialPort::comInvalidPortNumber);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { missing.setPortOpen(true); }, &description), SerialPort::comInvalidPortNumber);
     EXPECT_TRUE(description.contains("no-such-tty")) << description.toStdString();
     EXPECT_FALSE(missing.PortOpen());
 
@@ -188,38 +176,38 @@ TEST_F(SerialPortTest, OpenErrorsNameThePathAndTheReason)
     plain.close();
     SerialPort notATty;
     notATty.setDevicePath(plain.fileName());
-    EXPECT_EQ(errorOf([&] { notATty.setPortOpen(true); }, &description), SerialPort::comPortOpenError);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { notATty.setPortOpen(true); }, &description), SerialPort::comPortOpenError);
     EXPECT_TRUE(description.contains("plain-file") && description.contains("not a serial port")) << description.toStdString();
     EXPECT_FALSE(notATty.PortOpen());
 
     SerialPort unmapped;  // no table entry for the number
-    EXPECT_EQ(errorOf([&] { unmapped.setCommPort(250); }), 0);
-    EXPECT_EQ(errorOf([&] { unmapped.setPortOpen(true); }, &description), SerialPort::comInvalidPortNumber);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { unmapped.setCommPort(250); }), 0);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { unmapped.setPortOpen(true); }, &description), SerialPort::comInvalidPortNumber);
     EXPECT_TRUE(description.contains("COM250")) << description.toStdString();
-    EXPECT_EQ(errorOf([&] { unmapped.setCommPort(0); }), SerialPort::comInvalidPortNumber);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { unmapped.setCommPort(0); }), SerialPort::comInvalidPortNumber);
 }
 
 TEST_F(SerialPortTest, OpenWhileOpenBusyAndReopenAfterClose)
 {
     port.setPortOpen(true);
-    EXPECT_EQ(errorOf([&] { port.setPortOpen(true); }), SerialPort::comPortAlreadyOpen);
-    EXPECT_EQ(errorOf([&] { port.setCommPort(2); }), SerialPort::comPortAlreadyOpen);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.setPortOpen(true); }), SerialPort::comPortAlreadyOpen);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.setCommPort(2); }), SerialPort::comPortAlreadyOpen);
     EXPECT_TRUE(port.PortOpen());
 
     QString description;
     SerialPort other;
     other.setDevicePath(pty.slavePath());
-    EXPECT_EQ(errorOf([&] { other.setPortOpen(true); }, &description), SerialPort::comPortAlreadyOpen);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { other.setPortOpen(true); }, &description), SerialPort::comPortAlreadyOpen);
     EXPECT_TRUE(description.contains(pty.slavePath())) << description.toStdString();
     EXPECT_FALSE(other.PortOpen());
 
     port.setPortOpen(false);
     EXPECT_FALSE(port.PortOpen());
-    EXPECT_EQ(errorOf([&] { port.setPortOpen(false); }), 0) << "closing a closed port is harmless";
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.setPortOpen(false); }), 0) << "closing a closed port is harmless";
 
     // Bytes that arrive while closed are not delivered as stale input of the next session.
     for (int round = 0; round < 3; ++round) {
-        ASSERT_EQ(errorOf([&] { port.setPortOpen(true); }), 0) << "round " << round;
+        ASSERT_EQ(testsupport::vbErrorNumber([&] { port.setPortOpen(true); }), 0) << "round " << round;
         port.Output("ping");
         EXPECT_EQ(pty.readMaster(4, 2000), "ping");
         ASSERT_TRUE(pty.writeMaster("pong"));
@@ -227,15 +215,15 @@ TEST_F(SerialPortTest, OpenWhileOpenBusyAndReopenAfterClose)
         EXPECT_EQ(port.Input(), "pong");
         port.setPortOpen(false);
     }
-    EXPECT_EQ(errorOf([&] { other.setPortOpen(true); }), 0) << "the device is free again after close";
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { other.setPortOpen(true); }), 0) << "the device is free again after close";
 }
 
 TEST_F(SerialPortTest, WriteToAClosedPortIsAnError)
 {
-    EXPECT_EQ(errorOf([&] { port.Output("x"); }), SerialPort::comPortNotOpen);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.Output("x"); }), SerialPort::comPortNotOpen);
     port.setPortOpen(true);
     port.setPortOpen(false);
-    EXPECT_EQ(errorOf([&] { port.Output("x"); }), SerialPort::comPortNotOpen);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.Output("x"); }), SerialPort::comPortNotOpen);
 }
 
 TEST_F(SerialPortTest, WriteToADeviceThatReadsNothingFailsWithinAboutASecond)
@@ -245,7 +233,7 @@ TEST_F(SerialPortTest, WriteToADeviceThatReadsNothingFailsWithinAboutASecond)
     timer.start();
     // Nobody reads the master end: the pty fills up and the write must give up, not hang.
     QString description;
-    EXPECT_EQ(errorOf([&] { port.Output(QByteArray(4 * 1024 * 1024, 'x')); }, &description), SerialPort::comWriteError);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.Output(QByteArray(4 * 1024 * 1024, 'x')); }, &description), SerialPort::comWriteError);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(description.contains(pty.slavePath())) << description.toStdString();
     EXPECT_TRUE(port.PortOpen());
@@ -267,7 +255,7 @@ TEST_F(SerialPortTest, UnplugRaisesPortLostOnceClosesAndDoesNotSpin)
     EXPECT_EQ(count(SerialPort::comEventPortLost), 1);
     EXPECT_LT(port.notifierWakeups() - wakeupsAtLoss, 100u);
     EXPECT_EQ(port.Input(), "hello") << "bytes received before the loss stay readable";
-    EXPECT_EQ(errorOf([&] { port.Output("x"); }), SerialPort::comPortNotOpen);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { port.Output("x"); }), SerialPort::comPortNotOpen);
 }
 
 TEST_F(SerialPortTest, ClosingOrDeletingThePortInsideItsHandlerIsSafe)

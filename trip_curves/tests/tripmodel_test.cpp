@@ -2,6 +2,7 @@
 
 #include "platform/vb.h"
 #include "trip_curves/vkennlinien.h"
+#include "testsupport/vberror.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,6 @@ constexpr Settings kType3I2t{200, 8000, 400, 200, 4400, true, 85000, 3, 50};
 double tripTime(const VKennlinien& k, const Settings& s, double i)
 {
     return k.KL(i, 100, s.ir, s.tr, s.isd, s.tsd, s.ii, s.i2t, s.icu, s.typ, s.hz);
-}
-
-int errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace
@@ -120,7 +111,7 @@ TEST(TripModel, SettingsOutsideTheLimitsFail)
     VKennlinien k;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(errorNumber([&] { tripTime(k, c.s, c.i); }), c.error);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { tripTime(k, c.s, c.i); }), c.error);
     }
 }
 
@@ -131,9 +122,9 @@ TEST(TripModel, Arcsin)
     EXPECT_NEAR(k.Arcsin(0.5), 0.5235987756, 1e-10);
     EXPECT_NEAR(k.Arcsin(-0.5), -0.5235987756, 1e-10);
     EXPECT_EQ(k.Arcsin(0.0), 0.0);
-    EXPECT_EQ(errorNumber([&] { k.Arcsin(-1.0); }), vb::ErrDivisionByZero);
-    EXPECT_EQ(errorNumber([&] { k.Arcsin(1.0000001); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { k.Arcsin(-2.0); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.Arcsin(-1.0); }), vb::ErrDivisionByZero);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.Arcsin(1.0000001); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.Arcsin(-2.0); }), vb::ErrInvalidProcedureCall);
 }
 
 TEST(ChartScale, BeforeTheFirstDrawing)
@@ -142,8 +133,8 @@ TEST(ChartScale, BeforeTheFirstDrawing)
     k.setXstart(25);
     EXPECT_EQ(k.CalcX(1000), 0);
     EXPECT_EQ(k.CalcY(5000), 0);
-    EXPECT_EQ(errorNumber([&] { k.RevCalcX(0); }), vb::ErrOverflow);
-    EXPECT_EQ(errorNumber([&] { k.RevCalcX(100); }), vb::ErrDivisionByZero);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(0); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(100); }), vb::ErrDivisionByZero);
 }
 
 TEST(ChartScale, EndpointsInverseAndErrors)
@@ -166,15 +157,15 @@ TEST(ChartScale, EndpointsInverseAndErrors)
     for (double current : {30.0, 123.4, 5000.0, 77777.0})
         EXPECT_EQ(k.CalcX(k.RevCalcX(k.CalcX(current))), k.CalcX(current)) << current;
 
-    EXPECT_EQ(errorNumber([&] { k.CalcX(0); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { k.CalcX(-3); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { k.CalcY(0); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(0); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(-3); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcY(0); }), vb::ErrInvalidProcedureCall);
     k.setXstart(100000);
-    EXPECT_EQ(errorNumber([&] { k.CalcX(100000); }), vb::ErrOverflow);
-    EXPECT_EQ(errorNumber([&] { k.CalcX(500); }), vb::ErrDivisionByZero);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(100000); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(500); }), vb::ErrDivisionByZero);
     k.setXstart(-1);
-    EXPECT_EQ(errorNumber([&] { k.CalcX(500); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { k.RevCalcX(10); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(500); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(10); }), vb::ErrInvalidProcedureCall);
 }
 
 TEST(ChartScale, HalvesRoundToEven)

@@ -4,6 +4,7 @@
 #include "platform/vbtimer.h"
 #include "testsupport/eventloop.h"
 #include "trip_curves/vkennlinien.h"
+#include "testsupport/vberror.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@
 #include <limits>
 
 namespace {
-
-int errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Slot settings of the sample type-2 breaker, in a colour of its own.
 void setSample(VKennlinien& k, int16_t nr, int16_t r, int16_t g, int16_t b, bool enable = true, double ii = 1200,
@@ -84,10 +75,10 @@ TEST(VKennlinienSlots, SlotNumberOutOfRangeFails)
     Settled s;
     for (int16_t nr : {int16_t(-1), int16_t(11), int16_t(300)}) {
         SCOPED_TRACE(nr);
-        EXPECT_EQ(errorNumber([&] { setSample(s.k, nr, 1, 2, 3); }), vb::ErrSubscriptOutOfRange);
-        EXPECT_EQ(errorNumber([&] { s.k.setlTypStr(nr, QStringLiteral("x")); }), vb::ErrSubscriptOutOfRange);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { setSample(s.k, nr, 1, 2, 3); }), vb::ErrSubscriptOutOfRange);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.setlTypStr(nr, QStringLiteral("x")); }), vb::ErrSubscriptOutOfRange);
         const QString e;
-        EXPECT_EQ(errorNumber([&] { s.k.setLText(nr, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e); }),
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.setLText(nr, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e); }),
                   vb::ErrSubscriptOutOfRange);
     }
     EXPECT_FALSE(timer1(s.k)->Enabled());
@@ -180,7 +171,7 @@ TEST(VKennlinienRedraw, DrawingErrorsGoToTheCallerButNeverEndTheProgram)
     Settled s;
     // hz 0: the short-time zone of the curve cannot be computed.
     setSample(s.k, 0, 10, 20, 30, true, 1200, 0, 100, 0);
-    EXPECT_EQ(errorNumber([&] { s.k.MyDraw(); }), vb::ErrDivisionByZero);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.MyDraw(); }), vb::ErrDivisionByZero);
 
     // The pending redraw of the timer tick and a repaint meet the same error without a caller.
     const int before = s.k.screenDrawCount();
@@ -191,7 +182,7 @@ TEST(VKennlinienRedraw, DrawingErrorsGoToTheCallerButNeverEndTheProgram)
 
     // The control keeps working once the settings are mended.
     setSample(s.k, 0, 10, 20, 30);
-    EXPECT_EQ(errorNumber([&] { s.k.MyDraw(); }), 0);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.MyDraw(); }), 0);
     EXPECT_TRUE(containsColour(s.k.pictureImage(), qRgb(10, 20, 30)));
 }
 
@@ -233,11 +224,11 @@ TEST(VKennlinienPrint, TimerRunsAgainAfterEveryPrint)
 
     // A printer that cannot start, and a drawing that fails on paper, report their error and
     // leave the timer running.
-    EXPECT_EQ(errorNumber([&] { printToPdf(s.k, dir.filePath(QStringLiteral("no/such/dir/b.pdf"))); }),
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { printToPdf(s.k, dir.filePath(QStringLiteral("no/such/dir/b.pdf"))); }),
               VKennlinien::kErrPrinter);
     EXPECT_TRUE(timer1(s.k)->Enabled());
     setSample(s.k, 0, 16, 16, 127, true, 1200, 0, 100, 0);
-    EXPECT_EQ(errorNumber([&] { printToPdf(s.k, dir.filePath(QStringLiteral("c.pdf"))); }), vb::ErrDivisionByZero);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { printToPdf(s.k, dir.filePath(QStringLiteral("c.pdf"))); }), vb::ErrDivisionByZero);
     EXPECT_TRUE(timer1(s.k)->Enabled());
 }
 
@@ -245,7 +236,7 @@ TEST(VKennlinienPrint, AnythingButAPrinterIsATypeMismatch)
 {
     Settled s;
     QImage image(100, 100, QImage::Format_RGB32);
-    EXPECT_EQ(errorNumber([&] { s.k.MyPrint2(&image); }), vb::ErrTypeMismatch);
-    EXPECT_EQ(errorNumber([&] { s.k.MyPrint2(nullptr); }), vb::ErrTypeMismatch);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.MyPrint2(&image); }), vb::ErrTypeMismatch);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.MyPrint2(nullptr); }), vb::ErrTypeMismatch);
     EXPECT_FALSE(timer1(s.k)->Enabled());
 }
