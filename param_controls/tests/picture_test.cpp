@@ -138,7 +138,7 @@ TEST(PelmoraPictures, GallerySavedForALook)
     std::unique_ptr<QWidget> gallery = pelmora_test::buildGallery();
     const QImage img = gallery->grab().toImage();
     ASSERT_FALSE(img.isNull());
-    const QString path = QDir(QStringLiteral(PELMORA_GALLERY_DIR)).filePath(QStringLiteral("pelmora_gallery.png"));
+    const QString path = QDir(QStringLiteral(PARAM_CONTROLS_GALLERY_DIR)).filePath(QStringLiteral("pelmora_gallery.png"));
     ASSERT_TRUE(img.save(path));
     EXPECT_TRUE(QImage(path).size() == img.size());
 }

@@ -1,0 +1,115 @@
+#include "app/frame/basmain.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/comports.h"
+#include "app/frame/devicewindowplaceholder.h"
+#include "app/frame/filedialogs.h"
+#include "app/frame/framestate.h"
+#include "app/frame/frmmain.h"
+#include "app/frame/frmprogmode.h"
+#include "app/frame/frmstart.h"
+#include "app/frame/languagetexts.h"
+#include "platform/messageservice.h"
+#include "platform/registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QStandardPaths>
+
+struct KestavoProgram::Services {
+    SystemComPorts ports;
+    QtFileDialogs dialogs;
+};
+
+KestavoProgram::KestavoProgram(Hooks hooks)
+    : m_hooks(std::move(hooks))
+    , m_services(std::make_unique<Services>())
+{
+}
+
+KestavoProgram::~KestavoProgram()
+{
+    m_frame.reset();
+    Release_Languages();
+}
+
+QString KestavoProgram::DefaultLockFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/kestavo.lock");
+}
+
+bool KestavoProgram::anotherInstanceRuns()
+{
+    const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
+    m_lock = std::make_unique<QLockFile>(path);
+    m_lock->setStaleLockTime(0);
+    return !m_lock->tryLock(0);
+}
+
+void SeedFirstStartSettings()
+{
+    const QString key = frmMain().REGISTRY_SUBKEY();
+    if (key.isEmpty() || RegistryStore::instance().keyExists(HKEY_CURRENT_USER_IDX, key))
+        return;
+    WriteRegString(HKEY_CURRENT_USER_IDX, key, QStringLiteral("Demomode"), QStringLiteral("true"));
+}
+
+bool KestavoProgram::Main()
+{
+    FrameState& frame = frmMain();
+    // 1-3. Branding variant, language texts, the program key.
+    frame.setModel(0);
+    Get_Languages();
+    frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
+    SeedFirstStartSettings();
+    // 4. Settings and language.
+    frame.GetRegSettings();
+    SelectFrameLanguage();
+
+    // 5. One instance only.
+    if (anotherInstanceRuns()) {
+        MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311), vb::vbCritical, ProgramTitle());
+        return false;
+    }
+
+    // 6. The splash window, unless Ctrl or Shift is held.
+    const Qt::KeyboardModifiers held =
+        m_hooks.keyboardModifiers ? m_hooks.keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
+    if (!(held & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_hooks.showSplash) {
+            m_hooks.showSplash();
+        } else {
+            frmStart splash;
+            splash.exec();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+
+    // 7. The device mode; cancelling ends the program.
+    bool chosen;
+    if (m_hooks.showChooser) {
+        chosen = m_hooks.showChooser();
+    } else {
+        frmProgMode chooser;
+        chooser.exec();
+        chosen = !chooser.bGoExit();
+    }
+    if (!chosen)
+        return false;
+
+    // 8. The frame; its load hosts the device window.
+    frmMainWindow::Services services;
+    services.ports = &m_services->ports;
+    services.dialogs = &m_services->dialogs;
+    m_frame = std::make_unique<frmMainWindow>(services);
+    m_frame->setDeviceWindow(new DeviceWindowPlaceholder(*m_frame));
+    m_frame->show();
+    return true;
+}

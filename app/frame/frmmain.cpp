@@ -1,0 +1,749 @@
+#include "app/frame/frmmain.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/comports.h"
+#include "app/frame/frmabout.h"
+#include "app/frame/frmoptionen.h"
+#include "app/frame/framestate.h"
+#include "app/frame/languagetexts.h"
+#include "app/frame/pathtext.h"
+#include "app/frame/programfolder.h"
+#include "interfaces/devicewindow.h"
+#include "interfaces/maincontrol.h"
+#include "interfaces/sharedtypes.h"
+#include "platform/messageservice.h"
+#include "platform/registry.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+namespace {
+constexpr int kPortItems = 32;
+constexpr int kPanelWidths[7] = {560, 3250, 1150, 1150, 1150, 1150, 2000};
+
+// Menu items and the text of object "Rahmen" that captions them.
+struct CaptionEntry {
+    const char* name;
+    int text;
+};
+constexpr CaptionEntry kCaptions[] = {
+    {"mnuFile", 1},         {"mnuLoad", 2},          {"mnuSave", 3},         {"mnuSaveAs", 4},
+    {"mnuPrintPreview", 5}, {"mnuPrint", 6},         {"mnuExit", 7},         {"mnuDestSystem", 11},
+    {"mnuConnect", 12},     {"mnuDisconnect", 13},   {"mnuUpload", 14},      {"mnuDownload", 15},
+    {"mnuFWDelete", 17},    {"mnuFWUpdate", 16},     {"mnuCommand", 21},     {"mnuCommands_0", 25},
+    {"mnuCommands_1", 26},  {"mnuCommands_3", 27},   {"mnuSettings", 31},    {"mnuDeviceMode", 32},
+    {"mnuPortSettings", 33}, {"mnuPassword", 34},    {"mnuLanguage", 35},    {"mnuLogging", 37},
+    {"mnuLogEvents", 38},   {"mnuLogCurrents", 39},  {"mnuDemomode", 40},    {"mnuHelpMain", 41},
+    {"mnuHelp", 42},        {"mnuManual", 44},
+};
+
+QString menuCaption(int number)
+{
+    return GetResText(number).replace(QLatin1Char('_'), QLatin1Char('&'));
+}
+
+QPixmap linkIconPixmap(int icon)
+{
+    static const QColor colours[] = {QColor(128, 128, 128), QColor(230, 180, 0), QColor(0, 160, 0), QColor(200, 0, 0)};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(colours[qBound(1, icon, 4) - 1]);
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return pixmap;
+}
+
+QString programFileBaseName()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? ProgramTitle() : QFileInfo(path).completeBaseName();
+}
+} // namespace
+
+frmMainWindow::frmMainWindow(const Services& services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(ProgramTitle());
+    resize(1000, 700);
+    buildMenus();
+}
+
+frmMainWindow::~frmMainWindow()
+{
+    if (m_loaded && !m_unloaded)
+        unloadFrame();
+}
+
+void frmMainWindow::setDeviceWindow(IDeviceWindow* window)
+{
+    m_deviceWindow = window;
+    if (window && window->widget())
+        setCentralWidget(window->widget());
+}
+
+QAction* frmMainWindow::addItem(QMenu* menu, const QString& name, const QString& formCaption)
+{
+    auto* action = new QAction(formCaption, this);
+    action->setObjectName(name);
+    menu->addAction(action);
+    m_items.insert(name, action);
+    return action;
+}
+
+QMenu* frmMainWindow::addMenu(QMenu* parentMenu, const QString& name, const QString& formCaption)
+{
+    QMenu* menu = parentMenu ? parentMenu->addMenu(formCaption) : menuBar()->addMenu(formCaption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    m_items.insert(name, menu->menuAction());
+    return menu;
+}
+
+QAction* frmMainWindow::item(const QString& name) const
+{
+    return m_items.value(name);
+}
+
+QLabel* frmMainWindow::panel(int index) const
+{
+    return index >= 1 && index <= 7 ? m_panels[index - 1] : nullptr;
+}
+
+void frmMainWindow::buildMenus()
+{
+    const auto separator = [this](QMenu* menu, const QString& name) {
+        QAction* s = menu->addSeparator();
+        s->setObjectName(name);
+        m_items.insert(name, s);
+    };
+
+    QMenu* file = addMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&Datei"));
+    connect(addItem(file, QStringLiteral("mnuLoad"), QStringLiteral("&Öffnen")), &QAction::triggered, this,
+            [this] { mnuLoad_Click(); });
+    connect(addItem(file, QStringLiteral("mnuSave"), QStringLiteral("&Speichern")), &QAction::triggered, this,
+            [this] { mnuSave_Click(); });
+    connect(addItem(file, QStringLiteral("mnuSaveAs"), QStringLiteral("&Speichern unter ...")), &QAction::triggered,
+            this, [this] { mnuSaveAs_Click(); });
+    separator(file, QStringLiteral("mnuEmpty1"));
+    connect(addItem(file, QStringLiteral("mnuPrintPreview"), QStringLiteral("&Seitenansicht")), &QAction::triggered,
+            this, [this] { mnuPrintPreview_Click(); });
+    connect(addItem(file, QStringLiteral("mnuPrint"), QStringLiteral("&Drucken")), &QAction::triggered, this,
+            [this] { mnuPrint_Click(); });
+    separator(file, QStringLiteral("mnuEmpty2"));
+    connect(addItem(file, QStringLiteral("mnuExit"), QStringLiteral("&Beenden")), &QAction::triggered, this,
+            [this] { close(); });
+
+    QMenu* dest = addMenu(nullptr, QStringLiteral("mnuDestSystem"), QStringLiteral("&Zielsystem"));
+    const auto deviceCall = [this](void (IDeviceWindow::*call)()) {
+        return [this, call] {
+            if (m_deviceWindow)
+                (m_deviceWindow->*call)();
+        };
+    };
+    connect(addItem(dest, QStringLiteral("mnuConnect"), QStringLiteral("&Verbinden")), &QAction::triggered, this,
+            deviceCall(&IDeviceWindow::Connect));
+    connect(addItem(dest, QStringLiteral("mnuDisconnect"), QStringLiteral("&Trennen")), &QAction::triggered, this,
+            deviceCall(&IDeviceWindow::Disconnect));
+    connect(addItem(dest, QStringLiteral("mnuUpload"), QStringLiteral("&Auslesen")), &QAction::triggered, this,
+            deviceCall(&IDeviceWindow::Upload));
+    connect(addItem(dest, QStringLiteral("mnuDownload"), QStringLiteral("&Laden")), &QAction::triggered, this,
+            deviceCall(&IDeviceWindow::Download));
+    connect(addItem(dest, QStringLiteral("mnuFWDelete"), QStringLiteral("&FW löschen")), &QAction::triggered, this,
+            [this] {
+                if (m_deviceWindow)
+                    m_deviceWindow->Firmware_Update(FW_Delete);
+            });
+    connect(addItem(dest, QStringLiteral("mnuFWUpdate"), QStringLiteral("&FW laden")), &QAction::triggered, this,
+            [this] {
+                if (m_deviceWindow)
+                    m_deviceWindow->Firmware_Update(FW_Update);
+            });
+    separator(dest, QStringLiteral("mnuEmpty3"));
+    QMenu* commands = addMenu(dest, QStringLiteral("mnuCommand"), QStringLiteral("&Kommandos"));
+    const char* commandCaptions[] = {"&Schalterwerte", "&Minimumwerte", "-", "&Schalter auslösen"};
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("mnuCommands_%1").arg(i);
+        if (i == 2) {
+            separator(commands, name);
+            m_items[name]->setVisible(false);
+            continue;
+        }
+        QAction* a = addItem(commands, name, QString::fromUtf8(commandCaptions[i]));
+        a->setVisible(i == 3);
+        const qint32 command = i == 0 ? SetSwitchValues : i == 1 ? SetMinValues : SetToTrip;
+        connect(a, &QAction::triggered, this, [this, command] {
+            if (m_deviceWindow)
+                m_deviceWindow->SendCommand(command);
+        });
+    }
+
+    QMenu* settings = addMenu(nullptr, QStringLiteral("mnuSettings"), QStringLiteral("&Einstellungen"));
+    connect(settings, &QMenu::aboutToShow, this, [this] { mnuSettings_Open(); });
+    QMenu* deviceMode = addMenu(settings, QStringLiteral("mnuDeviceMode"), QStringLiteral("&Gerät"));
+    QAction* kyr = addItem(deviceMode, QStringLiteral("mnuModeKyr"), QStringLiteral("&Kyr"));
+    QAction* ixo = addItem(deviceMode, QStringLiteral("mnuModeIxo"), QStringLiteral("&Ixo"));
+    kyr->setCheckable(true);
+    ixo->setCheckable(true);
+    connect(kyr, &QAction::triggered, this, [this] { mnuMode_Click(1); });
+    connect(ixo, &QAction::triggered, this, [this] { mnuMode_Click(2); });
+    m_portMenu = addMenu(settings, QStringLiteral("mnuPortSettings"), QStringLiteral("&Schnittstelle"));
+    for (int i = 1; i <= kPortItems; ++i) {
+        QAction* a = addItem(m_portMenu, QStringLiteral("mnuPorts_%1").arg(i), QStringLiteral("COM"));
+        a->setCheckable(true);
+        a->setEnabled(false);
+        a->setVisible(i == 1);
+        connect(a, &QAction::triggered, this, [this, i] { mnuPorts_Click(i); });
+        m_portItems.append(a);
+        m_portTags.append(QString());
+    }
+    connect(addItem(settings, QStringLiteral("mnuPassword"), QStringLiteral("&Passwort")), &QAction::triggered, this,
+            [this] { PasswordCommand(this); });
+    m_languageMenu = addMenu(settings, QStringLiteral("mnuLanguage"), QStringLiteral("&Sprache"));
+    for (int i = 1; i <= 4; ++i) {
+        QAction* a = addItem(m_languageMenu, QStringLiteral("mnuLanguages_%1").arg(i), QStringLiteral("&Sprache%1").arg(i));
+        a->setCheckable(true);
+        a->setVisible(i == 1);
+        connect(a, &QAction::triggered, this, [this, i] { mnuLanguages_Click(i); });
+        m_languageItems.append(a);
+    }
+    QMenu* logging = addMenu(settings, QStringLiteral("mnuLogging"), QStringLiteral("P&rotokollierung"));
+    connect(addItem(logging, QStringLiteral("mnuLogEvents"), QStringLiteral("&Ereignisse")), &QAction::triggered,
+            this, deviceCall(&IDeviceWindow::ShowEventProtocol));
+    connect(addItem(logging, QStringLiteral("mnuLogCurrents"), QStringLiteral("&Ströme")), &QAction::triggered,
+            this, deviceCall(&IDeviceWindow::ShowCurrentProtocol));
+    connect(addItem(settings, QStringLiteral("mnuOptionen"), QStringLiteral("&Optionen")), &QAction::triggered, this,
+            [this] { OptionsCommand(this); });
+    QAction* demo = addItem(settings, QStringLiteral("mnuDemomode"), QStringLiteral("&Demomode"));
+    demo->setCheckable(true);
+    connect(demo, &QAction::triggered, this, [this] { mnuDemomode_Click(); });
+
+    QMenu* help = addMenu(nullptr, QStringLiteral("mnuHelpMain"), QStringLiteral("&?"));
+    connect(addItem(help, QStringLiteral("mnuHelp"), QStringLiteral("&Hilfe")), &QAction::triggered, this,
+            [this] { mnuHelp_Click(); });
+    connect(addItem(help, QStringLiteral("mnuManual"), QStringLiteral("H&andbuch")), &QAction::triggered, this,
+            [this] { mnuManual_Click(); });
+    connect(addItem(help, QStringLiteral("mnuInfo"), QStringLiteral("&Info")), &QAction::triggered, this, [this] {
+        frmAbout about(m_deviceWindow ? m_deviceWindow->obKyrDevInfo() : nullptr, this);
+        about.exec();
+    });
+}
+
+void frmMainWindow::showEvent(QShowEvent* event)
+{
+    if (!m_loaded)
+        Init_Frame();
+    QMainWindow::showEvent(event);
+}
+
+void frmMainWindow::Init_Frame()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    FrameState& frame = frmMain();
+
+    // 1, 2. Caption base; no project file yet; the first dialog starts in the program folder.
+    frame.setSavedIntoXML(false);
+    m_firstDialog = true;
+    // 3. Ports.
+    Fill_PortMenu();
+    Check_Port(1);
+    // 4, 5. Texts and settings.
+    if (!frame.obKyrResText())
+        Get_Languages();
+    frame.GetRegSettings();
+    // 6, 7. Caption and status bar.
+    SetMainCaption(false, QString());
+    StatusUpdate(0, QString());
+    // 8. Language, captions, the device mode's items.
+    Set_Language();
+    Set_MenuTexts();
+    Config_ModeMenu();
+    // 9. Start state.
+    frame.setProgramState(0);
+    Config_Menu();
+    Check_Language();
+    // 10, 11.
+    frame.setbFW_Version(false);
+    m_firmwareFolder = ProgramFile(GetResText(6, QStringLiteral("Filename")));
+    // 12. The device window, then demo mode.
+    frame.setIxoTextsSource([this]() -> std::optional<ITextLookup*> {
+        IFrameDataLayerIxo* ixo = m_deviceWindow ? m_deviceWindow->obDataLayerIxo() : nullptr;
+        if (!ixo)
+            return std::nullopt;
+        return ixo->obKyrResText();
+    });
+    if (m_deviceWindow) {
+        if (QWidget* w = m_deviceWindow->widget())
+            w->show();
+        m_deviceWindow->Form_Load();
+    }
+    Apply_Demomode();
+}
+
+void frmMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded || !m_loaded) {
+        event->accept();
+        return;
+    }
+    if (m_deviceWindow && !m_deviceWindow->Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    unloadFrame();
+    event->accept();
+}
+
+void frmMainWindow::unloadFrame()
+{
+    m_unloaded = true;
+    try {
+        StatusUpdate(6, QString());
+    } catch (...) {
+    }
+    try {
+        if (m_deviceWindow)
+            m_deviceWindow->Form_Unload();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible())
+                w->close();
+    } catch (...) {
+    }
+    try {
+        Delete_TempFiles();
+    } catch (...) {
+    }
+    try {
+        frmMain().setIxoTextsSource({});
+        Release_Languages();
+    } catch (...) {
+    }
+}
+
+void frmMainWindow::SetMainCaption(bool withFile, const QString& file)
+{
+    const QString base = frmMain().CaptionBase().isEmpty() ? ProgramTitle() : frmMain().CaptionBase();
+    setWindowTitle(withFile ? base + QLatin1Char(' ') + file : base);
+}
+
+void frmMainWindow::setSaveEnabled(bool enabled)
+{
+    item(QStringLiteral("mnuSave"))->setEnabled(enabled);
+}
+
+void frmMainWindow::StatusUpdate(qint32 statusMode, const QString& message)
+{
+    try {
+        const auto setIcon = [this](int icon) {
+            if (!m_panels[0])
+                return;
+            m_linkIcon = icon;
+            m_panels[0]->setPixmap(linkIconPixmap(icon));
+        };
+        const auto setText = [this](int index, const QString& text) {
+            if (m_panels[index - 1])
+                m_panels[index - 1]->setText(text);
+        };
+        switch (statusMode) {
+        case 0: {
+            QStatusBar* bar = statusBar();
+            bar->setObjectName(QStringLiteral("StatusBar1"));
+            bar->setSizeGripEnabled(true);
+            for (int i = 0; i < 7; ++i) {
+                if (!m_panels[i]) {
+                    m_panels[i] = new QLabel(bar);
+                    m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+                    m_panels[i]->setFrameShape(QFrame::Panel);
+                    m_panels[i]->setFrameShadow(QFrame::Sunken);
+                    m_panels[i]->setMinimumWidth(twips::toPixels(kPanelWidths[i]));
+                    if (i == 0)
+                        m_panels[i]->setAlignment(Qt::AlignCenter);
+                    bar->addWidget(m_panels[i], i == 6 ? 1 : 0);
+                }
+                m_panels[i]->clear();
+            }
+            setIcon(1);
+            break;
+        }
+        case 1: setText(2, message); break;
+        case 2: setIcon(3); setText(2, message); break;
+        case 3: setIcon(1); setText(2, message); break;
+        case 4: setIcon(2); setText(2, message); break;
+        case 5: setIcon(4); setText(2, message); break;
+        case 6:
+            for (QLabel*& p : m_panels)
+                p = nullptr;
+            break;
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11: setText(statusMode - 4, message); break;
+        default: break;
+        }
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("StatusUpdate"), e.number(), e.description());
+    }
+}
+
+void frmMainWindow::enableItem(const char* name, bool on)
+{
+    if (QAction* a = item(QString::fromLatin1(name)))
+        a->setEnabled(on);
+}
+
+void frmMainWindow::showItem(const char* name, bool on)
+{
+    if (QAction* a = item(QString::fromLatin1(name)))
+        a->setVisible(on);
+}
+
+void frmMainWindow::Enable_Commands(bool enabled)
+{
+    for (const char* name : {"mnuCommand", "mnuCommands_0", "mnuCommands_1", "mnuCommands_3"})
+        enableItem(name, enabled);
+}
+
+void frmMainWindow::Config_Menu()
+{
+    try {
+        const FrameState& frame = frmMain();
+        const qint32 state = frame.ProgramState();
+        const bool saved = frame.SavedIntoXML();
+        const auto setPrintItems = [this](bool on) {
+            enableItem("mnuSaveAs", on);
+            enableItem("mnuPrintPreview", on);
+            enableItem("mnuPrint", on);
+        };
+        const auto setSettingsItems = [this](bool on) {
+            for (const char* name : {"mnuDeviceMode", "mnuPortSettings", "mnuPassword", "mnuLanguage", "mnuDemomode"})
+                enableItem(name, on);
+        };
+
+        if (state != 0 && frame.bFW_Update()) {
+            // A firmware transfer is running: only the three top menus follow the state.
+            if (state == 2 || state == 3)
+                for (const char* name : {"mnuFile", "mnuDestSystem", "mnuSettings"})
+                    enableItem(name, state == 2);
+            return;
+        }
+        switch (state) {
+        case 0:
+            enableItem("mnuLoad", true);
+            enableItem("mnuSave", false);
+            setPrintItems(frame.DeviceMode() == 2);
+            enableItem("mnuExit", true);
+            enableItem("mnuConnect", true);
+            enableItem("mnuDisconnect", false);
+            Enable_Commands(false);
+            enableItem("mnuSettings", true);
+            enableItem("mnuLogging", true);
+            break;
+        case 1:
+            enableItem("mnuLoad", false);
+            enableItem("mnuSave", saved);
+            setPrintItems(true);
+            enableItem("mnuExit", false);
+            enableItem("mnuConnect", false);
+            enableItem("mnuDisconnect", true);
+            Enable_Commands(true);
+            enableItem("mnuSettings", true);
+            setSettingsItems(false);
+            enableItem("mnuLogging", true);
+            break;
+        case 2:
+            enableItem("mnuFile", true);
+            enableItem("mnuLoad", true);
+            enableItem("mnuSave", saved);
+            setPrintItems(true);
+            enableItem("mnuExit", true);
+            enableItem("mnuDestSystem", true);
+            enableItem("mnuConnect", true);
+            enableItem("mnuDisconnect", false);
+            Enable_Commands(false);
+            enableItem("mnuSettings", true);
+            setSettingsItems(true);
+            enableItem("mnuLogging", true);
+            break;
+        case 3:
+            enableItem("mnuLoad", false);
+            enableItem("mnuSave", false);
+            setPrintItems(false);
+            enableItem("mnuExit", false);
+            enableItem("mnuConnect", false);
+            enableItem("mnuDisconnect", true);
+            Enable_Commands(false);
+            enableItem("mnuSettings", false);
+            break;
+        default: break;
+        }
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Config_Menu"), e.number(), e.description());
+    }
+}
+
+void frmMainWindow::Config_ModeMenu()
+{
+    const qint32 mode = frmMain().DeviceMode();
+    if (mode != 1 && mode != 2) {
+        MsgBox(GetResText(204));
+        return;
+    }
+    const bool breaker = mode == 1;
+    showItem("mnuConnect", breaker);
+    showItem("mnuDisconnect", breaker);
+    for (const char* name : {"mnuUpload", "mnuDownload", "mnuFWUpdate", "mnuFWDelete"})
+        showItem(name, !breaker);
+    showItem("mnuEmpty3", breaker);
+    showItem("mnuCommand", breaker);
+    showItem("mnuPassword", true);
+    showItem("mnuLogging", breaker);
+    Check_Port(Find_PortIndex(breaker ? frmMain().ComPort() : frmMain().ComPort2()));
+    Check_DeviceMode();
+}
+
+void frmMainWindow::Check_DeviceMode()
+{
+    const qint32 mode = frmMain().DeviceMode();
+    if (mode != 1 && mode != 2)
+        return;
+    item(QStringLiteral("mnuModeKyr"))->setChecked(mode == 1);
+    item(QStringLiteral("mnuModeIxo"))->setChecked(mode == 2);
+}
+
+void frmMainWindow::Set_MenuTexts()
+{
+    for (const CaptionEntry& entry : kCaptions)
+        if (QAction* a = item(QString::fromLatin1(entry.name)))
+            a->setText(menuCaption(entry.text));
+
+    IResourceText* texts = frmMain().obKyrResText();
+    const int count = frmMain().LanguageCount();
+    for (int pos = 1; pos <= count; ++pos) {
+        if (m_languageItems.size() < pos) {
+            QAction* a = addItem(m_languageMenu, QStringLiteral("mnuLanguages_%1").arg(pos), QString());
+            a->setCheckable(true);
+            connect(a, &QAction::triggered, this, [this, pos] { mnuLanguages_Click(pos); });
+            m_languageItems.append(a);
+        }
+        QAction* a = m_languageItems[pos - 1];
+        a->setText(QStringLiteral("&") + (texts ? texts->GetLanguageName(pos) : QStringLiteral("?")));
+        a->setVisible(true);
+    }
+    item(QStringLiteral("mnuInfo"))->setText(menuCaption(43) + QLatin1Char(' ') + ProgramTitle());
+}
+
+void frmMainWindow::Check_Language()
+{
+    const int selected = frmMain().iLanguage();
+    for (int i = 0; i < m_languageItems.size(); ++i)
+        m_languageItems[i]->setChecked(i + 1 == selected);
+}
+
+void frmMainWindow::Check_Port(int index)
+{
+    try {
+        for (QAction* a : std::as_const(m_portItems))
+            a->setChecked(false);
+        if (index >= 1 && index <= m_portItems.size())
+            m_portItems[index - 1]->setChecked(true);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Check_Port"), e.number(), e.description());
+    }
+}
+
+int frmMainWindow::Find_PortIndex(int port)
+{
+    for (int i = 1; i <= m_portTags.size(); ++i) {
+        const QString& tag = m_portTags[i - 1];
+        if (tag.isEmpty())
+            break;
+        if (vb::Val(tag) == port)
+            return i;
+    }
+    // Not listed: the first listed port takes its place. Without any port there is nothing to
+    // take, and no item is checked.
+    if (m_portTags.isEmpty() || m_portTags.first().isEmpty())
+        return 0;
+    Save_Port(static_cast<int>(vb::Val(m_portTags.first())));
+    return 1;
+}
+
+void frmMainWindow::Save_Port(int port)
+{
+    FrameState& frame = frmMain();
+    const QString key = frame.REGISTRY_SUBKEY();
+    if (frame.DeviceMode() == 2) {
+        frame.setComPort2(static_cast<qint16>(port));
+        WriteRegString(HKEY_CURRENT_USER_IDX, key, QStringLiteral("PortNr2"), QString::number(port));
+    } else if (frame.DeviceMode() == 1) {
+        frame.setComPort(static_cast<qint16>(port));
+        WriteRegString(HKEY_CURRENT_USER_IDX, key, QStringLiteral("PortNr"), QString::number(port));
+    }
+}
+
+void frmMainWindow::Fill_PortMenu()
+{
+    try {
+        int last = 0;
+        if (m_services.ports) {
+            if (m_services.ports->GetNumberOfComPorts() > kPortItems)
+                MsgBox(QStringLiteral("The number of available COM-Ports on your PC exceeds 32.\r\n"
+                                      "The available Ports in the software will be limited to 32!"),
+                       vb::vbCritical, programFileBaseName());
+            for (int i = 1; i <= kPortItems; ++i) {
+                qint32 number = 0;
+                QString name;
+                if (m_services.ports->GetAvailableComPorts(number, name) <= 0)
+                    break;
+                QAction* a = m_portItems[i - 1];
+                a->setEnabled(true);
+                a->setVisible(true);
+                a->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                m_portTags[i - 1] = QString::number(number);
+                last = i;
+            }
+        }
+        for (int i = last + 1; i <= kPortItems; ++i) {
+            m_portItems[i - 1]->setEnabled(false);
+            m_portItems[i - 1]->setVisible(false);
+            m_portTags[i - 1].clear();
+        }
+    } catch (const vb::VbError& e) {
+        MsgBox(QString::number(e.number()) + QLatin1Char(':') + e.description(), vb::vbOKOnly, ProgramTitle());
+    }
+}
+
+void frmMainWindow::mnuSettings_Open()
+{
+    Fill_PortMenu();
+    const FrameState& frame = frmMain();
+    Check_Port(Find_PortIndex(frame.DeviceMode() == 2 ? frame.ComPort2() : frame.ComPort()));
+}
+
+void frmMainWindow::mnuPorts_Click(int index)
+{
+    Check_Port(index);
+    if (index >= 1 && index <= m_portTags.size() && !m_portTags[index - 1].isEmpty())
+        Save_Port(static_cast<int>(vb::Val(m_portTags[index - 1])));
+}
+
+void SelectFrameLanguage()
+{
+    FrameState& frame = frmMain();
+    const QString id = QString::number(frame.LanguageID());
+    if (IResourceText* texts = frame.obKyrResText())
+        texts->SelectLanguage2(id);
+    WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Language"), id);
+    frame.setstrStylesheet(ProgramFile(GetResText(9, QStringLiteral("Filename"))));
+}
+
+void frmMainWindow::Set_Language()
+{
+    SelectFrameLanguage();
+    const QString fileObject = QStringLiteral("Filename");
+    m_helpFiles[0] = ProgramFile(GetResText(1, fileObject));
+    m_helpFiles[1] = ProgramFile(GetResText(2, fileObject));
+    m_manualFiles[0] = ProgramFile(GetResText(3, fileObject));
+    m_manualFiles[1] = ProgramFile(GetResText(4, fileObject));
+    m_helpFile = QFileInfo::exists(m_helpFiles[0]) ? m_helpFiles[0] : m_helpFiles[1];
+}
+
+void frmMainWindow::mnuLanguages_Click(int index)
+{
+    FrameState& frame = frmMain();
+    frame.setiLanguage(static_cast<qint16>(index));
+    IResourceText* texts = frame.obKyrResText();
+    frame.setLanguageID(static_cast<qint32>(vb::Val(texts ? texts->GetLanguageID(index) : QString())));
+    Set_Language();
+    Check_Language();
+    Set_MenuTexts();
+    if (m_deviceWindow)
+        m_deviceWindow->Change_Language();
+}
+
+void frmMainWindow::mnuMode_Click(qint32 mode)
+{
+    FrameState& frame = frmMain();
+    frame.setDeviceMode(mode);
+    if (frame.SavedIntoXML())
+        SetMainCaption(true, ShortenPath(frame.SaveFileName()));
+    else
+        SetMainCaption(false, QString());
+    Config_ModeMenu();
+    Config_Menu();
+    if (m_deviceWindow)
+        m_deviceWindow->Change_Mode();
+}
+
+void frmMainWindow::mnuDemomode_Click()
+{
+    FrameState& frame = frmMain();
+    frame.setDemomode(!frame.Demomode());
+    WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Demomode"),
+                   frame.Demomode() ? QStringLiteral("true") : QStringLiteral("false"));
+    Apply_Demomode();
+}
+
+void frmMainWindow::Apply_Demomode()
+{
+    const bool on = frmMain().Demomode();
+    item(QStringLiteral("mnuDemomode"))->setChecked(on);
+    if (m_deviceWindow) {
+        if (IFrameDataLayer* layer = m_deviceWindow->obDataLayer())
+            layer->setDemoMode(on);
+        if (IFrameDataLayerIxo* ixo = m_deviceWindow->obDataLayerIxo())
+            ixo->setDemoMode(on);
+        if (IMainControl* control = m_deviceWindow->KyrControl())
+            control->setDemoMode(on);
+    }
+    StatusUpdate(7, on ? GetResText(40).remove(QLatin1Char('_')) : QString());
+}
+
+void frmMainWindow::mnuHelp_Click()
+{
+    openHelp(false);
+}
+
+void frmMainWindow::mnuManual_Click()
+{
+    openHelp(true);
+}
+
+void frmMainWindow::openHelp(bool manual)
+{
+    const QString* paths = manual ? m_manualFiles : m_helpFiles;
+    qint32 number = 0;
+    QString message;
+    if (GShell(paths[0], number, message, 10, QString(), QString(), QStringLiteral("open")))
+        return;
+    if (GShell(paths[1], number, message, 10, QString(), QString(), QStringLiteral("open")))
+        return;
+
+    const QString title = item(manual ? QStringLiteral("mnuManual") : QStringLiteral("mnuHelp"))->text().remove(QLatin1Char('&'));
+    QString text;
+    if (number == 53)
+        text = GetResText(manual ? 335 : 336).replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    else if (manual && number == 31)
+        text = QStringLiteral("(31) ") + message + QStringLiteral("\r\n") + paths[0];
+    else
+        text = QStringLiteral("(%1) ").arg(number) + message;
+    MsgBox(text, vb::vbCritical, title);
+}

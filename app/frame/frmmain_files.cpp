@@ -1,0 +1,209 @@
+// The frame's file and print commands: open, save, save as, print and preview, and the temporary
+// print files.
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/filedialogs.h"
+#include "app/frame/framestate.h"
+#include "app/frame/frmmain.h"
+#include "app/frame/pathtext.h"
+#include "app/frame/programfolder.h"
+#include "interfaces/devicewindow.h"
+#include "interfaces/maincontrol.h"
+#include "interfaces/projectfiles.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+const QString kOpenFilter = QStringLiteral("All Files (*.*)|*.*|XML Files (*.xml)|*.xml");
+const QString kSaveFilter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
+
+[[noreturn]] void raiseCancel()
+{
+    throw vb::VbError(vb::ErrCancel, QStringLiteral("Cancel was selected."));
+}
+
+IMainControl* mainControl(IDeviceWindow* window)
+{
+    return window ? window->KyrControl() : nullptr;
+}
+} // namespace
+
+QString frmMainWindow::Get_DefaultFileName() const
+{
+    switch (frmMain().DeviceMode()) {
+    case 1: return GetResText(13, QStringLiteral("Filename"));
+    case 2: return GetResText(14, QStringLiteral("Filename"));
+    default: return QString();
+    }
+}
+
+void frmMainWindow::mnuLoad_Click()
+{
+    FrameState& frame = frmMain();
+    try {
+        FileDialogSetup setup;
+        setup.fileName = frame.SaveFileName();
+        setup.filter = kOpenFilter;
+        setup.filterIndex = 2;
+        if (m_firstDialog) {
+            setup.startFolder = ProgramFolder();
+            m_firstDialog = false;
+        }
+        const std::optional<QString> chosen =
+            m_services.dialogs ? m_services.dialogs->ShowOpen(this, setup) : std::nullopt;
+        if (!chosen)
+            raiseCancel();
+        const QString file = *chosen;
+
+        if (!QFileInfo(file).isFile()) {
+            MsgBox(file + QLatin1Char(' ') + GetResText(200));
+            return;
+        }
+        if (!m_services.projectFiles || !m_services.projectFiles->DatenLaden(file, false))
+            return;
+        frame.setSaveFileName(file);
+        if (frame.DeviceMode() == 1)
+            if (IMainControl* control = mainControl(m_deviceWindow))
+                control->LoadTrend(frame.SaveFileName());
+        frame.setSavedIntoXML(true);
+        frame.setProgramState(2);
+        Config_Menu();
+        SetMainCaption(true, ShortenPath(frame.SaveFileName()));
+    } catch (const vb::VbError& e) {
+        if (e.number() != vb::ErrCancel)
+            MsgBox(QString::number(e.number()) + QStringLiteral(": ") + e.description());
+    }
+}
+
+void frmMainWindow::mnuSave_Click()
+{
+    FrameState& frame = frmMain();
+    try {
+        if (!m_services.projectFiles)
+            return;
+        const QString file = frame.SaveFileName();
+        if (!m_services.projectFiles->DatenSpeichern(file))
+            return;
+        m_services.projectFiles->Create_HTMLPage(file);
+        if (frame.DeviceMode() == 1)
+            if (IMainControl* control = mainControl(m_deviceWindow))
+                control->SaveTrend(file);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("mnuSave_Click"), e.number(), e.description());
+    }
+}
+
+void frmMainWindow::mnuSaveAs_Click()
+{
+    FrameState& frame = frmMain();
+    try {
+        FileDialogSetup setup;
+        setup.fileName = Get_DefaultFileName();
+        setup.filter = kSaveFilter;
+        setup.filterIndex = 1;
+        setup.defaultExt = QStringLiteral(".xml");
+        if (m_firstDialog) {
+            setup.startFolder = ProgramFolder();
+            m_firstDialog = false;
+        }
+        const std::optional<QString> chosen =
+            m_services.dialogs ? m_services.dialogs->ShowSave(this, setup) : std::nullopt;
+        if (!chosen)
+            raiseCancel();
+        const QString file = *chosen;
+        if (file.isEmpty())
+            return;
+
+        // The file state changes only once the file is written.
+        if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))
+            return;
+        frame.setSavedIntoXML(true);
+        frame.setSaveFileName(file);
+        m_services.projectFiles->Create_HTMLPage(file);
+        if (frame.DeviceMode() == 1)
+            if (IMainControl* control = mainControl(m_deviceWindow))
+                control->SaveTrend(file);
+        SetMainCaption(true, ShortenPath(file));
+        setSaveEnabled(true);
+    } catch (const vb::VbError& e) {
+        if (e.number() != vb::ErrCancel)
+            MsgBox(QString::number(e.number()) + QStringLiteral(": ") + e.description() + QStringLiteral("\r\n"));
+    }
+}
+
+void frmMainWindow::mnuPrint_Click()
+{
+    printCommand(1);
+}
+
+void frmMainWindow::mnuPrintPreview_Click()
+{
+    printCommand(0);
+}
+
+QString frmMainWindow::tempFolder()
+{
+    if (!m_tempDir) {
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestavo-print-XXXXXX"));
+        if (!dir->isValid())
+            return QString();
+        dir->setAutoRemove(false);
+        m_tempDir = std::move(dir);
+    }
+    return m_tempDir->path();
+}
+
+void frmMainWindow::printCommand(qint32 mode)
+{
+    const QString procedure = mode == 1 ? QStringLiteral("mnuPrint_Click") : QStringLiteral("mnuPrintPreview_Click");
+    try {
+        const QString folder = tempFolder();
+        if (folder.isEmpty())
+            throw vb::VbError(75, QStringLiteral("Path/file access error"));
+        // Only the name of the configured print file is used: it always lies in our own folder.
+        const QString file = folder + QLatin1Char('/') + QFileInfo(GetResText(15, QStringLiteral("Filename"))).fileName();
+        if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))
+            return;
+        Add_TempFile(file);
+        m_services.projectFiles->Create_HTMLPage(file);
+        const QString page = PrintPageName(file);
+        Add_TempFile(page);
+        if (m_deviceWindow)
+            m_deviceWindow->Navigate(page, mode);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(procedure, e.number(), e.description());
+    }
+}
+
+void frmMainWindow::Add_TempFile(const QString& name)
+{
+    if (!m_tempFilesExist) {
+        m_tempFiles = QStringList{name};
+        m_tempFilesExist = true;
+        return;
+    }
+    if (!m_tempFiles.contains(name))
+        m_tempFiles.append(name);
+}
+
+void frmMainWindow::Delete_TempFiles()
+{
+    if (!m_tempFilesExist)
+        return;
+    // Every file is tried, whatever happened to the one before.
+    for (const QString& name : std::as_const(m_tempFiles))
+        if (!name.isEmpty())
+            QFile::remove(name);
+    m_tempFiles.clear();
+    m_tempFilesExist = false;
+    if (m_tempDir) {
+        QDir().rmdir(m_tempDir->path());
+        m_tempDir.reset();
+    }
+}

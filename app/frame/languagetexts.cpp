@@ -1,0 +1,82 @@
+#include "app/frame/languagetexts.h"
+
+#include "app/frame/framestate.h"
+#include "app/frame/programfolder.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+#include "texts/resourcetext.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+std::unique_ptr<ResourceTextObject>& ownedTexts()
+{
+    static std::unique_ptr<ResourceTextObject> texts;
+    return texts;
+}
+
+int16_t position(int n)
+{
+    return static_cast<int16_t>(std::clamp<int>(n, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+} // namespace
+
+ResourceTextObject::ResourceTextObject()
+    : m_texts(std::make_unique<CResourceText>())
+{
+}
+
+ResourceTextObject::~ResourceTextObject() = default;
+
+QString ResourceTextObject::GetResourceText(const QString& objectName, int number)
+{
+    return m_texts->GetResourceText(objectName, number);
+}
+
+void ResourceTextObject::LoadData(const QString& resourceFile)
+{
+    m_texts->LoadData(resourceFile);
+}
+
+int ResourceTextObject::GetSupportedLanguages()
+{
+    return m_texts->GetSupportedLanguages();
+}
+
+QString ResourceTextObject::GetLanguageName(int langNumber)
+{
+    return m_texts->GetLanguageName(position(langNumber));
+}
+
+QString ResourceTextObject::GetLanguageID(int langNumber)
+{
+    return m_texts->GetLanguageID(position(langNumber));
+}
+
+void ResourceTextObject::SelectLanguage2(const QString& langId)
+{
+    m_texts->SelectLanguage2(langId);
+}
+
+void Get_Languages()
+{
+    try {
+        auto texts = std::make_unique<ResourceTextObject>();
+        texts->LoadData(ProgramFile(QStringLiteral("KyrResourceText.xml")));
+        frmMain().setLanguageCount(static_cast<qint16>(texts->GetSupportedLanguages()));
+        frmMain().setobKyrResText(texts.get());
+        ownedTexts() = std::move(texts);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Get_Languages"), e.number(), e.description(), 0);
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QStringLiteral("Get_Languages"), 7, QString::fromUtf8(e.what()), 0);
+    }
+}
+
+void Release_Languages()
+{
+    if (ownedTexts() && frmMain().obKyrResText() == ownedTexts().get())
+        frmMain().setobKyrResText(nullptr);
+    ownedTexts().reset();
+}

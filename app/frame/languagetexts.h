@@ -1,0 +1,34 @@
+#pragma once
+
+// The frame's language-text object: the language file read by CResourceText, created by
+// Get_Languages and released when the frame unloads.
+
+#include "app/frame/resourcetext.h"
+
+#include <memory>
+
+class CResourceText;
+
+// CResourceText as the frame uses it.
+class ResourceTextObject : public IResourceText {
+public:
+    ResourceTextObject();
+    ~ResourceTextObject() override;
+
+    QString GetResourceText(const QString& objectName, int number) override;
+    void LoadData(const QString& resourceFile) override;
+    int GetSupportedLanguages() override;
+    QString GetLanguageName(int langNumber) override;
+    QString GetLanguageID(int langNumber) override;
+    void SelectLanguage2(const QString& langId) override;
+
+private:
+    std::unique_ptr<CResourceText> m_texts;
+};
+
+// Creates the text object, loads the program folder's KyrResourceText.xml, keeps the number of
+// languages, and hands the object to the frame. A failure shows the error box titled
+// "Get_Languages" and the start goes on.
+void Get_Languages();
+// Takes the text object from the frame and releases it; lookups give "?" afterwards.
+void Release_Languages();

@@ -1,0 +1,170 @@
+#include "app/frame/pageprinter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <memory>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace {
+PagePrinter::PrintDialog& printDialogHook()
+{
+    static PagePrinter::PrintDialog hook;
+    return hook;
+}
+
+PagePrinter::PreviewDialog& previewDialogHook()
+{
+    static PagePrinter::PreviewDialog hook;
+    return hook;
+}
+
+// The page text in the encoding it declares (a byte-order mark or a meta charset), else UTF-8.
+QString decodeHtml(const QByteArray& bytes)
+{
+    auto encoding = QStringConverter::encodingForHtml(bytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+} // namespace
+
+PagePrinter::PagePrinter(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+void PagePrinter::setPrintDialog(PrintDialog dialog)
+{
+    printDialogHook() = std::move(dialog);
+}
+
+void PagePrinter::setPreviewDialog(PreviewDialog dialog)
+{
+    previewDialogHook() = std::move(dialog);
+}
+
+QString PagePrinter::FooterText(int page, int pages)
+{
+    return QStringLiteral("Seite %1 von %2").arg(page).arg(pages);
+}
+
+bool PagePrinter::load(const QString& address)
+{
+    const QUrl url(address);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : address;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_document.clear();
+    m_document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+    m_document.setHtml(decodeHtml(file.readAll()));
+    return true;
+}
+
+void PagePrinter::Navigate(const QString& strStartingAddress, qint32 mode)
+{
+    if (strStartingAddress.isEmpty())
+        return;
+    m_pending = true;
+    m_mode = mode;
+    if (load(strStartingAddress))
+        DocumentComplete();
+    else
+        m_pending = false;
+}
+
+void PagePrinter::DocumentComplete()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    try {
+        if (m_mode == 0)
+            PreviewPage();
+        else if (m_mode == 1)
+            PrintPage();
+    } catch (...) {
+    }
+}
+
+void PagePrinter::PrintPage()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    bool accepted;
+    if (printDialogHook()) {
+        accepted = printDialogHook()(printer);
+    } else {
+        QPrintDialog dialog(&printer, m_parent);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (accepted)
+        printDocument(&printer);
+}
+
+void PagePrinter::PreviewPage()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const auto paint = [this](QPrinter* p) { printDocument(p); };
+    if (previewDialogHook()) {
+        previewDialogHook()(printer, paint);
+        return;
+    }
+    QPrintPreviewDialog dialog(&printer, m_parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    dialog.exec();
+}
+
+void PagePrinter::printDocument(QPrinter* printer)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QRectF area(0, 0, page.width(), page.height());
+
+    QFont marginFont(QStringLiteral("DejaVu Sans"));
+    marginFont.setPointSizeF(8);
+    const QFontMetricsF metrics(marginFont, printer);
+    const qreal band = metrics.height() * 2;
+
+    // The page body between header and footer, laid out at the printer's resolution.
+    std::unique_ptr<QTextDocument> body(m_document.clone());
+    body->documentLayout()->setPaintDevice(printer);
+    const QSizeF bodySize(area.width(), area.height() - 2 * band);
+    body->setPageSize(bodySize);
+    const int pages = qMax(1, body->pageCount());
+
+    const QString title = m_document.metaInformation(QTextDocument::DocumentTitle);
+    const QString date = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            printer->newPage();
+        painter.setFont(marginFont);
+        painter.setPen(Qt::black);
+        const QRectF header(0, 0, area.width(), band);
+        painter.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(header, Qt::AlignHCenter | Qt::AlignVCenter, date);
+        const QRectF footer(0, area.height() - band, area.width(), band);
+        painter.drawText(footer, Qt::AlignHCenter | Qt::AlignVCenter, FooterText(p, pages));
+
+        painter.save();
+        painter.translate(0, band - (p - 1) * bodySize.height());
+        const QRectF clip(0, (p - 1) * bodySize.height(), bodySize.width(), bodySize.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        painter.setClipRect(clip);
+        body->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    painter.end();
+}

@@ -1,0 +1,223 @@
+// The frame's open, save, save-as, print and preview commands with a fake project-file module,
+// and the temporary print files.
+
+#include "frame_fixture.h"
+
+#include "app/frame/framestate.h"
+#include "app/frame/devicewindowplaceholder.h"
+#include "app/frame/pageprinter.h"
+#include "app/frame/pathtext.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+TEST(PrintPageName, NeverTheProjectFileItself)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p/a.xml", "/p/a.htm"},       {"/p/a.XML", "/p/a.htm"},         {"/p/a.Xml", "/p/a.htm"},
+        {"/p/a", "/p/a.htm"},           {"/p/a.xml.bak", "/p/a.xml.bak.htm"}, {"/p/x.xmlfile", "/p/x.xmlfile.htm"},
+        {"/p.xml/a.xml", "/p.xml/a.htm"},
+    };
+    for (const auto& [file, page] : cases) {
+        EXPECT_EQ(PrintPageName(QString::fromLatin1(file)), QString::fromLatin1(page)) << file;
+        EXPECT_NE(PrintPageName(QString::fromLatin1(file)), QString::fromLatin1(file));
+    }
+}
+
+TEST_F(FrameWindowTest, SaveAsSetsTheFileStateOnlyAfterTheFileIsWritten)
+{
+    loadFrame(1);
+    const QString file = dir.filePath(QStringLiteral("plant.xml"));
+
+    // A failing write leaves every part of the file state as it was.
+    files.writes = false;
+    dialogs.answers.push_back(file);
+    frame->mnuSaveAs_Click();
+    EXPECT_FALSE(frmMain().SavedIntoXML());
+    EXPECT_TRUE(frmMain().SaveFileName().isEmpty());
+    EXPECT_TRUE(userValue(QStringLiteral("Kyr-Data")).isEmpty());
+    EXPECT_FALSE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestavo"));
+    EXPECT_EQ(files.calls, QStringList{QStringLiteral("DatenSpeichern ") + file});
+    // The first dialog started in the program folder with the mode's default name.
+    ASSERT_EQ(dialogs.saved.size(), 1);
+    EXPECT_EQ(dialogs.saved[0].startFolder, dir.path());
+    EXPECT_EQ(dialogs.saved[0].fileName, QStringLiteral("KyrProject.xml"));
+    EXPECT_EQ(dialogs.saved[0].defaultExt, QStringLiteral(".xml"));
+
+    // A successful write: state, settings, print page, trend file, caption and save item.
+    files.writes = true;
+    files.calls.clear();
+    dialogs.answers.push_back(file);
+    frame->mnuSaveAs_Click();
+    EXPECT_TRUE(dialogs.saved[1].startFolder.isEmpty());  // only the first dialog
+    EXPECT_TRUE(frmMain().SavedIntoXML());
+    EXPECT_EQ(frmMain().SaveFileName(), file);
+    EXPECT_EQ(userValue(QStringLiteral("Kyr-Data")), file);
+    EXPECT_EQ(files.calls, (QStringList{QStringLiteral("DatenSpeichern ") + file, QStringLiteral("Create_HTMLPage ") + file}));
+    EXPECT_EQ(device.control.calls, QStringList{QStringLiteral("SaveTrend ") + file});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("plant.htm"))));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestavo ") + ShortenPath(file));
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+    EXPECT_EQ(frmMain().ProgramState(), 0);  // saving does not change the state
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(FrameWindowTest, CancelledOrEmptySaveAsChangesNothing)
+{
+    loadFrame(2);
+    for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        dialogs.answers.push_back(answer);
+        frame->mnuSaveAs_Click();
+    }
+    EXPECT_TRUE(files.calls.isEmpty());
+    EXPECT_FALSE(frmMain().SavedIntoXML());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(dialogs.saved[0].fileName, QStringLiteral("IxoProject.xml"));
+    EXPECT_TRUE(dialogs.saved[1].startFolder.isEmpty());  // the cancelled one used the flag
+}
+
+TEST_F(FrameWindowTest, OpenLoadsAProjectFileAndSetsTheFrameState)
+{
+    loadFrame(1);
+    const QString folder = dir.filePath(QStringLiteral("a-rather-long-folder-name-for-projects/and-a-subfolder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/breaker-project-file.xml");
+    touch(file);
+
+    // A missing file: the message, nothing else.
+    const QString missing = dir.filePath(QStringLiteral("gone.xml"));
+    dialogs.answers.push_back(missing);
+    frame->mnuLoad_Click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, missing + QStringLiteral(" En _200"));
+    EXPECT_TRUE(files.calls.isEmpty());
+
+    // The reader refuses: the state stays.
+    files.reads = false;
+    dialogs.answers.push_back(file);
+    frame->mnuLoad_Click();
+    EXPECT_EQ(files.calls, QStringList{QStringLiteral("DatenLaden %1 0").arg(file)});
+    EXPECT_TRUE(frmMain().SaveFileName().isEmpty());
+    EXPECT_EQ(frmMain().ProgramState(), 0);
+
+    // Loaded: file name and setting, trend data, state 2 with its menus, shortened caption.
+    files.reads = true;
+    dialogs.answers.push_back(file);
+    frame->mnuLoad_Click();
+    EXPECT_EQ(frmMain().SaveFileName(), file);
+    EXPECT_EQ(userValue(QStringLiteral("Kyr-Data")), file);
+    EXPECT_EQ(device.control.calls, QStringList{QStringLiteral("LoadTrend ") + file});
+    EXPECT_TRUE(frmMain().SavedIntoXML());
+    EXPECT_EQ(frmMain().ProgramState(), 2);
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuDeviceMode"))->isEnabled());
+    ASSERT_GT(file.size(), 60);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestavo ") + ShortenPath(file));
+    EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("...")));
+
+    ASSERT_EQ(dialogs.opened.size(), 3);
+    EXPECT_EQ(dialogs.opened[0].startFolder, dir.path());
+    EXPECT_EQ(dialogs.opened[0].filterIndex, 2);
+    EXPECT_TRUE(dialogs.opened[1].startFolder.isEmpty());
+    EXPECT_EQ(messages.count(), 1);
+
+    // Cancelling changes nothing and says nothing.
+    dialogs.answers.push_back(std::nullopt);
+    frame->mnuLoad_Click();
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(frmMain().SaveFileName(), file);
+
+    // Save writes to the same file again, with its print page and trend file.
+    files.calls.clear();
+    device.control.calls.clear();
+    frame->mnuSave_Click();
+    EXPECT_EQ(files.calls, (QStringList{QStringLiteral("DatenSpeichern ") + file, QStringLiteral("Create_HTMLPage ") + file}));
+    EXPECT_EQ(device.control.calls, QStringList{QStringLiteral("SaveTrend ") + file});
+}
+
+TEST_F(FrameWindowTest, PrintAndPreviewUseTemporaryFilesDeletedAtShutdown)
+{
+    loadFrame(2);
+    frame->mnuPrint_Click();
+    frame->mnuPrintPreview_Click();
+
+    ASSERT_EQ(frame->tempFiles().size(), 2);  // each file listed once
+    const QString xml = frame->tempFiles()[0];
+    const QString page = frame->tempFiles()[1];
+    EXPECT_EQ(QFileInfo(xml).fileName(), QStringLiteral("Print.xml"));
+    EXPECT_EQ(page, PrintPageName(xml));
+    EXPECT_TRUE(xml.startsWith(QDir::tempPath() + QLatin1Char('/')));
+    EXPECT_FALSE(xml.startsWith(dir.path()));  // not the program folder
+    EXPECT_TRUE(QFile::exists(xml));
+    EXPECT_TRUE(QFile::exists(page));
+    EXPECT_EQ(device.calls, (QStringList{QStringLiteral("Navigate %1 1").arg(page), QStringLiteral("Navigate %1 0").arg(page)}));
+    EXPECT_TRUE(device.control.calls.filter(QStringLiteral("SaveTrend")).isEmpty());
+
+    // A failed write stops before the page and the printing.
+    files.writes = false;
+    device.calls.clear();
+    frame->mnuPrint_Click();
+    EXPECT_TRUE(device.calls.isEmpty());
+
+    frame->Delete_TempFiles();
+    EXPECT_FALSE(QFile::exists(xml));
+    EXPECT_FALSE(QFile::exists(page));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(xml).absolutePath()));
+    EXPECT_TRUE(frame->tempFiles().isEmpty());
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(FrameWindowTest, DeletingTemporaryFilesGoesOnPastOneThatCannotBeDeleted)
+{
+    loadFrame(1);
+    files.writeFolderInstead = true;  // the first temporary "file" is a folder that stays
+    frame->mnuPrintPreview_Click();
+    ASSERT_EQ(frame->tempFiles().size(), 2);
+    const QString stuck = frame->tempFiles()[0];
+    const QString page = frame->tempFiles()[1];
+    ASSERT_TRUE(QFile::exists(page));
+
+    frame->close();  // the shutdown deletes them
+    EXPECT_TRUE(QFileInfo(stuck).isDir());
+    EXPECT_FALSE(QFile::exists(page));
+    QDir(QFileInfo(stuck).absolutePath()).removeRecursively();
+}
+
+TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("print.pdf"));
+    PagePrinter::setPrintDialog([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    frmMainWindow::Services services;
+    services.projectFiles = &files;
+    frmMainWindow window(services);
+    window.setDeviceWindow(new DeviceWindowPlaceholder(window));
+    frmMain().setDeviceMode(2);
+    window.Init_Frame();
+
+    window.mnuPrint_Click();
+    PagePrinter::setPrintDialog({});
+
+    QFile result(pdf);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(result.readAll().startsWith("%PDF"));
+    ASSERT_EQ(window.tempFiles().size(), 2);
+    EXPECT_TRUE(QFile::exists(window.tempFiles()[1]));
+}

@@ -1,0 +1,154 @@
+// The program's start: single instance, splash skipped with Ctrl or Shift, the device-mode
+// chooser, and the frame in the chosen mode.
+
+#include "fixture.h"
+
+#include "app/frame/basmain.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
+#include "app/frame/frmmain.h"
+#include "app/frame/programfolder.h"
+#include "interfaces/devicelookup.h"
+#include "interfaces/devicewindow.h"
+#include "platform/registry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QFile>
+#include <QLockFile>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+class StartupTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        frmMain().setobKyrResText(nullptr);
+        setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
+        hooks.lockFile = dir.filePath(QStringLiteral("kestavo.lock"));
+        hooks.keyboardModifiers = [this] { return held; };
+        hooks.showSplash = [this] { steps << QStringLiteral("splash"); };
+        hooks.showChooser = [this] {
+            steps << QStringLiteral("chooser");
+            if (chooseMode)
+                frmMain().setDeviceMode(chooseMode);
+            return chooseMode != 0;
+        };
+    }
+    void TearDown() override
+    {
+        setProgramFolder(QString());
+        FrameTest::TearDown();
+    }
+
+    KestavoProgram::Hooks hooks;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    int chooseMode = 1;
+    QStringList steps;
+};
+} // namespace
+
+TEST_F(StartupTest, SecondInstanceIsRefusedBeforeAnyWindow)
+{
+    QLockFile first(hooks.lockFile);
+    ASSERT_TRUE(first.tryLock(0));
+
+    KestavoProgram program(hooks);
+    EXPECT_FALSE(program.Main());
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(program.frame(), nullptr);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Kestavo is already running."));
+    EXPECT_EQ(messages.messages()[0].style, vb::vbCritical);
+    EXPECT_TRUE(first.isLocked());
+}
+
+TEST_F(StartupTest, CtrlOrShiftSkipsTheSplash)
+{
+    struct Case {
+        Qt::KeyboardModifiers held;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, {QStringLiteral("splash"), QStringLiteral("chooser")}},
+        {Qt::ShiftModifier, {QStringLiteral("chooser")}},
+        {Qt::ControlModifier, {QStringLiteral("chooser")}},
+        {Qt::AltModifier, {QStringLiteral("splash"), QStringLiteral("chooser")}},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        held = c.held;
+        chooseMode = 0;
+        KestavoProgram program(hooks);
+        EXPECT_FALSE(program.Main());
+        EXPECT_EQ(steps, c.steps) << int(c.held);
+    }
+}
+
+TEST_F(StartupTest, CancelledChooserEndsWithoutFrameButSettingsWereRead)
+{
+    chooseMode = 0;
+    KestavoProgram program(hooks);
+    EXPECT_FALSE(program.Main());
+    EXPECT_EQ(program.frame(), nullptr);
+    EXPECT_EQ(messages.count(), 0);
+    RegistryStore::instance().sync();
+    EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Language")), QStringLiteral("1033"));
+}
+
+TEST_F(StartupTest, FirstStartShowsTheFrameInDemoModeWithTheShippedTexts)
+{
+    chooseMode = 2;
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    frmMainWindow* frame = program.frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestavo"));
+    EXPECT_EQ(frame->item(QStringLiteral("mnuFile"))->text(), QStringLiteral("&File"));
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuModeIxo"))->isChecked());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuUpload"))->isVisible());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuDemomode"))->isChecked());
+    EXPECT_EQ(frame->panel(2)->text(), QStringLiteral("Ixo device: offline"));
+    EXPECT_EQ(frame->panel(3)->text(), QStringLiteral("Demo Mode"));
+    ASSERT_NE(frame->deviceWindow()->obKyrDevInfo(), nullptr);
+    EXPECT_FALSE(frame->deviceWindow()->obKyrDevInfo()->GetFileVersion().isEmpty());
+    RegistryStore::instance().sync();
+    EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")), QStringLiteral("true"));
+    EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr")).isEmpty(), false);
+}
+
+TEST_F(StartupTest, LaterStartKeepsDemoModeOff)
+{
+    ASSERT_TRUE(RegistryStore::instance().createKey(HKEY_CURRENT_USER_IDX, kKey));
+    ASSERT_TRUE(RegistryStore::instance().writeString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode"),
+                                                      QStringLiteral("false")));
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    EXPECT_FALSE(frmMain().Demomode());
+    EXPECT_TRUE(program.frame()->panel(3)->text().isEmpty());
+    EXPECT_EQ(program.frame()->panel(2)->text(), QStringLiteral("Trip unit: offline"));
+}
+
+TEST_F(StartupTest, LockLeftByAnEndedProgramDoesNotBlockTheStart)
+{
+    // A program that took the lock and ended without giving it back.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(hooks.lockFile);
+        lock.setStaleLockTime(0);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(hooks.lockFile));
+
+    KestavoProgram program(hooks);
+    EXPECT_TRUE(program.Main());
+    EXPECT_EQ(messages.count(), 0);
+}

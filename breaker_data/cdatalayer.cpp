@@ -1,0 +1,715 @@
+#include "breaker_data/cdatalayer.h"
+
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QDateTime>
+#include <limits>
+
+namespace {
+
+const QString kSection = QStringLiteral("DataLayer");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString vbBoolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString hexUpper(int value)
+{
+    return QString::number(value, 16).toUpper();
+}
+
+// Sets a flag for the lifetime of a scope, so an exception never leaves it set.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
+{
+    guarded("Class_Initialize", [&] {
+        m_Debugmessage = true;
+        m_link = std::make_unique<clsLSCom>();
+        connect(m_link.get(), &clsLSCom::Datenuebernahme, this,
+                [this](const ReceiveMatrix& data) { mSchnittstelle_Datenuebernahme(data); }, Qt::DirectConnection);
+        connect(m_link.get(), &clsLSCom::KommandoErteilt, this,
+                [this](bool ok) { mSchnittstelle_KommandoErteilt(ok); }, Qt::DirectConnection);
+        connect(m_link.get(), &clsLSCom::DatenUebergeben, this,
+                [this](bool ok) { mSchnittstelle_DatenUebergeben(ok); }, Qt::DirectConnection);
+        // A command the link had to drop unacknowledged is told to the user, not lost silently.
+        connect(m_link.get(), &clsLSCom::KommandoVerworfen, this,
+                [this](quint8, const QString& text) { emit Message(text); }, Qt::DirectConnection);
+        connect(m_link.get(), &clsLSCom::OnCommState2, this,
+                [this](ComState state) { mSchnittstelle_OnCommState2(state); }, Qt::DirectConnection);
+        m_statusQueue.clear();
+        m_PortNr = 1;
+        m_Startwert = 6;
+        debug(QStringLiteral("Class_Initialize, InitialisiereSendeBuffer"));
+    });
+    InitRecords(true);
+}
+
+CDataLayer::~CDataLayer()
+{
+    guarded("Class_Terminate", [&] {
+        if (m_link)
+            disconnect(m_link.get(), nullptr, this, nullptr);
+        m_link.reset();
+        m_statusQueue.clear();
+        debug(QStringLiteral("Class_Terminate"));
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+void CDataLayer::debug(const QString& text)
+{
+    if (m_Debugmessage)
+        emit DebugPrint(text);
+}
+
+void CDataLayer::setLinkState(LinkState state)
+{
+    m_linkState = state;
+    emit OnLinkState(state);
+}
+
+void CDataLayer::guarded(const char* procedure, const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QString::fromLatin1(procedure), e.number(), e.description(), e.line());
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QString::fromLatin1(procedure), vb::ErrInvalidProcedureCall,
+                                             QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// One poll tick off a 16-bit countdown; it stops at the lowest value instead of wrapping round to
+// the highest and counting down to zero again.
+int16_t CDataLayer::countDown(int16_t value)
+{
+    return value == std::numeric_limits<int16_t>::min() ? value : static_cast<int16_t>(value - 1);
+}
+
+// Twice the start value, held within 16 bits.
+int16_t CDataLayer::doubledStartwert() const
+{
+    const int doubled = 2 * static_cast<int>(m_Startwert);
+    if (doubled > std::numeric_limits<int16_t>::max())
+        return std::numeric_limits<int16_t>::max();
+    if (doubled < std::numeric_limits<int16_t>::min())
+        return std::numeric_limits<int16_t>::min();
+    return static_cast<int16_t>(doubled);
+}
+
+QString CDataLayer::GetText(int n) const
+{
+    return lookupText(m_obKyrResText, kSection, n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matrices
+
+uint8_t CDataLayer::Sendedaten(int page, int byte) const
+{
+    if (page < 0 || page > 7 || byte < 0 || byte > 4) {
+        MsgBox(QStringLiteral("Parameters are out of Range (0 To 7, 0 To 4)"), vb::vbOKOnly, QStringLiteral("Sendedaten"));
+        return 0;
+    }
+    return m_Sendedaten[page][byte];
+}
+
+void CDataLayer::setSendedaten(int page, int byte, uint8_t value)
+{
+    if (page < 0 || page > 7 || byte < 0 || byte > 4) {
+        MsgBox(QStringLiteral("Parameters are out of Range (0 To 7, 0 To 4)"), vb::vbOKOnly, QStringLiteral("Sendedaten"));
+        return;
+    }
+    m_Sendedaten[page][byte] = value;
+}
+
+uint8_t CDataLayer::Empfangsdaten(int block, int byte) const
+{
+    if (block < 0 || block > 15 || byte < 0 || byte > 4) {
+        MsgBox(QStringLiteral("Parameters are out of Range (0 To 15, 0 To 4)"), vb::vbOKOnly, QStringLiteral("Empfangsdaten"));
+        return 0;
+    }
+    return m_Empfangsdaten[block][byte];
+}
+
+void CDataLayer::setEmpfangsdaten(int block, int byte, uint8_t value)
+{
+    if (block < 0 || block > 15 || byte < 0 || byte > 4) {
+        MsgBox(QStringLiteral("Parameters are out of Range (0 To 15, 0 To 4)"), vb::vbOKOnly, QStringLiteral("Empfangsdaten"));
+        return;
+    }
+    m_Empfangsdaten[block][byte] = value;
+}
+
+void CDataLayer::InitRecvData()
+{
+    for (auto& row : m_Empfangsdaten)
+        row.fill(0);
+    // A block flag says that its row holds a block that arrived. A cycle stored before a new
+    // mode or page was requested would otherwise be evaluated from the zeroed rows: firmware
+    // 0.0.0 (and the link dropped as unsupported), settings and live data all 0.
+    m_bBlock_Changed.fill(false);
+    m_anyBlockChanged = false;
+}
+
+void CDataLayer::InitSendData()
+{
+    for (int p = 0; p < 8; ++p) {
+        m_Sendedaten[p][0] = static_cast<uint8_t>(0x10 + p);
+        for (int b = 1; b <= 4; ++b)
+            m_Sendedaten[p][b] = 0;
+    }
+}
+
+void CDataLayer::SetSendedatenblockNull(int page, int first, int last)
+{
+    for (int b = first; b <= last; ++b)
+        setSendedaten(page, b, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link control
+
+void CDataLayer::Link()
+{
+    guarded("Link", [&] {
+        emit InitPages();
+        m_DeviceData.iGeraetetyp = 255;
+        m_DeviceData.iWandlertyp = 255;
+        if (!m_DemoMode) {
+            InitSendData();
+            InitRecvData();
+            InitRecords(false);
+        } else {
+            m_CommunicationRunning = false;
+            mConnected = true;
+        }
+        setLinkState(TryConnect);
+        if (!m_DemoMode) {
+            m_link->InitialisiereSendeBuffer();
+            m_link->setPortNr(m_PortNr);
+            m_link->setCommState(true);
+            if (m_portState == comPortOpen) {
+                m_comErrorCount = doubledStartwert();
+                mConnected = true;
+            } else if (m_portState == comPortError) {
+                setLinkState(Offline);
+            }
+        }
+        debug(QStringLiteral("Link->CommState = True"));
+    });
+}
+
+void CDataLayer::Unlink()
+{
+    guarded("Unlink", [&] {
+        mConnected = false;
+        m_CommunicationRunning = false;
+        if (!m_DemoMode)
+            m_link->setCommState(false);
+        setLinkState(Offline);
+        debug(QStringLiteral("Unlink->CommState = False"));
+    });
+}
+
+void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
+{
+    guarded("mSchnittstelle_Datenuebernahme", [&] {
+        if (!mConnected || mDatenAuswertung) {
+            debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
+            return;
+        }
+        m_anyBlockChanged = false;
+        m_newCycle = false;
+        for (int i = 0; i < 16; ++i) {
+            if (m_identificationData)
+                m_bBlock_Changed[i] = false;
+            if (Databuffer[i][0] != 0) {
+                m_bBlock_Changed[i] = true;
+                m_anyBlockChanged = true;
+                m_newCycle = true;
+                m_Empfangsdaten[i] = Databuffer[i];
+            }
+        }
+        if (m_newCycle) {
+            m_tryConnectCount = m_Startwert;
+            m_comErrorCount = doubledStartwert();
+            if (m_linkState == TryConnect) {
+                m_CommunicationRunning = true;
+                setLinkState(Online);
+            }
+        }
+        debug(QStringLiteral("mSchnittstelle_Datenuebernahme"));
+    });
+}
+
+void CDataLayer::NewData()
+{
+    guarded("NewData", [&] {
+        if (!m_CommunicationRunning && !m_DemoMode) {
+            if (!mConnected)
+                return;
+            m_comErrorCount = countDown(m_comErrorCount);
+            if (m_portState == comPortError || m_comErrorCount == 0) {
+                setLinkState(ComError);
+                QString t34 = GetText(34);
+                t34.chop(1);
+                emit Message(GetText(33) + kCrLf + t34 + QLatin1Char(' ') + GetText(35));
+            }
+            return;
+        }
+        if (!m_DemoMode && !m_newCycle) {
+            debug(QStringLiteral("NewData:Keine neuen Daten da!"));
+            m_tryConnectCount = countDown(m_tryConnectCount);
+            m_comErrorCount = countDown(m_comErrorCount);
+            if (m_tryConnectCount == 0)
+                setLinkState(TryConnect);
+            if (m_portState == comPortError || m_comErrorCount == 0) {
+                setLinkState(ComError);
+                emit Message(GetText(32) + kCrLf + GetText(34));
+            }
+            return;
+        }
+        m_newCycle = false;
+        FlagGuard evaluating(mDatenAuswertung);
+        const bool result = WerteUebernehmen();
+        if (result) {
+            emit OnDataChanged(true);
+        } else if (!m_bDeviceKnown) {
+            Unlink();
+            emit Message(GetText(10) + kCrLf + GetText(37) + QLatin1Char(' ') + m_strDeviceName + kCrLf + GetText(11));
+            emit InitPages();
+        } else if (!m_bFirmwareOk) {
+            Unlink();
+            QString t36 = GetText(36);
+            t36.replace(QStringLiteral("xxx"), m_DeviceData.VersionLS_SW);
+            emit Message(t36 + kCrLf + GetText(37) + QLatin1Char(' ') + m_DeviceData.strBaugruppe + kCrLf + GetText(11));
+            emit InitPages();
+        }
+        debug(QStringLiteral("NewData->OnDataChanged(") + vbBoolText(result) + QLatin1Char(')'));
+    });
+}
+
+void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
+{
+    guarded("SendPageCommand", [&] {
+        m_requestedMode = SelectedMode;
+        m_requestedPage = SelectedPage;
+        if (SelectedPage >= 0 && SelectedPage <= 4)
+            mPageCommand = static_cast<uint8_t>(CmdPageBase + SelectedPage);
+        debug(QStringLiteral("SendPageCommand mPageCommand=&H") + hexUpper(mPageCommand));
+        if (m_requestedMode != m_reportedMode || m_requestedPage != m_reportedPage)
+            InitRecvData();
+    });
+}
+
+void CDataLayer::mSchnittstelle_KommandoErteilt(bool boolSuccess)
+{
+    guarded("mSchnittstelle_KommandoErteilt", [&] {
+        if (!boolSuccess)
+            return;
+        if (m_reportedPage == m_requestedPage) {
+            debug(QStringLiteral("mSchnittstelle_KommandoErteilt"));
+        } else {
+            m_reportedPage = m_requestedPage;
+            m_link->SendeKommando(mPageCommand);
+            debug(QStringLiteral("mSchnittstelle_KommandoErteilt->SendeKommando mPageCommand=&H") + hexUpper(mPageCommand));
+        }
+    });
+}
+
+void CDataLayer::mSchnittstelle_DatenUebergeben(bool boolSuccess)
+{
+    guarded("mSchnittstelle_DatenUebergeben", [&] {
+        if (!boolSuccess)
+            emit Message(QStringLiteral("Fehler bei Übergabe!"));
+        debug(QStringLiteral("mSchnittstelle_DatenUebergeben"));
+    });
+}
+
+void CDataLayer::mSchnittstelle_OnCommState2(ComState NewCommState)
+{
+    m_portState = NewCommState;
+}
+
+void CDataLayer::SendCommandNew(CommandNew NewCommand)
+{
+    guarded("SendCommandNew", [&] {
+        if (m_DemoMode) {
+            if (NewCommand == SetToTrip)
+                emit OnTripCommandDemo();
+            return;
+        }
+        const int type = m_DeviceData.iGeraetetyp;
+        const bool withPages = type == 0 || type == 1 || type == 2 || type == 5;
+        const bool frame34 = m_DeviceData.Baugroesse == 3 || m_DeviceData.Baugroesse == 4;
+        const ParameterType hw = m_AktDaten.HW;
+        switch (NewCommand) {
+        case SetSwitchValues:
+        case SetMinValues: {
+            const bool min = NewCommand == SetMinValues;
+            auto pick = [min](uint8_t v) { return min ? uint8_t(0) : v; };
+            if (withPages) {
+                setSendedaten(3, 1, pick(hw.Ir));
+                setSendedaten(3, 2, pick(hw.Ii));
+                if (type != 0)
+                    setSendedaten(3, 3, pick(hw.Tr));
+                setSendedaten(3, 4, pick(hw.Isd));
+                setSendedaten(4, 1, pick(hw.Tsd));
+                if (frame34)
+                    setSendedaten(4, 4, static_cast<uint8_t>(hw.ParamByte & (min ? 1 : 3)));
+                setSendedaten(7, 4, static_cast<uint8_t>(ParamsChangedWithSW));
+            }
+            if (m_DeviceData.bMitIdnModul) {
+                setSendedaten(4, 2, pick(hw.Idn));
+                setSendedaten(4, 3, pick(hw.Tvdn));
+            }
+            m_link->AktualisiereSendedaten(m_Sendedaten);
+            break;
+        }
+        case SetToTrip:
+            m_link->SendeKommando(CmdTrip);
+            debug(QStringLiteral("SendeKommando SetToTrip"));
+            break;
+        }
+    });
+}
+
+void CDataLayer::SetSendedaten(int16_t Secs)
+{
+    guarded("SetSendedaten", [&] { writeClock(Secs, Clock::instance().now()); });
+}
+
+// Pages 5 and 6 from one reading of the clock, so a minute or hour boundary between reads cannot
+// put a wrong time into the pages.
+void CDataLayer::writeClock(int16_t secs, const QDateTime& now)
+{
+    setSendedaten(5, 3, vb::CByte(secs));
+    setSendedaten(5, 4, static_cast<uint8_t>(now.time().minute()));
+    setSendedaten(6, 1, static_cast<uint8_t>(now.time().hour()));
+    setSendedaten(6, 2, static_cast<uint8_t>(now.date().day()));
+    setSendedaten(6, 3, static_cast<uint8_t>(now.date().month()));
+    setSendedaten(6, 4, static_cast<uint8_t>(now.date().year() % 100));
+}
+
+void CDataLayer::AktualisiereSendedaten()
+{
+    guarded("AktualisiereSendedaten", [&] {
+        if (!m_DemoMode && m_CommunicationRunning)
+            m_link->AktualisiereSendedaten(m_Sendedaten);
+    });
+}
+
+void CDataLayer::SendParamUpdate()
+{
+    guarded("SendParamUpdate", [&] {
+        for (int p = 0; p <= 2; ++p)
+            SetSendedatenblockNull(p, 1, 4);
+        setSendedaten(3, 1, m_NewParam.Ir);
+        setSendedaten(3, 2, m_NewParam.Ii);
+        setSendedaten(3, 3, m_NewParam.Tr);
+        setSendedaten(3, 4, m_NewParam.Isd);
+        setSendedaten(4, 1, m_NewParam.Tsd);
+        setSendedaten(4, 2, m_NewParam.Idn);
+        setSendedaten(4, 3, m_NewParam.Tvdn);
+        setSendedaten(4, 4, m_NewParam.ParamByte);
+        SetSendedatenblockNull(5, 1, 2);
+        const QDateTime now = Clock::instance().now();
+        writeClock(static_cast<int16_t>(now.time().second()), now);
+        const uint32_t serial = static_cast<uint32_t>(m_DeviceData.Seriennummer);
+        setSendedaten(7, 1, static_cast<uint8_t>((serial >> 16) & 0xFF));
+        setSendedaten(7, 2, static_cast<uint8_t>((serial >> 8) & 0xFF));
+        setSendedaten(7, 3, static_cast<uint8_t>(serial & 0xFF));
+        setSendedaten(7, 4, static_cast<uint8_t>(ParamsChangedWithSW));
+        AktualisiereSendedaten();
+        debug(QStringLiteral("Ir=%1,Ii=%2,Isd=%3,Tr=%4Tsd=%5Idn=%6")
+                  .arg(m_NewParam.Ir).arg(m_NewParam.Ii).arg(m_NewParam.Isd)
+                  .arg(m_NewParam.Tr).arg(m_NewParam.Tsd).arg(m_NewParam.Idn));
+        m_NewParam = ParameterType{};
+    });
+}
+
+void CDataLayer::IsBlockChanged(bool& bResult, BlockFlags& arrBlock_Changed)
+{
+    guarded("IsBlockChanged", [&] {
+        arrBlock_Changed = m_bBlock_Changed;
+        bResult = m_anyBlockChanged;
+        if (m_DemoMode)
+            m_bBlock_Changed.fill(false);
+        debug(QStringLiteral("BlockIsChanged=") + vbBoolText(bResult));
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+void CDataLayer::setSollParam(const ParameterType& v)
+{
+    m_SollParam = v;
+    SetParamVals(m_SollParam, m_SollParamVal);
+}
+
+void CDataLayer::setDiagnose(const DiagnoseType& v)
+{
+    m_Diagnose = v;
+    m_newDemoDiagnoses = true;
+}
+
+void CDataLayer::InitRecords(bool bAll)
+{
+    guarded("InitDevData", [&] {
+        DeviceDataType fresh;
+        fresh.strBaugruppe = m_cachedTexts[4];
+        fresh.strGeraet = m_cachedTexts[4];
+        fresh.RelativStrom = m_DeviceData.RelativStrom;
+        m_DeviceData = fresh;
+        m_identificationData = false;
+    });
+    guarded("InitAktDaten", [&] {
+        LS_DataType fresh;
+        fresh.UEff12 = m_AktDaten.UEff12;
+        fresh.UEff23 = m_AktDaten.UEff23;
+        fresh.UEff13 = m_AktDaten.UEff13;
+        fresh.UEff1N = m_AktDaten.UEff1N;
+        fresh.UEff2N = m_AktDaten.UEff2N;
+        fresh.UEff3N = m_AktDaten.UEff3N;
+        m_AktDaten = fresh;
+    });
+    guarded("InitParam", [&] {
+        m_AktParam = ParameterType{};
+        m_DemoAktParam = ParameterType{};
+        m_AktParamVal = ParameterValType{};
+        if (bAll) {
+            m_NewParam = ParameterType{};
+            m_SollParam = ParameterType{};
+        }
+    });
+    guarded("InitDiagnose", [&] {
+        const uint8_t cycles = m_Diagnose.Schaltspiele;
+        m_Diagnose = DiagnoseType{};
+        m_Diagnose.Schaltspiele = cycles;
+    });
+    m_lVariantNumber = 0;
+}
+
+void CDataLayer::CalcIMax()
+{
+    int32_t m = 0;
+    for (int32_t v : {m_AktDaten.IEff1, m_AktDaten.IEff2, m_AktDaten.IEff3, m_AktDaten.IEff4})
+        m = std::max(m, v);
+    m_AktDaten.iMax = m;
+}
+
+void CDataLayer::setDebugmessage(bool v)
+{
+    m_Debugmessage = v;
+    m_link->setDebugmessage(v);
+}
+
+void CDataLayer::setiLanguage(int16_t v)
+{
+    if (v == m_iLanguage)
+        return;
+    m_iLanguage = v;
+    m_link->setiLanguage(v);
+    for (int n = 1; n <= 3; ++n)
+        m_cachedTexts[n] = GetText(n);
+    for (int i = 0; i < 5; ++i)
+        m_phaseTexts[i] = QString::number(i);
+    for (int i = 0; i < 4; ++i)
+        m_modelTexts[i] = QString::number(i + 1);
+    m_cachedTexts[4] = GetText(4);
+}
+
+void CDataLayer::setobKyrResText(ITextLookup* v)
+{
+    m_obKyrResText = v;
+    m_link->setobKyrResText(v);
+}
+
+void CDataLayer::SetDevData()
+{
+    // Each step reports its own failure and the next one still runs.
+    guarded("SetDevData", [&] { m_DeviceData.bNullstrom = m_DeviceData.strNullstrom != QStringLiteral("-"); });
+    guarded("SetDevData", [&] {
+        if (!m_obKyrInfo)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        m_DeviceData.Baugroesse = vb::CInt(vb::Val(m_obKyrInfo->GetDevParam(m_DeviceData.strBaugruppe, QStringLiteral("Baugroesse"))));
+    });
+    guarded("SetDevData", [&] {
+        const int frame = m_DeviceData.Baugroesse;
+        int16_t& code = m_DeviceData.iWandlertyp;
+        switch (m_DeviceData.Iu) {
+        case 63: code = BG2_63A; break;
+        case 100: code = BG2_100A; break;
+        case 160: code = BG2_160A; break;
+        case 250: code = frame == 2 ? int16_t(BG2_250A) : frame == 3 ? int16_t(BG3_250A) : int16_t(Wandlertype_undef); break;
+        case 400: code = BG3_400A; break;
+        case 630: code = frame == 3 ? int16_t(BG3_630A) : frame == 4 ? int16_t(BG4_630A) : int16_t(Wandlertype_undef); break;
+        case 800: code = BG4_800A; break;
+        case 1000: code = BG4_1000A; break;
+        case 1250: code = BG4_1250A; break;
+        case 1600: code = BG4_1600A; break;
+        default: break;
+        }
+    });
+    guarded("SetDevData", [&] { m_DeviceData.iGeraetetyp = vb::CInt(vb::CDbl(m_DeviceData.strGeraetetyp)); });
+}
+
+bool CDataLayer::ValidVersion(uint8_t b)
+{
+    bool ok = false;
+    guarded("ValidVersion", [&] {
+        if (!m_obKyrInfo)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        const QString f = FWByteToString(b);
+        ok = m_obKyrInfo->CheckParamFWVersion(m_DeviceData.strBaugruppe, f);
+        if (ok)
+            m_obKyrInfo->SetTUVersion(f);
+    });
+    return ok;
+}
+
+QString CDataLayer::FWByteToString(uint8_t b)
+{
+    return QStringLiteral("%1.%2.%3").arg(b >> 6).arg((b >> 3) & 7).arg(b & 7);
+}
+
+uint8_t CDataLayer::FWStringToByte(const QString& strFW)
+{
+    uint8_t result = 0;
+    guarded("FWStringToByte", [&] {
+        if (strFW.isEmpty())
+            return;
+        const QStringList parts = strFW.split(QLatin1Char('.'));
+        if (parts.size() != 3)
+            throw vb::VbError::standard(vb::ErrTypeMismatch);
+        int n[3];
+        for (int i = 0; i < 3; ++i) {
+            bool ok = false;
+            n[i] = parts[i].trimmed().toInt(&ok);
+            if (!ok)
+                throw vb::VbError::standard(vb::ErrTypeMismatch);
+        }
+        if (n[0] < 0 || n[0] > 3 || n[1] < 0 || n[1] > 7 || n[2] < 0 || n[2] > 7)
+            throw vb::VbError::standard(vb::ErrOverflow);
+        result = static_cast<uint8_t>(n[0] * 64 + n[1] * 8 + n[2]);
+    });
+    return result;
+}
+
+uint8_t CDataLayer::Get_ParamByte(bool bI2T, bool bAsym)
+{
+    return static_cast<uint8_t>((bI2T ? 1 : 0) | (bAsym ? 2 : 0));
+}
+
+bool CDataLayer::Get_I2T(uint8_t ParamByte)
+{
+    return (ParamByte & 1) != 0;
+}
+
+bool CDataLayer::Get_Asym(uint8_t ParamByte)
+{
+    return (ParamByte & 2) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Demo records
+
+void CDataLayer::SetDemoParam(int16_t iParam, uint8_t byteValue)
+{
+    struct Slot { uint8_t ParameterType::*field; int block; };
+    static const Slot table[8] = {
+        {&ParameterType::Ii, 12}, {&ParameterType::Isd, 12}, {&ParameterType::Idn, 13}, {&ParameterType::Ir, 12},
+        {&ParameterType::Tsd, 13}, {&ParameterType::Tvdn, 13}, {&ParameterType::Tr, 12}, {&ParameterType::ParamByte, 13},
+    };
+    if (iParam < 0 || iParam > 7)
+        return;
+    m_DemoAktParam.*table[iParam].field = byteValue;
+    m_bBlock_Changed[table[iParam].block] = true;
+}
+
+void CDataLayer::SetDemoStroeme(int16_t iStrom, float sValue)
+{
+    static const int blocks[5] = {0, 0, 1, 1, 2};
+    if (iStrom < 1 || iStrom > 5)
+        return;
+    m_DemoStroeme[iStrom - 1] = sValue;
+    m_bBlock_Changed[blocks[iStrom - 1]] = true;
+}
+
+int16_t CDataLayer::StatusAenderung()
+{
+    if (m_statusQueue.empty())
+        return m_lastStatus;
+    const int16_t first = m_statusQueue.front();
+    m_statusQueue.pop_front();
+    return first;
+}
+
+void CDataLayer::setStatusAenderung(int16_t v)
+{
+    m_statusQueue.push_back(v);
+    m_lastStatus = v;
+}
+
+void CDataLayer::setDemoDiagnose(const DiagnoseType& v)
+{
+    m_DemoDiagnose = v;
+    m_newDemoDiagnoses = true;
+}
+
+void CDataLayer::setDemoAktDaten(const LS_DataType& v)
+{
+    m_DemoAktDaten = v;
+    m_bBlock_Changed[9] = true;
+    m_bBlock_Changed[10] = true;
+}
+
+void CDataLayer::setDemoAktDatenVal(const LS_DataValType& v)
+{
+    m_DemoAktDatenVal = v;
+    m_bBlock_Changed[10] = true;
+    m_bBlock_Changed[11] = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Project load
+
+void CDataLayer::LoadData()
+{
+    guarded("LoadData", [&] {
+        FlagGuard loading(mDatenAuswertung);
+        SetDevData();
+        SetParams(m_AktParam, m_AktParamVal);
+        SetParams(m_SollParam, m_SollParamVal);
+        SetAktDaten();
+        for (int16_t i = 0; i <= 9; ++i) {
+            if (m_Diagnose.Nr[i].DatenVorhanden)
+                SetDiagnose(i);
+        }
+        m_bBlock_Changed.fill(true);
+        m_anyBlockChanged = true;
+        m_reportedMode = Datamode;
+        emit OnLoadData();
+    });
+}

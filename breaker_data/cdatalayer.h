@@ -1,0 +1,284 @@
+#pragma once
+
+// The breaker data layer: owns the serial link to the trip unit, keeps the link state and the poll
+// countdowns, stores each receive cycle with its block flags, fills the send pages (settings,
+// clock, serial number) and sends commands, keeps every breaker record with its display form and
+// turns setting indices into values through the device database.
+//
+// Everything runs on the user-interface thread; events are signals raised synchronously.
+
+#include "breaker_data/breakerrecords.h"
+#include "breaker_link/clslscom.h"
+#include "interfaces/devicelookup.h"
+#include "interfaces/sharedtypes.h"
+#include "interfaces/textlookup.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class LookupMemo;
+
+class CDataLayer : public QObject {
+    Q_OBJECT
+public:
+    // Rows of 5 bytes, byte 0 the header: 16 received blocks, 8 send pages.
+    using ReceiveMatrix = LSBlockMatrix;
+    using SendMatrix = LSPageMatrix;
+    using BlockFlags = std::array<bool, 16>;
+
+    // Command bytes.
+    static constexpr uint8_t CmdPageBase = 0x24;
+    static constexpr uint8_t CmdStartDiagnosis = 0x28;
+    static constexpr uint8_t CmdLeaveDiagnosis = 0x2A;
+    static constexpr uint8_t CmdTrip = 0x35;
+
+    explicit CDataLayer(QObject* parent = nullptr);
+    ~CDataLayer() override;
+
+    // --- Link control, poll step, send pages and commands ---
+    Betriebsart Mode() const { return m_reportedMode; }
+    void SendCommandNew(CommandNew NewCommand);
+    void SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage);
+    void SendParamUpdate();
+    void SetSendedaten(int16_t Secs);
+    void AktualisiereSendedaten();
+    void NewData();
+    void LoadData();
+    void Link();
+    void Unlink();
+    void IsBlockChanged(bool& bResult, BlockFlags& arrBlock_Changed);
+
+    // --- Records (copies in and out) ---
+    ParameterType AktParam() const { return m_AktParam; }
+    void setAktParam(const ParameterType& v) { m_AktParam = v; }
+    ParameterType NewParam() const { return m_NewParam; }
+    void setNewParam(const ParameterType& v) { m_NewParam = v; }
+    ParameterType SollParam() const { return m_SollParam; }
+    void setSollParam(const ParameterType& v);
+    LS_DataType AktDaten() const { return m_AktDaten; }
+    void setAktDaten(const LS_DataType& v) { m_AktDaten = v; }
+    DiagnoseType Diagnose() const { return m_Diagnose; }
+    void setDiagnose(const DiagnoseType& v);
+    DeviceDataType DeviceData() const { return m_DeviceData; }
+    void setDeviceData(const DeviceDataType& v) { m_DeviceData = v; }
+    DeviceDataType NewDeviceData() const { return m_NewDeviceData; }
+    void setNewDeviceData(const DeviceDataType& v) { m_NewDeviceData = v; }
+    bool CommunicationRunning() const { return m_CommunicationRunning; }
+    int16_t Datensatznr() const { return m_reportedPage; }
+    int16_t PortNr() const { return m_PortNr; }
+    void setPortNr(int16_t v) { m_PortNr = v; }
+    CommentType Comments() const { return m_Comments; }
+    void setComments(const CommentType& v) { m_Comments = v; }
+    clsLSCom* pCommunication() const { return m_link.get(); }
+
+    // --- Setting values and texts of an index for the identified breaker ---
+    float IrSet(uint8_t iIndex);
+    QString IrSetText(uint8_t iIndex);
+    float IiSet(uint8_t iIndex);
+    QString IiSetText(uint8_t iIndex);
+    float IsdSet(uint8_t iIndex);
+    QString IsdSetText(uint8_t iIndex);
+    float IdnSet(uint8_t iIndex);
+    QString IdnSetText(uint8_t iIndex);
+    int16_t TrSet(uint8_t iIndex);
+    QString TrSetText(uint8_t iIndex);
+    int16_t TsdSet(uint8_t iIndex);
+    QString TsdSetText(uint8_t iIndex);
+    int16_t TvdnSet(uint8_t iIndex);
+    QString TvdnSetText(uint8_t iIndex);
+
+    ParameterValType AktParamVal() const { return m_AktParamVal; }
+    void setAktParamVal(const ParameterValType& v) { m_AktParamVal = v; }
+    ParameterValType SollParamVal() const { return m_SollParamVal; }
+    void setSollParamVal(const ParameterValType& v) { m_SollParamVal = v; }
+    LS_DataValType AktDatenVal() const { return m_AktDatenVal; }
+    void setAktDatenVal(const LS_DataValType& v) { m_AktDatenVal = v; }
+    DiagnoseValType DiagnoseVal() const { return m_DiagnoseVal; }
+    void setDiagnoseVal(const DiagnoseValType& v) { m_DiagnoseVal = v; }
+
+    int16_t Startwert() const { return m_Startwert; }
+    void setStartwert(int16_t v) { m_Startwert = v; }
+
+    uint8_t Get_ParamByte(bool bI2T, bool bAsym);
+    bool Get_I2T(uint8_t ParamByte);
+    bool Get_Asym(uint8_t ParamByte);
+    uint8_t FWStringToByte(const QString& strFW);
+
+    bool Debugmessage() const { return m_Debugmessage; }
+    void setDebugmessage(bool v);
+    int16_t iLanguage() const { return m_iLanguage; }
+    void setiLanguage(int16_t v);
+    IDeviceLookup* obKyrInfo() const { return m_obKyrInfo; }
+    void setobKyrInfo(IDeviceLookup* v) { m_obKyrInfo = v; }
+    ITextLookup* obKyrResText() const { return m_obKyrResText; }
+    void setobKyrResText(ITextLookup* v);
+
+    // --- Demo records: the simulated breaker that stands in for a trip unit ---
+    bool DemoMode() const { return m_DemoMode; }
+    void setDemoMode(bool v) { m_DemoMode = v; }
+    void SetDemoParam(int16_t iParam, uint8_t byteValue);
+    int16_t StatusAenderung();
+    void setStatusAenderung(int16_t v);
+    bool SimulationsDatenGeaendert() const { return m_SimulationsDatenGeaendert; }
+    void setSimulationsDatenGeaendert(bool v) { m_SimulationsDatenGeaendert = v; }
+    void SetDemoStroeme(int16_t iStrom, float sValue);
+    DiagnoseType DemoDiagnose() const { return m_DemoDiagnose; }
+    void setDemoDiagnose(const DiagnoseType& v);
+    DiagnoseValType DemoDiagnoseVal() const { return m_DemoDiagnoseVal; }
+    void setDemoDiagnoseVal(const DiagnoseValType& v) { m_DemoDiagnoseVal = v; }
+    DeviceDataType DemoDeviceData() const { return m_DemoDeviceData; }
+    void setDemoDeviceData(const DeviceDataType& v) { m_DemoDeviceData = v; }
+    ParameterType DemoAktParam() const { return m_DemoAktParam; }
+    void setDemoAktParam(const ParameterType& v) { m_DemoAktParam = v; }
+    ParameterValType DemoAktParamVal() const { return m_DemoAktParamVal; }
+    void setDemoAktParamVal(const ParameterValType& v) { m_DemoAktParamVal = v; }
+    LS_DataType DemoAktDaten() const { return m_DemoAktDaten; }
+    void setDemoAktDaten(const LS_DataType& v);
+    LS_DataValType DemoAktDatenVal() const { return m_DemoAktDatenVal; }
+    void setDemoAktDatenVal(const LS_DataValType& v);
+
+    // Identification data present (cleared with the identification record).
+    bool m_bIdentificationData() const { return m_identificationData; }
+    void set_m_bIdentificationData(bool v) { m_identificationData = v; }
+
+signals:
+    void InitPages();
+    void OnDataChanged(bool bResult);
+    void Message(const QString& sMsg);
+    void DebugPrint(const QString& sMsg);
+    void OnLinkState(LinkState myLinkState);
+    void OnLoadData();
+    void OnTripCommandDemo();
+
+protected:
+    // Handlers of the link's events.
+    void mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer);
+    void mSchnittstelle_KommandoErteilt(bool boolSuccess);
+    void mSchnittstelle_DatenUebergeben(bool boolSuccess);
+    void mSchnittstelle_OnCommState2(ComState NewCommState);
+
+    // Range-checked matrix access: outside the range a box, reads yield 0, writes do nothing.
+    uint8_t Sendedaten(int page, int byte) const;
+    void setSendedaten(int page, int byte, uint8_t value);
+    uint8_t Empfangsdaten(int block, int byte) const;
+    void setEmpfangsdaten(int block, int byte, uint8_t value);
+    void InitRecvData();
+    void InitSendData();
+    void SetSendedatenblockNull(int page, int first, int last);
+    void writeClock(int16_t secs, const QDateTime& now);
+
+    // The evaluation of the stored blocks into the records; true when the records were brought up
+    // to date. Called by NewData with the evaluation flag set.
+    bool WerteUebernehmen();
+    // The evaluation in demo mode, from the simulated records.
+    bool DemoWerteUebernehmen();
+    // Copies the simulated diagnosis records index and index + 1 that hold an event.
+    void Get_New_Diagnoses(int16_t& index);
+    // Identifies the device from the transformer, type and module bytes; true when it is known.
+    // A variant number of 0 is replaced by the last non-zero one.
+    bool ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t moduleByte, int32_t& variantNumber);
+
+    // Records and their start values.
+    void InitRecords(bool bAll);
+    void SetDevData();
+    bool ValidVersion(uint8_t b);
+    QString FWByteToString(uint8_t b);
+    QString GetText(int n) const;
+    void CalcIMax();
+
+    // Conversions between the raw records and their display forms.
+    void SetParamVals(const ParameterType& params, ParameterValType& vals);
+    void SetStatusVals(const StatusType& status, StatusValType& vals, bool bI2T);
+    void SetAktDatenVals();
+    void SetDiagnoseVals(int16_t i);
+    void SetParams(ParameterType& params, const ParameterValType& vals);
+    void SetStatus(StatusType& status, const StatusValType& vals);
+    void SetAktDaten();
+    void SetDiagnose(int16_t i);
+
+    void debug(const QString& text);
+    void setLinkState(LinkState state);
+    // Runs fn; a run-time error shows the standard box titled with the procedure's name.
+    void guarded(const char* procedure, const std::function<void()>& fn);
+    static int16_t countDown(int16_t value);
+    int16_t doubledStartwert() const;
+
+    // Records.
+    ParameterType m_AktParam;
+    ParameterType m_NewParam;
+    ParameterType m_SollParam;
+    LS_DataType m_AktDaten;
+    DiagnoseType m_Diagnose;
+    DeviceDataType m_DeviceData;
+    DeviceDataType m_NewDeviceData;
+    CommentType m_Comments;
+    ParameterValType m_AktParamVal;
+    ParameterValType m_SollParamVal;
+    LS_DataValType m_AktDatenVal;
+    DiagnoseValType m_DiagnoseVal;
+
+    // Demo records.
+    bool m_DemoMode = false;
+    DeviceDataType m_DemoDeviceData;
+    ParameterType m_DemoAktParam;
+    ParameterValType m_DemoAktParamVal;
+    std::array<float, 5> m_DemoStroeme{};  // phases 1-4, earth fault
+    LS_DataType m_DemoAktDaten;
+    LS_DataValType m_DemoAktDatenVal;
+    DiagnoseType m_DemoDiagnose;
+    DiagnoseValType m_DemoDiagnoseVal;
+    bool m_newDemoDiagnoses = false;
+    bool m_SimulationsDatenGeaendert = false;
+    std::deque<int16_t> m_statusQueue;
+    int16_t m_lastStatus = Status_Ok;
+
+    // Link state.
+    std::unique_ptr<clsLSCom> m_link;
+    ReceiveMatrix m_Empfangsdaten{};
+    SendMatrix m_Sendedaten{};
+    BlockFlags m_bBlock_Changed{};
+    bool m_anyBlockChanged = false;
+    bool m_newCycle = false;
+    bool mDatenAuswertung = false;
+    bool mConnected = false;
+    bool m_CommunicationRunning = false;
+    LinkState m_linkState = Offline;
+    int16_t m_tryConnectCount = 0;
+    int16_t m_comErrorCount = 0;
+    int16_t m_Startwert = 6;
+    ComState m_portState = comPortClose;
+    Betriebsart m_reportedMode = Datamode;
+    int16_t m_reportedPage = 0;
+    Betriebsart m_requestedMode = Datamode;
+    int16_t m_requestedPage = 0;
+    uint8_t mPageCommand = 0;
+    int16_t m_PortNr = 1;
+
+    // Identification state.
+    bool m_identificationData = false;
+    bool m_bDeviceKnown = false;
+    bool m_bFirmwareOk = false;
+    bool m_bNAVariant = false;
+    QString m_strDeviceName;
+    int32_t m_lVariantNumber = 0;
+
+    // Settings and references.
+    bool m_Debugmessage = true;
+    int16_t m_iLanguage = 0;
+    IDeviceLookup* m_obKyrInfo = nullptr;
+    // Answers of the device database kept across polls while the firmware version is fixed.
+    std::shared_ptr<LookupMemo> m_lookupMemo;
+    ITextLookup* m_obKyrResText = nullptr;
+
+    // Cached texts: "DataLayer" 1-4, phase-state digits "0"-"4", model-family digits "1"-"4".
+    std::array<QString, 5> m_cachedTexts;  // index 1..4 used
+    std::array<QString, 5> m_phaseTexts;
+    std::array<QString, 4> m_modelTexts;
+};

@@ -1,0 +1,335 @@
+// Setting values and texts of an index, and the conversions between the raw breaker records and
+// their display forms.
+
+#include "breaker_data/cdatalayer.h"
+
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+namespace {
+
+const QString kObi = QStringLiteral("o.Bi.");
+
+IDeviceLookup& database(IDeviceLookup* info)
+{
+    if (!info)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *info;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Value tables. An index outside the range never reaches the database.
+
+float CDataLayer::IrSet(uint8_t iIndex)
+{
+    if (iIndex > 12)
+        return 0.5f;
+    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ir"), QString::number(iIndex))));
+}
+
+float CDataLayer::IiSet(uint8_t iIndex)
+{
+    if (iIndex > 8)
+        return 2.0f;
+    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ii"), QString::number(iIndex))));
+}
+
+float CDataLayer::IsdSet(uint8_t iIndex)
+{
+    if (iIndex > 8)
+        return 2.0f;
+    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Isd"), QString::number(iIndex))));
+}
+
+float CDataLayer::IdnSet(uint8_t iIndex)
+{
+    if (iIndex > 8)
+        return 0.2f;
+    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Idn"), QString::number(iIndex))));
+}
+
+int16_t CDataLayer::TrSet(uint8_t iIndex)
+{
+    if (iIndex > 8)
+        return 2;
+    const QString t = database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
+    if (t == kObi)
+        return 0;
+    if (t.isEmpty())
+        return 2;
+    return vb::CInt(vb::Val(t));
+}
+
+int16_t CDataLayer::TsdSet(uint8_t iIndex)
+{
+    if (iIndex > 8)
+        return 0;
+    return vb::CInt(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex))));
+}
+
+int16_t CDataLayer::TvdnSet(uint8_t iIndex)
+{
+    if (iIndex > 8)
+        return 0;
+    return vb::CInt(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex))));
+}
+
+namespace {
+QString valueWithDepends(IDeviceLookup* info, const QString& type, const QString& name, uint8_t index)
+{
+    IDeviceLookup& db = database(info);
+    const QString value = db.GetValue(type, name, QString::number(index));
+    return value + QLatin1Char(' ') + db.GetDepends(type, name);
+}
+} // namespace
+
+QString CDataLayer::IrSetText(uint8_t iIndex)
+{
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Ir"), iIndex);
+}
+
+QString CDataLayer::IiSetText(uint8_t iIndex)
+{
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Ii"), iIndex);
+}
+
+QString CDataLayer::IsdSetText(uint8_t iIndex)
+{
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Isd"), iIndex);
+}
+
+QString CDataLayer::IdnSetText(uint8_t iIndex)
+{
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Idn"), iIndex);
+}
+
+QString CDataLayer::TrSetText(uint8_t iIndex)
+{
+    const QString t = database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
+    if (t == kObi)
+        return GetText(12);
+    if (t.isEmpty())
+        return QString();
+    return t + QStringLiteral(" s");
+}
+
+QString CDataLayer::TsdSetText(uint8_t iIndex)
+{
+    if (iIndex == 9)
+        return QStringLiteral("0 s");
+    return database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex)) + QStringLiteral(" ms");
+}
+
+QString CDataLayer::TvdnSetText(uint8_t iIndex)
+{
+    if (iIndex == 9)
+        return QStringLiteral("0 s");
+    return database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex)) + QStringLiteral(" ms");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raw to display form
+
+void CDataLayer::SetParamVals(const ParameterType& params, ParameterValType& vals)
+{
+    guarded("SetParamVals", [&] {
+        vals.Ir = IrSet(params.Ir);
+        vals.Ii = IiSet(params.Ii);
+        vals.Isd = IsdSet(params.Isd);
+        vals.Idn = IdnSet(params.Idn);
+        vals.Tr = TrSet(params.Tr);
+        vals.Tsd = TsdSet(params.Tsd);
+        vals.Tvdn = TvdnSet(params.Tvdn);
+        vals.I2T = Get_I2T(params.ParamByte);
+        vals.Asym = Get_Asym(params.ParamByte);
+    });
+}
+
+void CDataLayer::SetStatusVals(const StatusType& status, StatusValType& vals, bool bI2T)
+{
+    guarded("SetStatusVals", [&] {
+        vals.bIi = vals.bIsd = vals.bIr = vals.bIdn = vals.bI2T = vals.HSel = vals.Com = vals.Temp = false;
+        vals.HWErr = vals.Ueberl1 = vals.Ueberl2 = vals.Lastwng = vals.Unsymm = false;
+
+        const uint8_t trip = status.TripStatus;
+        vals.bIi = trip & 0x01;
+        if (trip & 0x02) {
+            if (bI2T)
+                vals.bI2T = true;
+            else
+                vals.bIsd = true;
+        }
+        vals.bIr = trip & 0x04;
+        vals.bIdn = trip & 0x08;
+        vals.HSel = trip & 0x10;
+        vals.Com = trip & 0x20;
+        vals.Temp = trip & 0x40;
+
+        const uint8_t alarm = status.AlarmStatus;
+        vals.Lastwng = alarm & 0x01;
+        vals.Ueberl1 = alarm & 0x02;
+        vals.Ueberl2 = alarm & 0x04;
+        vals.HWErr = alarm & 0x08;
+        vals.Unsymm = alarm & 0x10;
+
+        QString* phases[4] = {&vals.Phase1, &vals.Phase2, &vals.Phase3, &vals.Phase4};
+        for (int n = 0; n < 4; ++n) {
+            if (status.StatusBytes[3] & (1 << n))
+                *phases[n] = m_phaseTexts[4];
+            else
+                *phases[n] = m_phaseTexts[(status.StatusBytes[2] >> (2 * n)) & 0x03];
+        }
+    });
+}
+
+namespace {
+// Transformer factor: the raw readings are in percent of the transformer current, the display in
+// percent of the rated current times the Ir setting.
+float transformerFactor(const DeviceDataType& dev)
+{
+    if (dev.Iu > 0 && dev.Iu <= 1600)
+        return dev.RelativStrom / static_cast<float>(dev.Iu);
+    return 1.0f;
+}
+} // namespace
+
+void CDataLayer::SetAktDatenVals()
+{
+    int step = 0;
+    try {
+        step = 1;
+        const float f = transformerFactor(m_DeviceData);
+        step = 2;
+        float r = 1.0f;
+        if (!database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
+            r = IrSet(m_AktParam.Ir);
+        step = 3;
+        if (r != 0.0f) {
+            const double rs = m_DeviceData.RelativStrom;
+            struct Pair { int32_t reading; float* rel; float* abs; };
+            const Pair pairs[5] = {
+                {m_AktDaten.IEff1, &m_AktDatenVal.IEff1rel, &m_AktDatenVal.IEff1abs},
+                {m_AktDaten.IEff2, &m_AktDatenVal.IEff2rel, &m_AktDatenVal.IEff2abs},
+                {m_AktDaten.IEff3, &m_AktDatenVal.IEff3rel, &m_AktDatenVal.IEff3abs},
+                {m_AktDaten.IEff4, &m_AktDatenVal.IEff4rel, &m_AktDatenVal.IEff4abs},
+                {m_AktDaten.iMax, &m_AktDatenVal.Imaxrel, &m_AktDatenVal.Imaxabs},
+            };
+            for (const Pair& p : pairs) {
+                *p.rel = static_cast<float>(static_cast<double>(f) * p.reading / r);
+                *p.abs = static_cast<float>(rs * p.reading / 100.0);
+            }
+        }
+        step = 4;
+        const float d = IdnSet(m_AktParam.Idn);
+        if (d != 0.0f) {
+            m_AktDatenVal.IdnEffrel = static_cast<float>(static_cast<double>(f) * m_AktDaten.IdnEff / d);
+            m_AktDatenVal.IdnEffabs = static_cast<float>(static_cast<double>(m_DeviceData.RelativStrom) * m_AktDaten.IdnEff / 100.0);
+        }
+        step = 5;
+        SetParamVals(m_AktDaten.HW, m_AktDatenVal.HW_Val);
+        SetStatusVals(m_AktDaten.Status, m_AktDatenVal.Status_Val, m_AktParamVal.I2T);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("SetAktDatenVals"), e.number(), e.description(), step);
+    }
+}
+
+void CDataLayer::SetDiagnoseVals(int16_t i)
+{
+    guarded("SetDiagnoseVals", [&] {
+        if (i < 0 || i > 9) {
+            debug(QStringLiteral("ungültiger Index für Diagnose:") + (i >= 0 ? QStringLiteral(" ") : QString()) + QString::number(i));
+            return;
+        }
+        SetParamVals(m_Diagnose.Nr[i].Params, m_DiagnoseVal.Nr[i].Params_Val);
+        SetStatusVals(m_Diagnose.Nr[i].Status, m_DiagnoseVal.Nr[i].Status_Val, m_AktParamVal.I2T);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display form to raw
+
+void CDataLayer::SetParams(ParameterType& params, const ParameterValType& vals)
+{
+    guarded("SetParams", [&] {
+        for (int i = 0; i <= 12; ++i)
+            if (IrSet(static_cast<uint8_t>(i)) == vals.Ir)
+                params.Ir = static_cast<uint8_t>(i);
+        for (int i = 0; i <= 8; ++i) {
+            const auto idx = static_cast<uint8_t>(i);
+            if (IiSet(idx) == vals.Ii)
+                params.Ii = idx;
+            if (IsdSet(idx) == vals.Isd)
+                params.Isd = idx;
+            if (IdnSet(idx) == vals.Idn)
+                params.Idn = idx;
+            if (TrSet(idx) == vals.Tr)
+                params.Tr = idx;
+            if (TsdSet(idx) == vals.Tsd)
+                params.Tsd = idx;
+            if (TvdnSet(idx) == vals.Tvdn)
+                params.Tvdn = idx;
+        }
+        params.ParamByte = Get_ParamByte(vals.I2T, vals.Asym);
+    });
+}
+
+void CDataLayer::SetStatus(StatusType& status, const StatusValType& vals)
+{
+    guarded("SetStatus", [&] {
+        status.TripStatus = static_cast<uint8_t>((vals.bIi ? 0x01 : 0) | (vals.bIsd ? 0x02 : 0) | (vals.bIr ? 0x04 : 0)
+                                                 | (vals.bIdn ? 0x08 : 0) | (vals.HSel ? 0x10 : 0) | (vals.Com ? 0x20 : 0)
+                                                 | (vals.Temp ? 0x40 : 0));
+        status.AlarmStatus = static_cast<uint8_t>((vals.Lastwng ? 0x01 : 0) | (vals.Ueberl1 ? 0x02 : 0)
+                                                  | (vals.Ueberl2 ? 0x04 : 0) | (vals.HWErr ? 0x08 : 0)
+                                                  | (vals.Unsymm ? 0x10 : 0));
+        int levels = 0;
+        int tripped = 0;
+        const QString* phases[4] = {&vals.Phase1, &vals.Phase2, &vals.Phase3, &vals.Phase4};
+        for (int n = 0; n < 4; ++n) {
+            const QString& t = *phases[n];
+            if (t == QLatin1String("4"))
+                tripped |= 1 << n;
+            else if (t == QLatin1String("1") || t == QLatin1String("2") || t == QLatin1String("3"))
+                levels |= (t.toInt() & 0x03) << (2 * n);
+        }
+        status.StatusBytes[2] = static_cast<uint8_t>(levels);
+        status.StatusBytes[3] = static_cast<uint8_t>(tripped);
+    });
+}
+
+void CDataLayer::SetAktDaten()
+{
+    guarded("SetAktDaten", [&] {
+        SetParams(m_AktDaten.HW, m_AktDatenVal.HW_Val);
+        SetStatus(m_AktDaten.Status, m_AktDatenVal.Status_Val);
+        // The exact inverse of SetAktDatenVals: the same Ir value and transformer factor.
+        float f = transformerFactor(m_DeviceData);
+        if (f == 0.0f)
+            f = 1.0f;
+        float r = 1.0f;
+        if (!database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
+            r = IrSet(m_AktParam.Ir);
+        const float d = IdnSet(m_AktParam.Idn);
+        auto raw = [f](float rel, float setting) { return vb::CLng(static_cast<double>(rel) * setting / f); };
+        m_AktDaten.IEff1 = raw(m_AktDatenVal.IEff1rel, r);
+        m_AktDaten.IEff2 = raw(m_AktDatenVal.IEff2rel, r);
+        m_AktDaten.IEff3 = raw(m_AktDatenVal.IEff3rel, r);
+        m_AktDaten.IEff4 = raw(m_AktDatenVal.IEff4rel, r);
+        m_AktDaten.iMax = raw(m_AktDatenVal.Imaxrel, r);
+        m_AktDaten.IdnEff = raw(m_AktDatenVal.IdnEffrel, d);
+    });
+}
+
+void CDataLayer::SetDiagnose(int16_t i)
+{
+    guarded("SetDiagnose", [&] {
+        if (i < 0 || i > 9) {
+            debug(QStringLiteral("ungültiger Index für Diagnose:") + (i >= 0 ? QStringLiteral(" ") : QString()) + QString::number(i));
+            return;
+        }
+        SetParams(m_Diagnose.Nr[i].Params, m_DiagnoseVal.Nr[i].Params_Val);
+        SetStatus(m_Diagnose.Nr[i].Status, m_DiagnoseVal.Nr[i].Status_Val);
+    });
+}

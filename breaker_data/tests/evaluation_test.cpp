@@ -1,0 +1,687 @@
+// Identification, the evaluation of stored blocks and the demo evaluation, driven directly.
+
+#include "datalayerfixture.h"
+
+#include "device_db/kyrdevinfo.h"
+#include "platform/clock.h"
+#include "platform/vb.h"
+#include "testsupport/messagerecorder.h"
+
+#include <QSignalSpy>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace selvanetest;
+
+namespace {
+
+class EvalProbe : public DataLayerProbe {
+public:
+    using CDataLayer::ErmittleVariante;
+    using CDataLayer::WerteUebernehmen;
+    using CDataLayer::m_bDeviceKnown;
+    using CDataLayer::m_bNAVariant;
+    using CDataLayer::m_lVariantNumber;
+    using CDataLayer::m_requestedMode;
+    using CDataLayer::m_requestedPage;
+    using CDataLayer::m_strDeviceName;
+
+    // Block b arrived with the data bytes d.
+    void arrive(int b, std::array<uint8_t, 4> d)
+    {
+        m_Empfangsdaten[b] = {static_cast<uint8_t>(0x80 | b), d[0], d[1], d[2], d[3]};
+        m_bBlock_Changed[b] = true;
+    }
+    void clearFlags() { m_bBlock_Changed.fill(false); }
+    BlockFlags flags() const { return m_bBlock_Changed; }
+    uint8_t pendingCommand() const { return pCommunication()->protocol().pendingCommand(); }
+};
+
+// Counts the device-name lookups and answers them only while `known` is set.
+class IdentDb : public FakeDevInfo {
+public:
+    IdentDb()
+    {
+        keys.clear();
+        keys[QStringLiteral("typ_52")] = {QStringLiteral("QW4-#-3P"), QStringLiteral("-")};
+        keys[QStringLiteral("typ_20")] = {QStringLiteral("QW4-#-3P"), QStringLiteral("-")};
+        keys[QStringLiteral("typ_19")] = {QStringLiteral("QP3-#-4P"), QStringLiteral("60")};
+        keys[QStringLiteral("typ_83")] = {QStringLiteral("QP3-#-4PG"), QStringLiteral("100")};
+        keys[QStringLiteral("typ_9")] = {QStringLiteral("QP3-#-4P"), QStringLiteral("50")};
+        keys[QStringLiteral("typ_42")] = {QStringLiteral("QPX3-#-3P"), QStringLiteral("-")};
+        keys[QStringLiteral("typ_8")] = {QStringLiteral("QK2-#-3P"), QStringLiteral("-")};
+        keys[QStringLiteral("typ_60")] = {QStringLiteral("XY3-#-3P"), QStringLiteral("-")};
+        keys[QStringLiteral("typ_99")] = {QStringLiteral("DL4"), QStringLiteral("-")};
+        keys[QStringLiteral("wandler_3")] = {QStringLiteral("250"), QStringLiteral("2")};
+        keys[QStringLiteral("wandler_4")] = {QStringLiteral("250"), QStringLiteral("3")};
+        keys[QStringLiteral("wandler_7")] = {QStringLiteral("630"), QStringLiteral("4")};
+        devParams[QStringLiteral("Nennstrom")] = QStringLiteral("250");
+        devParams[QStringLiteral("Wandlerstrom")] = QStringLiteral("250.5");
+        devParams[QStringLiteral("Pole")] = QStringLiteral("4");
+        devParams[QStringLiteral("Norm")] = QStringLiteral("IEC 60947-2");
+    }
+    bool known = true;
+    QStringList asked;
+    QString GetDevTypeStr(const QString& hwtyp) override
+    {
+        asked << hwtyp;
+        return known ? QStringLiteral("Dev ") + hwtyp : QString();
+    }
+};
+
+struct EvaluationTest : ::testing::Test {
+    IdentDb db;
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    EvalProbe dl;
+
+    EvaluationTest()
+    {
+        dl.setDebugmessage(false);
+        dl.setobKyrInfo(&db);
+        dl.setobKyrResText(&texts);
+        dl.setiLanguage(1);
+    }
+
+    bool identify(uint8_t type, uint8_t wandler, uint8_t module, int32_t variant = 0)
+    {
+        return dl.ErmittleVariante(wandler, type, module, variant);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Identification
+
+TEST_F(EvaluationTest, IdentificationExpandsTheTypeKeyAndReadsTheDevice)
+{
+    struct Case {
+        uint8_t type, wandler, module;
+        int32_t variant;
+        const char* key;         // expanded key asked of the database
+        const char* nullstrom;
+        bool bNullstrom;
+        int geraetetyp;
+        const char* familie;
+        bool modul, idnModul, na;
+    };
+    const Case cases[] = {
+        {0x34, 7, 0x00, 0, "QW4-630-3P-0", "-", false, 6, "4", false, false, true},  // NA, no variant seen yet
+        {0x34, 7, 0x12, 3, "QW4-630-3P-3", "-", false, 6, "4", true, true, true},
+        {0x14, 7, 0x00, 5, "QW4-630-3P", "-", false, 2, "4", false, false, false},   // same key, no NA bit
+        {0x13, 4, 0x12, 0, "QP3-250/60-4P", "DL2", true, 2, "3", true, true, false},
+        {0x53, 4, 0x22, 0, "QP3-250-4PG", "DL1", true, 2, "3", true, false, false},
+        {0x09, 4, 0xFF, 0, "QP3-250-4P", "-", false, 1, "3", false, false, false},  // neutral "50"
+        {0x13, 4, 0x00, 0, "QP3-250/60-4P", "DL2", true, 2, "3", false, false, false},
+        {0x2A, 4, 0x00, 1, "QPX3-250-3P-1", "-", false, 5, "3", false, false, true},
+        {0x08, 3, 0x12, 0, "QK2-250-3P", "-", false, 1, "2", false, false, false},  // no modules on frame 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        db.asked.clear();
+        dl.InitRecords(false);
+        ASSERT_TRUE(identify(c.type, c.wandler, c.module, c.variant));
+        EXPECT_EQ(db.asked, QStringList({QLatin1String(c.key)}));
+        const DeviceDataType dev = dl.DeviceData();
+        EXPECT_EQ(dev.strBaugruppe, QStringLiteral("Dev ") + QLatin1String(c.key));
+        EXPECT_EQ(dl.m_strDeviceName, dev.strBaugruppe);
+        EXPECT_EQ(dev.strNullstrom, QLatin1String(c.nullstrom));
+        EXPECT_EQ(dev.bNullstrom, c.bNullstrom);
+        EXPECT_EQ(dev.iGeraetetyp, c.geraetetyp);
+        EXPECT_EQ(dev.strGeraetetyp, QLatin1String(c.familie));
+        EXPECT_EQ(dev.bMitModul, c.modul);
+        EXPECT_EQ(dev.bMitIdnModul, c.idnModul);
+        EXPECT_EQ(dl.m_bNAVariant, c.na);
+        EXPECT_EQ(dev.iWandlertyp, c.wandler);
+        EXPECT_EQ(dev.Iu, 250);
+        EXPECT_FLOAT_EQ(dev.RelativStrom, 250.5f);
+        EXPECT_EQ(dev.Polzahl, 4);
+        EXPECT_EQ(dev.strGeraet, "IEC 60947-2");
+        EXPECT_TRUE(dl.m_bDeviceKnown);
+        EXPECT_TRUE(dl.m_bIdentificationData());
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(EvaluationTest, TheLastVariantNumberStandsInForAMissingOne)
+{
+    int32_t variant = 7;
+    ASSERT_TRUE(dl.ErmittleVariante(7, 0x34, 0, variant));
+    variant = 0;
+    ASSERT_TRUE(dl.ErmittleVariante(7, 0x34, 0, variant));
+    EXPECT_EQ(variant, 7);
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, "Dev QW4-630-3P-7");
+    // A reset of the records forgets it.
+    dl.InitRecords(false);
+    ASSERT_TRUE(identify(0x34, 7, 0));
+    EXPECT_EQ(db.asked.last(), "QW4-630-3P-0");
+}
+
+TEST_F(EvaluationTest, AnUnknownDeviceResetsTheRecordsAndKeepsTheRequestedSettings)
+{
+    struct Case { uint8_t type, wandler; bool inDatabase; const char* deviceName; bool asked; };
+    const Case cases[] = {
+        {0x07, 4, true, "DL4", false},          // no type key
+        {0x08, 9, true, "DL4", false},          // no transformer key: frame 0
+        {0x3C, 4, true, "XY3-250-3P", false},   // no model family in the key
+        {0x08, 3, false, "QK2-250-3P", true},   // the database has no such device
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceName);
+        ASSERT_TRUE(identify(0x13, 4, 0x12));  // a known device first
+        db.known = c.inDatabase;
+        db.asked.clear();
+        dl.setAktParam(ParameterType{1, 2, 3, 4, 5, 6, 7, 1});
+        dl.setNewParam(ParameterType{7, 6, 5, 4, 3, 2, 1, 0});
+        EXPECT_FALSE(identify(c.type, c.wandler, 0, 5));
+        EXPECT_EQ(dl.m_strDeviceName, QLatin1String(c.deviceName));
+        EXPECT_EQ(db.asked.isEmpty(), !c.asked);
+        EXPECT_FALSE(dl.m_bDeviceKnown);
+        EXPECT_FALSE(dl.m_bIdentificationData());
+        EXPECT_EQ(dl.DeviceData().strBaugruppe, "DL4");
+        EXPECT_EQ(dl.DeviceData().iGeraetetyp, Geraetetype_undef);
+        EXPECT_EQ(dl.DeviceData().strGeraetetyp, "-1");
+        EXPECT_EQ(dl.AktParam(), ParameterType{});
+        EXPECT_EQ(dl.NewParam(), (ParameterType{7, 6, 5, 4, 3, 2, 1, 0}));
+        EXPECT_EQ(dl.m_lVariantNumber, 0);
+        db.known = true;
+    }
+}
+
+TEST_F(EvaluationTest, AKeyThatIsTheUnknownDeviceTextEndsTheIdentificationAsKnown)
+{
+    EXPECT_TRUE(identify(99, 4, 0));
+    EXPECT_TRUE(db.asked.isEmpty());
+    EXPECT_FALSE(dl.m_bDeviceKnown);
+    EXPECT_EQ(dl.m_strDeviceName, "DL4");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation of the stored blocks
+
+TEST_F(EvaluationTest, DataModeBlocksDecodeIntoTheLiveData)
+{
+    using Blocks = std::vector<std::pair<int, std::array<uint8_t, 4>>>;
+    struct Case { const char* what; Blocks blocks; std::function<void(const LS_DataType&)> check; };
+    const Case cases[] = {
+        {"currents, low byte first", {{0, {0x10, 0x27, 5, 0}}, {1, {0, 1, 0xFF, 0xFF}}, {2, {9, 9, 3, 0}}},
+         [](const LS_DataType& d) {
+             EXPECT_EQ((QList<int>{d.IEff1, d.IEff2, d.IEff3, d.IEff4, d.iMax, d.IdnEff}),
+                       (QList<int>{10000, 5, 256, 65535, 65535, 3}));
+         }},
+        {"signed values", {{5, {0x10, 0x00, 0xFB, 0x7F}}},
+         [](const LS_DataType& d) { EXPECT_EQ((QList<int>{d.TherMem, d.TempDev, d.Phi}), (QList<int>{16, -5, 127})); }},
+        {"negative values", {{5, {0xF0, 0xFF, 0x80, 0xFE}}},
+         [](const LS_DataType& d) { EXPECT_EQ((QList<int>{d.TherMem, d.TempDev, d.Phi}), (QList<int>{-16, -128, -2})); }},
+        {"thermal memory above 127", {{5, {0x80, 0x00, 0, 0}}}, [](const LS_DataType& d) { EXPECT_EQ(d.TherMem, 128); }},
+        {"clock and status", {{9, {8, 3, 0, 7}}, {10, {5, 9, 0x21, 0x12}}},
+         [](const LS_DataType& d) {
+             EXPECT_EQ(d.Datum, "2008-03-00");
+             EXPECT_EQ(d.Uhrzeit, "7:05:09");
+             EXPECT_EQ(d.Status.TripStatus, 0x21);
+             EXPECT_EQ(d.Status.AlarmStatus, 0x12);
+         }},
+        {"clock without a date", {{9, {8, 0, 0, 23}}, {10, {59, 59, 0, 0}}},
+         [](const LS_DataType& d) {
+             EXPECT_EQ(d.Datum, "0000-00-00");
+             EXPECT_EQ(d.Uhrzeit, "23:59:59");
+         }},
+        {"voltages", {{6, {1, 0, 2, 0}}, {7, {3, 0, 4, 0}}, {8, {0xFF, 0xFF, 6, 1}}},
+         [](const LS_DataType& d) {
+             EXPECT_EQ((QList<int>{d.UEff12, d.UEff23, d.UEff13, d.UEff1N, d.UEff2N, d.UEff3N}),
+                       (QList<int>{1, 2, 3, 4, 65535, 262}));
+         }},
+        {"switch positions", {{3, {1, 2, 3, 4}}, {4, {5, 6, 7, 0xFF}}},
+         [](const LS_DataType& d) { EXPECT_EQ(d.HW, (ParameterType{1, 2, 3, 4, 5, 6, 7, 3})); }},
+        {"status bytes", {{11, {0x1B, 0x04, 0x55, 0x66}}},
+         [](const LS_DataType& d) {
+             EXPECT_EQ((QList<int>{d.Status.StatusBytes[2], d.Status.StatusBytes[3], d.Status.StatusBytes[4], d.Status.StatusBytes[5]}),
+                       (QList<int>{0x1B, 0x04, 0x55, 0x66}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dl.clearFlags();
+        for (const auto& [block, data] : c.blocks)
+            dl.arrive(block, data);
+        ASSERT_TRUE(dl.WerteUebernehmen());
+        EXPECT_TRUE(dl.AktDaten().DatenVorhanden);
+        c.check(dl.AktDaten());
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(db.asked.isEmpty()) << "no identification without blocks 14 and 15";
+}
+
+TEST_F(EvaluationTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
+{
+    dl.arrive(9, {26, 12, 24, 18});
+    dl.arrive(10, {30, 0, 0, 0});
+    ASSERT_TRUE(dl.WerteUebernehmen());
+    dl.clearFlags();
+    dl.arrive(10, {31, 15, 0x04, 0x01});
+    ASSERT_TRUE(dl.WerteUebernehmen());
+    const LS_DataType d = dl.AktDaten();
+    EXPECT_EQ(d.Datum, "2026-12-24");
+    EXPECT_EQ(d.Uhrzeit, "18:31:15");
+    EXPECT_EQ(d.Status.TripStatus, 0x04);
+    EXPECT_EQ(d.Status.AlarmStatus, 0x01);
+}
+
+TEST_F(EvaluationTest, ANewIrAloneRecomputesTheRelativeCurrents)
+{
+    dl.arrive(0, {80, 0, 0, 0});
+    dl.arrive(12, {12, 0, 0, 0});  // Ir 1.0
+    dl.arrive(13, {5, 6, 7, 0});
+    ASSERT_TRUE(dl.WerteUebernehmen());
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 80.0f);
+
+    dl.clearFlags();
+    dl.arrive(12, {8, 1, 2, 3});  // Ir 0.8
+    ASSERT_TRUE(dl.WerteUebernehmen());
+    EXPECT_EQ(dl.AktParam(), (ParameterType{8, 1, 2, 3, 5, 6, 7, 0}));
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.8f);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 100.0f);
+    EXPECT_EQ(dl.AktDaten().IEff1, 80);
+}
+
+TEST_F(EvaluationTest, ModeAndPageMismatchesSendTheirCommandsInsteadOfDecoding)
+{
+    dl.setDebugmessage(true);
+    QStringList traces;
+    // The data layer outlives this body and still traces when it ends: the context object
+    // drops the connection before the list goes.
+    QObject tracing;
+    QObject::connect(&dl, &CDataLayer::DebugPrint, &tracing, [&](const QString& t) { traces << t; });
+
+    // The trip unit reports diagnosis page 3 (and I2t) while data mode is wanted: leave diagnosis,
+    // in every evaluation until it reports data mode.
+    dl.arrive(13, {1, 2, 3, 0x75});
+    dl.arrive(0, {50, 0, 0, 0});
+    EXPECT_FALSE(dl.WerteUebernehmen());
+    EXPECT_EQ(dl.Mode(), Diagnosemode);
+    EXPECT_EQ(dl.Datensatznr(), 3);
+    EXPECT_EQ(dl.AktParam().ParamByte, 1);
+    EXPECT_EQ(dl.AktParam().Tvdn, 3);
+    EXPECT_EQ(dl.pendingCommand(), CDataLayer::CmdLeaveDiagnosis);
+    EXPECT_FALSE(dl.WerteUebernehmen());
+    EXPECT_EQ(traces.count(QStringLiteral("SendeKommando &H2A (Diagnose verlassen)")), 2);
+    EXPECT_FALSE(dl.AktDaten().DatenVorhanden);
+    EXPECT_EQ(dl.AktDaten().IEff1, 0);
+
+    // Diagnosis page 1 wanted while data mode is reported: start diagnosis.
+    dl.SendPageCommand(Diagnosemode, 1);
+    dl.arrive(13, {0, 0, 0, 0x00});
+    EXPECT_FALSE(dl.WerteUebernehmen());
+    EXPECT_EQ(dl.pendingCommand(), CDataLayer::CmdStartDiagnosis);
+
+    // Diagnosis mode on page 0: the page command goes once; the page counts as reached until
+    // block 13 reports again.
+    dl.arrive(13, {0, 0, 0, 0x10});
+    EXPECT_FALSE(dl.WerteUebernehmen());
+    EXPECT_EQ(dl.pendingCommand(), 0x25);
+    EXPECT_EQ(dl.Datensatznr(), 1);
+    EXPECT_EQ(traces.count(QStringLiteral("SendeKommando mPageCommand=&H25")), 1);
+    dl.clearFlags();
+    EXPECT_TRUE(dl.WerteUebernehmen());
+    EXPECT_EQ(traces.count(QStringLiteral("SendeKommando mPageCommand=&H25")), 1);
+}
+
+TEST_F(EvaluationTest, DiagnosisPageTwoFillsRecordsFourAndFive)
+{
+    dl.SendPageCommand(Diagnosemode, 2);
+    const LS_DataType liveBefore = dl.AktDaten();
+    dl.arrive(13, {0, 0, 0, 0x50});  // diagnosis mode, page 2
+    dl.arrive(0, {9, 11, 12, 13});
+    dl.arrive(1, {14, 15, 0x02, 0x04});
+    dl.arrive(2, {0x1B, 0x04, 1, 2});
+    dl.arrive(3, {1, 2, 3, 4});
+    dl.arrive(4, {5, 6, 7, 0xFE});
+    dl.arrive(5, {255, 1, 2, 3});  // no event stored: still decoded
+    dl.arrive(6, {4, 5, 0x01, 0});
+    dl.arrive(8, {12, 0, 0, 0});
+    dl.arrive(10, {77, 0, 0, 0});
+    ASSERT_TRUE(dl.WerteUebernehmen());
+
+    const DiagnoseType dg = dl.Diagnose();
+    const LS_DiagType& a = dg.Nr[4];
+    EXPECT_TRUE(a.DatenVorhanden);
+    EXPECT_EQ(a.Datum, "2009-11-12");
+    EXPECT_EQ(a.Uhrzeit, "13:14:15");
+    EXPECT_EQ(a.Status.TripStatus, 0x02);
+    EXPECT_EQ(a.Status.AlarmStatus, 0x04);
+    EXPECT_EQ(a.Status.StatusBytes[2], 0x1B);
+    EXPECT_EQ(a.Status.StatusBytes[5], 2);
+    EXPECT_EQ(a.Params, (ParameterType{1, 2, 3, 4, 5, 6, 7, 2}));
+    const LS_DiagType& b = dg.Nr[5];
+    EXPECT_FALSE(b.DatenVorhanden);
+    EXPECT_EQ(b.Datum, "2255-01-02");
+    EXPECT_EQ(b.Uhrzeit, "3:04:05");
+    EXPECT_EQ(b.Status.TripStatus, 0x01);
+    EXPECT_EQ(b.Params.Ir, 12);
+    EXPECT_EQ(dg.Schaltspiele, 77);
+
+    const DiagnoseValType dv = dl.DiagnoseVal();
+    EXPECT_TRUE(dv.Nr[4].Status_Val.bIsd);
+    EXPECT_TRUE(dv.Nr[4].Status_Val.Ueberl2);
+    EXPECT_EQ(dv.Nr[4].Status_Val.Phase3, "4");
+    EXPECT_FLOAT_EQ(dv.Nr[4].Params_Val.Ir, 0.45f);
+    EXPECT_TRUE(dv.Nr[4].Params_Val.Asym);
+    EXPECT_TRUE(dv.Nr[5].Status_Val.bIi);
+    EXPECT_FLOAT_EQ(dv.Nr[5].Params_Val.Ir, 1.0f);
+
+    for (int i : {0, 1, 2, 3, 6, 7, 8, 9})
+        EXPECT_EQ(dg.Nr[i], LS_DiagType{}) << i;
+    EXPECT_EQ(dl.AktDaten(), liveBefore);
+}
+
+TEST_F(EvaluationTest, APageOutsideTheDiagnosisMemoryIsAnErrorAndWritesNothing)
+{
+    dl.SendPageCommand(Diagnosemode, 5);
+    dl.arrive(13, {0, 0, 0, 0xB0});  // diagnosis mode, page 5
+    for (int b = 0; b <= 10; ++b)
+        dl.arrive(b, {1, 2, 3, 4});
+    EXPECT_FALSE(dl.WerteUebernehmen());
+    EXPECT_EQ(dl.Diagnose(), DiagnoseType{});
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, "WerteUebernehmen");
+    EXPECT_TRUE(boxes.messages()[0].text.startsWith(QStringLiteral("Error(9): "))) << boxes.messages()[0].text.toStdString();
+}
+
+TEST_F(EvaluationTest, IdentificationNeedsBothIdentificationBlocks)
+{
+    dl.arrive(15, {0x08, 0x49, 0x12, 0x4A});  // block 14 never received: header 0
+    ASSERT_TRUE(dl.WerteUebernehmen());
+    EXPECT_TRUE(db.asked.isEmpty());
+    EXPECT_EQ(dl.DeviceData().VersionLS_SW, "1.1.1");
+    EXPECT_EQ(dl.DeviceData().VersionModul_HW, "2");
+    EXPECT_EQ(dl.DeviceData().ModulTyp, "1");
+    EXPECT_EQ(dl.DeviceData().VersionModul_SW, "1.1.2");
+
+    // With block 14 present as well the device is identified; the variant number of block 2
+    // counts only in data mode.
+    dl.arrive(14, {1, 2, 3, 7});
+    dl.arrive(15, {0x34, 0x49, 0, 0});
+    dl.arrive(2, {4, 1, 0, 0});
+    ASSERT_TRUE(dl.WerteUebernehmen());
+    EXPECT_EQ(db.asked, QStringList({"QW4-630-3P-260"}));
+    EXPECT_EQ(dl.DeviceData().Seriennummer, 66051);
+    EXPECT_EQ(dl.Sendedaten(7, 1), 1);
+    EXPECT_EQ(dl.Sendedaten(7, 3), 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Demo evaluation
+
+namespace {
+
+struct DemoTest : EvaluationTest {
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))};
+    Clock* previousClock = nullptr;
+    QStringList events;
+
+    DemoTest()
+    {
+        previousClock = Clock::install(&clock);
+        db.devParams[QStringLiteral("Baugroesse")] = QStringLiteral("3");
+        dl.setDemoMode(true);
+        QObject::connect(&dl, &CDataLayer::OnLinkState, [this](LinkState s) { events << QStringLiteral("state %1").arg(int(s)); });
+        QObject::connect(&dl, &CDataLayer::OnDataChanged, [this](bool) { events << QStringLiteral("changed"); });
+        QObject::connect(&dl, &CDataLayer::InitPages, [this] { events << QStringLiteral("init"); });
+        QObject::connect(&dl, &CDataLayer::Message, [this](const QString& m) { events << QStringLiteral("message ") + m; });
+        QObject::connect(&dl, &CDataLayer::OnTripCommandDemo, [this] { events << QStringLiteral("trip"); });
+
+        DeviceDataType dev;
+        dev.strBaugruppe = QStringLiteral("Demo 250");
+        dev.Iu = 250;
+        dev.RelativStrom = 250;
+        dev.Seriennummer = 4711;
+        dev.strGeraetetyp = QStringLiteral("3");
+        dev.bMitIdnModul = true;
+        dl.setDemoDeviceData(dev);
+        LS_DataType live;
+        live.DatenVorhanden = true;
+        live.Datum = QStringLiteral("2026-01-02");
+        live.Uhrzeit = QStringLiteral("03:04:05");
+        dl.setDemoAktDaten(live);
+        LS_DataValType liveVal;
+        liveVal.IEff1rel = 50;
+        liveVal.Status_Val.Phase1 = QStringLiteral("1");
+        dl.setDemoAktDatenVal(liveVal);
+        dl.SetDemoParam(3, 12);  // Ir 1.0
+    }
+    ~DemoTest() override { Clock::install(previousClock); }
+};
+
+} // namespace
+
+TEST_F(DemoTest, TheSimulatedBreakerComesOnlineWithoutAPort)
+{
+    dl.Link();
+    EXPECT_EQ(events, QStringList({"init", "state 1"}));
+    EXPECT_FALSE(dl.pCommunication()->portOpen());
+    EXPECT_FALSE(dl.CommunicationRunning());
+
+    events.clear();
+    dl.NewData();
+    EXPECT_EQ(events, QStringList({"state 2", "changed"}));
+    EXPECT_TRUE(dl.CommunicationRunning());
+    const DeviceDataType dev = dl.DeviceData();
+    EXPECT_EQ(dev.strBaugruppe, "Demo 250");
+    EXPECT_EQ(dev.Seriennummer, 4711);
+    EXPECT_EQ(dev.Baugroesse, BG3);          // looked up again
+    EXPECT_EQ(dev.iWandlertyp, BG3_250A);
+    EXPECT_EQ(dev.iGeraetetyp, 3);
+    EXPECT_EQ(dl.AktParam().Ir, 12);
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 1.0f);
+    EXPECT_EQ(dl.AktDaten().IEff1, 50);       // rebuilt from the display record
+    EXPECT_EQ(dl.AktDaten().Datum, "2026-01-02");
+    EXPECT_EQ(dl.Mode(), Datamode);
+    bool any = false;
+    CDataLayer::BlockFlags flags{};
+    dl.IsBlockChanged(any, flags);
+    EXPECT_TRUE(any);
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 16);
+
+    // Nothing changed: only the clock follows the PC.
+    events.clear();
+    dl.NewData();
+    EXPECT_EQ(events, QStringList({"changed"}));
+    EXPECT_EQ(dl.AktDaten().Datum, "2026-03-04");
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "05:06:07");
+
+    // A trip command goes to the simulation, not to a port.
+    events.clear();
+    dl.SendCommandNew(SetMinValues);
+    dl.SendCommandNew(SetToTrip);
+    EXPECT_EQ(events, QStringList({"trip"}));
+
+    dl.Unlink();
+    EXPECT_EQ(events.last(), "state 0");
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DemoTest, ChangedSimulationValuesBecomeTheLiveData)
+{
+    dl.Link();
+    dl.NewData();
+
+    dl.SetDemoParam(3, 8);  // Ir 0.8
+    dl.SetDemoStroeme(1, 80.0f);
+    dl.SetDemoStroeme(4, 10.0f);
+    dl.SetDemoStroeme(5, 12.0f);
+    LS_DataType live = dl.DemoAktDaten();
+    live.Datum = QStringLiteral("2026-05-06");
+    live.Status.AlarmStatus = 0x02;
+    dl.setDemoAktDaten(live);
+    LS_DataValType val = dl.DemoAktDatenVal();
+    val.Status_Val.Com = true;
+    val.Status_Val.Ueberl1 = true;
+    val.Status_Val.Phase2 = QStringLiteral("4");
+    val.Status_Val.bIdn = true;  // not taken over
+    dl.setDemoAktDatenVal(val);
+    dl.setSimulationsDatenGeaendert(true);
+
+    events.clear();
+    dl.NewData();
+    EXPECT_EQ(events, QStringList({"changed"}));
+    EXPECT_FALSE(dl.SimulationsDatenGeaendert());
+    const LS_DataValType v = dl.AktDatenVal();
+    EXPECT_FLOAT_EQ(v.IEff1rel, 80.0f);
+    EXPECT_FLOAT_EQ(v.IEff1abs, 160.0f);  // 80 % of 0.8 × 250 A
+    EXPECT_FLOAT_EQ(v.IEff4abs, 20.0f);
+    EXPECT_FLOAT_EQ(v.IdnEffrel, 12.0f);
+    EXPECT_FLOAT_EQ(v.IdnEffabs, 30.0f);  // of the rated current
+    EXPECT_TRUE(v.Status_Val.Com);
+    EXPECT_TRUE(v.Status_Val.Ueberl1);
+    EXPECT_EQ(v.Status_Val.Phase2, "4");
+    EXPECT_FALSE(v.Status_Val.bIdn);
+    EXPECT_EQ(dl.AktParam().Ir, 8);
+    EXPECT_EQ(dl.AktDaten().Datum, "2026-05-06");
+    EXPECT_EQ(dl.AktDaten().Status.AlarmStatus, 0x02);
+}
+
+TEST_F(DemoTest, DiagnosisPagesTakeTheSimulatedRecordsThatHoldAnEvent)
+{
+    dl.Link();
+    dl.NewData();
+
+    DiagnoseType sim;
+    sim.Nr[2].DatenVorhanden = true;
+    sim.Nr[2].Datum = QStringLiteral("2026-02-03");
+    sim.Nr[2].Params.Ir = 99;  // replaced from the display record
+    sim.Nr[3].Datum = QStringLiteral("not taken");
+    dl.setDemoDiagnose(sim);
+    DiagnoseValType simVal;
+    simVal.Nr[2].Params_Val.Ir = 0.5f;
+    simVal.Nr[2].Status_Val.bIr = true;
+    dl.setDemoDiagnoseVal(simVal);
+
+    dl.SendPageCommand(Diagnosemode, 1);
+    events.clear();
+    dl.NewData();
+    EXPECT_EQ(events, QStringList({"changed"}));
+    const DiagnoseType dg = dl.Diagnose();
+    EXPECT_TRUE(dg.Nr[2].DatenVorhanden);
+    EXPECT_EQ(dg.Nr[2].Datum, "2026-02-03");
+    EXPECT_EQ(dg.Nr[2].Params.Ir, 2);
+    EXPECT_EQ(dg.Nr[2].Status.TripStatus, 0x04);
+    EXPECT_TRUE(dl.DiagnoseVal().Nr[2].Status_Val.bIr);
+    EXPECT_EQ(dg.Nr[3].Datum, "");
+    EXPECT_FALSE(dg.Nr[3].DatenVorhanden);
+
+    // A page beyond the memory is reported and writes nothing.
+    dl.SendPageCommand(Diagnosemode, 5);
+    dl.NewData();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, "Get_New_Diagnoses");
+    EXPECT_EQ(dl.Diagnose(), dg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setting values follow the firmware version the trip unit reports
+
+namespace {
+
+// Ir values that depend on the fixed firmware version, as a device with two ranges has them.
+class RangedDb : public IdentDb {
+public:
+    QString version;
+    int32_t SetTUVersion(const QString& v) override
+    {
+        version = v;
+        return 0;
+    }
+    QString GetValue(const QString& type, const QString& name, const QString& index) override
+    {
+        if (name == QLatin1String("Ir"))
+            return QString::number((version == QLatin1String("1.4.0") ? 0.5 : 0.4) + index.toInt() / 100.0);
+        return IdentDb::GetValue(type, name, index);
+    }
+};
+
+} // namespace
+
+TEST(EvaluationRanges, ANewFirmwareVersionSelectsItsValueLists)
+{
+    RangedDb db;
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    EvalProbe dl;
+    dl.setDebugmessage(false);
+    dl.setobKyrInfo(&db);
+    dl.setobKyrResText(&texts);
+    dl.setiLanguage(1);
+
+    auto poll = [&](uint8_t firmware) {
+        dl.clearFlags();
+        dl.arrive(12, {3, 0, 0, 0});
+        dl.arrive(14, {0, 0, 1, 3});
+        dl.arrive(15, {0x08, firmware, 0, 0});
+        EXPECT_TRUE(dl.WerteUebernehmen());
+    };
+    poll(0x49);
+    poll(0x49);
+    EXPECT_EQ(db.version, "1.1.1");
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.43f);
+    EXPECT_FLOAT_EQ(dl.IrSet(3), 0.43f);
+    poll(0x60);  // the settings are converted before the firmware check of the same cycle
+    poll(0x60);
+    EXPECT_EQ(db.version, "1.4.0");
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.53f);
+    EXPECT_EQ(dl.obKyrInfo(), &db);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The device database is shared: between two polls other components fix another firmware
+// version on it or release it. Each poll answers as the database itself answers at that moment
+// and leaves its selected version as a poll that asked it directly would.
+TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDatabase)
+{
+    const QString file = QStringLiteral(KESTAVO_TEST_DATA_DIR "/two_ranges.xml");
+    KyrDevInfo db;
+    db.LoadData(file);
+    KyrDevInfo direct;  // the same database asked without the data layer
+    direct.LoadData(file);
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    EvalProbe dl;
+    dl.setDebugmessage(false);
+    dl.setobKyrInfo(&db);
+    dl.setobKyrResText(&texts);
+    dl.setiLanguage(1);
+    const QString name = QStringLiteral("QK2 160A 3P");
+
+    auto poll = [&](bool withFirmware) {
+        dl.clearFlags();
+        dl.arrive(12, {3, 0, 0, 0});
+        if (withFirmware) {
+            dl.arrive(14, {0, 0, 1, 2});
+            dl.arrive(15, {0x08, 0x49, 0, 0});
+        }
+        EXPECT_TRUE(dl.WerteUebernehmen());
+    };
+    poll(true);
+    poll(true);
+    ASSERT_EQ(dl.DeviceData().strBaugruppe, name);
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
+
+    struct Step {
+        const char* othersVersion;  // what another component leaves on the database
+    };
+    for (const Step& step : {Step{"1.4.0"}, Step{""}, Step{"1.1.1"}, Step{""}}) {
+        SCOPED_TRACE(step.othersVersion);
+        db.SetTUVersion(QString::fromLatin1(step.othersVersion));
+        direct.SetTUVersion(QString::fromLatin1(step.othersVersion));
+        poll(false);  // a cycle without block 15: no firmware check fixes the version
+        const float expected = static_cast<float>(vb::Val(direct.GetValue(name, QStringLiteral("Ir"), QStringLiteral("3"))));
+        EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, expected);
+        EXPECT_EQ(db.isVersionFixed(), direct.isVersionFixed());
+        EXPECT_EQ(db.selectedVersion(), direct.selectedVersion());
+    }
+    poll(true);
+    EXPECT_TRUE(db.isVersionFixed());
+    EXPECT_EQ(db.selectedVersion(), "1.1.1");
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
+    EXPECT_EQ(boxes.count(), 0);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// The serial link to a breaker's trip unit: owns one serial port, runs the block protocol
+// (LSBlockProtocol) on it and reports received cycles, acknowledgements and port states.
+// Everything runs on the thread that owns the object; events are direct signals, raised inside
+// the protocol step that causes them.
+
+#include "breaker_link/lsblockprotocol.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class ITextLookup;
+class QTimer;
+class SerialPort;
+
+// Port state reported through OnCommState2.
+enum ComState : int {
+    comPortOpen = 0,
+    comPortClose = 1,
+    comPortError = 2,
+};
+
+// Value of send page 7 byte 4 in a hand-over.
+enum AenderungsKennung : int {
+    ParamsNotChanged = 0,
+    ParamsChangedWithSW = 99,
+};
+
+class clsLSCom : public QObject, private LSBlockProtocol::Host {
+    Q_OBJECT
+public:
+    explicit clsLSCom(QObject* parent = nullptr);
+    ~clsLSCom() override;
+
+    // Both page matrices: header 0x10 + page, data 0.
+    void InitialisiereSendeBuffer();
+
+    // Port number used at the next open (mapped to a device through the port table).
+    qint16 PortNr();
+    void setPortNr(qint16 newPortNr);
+    // Device path used at the next open instead of the port table's entry (empty: table).
+    void setDevicePath(const QString& path);
+
+    // True while the port is open and the trip unit has begun the handshake.
+    bool CommState();
+    // True starts the link when the port is closed; False stops it.
+    void setCommState(bool bNewValue);
+
+    // Hands over new send pages. A marker 99 in Sendblock[7][4] asks for pages 3 and 4 once and
+    // is set back to 0 in the caller's matrix.
+    void AktualisiereSendedaten(LSPageMatrix& Sendblock);
+    // Queues one command byte for the next block start on page 0.
+    void SendeKommando(quint8 Command);
+
+    bool Debugmessage() const { return m_Debugmessage; }
+    void setDebugmessage(bool value);
+    qint16 iLanguage() const { return m_iLanguage; }
+    void setiLanguage(qint16 value) { m_iLanguage = value; }
+    ITextLookup* obKyrResText() const { return m_texts; }
+    void setobKyrResText(ITextLookup* texts) { m_texts = texts; }
+
+    // Feeds bytes as if the port had received them and returns the answers (which also go to
+    // the port when it is open). The port's receive events take the same path.
+    QByteArray processInput(const QByteArray& bytes);
+    // The reply watchdog's expiry (the timer calls it; tests may call it directly).
+    void watchdogExpired();
+    bool watchdogActive() const;
+    int watchdogInterval() const;
+    const LSBlockProtocol& protocol() const { return m_protocol; }
+    bool portOpen() const;
+    // True while a step of the link (port event, watchdog, fed input) is running.
+    bool inStep() const { return m_stepDepth > 0; }
+
+signals:
+    // End of every receive cycle: the 16 rows, header 0 for blocks not received in it.
+    void Datenuebernahme(LSBlockMatrix& Databuffer);
+    void KommandoErteilt(bool boolSuccess);
+    void DatenUebergeben(bool boolSuccess);
+    void Alarm(quint8 Wert);
+    void OnCommState();
+    void OnCommState2(ComState NewCommState);
+    void Trace(const QString& Meldung);
+    void TraceEmpfang(const QString& Meldung);
+    void TraceSenden(const QString& Meldung);
+    // A command was dropped without the trip unit's acknowledgement (refused too often, or the
+    // link was re-initialised while it waited). Meldung is a user text for the owner to show.
+    void KommandoVerworfen(quint8 Command, const QString& Meldung);
+
+private:
+    // LSBlockProtocol::Host
+    void sendByte(quint8 byte) override;
+    void restartWatchdog(int ms) override;
+    void reinitialise(int pause) override;
+    void cycleEnd(LSBlockMatrix& databuffer) override;
+    void commandAcknowledged() override;
+    void updateAcknowledged() override;
+    bool traceWanted() const override;
+    bool traceSendenWanted() const override;
+    void trace(const QString& line) override;
+    void traceSenden(const QString& line) override;
+
+    bool traceEmpfangWanted() const;
+    void traceCall(const char* line);
+    QString text(int number) const;
+
+    void InitializeCommPort();
+    void SchnittstelleOeffnen();
+    void SchnittstelleSchliessen();
+    void InitVerbindung(int pause);
+    void ByteEmpfangen();
+    void AlarmEmpfangen();
+    void Stop_Timer();
+    void m_Comm_OnComm();
+    void evaluate(const QByteArray& bytes);
+    // Error boxes are shown after the current step, never while the trip unit waits.
+    void reportLater(const QString& text, const QString& title, int style);
+    void stopNow();
+
+    LSBlockProtocol m_protocol;
+    std::unique_ptr<SerialPort> m_Comm;
+    std::unique_ptr<QTimer> m_TimeoutTimer;
+    ITextLookup* m_texts = nullptr;
+    QString m_devicePath;
+    qint16 m_PortNr = 1;
+    qint16 m_iLanguage = 0;
+    bool m_Debugmessage = true;
+    bool m_bBeschaeftigt = false;
+    bool m_bSchliessen = false;
+    // Set by a stop until the next start: no re-initialisation re-opens the port meanwhile.
+    bool m_stopRequested = false;
+    // Counts stops; a step that sees it change evaluates no further bytes.
+    quint64 m_stops = 0;
+    // Steps of this link on the stack (port event, watchdog, fed input).
+    int m_stepDepth = 0;
+    QByteArray* m_capture = nullptr;
+};

@@ -1,0 +1,431 @@
+// The link end to end: clsLSCom on the slave end of a pseudo-terminal, the simulated trip unit
+// on the master end, driven by the event loop with generous deadlines.
+
+#include "breaker_link/clslscom.h"
+
+#include "interfaces/textlookup.h"
+#include "platform/serialport.h"
+#include "platform/vb.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/messagerecorder.h"
+#include "testsupport/simtripunit.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+using testsupport::SimTripUnit;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kDeadline = 10000;
+
+struct Texts : ITextLookup {
+    QString GetResourceText(const QString& object, int number) override
+    {
+        return QStringLiteral("%1 text %2").arg(object).arg(number);
+    }
+};
+
+class LinkTest : public ::testing::Test {
+protected:
+    testsupport::MessageRecorder boxes;
+    Texts texts;
+    SimTripUnit sim;
+    clsLSCom link;
+    QList<ComState> states;
+    QList<LSBlockMatrix> cycles;
+    int commandAcks = 0;
+    QList<bool> updateAcks;
+    QList<quint8> dropped;
+
+    void SetUp() override
+    {
+        sim.setReplyTimeoutMs(250);
+        QObject::connect(&link, &clsLSCom::OnCommState2, [this](ComState s) { states << s; });
+        QObject::connect(&link, &clsLSCom::Datenuebernahme, [this](LSBlockMatrix& m) { cycles << m; });
+        QObject::connect(&link, &clsLSCom::KommandoErteilt, [this](bool ok) { commandAcks += ok ? 1 : 0; });
+        QObject::connect(&link, &clsLSCom::DatenUebergeben, [this](bool ok) { updateAcks << ok; });
+        QObject::connect(&link, &clsLSCom::KommandoVerworfen, [this](quint8 c, const QString&) { dropped << c; });
+        link.setDevicePath(sim.devicePath());
+        link.setPortNr(3);
+    }
+
+    void TearDown() override { link.setCommState(false); }
+
+    void startLink()
+    {
+        link.InitialisiereSendeBuffer();
+        link.setCommState(true);
+        ASSERT_EQ(states, QList<ComState>{comPortOpen});
+        sim.start();
+    }
+
+    // Waits for n more cycles delivered to the owner.
+    bool moreCycles(int n)
+    {
+        const int target = cycles.size() + n;
+        return waitUntil([&] { return cycles.size() >= target; }, kDeadline);
+    }
+
+    int opens() const { return int(states.count(comPortOpen)); }
+};
+
+TEST_F(LinkTest, HandshakeThenCyclesDeliverEveryBlockWithCheckAndEcho)
+{
+    sim.setIdentification(0x123456, 0x05, 0x2A, 0x49, 0x12, 0x21);
+    sim.setCurrents(100, 200, 300, 0, 7);
+    sim.setStatusBytes({0xFF, 0x00, 0xFF, 0xFF});  // 0xFF must pass the port untouched
+    EXPECT_FALSE(link.CommState());
+    startLink();
+    ASSERT_TRUE(moreCycles(2));
+    EXPECT_TRUE(link.CommState());
+    EXPECT_EQ(sim.handshakes(), 1);
+    EXPECT_EQ(sim.blocksRejected(), 0) << "every check byte was echoed";
+
+    const LSBlockMatrix& m = cycles.last();
+    for (int b = 0; b < 16; ++b)
+        EXPECT_EQ(m[b][0], SimTripUnit::header(b)) << "block " << b;
+    EXPECT_EQ(m[0], (LSBlockRow{0x80, 100, 0, 200, 0}));
+    EXPECT_EQ(m[14], (LSBlockRow{0x8E, 0x12, 0x34, 0x56, 0x05}));
+    EXPECT_EQ(m[11], (LSBlockRow{0x8B, 0xFF, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(m[15], (LSBlockRow{0x8F, 0x2A, 0x49, 0x12, 0x21}));
+    EXPECT_EQ(opens(), 1) << "no re-initialisation";
+}
+
+TEST_F(LinkTest, PagesRotateZeroOneTwoFiveSixSeven)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(2));
+    const QList<int> order = sim.pageOrder().mid(0, 18);
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 5, 6, 7, 0, 1, 2, 5, 6, 7, 0, 1, 2, 5, 6, 7}));
+    EXPECT_EQ(sim.receivedPages()[6], (SimTripUnit::Row{0x16, 0, 0, 0, 0}));
+}
+
+TEST_F(LinkTest, SettingsUpdateSendsPagesThreeAndFourThenEndsTheUpdate)
+{
+    sim.setSettings({1, 1, 1, 1, 1, 1, 1, 0});
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+
+    LSPageMatrix pages{};
+    for (int p = 0; p < 8; ++p)
+        pages[p] = {quint8(0x10 + p), 0, 0, 0, 0};
+    pages[3] = {0x13, 4, 5, 6, 7};
+    pages[4] = {0x14, 2, 3, 1, 3};
+    pages[6] = {0x16, 12, 24, 12, 26};
+    pages[7] = {0x17, 0x12, 0x34, 0x56, ParamsChangedWithSW};
+    sim.clearPageOrder();
+    link.AktualisiereSendedaten(pages);
+    EXPECT_EQ(pages[7][4], ParamsNotChanged);
+
+    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }, kDeadline));
+    EXPECT_EQ(updateAcks, QList<bool>{true});
+    EXPECT_EQ(sim.updatesApplied(), 1);
+    EXPECT_EQ(sim.settings(), (SimTripUnit::Settings{4, 5, 6, 7, 2, 3, 1, 3}));
+    EXPECT_EQ(sim.pageOrder().count(3), 1);
+    EXPECT_EQ(sim.pageOrder().count(4), 1);
+    EXPECT_EQ(sim.receivedPages()[6], (SimTripUnit::Row{0x16, 12, 24, 12, 26}));
+    EXPECT_EQ(sim.receivedPages()[7], (SimTripUnit::Row{0x17, 0x12, 0x34, 0x56, 0})) << "the marker never goes on the wire";
+
+    // The trip unit reports the new settings in its next cycles; pages 3 and 4 do not come again.
+    ASSERT_TRUE(moreCycles(2));
+    EXPECT_EQ(cycles.last()[12], (LSBlockRow{0x8C, 4, 5, 6, 7}));
+    EXPECT_EQ(cycles.last()[13][1], 2);
+    EXPECT_EQ(sim.pageOrder().count(3), 1);
+    EXPECT_EQ(updateAcks.size(), 1);
+    EXPECT_EQ(opens(), 1);
+}
+
+TEST_F(LinkTest, TripCommandIsAcknowledgedAndReportedInTheNextCycle)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_EQ(cycles.last()[10][3] & 0x20, 0);
+    link.SendeKommando(0x35);
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 1; }, kDeadline));
+    EXPECT_EQ(sim.commands(), QList<quint8>{0x35});
+    ASSERT_TRUE(moreCycles(2));
+    EXPECT_EQ(cycles.last()[10][3] & 0x20, 0x20);
+    EXPECT_EQ(commandAcks, 1);
+    EXPECT_TRUE(dropped.isEmpty());
+}
+
+TEST_F(LinkTest, ModeAndPageCommandsSwitchToDiagnosisPages)
+{
+    sim.setDiagnosisBlock(2, 0, {8, 3, 1, 7});
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    // Start diagnosis mode; the page command follows from the acknowledgement handler.
+    QObject::connect(&link, &clsLSCom::KommandoErteilt, [&](bool) {
+        if (sim.mode() == 1 && sim.diagnosisPage() != 2)
+            link.SendeKommando(0x26);
+    });
+    link.SendeKommando(0x28);
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 2; }, kDeadline));
+    ASSERT_TRUE(moreCycles(2));
+    EXPECT_EQ(cycles.last()[13][4] & 0xF0, 0x10 | (2 << 5));
+    EXPECT_EQ(cycles.last()[0], (LSBlockRow{0x80, 8, 3, 1, 7}));
+}
+
+TEST_F(LinkTest, RefusedCommandIsResentUntilAcknowledged)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    sim.refuseNext(3);
+    link.SendeKommando(0x35);
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 1; }, kDeadline));
+    EXPECT_EQ(sim.commands(), (QList<quint8>{0x35, 0x35, 0x35, 0x35}));
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_EQ(opens(), 1) << "three refusals do not re-initialise";
+
+    // Stray refusals of earlier commands do not count against a later one.
+    sim.refuseNext(3);
+    link.SendeKommando(0x35);
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 2; }, kDeadline));
+    EXPECT_EQ(opens(), 1);
+    EXPECT_TRUE(dropped.isEmpty());
+}
+
+TEST_F(LinkTest, CommandRefusedTooOftenIsReportedAndTheLinkRecovers)
+{
+    link.setobKyrResText(&texts);
+    QString message;
+    QObject listening;
+    QObject::connect(&link, &clsLSCom::KommandoVerworfen, &listening, [&](quint8, const QString& m) { message = m; });
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    sim.refuseNext(4);
+    link.SendeKommando(0x35);
+    ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }, kDeadline));
+    EXPECT_EQ(dropped, QList<quint8>{0x35});
+    EXPECT_EQ(message, QStringLiteral("Tessik text 6 &H35"));
+    EXPECT_EQ(opens(), 2) << "re-initialised: port closed and opened again";
+    EXPECT_EQ(commandAcks, 0);
+    // The trip unit starts over and cycles flow again.
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_EQ(sim.handshakes(), 2);
+}
+
+TEST_F(LinkTest, WatchdogReinitialisesASilentLink)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    sim.setSilent(true);
+    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }, kDeadline));
+    EXPECT_FALSE(link.CommState()) << "back in state 0, waiting for the trip unit";
+    EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
+    sim.setSilent(false);
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_EQ(sim.handshakes(), 2);
+    EXPECT_TRUE(link.CommState());
+}
+
+TEST_F(LinkTest, WatchdogIsArmedAfterEachAnswerAndItsExpiryReinitialises)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_TRUE(link.watchdogActive());
+    EXPECT_EQ(link.watchdogInterval(), 500);
+    // The expiry, without waiting for it.
+    link.watchdogExpired();
+    EXPECT_EQ(opens(), 2);
+    EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
+    EXPECT_FALSE(link.watchdogActive()) << "armed again only by the next answer";
+    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }, kDeadline));
+    ASSERT_TRUE(moreCycles(1));
+}
+
+TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+
+    auto missingHeaders = [](const LSBlockMatrix& m) {
+        int n = 0;
+        for (const auto& row : m)
+            n += row[0] == 0 ? 1 : 0;
+        return n;
+    };
+
+    // A bad check byte: that block is missing from its cycle, the next cycle is complete.
+    int from = cycles.size();
+    sim.badCheckNext(1);
+    ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }, kDeadline));
+    ASSERT_TRUE(moreCycles(2));
+    std::vector<int> missing;
+    for (const auto& c : cycles.mid(from))
+        missing.push_back(missingHeaders(c));
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), 1), 1) << ::testing::PrintToString(missing);
+    EXPECT_EQ(missing.back(), 0);
+
+    // Garbage between blocks: the blocks it upsets are dropped, then cycles are complete again.
+    sim.injectGarbage(QByteArray::fromHex("55aa5a"));
+    ASSERT_TRUE(moreCycles(3));
+    EXPECT_EQ(missingHeaders(cycles.last()), 0);
+
+    // Answers slower than usual but inside the watchdog time.
+    sim.slowNext(3, 300);
+    ASSERT_TRUE(moreCycles(2));
+    EXPECT_EQ(missingHeaders(cycles.last()), 0);
+
+    EXPECT_EQ(opens(), 1) << "no re-initialisation";
+    EXPECT_EQ(sim.handshakes(), 1);
+}
+
+TEST_F(LinkTest, SixConnectBytesRestartTheLink)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    sim.sendRestartBlock();
+    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }, kDeadline));
+    EXPECT_EQ(opens(), 2);
+    ASSERT_TRUE(moreCycles(1));
+}
+
+TEST_F(LinkTest, UnplugReportsOnceAndReconnectWorks)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    sim.unplug();
+    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortError); }, kDeadline));
+    testsupport::spin(1200);  // longer than the watchdog: nothing more happens
+    EXPECT_EQ(states.count(comPortError), 1);
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_FALSE(link.watchdogActive());
+
+    sim.replug();
+    link.setDevicePath(sim.devicePath());
+    const int before = opens();
+    link.setCommState(true);
+    EXPECT_EQ(opens(), before + 1);
+    ASSERT_TRUE(moreCycles(2));
+}
+
+TEST_F(LinkTest, ErrorInTheReceivePathIsReportedAfterTheStep)
+{
+    // A box opened while the link works on a byte would hold the trip unit up; the report
+    // comes after the step, and the exchange goes on while the box is open.
+    struct ModalService : MessageService {
+        clsLSCom* link = nullptr;
+        SimTripUnit* sim = nullptr;
+        QList<bool> shownInStep;
+        int cyclesWhileOpen = 0;
+        int MsgBox(const QString&, int, const QString&) override
+        {
+            shownInStep << link->inStep();
+            const int before = sim->cycles();
+            testsupport::spin(400);
+            cyclesWhileOpen = sim->cycles() - before;
+            return vb::vbOK;
+        }
+    } service;
+    service.link = &link;
+    service.sim = &sim;
+    struct Installed {
+        MessageService* previous;
+        ~Installed() { MessageService::install(previous); }
+    } installed{MessageService::install(&service)};
+
+    bool thrown = false;
+    QObject listening;
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, &listening, [&](LSBlockMatrix&) {
+        if (!thrown) {
+            thrown = true;
+            throw vb::VbError(11, QStringLiteral("Division by zero"));
+        }
+    });
+    startLink();
+    ASSERT_TRUE(waitUntil([&] { return !service.shownInStep.isEmpty(); }, kDeadline));
+    EXPECT_EQ(service.shownInStep, QList<bool>{false});
+    EXPECT_GT(service.cyclesWhileOpen, 0);
+    EXPECT_EQ(opens(), 1);
+}
+
+TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)
+{
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) { link.setCommState(false); });
+    startLink();
+    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortClose); }, kDeadline));
+    testsupport::spin(800);
+    EXPECT_EQ(states, (QList<ComState>{comPortOpen, comPortClose}));
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_EQ(cycles.size(), 1);
+}
+
+TEST_F(LinkTest, StartRules)
+{
+    // A port held by another program: the box names the port, the owner hears comPortError.
+    link.setobKyrResText(&texts);
+    {
+        SerialPort other;
+        other.setDevicePath(sim.devicePath());
+        other.setPortOpen(true);
+        link.setCommState(true);
+        EXPECT_EQ(states, QList<ComState>{comPortError});
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Kyr-Uvo-Soft"));
+        EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Com3: Tessik text 4\r\nTessik text 5"));
+    }
+    states.clear();
+    link.setCommState(true);
+    EXPECT_EQ(states, QList<ComState>{comPortOpen});
+    link.setCommState(true);  // already open: nothing happens
+    EXPECT_EQ(states, QList<ComState>{comPortOpen});
+    link.setCommState(false);
+    EXPECT_EQ(states, (QList<ComState>{comPortOpen, comPortClose}));
+}
+
+TEST_F(LinkTest, StartForgetsTheSettingsRequestOfTheLastConnection)
+{
+    sim.setSettings({1, 1, 1, 1, 1, 1, 1, 0});
+    LSPageMatrix pages{};
+    for (int p = 0; p < 8; ++p)
+        pages[p] = {quint8(0x10 + p), 0, 0, 0, 0};
+    pages[3] = {0x13, 4, 5, 6, 7};
+    pages[4] = {0x14, 2, 3, 1, 3};
+    pages[7][4] = ParamsChangedWithSW;
+
+    // Settings handed over, then the link is stopped before they went out.
+    link.setCommState(true);
+    link.AktualisiereSendedaten(pages);
+    link.setCommState(false);
+
+    // After the next start only pages without the marker are handed over: pages 3 and 4 stay
+    // off the wire and the trip unit keeps its settings.
+    link.setCommState(true);
+    link.AktualisiereSendedaten(pages);
+    sim.start();
+    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_EQ(sim.pageOrder().count(3), 0);
+    EXPECT_EQ(sim.pageOrder().count(4), 0);
+    EXPECT_EQ(sim.settings(), (SimTripUnit::Settings{1, 1, 1, 1, 1, 1, 1, 0}));
+}
+
+TEST_F(LinkTest, TracesGoOutOnlyWhileSwitchedOn)
+{
+    QStringList traces;
+    QStringList received;
+    QObject listening;  // ends the connections with this test's locals
+    QObject::connect(&link, &clsLSCom::Trace, &listening, [&](const QString& t) { traces << t; });
+    QObject::connect(&link, &clsLSCom::TraceSenden, &listening, [&](const QString& t) { received << t; });
+    link.setDebugmessage(false);
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_TRUE(traces.isEmpty());
+    EXPECT_TRUE(received.isEmpty());
+
+    link.setDebugmessage(true);
+    ASSERT_TRUE(moreCycles(1));
+    EXPECT_TRUE(traces.contains(QStringLiteral("DataToUser")));
+    EXPECT_TRUE(traces.contains(QStringLiteral("clsLSCom() -> SendByte(Zeichen() As Byte) -> Aufruf")));
+    EXPECT_GE(received.size(), 16);
+    EXPECT_EQ(received.size() % 16, 0) << "one line per received block of each cycle";
+}
+
+} // namespace

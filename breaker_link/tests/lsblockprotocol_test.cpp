@@ -1,0 +1,500 @@
+// The block protocol driven directly, byte by byte and in arbitrary splits, without port or timer.
+
+#include "breaker_link/lsblockprotocol.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct FakeHost : LSBlockProtocol::Host {
+    LSBlockProtocol* protocol = nullptr;
+    QByteArray sent;
+    QList<int> watchdog;
+    int reinits = 0;
+    QList<LSBlockProtocol::Dropped> dropped;
+    QList<LSBlockMatrix> cycles;
+    int commandAcks = 0;
+    int updateAcks = 0;
+    bool tracing = false;
+    QStringList traces;
+    QStringList tracesSenden;
+    std::function<void()> onCycle;
+
+    void sendByte(quint8 b) override { sent.append(char(b)); }
+    void restartWatchdog(int ms) override { watchdog << ms; }
+    void reinitialise(int) override
+    {
+        ++reinits;
+        dropped << protocol->resetLink();
+        protocol->clearReceiveBuffers();
+    }
+    void cycleEnd(LSBlockMatrix& data) override
+    {
+        cycles << data;
+        if (onCycle)
+            onCycle();
+    }
+    void commandAcknowledged() override { ++commandAcks; }
+    void updateAcknowledged() override { ++updateAcks; }
+    bool traceWanted() const override { return tracing; }
+    bool traceSendenWanted() const override { return tracing; }
+    void trace(const QString& line) override { traces << line; }
+    void traceSenden(const QString& line) override { tracesSenden << line; }
+};
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray b;
+    for (int x : list)
+        b.append(char(x));
+    return b;
+}
+
+class BlockProtocolTest : public ::testing::Test {
+protected:
+    FakeHost host;
+    LSBlockProtocol proto{host};
+
+    void SetUp() override { host.protocol = &proto; }
+
+    void connect() { ASSERT_EQ(proto.processInput(bytes({0x01, 0x0A})), bytes({0x07, 0x0A})); }
+
+    // Sends one block as the trip unit would (the check computed from the answers); returns the
+    // six answers and the page header that was answered.
+    QByteArray block(int number, std::array<quint8, 4> data = {1, 2, 3, 4}, bool badCheck = false)
+    {
+        const quint8 header = quint8(0x80 | number);
+        QByteArray answers = proto.processInput(bytes({header, data[0], data[1], data[2], data[3]}));
+        quint8 check = header ^ data[0] ^ data[1] ^ data[2] ^ data[3];
+        for (char a : answers)
+            check ^= quint8(a);
+        if (badCheck)
+            check ^= 0x5A;
+        answers += proto.processInput(QByteArray(1, char(check)));
+        return answers;
+    }
+
+    // Runs blocks until a block start would fall on page 0 again; returns the pages answered.
+    QList<int> rotation()
+    {
+        QList<int> pages;
+        do {
+            pages << proto.page();
+            block(pages.size() % 16);
+        } while (proto.page() != 0);
+        return pages;
+    }
+
+    LSPageMatrix pagesWith(quint8 fill, quint8 marker)
+    {
+        LSPageMatrix m{};
+        for (int p = 0; p < 8; ++p)
+            m[p] = {quint8(0x10 + p), fill, quint8(fill + 1), quint8(fill + 2), quint8(fill + 3)};
+        m[7][4] = marker;
+        return m;
+    }
+};
+
+TEST_F(BlockProtocolTest, HandshakeSequences)
+{
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QByteArray answers;
+        int state;
+        int reinits;
+    };
+    QByteArray tenRepeats = bytes({0x01}) + QByteArray(10, 0x01) + bytes({0x0A});
+    QByteArray elevenRepeats = bytes({0x01}) + QByteArray(11, 0x01);
+    const std::vector<Case> cases = {
+        {"connect", bytes({0x01}), bytes({0x07}), 1, 0},
+        {"connect and start", bytes({0x01, 0x0A}), bytes({0x07, 0x0A}), 2, 0},
+        {"noise before connect is ignored", bytes({0x55, 0x0A, 0x3F, 0x01, 0x0A}), bytes({0x07, 0x0A}), 2, 0},
+        {"ten repeats tolerated", tenRepeats, bytes({0x07, 0x0A}), 2, 0},
+        {"eleventh repeat re-initialises", elevenRepeats, bytes({0x07}), 0, 1},
+        {"other byte in handshake re-initialises", bytes({0x01, 0x55}), bytes({0x07}), 0, 1},
+    };
+    for (const Case& c : cases) {
+        FakeHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        EXPECT_EQ(p.processInput(c.input).toHex(), c.answers.toHex()) << c.name;
+        EXPECT_EQ(p.state(), c.state) << c.name;
+        EXPECT_EQ(h.reinits, c.reinits) << c.name;
+    }
+}
+
+TEST_F(BlockProtocolTest, BlockIsAnsweredWithPageAndCheckIsEchoedOrRefused)
+{
+    connect();
+    // Header 0x13, data 1 2 3 4 on page 0: 0x13^1^2^3^4^0x10 = 0x07.
+    EXPECT_EQ(proto.processInput(bytes({0x13, 1, 2, 3, 4, 0x07})).toHex(), bytes({0x10, 0, 0, 0, 0, 0x07}).toHex());
+    EXPECT_EQ(proto.cycleData()[3], (LSBlockRow{0x13, 1, 2, 3, 4}));
+    EXPECT_EQ(proto.page(), 1);
+
+    // A wrong check byte: no echo, nothing stored, the watchdog covers a silent trip unit.
+    host.watchdog.clear();
+    EXPECT_EQ(proto.processInput(bytes({0x14, 9, 9, 9, 9, 0x00})).toHex(), bytes({0x11, 0, 0, 0, 0}).toHex());
+    EXPECT_EQ(proto.cycleData()[4], (LSBlockRow{0, 0, 0, 0, 0}));
+    EXPECT_EQ(host.watchdog, QList<int>{500});
+    EXPECT_EQ(proto.page(), 1);
+    EXPECT_EQ(proto.byteIndex(), 0);
+}
+
+TEST_F(BlockProtocolTest, SplitInputGivesTheSameAnswersAndCycles)
+{
+    // A handshake, 16 blocks (one with a bad check), a cycle end, then two more blocks.
+    QByteArray input = bytes({0x01, 0x0A});
+    {
+        FakeHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        p.processInput(input);
+        for (int n = 0; n < 18; ++n) {
+            if (n == 16) {
+                input += bytes({0x3F});
+                p.processInput(bytes({0x3F}));
+                continue;
+            }
+            const quint8 header = quint8(0x40 | (n % 16));
+            const QByteArray first = bytes({header, n, n + 1, 0xFF, 0});
+            const QByteArray answers = p.processInput(first);
+            quint8 check = 0;
+            for (char c : first + answers)
+                check ^= quint8(c);
+            if (n == 7)
+                check ^= 1;
+            input += first + QByteArray(1, char(check));
+            p.processInput(QByteArray(1, char(check)));
+        }
+    }
+
+    QByteArray reference;
+    LSBlockMatrix referenceCycle{};
+    for (int chunk : {0, 1, 2, 5, 6, 7, 13}) {
+        FakeHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        QByteArray out;
+        if (chunk == 0) {
+            out = p.processInput(input);
+        } else {
+            for (int i = 0; i < input.size(); i += chunk)
+                out += p.processInput(input.mid(i, chunk));
+        }
+        ASSERT_EQ(h.cycles.size(), 1) << "chunk " << chunk;
+        EXPECT_EQ(h.sent, out);
+        if (chunk == 0) {
+            reference = out;
+            referenceCycle = h.cycles[0];
+            EXPECT_EQ(referenceCycle[7][0], 0) << "the block with the bad check is not delivered";
+            EXPECT_EQ(referenceCycle[8], (LSBlockRow{0x48, 8, 9, 0xFF, 0}));
+            continue;
+        }
+        EXPECT_EQ(out.toHex(), reference.toHex()) << "chunk " << chunk;
+        EXPECT_EQ(h.cycles[0], referenceCycle) << "chunk " << chunk;
+    }
+}
+
+TEST_F(BlockProtocolTest, PagesRotateAndParameterPagesGoOnceAfterMarker)
+{
+    connect();
+    EXPECT_EQ(rotation(), (QList<int>{0, 1, 2, 5, 6, 7}));
+
+    LSPageMatrix pages = pagesWith(0x20, 99);
+    proto.handOver(pages);
+    EXPECT_EQ(pages[7][4], 0) << "the marker is consumed in the caller's matrix";
+    EXPECT_TRUE(proto.parameterPagesRequested());
+
+    // The pages are taken over at the next block start on page 0 and answered from then on.
+    const QByteArray first = block(0);
+    EXPECT_EQ(first.left(5).toHex(), bytes({0x10, 0x20, 0x21, 0x22, 0x23}).toHex());
+    EXPECT_EQ(rotation(), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    // Only once: the next rotation is normal again (after the update end).
+    EXPECT_EQ(proto.processInput(bytes({0x81})), bytes({0x3F}));
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(host.updateAcks, 1);
+    EXPECT_EQ(rotation(), (QList<int>{0, 1, 2, 5, 6, 7}));
+    EXPECT_EQ(host.updateAcks, 1);
+}
+
+TEST_F(BlockProtocolTest, ParameterPagesAreSentFromTheHandOverThatAskedForThem)
+{
+    connect();
+    // An update without the marker is on the wire.
+    LSPageMatrix older = pagesWith(0x40, 0);
+    proto.handOver(older);
+    block(0);
+    ASSERT_EQ(proto.page(), 1);
+    // New settings with the marker arrive mid-rotation: they wait for the next page 0.
+    LSPageMatrix newer = pagesWith(0x60, 99);
+    proto.handOver(newer);
+    EXPECT_TRUE(proto.parameterPagesRequested());
+    EXPECT_EQ(rotation(), (QList<int>{1, 2, 5, 6, 7})) << "the older pages 3 and 4 must not go out";
+    // The older update ends first; then the new pages are taken over at page 0 and pages 3 and 4
+    // carry the new settings.
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(block(0).left(5).toHex(), bytes({0x10, 0x60, 0x61, 0x62, 0x63}).toHex());
+    block(1);
+    block(2);
+    ASSERT_EQ(proto.page(), 3);
+    EXPECT_EQ(block(3).left(5).toHex(), bytes({0x13, 0x60, 0x61, 0x62, 0x63}).toHex());
+    EXPECT_EQ(block(4).left(5).toHex(), bytes({0x14, 0x60, 0x61, 0x62, 0x63}).toHex());
+    EXPECT_FALSE(proto.parameterPagesRequested());
+}
+
+TEST_F(BlockProtocolTest, SettingsSentButNeverConfirmedAreReportedAtReset)
+{
+    struct Case { const char* what; bool acknowledge; bool expectLost; };
+    const Case cases[] = {
+        {"re-initialised while the update end waits", false, true},
+        {"re-initialised after the trip unit confirmed", true, false},
+    };
+    for (const Case& c : cases) {
+        FakeHost h;
+        LSBlockProtocol p{h};
+        h.protocol = &p;
+        ASSERT_EQ(p.processInput(bytes({0x01, 0x0A})), bytes({0x07, 0x0A}));
+        LSPageMatrix pages = pagesWith(0x60, 99);
+        p.handOver(pages);
+        // One rotation with pages 3 and 4 on the wire.
+        int n = 0;
+        do {
+            const quint8 header = quint8(0x80 | (n++ % 16));
+            QByteArray a = p.processInput(bytes({header, 1, 2, 3, 4}));
+            quint8 check = header ^ 1 ^ 2 ^ 3 ^ 4;
+            for (char x : a)
+                check ^= quint8(x);
+            p.processInput(QByteArray(1, char(check)));
+        } while (p.page() != 0);
+        if (c.acknowledge) {
+            ASSERT_EQ(p.processInput(bytes({0x80})), bytes({0x3F}));
+            p.processInput(bytes({0x30}));
+        }
+        EXPECT_EQ(p.resetLink().settingsLost, c.expectLost) << c.what;
+        EXPECT_FALSE(p.resetLink().settingsLost) << c.what << ": reported once";
+    }
+}
+
+TEST_F(BlockProtocolTest, UpdateEndGoesOutOneRotationAfterTakeOver)
+{
+    connect();
+    block(0);  // page 0 passes before the hand-over
+    LSPageMatrix pages = pagesWith(0x40, 0);
+    proto.handOver(pages);
+    EXPECT_EQ(rotation(), (QList<int>{1, 2, 5, 6, 7}));
+    EXPECT_FALSE(proto.updateEndPending()) << "nothing taken over yet";
+    EXPECT_EQ(rotation(), (QList<int>{0, 1, 2, 5, 6, 7}));
+    EXPECT_TRUE(proto.updateEndPending());
+    // Second block start on page 0 after the hand-over: "?" in place of the header.
+    EXPECT_EQ(proto.processInput(bytes({0x85})), bytes({0x3F}));
+    EXPECT_EQ(proto.state(), LSBlockProtocol::WaitAck);
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(host.updateAcks, 1);
+    EXPECT_EQ(host.commandAcks, 0);
+    // The abandoned block starts again, with the page header.
+    EXPECT_EQ(block(5).left(1), bytes({0x10}));
+}
+
+TEST_F(BlockProtocolTest, AcknowledgementIsBookedToWhatWasSent)
+{
+    connect();
+    LSPageMatrix pages = pagesWith(0x40, 0);
+    proto.handOver(pages);
+    rotation();  // takes the pages over; the update end is now pending
+    ASSERT_TRUE(proto.updateEndPending());
+    proto.queueCommand(0x35);
+
+    // Command first: its "0" is a command acknowledgement, the update end still waits.
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x35}));
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(host.commandAcks, 1);
+    EXPECT_EQ(host.updateAcks, 0);
+    EXPECT_TRUE(proto.updateEndPending());
+    EXPECT_FALSE(proto.commandPending());
+
+    // The next block start on page 0 sends the update end, not the command again.
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(host.commandAcks, 1);
+    EXPECT_EQ(host.updateAcks, 1);
+    EXPECT_EQ(host.sent.count(char(0x35)), 1);
+}
+
+TEST_F(BlockProtocolTest, CommandWaitsForABlockStartOnPageZero)
+{
+    connect();
+    block(0);
+    ASSERT_EQ(proto.page(), 1);
+    proto.queueCommand(0x35);
+    // The blocks of the other pages are answered with their own headers meanwhile.
+    QByteArray headers;
+    do {
+        headers += block(proto.page()).left(1);
+    } while (proto.page() != 0);
+    EXPECT_EQ(headers.toHex(), bytes({0x11, 0x12, 0x15, 0x16, 0x17}).toHex());
+    EXPECT_EQ(host.cycles.size() + host.reinits, 0);
+    EXPECT_TRUE(proto.commandPending());
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x35}));
+    EXPECT_EQ(proto.state(), LSBlockProtocol::WaitAck);
+}
+
+TEST_F(BlockProtocolTest, CommandQueuedWhileAnotherWaitsIsNotLost)
+{
+    connect();
+    proto.queueCommand(0x28);
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x28}));
+    proto.queueCommand(0x35);  // arrives while 0x28 waits for its acknowledgement
+    EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    EXPECT_EQ(host.commandAcks, 1);
+    EXPECT_TRUE(proto.commandPending());
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x35}));
+}
+
+TEST_F(BlockProtocolTest, RefusalsAreCountedPerPendingCommand)
+{
+    connect();
+    // Three refusals of each of several commands, each finally acknowledged: no re-initialisation.
+    for (quint8 command : {0x35, 0x28, 0x2A}) {
+        proto.queueCommand(command);
+        for (int refusal = 0; refusal < 3; ++refusal) {
+            EXPECT_EQ(proto.processInput(bytes({0x80})), QByteArray(1, char(command)));
+            // The refusal is consumed, not taken as a block header.
+            EXPECT_EQ(proto.processInput(bytes({0x15})), QByteArray());
+            EXPECT_TRUE(proto.commandPending());
+        }
+        EXPECT_EQ(proto.processInput(bytes({0x80})), QByteArray(1, char(command)));
+        EXPECT_EQ(proto.processInput(bytes({0x30})), QByteArray());
+    }
+    EXPECT_EQ(host.reinits, 0);
+    EXPECT_EQ(host.commandAcks, 3);
+
+    // The fourth refusal of one command re-initialises and reports the dropped command.
+    proto.queueCommand(0x35);
+    for (int refusal = 0; refusal < 4; ++refusal) {
+        proto.processInput(bytes({0x80}));
+        proto.processInput(bytes({0x15}));
+    }
+    EXPECT_EQ(host.reinits, 1);
+    ASSERT_EQ(host.dropped.size(), 1);
+    EXPECT_TRUE(host.dropped[0].command);
+    EXPECT_EQ(host.dropped[0].commandByte, 0x35);
+    EXPECT_FALSE(host.dropped[0].updateRefused);
+    EXPECT_EQ(proto.state(), LSBlockProtocol::WaitConnect);
+}
+
+TEST_F(BlockProtocolTest, UpdateEndRefusedTooOftenIsReported)
+{
+    connect();
+    // The first update is refused three times, then acknowledged; its refusals do not count
+    // against the next one.
+    for (int update = 0; update < 2; ++update) {
+        LSPageMatrix pages = pagesWith(quint8(0x40 + update), 0);
+        proto.handOver(pages);
+        rotation();
+        for (int refusal = 0; refusal < 3; ++refusal) {
+            ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+            proto.processInput(bytes({0x15}));
+        }
+        EXPECT_EQ(host.reinits, 0) << "update " << update;
+        if (update == 0) {
+            ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+            proto.processInput(bytes({0x30}));
+            EXPECT_EQ(host.updateAcks, 1);
+        }
+    }
+    // The fourth refusal of the second update re-initialises and is reported.
+    ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x3F}));
+    proto.processInput(bytes({0x15}));
+    EXPECT_EQ(host.reinits, 1);
+    ASSERT_EQ(host.dropped.size(), 1);
+    EXPECT_TRUE(host.dropped[0].updateRefused);
+    EXPECT_FALSE(host.dropped[0].command);
+}
+
+TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
+{
+    connect();
+    for (int n : {0, 1, 2, 3})
+        block(n, {quint8(n), 0, 0, 0});
+    EXPECT_EQ(proto.processInput(bytes({0x3F})), bytes({0x30}));
+    ASSERT_EQ(host.cycles.size(), 1);
+    EXPECT_EQ(host.cycles[0][3], (LSBlockRow{0x83, 3, 0, 0, 0}));
+    EXPECT_EQ(host.cycles[0][4][0], 0);
+
+    block(0, {7, 7, 7, 7});
+    proto.processInput(bytes({0x3F}));
+    ASSERT_EQ(host.cycles.size(), 2);
+    EXPECT_EQ(host.cycles[1][0], (LSBlockRow{0x80, 7, 7, 7, 7}));
+    // Block 3 did not come again: header 0, its old data kept.
+    EXPECT_EQ(host.cycles[1][3], (LSBlockRow{0, 3, 0, 0, 0}));
+    EXPECT_EQ(proto.page(), 7) << "the cycle end does not move the page";
+}
+
+TEST_F(BlockProtocolTest, CommandQueuedFromCycleHandlerGoesOutAtNextPageZeroStart)
+{
+    connect();
+    host.onCycle = [&] { proto.queueCommand(0x26); };
+    proto.processInput(bytes({0x3F}));
+    EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x26}));
+}
+
+TEST_F(BlockProtocolTest, HandlerThrowingOutOfAStepLeavesTheProtocolUsable)
+{
+    connect();
+    bool thrown = false;
+    host.onCycle = [&] {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("handler failed");
+        }
+    };
+    EXPECT_THROW(proto.processInput(bytes({0x3F})), std::runtime_error);
+    EXPECT_EQ(host.sent.right(1), bytes({0x30})) << "answered before the event";
+    EXPECT_EQ(block(1).toHex().left(2), QByteArray("10"));
+    EXPECT_EQ(proto.processInput(bytes({0x3F})), bytes({0x30}));
+    EXPECT_EQ(host.cycles.size(), 2);
+}
+
+TEST_F(BlockProtocolTest, SixConnectBytesAsABlockReinitialise)
+{
+    connect();
+    EXPECT_EQ(proto.processInput(QByteArray(6, 0x01)).size(), 5);
+    EXPECT_EQ(host.reinits, 1);
+    EXPECT_EQ(proto.state(), LSBlockProtocol::WaitConnect);
+    // The trip unit starts over.
+    EXPECT_EQ(proto.processInput(bytes({0x01, 0x0A})), bytes({0x07, 0x0A}));
+}
+
+TEST_F(BlockProtocolTest, TraceTextsOnlyWhenWanted)
+{
+    connect();
+    block(3, {1, 2, 3, 255});
+    proto.processInput(bytes({0x3F}));
+    EXPECT_TRUE(host.traces.isEmpty());
+    EXPECT_TRUE(host.tracesSenden.isEmpty());
+
+    host.tracing = true;
+    proto.processInput(bytes({0x85}));
+    EXPECT_EQ(host.traces.value(0), QStringLiteral("Byte= 85 Verbindungzustand = 2"));
+    host.traces.clear();
+    proto.processInput(bytes({1, 2, 3, 4}));
+    quint8 check = 0x85 ^ 1 ^ 2 ^ 3 ^ 4 ^ 0x11;
+    proto.processInput(QByteArray(1, char(check)));
+    EXPECT_TRUE(host.traces.contains(QStringLiteral("RxBlock= 5 MyData = 133,1,2,3,4")));
+}
+
+TEST(BlockProtocolText, RowAndPageLines)
+{
+    EXPECT_EQ(LSBlockProtocol::rowText({0x83, 1, 2, 3, 255}), QStringLiteral("  131    1    2    3  255"));
+    EXPECT_EQ(LSBlockProtocol::pageLineText({0x13, 1, 0x0A, 0, 0xFF}), QStringLiteral("Page3   1   A   0  FF"));
+}
+
+} // namespace
