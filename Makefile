@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
+# The build's own make runs below this one: keep it from announcing every directory.
+BUILD_TOOL_FLAGS = -- --no-print-directory
 
 .PHONY: deps configure build run test bench clean
 
@@ -12,16 +14,17 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(BUILD_TOOL_FLAGS)
 
 run: build
 	$(BUILD)/bin/kestavo
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Each benchmark's own table goes to $(BUILD)/bench-logs/; one summary table closes the run.
 bench: build
-	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
+	@bash scripts/run-benchmarks $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -16,7 +16,7 @@ endfunction()
 function(kestavo_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestavo_benchsummary)
   target_compile_definitions(${name} PRIVATE
     KESTAVO_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endfunction()

@@ -1,5 +1,6 @@
 // Text lookups on the shipped language file: the pages fetch dozens of texts on every poll.
 
+#include "bench/summary/benchsummary.h"
 #include "texts/resourcetext.h"
 
 #include <QCoreApplication>
@@ -52,4 +53,10 @@ BENCHMARK(BM_FrameTexts);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // A text lookup has no goal of its own; its time is listed for comparison.
+    benchsummary::goal("BM_FoundText", "(none)");
+    benchsummary::goal("BM_FrameTexts", "(none)");
+    return benchsummary::run(argc, argv);
+}
