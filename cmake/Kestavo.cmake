@@ -1,6 +1,9 @@
 # kestavo_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program with the shared offscreen test main; each test runs under CTest.
 function(kestavo_add_test name)
+  if(KESTAVO_FUZZ)
+    return()  # the fuzzing build makes only the fuzzers
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestavo_testmain)
@@ -14,9 +17,30 @@ endfunction()
 
 # kestavo_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 function(kestavo_add_benchmark name)
+  if(KESTAVO_FUZZ)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestavo_benchsummary)
   target_compile_definitions(${name} PRIVATE
     KESTAVO_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+endfunction()
+
+# kestavo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder>)
+# A libFuzzer target for a reader of outside input. With KESTAVO_FUZZ (a clang build with the
+# address and undefined-behaviour sanitizers) it is a fuzzer program; in every build its inputs
+# in CORPUS (seeds and every crasher found) are replayed through the same entry point as a test.
+function(kestavo_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(KESTAVO_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/fuzzreplay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${ARG_CORPUS})
+    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endif()
 endfunction()

@@ -1,0 +1,69 @@
+// Fuzzes the block protocol with bytes from the trip unit, interleaved with the owner's calls
+// (commands, hand-overs, parity errors, re-initialisations) that the input chooses.
+//
+// Input: bytes are fed one by one, except that 0xFE takes the next byte as an owner call:
+//   0 queue a command (the byte after it), 1 hand over new pages asking for pages 3 and 4,
+//   2 hand over new pages, 3 abandon the block (parity error), 4 re-initialise.
+
+#include "breaker_link/lsblockprotocol.h"
+
+namespace {
+
+class Host : public LSBlockProtocol::Host {
+public:
+    LSBlockProtocol* protocol = nullptr;
+    int depth = 0;
+
+    void sendByte(quint8) override {}
+    void restartWatchdog(int) override {}
+    void reinitialise(int) override
+    {
+        protocol->resetLink();
+        protocol->clearReceiveBuffers();
+    }
+    void cycleEnd(LSBlockMatrix&) override {}
+    void commandAcknowledged() override {}
+    void updateAcknowledged() override {}
+    bool traceWanted() const override { return true; }
+    bool traceSendenWanted() const override { return true; }
+    void trace(const QString&) override {}
+    void traceSenden(const QString&) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Host host;
+    LSBlockProtocol protocol(host);
+    host.protocol = &protocol;
+    protocol.initSendBuffers();
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != 0xFE || i + 1 >= size) {
+            protocol.feed(data[i]);
+            continue;
+        }
+        const quint8 op = data[++i];
+        switch (op % 5) {
+        case 0:
+            if (i + 1 < size)
+                protocol.queueCommand(data[++i]);
+            break;
+        case 1:
+        case 2: {
+            LSPageMatrix pages{};
+            if (op % 5 == 1)
+                pages[7][4] = LSBlockProtocol::ParamsChangedMarker;
+            protocol.handOver(pages);
+            break;
+        }
+        case 3:
+            protocol.abandonBlock();
+            break;
+        default:
+            host.reinitialise(200);
+            break;
+        }
+    }
+    return 0;
+}
