@@ -1,13 +1,13 @@
-# kestavo_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# kestavo_add_test(<name> SOURCES <files...> LIBS <targets...> [DEFINITIONS <defs...>])
 # A GoogleTest program with the shared offscreen test main; each test runs under CTest.
 function(kestavo_add_test name)
   if(KESTAVO_FUZZ)
     return()  # the fuzzing build makes only the fuzzers
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestavo_testmain)
-  target_compile_definitions(${name} PRIVATE
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS}
     KESTAVO_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
     KESTAVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${name}
