@@ -342,15 +342,12 @@ void ScaleLabels::add(QWidget* parent, const QString& text, int leftTw, int topT
     QLabel* l = makeLabel(parent, "", text, leftTw, topTw, fontArialBold(8.25));
     l->setObjectName(QStringLiteral("lblScale_%1").arg(m_labels.size()));
     m_labels.append(l);
-    m_charset.append(0);
 }
 
 void ScaleLabels::set(int index, const QString& text)
 {
     if (index < 0 || index >= m_labels.size())
         return;
-    if (vb::Val(text) == 0)
-        m_charset[index] = 1;
     setAutoText(m_labels[index], text);
 }
 
