@@ -1,5 +1,6 @@
 #include "param_controls/controlparts.h"
 
+#include "param_controls/param_controlslog.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
@@ -371,7 +372,8 @@ qint16 textNumber(const QString& tag)
         return 0;
     try {
         return vb::CInt(v);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCWarning(lcParamControls) << "text number" << tag << "is no 16-bit number, read as 0:" << e.description();
         return 0;
     }
 }
