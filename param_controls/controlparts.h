@@ -111,7 +111,8 @@ public:
     bool setSelection(int start, int length);
     int selStart() const { return m_selStart; }
     int selLength() const { return m_selLength; }
-    // Sets the value only when it lies inside the range, as the original slider refused others.
+    // Sets the value only when it lies inside the range; a value outside is refused (false) and
+    // the slider keeps its value.
     bool setValueChecked(int value);
 
 protected:
