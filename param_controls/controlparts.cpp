@@ -1,5 +1,6 @@
 #include "param_controls/controlparts.h"
 
+#include "param_controls/param_controlslog.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
@@ -342,15 +343,12 @@ void ScaleLabels::add(QWidget* parent, const QString& text, int leftTw, int topT
     QLabel* l = makeLabel(parent, "", text, leftTw, topTw, fontArialBold(8.25));
     l->setObjectName(QStringLiteral("lblScale_%1").arg(m_labels.size()));
     m_labels.append(l);
-    m_charset.append(0);
 }
 
 void ScaleLabels::set(int index, const QString& text)
 {
     if (index < 0 || index >= m_labels.size())
         return;
-    if (vb::Val(text) == 0)
-        m_charset[index] = 1;
     setAutoText(m_labels[index], text);
 }
 
@@ -374,7 +372,8 @@ qint16 textNumber(const QString& tag)
         return 0;
     try {
         return vb::CInt(v);
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
+        qCWarning(lcParamControls) << "text number" << tag << "is no 16-bit number, read as 0:" << e.description();
         return 0;
     }
 }

@@ -111,7 +111,8 @@ public:
     bool setSelection(int start, int length);
     int selStart() const { return m_selStart; }
     int selLength() const { return m_selLength; }
-    // Sets the value only when it lies inside the range, as the original slider refused others.
+    // Sets the value only when it lies inside the range; a value outside is refused (false) and
+    // the slider keeps its value.
     bool setValueChecked(int value);
 
 protected:
@@ -123,21 +124,18 @@ private:
     int m_selLength = 0;
 };
 
-// The value labels of a scale, named lblScale_0, lblScale_1, ... A label whose new text has 0 as
-// its leading number (a word such as "n.def." included) first switches its font to the default
-// character set; the switch is never undone.
+// The value labels of a scale, named lblScale_0, lblScale_1, ... Labels show text in any script
+// (words such as "n.def." or "Aus" included): Qt fonts fall back per character, so a label's font
+// never needs a character set of its own.
 class ScaleLabels {
 public:
     void add(QWidget* parent, const QString& text, int leftTw, int topTw);
     // An index outside the scale is ignored.
     void set(int index, const QString& text);
     int size() const { return m_labels.size(); }
-    // 0 as designed, 1 once switched to the default set, -1 outside the scale.
-    int charset(int index) const { return m_charset.value(index, -1); }
 
 private:
     QList<QLabel*> m_labels;
-    QList<int> m_charset;
 };
 
 // The red upward arrow of the overload sign, 24 x 32 pixels.

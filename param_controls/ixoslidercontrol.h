@@ -52,8 +52,6 @@ public:
     bool isFixed() const { return m_bFixed; }
     bool showsIndex() const { return m_bShowIndex; }
     QString toolTipText() const { return m_strToolTipText; }
-    // The character set of a scale label's font: 0 as designed, 1 once switched to the default set.
-    int scaleLabelCharset(int index) const { return m_scale.charset(index); }
     pelmora::SelectionSlider* slider() const { return m_slider; }
 
 signals:

@@ -27,8 +27,6 @@ public:
     pelmora::StepBar* bar() const { return m_pbParam; }
     QString valueText() const;
     QString toolTipText() const { return m_strToolTipText; }
-    // The character set of a scale label's font: 0 as designed, 1 once switched to the default set.
-    int scaleLabelCharset(int index) const { return m_scale.charset(index); }
 
 protected:
     // steps: the bar's maximum; scaleTops: tops of the value labels 0, 1, ...

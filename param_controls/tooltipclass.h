@@ -25,7 +25,7 @@ public:
     ~ToolTipClass() override;
 
     // Attaches the object to the window that hosts the tools; throws error 91 without a window.
-    // The two further arguments are accepted for the original call form and otherwise unused.
+    // The two further arguments are reserved and unused.
     void Create(QWidget* window, int reserved1 = -1, int reserved2 = -1);
     // The three timing values, in milliseconds; a negative value throws error 5.
     void SetInitialDelay(int ms);

@@ -8,7 +8,7 @@
 
 namespace shell {
 
-// Results as the original shell call gave them: greater than 32 means success.
+// Results: greater than 32 means success; the smaller numbers name the reason for a failure.
 enum OpenResult : int {
     OpenOk = 33,
     OpenFileNotFound = 2,

@@ -1,6 +1,6 @@
 #pragma once
 
-// Form geometry was laid out in twips: 15 twips make one pixel at 96 dpi.
+// Window and control geometry is given in twips: 15 twips make one pixel at 96 dpi.
 
 namespace twips {
 constexpr int kPerPixel = 15;

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vb {
 
@@ -66,31 +67,55 @@ int16_t CInt(double value) { return checkedRound<int16_t>(value); }
 int32_t CLng(double value) { return checkedRound<int32_t>(value); }
 uint8_t CByte(double value) { return checkedRound<uint8_t>(value); }
 
-double Val(const QString& text)
+namespace {
+
+// The digit value of an ASCII hex or octal digit, or -1.
+int radixDigit(QChar c, int radix)
 {
-    // Blanks, tabs and line feeds are skipped anywhere in the number, as the language does.
+    const char16_t u = c.unicode();
+    int d = -1;
+    if (u >= u'0' && u <= u'9')
+        d = u - u'0';
+    else if (u >= u'a' && u <= u'f')
+        d = u - u'a' + 10;
+    else if (u >= u'A' && u <= u'F')
+        d = u - u'A' + 10;
+    return d < radix ? d : -1;
+}
+
+// "&H" / "&O" followed by digits; `s` holds no blanks. Values beyond a signed 64-bit integer give
+// std::nullopt; leading zeros do not count against the range.
+std::optional<double> radixValue(const QString& s)
+{
+    const int radix = s.at(1).toUpper() == QLatin1Char('H') ? 16 : 8;
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    qint64 v = 0;
+    int i = 2;
+    for (; i < s.size(); ++i) {
+        const int d = radixDigit(s.at(i), radix);
+        if (d < 0)
+            break;
+        if (v > (max - d) / radix)
+            return std::nullopt;
+        v = v * radix + d;
+    }
+    // Hex constants of up to four digits are 16-bit signed.
+    if (radix == 16 && i - 2 <= 4 && v > 0x7FFF)
+        v -= 0x10000;
+    return static_cast<double>(v);
+}
+
+// The leading number of `text`, or std::nullopt where it lies beyond the range of its type.
+std::optional<double> leadingValue(const QString& text)
+{
+    // Blanks, tabs and line feeds are skipped anywhere in the number.
     QString s;
     s.reserve(text.size());
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             s.append(c);
-    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
-        const bool hex = s.at(1).toUpper() == QLatin1Char('H');
-        int i = 2;
-        qint64 v = 0;
-        for (; i < s.size(); ++i) {
-            const int d = hex ? QString(s.at(i)).toInt(nullptr, 16) : s.at(i).digitValue();
-            const bool ok = hex ? s.at(i).isLetterOrNumber() && (s.at(i).isDigit() || QStringLiteral("abcdefABCDEF").contains(s.at(i)))
-                                : (s.at(i) >= QLatin1Char('0') && s.at(i) <= QLatin1Char('7'));
-            if (!ok)
-                break;
-            v = v * (hex ? 16 : 8) + d;
-        }
-        // Hex constants of up to four digits are 16-bit signed.
-        if (hex && i - 2 <= 4 && v > 0x7FFF)
-            v -= 0x10000;
-        return static_cast<double>(v);
-    }
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive))
+        return radixValue(s);
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
     const auto m = re.match(s);
     if (!m.hasMatch())
@@ -99,20 +124,40 @@ double Val(const QString& text)
     num.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
     bool ok = false;
     const double v = num.toDouble(&ok);
-    if (!ok) {
-        // An exponent without digits after a valid mantissa: read the mantissa.
-        return m.captured(1).toDouble();
-    }
-    return v;
+    // The text is a well-formed number, so a failed conversion is out of range: too large for a
+    // double (infinite) or too small (reads as 0).
+    if (std::isinf(v))
+        return std::nullopt;
+    return ok ? v : 0.0;
+}
+
+} // namespace
+
+double Val(const QString& text)
+{
+    const std::optional<double> v = leadingValue(text);
+    if (!v)
+        throw VbError::standard(ErrOverflow);
+    return *v;
+}
+
+bool tryVal(const QString& text, double* out)
+{
+    const std::optional<double> v = leadingValue(text);
+    if (!v)
+        return false;
+    if (out)
+        *out = *v;
+    return true;
 }
 
 static QString shortestDouble(double value)
 {
-    // Up to 15 significant digits, as the language prints doubles.
+    // Up to 15 significant digits.
     QString s = QString::number(value, 'g', 15);
     if (s.contains(QLatin1Char('e'))) {
-        // Keep plain notation where the language would (it switches at 1e15 / 1e-5 roughly);
-        // the values printed here are measurements and settings, well inside that range.
+        // Plain notation from 1e-5 up to 1e15, exponent notation ("1E+15") outside; the values
+        // printed here are measurements and settings, well inside the plain range.
         const QString plain = QString::number(value, 'f', 15);
         QString t = plain;
         if (t.contains(QLatin1Char('.'))) {
@@ -177,8 +222,8 @@ double CDbl(const QString& text)
 QString SingleToText(float value)
 {
     QString s;
-    // As the language prints a Single: the shortest text of at most 7 significant digits that reads
-    // back to the same value, else 7 digits.
+    // The shortest text of at most 7 significant digits that reads back to the same value, else
+    // 7 digits.
     for (int prec = 1; prec <= 7; ++prec) {
         s = QString::number(static_cast<double>(value), 'g', prec);
         if (s.toFloat() == value)
@@ -283,7 +328,7 @@ QString Format(double value, const QString& pattern)
         out += QLocale().decimalPoint();
         out += fp;
     } else if (dot >= 0 && fp.isEmpty() && maxFrac > 0) {
-        // "#0.#" with a whole number keeps the decimal separator, as the formatting does.
+        // "#0.#" with a whole number keeps the decimal separator.
         out += QLocale().decimalPoint();
     }
     return out;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The language semantics the device logic was written against: banker's rounding with overflow
+// The number and text semantics the program's logic relies on: banker's rounding with overflow
 // errors, Val, locale number conversions, IsDate, the Format patterns in use, -1/0 Booleans and
-// the error exception with its standard message-box text.
+// the run-time error exception with its standard message-box text.
 
 #include <QString>
 #include <QDateTime>
@@ -57,8 +57,14 @@ uint8_t CByte(double value);
 double roundHalfEven(double value);
 
 // The leading number of a text: blanks skipped, optional sign, digits with "." as the decimal
-// separator, optional exponent, "&H" hex. "12abc" → 12, "abc" → 0.
+// separator, optional exponent ("e" or "d"), or "&H" hex / "&O" octal digits. "12abc" → 12,
+// "abc" → 0. Hex of up to four digits is 16-bit signed ("&HFFFF" → -1); longer hex and octal are
+// read as signed 64-bit values, leading zeros not counting. A number too large for its type
+// (hex or octal beyond 2^63 - 1, a decimal beyond the double range) throws error 6; a decimal
+// too small for a double reads as 0.
 double Val(const QString& text);
+// Val without the error: false (and *out untouched) where Val throws error 6.
+bool tryVal(const QString& text, double* out);
 
 // Str: "." decimal separator, a leading blank for numbers >= 0.
 QString Str(double value);
@@ -69,7 +75,7 @@ QString CStr(double value);
 double CDbl(const QString& text);
 bool tryCDbl(const QString& text, double* out);
 
-// A 32-bit float as the language prints it: the shortest text of at most 7 significant digits
+// A 32-bit float as text: the shortest text of at most 7 significant digits
 // that reads back to the same float (locale separator).
 QString SingleToText(float value);
 
@@ -79,7 +85,7 @@ QDateTime CDate(const QString& text);  // throws error 13 when !IsDate
 
 // Number formats: digit placeholders "0" (always shown) and "#" (shown when significant), one
 // optional "." for the locale decimal separator: "##0.0#", "#0.0", "000", "00", "0000", "#0".
-// Halves round away from zero as the formatting does.
+// Halves round away from zero.
 QString Format(double value, const QString& pattern);
 // Text formats: "@" placeholders fill from the right, blanks where the text is shorter ("@@").
 QString FormatText(const QString& text, const QString& pattern);

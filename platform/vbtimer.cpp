@@ -20,7 +20,7 @@ void VbTimer::setEnabled(bool on)
 void VbTimer::apply()
 {
     if (m_enabled && m_interval > 0)
-        m_timer.start(m_interval);  // (re)starts the period, as setting Interval or Enabled did
+        m_timer.start(m_interval);  // a new period starts with every change
     else
         m_timer.stop();
 }

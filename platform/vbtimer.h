@@ -1,7 +1,8 @@
 #pragma once
 
-// A timer with the Interval/Enabled model of the original forms: it fires every Interval ms while
-// Enabled, and an Interval of 0 (or less) never fires (a plain QTimer with 0 fires continuously).
+// A timer driven by two properties, Interval and Enabled: it fires every Interval ms while Enabled,
+// and an Interval of 0 (or less) never fires (a plain QTimer with 0 fires continuously). Setting
+// either property restarts the period.
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,7 @@
 #include "texts/resourcetext.h"
 
 #include "platform/messageservice.h"
+#include "texts/textslog.h"
 #include "platform/vb.h"
 
 #include <libxml/tree.h>
@@ -82,8 +83,13 @@ void CResourceText::buildIndex()
 {
     m_sections.clear();
     xmlNodePtr root = m_document.root();
-    if (!root || !isElement(root, "KyrResources"))
+    if (!root || !isElement(root, "KyrResources")) {
+        if (root)
+            qCWarning(lcTexts) << "the language file's root element is"
+                               << QString::fromUtf8(reinterpret_cast<const char*>(root->name))
+                               << "instead of KyrResources; it holds no texts";
         return;
+    }
     forEachChild(root, "Obj", [&](xmlNodePtr obj) {
         const std::optional<QString> objName = attribute(obj, "name");
         if (!objName || m_sections.contains(*objName))

@@ -12,7 +12,10 @@ namespace {
 template <typename T>
 std::optional<T> leadingNumber(const QString& text)
 {
-    const double v = vb::roundHalfEven(vb::Val(text));
+    double v = 0;
+    if (!vb::tryVal(text, &v))
+        return std::nullopt;
+    v = vb::roundHalfEven(v);
     if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
         return std::nullopt;
     return static_cast<T>(v);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,14 @@ using pelmora::ParamControlBase;
 using pelmora::ToolTipClass;
 
 namespace {
+
+// A part with its own tooltip: the number of the text it carries, and whether the delayed tooltip
+// object registers it as a tool.
+struct Part {
+    const char* name;
+    int text;
+    bool tool;
+};
 
 struct Kind {
     const char* name;
@@ -38,13 +47,11 @@ struct Kind {
     std::function<void(ParamControlBase&, QWidget*)> initTip;
     std::function<void(ParamControlBase&, bool)> setVisible;  // empty where there is no empty frame
     const char* contentFrame;
-    // Parts with their own tooltip, with the number of the text they carry.
-    std::vector<std::pair<const char*, int>> parts;
-    int tools;
+    std::vector<Part> parts;
 };
 
 template <typename T>
-Kind oneText(const char* name, const char* frame, std::vector<std::pair<const char*, int>> parts, int tools)
+Kind oneText(const char* name, const char* frame, std::vector<Part> parts)
 {
     return {name,
             [] { return std::make_unique<T>(); },
@@ -52,12 +59,11 @@ Kind oneText(const char* name, const char* frame, std::vector<std::pair<const ch
             [](ParamControlBase& c, QWidget* w) { static_cast<T&>(c).Initialize_Tooltip(w); },
             [](ParamControlBase& c, bool v) { static_cast<T&>(c).Set_VisibleState(v); },
             frame,
-            std::move(parts),
-            tools};
+            std::move(parts)};
 }
 
 template <typename T>
-Kind twoTexts(const char* name, std::vector<std::pair<const char*, int>> parts)
+Kind twoTexts(const char* name, std::vector<Part> parts)
 {
     return {name,
             [] { return std::make_unique<T>(); },
@@ -65,30 +71,46 @@ Kind twoTexts(const char* name, std::vector<std::pair<const char*, int>> parts)
             [](ParamControlBase& c, QWidget* w) { static_cast<T&>(c).Initialize_Tooltip(w); },
             {},
             nullptr,
-            std::move(parts),
-            2};
+            std::move(parts)};
 }
 
 std::vector<Kind> allKinds()
 {
     return {
         oneText<IxoIrControl>("IxoIrControl", "frParam",
-                              {{"frParam", 1}, {"lblParamAbs", 1}, {"frParamInd", 1}, {"frParamTyp", 1}, {"slLSParam", 1}}, 4),
-        oneText<IxoParamControl>(
-            "IxoParamControl", "frParam",
-            {{"frParam", 1}, {"lblParamAbs", 1}, {"frParamInd_0", 1}, {"frParamTyp_0", 1}, {"slLSParam", 1}}, 4),
-        oneText<KyrIrControl>("KyrIrControl", "frParam", {{"frParam", 1}, {"pbParam", 1}, {"lblParamAbs", 1}, {"frIr", 1}}, 3),
+                              {{"frParam", 1, true},
+                               {"lblParamAbs", 1, false},
+                               {"frParamInd", 1, true},
+                               {"frParamTyp", 1, true},
+                               {"slLSParam", 1, true}}),
+        oneText<IxoParamControl>("IxoParamControl", "frParam",
+                                 {{"frParam", 1, true},
+                                  {"lblParamAbs", 1, false},
+                                  {"frParamInd_0", 1, true},
+                                  {"frParamTyp_0", 1, true},
+                                  {"slLSParam", 1, true}}),
+        oneText<KyrIrControl>("KyrIrControl", "frParam",
+                              {{"frParam", 1, true}, {"pbParam", 1, true}, {"lblParamAbs", 1, false}, {"frIr", 1, true}}),
         oneText<KyrParamControl>("KyrParamControl", "frParam",
-                                 {{"frParam", 1}, {"pbParam", 1}, {"lblParamVal", 1}, {"frIi", 1}, {"frIsd", 1},
-                                  {"frIdn", 1}, {"frTr", 1}, {"frTsd", 1}, {"frTvdn", 1}},
-                                 8),
-        oneText<KyrI2tControl>("KyrI2tControl", "frParam", {{"frParam", 1}, {"frI2t", 1}, {"chkI2T", 1}}, 3),
+                                 {{"frParam", 1, true},
+                                  {"pbParam", 1, true},
+                                  {"lblParamVal", 1, false},
+                                  {"frIi", 1, true},
+                                  {"frIsd", 1, true},
+                                  {"frIdn", 1, true},
+                                  {"frTr", 1, true},
+                                  {"frTsd", 1, true},
+                                  {"frTvdn", 1, true}}),
+        oneText<KyrI2tControl>("KyrI2tControl", "frParam", {{"frParam", 1, true}, {"frI2t", 1, true}, {"chkI2T", 1, true}}),
         oneText<KyrStromControl>("KyrStromControl", "frIeff",
-                                 {{"frIeff", 1}, {"sliderIeff", 1}, {"lblStromWertRel", 1}, {"lblStromWertAbs", 1},
-                                  {"pbStromWert", 1}, {"ImgIOver", 1}},
-                                 2),
-        twoTexts<KyrParamValControl>("KyrParamValControl", {{"txtParamVal", 1}, {"txtParamValAbs", 2}}),
-        twoTexts<KyrStromValControl>("KyrStromValControl", {{"txtStromwertRel", 1}, {"txtStromWertAbs", 2}}),
+                                 {{"frIeff", 1, true},
+                                  {"sliderIeff", 1, false},
+                                  {"lblStromWertRel", 1, false},
+                                  {"lblStromWertAbs", 1, false},
+                                  {"pbStromWert", 1, true},
+                                  {"ImgIOver", 1, false}}),
+        twoTexts<KyrParamValControl>("KyrParamValControl", {{"txtParamVal", 1, true}, {"txtParamValAbs", 2, true}}),
+        twoTexts<KyrStromValControl>("KyrStromValControl", {{"txtStromwertRel", 1, true}, {"txtStromWertAbs", 2, true}}),
     };
 }
 
@@ -111,12 +133,12 @@ TEST(PelmoraCommonPattern, TooltipTextsAndTheDelayedTooltipObject)
         const QString texts[3] = {QString(), QStringLiteral("first tip"), QStringLiteral("second tip")};
 
         k.setTip(*c, texts[1], texts[2]);
-        for (const auto& [name, n] : k.parts)
-            EXPECT_EQ(part(*c, name)->toolTip(), texts[n]) << name;
+        for (const Part& p : k.parts)
+            EXPECT_EQ(part(*c, p.name)->toolTip(), texts[p.text]) << p.name;
         // Empty texts clear the parts' own tips but keep the stored texts.
         k.setTip(*c, QString(), QString());
-        for (const auto& [name, n] : k.parts)
-            EXPECT_EQ(part(*c, name)->toolTip(), QString()) << name;
+        for (const Part& p : k.parts)
+            EXPECT_EQ(part(*c, p.name)->toolTip(), QString()) << p.name;
 
         k.setTip(*c, texts[1], texts[2]);
         k.initTip(*c, &host);
@@ -126,14 +148,14 @@ TEST(PelmoraCommonPattern, TooltipTextsAndTheDelayedTooltipObject)
         EXPECT_EQ(tip->initialDelay(), 200);
         EXPECT_EQ(tip->autoPopDelay(), 10000);
         EXPECT_EQ(tip->reshowDelay(), 500);
-        EXPECT_EQ(tip->toolCount(), k.tools);
-        // The delayed tips carry the stored texts; the parts' own tips are blank again.
-        for (const auto& [name, n] : k.parts) {
-            QWidget* w = part(*c, name);
-            EXPECT_EQ(w->toolTip(), QString()) << name;
-            if (tip->toolText(w) != QString()) {
-                EXPECT_EQ(tip->toolText(w), texts[n]) << name;
-            }
+        // The tools carry the stored texts and no other part is a tool; the parts' own tips are
+        // blank again, so a part without a tool shows no tip at all.
+        const auto tools = std::count_if(k.parts.begin(), k.parts.end(), [](const Part& p) { return p.tool; });
+        EXPECT_EQ(tip->toolCount(), tools);
+        for (const Part& p : k.parts) {
+            QWidget* w = part(*c, p.name);
+            EXPECT_EQ(w->toolTip(), QString()) << p.name;
+            EXPECT_EQ(tip->toolText(w), p.tool ? texts[p.text] : QString()) << p.name;
         }
         EXPECT_EQ(recorder.count(), 0);
 
@@ -160,7 +182,7 @@ TEST(PelmoraCommonPattern, TooltipSetupWithoutAWindowShowsTheErrorBoxOnce)
         // What was set up so far stays; the parts keep their own tips and the control works on.
         ASSERT_NE(c->toolTipObject(), nullptr);
         EXPECT_EQ(c->toolTipObject()->toolCount(), 0);
-        EXPECT_EQ(part(*c, k.parts.front().first)->toolTip(), QStringLiteral("tip"));
+        EXPECT_EQ(part(*c, k.parts.front().name)->toolTip(), QStringLiteral("tip"));
     }
 }
 

@@ -202,7 +202,7 @@ TEST(PelmoraIxoSlider, SetLabelsFillsTheLabelsOfTheShownView)
     }
 }
 
-TEST(PelmoraIxoSlider, ScaleLabelsRangeAndCharacterSet)
+TEST(PelmoraIxoSlider, ScaleLabelsRange)
 {
     IxoIrControl ir;
     IxoParamControl param;
@@ -210,13 +210,8 @@ TEST(PelmoraIxoSlider, ScaleLabelsRangeAndCharacterSet)
     EXPECT_EQ(ir.findChild<QLabel*>("lblScale_8"), nullptr);
     param.Set_ScaleLabels(8, QStringLiteral("1.6"));
     EXPECT_EQ(param.findChild<QLabel*>("lblScale_8")->text(), QStringLiteral("1.6"));
-    EXPECT_EQ(param.scaleLabelCharset(8), 0);
     ir.Set_ScaleLabels(7, QStringLiteral("n.def."));
     EXPECT_EQ(ir.findChild<QLabel*>("lblScale_7")->text(), QStringLiteral("n.def."));
-    EXPECT_EQ(ir.scaleLabelCharset(7), 1);
-    ir.Set_ScaleLabels(0, QStringLiteral("0"));
-    EXPECT_EQ(ir.scaleLabelCharset(0), 1);
-    EXPECT_EQ(ir.scaleLabelCharset(1), 0);
 }
 
 TEST(PelmoraIxoSlider, RangesAndSelection)

@@ -94,17 +94,12 @@ TEST(PelmoraKyrStepControl, ScaleRangeAndLabels)
     param.Set_ScaleLabels(8, QStringLiteral("99"));
     EXPECT_EQ(param.findChild<QLabel*>("lblScale_8")->text(), QStringLiteral("99"));
 
-    // A number keeps the designed character set; 0, a word or a decimal comma switch it.
-    ir.Set_ScaleLabels(1, QStringLiteral("1.0"));
-    ir.Set_ScaleLabels(2, QStringLiteral("0"));
-    ir.Set_ScaleLabels(3, QStringLiteral("Aus"));
-    ir.Set_ScaleLabels(4, QStringLiteral("0,4"));
-    EXPECT_EQ(ir.findChild<QLabel*>("lblScale_1")->text(), QStringLiteral("1.0"));
-    EXPECT_EQ(ir.scaleLabelCharset(1), 0);
-    EXPECT_EQ(ir.scaleLabelCharset(2), 1);
-    EXPECT_EQ(ir.scaleLabelCharset(3), 1);
-    EXPECT_EQ(ir.scaleLabelCharset(4), 1);
-    EXPECT_EQ(ir.scaleLabelCharset(5), 0);
+    // The label shows any text as given: numbers, words, a decimal comma, hex too long for a number.
+    const char* const shown[] = {"1.0", "0", "Aus", "0,4", "&H10000000000000003"};
+    for (int i = 0; i < 5; ++i) {
+        ir.Set_ScaleLabels(static_cast<qint16>(i + 1), QString::fromLatin1(shown[i]));
+        EXPECT_EQ(ir.findChild<QLabel*>(QStringLiteral("lblScale_%1").arg(i + 1))->text(), QString::fromLatin1(shown[i]));
+    }
 }
 
 TEST(PelmoraKyrStepControl, SetLabelsSplitsSymbolAndReference)

@@ -1,5 +1,5 @@
-// Pictures of the controls: the drawn bars have the heights their settings give, and the gallery
-// of all eight controls is saved for a look.
+// Pictures of the controls: the drawn bars have the heights their settings give, and in the
+// gallery of all eight controls in typical states no part is cut off or spills over its control.
 
 #include "gallery.h"
 
@@ -13,10 +13,14 @@
 #include "param_controls/kyrstromvalcontrol.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QImage>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,32 +119,53 @@ TEST(PelmoraPictures, CurrentBarAndOverloadArrow)
     EXPECT_EQ(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 0);
 }
 
-TEST(PelmoraPictures, ControlsDrawAtTheirDesignSize)
+// The controls of the gallery, each in a typical state.
+std::vector<pelmora::ParamControlBase*> galleryControls(QWidget& gallery)
 {
-    struct Expect {
-        std::unique_ptr<QWidget> control;
-        QSize size;
-    };
-    Expect all[] = {
-        {std::make_unique<IxoIrControl>(), QSize(113, 249)},        {std::make_unique<IxoParamControl>(), QSize(113, 249)},
-        {std::make_unique<KyrIrControl>(), QSize(128, 264)},        {std::make_unique<KyrParamControl>(), QSize(123, 260)},
-        {std::make_unique<KyrI2tControl>(), QSize(123, 69)},        {std::make_unique<KyrParamValControl>(), QSize(194, 25)},
-        {std::make_unique<KyrStromControl>(), QSize(113, 253)},     {std::make_unique<KyrStromValControl>(), QSize(199, 25)},
-    };
-    for (Expect& e : all) {
-        const QImage img = picture(*e.control);
-        EXPECT_EQ(img.size(), e.size) << e.control->objectName().toStdString();
+    std::vector<pelmora::ParamControlBase*> out;
+    for (pelmora::ParamControlBase* c : gallery.findChildren<pelmora::ParamControlBase*>())
+        out.push_back(c);
+    return out;
+}
+
+std::string nameOf(const QWidget* w)
+{
+    return (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()).toStdString();
+}
+
+TEST(PelmoraPictures, EveryShownPartLiesInsideItsControl)
+{
+    std::unique_ptr<QWidget> gallery = pelmora_test::buildGallery();
+    const std::vector<pelmora::ParamControlBase*> controls = galleryControls(*gallery);
+    ASSERT_EQ(controls.size(), 14u);
+    for (pelmora::ParamControlBase* control : controls) {
+        SCOPED_TRACE(nameOf(control));
+        for (QWidget* w : control->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(control))
+                continue;
+            // A part beyond its parent's edge is cut off; beyond the control's, it overlaps the
+            // neighbouring control on a page.
+            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << nameOf(w) << " in " << nameOf(w->parentWidget());
+            EXPECT_TRUE(control->rect().contains(QRect(w->mapTo(control, QPoint(0, 0)), w->size()))) << nameOf(w);
+        }
     }
 }
 
-TEST(PelmoraPictures, GallerySavedForALook)
+TEST(PelmoraPictures, GalleryLabelsShowTheirWholeText)
 {
     std::unique_ptr<QWidget> gallery = pelmora_test::buildGallery();
-    const QImage img = gallery->grab().toImage();
-    ASSERT_FALSE(img.isNull());
+    for (pelmora::ParamControlBase* control : galleryControls(*gallery)) {
+        SCOPED_TRACE(nameOf(control));
+        for (QLabel* l : control->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(control) || l->text().isEmpty())
+                continue;
+            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+                << nameOf(l) << " \"" << l->text().toStdString() << "\"";
+        }
+    }
+    // The picture, for a look: build/param_controls/tests/pelmora_gallery.png.
     const QString path = QDir(QStringLiteral(PARAM_CONTROLS_GALLERY_DIR)).filePath(QStringLiteral("pelmora_gallery.png"));
-    ASSERT_TRUE(img.save(path));
-    EXPECT_TRUE(QImage(path).size() == img.size());
+    EXPECT_TRUE(gallery->grab().save(path));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace vb;
 
 namespace {
@@ -51,6 +54,72 @@ TEST(VbVal, ReadsTheLeadingNumber)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.in)), c.out) << c.in;
+}
+
+// Hex and octal read into a signed 64-bit value and decimals into a double; beyond that range the
+// text is an overflow (error 6), never a wrapped or truncated number.
+TEST(VbVal, NumbersBeyondTheirRangeAreAnOverflow)
+{
+    constexpr double kMax64 = static_cast<double>(std::numeric_limits<qint64>::max());
+    const std::optional<double> overflow;
+    struct Case {
+        QString in;
+        std::optional<double> out;
+    };
+    const Case cases[] = {
+        // Hex: 16 digits fit up to 2^63 - 1; the 17th significant digit never fits.
+        {QStringLiteral("&H7FFFFFFFFFFFFFFF"), kMax64},
+        {QStringLiteral("&H8000000000000000"), overflow},
+        {QStringLiteral("&Hffffffffffffff10"), overflow},
+        {QStringLiteral("&H10000000000000003"), overflow},
+        {QStringLiteral("&H00000000000000003"), 3},  // leading zeros do not count
+        {QStringLiteral("&H0FFFFFFFFFFFFFFF"), 1152921504606846975.0},
+        {QStringLiteral("&H7FFFFFFFFFFFFFFFz"), kMax64},
+        // Up to four hex digits are 16-bit signed; longer ones are not.
+        {QStringLiteral("&H7FFF"), 32767},
+        {QStringLiteral("&H8000"), -32768},
+        {QStringLiteral("&hffff"), -1},
+        {QStringLiteral("&H0FFFF"), 65535},
+        {QStringLiteral("&HFFFFFFFF"), 4294967295.0},
+        {QStringLiteral("&H"), 0},
+        {QStringLiteral("&HG1"), 0},
+        // Octal: 21 digits fit up to 2^63 - 1; 22 significant digits never fit.
+        {QStringLiteral("&O777777777777777777777"), kMax64},
+        {QStringLiteral("&O1000000000000000000000"), overflow},
+        {QStringLiteral("&O0777777777777777777777"), kMax64},
+        {QStringLiteral("&O17"), 15},
+        {QStringLiteral("&O8"), 0},
+        // Decimals: beyond the double range is an overflow, below it reads as 0.
+        {QStringLiteral("1e308"), 1e308},
+        {QStringLiteral("1e309"), overflow},
+        {QStringLiteral("-1e999"), overflow},
+        {QStringLiteral("1d400"), overflow},
+        {QStringLiteral("1e99999999999999999999"), overflow},
+        {QString(400, QLatin1Char('9')), overflow},
+        {QStringLiteral("1e-400"), 0},
+        {QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1"), 0},
+        {QStringLiteral("1.") + QString(2000, QLatin1Char('0')) + QStringLiteral("1"), 1},
+        {QString(2000, QLatin1Char('0')) + QStringLiteral("5e-1"), 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.left(40).toStdString());
+        double tried = -12345;
+        if (c.out) {
+            EXPECT_DOUBLE_EQ(Val(c.in), *c.out);
+            ASSERT_TRUE(tryVal(c.in, &tried));
+            EXPECT_DOUBLE_EQ(tried, *c.out);
+        } else {
+            try {
+                const double v = Val(c.in);
+                ADD_FAILURE() << "no error, read " << v;
+            } catch (const VbError& e) {
+                EXPECT_EQ(e.number(), ErrOverflow);
+                EXPECT_EQ(e.description(), QStringLiteral("Overflow"));
+            }
+            EXPECT_FALSE(tryVal(c.in, &tried));
+            EXPECT_EQ(tried, -12345) << "untouched";
+        }
+    }
 }
 
 TEST(VbText, ErrorBoxText)

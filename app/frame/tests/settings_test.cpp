@@ -111,6 +111,19 @@ TEST_F(Settings, UnusablePortOrModelValuesFallBack)
     EXPECT_EQ(frmMain().Model(), 0);
 }
 
+TEST_F(Settings, PortValuesTooLargeToReadFallBackToPortOne)
+{
+    // Numbers beyond their range: hex past 64 bits and a decimal past the double range.
+    setUser(QStringLiteral("PortNr"), QStringLiteral("&H10000000000000003"));
+    setUser(QStringLiteral("PortNr2"), QStringLiteral("5e999"));
+    frmMain().GetRegSettings();
+    EXPECT_EQ(frmMain().ComPort(), 1);
+    EXPECT_EQ(user(QStringLiteral("PortNr")), QStringLiteral("1"));
+    EXPECT_EQ(frmMain().ComPort2(), 1);
+    EXPECT_EQ(user(QStringLiteral("PortNr2")), QStringLiteral("1"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(Settings, ClearPasswordIsReplacedByItsHash)
 {
     setUser(QStringLiteral("Check"), QStringLiteral("Secret7"));

@@ -1,0 +1,3 @@
+#include "param_controls/param_controlslog.h"
+
+Q_LOGGING_CATEGORY(lcParamControls, "kestavo.param_controls", QtWarningMsg)

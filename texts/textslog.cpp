@@ -1,0 +1,3 @@
+#include "texts/textslog.h"
+
+Q_LOGGING_CATEGORY(lcTexts, "kestavo.texts", QtWarningMsg)
