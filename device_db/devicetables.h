@@ -2,10 +2,10 @@
 
 // The device database as plain tables, read once from its document.
 //
-// Every table keeps what a lookup of the database answers, in document order: where several
-// elements could answer, the first one that carries the asked attribute wins, exactly as a walk
-// over the document would find it. Keys are the UTF-8 texts of the file and compare byte by byte;
-// answers are kept as QString so that a lookup hands out a shared copy.
+// Every table keeps what a lookup of the database answers: where several elements could answer,
+// the first one in document order that carries the asked attribute wins. Keys are the UTF-8
+// texts of the file and compare byte by byte; answers are kept as QString so that a lookup hands
+// out a shared copy without allocating.
 //
 // A file that is not a device database (another root element) gives empty tables. Entries a
 // lookup reports as broken (a device without a name, an Ixo version without its date) are kept as

@@ -264,7 +264,7 @@ const Device* KyrDevInfo::normalizeDevName(const QString& text, QString* deviceN
 int32_t KyrDevInfo::SetTUVersion(const QString& vers)
 {
     m_fixedVersion = !vers.isEmpty();
-    m_version = vers.toStdString();
+    m_version = Utf8(vers).view();
     return 0;
 }
 
@@ -471,10 +471,16 @@ QString KyrDevInfo::GetValue(const QString& typ2, const QString& name, const QSt
     const Tables& t = tables();
     const Utf8 n(name);
     const std::string_view version = m_version;
-    const double* maxNumber =
-        settingAnswer(t, device, version, n.view(), true, [](const Setting& s) { return s.listMax ? &s.listMaxNumber : nullptr; });
-    const double* minNumber =
-        settingAnswer(t, device, version, n.view(), true, [](const Setting& s) { return s.listMin ? &s.listMinNumber : nullptr; });
+    // Both bounds in one pass: each is the first one any selected setting carries.
+    const double* maxNumber = nullptr;
+    const double* minNumber = nullptr;
+    settingAnswer(t, device, version, n.view(), true, [&](const Setting& s) -> const Setting* {
+        if (!maxNumber && s.listMax)
+            maxNumber = &s.listMaxNumber;
+        if (!minNumber && s.listMin)
+            minNumber = &s.listMinNumber;
+        return maxNumber && minNumber ? &s : nullptr;
+    });
     const int upper = vb::CInt(maxNumber ? *maxNumber : 0.0);
     const int lower = vb::CInt(minNumber ? *minNumber : 0.0);
     const double v = indexNumber(index);
