@@ -3,23 +3,27 @@
 // The device database: device types, their firmware ranges and setting value lists, device
 // properties, keyed texts and the Ixo index tables, read from KyrDevInfo.xml.
 //
-// Every lookup walks the DOM and compares the caller's texts in code, so a name with an
-// apostrophe or markup in it is simply a name that is not found. Firmware versions compare as
-// texts, character by character (1.10 sorts before 1.9), as the stored databases expect.
+// LoadData reads the file once into tables (devicetables.h); every lookup answers from them and
+// compares the caller's texts in code, so a name with an apostrophe or markup in it is simply a
+// name that is not found. Firmware versions compare as texts, character by character (1.10 sorts
+// before 1.9), as the stored databases expect.
 
 #include "interfaces/devicelookup.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <string>
 
-class XmlDocument;
+namespace devicedb {
+struct Tables;
+struct Device;
+struct IxoTable;
+} // namespace devicedb
 
 class KyrDevInfo : public IDeviceLookup {
 public:
-    // The file version of the device database this program is written for.
+    // The file version of the device database this program reads.
     static constexpr const char* ExpectedFileVersion = "1.0.3";
 
     KyrDevInfo();
@@ -65,13 +69,11 @@ public:
     bool isVersionFixed() const { return m_fixedVersion; }
 
 private:
-    std::string normalizeDevName(const QString& text);
-    std::string translateName(const std::string& old) const;
-    int32_t ixoLookup(const QString& typ, const QString& fw, const char* keyAttr, int32_t key, const char* resultAttr);
-    int32_t ixoTableValue(const QString& typ, const QString& fw, const char* attr);
-    void listDevices(const std::function<void(const QString&)>& add);
+    const devicedb::Tables& tables() const;
+    const devicedb::Device* normalizeDevName(const QString& text, QString* deviceName = nullptr);
+    const QStringList& deviceList() const;
 
-    std::unique_ptr<XmlDocument> m_doc;     // none until the first LoadData
+    std::unique_ptr<devicedb::Tables> m_tables;  // none until the first LoadData
     std::string m_version;                  // selected firmware version (UTF-8)
     bool m_fixedVersion = false;
 };

@@ -147,10 +147,39 @@ bool hasAttr(xmlNodePtr node, const char* attrName)
     return node && xmlHasProp(node, BAD_CAST attrName) != nullptr;
 }
 
+QByteArray attrValueUtf8(xmlAttrPtr attribute)
+{
+    QByteArray out;
+    if (!attribute)
+        return out;
+    // The parser has already resolved the character references into the text nodes; what is
+    // left are entity references, kept as their own nodes because entities are not expanded.
+    for (xmlNodePtr c = attribute->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE) {
+            if (c->content)
+                out.append(reinterpret_cast<const char*>(c->content));
+        } else if (c->type == XML_ENTITY_REF_NODE && c->name) {
+            out.append('&').append(reinterpret_cast<const char*>(c->name)).append(';');
+        }
+    }
+    return out;
+}
+
+QString attrValue(xmlAttrPtr attribute)
+{
+    return QString::fromUtf8(attrValueUtf8(attribute));
+}
+
 QString attr(xmlNodePtr node, const char* attrName)
 {
     if (!node)
         return {};
+    xmlAttrPtr found = xmlHasProp(node, BAD_CAST attrName);
+    if (!found)
+        return {};
+    if (found->type == XML_ATTRIBUTE_NODE)
+        return attrValue(found);
+    // A default the document's own declarations give (no entity is expanded in it either).
     xmlChar* v = xmlGetProp(node, BAD_CAST attrName);
     if (!v)
         return {};

@@ -41,7 +41,12 @@ private:
 namespace xml {
 QString name(xmlNodePtr node);
 bool hasAttr(xmlNodePtr node, const char* attr);
-QString attr(xmlNodePtr node, const char* attr);  // empty when missing
+QString attr(xmlNodePtr node, const char* attr);  // empty when missing; read as attrValue does
+// The value of an attribute as written, with the predefined (&lt; &gt; &amp; &quot; &apos;) and
+// numeric (&#..;) character references resolved. A reference to an entity stays as written
+// ("&name;"): it is never expanded. Every attribute reads the same way, whatever else it holds.
+QByteArray attrValueUtf8(xmlAttrPtr attr);
+QString attrValue(xmlAttrPtr attr);
 void setAttr(xmlNodePtr node, const char* attr, const QString& value);
 QString text(xmlNodePtr node);                    // the node's text content
 std::vector<xmlNodePtr> children(xmlNodePtr node, const char* elementName = nullptr);

@@ -60,3 +60,41 @@ TEST(XmlDocument, CreatesAndSerialises)
     EXPECT_EQ(xml::text(xml::firstChild(back.root(), "Name")), "a<b & 'c'");
     EXPECT_TRUE(back.loadMemory(d.toBytes("UTF-16")));
 }
+
+// Every attribute reads the same way: character references resolved, entity references kept as
+// written, never expanded, whether or not the value also holds escaped characters.
+TEST(XmlDocument, AttributesResolveCharacterReferencesAndKeepEntityReferences)
+{
+    const QByteArray prolog = "<!DOCTYPE r [<!ENTITY e 'EE'><!ENTITY lt2 '&#38;lt;'><!ENTITY big '&e;&e;&e;&e;'>]>";
+    struct Case {
+        const char* attribute;  // as written in the document
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a&lt;b", "a<b"},
+        {"a&lt;b&e;", "a<b&e;"},
+        {"&e;", "&e;"},
+        {"&e;a&lt;b", "&e;a<b"},
+        {"x&amp;y&quot;&apos;&gt;&e;", "x&y\"'>&e;"},
+        {"&#65;&#x42;&e;&#38;lt;", "AB&e;&lt;"},
+        {"\xc3\xa4&e;\xc3\xa9", "\xc3\xa4&e;\xc3\xa9"},
+        {"&lt2;", "&lt2;"},
+        {"&big;&big;", "&big;&big;"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        XmlDocument d;
+        const QByteArray value = c.attribute;
+        ASSERT_TRUE(d.loadMemory(prolog + "<r n='" + value + "'><x n='" + value + "'/></r>")) << d.parseError().toStdString();
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(xml::attr(d.root(), "n"), expected);
+        EXPECT_EQ(xml::attrValue(d.root()->properties), expected);
+        EXPECT_EQ(xml::attrValueUtf8(d.root()->properties), QByteArray(c.expected));
+        EXPECT_EQ(xml::childWithAttr(d.root(), "x", "n", expected), xml::firstChild(d.root(), "x"));
+    }
+    // An undeclared entity is a fault in a document that declares its entities itself.
+    XmlDocument d;
+    EXPECT_FALSE(d.loadMemory("<r n='a&lt;b&u;'/>"));
+    EXPECT_FALSE(d.parseError().isEmpty());
+}
