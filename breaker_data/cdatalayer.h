@@ -23,8 +23,6 @@
 #include <functional>
 #include <memory>
 
-class LookupMemo;
-
 class CDataLayer : public QObject {
     Q_OBJECT
 public:
@@ -273,8 +271,6 @@ protected:
     bool m_Debugmessage = true;
     int16_t m_iLanguage = 0;
     IDeviceLookup* m_obKyrInfo = nullptr;
-    // Answers of the device database kept across polls while the firmware version is fixed.
-    std::shared_ptr<LookupMemo> m_lookupMemo;
     ITextLookup* m_obKyrResText = nullptr;
 
     // Cached texts: "DataLayer" 1-4, phase-state digits "0"-"4", model-family digits "1"-"4".

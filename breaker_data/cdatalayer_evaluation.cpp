@@ -3,9 +3,6 @@
 // (data mode) or two diagnosis records of the reported page (diagnosis mode).
 
 #include "breaker_data/cdatalayer.h"
-#include "breaker_data/lookupmemo.h"
-#include "device_db/kyrdevinfo.h"
-
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -57,27 +54,6 @@ bool CDataLayer::WerteUebernehmen()
 {
     if (m_DemoMode)
         return DemoWerteUebernehmen();
-
-    // The poll's lookups go through the memo (see lookupmemo.h).
-    if (!m_lookupMemo)
-        m_lookupMemo = std::make_shared<LookupMemo>();
-    IDeviceLookup* const database = m_obKyrInfo;
-    LookupMemo::FixedVersion fixedVersion;
-    if (auto* devices = dynamic_cast<KyrDevInfo*>(database))
-        fixedVersion = [devices] { return devices->isVersionFixed() ? devices->selectedVersion() : QString(); };
-    m_lookupMemo->setTarget(database, std::move(fixedVersion));
-    if (database)
-        m_obKyrInfo = m_lookupMemo.get();
-    struct Restore {
-        IDeviceLookup*& current;
-        IDeviceLookup* memo;
-        IDeviceLookup* database;
-        ~Restore()
-        {
-            if (current == memo)
-                current = database;
-        }
-    } restore{m_obKyrInfo, m_lookupMemo.get(), database};
 
     bool result = false;
     guarded("WerteUebernehmen", [&] {
