@@ -1,10 +1,12 @@
 #include "breaker_data/cdatalayer.h"
 
+#include "breaker_data/breaker_datalog.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <limits>
 
 namespace {
@@ -22,18 +24,6 @@ QString hexUpper(int value)
     return QString::number(value, 16).toUpper();
 }
 
-// Sets a flag for the lifetime of a scope, so an exception never leaves it set.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
 CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
@@ -41,6 +31,7 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
     guarded("Class_Initialize", [&] {
         m_Debugmessage = true;
         m_link = std::make_unique<clsLSCom>();
+        // Every handler of a link event catches its own errors: none reaches the link's step.
         connect(m_link.get(), &clsLSCom::Datenuebernahme, this,
                 [this](const ReceiveMatrix& data) { mSchnittstelle_Datenuebernahme(data); }, Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::KommandoErteilt, this,
@@ -49,7 +40,8 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
                 [this](bool ok) { mSchnittstelle_DatenUebergeben(ok); }, Qt::DirectConnection);
         // A command the link had to drop unacknowledged is told to the user, not lost silently.
         connect(m_link.get(), &clsLSCom::KommandoVerworfen, this,
-                [this](quint8, const QString& text) { emit Message(text); }, Qt::DirectConnection);
+                [this](quint8, const QString& text) { guarded("mSchnittstelle_KommandoVerworfen", [&] { emit Message(text); }); },
+                Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::OnCommState2, this,
                 [this](ComState state) { mSchnittstelle_OnCommState2(state); }, Qt::DirectConnection);
         m_statusQueue.clear();
@@ -88,13 +80,25 @@ void CDataLayer::setLinkState(LinkState state)
 
 void CDataLayer::guarded(const char* procedure, const std::function<void()>& fn)
 {
+    // The box is shown from here; should it fail itself, nothing more can be done than the log.
+    auto report = [procedure](int number, const QString& description, int line) {
+        qCWarning(lcBreakerData) << procedure << "error" << number << description;
+        try {
+            MessageService::instance().showError(QString::fromLatin1(procedure), number, description, line);
+        } catch (const std::exception& e) {
+            qCWarning(lcBreakerData) << procedure << "could not show its error box:" << e.what();
+        } catch (...) {
+            qCWarning(lcBreakerData) << procedure << "could not show its error box";
+        }
+    };
     try {
         fn();
     } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QString::fromLatin1(procedure), e.number(), e.description(), e.line());
+        report(e.number(), e.description(), e.line());
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QString::fromLatin1(procedure), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()));
+        report(vb::ErrInvalidProcedureCall, QString::fromLocal8Bit(e.what()), -1);
+    } catch (...) {
+        report(vb::ErrInvalidProcedureCall, vb::VbError::standard(vb::ErrInvalidProcedureCall).description(), -1);
     }
 }
 
@@ -290,7 +294,9 @@ void CDataLayer::NewData()
             return;
         }
         m_newCycle = false;
-        FlagGuard evaluating(mDatenAuswertung);
+        // Cycles the link delivers while the evaluation runs (from a nested event loop of a box
+        // or a handler of OnDataChanged) are dropped; a nested LoadData leaves the flag set.
+        QScopedValueRollback<bool> evaluating(mDatenAuswertung, true);
         const bool result = WerteUebernehmen();
         if (result) {
             emit OnDataChanged(true);
@@ -348,7 +354,7 @@ void CDataLayer::mSchnittstelle_DatenUebergeben(bool boolSuccess)
 
 void CDataLayer::mSchnittstelle_OnCommState2(ComState NewCommState)
 {
-    m_portState = NewCommState;
+    guarded("mSchnittstelle_OnCommState2", [&] { m_portState = NewCommState; });
 }
 
 void CDataLayer::SendCommandNew(CommandNew NewCommand)
@@ -698,7 +704,10 @@ void CDataLayer::setDemoAktDatenVal(const LS_DataValType& v)
 void CDataLayer::LoadData()
 {
     guarded("LoadData", [&] {
-        FlagGuard loading(mDatenAuswertung);
+        // Cycles the link delivers while the loaded records are converted (from a nested event
+        // loop of a box or a handler of OnLoadData) are dropped; when NewData's evaluation is
+        // what called us, its flag stays set after the load.
+        QScopedValueRollback<bool> loading(mDatenAuswertung, true);
         SetDevData();
         SetParams(m_AktParam, m_AktParamVal);
         SetParams(m_SollParam, m_SollParamVal);
