@@ -1,6 +1,7 @@
 #include "breaker_data/cdatalayer.h"
 
 #include "breaker_data/breaker_datalog.h"
+#include "breaker_data/cycledecoder.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -430,14 +431,7 @@ void CDataLayer::SendParamUpdate()
     guarded("SendParamUpdate", [&] {
         for (int p = 0; p <= 2; ++p)
             SetSendedatenblockNull(p, 1, 4);
-        setSendedaten(3, 1, m_NewParam.Ir);
-        setSendedaten(3, 2, m_NewParam.Ii);
-        setSendedaten(3, 3, m_NewParam.Tr);
-        setSendedaten(3, 4, m_NewParam.Isd);
-        setSendedaten(4, 1, m_NewParam.Tsd);
-        setSendedaten(4, 2, m_NewParam.Idn);
-        setSendedaten(4, 3, m_NewParam.Tvdn);
-        setSendedaten(4, 4, m_NewParam.ParamByte);
+        writeSettings(m_NewParam, m_Sendedaten[3], m_Sendedaten[4]);
         SetSendedatenblockNull(5, 1, 2);
         const QDateTime now = Clock::instance().now();
         writeClock(static_cast<int16_t>(now.time().second()), now);
@@ -517,14 +511,6 @@ void CDataLayer::InitRecords(bool bAll)
     m_lVariantNumber = 0;
 }
 
-void CDataLayer::CalcIMax()
-{
-    int32_t m = 0;
-    for (int32_t v : {m_AktDaten.IEff1, m_AktDaten.IEff2, m_AktDaten.IEff3, m_AktDaten.IEff4})
-        m = std::max(m, v);
-    m_AktDaten.iMax = m;
-}
-
 void CDataLayer::setDebugmessage(bool v)
 {
     m_Debugmessage = v;
@@ -597,7 +583,7 @@ bool CDataLayer::ValidVersion(uint8_t b)
 
 QString CDataLayer::FWByteToString(uint8_t b)
 {
-    return QStringLiteral("%1.%2.%3").arg(b >> 6).arg((b >> 3) & 7).arg(b & 7);
+    return firmwareText(b);
 }
 
 uint8_t CDataLayer::FWStringToByte(const QString& strFW)

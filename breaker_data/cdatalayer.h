@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+struct DecodedCycle;
+
 class CDataLayer : public QObject {
     Q_OBJECT
 public:
@@ -175,6 +177,9 @@ protected:
     // The evaluation of the stored blocks into the records; true when the records were brought up
     // to date. Called by NewData with the evaluation flag set.
     bool WerteUebernehmen();
+    // Takes the decoded cycle over into the records, or sends the command that brings the trip
+    // unit to the requested mode or page; true when the records were brought up to date.
+    bool takeOver(const DecodedCycle& cycle);
     // The evaluation in demo mode, from the simulated records.
     bool DemoWerteUebernehmen();
     // Copies the simulated diagnosis records index and index + 1 that hold an event.
@@ -189,7 +194,6 @@ protected:
     bool ValidVersion(uint8_t b);
     QString FWByteToString(uint8_t b);
     QString GetText(int n) const;
-    void CalcIMax();
 
     // Conversions between the raw records and their display forms.
     void SetParamVals(const ParameterType& params, ParameterValType& vals);
