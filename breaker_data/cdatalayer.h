@@ -144,6 +144,20 @@ public:
     LS_DataValType DemoAktDatenVal() const { return m_DemoAktDatenVal; }
     void setDemoAktDatenVal(const LS_DataValType& v);
 
+    // What the last identification found: whether the device is in the database, its name (the
+    // expanded type key while it is not), the north-American bit of its type byte and the last
+    // variant number it sent.
+    struct IdentificationState {
+        bool deviceKnown = false;
+        bool northAmerican = false;
+        QString deviceName;
+        int32_t lastVariant = 0;
+    };
+    IdentificationState identificationState() const
+    {
+        return {m_bDeviceKnown, m_bNAVariant, m_strDeviceName, m_lVariantNumber};
+    }
+
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
     void set_m_bIdentificationData(bool v) { m_identificationData = v; }
