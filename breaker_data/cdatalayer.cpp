@@ -73,10 +73,23 @@ void CDataLayer::debug(const QString& text)
         emit DebugPrint(text);
 }
 
-void CDataLayer::setLinkState(LinkState state)
+LinkState CDataLayer::reportedState(LinkPhase phase)
 {
-    m_linkState = state;
-    emit OnLinkState(state);
+    switch (phase) {
+    case LinkPhase::Unlinked: return Offline;
+    case LinkPhase::Connecting:
+    case LinkPhase::Reconnecting: return TryConnect;
+    case LinkPhase::Running: return Online;
+    case LinkPhase::NoAnswer:
+    case LinkPhase::Lost: return ComError;
+    }
+    return Offline;
+}
+
+void CDataLayer::enterPhase(LinkPhase phase)
+{
+    m_linkPhase = phase;
+    emit OnLinkState(reportedState(phase));
 }
 
 void CDataLayer::guarded(const char* procedure, const std::function<void()>& fn)
@@ -204,21 +217,17 @@ void CDataLayer::Link()
             InitSendData();
             InitRecvData();
             InitRecords(false);
-        } else {
-            m_CommunicationRunning = false;
-            mConnected = true;
-        }
-        setLinkState(TryConnect);
-        if (!m_DemoMode) {
+            // A link made again while the trip unit was answering waits for its next cycle.
+            enterPhase(CommunicationRunning() ? LinkPhase::Reconnecting : LinkPhase::Connecting);
             m_link->InitialisiereSendeBuffer();
             m_link->setPortNr(m_PortNr);
             m_link->setCommState(true);
-            if (m_portState == comPortOpen) {
+            if (m_portState == comPortOpen)
                 m_comErrorCount = doubledStartwert();
-                mConnected = true;
-            } else if (m_portState == comPortError) {
-                setLinkState(Offline);
-            }
+            else if (m_portState == comPortError)
+                enterPhase(LinkPhase::Unlinked);
+        } else {
+            enterPhase(LinkPhase::Connecting);
         }
         debug(QStringLiteral("Link->CommState = True"));
     });
@@ -227,11 +236,9 @@ void CDataLayer::Link()
 void CDataLayer::Unlink()
 {
     guarded("Unlink", [&] {
-        mConnected = false;
-        m_CommunicationRunning = false;
         if (!m_DemoMode)
             m_link->setCommState(false);
-        setLinkState(Offline);
+        enterPhase(LinkPhase::Unlinked);
         debug(QStringLiteral("Unlink->CommState = False"));
     });
 }
@@ -239,7 +246,7 @@ void CDataLayer::Unlink()
 void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 {
     guarded("mSchnittstelle_Datenuebernahme", [&] {
-        if (!mConnected || mDatenAuswertung) {
+        if (!connected() || mDatenAuswertung) {
             debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
             return;
         }
@@ -258,10 +265,8 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
         if (m_newCycle) {
             m_tryConnectCount = m_Startwert;
             m_comErrorCount = doubledStartwert();
-            if (m_linkState == TryConnect) {
-                m_CommunicationRunning = true;
-                setLinkState(Online);
-            }
+            if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
+                enterPhase(LinkPhase::Running);
         }
         debug(QStringLiteral("mSchnittstelle_Datenuebernahme"));
     });
@@ -270,12 +275,12 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 void CDataLayer::NewData()
 {
     guarded("NewData", [&] {
-        if (!m_CommunicationRunning && !m_DemoMode) {
-            if (!mConnected)
+        if (!CommunicationRunning() && !m_DemoMode) {
+            if (!connected())
                 return;
             m_comErrorCount = countDown(m_comErrorCount);
             if (m_portState == comPortError || m_comErrorCount == 0) {
-                setLinkState(ComError);
+                enterPhase(LinkPhase::NoAnswer);
                 QString t34 = GetText(34);
                 t34.chop(1);
                 emit Message(GetText(33) + kCrLf + t34 + QLatin1Char(' ') + GetText(35));
@@ -287,9 +292,9 @@ void CDataLayer::NewData()
             m_tryConnectCount = countDown(m_tryConnectCount);
             m_comErrorCount = countDown(m_comErrorCount);
             if (m_tryConnectCount == 0)
-                setLinkState(TryConnect);
+                enterPhase(LinkPhase::Reconnecting);
             if (m_portState == comPortError || m_comErrorCount == 0) {
-                setLinkState(ComError);
+                enterPhase(LinkPhase::Lost);
                 emit Message(GetText(32) + kCrLf + GetText(34));
             }
             return;
@@ -421,7 +426,7 @@ void CDataLayer::writeClock(int16_t secs, const QDateTime& now)
 void CDataLayer::AktualisiereSendedaten()
 {
     guarded("AktualisiereSendedaten", [&] {
-        if (!m_DemoMode && m_CommunicationRunning)
+        if (!m_DemoMode && CommunicationRunning())
             m_link->AktualisiereSendedaten(m_Sendedaten);
     });
 }

@@ -70,7 +70,11 @@ public:
     void setDeviceData(const DeviceDataType& v) { m_DeviceData = v; }
     DeviceDataType NewDeviceData() const { return m_NewDeviceData; }
     void setNewDeviceData(const DeviceDataType& v) { m_NewDeviceData = v; }
-    bool CommunicationRunning() const { return m_CommunicationRunning; }
+    // True while the trip unit has answered since the link (also while its cycles have stopped).
+    bool CommunicationRunning() const
+    {
+        return m_linkPhase == LinkPhase::Running || m_linkPhase == LinkPhase::Reconnecting || m_linkPhase == LinkPhase::Lost;
+    }
     int16_t Datensatznr() const { return m_reportedPage; }
     int16_t PortNr() const { return m_PortNr; }
     void setPortNr(int16_t v) { m_PortNr = v; }
@@ -220,7 +224,22 @@ protected:
     void SetDiagnose(int16_t i);
 
     void debug(const QString& text);
-    void setLinkState(LinkState state);
+
+    // The link's phase. The state OnLinkState reports, whether the link's cycles are taken
+    // (connected) and whether the trip unit has answered since the link (CommunicationRunning)
+    // all follow from it.
+    enum class LinkPhase {
+        Unlinked,      // Offline: cycles are not taken
+        Connecting,    // TryConnect: linked, no cycle yet
+        Running,       // Online
+        Reconnecting,  // TryConnect: the cycles stopped for a while after running
+        NoAnswer,      // ComError: no cycle came since the link
+        Lost,          // ComError: the cycles stopped after running
+    };
+    static LinkState reportedState(LinkPhase phase);
+    bool connected() const { return m_linkPhase != LinkPhase::Unlinked; }
+    // Enters the phase and reports its state (also when it is the same as before).
+    void enterPhase(LinkPhase phase);
     // Runs fn; a run-time error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn);
     static int16_t countDown(int16_t value);
@@ -263,12 +282,11 @@ protected:
     bool m_anyBlockChanged = false;
     bool m_newCycle = false;
     bool mDatenAuswertung = false;
-    bool mConnected = false;
-    bool m_CommunicationRunning = false;
-    LinkState m_linkState = Offline;
+    LinkPhase m_linkPhase = LinkPhase::Unlinked;
     int16_t m_tryConnectCount = 0;
     int16_t m_comErrorCount = 0;
     int16_t m_Startwert = 6;
+    // The port state the link reported last (OnCommState2).
     ComState m_portState = comPortClose;
     Betriebsart m_reportedMode = Datamode;
     int16_t m_reportedPage = 0;

@@ -735,3 +735,31 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
     EXPECT_EQ(boxes.count(), 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Link phases
+
+// After a communication error the data layer still knows whether the trip unit had answered
+// since the link: cycles after an answer are evaluated again (the state stays ComError until
+// the next link); without one they only restart the countdown.
+TEST_F(EvaluationTest, ACommunicationErrorRemembersWhetherTheTripUnitHadAnswered)
+{
+    struct Case { const char* what; bool answeredFirst; bool evaluatedAfter; };
+    for (const Case& c : {Case{"never answered", false, false}, Case{"answered, then silent", true, true}}) {
+        SCOPED_TRACE(c.what);
+        relink();
+        QList<LinkState> states;
+        QObject context;
+        QObject::connect(&dl, &CDataLayer::OnLinkState, &context, [&](LinkState s) { states << s; });
+        if (c.answeredFirst)
+            ASSERT_TRUE(poll({{0, {1, 0, 0, 0}}}));
+        for (int tick = 0; tick < 12; ++tick)
+            dl.NewData();
+        ASSERT_EQ(states.last(), ComError);
+        states.clear();
+        EXPECT_EQ(poll({{0, {2, 0, 0, 0}}}), c.evaluatedAfter);
+        EXPECT_EQ(dl.CommunicationRunning(), c.answeredFirst);
+        EXPECT_TRUE(states.isEmpty()) << "no new state before the next link";
+        EXPECT_EQ(dl.AktDaten().IEff1, c.evaluatedAfter ? 2 : (c.answeredFirst ? 1 : 0));
+    }
+}
