@@ -751,8 +751,9 @@ TEST_F(EvaluationTest, ACommunicationErrorRemembersWhetherTheTripUnitHadAnswered
         QList<LinkState> states;
         QObject context;
         QObject::connect(&dl, &CDataLayer::OnLinkState, &context, [&](LinkState s) { states << s; });
-        if (c.answeredFirst)
+        if (c.answeredFirst) {
             ASSERT_TRUE(poll({{0, {1, 0, 0, 0}}}));
+        }
         for (int tick = 0; tick < 12; ++tick)
             dl.NewData();
         ASSERT_EQ(states.last(), ComError);
