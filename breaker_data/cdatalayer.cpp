@@ -1,10 +1,13 @@
 #include "breaker_data/cdatalayer.h"
 
+#include "breaker_data/breaker_datalog.h"
+#include "breaker_data/cycledecoder.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <limits>
 
 namespace {
@@ -22,18 +25,6 @@ QString hexUpper(int value)
     return QString::number(value, 16).toUpper();
 }
 
-// Sets a flag for the lifetime of a scope, so an exception never leaves it set.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
 CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
@@ -41,6 +32,7 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
     guarded("Class_Initialize", [&] {
         m_Debugmessage = true;
         m_link = std::make_unique<clsLSCom>();
+        // Every handler of a link event catches its own errors: none reaches the link's step.
         connect(m_link.get(), &clsLSCom::Datenuebernahme, this,
                 [this](const ReceiveMatrix& data) { mSchnittstelle_Datenuebernahme(data); }, Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::KommandoErteilt, this,
@@ -49,7 +41,8 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
                 [this](bool ok) { mSchnittstelle_DatenUebergeben(ok); }, Qt::DirectConnection);
         // A command the link had to drop unacknowledged is told to the user, not lost silently.
         connect(m_link.get(), &clsLSCom::KommandoVerworfen, this,
-                [this](quint8, const QString& text) { emit Message(text); }, Qt::DirectConnection);
+                [this](quint8, const QString& text) { guarded("mSchnittstelle_KommandoVerworfen", [&] { emit Message(text); }); },
+                Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::OnCommState2, this,
                 [this](ComState state) { mSchnittstelle_OnCommState2(state); }, Qt::DirectConnection);
         m_statusQueue.clear();
@@ -80,21 +73,46 @@ void CDataLayer::debug(const QString& text)
         emit DebugPrint(text);
 }
 
-void CDataLayer::setLinkState(LinkState state)
+LinkState CDataLayer::reportedState(LinkPhase phase)
 {
-    m_linkState = state;
-    emit OnLinkState(state);
+    switch (phase) {
+    case LinkPhase::Unlinked: return Offline;
+    case LinkPhase::Connecting:
+    case LinkPhase::Reconnecting: return TryConnect;
+    case LinkPhase::Running: return Online;
+    case LinkPhase::NoAnswer:
+    case LinkPhase::Lost: return ComError;
+    }
+    return Offline;
+}
+
+void CDataLayer::enterPhase(LinkPhase phase)
+{
+    m_linkPhase = phase;
+    emit OnLinkState(reportedState(phase));
 }
 
 void CDataLayer::guarded(const char* procedure, const std::function<void()>& fn)
 {
+    // The box is shown from here; should it fail itself, nothing more can be done than the log.
+    auto report = [procedure](int number, const QString& description, int line) {
+        qCWarning(lcBreakerData) << procedure << "error" << number << description;
+        try {
+            MessageService::instance().showError(QString::fromLatin1(procedure), number, description, line);
+        } catch (const std::exception& e) {
+            qCWarning(lcBreakerData) << procedure << "could not show its error box:" << e.what();
+        } catch (...) {
+            qCWarning(lcBreakerData) << procedure << "could not show its error box";
+        }
+    };
     try {
         fn();
     } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QString::fromLatin1(procedure), e.number(), e.description(), e.line());
+        report(e.number(), e.description(), e.line());
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QString::fromLatin1(procedure), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()));
+        report(vb::ErrInvalidProcedureCall, QString::fromLocal8Bit(e.what()), -1);
+    } catch (...) {
+        report(vb::ErrInvalidProcedureCall, vb::VbError::standard(vb::ErrInvalidProcedureCall).description(), -1);
     }
 }
 
@@ -199,21 +217,17 @@ void CDataLayer::Link()
             InitSendData();
             InitRecvData();
             InitRecords(false);
-        } else {
-            m_CommunicationRunning = false;
-            mConnected = true;
-        }
-        setLinkState(TryConnect);
-        if (!m_DemoMode) {
+            // A link made again while the trip unit was answering waits for its next cycle.
+            enterPhase(CommunicationRunning() ? LinkPhase::Reconnecting : LinkPhase::Connecting);
             m_link->InitialisiereSendeBuffer();
             m_link->setPortNr(m_PortNr);
             m_link->setCommState(true);
-            if (m_portState == comPortOpen) {
+            if (m_portState == comPortOpen)
                 m_comErrorCount = doubledStartwert();
-                mConnected = true;
-            } else if (m_portState == comPortError) {
-                setLinkState(Offline);
-            }
+            else if (m_portState == comPortError)
+                enterPhase(LinkPhase::Unlinked);
+        } else {
+            enterPhase(LinkPhase::Connecting);
         }
         debug(QStringLiteral("Link->CommState = True"));
     });
@@ -222,11 +236,9 @@ void CDataLayer::Link()
 void CDataLayer::Unlink()
 {
     guarded("Unlink", [&] {
-        mConnected = false;
-        m_CommunicationRunning = false;
         if (!m_DemoMode)
             m_link->setCommState(false);
-        setLinkState(Offline);
+        enterPhase(LinkPhase::Unlinked);
         debug(QStringLiteral("Unlink->CommState = False"));
     });
 }
@@ -234,7 +246,7 @@ void CDataLayer::Unlink()
 void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 {
     guarded("mSchnittstelle_Datenuebernahme", [&] {
-        if (!mConnected || mDatenAuswertung) {
+        if (!connected() || mDatenAuswertung) {
             debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
             return;
         }
@@ -253,10 +265,8 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
         if (m_newCycle) {
             m_tryConnectCount = m_Startwert;
             m_comErrorCount = doubledStartwert();
-            if (m_linkState == TryConnect) {
-                m_CommunicationRunning = true;
-                setLinkState(Online);
-            }
+            if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
+                enterPhase(LinkPhase::Running);
         }
         debug(QStringLiteral("mSchnittstelle_Datenuebernahme"));
     });
@@ -265,12 +275,12 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 void CDataLayer::NewData()
 {
     guarded("NewData", [&] {
-        if (!m_CommunicationRunning && !m_DemoMode) {
-            if (!mConnected)
+        if (!CommunicationRunning() && !m_DemoMode) {
+            if (!connected())
                 return;
             m_comErrorCount = countDown(m_comErrorCount);
             if (m_portState == comPortError || m_comErrorCount == 0) {
-                setLinkState(ComError);
+                enterPhase(LinkPhase::NoAnswer);
                 QString t34 = GetText(34);
                 t34.chop(1);
                 emit Message(GetText(33) + kCrLf + t34 + QLatin1Char(' ') + GetText(35));
@@ -282,15 +292,17 @@ void CDataLayer::NewData()
             m_tryConnectCount = countDown(m_tryConnectCount);
             m_comErrorCount = countDown(m_comErrorCount);
             if (m_tryConnectCount == 0)
-                setLinkState(TryConnect);
+                enterPhase(LinkPhase::Reconnecting);
             if (m_portState == comPortError || m_comErrorCount == 0) {
-                setLinkState(ComError);
+                enterPhase(LinkPhase::Lost);
                 emit Message(GetText(32) + kCrLf + GetText(34));
             }
             return;
         }
         m_newCycle = false;
-        FlagGuard evaluating(mDatenAuswertung);
+        // Cycles the link delivers while the evaluation runs (from a nested event loop of a box
+        // or a handler of OnDataChanged) are dropped; a nested LoadData leaves the flag set.
+        QScopedValueRollback<bool> evaluating(mDatenAuswertung, true);
         const bool result = WerteUebernehmen();
         if (result) {
             emit OnDataChanged(true);
@@ -348,7 +360,7 @@ void CDataLayer::mSchnittstelle_DatenUebergeben(bool boolSuccess)
 
 void CDataLayer::mSchnittstelle_OnCommState2(ComState NewCommState)
 {
-    m_portState = NewCommState;
+    guarded("mSchnittstelle_OnCommState2", [&] { m_portState = NewCommState; });
 }
 
 void CDataLayer::SendCommandNew(CommandNew NewCommand)
@@ -414,7 +426,7 @@ void CDataLayer::writeClock(int16_t secs, const QDateTime& now)
 void CDataLayer::AktualisiereSendedaten()
 {
     guarded("AktualisiereSendedaten", [&] {
-        if (!m_DemoMode && m_CommunicationRunning)
+        if (!m_DemoMode && CommunicationRunning())
             m_link->AktualisiereSendedaten(m_Sendedaten);
     });
 }
@@ -424,14 +436,7 @@ void CDataLayer::SendParamUpdate()
     guarded("SendParamUpdate", [&] {
         for (int p = 0; p <= 2; ++p)
             SetSendedatenblockNull(p, 1, 4);
-        setSendedaten(3, 1, m_NewParam.Ir);
-        setSendedaten(3, 2, m_NewParam.Ii);
-        setSendedaten(3, 3, m_NewParam.Tr);
-        setSendedaten(3, 4, m_NewParam.Isd);
-        setSendedaten(4, 1, m_NewParam.Tsd);
-        setSendedaten(4, 2, m_NewParam.Idn);
-        setSendedaten(4, 3, m_NewParam.Tvdn);
-        setSendedaten(4, 4, m_NewParam.ParamByte);
+        writeSettings(m_NewParam, m_Sendedaten[3], m_Sendedaten[4]);
         SetSendedatenblockNull(5, 1, 2);
         const QDateTime now = Clock::instance().now();
         writeClock(static_cast<int16_t>(now.time().second()), now);
@@ -511,14 +516,6 @@ void CDataLayer::InitRecords(bool bAll)
     m_lVariantNumber = 0;
 }
 
-void CDataLayer::CalcIMax()
-{
-    int32_t m = 0;
-    for (int32_t v : {m_AktDaten.IEff1, m_AktDaten.IEff2, m_AktDaten.IEff3, m_AktDaten.IEff4})
-        m = std::max(m, v);
-    m_AktDaten.iMax = m;
-}
-
 void CDataLayer::setDebugmessage(bool v)
 {
     m_Debugmessage = v;
@@ -591,7 +588,7 @@ bool CDataLayer::ValidVersion(uint8_t b)
 
 QString CDataLayer::FWByteToString(uint8_t b)
 {
-    return QStringLiteral("%1.%2.%3").arg(b >> 6).arg((b >> 3) & 7).arg(b & 7);
+    return firmwareText(b);
 }
 
 uint8_t CDataLayer::FWStringToByte(const QString& strFW)
@@ -698,7 +695,10 @@ void CDataLayer::setDemoAktDatenVal(const LS_DataValType& v)
 void CDataLayer::LoadData()
 {
     guarded("LoadData", [&] {
-        FlagGuard loading(mDatenAuswertung);
+        // Cycles the link delivers while the loaded records are converted (from a nested event
+        // loop of a box or a handler of OnLoadData) are dropped; when NewData's evaluation is
+        // what called us, its flag stays set after the load.
+        QScopedValueRollback<bool> loading(mDatenAuswertung, true);
         SetDevData();
         SetParams(m_AktParam, m_AktParamVal);
         SetParams(m_SollParam, m_SollParamVal);

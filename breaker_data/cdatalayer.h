@@ -23,7 +23,7 @@
 #include <functional>
 #include <memory>
 
-class LookupMemo;
+struct DecodedCycle;
 
 class CDataLayer : public QObject {
     Q_OBJECT
@@ -70,7 +70,11 @@ public:
     void setDeviceData(const DeviceDataType& v) { m_DeviceData = v; }
     DeviceDataType NewDeviceData() const { return m_NewDeviceData; }
     void setNewDeviceData(const DeviceDataType& v) { m_NewDeviceData = v; }
-    bool CommunicationRunning() const { return m_CommunicationRunning; }
+    // True while the trip unit has answered since the link (also while its cycles have stopped).
+    bool CommunicationRunning() const
+    {
+        return m_linkPhase == LinkPhase::Running || m_linkPhase == LinkPhase::Reconnecting || m_linkPhase == LinkPhase::Lost;
+    }
     int16_t Datensatznr() const { return m_reportedPage; }
     int16_t PortNr() const { return m_PortNr; }
     void setPortNr(int16_t v) { m_PortNr = v; }
@@ -144,6 +148,20 @@ public:
     LS_DataValType DemoAktDatenVal() const { return m_DemoAktDatenVal; }
     void setDemoAktDatenVal(const LS_DataValType& v);
 
+    // What the last identification found: whether the device is in the database, its name (the
+    // expanded type key while it is not), the north-American bit of its type byte and the last
+    // variant number it sent.
+    struct IdentificationState {
+        bool deviceKnown = false;
+        bool northAmerican = false;
+        QString deviceName;
+        int32_t lastVariant = 0;
+    };
+    IdentificationState identificationState() const
+    {
+        return {m_bDeviceKnown, m_bNAVariant, m_strDeviceName, m_lVariantNumber};
+    }
+
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
     void set_m_bIdentificationData(bool v) { m_identificationData = v; }
@@ -177,6 +195,9 @@ protected:
     // The evaluation of the stored blocks into the records; true when the records were brought up
     // to date. Called by NewData with the evaluation flag set.
     bool WerteUebernehmen();
+    // Takes the decoded cycle over into the records, or sends the command that brings the trip
+    // unit to the requested mode or page; true when the records were brought up to date.
+    bool takeOver(const DecodedCycle& cycle);
     // The evaluation in demo mode, from the simulated records.
     bool DemoWerteUebernehmen();
     // Copies the simulated diagnosis records index and index + 1 that hold an event.
@@ -191,7 +212,6 @@ protected:
     bool ValidVersion(uint8_t b);
     QString FWByteToString(uint8_t b);
     QString GetText(int n) const;
-    void CalcIMax();
 
     // Conversions between the raw records and their display forms.
     void SetParamVals(const ParameterType& params, ParameterValType& vals);
@@ -204,7 +224,22 @@ protected:
     void SetDiagnose(int16_t i);
 
     void debug(const QString& text);
-    void setLinkState(LinkState state);
+
+    // The link's phase. The state OnLinkState reports, whether the link's cycles are taken
+    // (connected) and whether the trip unit has answered since the link (CommunicationRunning)
+    // all follow from it.
+    enum class LinkPhase {
+        Unlinked,      // Offline: cycles are not taken
+        Connecting,    // TryConnect: linked, no cycle yet
+        Running,       // Online
+        Reconnecting,  // TryConnect: the cycles stopped for a while after running
+        NoAnswer,      // ComError: no cycle came since the link
+        Lost,          // ComError: the cycles stopped after running
+    };
+    static LinkState reportedState(LinkPhase phase);
+    bool connected() const { return m_linkPhase != LinkPhase::Unlinked; }
+    // Enters the phase and reports its state (also when it is the same as before).
+    void enterPhase(LinkPhase phase);
     // Runs fn; a run-time error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn);
     static int16_t countDown(int16_t value);
@@ -247,12 +282,11 @@ protected:
     bool m_anyBlockChanged = false;
     bool m_newCycle = false;
     bool mDatenAuswertung = false;
-    bool mConnected = false;
-    bool m_CommunicationRunning = false;
-    LinkState m_linkState = Offline;
+    LinkPhase m_linkPhase = LinkPhase::Unlinked;
     int16_t m_tryConnectCount = 0;
     int16_t m_comErrorCount = 0;
     int16_t m_Startwert = 6;
+    // The port state the link reported last (OnCommState2).
     ComState m_portState = comPortClose;
     Betriebsart m_reportedMode = Datamode;
     int16_t m_reportedPage = 0;
@@ -273,8 +307,6 @@ protected:
     bool m_Debugmessage = true;
     int16_t m_iLanguage = 0;
     IDeviceLookup* m_obKyrInfo = nullptr;
-    // Answers of the device database kept across polls while the firmware version is fixed.
-    std::shared_ptr<LookupMemo> m_lookupMemo;
     ITextLookup* m_obKyrResText = nullptr;
 
     // Cached texts: "DataLayer" 1-4, phase-state digits "0"-"4", model-family digits "1"-"4".

@@ -12,7 +12,7 @@ bool CDataLayer::DemoWerteUebernehmen()
     guarded("DemoWerteUebernehmen", [&] {
         // A simulated breaker that is new, or a running simulation not yet taken over.
         if (m_DeviceData.strBaugruppe != m_DemoDeviceData.strBaugruppe
-            || (!m_CommunicationRunning && m_DemoAktDaten.DatenVorhanden)
+            || (!CommunicationRunning() && m_DemoAktDaten.DatenVorhanden)
             || m_DeviceData.bMitIdnModul != m_DemoDeviceData.bMitIdnModul
             || m_DeviceData.Seriennummer != m_DemoDeviceData.Seriennummer) {
             m_DeviceData = m_DemoDeviceData;
@@ -29,14 +29,13 @@ bool CDataLayer::DemoWerteUebernehmen()
             m_reportedMode = Datamode;
             m_bDeviceKnown = true;
             m_bFirmwareOk = true;
-            m_CommunicationRunning = true;
-            setLinkState(Online);
+            enterPhase(LinkPhase::Running);
             result = true;
             return;
         }
 
         // The simulation changed settings, currents or status.
-        if (m_SimulationsDatenGeaendert && m_CommunicationRunning && m_requestedMode == Datamode) {
+        if (m_SimulationsDatenGeaendert && CommunicationRunning() && m_requestedMode == Datamode) {
             m_AktParam = m_DemoAktParam;
             SetParamVals(m_AktParam, m_AktParamVal);
             const double ir = IrSet(m_AktParam.Ir);
@@ -77,7 +76,7 @@ bool CDataLayer::DemoWerteUebernehmen()
             return;
         }
 
-        if (m_CommunicationRunning && (!m_SimulationsDatenGeaendert || m_requestedMode == Diagnosemode)) {
+        if (CommunicationRunning() && (!m_SimulationsDatenGeaendert || m_requestedMode == Diagnosemode)) {
             if (m_requestedMode == Diagnosemode) {
                 int16_t index = static_cast<int16_t>(2 * m_requestedPage);
                 if (m_newDemoDiagnoses) {

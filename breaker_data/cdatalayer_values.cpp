@@ -3,6 +3,7 @@
 
 #include "breaker_data/cdatalayer.h"
 
+#include "breaker_data/breaker_datalog.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -231,7 +232,12 @@ void CDataLayer::SetAktDatenVals()
         SetParamVals(m_AktDaten.HW, m_AktDatenVal.HW_Val);
         SetStatusVals(m_AktDaten.Status, m_AktDatenVal.Status_Val, m_AktParamVal.I2T);
     } catch (const vb::VbError& e) {
+        qCWarning(lcBreakerData) << "SetAktDatenVals step" << step << "error" << e.number() << e.description();
         MessageService::instance().showError(QStringLiteral("SetAktDatenVals"), e.number(), e.description(), step);
+    } catch (const std::exception& e) {
+        qCWarning(lcBreakerData) << "SetAktDatenVals step" << step << "error" << e.what();
+        MessageService::instance().showError(QStringLiteral("SetAktDatenVals"), vb::ErrInvalidProcedureCall,
+                                             QString::fromLocal8Bit(e.what()), step);
     }
 }
 
@@ -239,6 +245,7 @@ void CDataLayer::SetDiagnoseVals(int16_t i)
 {
     guarded("SetDiagnoseVals", [&] {
         if (i < 0 || i > 9) {
+            qCWarning(lcBreakerData) << "no diagnosis record" << i;
             debug(QStringLiteral("ungültiger Index für Diagnose:") + (i >= 0 ? QStringLiteral(" ") : QString()) + QString::number(i));
             return;
         }
@@ -326,6 +333,7 @@ void CDataLayer::SetDiagnose(int16_t i)
 {
     guarded("SetDiagnose", [&] {
         if (i < 0 || i > 9) {
+            qCWarning(lcBreakerData) << "no diagnosis record" << i;
             debug(QStringLiteral("ungültiger Index für Diagnose:") + (i >= 0 ? QStringLiteral(" ") : QString()) + QString::number(i));
             return;
         }

@@ -1,7 +1,8 @@
-// One poll step of the breaker data layer against the shipped device database: a receive cycle
-// in which all 16 blocks arrived (so the device is identified again and every group of fields is
-// decoded and converted), then NewData. The host polls every 250 ms on the user-interface
-// thread; one step must stay under 0.2 ms.
+// One poll step of the breaker data layer against the shipped device database: the link hands
+// over a receive cycle in which all 16 blocks arrived (so the device is identified again and every
+// group of fields is decoded and converted), then NewData. The host polls every 250 ms on the
+// user-interface thread, beside the link's own work; goal: a median under 20 us per step.
+// Each benchmark prints its median against the goal at the end.
 
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
@@ -10,13 +11,14 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-class Layer : public CDataLayer {
-public:
-    using CDataLayer::mSchnittstelle_Datenuebernahme;
-};
+constexpr double kGoalMicroseconds = 20.0;
 
 struct Breaker {
     const char* name;
@@ -32,7 +34,7 @@ void poll(benchmark::State& state, const Breaker& breaker)
     texts.GetSupportedLanguages();
     testsupport::PtyPair pty;
 
-    Layer dl;
+    CDataLayer dl;
     dl.setDebugmessage(false);
     dl.setobKyrInfo(&db);
     dl.setobKyrResText(&texts);
@@ -64,7 +66,7 @@ void poll(benchmark::State& state, const Breaker& breaker)
         cycle[5][1] = n;
         cycle[10][2] = n % 60;
         cycle[11][1] = n;
-        dl.mSchnittstelle_Datenuebernahme(cycle);
+        emit dl.pCommunication()->Datenuebernahme(cycle);
         dl.NewData();
     }
     if (changed != static_cast<int>(state.iterations()) || dl.DeviceData().strBaugruppe != QLatin1String(breaker.name))
@@ -93,6 +95,23 @@ void BM_NewData_Frame4Variant(benchmark::State& state)
 }
 BENCHMARK(BM_NewData_Frame4Variant)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The console report, and the median of every benchmark kept for the goal lines.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    std::vector<std::pair<std::string, double>> medians;  // name, microseconds
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians.emplace_back(run.run_name.function_name,
+                                     run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
+                                         / benchmark::GetTimeUnitMultiplier(run.time_unit));
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,7 +120,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const auto& [name, us] : reporter.medians)
+        std::printf("%s: median %.1f us per poll step (goal: under %.0f us) %s\n", name.c_str(), us, kGoalMicroseconds,
+                    us < kGoalMicroseconds ? "met" : "missed");
     return 0;
 }

@@ -1,4 +1,6 @@
-// Identification, the evaluation of stored blocks and the demo evaluation, driven directly.
+// The evaluation of received cycles through the data layer's public calls: identification,
+// the conversion of the decoded records, the mode and page commands, the demo evaluation and the
+// re-entrancy guard of the evaluation. The decoding itself is tested in cycledecoder_test.cpp.
 
 #include "datalayerfixture.h"
 
@@ -6,36 +8,55 @@
 #include "platform/clock.h"
 #include "platform/vb.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/pty.h"
 
 #include <QSignalSpy>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 using namespace selvanetest;
 
 namespace {
 
-class EvalProbe : public DataLayerProbe {
-public:
-    using CDataLayer::ErmittleVariante;
-    using CDataLayer::WerteUebernehmen;
-    using CDataLayer::m_bDeviceKnown;
-    using CDataLayer::m_bNAVariant;
-    using CDataLayer::m_lVariantNumber;
-    using CDataLayer::m_requestedMode;
-    using CDataLayer::m_requestedPage;
-    using CDataLayer::m_strDeviceName;
+using Blocks = std::vector<std::pair<int, std::array<uint8_t, 4>>>;
 
-    // Block b arrived with the data bytes d.
-    void arrive(int b, std::array<uint8_t, 4> d)
-    {
-        m_Empfangsdaten[b] = {static_cast<uint8_t>(0x80 | b), d[0], d[1], d[2], d[3]};
-        m_bBlock_Changed[b] = true;
-    }
-    void clearFlags() { m_bBlock_Changed.fill(false); }
-    BlockFlags flags() const { return m_bBlock_Changed; }
-    uint8_t pendingCommand() const { return pCommunication()->protocol().pendingCommand(); }
-};
+// A receive cycle in which the given blocks arrived with the given data bytes.
+CDataLayer::ReceiveMatrix cycleOf(const Blocks& blocks)
+{
+    CDataLayer::ReceiveMatrix m{};
+    for (const auto& [b, d] : blocks)
+        m[b] = {static_cast<uint8_t>(0x80 | b), d[0], d[1], d[2], d[3]};
+    return m;
+}
+
+// The link hands the cycle to the data layer, then the host's poll step runs. True when the
+// records were brought up to date (OnDataChanged).
+bool poll(CDataLayer& dl, const Blocks& blocks)
+{
+    QSignalSpy changed(&dl, &CDataLayer::OnDataChanged);
+    CDataLayer::ReceiveMatrix m = cycleOf(blocks);
+    emit dl.pCommunication()->Datenuebernahme(m);
+    dl.NewData();
+    return changed.count() == 1;
+}
+
+// The identification blocks of a trip unit: serial 66051 and the transformer in block 14, type,
+// firmware 1.1.1 and module in block 15, the variant number (when not 0) in block 2.
+Blocks identification(uint8_t type, uint8_t wandler, uint8_t module, int32_t variant = 0)
+{
+    Blocks b{{14, {1, 2, 3, wandler}}, {15, {type, 0x49, module, 0}}};
+    if (variant != 0)
+        b.push_back({2, {static_cast<uint8_t>(variant & 0xFF), static_cast<uint8_t>(variant >> 8), 0, 0}});
+    return b;
+}
+
+Blocks operator+(Blocks a, const Blocks& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // Counts the device-name lookups and answers them only while `known` is set.
 class IdentDb : public FakeDevInfo {
@@ -69,11 +90,18 @@ public:
     }
 };
 
+// A known frame-2 device ("Dev QK2-250-3P") in every cycle that carries these blocks.
+const Blocks kKnownDevice = identification(0x08, 3, 0x00);
+
+// The data layer on a silent pseudo-terminal, with the small database and texts; messages are
+// logged. Not linked yet.
 struct EvaluationTest : ::testing::Test {
     IdentDb db;
     FakeTexts texts;
     testsupport::MessageRecorder boxes;
-    EvalProbe dl;
+    testsupport::PtyPair pty;
+    CDataLayer dl;
+    QStringList messages;
 
     EvaluationTest()
     {
@@ -81,13 +109,30 @@ struct EvaluationTest : ::testing::Test {
         dl.setobKyrInfo(&db);
         dl.setobKyrResText(&texts);
         dl.setiLanguage(1);
+        dl.pCommunication()->setDevicePath(pty.slavePath());
+        QObject::connect(&dl, &CDataLayer::Message, [this](const QString& m) { messages << m; });
     }
+    ~EvaluationTest() override { dl.Unlink(); }
 
-    bool identify(uint8_t type, uint8_t wandler, uint8_t module, int32_t variant = 0)
+    // A new link: the records start afresh.
+    void relink()
     {
-        return dl.ErmittleVariante(wandler, type, module, variant);
+        dl.Unlink();
+        dl.Link();
     }
+    bool poll(const Blocks& blocks) { return ::poll(dl, blocks); }
+    uint8_t pendingCommand() const { return dl.pCommunication()->protocol().pendingCommand(); }
 };
+
+// The same, linked.
+struct CycleTest : EvaluationTest {
+    CycleTest() { dl.Link(); }
+};
+
+QString refusal(const QString& deviceName)
+{
+    return QStringLiteral("DL10\r\nDL37 ") + deviceName + QStringLiteral("\r\nDL11");
+}
 
 } // namespace
 
@@ -120,41 +165,41 @@ TEST_F(EvaluationTest, IdentificationExpandsTheTypeKeyAndReadsTheDevice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         db.asked.clear();
-        dl.InitRecords(false);
-        ASSERT_TRUE(identify(c.type, c.wandler, c.module, c.variant));
+        relink();
+        ASSERT_TRUE(poll(identification(c.type, c.wandler, c.module, c.variant)));
         EXPECT_EQ(db.asked, QStringList({QLatin1String(c.key)}));
         const DeviceDataType dev = dl.DeviceData();
+        const CDataLayer::IdentificationState id = dl.identificationState();
         EXPECT_EQ(dev.strBaugruppe, QStringLiteral("Dev ") + QLatin1String(c.key));
-        EXPECT_EQ(dl.m_strDeviceName, dev.strBaugruppe);
+        EXPECT_EQ(id.deviceName, dev.strBaugruppe);
         EXPECT_EQ(dev.strNullstrom, QLatin1String(c.nullstrom));
         EXPECT_EQ(dev.bNullstrom, c.bNullstrom);
         EXPECT_EQ(dev.iGeraetetyp, c.geraetetyp);
         EXPECT_EQ(dev.strGeraetetyp, QLatin1String(c.familie));
         EXPECT_EQ(dev.bMitModul, c.modul);
         EXPECT_EQ(dev.bMitIdnModul, c.idnModul);
-        EXPECT_EQ(dl.m_bNAVariant, c.na);
+        EXPECT_EQ(id.northAmerican, c.na);
         EXPECT_EQ(dev.iWandlertyp, c.wandler);
         EXPECT_EQ(dev.Iu, 250);
         EXPECT_FLOAT_EQ(dev.RelativStrom, 250.5f);
         EXPECT_EQ(dev.Polzahl, 4);
         EXPECT_EQ(dev.strGeraet, "IEC 60947-2");
-        EXPECT_TRUE(dl.m_bDeviceKnown);
+        EXPECT_TRUE(id.deviceKnown);
         EXPECT_TRUE(dl.m_bIdentificationData());
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(EvaluationTest, TheLastVariantNumberStandsInForAMissingOne)
+TEST_F(CycleTest, TheLastVariantNumberStandsInForAMissingOne)
 {
-    int32_t variant = 7;
-    ASSERT_TRUE(dl.ErmittleVariante(7, 0x34, 0, variant));
-    variant = 0;
-    ASSERT_TRUE(dl.ErmittleVariante(7, 0x34, 0, variant));
-    EXPECT_EQ(variant, 7);
+    ASSERT_TRUE(poll(identification(0x34, 7, 0, 7)));
+    ASSERT_TRUE(poll(identification(0x34, 7, 0)));
+    EXPECT_EQ(dl.identificationState().lastVariant, 7);
     EXPECT_EQ(dl.DeviceData().strBaugruppe, "Dev QW4-630-3P-7");
     // A reset of the records forgets it.
-    dl.InitRecords(false);
-    ASSERT_TRUE(identify(0x34, 7, 0));
+    relink();
+    ASSERT_TRUE(poll(identification(0x34, 7, 0)));
     EXPECT_EQ(db.asked.last(), "QW4-630-3P-0");
 }
 
@@ -169,98 +214,62 @@ TEST_F(EvaluationTest, AnUnknownDeviceResetsTheRecordsAndKeepsTheRequestedSettin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deviceName);
-        ASSERT_TRUE(identify(0x13, 4, 0x12));  // a known device first
+        relink();
+        messages.clear();
+        ASSERT_TRUE(poll(identification(0x13, 4, 0x12)));  // a known device first
         db.known = c.inDatabase;
         db.asked.clear();
         dl.setAktParam(ParameterType{1, 2, 3, 4, 5, 6, 7, 1});
         dl.setNewParam(ParameterType{7, 6, 5, 4, 3, 2, 1, 0});
-        EXPECT_FALSE(identify(c.type, c.wandler, 0, 5));
-        EXPECT_EQ(dl.m_strDeviceName, QLatin1String(c.deviceName));
+        EXPECT_FALSE(poll(identification(c.type, c.wandler, 0, 5)));
+        const CDataLayer::IdentificationState id = dl.identificationState();
+        EXPECT_EQ(id.deviceName, QLatin1String(c.deviceName));
+        EXPECT_EQ(messages, QStringList({refusal(QLatin1String(c.deviceName))}));
+        EXPECT_FALSE(dl.pCommunication()->portOpen());
         EXPECT_EQ(db.asked.isEmpty(), !c.asked);
-        EXPECT_FALSE(dl.m_bDeviceKnown);
+        EXPECT_FALSE(id.deviceKnown);
         EXPECT_FALSE(dl.m_bIdentificationData());
         EXPECT_EQ(dl.DeviceData().strBaugruppe, "DL4");
         EXPECT_EQ(dl.DeviceData().iGeraetetyp, Geraetetype_undef);
         EXPECT_EQ(dl.DeviceData().strGeraetetyp, "-1");
         EXPECT_EQ(dl.AktParam(), ParameterType{});
         EXPECT_EQ(dl.NewParam(), (ParameterType{7, 6, 5, 4, 3, 2, 1, 0}));
-        EXPECT_EQ(dl.m_lVariantNumber, 0);
+        EXPECT_EQ(id.lastVariant, 0);
         db.known = true;
     }
 }
 
-TEST_F(EvaluationTest, AKeyThatIsTheUnknownDeviceTextEndsTheIdentificationAsKnown)
+TEST_F(CycleTest, AKeyThatIsTheUnknownDeviceTextEndsTheIdentificationAsKnown)
 {
-    EXPECT_TRUE(identify(99, 4, 0));
+    EXPECT_TRUE(poll(identification(99, 4, 0)));
     EXPECT_TRUE(db.asked.isEmpty());
-    EXPECT_FALSE(dl.m_bDeviceKnown);
-    EXPECT_EQ(dl.m_strDeviceName, "DL4");
+    EXPECT_FALSE(dl.identificationState().deviceKnown);
+    EXPECT_EQ(dl.identificationState().deviceName, "DL4");
+    // A later cycle that is not taken over refuses the device by that name.
+    EXPECT_FALSE(poll(identification(99, 4, 0) + Blocks{{13, {0, 0, 0, 0x10}}}));
+    EXPECT_EQ(messages, QStringList({refusal(QStringLiteral("DL4"))}));
 }
 
 // ---------------------------------------------------------------------------------------------
-// Evaluation of the stored blocks
+// Taking the decoded records over
 
-TEST_F(EvaluationTest, DataModeBlocksDecodeIntoTheLiveData)
+TEST_F(CycleTest, DecodedLiveDataIsTakenOverWithoutIdentification)
 {
-    using Blocks = std::vector<std::pair<int, std::array<uint8_t, 4>>>;
-    struct Case { const char* what; Blocks blocks; std::function<void(const LS_DataType&)> check; };
-    const Case cases[] = {
-        {"currents, low byte first", {{0, {0x10, 0x27, 5, 0}}, {1, {0, 1, 0xFF, 0xFF}}, {2, {9, 9, 3, 0}}},
-         [](const LS_DataType& d) {
-             EXPECT_EQ((QList<int>{d.IEff1, d.IEff2, d.IEff3, d.IEff4, d.iMax, d.IdnEff}),
-                       (QList<int>{10000, 5, 256, 65535, 65535, 3}));
-         }},
-        {"signed values", {{5, {0x10, 0x00, 0xFB, 0x7F}}},
-         [](const LS_DataType& d) { EXPECT_EQ((QList<int>{d.TherMem, d.TempDev, d.Phi}), (QList<int>{16, -5, 127})); }},
-        {"negative values", {{5, {0xF0, 0xFF, 0x80, 0xFE}}},
-         [](const LS_DataType& d) { EXPECT_EQ((QList<int>{d.TherMem, d.TempDev, d.Phi}), (QList<int>{-16, -128, -2})); }},
-        {"thermal memory above 127", {{5, {0x80, 0x00, 0, 0}}}, [](const LS_DataType& d) { EXPECT_EQ(d.TherMem, 128); }},
-        {"clock and status", {{9, {8, 3, 0, 7}}, {10, {5, 9, 0x21, 0x12}}},
-         [](const LS_DataType& d) {
-             EXPECT_EQ(d.Datum, "2008-03-00");
-             EXPECT_EQ(d.Uhrzeit, "7:05:09");
-             EXPECT_EQ(d.Status.TripStatus, 0x21);
-             EXPECT_EQ(d.Status.AlarmStatus, 0x12);
-         }},
-        {"clock without a date", {{9, {8, 0, 0, 23}}, {10, {59, 59, 0, 0}}},
-         [](const LS_DataType& d) {
-             EXPECT_EQ(d.Datum, "0000-00-00");
-             EXPECT_EQ(d.Uhrzeit, "23:59:59");
-         }},
-        {"voltages", {{6, {1, 0, 2, 0}}, {7, {3, 0, 4, 0}}, {8, {0xFF, 0xFF, 6, 1}}},
-         [](const LS_DataType& d) {
-             EXPECT_EQ((QList<int>{d.UEff12, d.UEff23, d.UEff13, d.UEff1N, d.UEff2N, d.UEff3N}),
-                       (QList<int>{1, 2, 3, 4, 65535, 262}));
-         }},
-        {"switch positions", {{3, {1, 2, 3, 4}}, {4, {5, 6, 7, 0xFF}}},
-         [](const LS_DataType& d) { EXPECT_EQ(d.HW, (ParameterType{1, 2, 3, 4, 5, 6, 7, 3})); }},
-        {"status bytes", {{11, {0x1B, 0x04, 0x55, 0x66}}},
-         [](const LS_DataType& d) {
-             EXPECT_EQ((QList<int>{d.Status.StatusBytes[2], d.Status.StatusBytes[3], d.Status.StatusBytes[4], d.Status.StatusBytes[5]}),
-                       (QList<int>{0x1B, 0x04, 0x55, 0x66}));
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        dl.clearFlags();
-        for (const auto& [block, data] : c.blocks)
-            dl.arrive(block, data);
-        ASSERT_TRUE(dl.WerteUebernehmen());
-        EXPECT_TRUE(dl.AktDaten().DatenVorhanden);
-        c.check(dl.AktDaten());
-    }
+    ASSERT_TRUE(poll({{0, {0x10, 0x27, 5, 0}}, {1, {0, 1, 0xFF, 0xFF}}, {2, {9, 9, 3, 0}}, {9, {8, 3, 0, 7}}, {10, {5, 9, 0x21, 0x12}}}));
+    const LS_DataType d = dl.AktDaten();
+    EXPECT_TRUE(d.DatenVorhanden);
+    EXPECT_EQ((QList<int>{d.IEff1, d.IEff2, d.IEff3, d.IEff4, d.iMax, d.IdnEff}), (QList<int>{10000, 5, 256, 65535, 65535, 3}));
+    EXPECT_EQ(d.Datum, "2008-03-00");
+    EXPECT_EQ(d.Uhrzeit, "7:05:09");
+    EXPECT_TRUE(dl.AktDatenVal().Status_Val.Com);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(db.asked.isEmpty()) << "no identification without blocks 14 and 15";
 }
 
-TEST_F(EvaluationTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
+TEST_F(CycleTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
 {
-    dl.arrive(9, {26, 12, 24, 18});
-    dl.arrive(10, {30, 0, 0, 0});
-    ASSERT_TRUE(dl.WerteUebernehmen());
-    dl.clearFlags();
-    dl.arrive(10, {31, 15, 0x04, 0x01});
-    ASSERT_TRUE(dl.WerteUebernehmen());
+    ASSERT_TRUE(poll({{9, {26, 12, 24, 18}}, {10, {30, 0, 0, 0}}}));
+    ASSERT_TRUE(poll({{10, {31, 15, 0x04, 0x01}}}));
     const LS_DataType d = dl.AktDaten();
     EXPECT_EQ(d.Datum, "2026-12-24");
     EXPECT_EQ(d.Uhrzeit, "18:31:15");
@@ -268,24 +277,19 @@ TEST_F(EvaluationTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
     EXPECT_EQ(d.Status.AlarmStatus, 0x01);
 }
 
-TEST_F(EvaluationTest, ANewIrAloneRecomputesTheRelativeCurrents)
+TEST_F(CycleTest, ANewIrAloneRecomputesTheRelativeCurrents)
 {
-    dl.arrive(0, {80, 0, 0, 0});
-    dl.arrive(12, {12, 0, 0, 0});  // Ir 1.0
-    dl.arrive(13, {5, 6, 7, 0});
-    ASSERT_TRUE(dl.WerteUebernehmen());
+    ASSERT_TRUE(poll({{0, {80, 0, 0, 0}}, {12, {12, 0, 0, 0}}, {13, {5, 6, 7, 0}}}));  // Ir 1.0
     EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 80.0f);
 
-    dl.clearFlags();
-    dl.arrive(12, {8, 1, 2, 3});  // Ir 0.8
-    ASSERT_TRUE(dl.WerteUebernehmen());
+    ASSERT_TRUE(poll({{12, {8, 1, 2, 3}}}));  // Ir 0.8
     EXPECT_EQ(dl.AktParam(), (ParameterType{8, 1, 2, 3, 5, 6, 7, 0}));
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.8f);
     EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 100.0f);
     EXPECT_EQ(dl.AktDaten().IEff1, 80);
 }
 
-TEST_F(EvaluationTest, ModeAndPageMismatchesSendTheirCommandsInsteadOfDecoding)
+TEST_F(CycleTest, ModeAndPageMismatchesSendTheirCommandsInsteadOfDecoding)
 {
     dl.setDebugmessage(true);
     QStringList traces;
@@ -296,52 +300,50 @@ TEST_F(EvaluationTest, ModeAndPageMismatchesSendTheirCommandsInsteadOfDecoding)
 
     // The trip unit reports diagnosis page 3 (and I2t) while data mode is wanted: leave diagnosis,
     // in every evaluation until it reports data mode.
-    dl.arrive(13, {1, 2, 3, 0x75});
-    dl.arrive(0, {50, 0, 0, 0});
-    EXPECT_FALSE(dl.WerteUebernehmen());
+    const Blocks diagnosisPage3 = kKnownDevice + Blocks{{13, {1, 2, 3, 0x75}}, {0, {50, 0, 0, 0}}};
+    EXPECT_FALSE(poll(diagnosisPage3));
     EXPECT_EQ(dl.Mode(), Diagnosemode);
     EXPECT_EQ(dl.Datensatznr(), 3);
     EXPECT_EQ(dl.AktParam().ParamByte, 1);
     EXPECT_EQ(dl.AktParam().Tvdn, 3);
-    EXPECT_EQ(dl.pendingCommand(), CDataLayer::CmdLeaveDiagnosis);
-    EXPECT_FALSE(dl.WerteUebernehmen());
+    EXPECT_EQ(pendingCommand(), CDataLayer::CmdLeaveDiagnosis);
+    EXPECT_FALSE(poll(diagnosisPage3));
     EXPECT_EQ(traces.count(QStringLiteral("SendeKommando &H2A (Diagnose verlassen)")), 2);
     EXPECT_FALSE(dl.AktDaten().DatenVorhanden);
     EXPECT_EQ(dl.AktDaten().IEff1, 0);
 
     // Diagnosis page 1 wanted while data mode is reported: start diagnosis.
     dl.SendPageCommand(Diagnosemode, 1);
-    dl.arrive(13, {0, 0, 0, 0x00});
-    EXPECT_FALSE(dl.WerteUebernehmen());
-    EXPECT_EQ(dl.pendingCommand(), CDataLayer::CmdStartDiagnosis);
+    EXPECT_FALSE(poll(kKnownDevice + Blocks{{13, {0, 0, 0, 0x00}}}));
+    EXPECT_EQ(pendingCommand(), CDataLayer::CmdStartDiagnosis);
 
     // Diagnosis mode on page 0: the page command goes once; the page counts as reached until
     // block 13 reports again.
-    dl.arrive(13, {0, 0, 0, 0x10});
-    EXPECT_FALSE(dl.WerteUebernehmen());
-    EXPECT_EQ(dl.pendingCommand(), 0x25);
+    EXPECT_FALSE(poll(kKnownDevice + Blocks{{13, {0, 0, 0, 0x10}}}));
+    EXPECT_EQ(pendingCommand(), 0x25);
     EXPECT_EQ(dl.Datensatznr(), 1);
     EXPECT_EQ(traces.count(QStringLiteral("SendeKommando mPageCommand=&H25")), 1);
-    dl.clearFlags();
-    EXPECT_TRUE(dl.WerteUebernehmen());
+    EXPECT_TRUE(poll(kKnownDevice));
     EXPECT_EQ(traces.count(QStringLiteral("SendeKommando mPageCommand=&H25")), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
-TEST_F(EvaluationTest, DiagnosisPageTwoFillsRecordsFourAndFive)
+TEST_F(CycleTest, DiagnosisPageTwoFillsRecordsFourAndFive)
 {
     dl.SendPageCommand(Diagnosemode, 2);
     const LS_DataType liveBefore = dl.AktDaten();
-    dl.arrive(13, {0, 0, 0, 0x50});  // diagnosis mode, page 2
-    dl.arrive(0, {9, 11, 12, 13});
-    dl.arrive(1, {14, 15, 0x02, 0x04});
-    dl.arrive(2, {0x1B, 0x04, 1, 2});
-    dl.arrive(3, {1, 2, 3, 4});
-    dl.arrive(4, {5, 6, 7, 0xFE});
-    dl.arrive(5, {255, 1, 2, 3});  // no event stored: still decoded
-    dl.arrive(6, {4, 5, 0x01, 0});
-    dl.arrive(8, {12, 0, 0, 0});
-    dl.arrive(10, {77, 0, 0, 0});
-    ASSERT_TRUE(dl.WerteUebernehmen());
+    ASSERT_TRUE(poll({
+        {13, {0, 0, 0, 0x50}},  // diagnosis mode, page 2
+        {0, {9, 11, 12, 13}},
+        {1, {14, 15, 0x02, 0x04}},
+        {2, {0x1B, 0x04, 1, 2}},
+        {3, {1, 2, 3, 4}},
+        {4, {5, 6, 7, 0xFE}},
+        {5, {255, 1, 2, 3}},  // no event stored: still decoded
+        {6, {4, 5, 0x01, 0}},
+        {8, {12, 0, 0, 0}},
+        {10, {77, 0, 0, 0}},
+    }));
 
     const DiagnoseType dg = dl.Diagnose();
     const LS_DiagType& a = dg.Nr[4];
@@ -375,23 +377,22 @@ TEST_F(EvaluationTest, DiagnosisPageTwoFillsRecordsFourAndFive)
     EXPECT_EQ(dl.AktDaten(), liveBefore);
 }
 
-TEST_F(EvaluationTest, APageOutsideTheDiagnosisMemoryIsAnErrorAndWritesNothing)
+TEST_F(CycleTest, APageOutsideTheDiagnosisMemoryIsAnErrorAndWritesNothing)
 {
     dl.SendPageCommand(Diagnosemode, 5);
-    dl.arrive(13, {0, 0, 0, 0xB0});  // diagnosis mode, page 5
+    Blocks blocks = kKnownDevice + Blocks{{13, {0, 0, 0, 0xB0}}};  // diagnosis mode, page 5
     for (int b = 0; b <= 10; ++b)
-        dl.arrive(b, {1, 2, 3, 4});
-    EXPECT_FALSE(dl.WerteUebernehmen());
+        blocks.push_back({b, {1, 2, 3, 4}});
+    EXPECT_FALSE(poll(blocks));
     EXPECT_EQ(dl.Diagnose(), DiagnoseType{});
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].title, "WerteUebernehmen");
     EXPECT_TRUE(boxes.messages()[0].text.startsWith(QStringLiteral("Error(9): "))) << boxes.messages()[0].text.toStdString();
 }
 
-TEST_F(EvaluationTest, IdentificationNeedsBothIdentificationBlocks)
+TEST_F(CycleTest, IdentificationNeedsBothIdentificationBlocks)
 {
-    dl.arrive(15, {0x08, 0x49, 0x12, 0x4A});  // block 14 never received: header 0
-    ASSERT_TRUE(dl.WerteUebernehmen());
+    ASSERT_TRUE(poll({{15, {0x08, 0x49, 0x12, 0x4A}}}));  // block 14 never received: header 0
     EXPECT_TRUE(db.asked.isEmpty());
     EXPECT_EQ(dl.DeviceData().VersionLS_SW, "1.1.1");
     EXPECT_EQ(dl.DeviceData().VersionModul_HW, "2");
@@ -399,15 +400,60 @@ TEST_F(EvaluationTest, IdentificationNeedsBothIdentificationBlocks)
     EXPECT_EQ(dl.DeviceData().VersionModul_SW, "1.1.2");
 
     // With block 14 present as well the device is identified; the variant number of block 2
-    // counts only in data mode.
-    dl.arrive(14, {1, 2, 3, 7});
-    dl.arrive(15, {0x34, 0x49, 0, 0});
-    dl.arrive(2, {4, 1, 0, 0});
-    ASSERT_TRUE(dl.WerteUebernehmen());
+    // counts only in data mode. The serial number goes back in send page 7.
+    ASSERT_TRUE(poll({{14, {1, 2, 3, 7}}, {15, {0x34, 0x49, 0, 0}}, {2, {4, 1, 0, 0}}}));
     EXPECT_EQ(db.asked, QStringList({"QW4-630-3P-260"}));
     EXPECT_EQ(dl.DeviceData().Seriennummer, 66051);
-    EXPECT_EQ(dl.Sendedaten(7, 1), 1);
-    EXPECT_EQ(dl.Sendedaten(7, 3), 3);
+    dl.AktualisiereSendedaten();
+    EXPECT_EQ(dl.pCommunication()->protocol().newSendPages()[7], (LSBlockRow{0x17, 1, 2, 3, 0}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Re-entry and errors in the handlers of link events
+
+// A handler of OnDataChanged that loads a project (LoadData) runs inside the evaluation: the
+// load must not end the evaluation's guard, so a cycle the link delivers meanwhile is dropped.
+TEST_F(CycleTest, ANestedLoadDoesNotClearTheEvaluationGuard)
+{
+    ASSERT_TRUE(poll({{0, {10, 0, 0, 0}}}));
+    int nested = 0;
+    QObject context;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &context, [&](bool) {
+        if (nested++ > 0)
+            return;
+        dl.LoadData();
+        CDataLayer::ReceiveMatrix late = cycleOf({{0, {99, 0, 0, 0}}});
+        emit dl.pCommunication()->Datenuebernahme(late);
+    });
+    ASSERT_TRUE(poll({{0, {20, 0, 0, 0}}}));
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(dl.AktDaten().IEff1, 20);
+    // The cycle delivered during the evaluation was not stored: the next poll has nothing new.
+    QSignalSpy changed(&dl, &CDataLayer::OnDataChanged);
+    dl.NewData();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_NE(dl.AktDaten().IEff1, 99);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// No exception of a handler further up reaches the link through the data layer's handlers.
+TEST_F(CycleTest, ErrorsInTheHandlersOfLinkEventsStayThere)
+{
+    QObject context;
+    QObject::connect(&dl, &CDataLayer::Message, &context, [](const QString&) { throw std::runtime_error("handler failed"); });
+    QObject::connect(&dl, &CDataLayer::OnLinkState, &context, [](LinkState) { throw vb::VbError::standard(vb::ErrOverflow); });
+    clsLSCom* link = dl.pCommunication();
+    EXPECT_NO_THROW(emit link->KommandoVerworfen(0x35, QStringLiteral("dropped")));
+    EXPECT_NO_THROW(emit link->DatenUebergeben(false));
+    CDataLayer::ReceiveMatrix m = cycleOf({{0, {1, 0, 0, 0}}});
+    EXPECT_NO_THROW(emit link->Datenuebernahme(m));  // goes online: OnLinkState throws
+    EXPECT_NO_THROW(emit link->KommandoErteilt(true));
+    EXPECT_NO_THROW(emit link->OnCommState2(comPortError));
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.messages()[0].title, "mSchnittstelle_KommandoVerworfen");
+    EXPECT_EQ(boxes.messages()[1].title, "mSchnittstelle_DatenUebergeben");
+    EXPECT_EQ(boxes.messages()[2].title, "mSchnittstelle_Datenuebernahme");
+    EXPECT_TRUE(boxes.messages()[2].text.startsWith(QStringLiteral("Error(6): "))) << boxes.messages()[2].text.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,7 +496,12 @@ struct DemoTest : EvaluationTest {
         dl.setDemoAktDatenVal(liveVal);
         dl.SetDemoParam(3, 12);  // Ir 1.0
     }
-    ~DemoTest() override { Clock::install(previousClock); }
+    ~DemoTest() override
+    {
+        // The fixture unlinks after this body: the events list is gone by then.
+        QObject::disconnect(&dl, nullptr, nullptr, nullptr);
+        Clock::install(previousClock);
+    }
 };
 
 } // namespace
@@ -607,26 +658,25 @@ TEST(EvaluationRanges, ANewFirmwareVersionSelectsItsValueLists)
     RangedDb db;
     FakeTexts texts;
     testsupport::MessageRecorder boxes;
-    EvalProbe dl;
+    testsupport::PtyPair pty;
+    CDataLayer dl;
     dl.setDebugmessage(false);
     dl.setobKyrInfo(&db);
     dl.setobKyrResText(&texts);
     dl.setiLanguage(1);
+    dl.pCommunication()->setDevicePath(pty.slavePath());
+    dl.Link();
 
-    auto poll = [&](uint8_t firmware) {
-        dl.clearFlags();
-        dl.arrive(12, {3, 0, 0, 0});
-        dl.arrive(14, {0, 0, 1, 3});
-        dl.arrive(15, {0x08, firmware, 0, 0});
-        EXPECT_TRUE(dl.WerteUebernehmen());
+    auto cycle = [&](uint8_t firmware) {
+        EXPECT_TRUE(poll(dl, {{12, {3, 0, 0, 0}}, {14, {0, 0, 1, 3}}, {15, {0x08, firmware, 0, 0}}}));
     };
-    poll(0x49);
-    poll(0x49);
+    cycle(0x49);
+    cycle(0x49);
     EXPECT_EQ(db.version, "1.1.1");
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.43f);
     EXPECT_FLOAT_EQ(dl.IrSet(3), 0.43f);
-    poll(0x60);  // the settings are converted before the firmware check of the same cycle
-    poll(0x60);
+    cycle(0x60);  // the settings are converted before the firmware check of the same cycle
+    cycle(0x60);
     EXPECT_EQ(db.version, "1.4.0");
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.53f);
     EXPECT_EQ(dl.obKyrInfo(), &db);
@@ -645,24 +695,24 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
     direct.LoadData(file);
     FakeTexts texts;
     testsupport::MessageRecorder boxes;
-    EvalProbe dl;
+    testsupport::PtyPair pty;
+    CDataLayer dl;
     dl.setDebugmessage(false);
     dl.setobKyrInfo(&db);
     dl.setobKyrResText(&texts);
     dl.setiLanguage(1);
+    dl.pCommunication()->setDevicePath(pty.slavePath());
+    dl.Link();
     const QString name = QStringLiteral("QK2 160A 3P");
 
-    auto poll = [&](bool withFirmware) {
-        dl.clearFlags();
-        dl.arrive(12, {3, 0, 0, 0});
-        if (withFirmware) {
-            dl.arrive(14, {0, 0, 1, 2});
-            dl.arrive(15, {0x08, 0x49, 0, 0});
-        }
-        EXPECT_TRUE(dl.WerteUebernehmen());
+    auto cycle = [&](bool withFirmware) {
+        Blocks blocks{{12, {3, 0, 0, 0}}};
+        if (withFirmware)
+            blocks = blocks + Blocks{{14, {0, 0, 1, 2}}, {15, {0x08, 0x49, 0, 0}}};
+        EXPECT_TRUE(poll(dl, blocks));
     };
-    poll(true);
-    poll(true);
+    cycle(true);
+    cycle(true);
     ASSERT_EQ(dl.DeviceData().strBaugruppe, name);
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
 
@@ -673,15 +723,44 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
         SCOPED_TRACE(step.othersVersion);
         db.SetTUVersion(QString::fromLatin1(step.othersVersion));
         direct.SetTUVersion(QString::fromLatin1(step.othersVersion));
-        poll(false);  // a cycle without block 15: no firmware check fixes the version
+        cycle(false);  // a cycle without block 15: no firmware check fixes the version
         const float expected = static_cast<float>(vb::Val(direct.GetValue(name, QStringLiteral("Ir"), QStringLiteral("3"))));
         EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, expected);
         EXPECT_EQ(db.isVersionFixed(), direct.isVersionFixed());
         EXPECT_EQ(db.selectedVersion(), direct.selectedVersion());
     }
-    poll(true);
+    cycle(true);
     EXPECT_TRUE(db.isVersionFixed());
     EXPECT_EQ(db.selectedVersion(), "1.1.1");
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link phases
+
+// After a communication error the data layer still knows whether the trip unit had answered
+// since the link: cycles after an answer are evaluated again (the state stays ComError until
+// the next link); without one they only restart the countdown.
+TEST_F(EvaluationTest, ACommunicationErrorRemembersWhetherTheTripUnitHadAnswered)
+{
+    struct Case { const char* what; bool answeredFirst; bool evaluatedAfter; };
+    for (const Case& c : {Case{"never answered", false, false}, Case{"answered, then silent", true, true}}) {
+        SCOPED_TRACE(c.what);
+        relink();
+        QList<LinkState> states;
+        QObject context;
+        QObject::connect(&dl, &CDataLayer::OnLinkState, &context, [&](LinkState s) { states << s; });
+        if (c.answeredFirst) {
+            ASSERT_TRUE(poll({{0, {1, 0, 0, 0}}}));
+        }
+        for (int tick = 0; tick < 12; ++tick)
+            dl.NewData();
+        ASSERT_EQ(states.last(), ComError);
+        states.clear();
+        EXPECT_EQ(poll({{0, {2, 0, 0, 0}}}), c.evaluatedAfter);
+        EXPECT_EQ(dl.CommunicationRunning(), c.answeredFirst);
+        EXPECT_TRUE(states.isEmpty()) << "no new state before the next link";
+        EXPECT_EQ(dl.AktDaten().IEff1, c.evaluatedAfter ? 2 : (c.answeredFirst ? 1 : 0));
+    }
 }

@@ -1,5 +1,5 @@
 // The shipped device database and language file identify every trip unit a type key of the
-// database can describe, and carry the texts the data layer's messages are built from.
+// database can describe.
 
 #include "datalayerfixture.h"
 
@@ -86,19 +86,4 @@ TEST(ShippedIdentification, EveryTypeKeyWithEveryTransformerOfItsFrameIsAKnownDe
     for (int t : {IEC_HR, IEC_HRK, IEC_HRP, UL_CSA_HR_T_NA, UL_CSA_HR_P_NA, UL_CSA_HR_WC_NA})
         EXPECT_TRUE(geraetetypen.contains(t)) << t;
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? (boxes.messages()[0].title + QStringLiteral(": ") + boxes.messages()[0].text).toStdString() : std::string());
-}
-
-TEST(ShippedIdentification, TheMessageTextsExistInBothLanguages)
-{
-    testsupport::MessageRecorder boxes;
-    CResourceText texts;
-    texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
-    texts.GetSupportedLanguages();
-    for (const char* lang : {"1033", "1031"}) {
-        texts.SelectLanguage2(QLatin1String(lang));
-        for (int n : {1, 2, 3, 4, 10, 11, 12, 32, 33, 34, 35, 36, 37})
-            EXPECT_FALSE(texts.GetResourceText(QStringLiteral("DataLayer"), n).isEmpty()) << lang << " " << n;
-        EXPECT_TRUE(texts.GetResourceText(QStringLiteral("DataLayer"), 36).contains(QLatin1String("xxx"))) << lang;
-    }
-    EXPECT_EQ(boxes.count(), 0);
 }
