@@ -12,7 +12,7 @@ MessageRecorder::~MessageRecorder()
     MessageService::install(m_previous);
 }
 
-int MessageRecorder::MsgBox(const QString& prompt, int style, const QString& title)
+int MessageRecorder::showBox(const QString& prompt, int style, const QString& title)
 {
     m_messages.append({title, prompt, style});
     if (!m_answers.empty()) {
