@@ -21,7 +21,6 @@ constexpr int kUnknownEvent = 3;
 constexpr int kOpenFailure1 = 4;
 constexpr int kOpenFailure2 = 5;
 constexpr int kCommandRefused = 6;
-
 constexpr int kCommandNotConfirmed = 7;
 
 // What a caught exception says, for the log.

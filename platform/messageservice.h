@@ -75,6 +75,10 @@ public:
     static bool inStep();
     // Boxes waiting for the end of a step.
     static int queuedBoxes();
+    // Shows the queued boxes now, in order, unless a step is open. The event loop does this after
+    // each outermost step; a test recorder does it before it is removed, so boxes of one test are
+    // never shown to the next.
+    static void showQueued();
 
     // The installed service; without one a headless service that logs each box (category
     // kestavo.platform) and answers it with its default button.
@@ -87,9 +91,6 @@ protected:
     virtual int showBox(const QString& prompt, int style, const QString& title) = 0;
     // The implementation of beep(); silent unless overridden.
     virtual void playBeep() {}
-
-private:
-    static void showQueued();
 };
 
 // Shortcut for MessageService::instance().MsgBox(...).

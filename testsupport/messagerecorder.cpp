@@ -9,6 +9,8 @@ MessageRecorder::MessageRecorder()
 
 MessageRecorder::~MessageRecorder()
 {
+    // Boxes still waiting for the event loop belong to this recorder's test.
+    MessageService::showQueued();
     MessageService::install(m_previous);
 }
 
