@@ -1,5 +1,6 @@
 // Kestavo: commissioning and service tool for the electronic trip units of moulded-case breakers.
 #include "app/frame/basmain.h"
+#include "platform/qtmessageservice.h"
 
 #include <QApplication>
 
@@ -7,8 +8,13 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestavo"));
+    // Every box of the program is a QMessageBox.
+    QtMessageService messages;
+    MessageService::install(&messages);
     KestavoProgram program;
     if (!program.Main())
         return 0;
-    return app.exec();
+    const int result = app.exec();
+    MessageService::install(nullptr);
+    return result;
 }

@@ -1,13 +1,12 @@
 #include "breaker_link/clslscom.h"
 
+#include "breaker_link/breaker_linklog.h"
 #include "interfaces/textlookup.h"
 #include "platform/messageservice.h"
 #include "platform/serialport.h"
 #include "platform/vb.h"
 
-#include <QApplication>
 #include <QMetaMethod>
-#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -21,31 +20,16 @@ constexpr int kConfigurationError = 2;
 constexpr int kUnknownEvent = 3;
 constexpr int kOpenFailure1 = 4;
 constexpr int kOpenFailure2 = 5;
-constexpr int kCommandDropped = 6;
+constexpr int kCommandRefused = 6;
+constexpr int kCommandNotConfirmed = 7;
 
-// Sets a flag for the lifetime of a step and restores what it was before.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_previous; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_previous;
-};
-
-class DepthScope {
-public:
-    explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
-    ~DepthScope() { --m_depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& m_depth;
-};
+// What a caught exception says, for the log.
+QString describe(const std::exception& e)
+{
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
+        return vb::errorText(vbError->number(), vbError->description());
+    return QString::fromLocal8Bit(e.what());
+}
 
 } // namespace
 
@@ -54,6 +38,9 @@ clsLSCom::clsLSCom(QObject* parent)
 {
     traceCall("clsLSCom() -> Class_Initialize()  -> Aufruf");
     m_TimeoutTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and a trip unit answering late but in time would
+    // be dropped.
+    m_TimeoutTimer->setTimerType(Qt::PreciseTimer);
     connect(m_TimeoutTimer.get(), &QTimer::timeout, this, &clsLSCom::watchdogExpired);
     connect(m_Comm.get(), &SerialPort::OnComm, this, &clsLSCom::m_Comm_OnComm);
     InitializeCommPort();
@@ -66,7 +53,8 @@ clsLSCom::~clsLSCom()
     if (m_Comm->PortOpen()) {
         try {
             m_Comm->setPortOpen(false);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(lcBreakerLink) << "closing the port at destruction failed:" << describe(e);
         }
     }
 }
@@ -107,31 +95,23 @@ void clsLSCom::setCommState(bool bNewValue)
 {
     if (traceWanted())
         trace(QStringLiteral("clsLSCom() -> Let CommState(%1) -> Aufruf").arg(bNewValue ? "True" : "False"));
-    try {
-        if (bNewValue) {
-            if (m_Comm->PortOpen())
-                return;
-            m_stopRequested = false;
-            {
-                FlagScope busy(m_bBeschaeftigt);
-                InitVerbindung(200);
-            }
-            m_protocol.clearParameterPages();
+    // The port's own errors are caught where the port is called (open, close, write); what the
+    // owner's handlers throw is theirs to catch.
+    if (bNewValue) {
+        if (m_Comm->PortOpen())
             return;
-        }
-        FlagScope closing(m_bSchliessen);
-        // A stop asked for from inside a step of this link (an event handler of the owner, or a
-        // box the owner shows there) cannot wait for that step: it lies below us on the stack.
-        // The port is closed now and the step ends without touching the port again.
-        m_stopRequested = true;
-        ++m_stops;
-        stopNow();
-        emit OnCommState2(comPortClose);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("CommState"), e.number(), e.description());
-    } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("CommState"), 0, QString::fromLocal8Bit(e.what()));
+        m_stopRequested = false;
+        InitVerbindung(200);
+        m_protocol.clearParameterPages();
+        return;
     }
+    // A stop asked for from inside a step of this link (an event handler of the owner) cannot
+    // wait for that step: it lies below us on the stack. The port is closed now and the step
+    // ends without touching the port again.
+    m_stopRequested = true;
+    ++m_stops;
+    stopNow();
+    emit OnCommState2(comPortClose);
 }
 
 void clsLSCom::stopNow()
@@ -168,17 +148,9 @@ void clsLSCom::setDebugmessage(bool value)
 
 QByteArray clsLSCom::processInput(const QByteArray& bytes)
 {
+    const MessageService::StepScope step;
     QByteArray out;
-    QByteArray* previous = m_capture;
-    m_capture = &out;
-    {
-        FlagScope busy(m_bBeschaeftigt);
-        DepthScope inStep(m_stepDepth);
-        evaluate(bytes);  // catches everything a byte can throw
-    }
-    m_capture = previous;
-    if (previous)
-        previous->append(out);
+    evaluate(bytes, &out);
     return out;
 }
 
@@ -220,8 +192,10 @@ void clsLSCom::SchnittstelleOeffnen()
         m_Comm->setPortOpen(true);
     } catch (const vb::VbError& e) {
         error = e.number();
-    } catch (const std::exception&) {
+        qCWarning(lcBreakerLink) << "opening port" << m_PortNr << "failed:" << describe(e);
+    } catch (const std::exception& e) {
         error = SerialPort::comPortOpenError;
+        qCWarning(lcBreakerLink) << "opening port" << m_PortNr << "failed:" << describe(e);
     }
     if (error == 0) {
         emit OnCommState2(comPortOpen);
@@ -229,7 +203,7 @@ void clsLSCom::SchnittstelleOeffnen()
     }
     if (error == SerialPort::comPortAlreadyOpen || error == 8013) {
         const QString message = QStringLiteral("Com%1: %2\r\n%3").arg(m_PortNr).arg(text(kOpenFailure1), text(kOpenFailure2));
-        reportLater(message, QStringLiteral("Kyr-Uvo-Soft"), vb::vbCritical | vb::vbOKOnly);
+        MessageService::instance().MsgBox(message, vb::vbCritical | vb::vbOKOnly, QStringLiteral("Kyr-Uvo-Soft"));
     }
     emit OnCommState2(comPortError);
 }
@@ -240,7 +214,9 @@ void clsLSCom::SchnittstelleSchliessen()
     try {
         if (m_Comm->PortOpen())
             m_Comm->setPortOpen(false);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The descriptor is released whatever the driver said; the link goes on closed.
+        qCWarning(lcBreakerLink) << "closing the port failed:" << describe(e);
     }
     Stop_Timer();
 }
@@ -254,15 +230,17 @@ void clsLSCom::InitVerbindung(int pause)
     const LSBlockProtocol::Dropped dropped = m_protocol.resetLink();
     traceCall("clsLSCom() -> InitialisiereEmpfangsBuffer()  -> Aufruf");
     m_protocol.clearReceiveBuffers();
-    if (!m_bSchliessen && !m_stopRequested)
+    if (!m_stopRequested)
         SchnittstelleOeffnen();
 
-    // Nothing is lost silently: the owner hears of a command or refused update that went.
+    // Nothing is lost silently: the owner hears of a command or refused update that went, and
+    // whether the trip unit refused the command or the line was lost before it confirmed it.
     if (dropped.command) {
         const QString hex = QString::number(dropped.commandByte, 16).toUpper();
         if (traceWanted())
             trace(QStringLiteral("clsLSCom() -> Kommando verworfen &H%1").arg(hex));
-        emit KommandoVerworfen(dropped.commandByte, text(kCommandDropped) + QStringLiteral(" &H") + hex);
+        const int reason = dropped.commandRefused ? kCommandRefused : kCommandNotConfirmed;
+        emit KommandoVerworfen(dropped.commandByte, text(reason) + QStringLiteral(" &H") + hex);
     }
     // A settings update the trip unit never confirmed is a failed update, whether it was refused
     // or the link had to start again while it waited.
@@ -274,22 +252,17 @@ void clsLSCom::ByteEmpfangen()
 {
     traceCall("clsLSCom() -> ByteEmpfangen() -> Aufruf");
     Stop_Timer();
-    evaluate(m_Comm->Input());
+    evaluate(m_Comm->Input(), nullptr);
 }
 
-void clsLSCom::evaluate(const QByteArray& bytes)
+void clsLSCom::evaluate(const QByteArray& bytes, QByteArray* answers)
 {
     const quint64 stops = m_stops;
+    QByteArray sent;
     for (char c : bytes) {
         if (m_stops != stops)
             break;
-        try {
-            m_protocol.feed(static_cast<quint8>(c));
-        } catch (const vb::VbError& e) {
-            reportLater(vb::errorText(e.number(), e.description()), QStringLiteral("ByteEmpfangen"), vb::vbOKOnly);
-        } catch (const std::exception& e) {
-            reportLater(vb::errorText(0, QString::fromLocal8Bit(e.what())), QStringLiteral("ByteEmpfangen"), vb::vbOKOnly);
-        }
+        m_protocol.feed(static_cast<quint8>(c), answers ? *answers : sent);
     }
 }
 
@@ -301,6 +274,7 @@ void clsLSCom::AlarmEmpfangen()
     if (m_Comm->PortOpen()) {
         Stop_Timer();
         restartWatchdog(LSBlockProtocol::ParityTimeoutMs);
+        // Whatever waits belongs to the broken block.
         discarded = !m_Comm->Input().isEmpty();
     }
     if (discarded && isSignalConnected(QMetaMethod::fromSignal(&clsLSCom::Trace)))
@@ -310,51 +284,38 @@ void clsLSCom::AlarmEmpfangen()
 void clsLSCom::m_Comm_OnComm()
 {
     const int event = m_Comm->CommEvent();
-    bool stopLink = false;
-    {
-        FlagScope busy(m_bBeschaeftigt);
-        DepthScope inStep(m_stepDepth);
-        traceCall("clsLSCom() -> m_Comm_OnComm(True) -> Aufruf");
-        QString errorMessage;
-        try {
-            switch (event) {
-            case SerialPort::comEvReceive:
-                ByteEmpfangen();
-                break;
-            case SerialPort::comEventRxParity:
-                AlarmEmpfangen();
-                break;
-            case SerialPort::comEventDCB:
-                errorMessage = text(kConfigurationError);
-                break;
-            case SerialPort::comEventPortLost:
-                // The device went away and the port is closed: re-initialise once (the re-open
-                // reports comPortError while it stays away).
-                InitVerbindung(500);
-                break;
-            case 1: case 3: case 4: case 5: case 6: case 7:
-            case 1001: case 1002: case 1003: case 1004: case 1006: case 1007: case 1008: case 1010:
-                break;
-            default:
-                errorMessage = text(kUnknownEvent);
-                break;
-            }
-        } catch (const vb::VbError& e) {
-            reportLater(vb::errorText(e.number(), e.description()), QStringLiteral("m_Comm_OnComm"), vb::vbOKOnly);
-            stopLink = true;
-        } catch (const std::exception& e) {
-            reportLater(vb::errorText(0, QString::fromLocal8Bit(e.what())), QStringLiteral("m_Comm_OnComm"), vb::vbOKOnly);
-            stopLink = true;
-        }
-        if (!errorMessage.isEmpty()) {
-            QApplication::beep();
-            reportLater(errorMessage, text(kPortErrorTitle), vb::vbOKCancel);
-        }
-        if (traceWanted())
-            trace(QStringLiteral("clsLSCom() -> m_Comm_OnComm() CommEvent: %1").arg(event));
+    const MessageService::StepScope step;
+    traceCall("clsLSCom() -> m_Comm_OnComm(True) -> Aufruf");
+    QString errorMessage;
+    switch (event) {
+    case SerialPort::comEvReceive:
+        ByteEmpfangen();
+        break;
+    case SerialPort::comEventRxParity:
+        AlarmEmpfangen();
+        break;
+    case SerialPort::comEventDCB:
+        errorMessage = text(kConfigurationError);
+        break;
+    case SerialPort::comEventPortLost:
+        // The device went away and the port is closed: re-initialise once (the re-open
+        // reports comPortError while it stays away).
+        InitVerbindung(500);
+        break;
+    case 1: case 3: case 4: case 5: case 6: case 7:
+    case 1001: case 1002: case 1003: case 1004: case 1006: case 1007: case 1008: case 1010:
+        break;
+    default:
+        errorMessage = text(kUnknownEvent);
+        break;
     }
-    if (stopLink)
-        setCommState(false);
+    if (!errorMessage.isEmpty()) {
+        MessageService::instance().beep();
+        // Shown once this step has ended.
+        MessageService::instance().MsgBox(errorMessage, vb::vbOKCancel, text(kPortErrorTitle));
+    }
+    if (traceWanted())
+        trace(QStringLiteral("clsLSCom() -> m_Comm_OnComm() CommEvent: %1").arg(event));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,9 +337,8 @@ void clsLSCom::Stop_Timer()
 
 void clsLSCom::watchdogExpired()
 {
+    const MessageService::StepScope step;
     traceCall("clsLSCom() -> m_TimeoutTimer_Timer()  -> Aufruf");
-    FlagScope busy(m_bBeschaeftigt);
-    DepthScope inStep(m_stepDepth);
     InitVerbindung(500);
 }
 
@@ -388,13 +348,13 @@ void clsLSCom::watchdogExpired()
 void clsLSCom::sendByte(quint8 byte)
 {
     traceCall("clsLSCom() -> SendByte(Zeichen() As Byte) -> Aufruf");
-    if (m_capture)
-        m_capture->append(static_cast<char>(byte));
     if (m_Comm->PortOpen()) {
         try {
             m_Comm->Output(QByteArray(1, static_cast<char>(byte)));
-        } catch (...) {
-            // A lost port is reported by its own event.
+        } catch (const std::exception& e) {
+            // A lost port is reported by its own event; a byte that did not go out is answered
+            // by the watchdog.
+            qCWarning(lcBreakerLink) << "writing to the port failed:" << describe(e);
         }
     }
     restartWatchdog(LSBlockProtocol::ReplyTimeoutMs);
@@ -454,15 +414,4 @@ void clsLSCom::traceCall(const char* line)
 QString clsLSCom::text(int number) const
 {
     return lookupText(m_texts, kTextObject, number);
-}
-
-void clsLSCom::reportLater(const QString& message, const QString& title, int style)
-{
-    // Outside a step (a start asked for by the owner) the box is shown at once. Inside one the
-    // trip unit waits for its answer, so the box waits until the step has ended.
-    if (m_stepDepth == 0) {
-        MessageService::instance().MsgBox(message, style, title);
-        return;
-    }
-    QTimer::singleShot(0, this, [message, title, style] { MessageService::instance().MsgBox(message, style, title); });
 }

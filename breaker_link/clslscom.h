@@ -3,7 +3,9 @@
 // The serial link to a breaker's trip unit: owns one serial port, runs the block protocol
 // (LSBlockProtocol) on it and reports received cycles, acknowledgements and port states.
 // Everything runs on the thread that owns the object; events are direct signals, raised inside
-// the protocol step that causes them.
+// the protocol step that causes them. Each step (a port event, the watchdog's expiry, fed input)
+// holds a MessageService::StepScope: a box asked for by anyone during the step is shown after it.
+// Handlers connected to the link's signals catch their own errors; the link does not.
 
 #include "breaker_link/lsblockprotocol.h"
 
@@ -71,8 +73,8 @@ public:
     int watchdogInterval() const;
     const LSBlockProtocol& protocol() const { return m_protocol; }
     bool portOpen() const;
-    // True while a step of the link (port event, watchdog, fed input) is running.
-    bool inStep() const { return m_stepDepth > 0; }
+    // The port (tests raise line events on it that a pseudo-terminal cannot produce).
+    SerialPort& port() { return *m_Comm; }
 
 signals:
     // End of every receive cycle: the 16 rows, header 0 for blocks not received in it.
@@ -85,8 +87,9 @@ signals:
     void Trace(const QString& Meldung);
     void TraceEmpfang(const QString& Meldung);
     void TraceSenden(const QString& Meldung);
-    // A command was dropped without the trip unit's acknowledgement (refused too often, or the
-    // link was re-initialised while it waited). Meldung is a user text for the owner to show.
+    // A command was dropped without the trip unit's acknowledgement: refused too often, or the
+    // line was lost (watchdog, unplug, port error) before it was confirmed. Meldung is a user
+    // text saying which, for the owner to show.
     void KommandoVerworfen(quint8 Command, const QString& Meldung);
 
 private:
@@ -114,9 +117,8 @@ private:
     void AlarmEmpfangen();
     void Stop_Timer();
     void m_Comm_OnComm();
-    void evaluate(const QByteArray& bytes);
-    // Error boxes are shown after the current step, never while the trip unit waits.
-    void reportLater(const QString& text, const QString& title, int style);
+    // Feeds the bytes until a stop; the answers are appended to `answers` when given.
+    void evaluate(const QByteArray& bytes, QByteArray* answers);
     void stopNow();
 
     LSBlockProtocol m_protocol;
@@ -127,13 +129,8 @@ private:
     qint16 m_PortNr = 1;
     qint16 m_iLanguage = 0;
     bool m_Debugmessage = true;
-    bool m_bBeschaeftigt = false;
-    bool m_bSchliessen = false;
     // Set by a stop until the next start: no re-initialisation re-opens the port meanwhile.
     bool m_stopRequested = false;
     // Counts stops; a step that sees it change evaluates no further bytes.
     quint64 m_stops = 0;
-    // Steps of this link on the stack (port event, watchdog, fed input).
-    int m_stepDepth = 0;
-    QByteArray* m_capture = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "breaker_link/lsblockprotocol.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
@@ -10,22 +11,26 @@ LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 QByteArray LSBlockProtocol::processInput(const QByteArray& bytes)
 {
     QByteArray out;
-    // The capture is restored even when an event handler throws out of feed().
-    struct Capture {
-        QByteArray*& slot;
-        QByteArray* previous;
-        QByteArray& out;
-        Capture(QByteArray*& s, QByteArray& o) : slot(s), previous(s), out(o) { slot = &out; }
-        ~Capture()
-        {
-            slot = previous;
-            if (previous)
-                previous->append(out);
-        }
-    } capture(m_capture, out);
     for (char c : bytes)
-        feed(static_cast<quint8>(c));
+        feed(static_cast<quint8>(c), out);
     return out;
+}
+
+void LSBlockProtocol::feed(quint8 b, QByteArray& answers)
+{
+    QByteArray local;
+    QByteArray* const previous = m_capture;
+    m_capture = &local;
+    // An event handler may feed bytes again from inside this byte (re-entry through the host's
+    // events), and may throw out of it: the outer capture is restored either way and gets the
+    // answers of the inner call as well.
+    const auto restore = qScopeGuard([&] {
+        m_capture = previous;
+        if (previous)
+            previous->append(local);
+        answers.append(local);
+    });
+    feed(b);
 }
 
 void LSBlockProtocol::answer(quint8 byte)
@@ -216,6 +221,8 @@ void LSBlockProtocol::acknowledgement(quint8 b)
         return;
     }
     m_updateRefused = awaited == AwaitedAck::UpdateEnd;
+    // The pending command is the one refused, unless another replaced it after it went out.
+    m_commandRefused = awaited == AwaitedAck::Command && m_bKommando && m_Kommando == m_sentCommand;
     m_host.reinitialise(500);
 }
 
@@ -224,8 +231,10 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     Dropped dropped;
     dropped.command = m_bKommando;
     dropped.commandByte = m_Kommando;
+    dropped.commandRefused = m_commandRefused;
     dropped.updateRefused = m_updateRefused;
     dropped.settingsLost = m_settingsOnWire;
+    m_commandRefused = false;
     m_updateRefused = false;
     m_settingsOnWire = false;
     m_ByteIndex = 0;

@@ -54,6 +54,9 @@ public:
 
     // One received byte (the byte evaluation).
     void feed(quint8 b);
+    // One received byte; appends the bytes answered during the call to `answers`, also when an
+    // event handler throws out of it.
+    void feed(quint8 b, QByteArray& answers);
     // Feeds every byte in order; returns the bytes answered during the call.
     QByteArray processInput(const QByteArray& bytes);
 
@@ -61,6 +64,7 @@ public:
     struct Dropped {
         bool command = false;        // a command was still waiting
         quint8 commandByte = 0;
+        bool commandRefused = false; // ... and the trip unit refused it too often (else the line was lost)
         bool updateRefused = false;  // the end of an update was refused too often
         bool settingsLost = false;   // pages 3 and 4 went out, but their update was never acknowledged
     };
@@ -112,6 +116,7 @@ private:
     void acknowledgement(quint8 b);
 
     Host& m_host;
+    // Collects the answers of the running feed(b, answers) call.
     QByteArray* m_capture = nullptr;
 
     int m_Zustand = WaitConnect;
@@ -140,6 +145,7 @@ private:
     AwaitedAck m_awaited = AwaitedAck::None;
     quint8 m_sentCommand = 0;
     bool m_updateRefused = false;
+    bool m_commandRefused = false;
     // Pages 3 and 4 of the current take-over went out and wait for the update end's 0x30.
     bool m_settingsOnWire = false;
 };

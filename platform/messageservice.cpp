@@ -1,12 +1,62 @@
 #include "platform/messageservice.h"
+
+#include "platform/platformlog.h"
 #include "platform/vb.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
+
+// Answers every box with its default button; used until the program installs a real service.
+class HeadlessMessageService : public MessageService {
+protected:
+    int showBox(const QString& prompt, int style, const QString& title) override
+    {
+        qCWarning(lcPlatform) << "message box without a message service:" << title << prompt;
+        return defaultAnswer(style);
+    }
+};
+
+struct QueuedBox {
+    QString prompt;
+    int style;
+    QString title;
+};
+
 MessageService* g_installed = nullptr;
+int g_stepDepth = 0;
+bool g_showingQueued = false;
+bool g_drainScheduled = false;
+std::deque<QueuedBox> g_queue;
+
+void scheduleDrain(void (*drain)())
+{
+    if (g_drainScheduled || g_queue.empty())
+        return;
+    if (!QCoreApplication::instance()) {
+        qCWarning(lcPlatform) << "no event loop to show" << g_queue.size() << "queued message boxes";
+        return;
+    }
+    g_drainScheduled = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [drain] {
+        g_drainScheduled = false;
+        drain();
+    });
+}
+
+} // namespace
+
+int MessageService::MsgBox(const QString& prompt, int style, const QString& title)
+{
+    if (g_stepDepth > 0) {
+        g_queue.push_back({prompt, style, title});
+        return defaultAnswer(style);
+    }
+    // Boxes asked for earlier, inside a step, come first.
+    showQueued();
+    return showBox(prompt, style, title);
 }
 
 void MessageService::showError(const QString& procedure, int number, const QString& description, int line)
@@ -14,9 +64,67 @@ void MessageService::showError(const QString& procedure, int number, const QStri
     MsgBox(vb::errorText(number, description, line), vb::vbOKOnly, procedure);
 }
 
+void MessageService::beep()
+{
+    playBeep();
+}
+
+int MessageService::defaultAnswer(int style)
+{
+    QList<int> buttons;
+    switch (style & 0x0F) {
+    case vb::vbOKCancel: buttons = {vb::vbOK, vb::vbCancel}; break;
+    case vb::vbAbortRetryIgnore: buttons = {vb::vbAbort, vb::vbRetry, vb::vbIgnore}; break;
+    case vb::vbYesNoCancel: buttons = {vb::vbYes, vb::vbNo, vb::vbCancel}; break;
+    case vb::vbYesNo: buttons = {vb::vbYes, vb::vbNo}; break;
+    case vb::vbRetryCancel: buttons = {vb::vbRetry, vb::vbCancel}; break;
+    default: buttons = {vb::vbOK}; break;
+    }
+    const int index = (style & vb::vbDefaultButton3) ? 2 : (style & vb::vbDefaultButton2) ? 1 : 0;
+    return index < buttons.size() ? buttons[index] : buttons.first();
+}
+
+MessageService::StepScope::StepScope()
+{
+    ++g_stepDepth;
+}
+
+MessageService::StepScope::~StepScope()
+{
+    if (--g_stepDepth == 0)
+        scheduleDrain(&MessageService::showQueued);
+}
+
+bool MessageService::inStep()
+{
+    return g_stepDepth > 0;
+}
+
+int MessageService::queuedBoxes()
+{
+    return int(g_queue.size());
+}
+
+void MessageService::showQueued()
+{
+    // A queued box runs a nested event loop; a step inside it may queue more boxes and a further
+    // drain may be scheduled from there. That drain leaves them to this loop, which shows them
+    // in order after the open box.
+    if (g_showingQueued)
+        return;
+    const QScopedValueRollback<bool> showing(g_showingQueued, true);
+    while (!g_queue.empty() && g_stepDepth == 0) {
+        const QueuedBox box = g_queue.front();
+        g_queue.pop_front();
+        instance().showBox(box.prompt, box.style, box.title);
+    }
+    // Stopped because a step opened (a box was asked for from inside one of our boxes' event
+    // loops while a step ran): the rest waits for that step's end.
+}
+
 MessageService& MessageService::instance()
 {
-    static QtMessageService fallback;
+    static HeadlessMessageService fallback;
     return g_installed ? *g_installed : fallback;
 }
 
@@ -30,44 +138,4 @@ MessageService* MessageService::install(MessageService* service)
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
     return MessageService::instance().MsgBox(prompt, style, title);
-}
-
-int QtMessageService::MsgBox(const QString& prompt, int style, const QString& title)
-{
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(prompt);
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
-    switch (style & 0xF0) {
-    case vb::vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vb::vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vb::vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vb::vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    struct B { QMessageBox::StandardButton button; int result; };
-    QList<B> buttons;
-    switch (style & 0x0F) {
-    case vb::vbOKCancel: buttons = {{QMessageBox::Ok, vb::vbOK}, {QMessageBox::Cancel, vb::vbCancel}}; break;
-    case vb::vbAbortRetryIgnore: buttons = {{QMessageBox::Abort, vb::vbAbort}, {QMessageBox::Retry, vb::vbRetry}, {QMessageBox::Ignore, vb::vbIgnore}}; break;
-    case vb::vbYesNoCancel: buttons = {{QMessageBox::Yes, vb::vbYes}, {QMessageBox::No, vb::vbNo}, {QMessageBox::Cancel, vb::vbCancel}}; break;
-    case vb::vbYesNo: buttons = {{QMessageBox::Yes, vb::vbYes}, {QMessageBox::No, vb::vbNo}}; break;
-    case vb::vbRetryCancel: buttons = {{QMessageBox::Retry, vb::vbRetry}, {QMessageBox::Cancel, vb::vbCancel}}; break;
-    default: buttons = {{QMessageBox::Ok, vb::vbOK}}; break;
-    }
-    QMessageBox::StandardButtons all;
-    for (const B& b : buttons)
-        all |= b.button;
-    box.setStandardButtons(all);
-    const int defaultIndex = (style & vb::vbDefaultButton3) ? 2 : (style & vb::vbDefaultButton2) ? 1 : 0;
-    if (defaultIndex < buttons.size())
-        box.setDefaultButton(buttons[defaultIndex].button);
-    const int pressed = box.exec();
-    for (const B& b : buttons)
-        if (b.button == pressed)
-            return b.result;
-    // Closed with Escape or the window button: the cancelling answer where there is one.
-    for (const B& b : buttons)
-        if (b.result == vb::vbCancel || b.result == vb::vbNo)
-            return b.result;
-    return buttons.first().result;
 }

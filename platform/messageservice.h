@@ -1,12 +1,19 @@
 #pragma once
 
 // Every message box of the system goes through this service. The program installs the
-// QMessageBox implementation; tests install a recorder with scripted answers.
+// QMessageBox implementation (QtMessageService, platform/qtmessageservice.h); tests install a
+// recorder with scripted answers.
+//
+// No box opens inside a step of the serial link: a modal box runs a nested event loop, and the
+// trip unit waits for the answer of the half-finished step. The link opens a StepScope for each
+// step; a box asked for while any step is open is queued and shown once the outermost step has
+// closed, from the event loop, in the order the boxes were asked for.
 
 #include <QString>
+#include <deque>
 
 namespace vb {
-// Buttons and icons, combinable as in the original message-box calls.
+// Buttons and icons; a style combines one button set, one icon and one default button.
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbOKCancel = 1,
@@ -38,24 +45,53 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
 
-    // Shows a modal box and returns the button pressed (vb::vbOK, vb::vbYes, ...).
-    virtual int MsgBox(const QString& prompt, int style = vb::vbOKOnly, const QString& title = QString()) = 0;
+    // Shows a modal box and returns the button pressed (vb::vbOK, vb::vbYes, ...). While a step
+    // is open (see StepScope) the box is queued instead and the call returns defaultAnswer(style).
+    // Outside a step, boxes still queued from an earlier step are shown first.
+    int MsgBox(const QString& prompt, int style = vb::vbOKOnly, const QString& title = QString());
 
     // The standard error box: OK button, no icon, titled with the procedure's name,
-    // text "Error(n): description" with " Zeile: n" where line >= 0.
+    // text "Error(n): description" with " Zeile: n" where line >= 0. Queued like MsgBox.
     void showError(const QString& procedure, int number, const QString& description, int line = -1);
 
-    // The installed service; a QMessageBox implementation unless something else was installed.
+    // The warning sound that goes with an error box. Plays at once, also inside a step (it runs
+    // no event loop).
+    void beep();
+
+    // The button a box of this style has as its default (vbDefaultButton1/2/3 of its buttons).
+    static int defaultAnswer(int style);
+
+    // A step of the serial link: from construction to destruction no box is shown. Steps nest;
+    // boxes queued meanwhile are shown after the outermost one has closed, from the event loop
+    // (a zero-time timer), never inside the step that asked for them.
+    class StepScope {
+    public:
+        StepScope();
+        ~StepScope();
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+    };
+    // True while any StepScope is open.
+    static bool inStep();
+    // Boxes waiting for the end of a step.
+    static int queuedBoxes();
+    // Shows the queued boxes now, in order, unless a step is open. The event loop does this after
+    // each outermost step; a test recorder does it before it is removed, so boxes of one test are
+    // never shown to the next.
+    static void showQueued();
+
+    // The installed service; without one a headless service that logs each box (category
+    // kestavo.platform) and answers it with its default button.
     static MessageService& instance();
     // Installs a service (not owned); nullptr restores the default. Returns the previous one.
     static MessageService* install(MessageService* service);
+
+protected:
+    // The implementation: shows the box now and returns the button pressed.
+    virtual int showBox(const QString& prompt, int style, const QString& title) = 0;
+    // The implementation of beep(); silent unless overridden.
+    virtual void playBeep() {}
 };
 
 // Shortcut for MessageService::instance().MsgBox(...).
 int MsgBox(const QString& prompt, int style = vb::vbOKOnly, const QString& title = QString());
-
-// The QMessageBox implementation.
-class QtMessageService : public MessageService {
-public:
-    int MsgBox(const QString& prompt, int style, const QString& title) override;
-};

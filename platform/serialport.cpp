@@ -1,12 +1,14 @@
 #include "platform/serialport.h"
 
 #include "platform/fdwrite.h"
+#include "platform/platformlog.h"
 #include "platform/registry.h"
 #include "platform/vb.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPortInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -294,7 +296,8 @@ void SerialPort::setPortOpen(bool open)
     serial_struct ser {};
     if (::ioctl(fd, TIOCGSERIAL, &ser) == 0) {
         ser.flags |= ASYNC_LOW_LATENCY;
-        ::ioctl(fd, TIOCSSERIAL, &ser);
+        if (::ioctl(fd, TIOCSSERIAL, &ser) != 0)
+            qCInfo(lcPlatform) << "low latency refused on" << path << ":" << reason(errno);
     }
 
     m_fd = fd;
@@ -387,74 +390,89 @@ void SerialPort::onReadable()
         return;
 
     QPointer<SerialPort> self(this);
-    // A handler may delete this object; the guard then has nothing to restore.
-    struct DepthGuard {
-        QPointer<SerialPort> port;
-        explicit DepthGuard(SerialPort* p) : port(p) { ++p->m_readDepth; }
-        ~DepthGuard()
-        {
-            if (port)
-                --port->m_readDepth;
-        }
-    };
+    ++m_readDepth;
+    // The OnComm handlers run inside this call and may close the port (closeFd must then not
+    // delete the notifier that is calling us), open nested event loops that call onReadable
+    // again, or delete this object (then there is nothing to restore).
+    const auto depth = qScopeGuard([&] {
+        if (self)
+            --m_readDepth;
+    });
 
-    bool hungUp = false;
-    bool parity = false;
-    bool brk = false;
-    qsizetype received = 0;
-    {
-        DepthGuard depth(this);
-        // Take what is waiting now, bounded so a flooding device cannot starve the event loop.
-        char chunk[4096];
-        for (int i = 0; i < 16; ++i) {
-            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-            if (n > 0) {
-                ParityMarkDecoder::Decoded d = m_decoder.feed(QByteArray::fromRawData(chunk, n));
-                for (const auto& m : d.marks)
-                    (m.kind == ParityMarkDecoder::Break ? brk : parity) = true;
-                received += d.bytes.size();
-                m_inBuffer.append(d.bytes);
-                if (n < qsizetype(sizeof chunk))
-                    break;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                // Woken with nothing to read: a driver that reports a hang-up or an error this
-                // way would wake us again at once; treat it as the device being gone.
-                if (i == 0) {
-                    pollfd p {m_fd, POLLIN, 0};
-                    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                        hungUp = true;
-                }
+    Received r;
+    // Take what is waiting now, bounded so a flooding device cannot starve the event loop.
+    char chunk[4096];
+    for (int i = 0; i < 16; ++i) {
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n > 0) {
+            take(QByteArray::fromRawData(chunk, n), r);
+            if (n < qsizetype(sizeof chunk))
                 break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Woken with nothing to read: a driver that reports a hang-up or an error this
+            // way would wake us again at once; treat it as the device being gone.
+            if (i == 0) {
+                pollfd p {m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                    r.hungUp = true;
             }
-            // 0: the line hung up (the other end of a pty closed); EIO and the rest: the device is gone.
-            hungUp = true;
             break;
         }
-
-        const quint64 generation = m_openCount;
-        auto stillHere = [&] { return self && m_openCount == generation; };
-        if (parity) {
-            raise(comEventRxParity);
-            if (!stillHere())
-                return;
-        }
-        if (brk) {
-            raise(comEventBreak);
-            if (!stillHere())
-                return;
-        }
-        if (received > 0 && m_rThreshold > 0 && m_inBuffer.size() >= m_rThreshold) {
-            raise(comEvReceive);
-            if (!stillHere())
-                return;
-        }
-        if (hungUp)
-            lost();
+        // 0: the line hung up (the other end of a pty closed); EIO and the rest: the device is gone.
+        if (n < 0)
+            qCInfo(lcPlatform) << "reading" << m_openPath << "failed:" << reason(errno);
+        r.hungUp = true;
+        break;
     }
+    deliver(r);
+}
+
+void SerialPort::take(const QByteArray& raw, Received& r)
+{
+    ParityMarkDecoder::Decoded d = m_decoder.feed(raw);
+    for (const auto& m : d.marks)
+        (m.kind == ParityMarkDecoder::Break ? r.brk : r.parity) = true;
+    r.bytes += d.bytes.size();
+    m_inBuffer.append(d.bytes);
+}
+
+void SerialPort::deliver(const Received& r)
+{
+    QPointer<SerialPort> self(this);
+    const quint64 generation = m_openCount;
+    auto stillHere = [&] { return self && m_openCount == generation; };
+    if (r.parity) {
+        raise(comEventRxParity);
+        if (!stillHere())
+            return;
+    }
+    if (r.brk) {
+        raise(comEventBreak);
+        if (!stillHere())
+            return;
+    }
+    if (r.bytes > 0 && m_rThreshold > 0 && m_inBuffer.size() >= m_rThreshold) {
+        raise(comEvReceive);
+        if (!stillHere())
+            return;
+    }
+    if (r.hungUp) {
+        qCInfo(lcPlatform) << "the device" << m_openPath << "went away";
+        lost();
+    }
+}
+
+void SerialPort::receiveMarkedBytes(const QByteArray& raw)
+{
+    if (m_fd < 0)
+        return;
+    Received r;
+    take(raw, r);
+    deliver(r);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 
-// The serial port: POSIX termios with a QSocketNotifier, modelled on the port control the link
-// code was written for (port number, settings string, byte-array input, OnComm events).
+// The serial port: POSIX termios with a QSocketNotifier. A port number (mapped to a device through
+// the port table), a settings string, byte-array input, and one OnComm signal whose CommEvent
+// says what happened (bytes received, parity error, break, device lost).
 // Opening works on pseudo-terminals too (they ignore parity settings; that is not an error).
 
 #include <QByteArray>
@@ -122,11 +123,26 @@ public:
     // Wake-ups of the read notifier so far (tests check that a lost port does not spin).
     quint64 notifierWakeups() const { return m_wakeups; }
 
+    // Handles bytes as the driver marks them (see ParityMarkDecoder), as if they had just been
+    // read from the open port: they go through the decoder into the input buffer and raise the
+    // same events. For tests of line errors that a pseudo-terminal cannot produce (it escapes
+    // 0xFF, so a mark written to its other end arrives as data). Does nothing while closed.
+    void receiveMarkedBytes(const QByteArray& raw);
+
 signals:
     void OnComm();
 
 private:
+    // What one read (or receiveMarkedBytes) brought.
+    struct Received {
+        qsizetype bytes = 0;
+        bool parity = false;
+        bool brk = false;
+        bool hungUp = false;
+    };
     void onReadable();
+    void take(const QByteArray& raw, Received& r);
+    void deliver(const Received& r);
     void closeFd();
     void raise(int event);
     void lost();

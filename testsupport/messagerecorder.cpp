@@ -9,10 +9,12 @@ MessageRecorder::MessageRecorder()
 
 MessageRecorder::~MessageRecorder()
 {
+    // Boxes still waiting for the event loop belong to this recorder's test.
+    MessageService::showQueued();
     MessageService::install(m_previous);
 }
 
-int MessageRecorder::MsgBox(const QString& prompt, int style, const QString& title)
+int MessageRecorder::showBox(const QString& prompt, int style, const QString& title)
 {
     m_messages.append({title, prompt, style});
     if (!m_answers.empty()) {

@@ -22,20 +22,26 @@ public:
     MessageRecorder();
     ~MessageRecorder() override;
 
-    int MsgBox(const QString& prompt, int style, const QString& title) override;
-
     // Answers for the next boxes, in order. Without a scripted answer a box gets its first
-    // button (OK, Yes, Abort or Retry).
+    // button (OK, Yes, Abort or Retry). A box queued during a link step is recorded (and
+    // answered) when it is shown, after the step.
     void answer(int result) { m_answers.push_back(result); }
 
     const QList<RecordedMessage>& messages() const { return m_messages; }
     int count() const { return m_messages.size(); }
     void clear() { m_messages.clear(); }
     bool contains(const QString& textPart) const;
+    // Warning sounds so far (MessageService::beep).
+    int beeps() const { return m_beeps; }
+
+protected:
+    int showBox(const QString& prompt, int style, const QString& title) override;
+    void playBeep() override { ++m_beeps; }
 
 private:
     QList<RecordedMessage> m_messages;
     std::deque<int> m_answers;
+    int m_beeps = 0;
     MessageService* m_previous = nullptr;
 };
 

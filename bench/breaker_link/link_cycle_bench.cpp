@@ -19,7 +19,7 @@
 #include "testsupport/eventloop.h"
 #include "testsupport/simtripunit.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
@@ -222,8 +222,8 @@ BENCHMARK(BM_BarePtyEcho)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The link needs no display: an event loop is all.
+    QCoreApplication app(argc, argv);
     // TESSIK_BENCH_CYCLES sets the number of measured cycles (default 100; 1000 run ~2 minutes).
     const int cycles = qEnvironmentVariableIsSet("TESSIK_BENCH_CYCLES") ? qEnvironmentVariableIntValue("TESSIK_BENCH_CYCLES") : 100;
     benchmark::RegisterBenchmark("BM_ReceiveCycleAtLineSpeed", BM_ReceiveCycleAtLineSpeed)

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using testsupport::SimTripUnit;
@@ -306,44 +308,140 @@ TEST_F(LinkTest, UnplugReportsOnceAndReconnectWorks)
     ASSERT_TRUE(moreCycles(2));
 }
 
-TEST_F(LinkTest, ErrorInTheReceivePathIsReportedAfterTheStep)
+TEST_F(LinkTest, BoxesAskedForInsideAStepAreShownAfterItInOrder)
 {
-    // A box opened while the link works on a byte would hold the trip unit up; the report
-    // comes after the step, and the exchange goes on while the box is open.
-    struct ModalService : MessageService {
-        clsLSCom* link = nullptr;
+    // A handler of the data layer shows boxes from inside a received cycle. A modal box there
+    // would run an event loop under the half-finished step; the boxes are queued, shown after
+    // the step in the order they were asked for, and the exchange goes on while one is open.
+    struct StepRecorder : testsupport::MessageRecorder {
         SimTripUnit* sim = nullptr;
         QList<bool> shownInStep;
         int cyclesWhileOpen = 0;
-        int MsgBox(const QString&, int, const QString&) override
+
+    protected:
+        int showBox(const QString& prompt, int style, const QString& title) override
         {
-            shownInStep << link->inStep();
+            shownInStep << MessageService::inStep();
             const int before = sim->cycles();
             testsupport::spin(400);
-            cyclesWhileOpen = sim->cycles() - before;
-            return vb::vbOK;
+            cyclesWhileOpen += sim->cycles() - before;
+            return MessageRecorder::showBox(prompt, style, title);
         }
-    } service;
-    service.link = &link;
-    service.sim = &sim;
-    struct Installed {
-        MessageService* previous;
-        ~Installed() { MessageService::install(previous); }
-    } installed{MessageService::install(&service)};
+    } recorder;
+    recorder.sim = &sim;
 
-    bool thrown = false;
+    QList<int> answersInStep;
+    int recordedInStep = -1;
     QObject listening;
     QObject::connect(&link, &clsLSCom::Datenuebernahme, &listening, [&](LSBlockMatrix&) {
-        if (!thrown) {
-            thrown = true;
-            throw vb::VbError(11, QStringLiteral("Division by zero"));
-        }
+        if (!answersInStep.isEmpty())
+            return;
+        answersInStep << MsgBox(QStringLiteral("first"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("A"));
+        MessageService::instance().showError(QStringLiteral("B"), 11, QStringLiteral("second"));
+        answersInStep << MsgBox(QStringLiteral("third"), vb::vbOKCancel, QStringLiteral("C"));
+        recordedInStep = recorder.count();
     });
     startLink();
-    ASSERT_TRUE(waitUntil([&] { return !service.shownInStep.isEmpty(); }, kDeadline));
-    EXPECT_EQ(service.shownInStep, QList<bool>{false});
-    EXPECT_GT(service.cyclesWhileOpen, 0);
+    ASSERT_TRUE(waitUntil([&] { return recorder.count() == 3; }, kDeadline));
+    EXPECT_EQ(recordedInStep, 0) << "nothing shown inside the step";
+    EXPECT_EQ(answersInStep, (QList<int>{vb::vbNo, vb::vbOK})) << "a queued box answers with its default button";
+    EXPECT_EQ(recorder.shownInStep, (QList<bool>{false, false, false}));
+    QStringList order;
+    for (const auto& m : recorder.messages())
+        order << m.title + QLatin1Char(':') + m.text;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("A:first"), QStringLiteral("B:Error(11): second"), QStringLiteral("C:third")}));
+    EXPECT_GT(recorder.cyclesWhileOpen, 0) << "the trip unit is served while a box is open";
+    EXPECT_EQ(MessageService::queuedBoxes(), 0);
     EXPECT_EQ(opens(), 1);
+}
+
+TEST_F(LinkTest, ReplyWatchdogNeverFiresBeforeItsInterval)
+{
+    // A trip unit answering late but inside the 500 ms is served: the watchdog must not fire
+    // early. Each run arms it with a handshake byte and times its expiry (the re-open).
+    link.setCommState(true);
+    QList<qint64> elapsed;
+    for (int run = 0; run < 5; ++run) {
+        const int before = opens();
+        ASSERT_EQ(link.processInput(QByteArray(1, char(LSBlockProtocol::ByteConnect))), QByteArray(1, char(LSBlockProtocol::ByteConnectReply)));
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(waitUntil([&] { return opens() == before + 1; }, kDeadline));
+        elapsed << timer.elapsed();
+    }
+    for (qint64 ms : elapsed)
+        EXPECT_GE(ms, LSBlockProtocol::ReplyTimeoutMs) << ::testing::PrintToString(elapsed);
+}
+
+TEST_F(LinkTest, ParityErrorAbandonsTheBlockDiscardsWaitingBytesAndWaitsLonger)
+{
+    // A pseudo-terminal cannot make parity errors; the port is handed the driver's mark for one
+    // (0xFF 0x00 x) as if it had been read, and raises its parity event on the open pty.
+    QStringList traces;
+    QObject listening;
+    QObject::connect(&link, &clsLSCom::Trace, &listening, [&](const QString& t) { traces << t; });
+    link.setCommState(true);
+    // Handshake and the first two bytes of a block; the trip unit (not started) stays quiet.
+    link.processInput(QByteArray::fromHex("010a8001"));
+    ASSERT_EQ(link.protocol().state(), LSBlockProtocol::Blocks);
+    ASSERT_EQ(link.protocol().byteIndex(), 2);
+    traces.clear();
+
+    QElapsedTimer timer;
+    timer.start();
+    link.port().receiveMarkedBytes(QByteArray::fromHex("ff004102"));
+    EXPECT_EQ(link.protocol().byteIndex(), 0) << "the block in progress is given up";
+    EXPECT_EQ(link.protocol().state(), LSBlockProtocol::Blocks);
+    EXPECT_TRUE(traces.contains(QStringLiteral("clsLSCom() -> AlarmEmpfangen() -> Aufruf")));
+    EXPECT_TRUE(traces.contains(QStringLiteral("clsLSCom() -> ExitAlarm"))) << "waiting bytes were discarded";
+    for (const QString& t : traces)
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Byte= "))) << "a discarded byte was evaluated: " << t.toStdString();
+    EXPECT_EQ(link.port().InBufferCount(), 0);
+    EXPECT_TRUE(link.watchdogActive());
+    EXPECT_EQ(link.watchdogInterval(), LSBlockProtocol::ParityTimeoutMs);
+
+    // Nothing more comes: the longer watchdog re-initialises, never before its interval.
+    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }, kDeadline));
+    EXPECT_GE(timer.elapsed(), LSBlockProtocol::ParityTimeoutMs);
+    EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
+
+    // With the trip unit talking, a parity error costs at most the block it hit.
+    sim.start();
+    ASSERT_TRUE(moreCycles(1));
+    link.port().receiveMarkedBytes(QByteArray::fromHex("ff0041"));
+    ASSERT_TRUE(moreCycles(3));
+    EXPECT_EQ(opens(), 2) << "the link rides the parity error out";
+}
+
+TEST_F(LinkTest, CommandLostWithTheLineIsReportedAsNotConfirmedNotAsRefused)
+{
+    link.setobKyrResText(&texts);
+    QStringList messages;
+    QObject listening;
+    QObject::connect(&link, &clsLSCom::KommandoVerworfen, &listening, [&](quint8, const QString& m) { messages << m; });
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+
+    struct Case {
+        const char* name;
+        std::function<void()> loseTheLine;
+    };
+    const Case cases[] = {
+        {"watchdog", [] {}},
+        {"unplug", [&] { sim.unplug(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        sim.setSilent(true);
+        testsupport::spin(50);  // bytes already on the line are answered first
+        link.SendeKommando(0x35);
+        c.loseTheLine();
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, kDeadline));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Tessik text 7 &H35")});
+        EXPECT_TRUE(sim.commands().isEmpty()) << "the trip unit never saw it";
+        EXPECT_EQ(commandAcks, 0);
+    }
 }
 
 TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)

@@ -1,10 +1,13 @@
 #include "platform/messageservice.h"
+#include "platform/qtmessageservice.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testsupport::MessageRecorder;
@@ -60,4 +63,98 @@ TEST(MessageService, QtBoxMapsButtonsToAnswers)
         });
         EXPECT_EQ(service.MsgBox(QStringLiteral("text"), c.style, QStringLiteral("title")), c.expected);
     }
+}
+
+TEST(MessageService, DefaultAnswerIsTheDefaultButtonOfTheStyle)
+{
+    struct Case { int style; int expected; };
+    const Case cases[] = {
+        {vb::vbOKOnly, vb::vbOK},
+        {vb::vbOKCancel | vb::vbDefaultButton2, vb::vbCancel},
+        {vb::vbYesNo | vb::vbQuestion, vb::vbYes},
+        {vb::vbYesNo | vb::vbDefaultButton2, vb::vbNo},
+        {vb::vbYesNoCancel | vb::vbDefaultButton3, vb::vbCancel},
+        {vb::vbAbortRetryIgnore | vb::vbDefaultButton2, vb::vbRetry},
+        {vb::vbRetryCancel | vb::vbCritical, vb::vbRetry},
+        {vb::vbOKOnly | vb::vbDefaultButton3, vb::vbOK},  // no third button: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(MessageService::defaultAnswer(c.style), c.expected);
+    }
+}
+
+TEST(MessageService, BoxesInsideAStepWaitForTheOutermostStepAndTheEventLoop)
+{
+    MessageRecorder rec;
+    {
+        const MessageService::StepScope outer;
+        EXPECT_TRUE(MessageService::inStep());
+        EXPECT_EQ(MsgBox(QStringLiteral("one"), vb::vbYesNo | vb::vbDefaultButton2), vb::vbNo);
+        {
+            const MessageService::StepScope inner;
+            MessageService::instance().showError(QStringLiteral("Proc"), 5, QStringLiteral("two"));
+        }
+        EXPECT_EQ(MessageService::queuedBoxes(), 2) << "the inner step's end shows nothing";
+        MessageService::instance().beep();
+        EXPECT_EQ(rec.beeps(), 1) << "the sound is not held back";
+    }
+    EXPECT_FALSE(MessageService::inStep());
+    EXPECT_EQ(rec.count(), 0) << "not shown while the step's caller is still on the stack";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return rec.count() == 2; }, 1000));
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("one"));
+    EXPECT_EQ(rec.messages()[1].text, QStringLiteral("Error(5): two"));
+    EXPECT_EQ(MessageService::queuedBoxes(), 0);
+}
+
+TEST(MessageService, ABoxOutsideAStepComesAfterTheBoxesStillQueued)
+{
+    MessageRecorder rec;
+    {
+        const MessageService::StepScope step;
+        MsgBox(QStringLiteral("from the step"));
+    }
+    rec.answer(vb::vbOK);
+    rec.answer(vb::vbNo);
+    // Asked for before the event loop ran: the queued box is shown first and keeps its place.
+    EXPECT_EQ(MsgBox(QStringLiteral("at once"), vb::vbYesNo), vb::vbNo);
+    ASSERT_EQ(rec.count(), 2);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("from the step"));
+    EXPECT_EQ(rec.messages()[1].text, QStringLiteral("at once"));
+    testsupport::spin(50);
+    EXPECT_EQ(rec.count(), 2) << "shown once only";
+}
+
+TEST(MessageService, BoxesAskedForWhileAQueuedBoxIsOpenFollowIt)
+{
+    // A queued box runs an event loop; a step in it queues another box, which comes after the
+    // open one, not on top of it.
+    struct Nesting : MessageRecorder {
+        int depth = 0;
+        int deepest = 0;
+
+    protected:
+        int showBox(const QString& prompt, int style, const QString& title) override
+        {
+            const int result = MessageRecorder::showBox(prompt, style, title);
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (prompt == QStringLiteral("first")) {
+                {
+                    const MessageService::StepScope step;
+                    MsgBox(QStringLiteral("second"));
+                }
+                testsupport::spin(50);
+            }
+            --depth;
+            return result;
+        }
+    } rec;
+    {
+        const MessageService::StepScope step;
+        MsgBox(QStringLiteral("first"));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rec.count() == 2; }, 1000));
+    EXPECT_EQ(rec.messages()[1].text, QStringLiteral("second"));
+    EXPECT_EQ(rec.deepest, 1) << "the second box opened after the first had closed";
 }

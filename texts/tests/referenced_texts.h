@@ -27,7 +27,7 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Breaker data layer: neutral-conductor texts, unknown device, messages.
         {"DataLayer", {1, 2, 3, 4, 10, 11, 12, 32, 33, 34, 35, 36, 37}},
         // Breaker serial link.
-        {"Tessik", {1, 2, 3, 4, 5, 6}},
+        {"Tessik", {1, 2, 3, 4, 5, 6, 7}},
         // Display languages of the interface device.
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
     };

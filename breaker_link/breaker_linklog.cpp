@@ -1,0 +1,3 @@
+#include "breaker_link/breaker_linklog.h"
+
+Q_LOGGING_CATEGORY(lcBreakerLink, "kestavo.breaker_link", QtWarningMsg)
