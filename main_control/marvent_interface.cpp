@@ -116,11 +116,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_iLanguage = iLanguage;
         UpdateUserControl();
         LoadTooltipDeluxeControls();
-        // Titles display in any script.
-        for (QLabel* label : {m_lblKyrTitelFront, m_lblKyrTitelBack, m_lblIxoTitleFront[0], m_lblIxoTitleFront[1],
-                              m_lblIxoTitleFront[2], m_lblIxoTitleFront[3], m_lblIxoTitleFront[4],
-                              m_lblIxoTitleBack[0], m_lblIxoTitleBack[1]})
-            label->setFont(label->font());
+        // The title labels draw any script as they are: their fonts need no character set.
         if (m_iDevice == DeviceBreaker) {
             UpdatePageIdentifikation();
             UpdateLanguageTexts();

@@ -351,6 +351,17 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     const QString path = QDir::temp().filePath(QStringLiteral("main_control_breaker.png"));
     EXPECT_TRUE(picture.save(path));
     std::printf("picture: %s\n", qPrintable(path));
+
+    // The interface-device title page with the program information.
+    FakeDataLayerIxo ixo;
+    control.setpDataLayerIxo(&ixo);
+    emit ixo.OnLinkState(TryConnect);
+    control.ChangeDevice(Marvent::DeviceIxo);
+    control.ChangeLanguage(1);
+    const QImage ixoPicture = control.grab().toImage();
+    const QString ixoPath = QDir::temp().filePath(QStringLiteral("main_control_ixo.png"));
+    EXPECT_TRUE(ixoPicture.save(ixoPath));
+    std::printf("picture: %s\n", qPrintable(ixoPath));
 }
 
 } // namespace

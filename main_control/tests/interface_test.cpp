@@ -247,8 +247,9 @@ TEST_F(MainControlInterface, TypeLabelsOfTheIxoPages)
         auto* label = control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i));
         const bool ixoLabel = i == 0 || i == 1 || i == 7;
         EXPECT_EQ(!label->isHidden(), ixoLabel) << i;
-        if (ixoLabel)
+        if (ixoLabel) {
             EXPECT_EQ(label->text(), QStringLiteral("unknown"));
+        }
     }
     control.Set_lblKyrTyp(false);
     for (int i : {0, 1, 7}) {
