@@ -155,7 +155,7 @@ void Marvent::ProgInfo(const QString& strInfo, const QString& strSeparator)
         const int pos1 = strInfo.indexOf(strSeparator);  // 0-based: a non-empty field 1 has pos1 >= 1
         if (pos1 < 1)
             return;
-        const int pos2 = strInfo.indexOf(strSeparator, pos1 + strSeparator.size());
+        const int pos2 = strInfo.indexOf(strSeparator, pos1 + 1);
         if (pos2 < 0)
             return;
         QString head = strInfo.left(pos1);
