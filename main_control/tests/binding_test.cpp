@@ -302,6 +302,19 @@ TEST_F(MainControlBinding, AReceivedIxoRecordShowsTheSettingsAndChecksADownload)
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(MainControlBinding, AFailingIxoRecordEndsTheHandlerWithItsErrorBox)
+{
+    control.ChangeDevice(Marvent::DeviceIxo);
+    ixo.failRecord = true;
+    emit ixo.OnDataReceived();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Ixo:OnDataReceived"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(91): ")));
+    // The steps after the failure did not run: the title page is still shown.
+    EXPECT_EQ(control.aktItem(), 0);
+    EXPECT_EQ(control.lastFrame(), 10);
+}
+
 TEST_F(MainControlBinding, LoadedIxoDataShowTheSettings)
 {
     control.ChangeDevice(Marvent::DeviceIxo);

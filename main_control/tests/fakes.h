@@ -6,6 +6,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/ixodatalayer.h"
 #include "interfaces/textlookup.h"
+#include "platform/vb.h"
 #include "testsupport/nulldevicelookup.h"
 
 #include <QStringList>
@@ -43,7 +44,12 @@ public:
 
 class FakeDataLayerIxo : public CDataLayerIxo {
 public:
-    Ixo_ParameterType AktIxoParam() const override { return m_param; }
+    Ixo_ParameterType AktIxoParam() const override
+    {
+        if (failRecord)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        return m_param;
+    }
     void InitIxoParameter(Ixo_ParameterType& IxoParam) override
     {
         ++initCalls;
@@ -59,6 +65,7 @@ public:
     IxoDeviceDataType m_device;
     testsupport::NullDeviceLookup m_lookup;
     int initCalls = 0;
+    bool failRecord = false;
 };
 
 } // namespace maincontroltest
