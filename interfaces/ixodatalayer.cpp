@@ -1,0 +1,5 @@
+#include "interfaces/ixodatalayer.h"
+
+CDataLayerIxo::CDataLayerIxo(QObject* parent) : QObject(parent) {}
+
+CDataLayerIxo::~CDataLayerIxo() = default;

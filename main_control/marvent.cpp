@@ -1,0 +1,650 @@
+#include "main_control/marvent.h"
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/ixopagesbasic.h"
+#include "main_control/main_controllog.h"
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/shell.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+constexpr int kItemRowRole = Qt::UserRole;
+constexpr int kRootPictureRole = Qt::UserRole + 1;
+
+// Geometry in twips.
+constexpr int kControlWidth = 10320;
+constexpr int kControlHeight = 8130;
+
+QRect twipsRect(int x, int y, int w, int h)
+{
+    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
+}
+
+// Rows of the page table: caption text number, frame.
+struct PageRowDef {
+    int text;
+    int16_t frame;
+};
+constexpr std::array<PageRowDef, 25> kPageRows{{
+    {120, 0},  {121, 1},  {123, 3},  {125, 5},  {124, 4},  {597, 15}, {126, 6},  {598, 16}, {127, 7},
+    {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},
+    {127, 8},  {128, 9},  {130, 10}, {131, 11}, {132, 12}, {129, 13}, {133, 14},
+}};
+
+// Tree items of each device mode: page-table row and level.
+struct TreeItemDef {
+    int16_t row;
+    int level;
+};
+const std::vector<TreeItemDef> kBreakerTree{
+    {0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 2}, {7, 3}, {8, 1}, {9, 2}, {10, 2}, {11, 2},
+    {12, 2}, {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {18, 2},
+};
+const std::vector<TreeItemDef> kIxoTree{
+    {20, 0}, {23, 1}, {2, 1}, {21, 1}, {24, 2}, {5, 3}, {19, 2}, {22, 1},
+};
+
+// Help context ids the frames start with.
+constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{
+    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008, 1026, 1021, 1022, 1025, 1027, 1024, 0, 1032};
+
+// Frames that carry a type label, by label index.
+constexpr std::array<int, 9> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11, 16};
+
+// The root item shows its picture at the right of its text.
+class RootPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kRootPictureRole).toInt() > 0)
+            option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+};
+
+QIcon linkStatePicture(const QColor& fill)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(fill.darker(160), 1));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+Marvent::Marvent(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("KyrControl"));
+    resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
+    m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
+    buildFrames();
+    UserControl_Initialize();
+}
+
+Marvent::~Marvent()
+{
+    UserControl_Terminate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Instance start and end
+
+void Marvent::buildFrames()
+{
+    m_ilConnStatus = {linkStatePicture(QColor(150, 150, 150)), linkStatePicture(QColor(240, 200, 0)),
+                      linkStatePicture(QColor(0, 170, 0)), linkStatePicture(QColor(220, 0, 0))};
+
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("Tree_Kyr"));
+    m_tree->setGeometry(twipsRect(150, 180, 2295, 7755));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setItemDelegate(new RootPictureDelegate(m_tree));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        const int index = m_treeItems.indexOf(current);
+        if (index >= 0)
+            Tree_Kyr_CaretChange(index);
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { Tree_Kyr_ItemClick(pos); });
+
+    m_mnuContext = new QMenu(this);
+    m_mnuContext->setObjectName(QStringLiteral("mnuContext"));
+    m_mnuContextHelp = m_mnuContext->addAction(QString());
+    m_mnuContextHelp->setObjectName(QStringLiteral("mnuContextHelp"));
+    m_mnuContext->setDefaultAction(m_mnuContextHelp);
+    connect(m_mnuContextHelp, &QAction::triggered, this, [this] { mnuContextHelp_Click(); });
+
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { openContextHelp(); });
+
+    for (int i = 0; i < FrameCount; ++i) {
+        auto* frame = new QGroupBox(this);
+        frame->setObjectName(QStringLiteral("fr_Kyr_%1").arg(i));
+        frame->setGeometry(twipsRect(2520, 90, 7335, 7860));
+        m_frames[i] = frame;
+    }
+
+    // Breaker title page.
+    QFont titleFont = font();
+    titleFont.setPointSize(titleFont.pointSize() + 8);
+    titleFont.setBold(true);
+    auto makeLabel = [](QWidget* parent, const QString& name, const QRect& geometry) {
+        auto* label = new QLabel(parent);
+        label->setObjectName(name);
+        label->setGeometry(geometry);
+        label->setWordWrap(true);
+        return label;
+    };
+    auto makeTitle = [&](QWidget* parent, const QString& back, const QString& front, int y, QLabel** backOut,
+                         QLabel** frontOut) {
+        *backOut = makeLabel(parent, back, QRect(22, y + 2, 440, 40));
+        (*backOut)->setFont(titleFont);
+        (*backOut)->setStyleSheet(QStringLiteral("color: #9aa7b8;"));
+        *frontOut = makeLabel(parent, front, QRect(20, y, 440, 40));
+        (*frontOut)->setFont(titleFont);
+        (*frontOut)->setStyleSheet(QStringLiteral("color: #12366b;"));
+    };
+    makeTitle(m_frames[0], QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
+              &m_lblKyrTitelBack, &m_lblKyrTitelFront);
+    m_lblProgInfo[0] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_0"), QRect(20, 440, 440, 20));
+    m_lblProgInfo[3] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
+
+    // Interface-device title page.
+    makeTitle(m_frames[10], QStringLiteral("lblIxoTitleBack_0"), QStringLiteral("lblIxoTitleFront_0"), 60,
+              &m_lblIxoTitleBack[0], &m_lblIxoTitleFront[0]);
+    m_lblIxoTitleBack[1] = makeLabel(m_frames[10], QStringLiteral("lblIxoTitleBack_1"), QRect(22, 132, 440, 30));
+    for (int i = 1; i <= 4; ++i)
+        m_lblIxoTitleFront[i] = makeLabel(m_frames[10], QStringLiteral("lblIxoTitleFront_%1").arg(i),
+                                          QRect(20, 100 + 30 * i, 440, 30));
+    m_lblProgInfo[5] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_5"), QRect(20, 440, 440, 20));
+    m_lblProgInfo[8] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
+
+    // Type labels of the breaker and the Ixo pages; hidden at start.
+    for (int i = 0; i < 9; ++i) {
+        m_lblKyrTyp[i] = makeLabel(m_frames[kTypeLabelFrame[i]], QStringLiteral("lblKyrTyp_%1").arg(i),
+                                   twipsRect(2500, 0, 4700, 255));
+        m_lblKyrTyp[i]->setVisible(false);
+    }
+
+    // Diagnosis overview: the button that reads the diagnosis store (disabled until Online).
+    m_cmdFetchDiag = new QPushButton(m_frames[7]);
+    m_cmdFetchDiag->setObjectName(QStringLiteral("cmdFetchDiag"));
+    m_cmdFetchDiag->setGeometry(20, 480, 160, 28);
+    m_cmdFetchDiag->setEnabled(false);
+
+    // Comment page: the designation box.
+    m_txtBezeichn = new QLabel(m_frames[3]);
+    m_txtBezeichn->setObjectName(QStringLiteral("txtBezeichn"));
+    m_txtBezeichn->setGeometry(20, 40, 440, 24);
+
+    // Firmware page: delete and load buttons.
+    m_CmdFWDelete = new QPushButton(m_frames[12]);
+    m_CmdFWDelete->setObjectName(QStringLiteral("CmdFWDelete"));
+    m_CmdFWDelete->setGeometry(20, 480, 160, 28);
+    m_CmdFWLaden = new QPushButton(m_frames[12]);
+    m_CmdFWLaden->setObjectName(QStringLiteral("CmdFWLaden"));
+    m_CmdFWLaden->setGeometry(200, 480, 160, 28);
+    connect(m_CmdFWDelete, &QPushButton::clicked, this, [this] {
+        FWUpdateMode mode = FW_Delete;
+        emit OnFWUpdate(mode);
+    });
+    connect(m_CmdFWLaden, &QPushButton::clicked, this, [this] {
+        FWUpdateMode mode = FW_Update;
+        emit OnFWUpdate(mode);
+    });
+
+    m_frameHelpIds = kFrameHelpIds;
+    for (int i = 0; i < FrameCount; ++i)
+        setFrameHelpContextID(i, m_frameHelpIds[i]);
+}
+
+void Marvent::UserControl_Initialize()
+{
+    guarded(QStringLiteral("Initialize"), [&] {
+        m_bInitializing = true;
+        m_lOnlineTick = 0;
+        trace(QStringLiteral("UserControl_Initialize()-Methode"));
+        m_bIxoDataReceived = false;
+        m_bIxoDataLoaded = false;
+        m_bMainDiagCleared = true;
+        m_iLanguage = 1;
+        m_strLastBaugruppe.clear();
+        m_bTagsPacked = false;
+        m_iPhaseTextBase = 250;
+        FillTreeInputArray();
+        m_iLinkState = {Offline, Offline};
+        m_iLastFrame = -1;
+        HideAllPages();
+        m_lWidth = width();
+        m_lHeight = height();
+        m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"),
+                          QStringLiteral("Ir"),  QStringLiteral("Tsd"),  QStringLiteral("Tvdn"),
+                          QStringLiteral("Tr"),  QStringLiteral("I2T")};
+        m_bFirstShow = true;
+        m_bBlockChanged.fill(false);
+        m_lSerialNr = -1;
+        m_bInitializing = false;
+        m_iLastMotorFunction = -1;
+        m_iLastSwitchElement = -1;
+    });
+}
+
+void Marvent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    UserControl_Show();
+}
+
+void Marvent::UserControl_Show()
+{
+    if (!m_bFirstShow)
+        return;
+    guarded(QStringLiteral("UserControl_Show"), [&] {
+        InitPageParam();
+        pageRoutine("InitPageIxoLSParam");
+        HeadLineText();
+        pageRoutine("InitPageTrends");
+        m_bFirstShow = false;
+    });
+}
+
+void Marvent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_lWidth <= 0 || m_lHeight <= 0)
+        return;
+    // The control keeps its size whatever the container asks.
+    if (event->size() != QSize(m_lWidth, m_lHeight))
+        resize(m_lWidth, m_lHeight);
+}
+
+void Marvent::UserControl_Terminate()
+{
+    guarded(QStringLiteral("UserControl_Terminate"), [&] {
+        trace(QStringLiteral("UserControl_Terminate()-Methode"));
+        setpDataLayer(nullptr);
+        for (const auto& c : std::as_const(m_dataLayerIxoConnections))
+            disconnect(c);
+        m_dataLayerIxoConnections.clear();
+        m_obDataLayerIxo = nullptr;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page table and tree
+
+void Marvent::FillTreeInputArray()
+{
+    guarded(QStringLiteral("FillTreeInputArray"), [&] {
+        for (int row = 0; row < int(kPageRows.size()); ++row) {
+            PageEntryType& entry = m_PageTable[row];
+            entry.Caption = controltexts::GetText(kPageRows[row].text);
+            if (row >= 9 && row <= 18)
+                entry.Caption += QStringLiteral(" ") + vb::Format(row - 8, QStringLiteral("00"));
+            entry.FrameIndex = kPageRows[row].frame;
+            entry.SubIndex = (row >= 9 && row <= 18) ? int16_t(row - 9) : int16_t(255);
+        }
+    });
+}
+
+void Marvent::UpdateUserControl()
+{
+    guarded(QStringLiteral("UpdateUserControl"), [&] {
+        trace(QStringLiteral("UpdateUserControl()-Methode"));
+        FillTreeInputArray();
+        m_lWidth = width();
+        m_lHeight = height();
+        if (m_iDevice == DeviceBreaker || m_iDevice == DeviceIxo) {
+            m_iTreeMode = m_iDevice;
+            SetTreeState();
+        }
+    });
+}
+
+void Marvent::SetTreeState()
+{
+    guarded(QStringLiteral("SetTreeState"), [&] {
+        trace(QStringLiteral("SetTreeState()-Methode"));
+        {
+            // Rebuilding moves the caret; the page is shown once the tree stands.
+            const QSignalBlocker block(m_tree);
+            m_tree->clear();
+            m_treeItems.clear();
+            if (m_iTreeMode == DeviceBreaker || m_iTreeMode == DeviceIxo) {
+                const auto& items = m_iTreeMode == DeviceBreaker ? kBreakerTree : kIxoTree;
+                QList<QTreeWidgetItem*> lastOfLevel;
+                for (const TreeItemDef& def : items) {
+                    QTreeWidgetItem* item = nullptr;
+                    if (def.level == 0 || lastOfLevel.size() < def.level) {
+                        item = new QTreeWidgetItem(m_tree);
+                    } else {
+                        item = new QTreeWidgetItem(lastOfLevel[def.level - 1]);
+                    }
+                    item->setText(0, m_PageTable[def.row].Caption);
+                    item->setData(0, kItemRowRole, int(def.row));
+                    lastOfLevel.resize(def.level);
+                    lastOfLevel.append(item);
+                    m_treeItems.append(item);
+                }
+                QFont bold = font();
+                bold.setBold(true);
+                m_treeItems[0]->setFont(0, bold);
+                m_tree->expandAll();
+                m_tree->setCurrentItem(m_treeItems[0]);
+            }
+        }
+        // The root is the selected item now; what reads the selected item must agree with the page.
+        m_iAktItem = 0;
+        int16_t item = 0;
+        ShowPage(item);
+        // The root shows the link state of the mode's own data layer.
+        const LinkState state = m_iLinkState[m_iTreeMode == DeviceIxo ? 1 : 0];
+        setRootPicture(state == ComError ? 4 : int(state) + 1);
+        SetDiagHook();
+    });
+}
+
+int Marvent::rowOfItem(int item) const
+{
+    if (item < 0 || item >= m_treeItems.size())
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    const int row = m_treeItems[item]->data(0, kItemRowRole).toInt();
+    if (row < 0 || row >= PageRows)
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    return row;
+}
+
+void Marvent::ShowPage(int16_t& item)
+{
+    guarded(QStringLiteral("ShowPage"), [&] {
+        trace(QStringLiteral("ShowPage()-Methode Index:") + QString::number(item));
+        const int row = rowOfItem(item);
+        const int frame = m_PageTable[row].FrameIndex;
+        qint64 t = 0;
+        MeasureCallTime(1, t, QString());
+        QString name;
+        switch (row) {
+        case 2:
+            UpdatePageComment();
+            name = QStringLiteral("UpdatePageComment");
+            break;
+        case 3:
+        case 6:
+            UpdatePageActData(true);
+            name = QStringLiteral("UpdatePageActData");
+            break;
+        case 4:
+            UpdatePageParam();
+            name = QStringLiteral("UpdatePageParam");
+            break;
+        case 5:
+            if (m_iDevice == DeviceBreaker)
+                UpdatePageParam();
+            UpdatePageKennlinie();
+            name = QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
+            break;
+        case 8:
+            UpdateMainDiag();
+            name = QStringLiteral("UpdateMainDiag");
+            break;
+        case 19:
+            m_ixoPages->UpdatePageMotorstarter();
+            name = QStringLiteral("UpdatePageMotorstarter");
+            break;
+        case 23:
+            m_ixoPages->UpdatePageTypSelect();
+            name = QStringLiteral("UpdatePageTypSelect");
+            break;
+        case 24:
+            UpdatePageIxoLsParam();
+            name = QStringLiteral("UpdatePageIxoLsParam");
+            break;
+        default:
+            if (row >= 9 && row <= 18) {
+                UpdatePageDiag();
+                name = QStringLiteral("UpdatePageDiag");
+            }
+            break;
+        }
+        MeasureCallTime(2, t, name);
+        m_frames[frame]->setTitle(m_PageTable[row].Caption);
+        if (m_iLastFrame >= 0)
+            m_frames[m_iLastFrame]->setVisible(false);
+        m_treeHelpId = m_frameHelpIds[frame];
+        m_tree->setProperty("HelpContextID", m_treeHelpId);
+        m_frames[frame]->setVisible(true);
+        m_iLastFrame = int16_t(frame);
+    });
+}
+
+void Marvent::HideAllPages()
+{
+    for (QGroupBox* frame : m_frames)
+        frame->setVisible(false);
+}
+
+void Marvent::selectTreeItem(int index)
+{
+    if (index < 0 || index >= m_treeItems.size())
+        return;
+    // The caller shows the page itself.
+    const QSignalBlocker block(m_tree);
+    m_tree->setCurrentItem(m_treeItems[index]);
+}
+
+void Marvent::setRootPicture(int n)
+{
+    if (m_treeItems.isEmpty() || n < 1 || n > 4)
+        return;
+    m_treeItems[0]->setData(0, kRootPictureRole, n);
+    m_treeItems[0]->setIcon(0, m_ilConnStatus[n - 1]);
+}
+
+int Marvent::rootPicture() const
+{
+    return m_treeItems.isEmpty() ? 0 : m_treeItems[0]->data(0, kRootPictureRole).toInt();
+}
+
+void Marvent::Tree_Kyr_CaretChange(int index)
+{
+    guarded(QStringLiteral("Tree_Kyr_CaretChange"), [&] {
+        trace(QStringLiteral("Tree_Kyr_CaretChange()-Methode Index:") + QString::number(index));
+        m_iAktItem = int16_t(index);
+        ShowPage(m_iAktItem);
+    });
+}
+
+void Marvent::Tree_Kyr_ItemClick(const QPoint& pos)
+{
+    guarded(QStringLiteral("Tree_Kyr_ItemClick"), [&] {
+        QTreeWidgetItem* item = m_tree->itemAt(pos);
+        if (!item)
+            return;
+        // Only a click on the item's text opens the menu.
+        const QRect cell = m_tree->visualItemRect(item);
+        int textLeft = cell.left();
+        if (!item->icon(0).isNull() && item->data(0, kRootPictureRole).toInt() == 0)
+            textLeft += m_tree->iconSize().width() + 4;
+        const int textWidth = QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 8;
+        if (pos.x() < textLeft || pos.x() > textLeft + textWidth)
+            return;
+        m_mnuContext->popup(m_tree->viewport()->mapToGlobal(pos));
+    });
+}
+
+void Marvent::mnuContextHelp_Click()
+{
+    guarded(QStringLiteral("mnuContextHelp_Click"), [&] { openContextHelp(); });
+}
+
+void Marvent::openContextHelp()
+{
+    const QString file = HelpFile();
+    if (file.isEmpty())
+        return;
+    QUrl url = QUrl::fromLocalFile(file);
+    url.setFragment(QString::number(m_treeHelpId));
+    const int result = shell::openDocument(url.toString());
+    if (result <= 32)
+        qCWarning(lcMainControl) << "help file" << file << "not opened, result" << result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help context ids
+
+void Marvent::setFrameHelpContextID(int frame, int id)
+{
+    m_frameHelpIds[frame] = id;
+    m_frames[frame]->setProperty("HelpContextID", id);
+}
+
+int Marvent::frameHelpContextID(int frame) const
+{
+    return m_frameHelpIds[frame];
+}
+
+int Marvent::treeHelpContextID() const
+{
+    return m_treeHelpId;
+}
+
+void Marvent::Set_HelpContextIDs()
+{
+    setFrameHelpContextID(m_PageTable[0].FrameIndex, m_bDemoMode ? 1035 : 1001);
+    setFrameHelpContextID(m_PageTable[20].FrameIndex, m_bDemoMode ? 1038 : 1021);
+    setFrameHelpContextID(m_PageTable[22].FrameIndex, m_bDemoMode ? 1039 : 1025);
+    const int row = rowOfItem(m_iAktItem);
+    m_treeHelpId = m_frameHelpIds[m_PageTable[row].FrameIndex];
+    m_tree->setProperty("HelpContextID", m_treeHelpId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracing and errors
+
+void Marvent::MeasureCallTime(int mode, qint64& t, const QString& name)
+{
+    if (mode == 1) {
+        t = Clock::instance().tickCount();
+    } else if (mode == 2) {
+        t = Clock::instance().tickCount() - t;
+        trace(QStringLiteral("Aufruf '") + name + QStringLiteral("' dauert ") + QString::number(t) +
+              QStringLiteral(" ms"));
+    }
+}
+
+void Marvent::trace(const QString& text)
+{
+    if (m_bDebugMode)
+        emit DebugPrint(text);
+}
+
+void Marvent::guarded(const QString& procedure, const std::function<void()>& fn, int line)
+{
+    try {
+        fn();
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(procedure, e.number(), e.description(), e.line() >= 0 ? e.line() : line);
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(procedure, 51, QString::fromLocal8Bit(e.what()), line);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page routines of pages that are not built yet
+
+void Marvent::pageRoutine(const char* name)
+{
+    trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
+}
+
+void Marvent::UpdatePageComment() { pageRoutine("UpdatePageComment"); }
+void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
+void Marvent::UpdatePageParam() { pageRoutine("UpdatePageParam"); }
+void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
+void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
+void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
+void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
+void Marvent::UpdatePageIdentifikation() { pageRoutine("UpdatePageIdentifikation"); }
+void Marvent::UpdateLanguageTexts() { pageRoutine("UpdateLanguageTexts"); }
+void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
+void Marvent::CheckLabels() { pageRoutine("CheckLabels"); }
+void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
+void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
+void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
+void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }
+void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
+void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
+void Marvent::InitPageDiag() { pageRoutine("InitPageDiag"); }
+void Marvent::InitMainDiag() { pageRoutine("InitMainDiag"); }
+void Marvent::InitDiagHook() { pageRoutine("InitDiagHook"); }
+void Marvent::SetDiagHook() { pageRoutine("SetDiagHook"); }
+bool Marvent::HasDiagnoseData() { return false; }
+void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
+void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }
+
+void Marvent::LoadTooltipDeluxeControls()
+{
+    pageRoutine("LoadTooltipDeluxeControls");
+    // The title pages' headings.
+    m_lblKyrTitelFront->setText(controltexts::GetText(19));
+    m_lblKyrTitelBack->setText(m_lblKyrTitelFront->text());
+    m_lblIxoTitleFront[0]->setText(controltexts::GetText(20));
+    m_lblIxoTitleBack[0]->setText(m_lblIxoTitleFront[0]->text());
+}
+
+// Reading the diagnosis store is not built yet: with no fetch running the breaker is kept in
+// Datamode page 0 and the host's commands are re-enabled.
+void Marvent::FetchDiag()
+{
+    pageRoutine("FetchDiag");
+    if (m_bFetchRunning)
+        return;
+    m_bFetchDone = false;
+    emit PageSelect(Datamode, 0);
+    emit ParamUpdate();
+}
+
+// Trend recording is not built yet: stopping reports the trend display as inactive.
+void Marvent::btnStop_Click()
+{
+    pageRoutine("btnStop_Click");
+    m_bTrendRunning = false;
+    emit OnTrendsDisplay(false);
+}
+
+void Marvent::SetFocus()
+{
+    setFocus();
+}
+
+void Marvent::SaveTrend(const QString&) {}
+void Marvent::LoadTrend(const QString&) {}

@@ -1,0 +1,257 @@
+#pragma once
+
+// The main control: a navigation tree on the left and one page at a time to its right, out of 17
+// page frames. A page table of 25 rows says which frame shows which page under which title; the
+// tree offers the rows of the device mode (breaker or interface device). The host hands the
+// control both data layers, the text object and its settings, switches its device mode and
+// language, and handles its events.
+//
+// Everything runs on the user-interface thread; events are signals raised synchronously.
+
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/ixodatalayer.h"
+#include "interfaces/ixopages.h"
+#include "interfaces/maincontrol.h"
+#include "interfaces/sharedtypes.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class ITextLookup;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// One page-table row.
+struct PageEntryType {
+    QString Caption;
+    int16_t FrameIndex = 0;
+    int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
+};
+
+class Marvent : public QWidget, public IMainControl {
+    Q_OBJECT
+public:
+    static constexpr int FrameCount = 17;
+    static constexpr int PageRows = 26;  // rows 0..24 filled, row 25 stays empty
+    static constexpr int DeviceBreaker = 1;
+    static constexpr int DeviceIxo = 2;
+
+    explicit Marvent(QWidget* parent = nullptr);
+    ~Marvent() override;
+
+    // --- Public interface ---
+    void Set_lblKyrTyp(bool bVisible);
+    CDataLayer* pDataLayer() const { return m_obDataLayer; }
+    void setpDataLayer(CDataLayer* layer);
+    CDataLayerIxo* pDataLayerIxo() const { return m_obDataLayerIxo; }
+    void setpDataLayerIxo(CDataLayerIxo* layer);
+    void ChangeDevice(int16_t iDevice);
+    void ChangeLanguage(int16_t iLanguage);
+    void InitPageIxoGeneralParam();
+    // Accepted and without effect.
+    void UpdateMonitor(const QString& strMsg);
+    void SetSliderToAkt();
+    void PrepareDownload();
+    void ProgInfo(const QString& strInfo, const QString& strSeparator);
+    bool SetKyrParameter() const { return m_bSetKyrParameter; }
+    void setSetKyrParameter(bool v) { m_bSetKyrParameter = v; }
+    QString HelpFile() const;
+    void setHelpFile(const QString& file);
+    bool DebugMode() const { return m_bDebugMode; }
+    void setDebugMode(bool v) { m_bDebugMode = v; }
+    ITextLookup* obKyrResText() const;
+    void setobKyrResText(ITextLookup* texts);
+    bool DemoMode() const { return m_bDemoMode; }
+    void setDemoMode(bool on) override;
+    void ChangePageToIxoFW();
+
+    // IMainControl
+    void SetFocus() override;
+    // Trend files are not kept yet: both do nothing.
+    void SaveTrend(const QString& name) override;
+    void LoadTrend(const QString& name) override;
+
+    // --- State the host and the tests read ---
+    int16_t device() const { return m_iDevice; }
+    int16_t treeMode() const { return m_iTreeMode; }
+    int16_t aktItem() const { return m_iAktItem; }
+    int16_t lastFrame() const { return m_iLastFrame; }
+    LinkState linkState(int layer) const { return m_iLinkState[layer]; }
+    const PageEntryType& pageEntry(int row) const { return m_PageTable[row]; }
+    // Help context id of a page frame and of the tree (the id of the visible page).
+    int frameHelpContextID(int frame) const;
+    int treeHelpContextID() const;
+    // Picture 1..4 of the link-state pictures shown at the tree's root; 0 without a root.
+    int rootPicture() const;
+    const QIcon& connStatusPicture(int n) const { return m_ilConnStatus[n - 1]; }
+    const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
+    // The interface-device pages (replaceable by the pages that implement them fully).
+    IIxoPages& ixoPages() { return *m_ixoPages; }
+
+    // Opens the help file at the topic of the visible page.
+    void openContextHelp();
+
+signals:
+    void PageSelect(Betriebsart SelectedMode, int16_t SelectedPage);
+    void ParamUpdate();
+    void CommandNew(::CommandNew NewCommand);
+    void DebugPrint(const QString& NewString);
+    void OnUpload();
+    void OnDownload();
+    void OnFWUpdate(FWUpdateMode Mode);
+    void OnTrendsDisplay(bool bActive);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class IxoPagesBasic;
+
+    // --- Frame, page table, tree ---
+    void UserControl_Initialize();
+    void UserControl_Show();
+    void UserControl_Terminate();
+    void buildFrames();
+    void FillTreeInputArray();
+    void UpdateUserControl();
+    void SetTreeState();
+    void ShowPage(int16_t& item);
+    void HideAllPages();
+    void Set_HelpContextIDs();
+    void MeasureCallTime(int mode, qint64& t, const QString& name);
+    void Tree_Kyr_CaretChange(int index);
+    void Tree_Kyr_ItemClick(const QPoint& pos);
+    void mnuContextHelp_Click();
+    void selectTreeItem(int index);
+    int rowOfItem(int item) const;
+    void setRootPicture(int n);
+    void setFrameHelpContextID(int frame, int id);
+    void trace(const QString& text);
+    // Runs fn; a run-time error shows the standard error box titled with the procedure's name
+    // (line numbers as the procedure gives them) and ends the procedure.
+    void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
+
+    // --- Data-layer handlers ---
+    void bindDataLayer();
+    void bindDataLayerIxo();
+    void m_obDataLayer_InitPages();
+    void m_obDataLayer_OnDataChanged(bool bResult);
+    void m_obDataLayer_OnLinkState(LinkState myLinkState);
+    void m_obDataLayer_OnLoadData();
+    void m_obDataLayerIxo_OnDataReceived();
+    void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);
+    void m_obDataLayerIxo_OnLoadData();
+    void WerteAnzeigen();
+    void ShowGlobalData();
+    void fetchAbort();
+
+    // --- Routines of pages that are not built yet; each traces its name while DebugMode is on ---
+    void pageRoutine(const char* name);
+    void UpdatePageComment();
+    void UpdatePageActData(bool bAll);
+    void UpdatePageParam();
+    void UpdatePageKennlinie();
+    void UpdateMainDiag();
+    void UpdatePageDiag();
+    void UpdatePageIxoLsParam();
+    void UpdatePageIdentifikation();
+    void UpdateLanguageTexts();
+    void LoadTooltipDeluxeControls();
+    void HeadLineText();
+    void CheckLabels();
+    void CheckIxoLabelsParam();
+    void InitExcelExport();
+    void Set_TrendLanguage();
+    void InitPageKennlinie();
+    void InitPageActData();
+    void InitPageParam();
+    void InitPageDiag();
+    void InitMainDiag();
+    void InitDiagHook();
+    void SetDiagHook();
+    bool HasDiagnoseData();
+    void Update_StromSnapshot();
+    void FetchDiag();
+    void btnStop_Click();
+    void Set_TrendButtons(int state);
+
+    // --- Widgets ---
+    QTreeWidget* m_tree = nullptr;
+    QList<QTreeWidgetItem*> m_treeItems;  // by item index
+    std::array<QGroupBox*, FrameCount> m_frames{};
+    std::array<int, FrameCount> m_frameHelpIds{};
+    int m_treeHelpId = 0;
+    QMenu* m_mnuContext = nullptr;
+    QAction* m_mnuContextHelp = nullptr;
+    QLabel* m_lblKyrTitelFront = nullptr;
+    QLabel* m_lblKyrTitelBack = nullptr;
+    std::array<QLabel*, 5> m_lblIxoTitleFront{};
+    std::array<QLabel*, 2> m_lblIxoTitleBack{};
+    std::array<QLabel*, 9> m_lblProgInfo{};   // 0, 3, 5, 8 used
+    std::array<QLabel*, 9> m_lblKyrTyp{};     // 0..8
+    QPushButton* m_cmdFetchDiag = nullptr;
+    QPushButton* m_CmdFWDelete = nullptr;
+    QPushButton* m_CmdFWLaden = nullptr;
+    QWidget* m_txtBezeichn = nullptr;
+    std::array<QIcon, 4> m_ilConnStatus;
+
+    // --- Module state shared by the pages ---
+    int16_t m_iDevice = 0;
+    int16_t m_iTreeMode = 0;
+    int16_t m_iLanguage = 1;
+    std::array<LinkState, 2> m_iLinkState{Offline, Offline};
+    std::array<bool, 16> m_bBlockChanged{};
+    std::array<PageEntryType, PageRows> m_PageTable{};
+    Ixo_ParameterType m_IxoParam;
+    bool m_bTypeSelected = false;
+    int16_t m_iSelectedTypeIn = 0;
+    QString m_strSelectedType;
+
+    QPointer<CDataLayer> m_obDataLayer;
+    QPointer<CDataLayerIxo> m_obDataLayerIxo;
+    QList<QMetaObject::Connection> m_dataLayerConnections;
+    QList<QMetaObject::Connection> m_dataLayerIxoConnections;
+    int16_t m_iAktItem = 0;
+    int16_t m_iLastFrame = -1;
+    int m_lWidth = 0;
+    int m_lHeight = 0;
+    bool m_bFirstShow = true;
+    bool m_bInitializing = false;
+    qint64 m_lOnlineTick = 0;
+    int32_t m_lSerialNr = -1;
+    bool m_bSnapshotDue = false;
+    bool m_bFetchRunning = false;
+    bool m_bFetchDone = false;
+    Betriebsart m_iFetchMode = Datamode;
+    bool m_bMainDiagCleared = true;
+    bool m_bTrendRunning = false;
+    std::array<QString, 8> m_strParamName;
+    QString m_strLastBaugruppe;
+    bool m_bTagsPacked = false;
+    int16_t m_iPhaseTextBase = 250;
+    QString m_strNoTypeText;
+    int16_t m_iLastMotorFunction = -1;
+    int16_t m_iLastSwitchElement = -1;
+    bool m_bDownloadPending = false;
+    bool m_bIxoDataReceived = false;
+    bool m_bIxoDataLoaded = false;
+
+    // --- Properties ---
+    bool m_bSetKyrParameter = false;
+    bool m_bDebugMode = false;
+    bool m_bDemoMode = false;
+
+    std::unique_ptr<IIxoPages> m_ixoPages;
+};

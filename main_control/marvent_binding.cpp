@@ -1,0 +1,311 @@
+// The events of both data layers enter the control here: link states, new breaker data, loaded
+// project data of either device kind and the interface device's received record.
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/marvent.h"
+#include "platform/messageservice.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+void Marvent::bindDataLayer()
+{
+    CDataLayer* layer = m_obDataLayer;
+    m_dataLayerConnections = {
+        connect(layer, &CDataLayer::InitPages, this, [this] { m_obDataLayer_InitPages(); }, Qt::DirectConnection),
+        connect(layer, &CDataLayer::OnDataChanged, this, [this](bool b) { m_obDataLayer_OnDataChanged(b); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayer_OnLinkState(s); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
+    };
+}
+
+void Marvent::bindDataLayerIxo()
+{
+    CDataLayerIxo* layer = m_obDataLayerIxo;
+    m_dataLayerIxoConnections = {
+        connect(layer, &CDataLayerIxo::OnDataReceived, this, [this] { m_obDataLayerIxo_OnDataReceived(); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayerIxo::OnLinkState, this, [this](LinkState s) { m_obDataLayerIxo_OnLinkState(s); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayerIxo::OnLoadData, this, [this] { m_obDataLayerIxo_OnLoadData(); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayerIxo::TextToMonitor, this,
+                [this](const QString& text) {
+                    guarded(QStringLiteral("TextToMonitor"), [&] { m_ixoPages->TextToMonitor(text); });
+                },
+                Qt::DirectConnection),
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Breaker data layer
+
+void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
+{
+    guarded(QStringLiteral("OnLinkState"), [&] {
+        trace(QStringLiteral("OnLinkState()-Methode"));
+        m_iLinkState[0] = myLinkState;
+        switch (myLinkState) {
+        case Offline:
+            setRootPicture(1);
+            m_cmdFetchDiag->setEnabled(false);
+            if (m_bFetchRunning)
+                fetchAbort();
+            btnStop_Click();
+            Set_TrendButtons(0);
+            break;
+        case TryConnect:
+            if (m_lOnlineTick > 0)
+                MeasureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
+            setRootPicture(2);
+            m_cmdFetchDiag->setEnabled(false);
+            if (m_bFetchRunning)
+                fetchAbort();
+            else if (m_bFetchDone)
+                FetchDiag();
+            break;
+        case Online:
+            MeasureCallTime(1, m_lOnlineTick, QString());
+            setRootPicture(3);
+            m_cmdFetchDiag->setEnabled(true);
+            if (m_iAktItem == 0 || (m_iAktItem >= 9 && m_iAktItem <= 18)) {
+                m_iAktItem = 1;
+                selectTreeItem(1);
+                ShowPage(m_iAktItem);
+            }
+            btnStop_Click();
+            Set_TrendButtons(1);
+            m_bSnapshotDue = true;
+            break;
+        case ComError:
+            setRootPicture(4);
+            m_cmdFetchDiag->setEnabled(false);
+            if (m_bFetchRunning) {
+                fetchAbort();
+            } else if (m_bFetchDone) {
+                FetchDiag();
+                m_iFetchMode = Datamode;
+            }
+            break;
+        }
+    });
+}
+
+void Marvent::fetchAbort()
+{
+    m_bFetchRunning = false;
+    FetchDiag();
+    MsgBox(controltexts::GetText(244), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
+}
+
+void Marvent::m_obDataLayer_OnDataChanged(bool bResult)
+{
+    guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
+        if (m_bFetchRunning) {
+            FetchDiag();
+            return;
+        }
+        FetchDiag();
+        CheckLabels();
+        ShowGlobalData();
+        if (bResult) {
+            WerteAnzeigen();
+            if (m_bTrendRunning || m_bSnapshotDue) {
+                m_bSnapshotDue = false;
+                Update_StromSnapshot();
+            }
+        }
+    });
+}
+
+void Marvent::ShowGlobalData()
+{
+    guarded(QStringLiteral("ShowGlobalData"), [&] {
+        if (!m_obDataLayer)
+            return;
+        bool bResult = false;
+        m_obDataLayer->IsBlockChanged(bResult, m_bBlockChanged);
+        if (!bResult)
+            return;
+        const int32_t serial = m_obDataLayer->DeviceData().Seriennummer;
+        if (serial != m_lSerialNr) {
+            // The diagnosis data of one breaker are never shown for another.
+            m_lSerialNr = serial;
+            m_obDataLayer->setDiagnose(DiagnoseType{});
+            InitMainDiag();
+        }
+        UpdatePageIdentifikation();
+        if (m_bBlockChanged[3] || m_bBlockChanged[4] || m_bBlockChanged[12] || m_bBlockChanged[13]) {
+            qint64 t = 0;
+            MeasureCallTime(1, t, QString());
+            UpdatePageParam();
+            MeasureCallTime(2, t, QStringLiteral("UpdatePageParam"));
+            MeasureCallTime(1, t, QString());
+            UpdatePageKennlinie();
+            MeasureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
+            trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
+        }
+    });
+}
+
+void Marvent::WerteAnzeigen()
+{
+    guarded(QStringLiteral("WerteAnzeigen"), [&] {
+        if (!m_obDataLayer)
+            return;
+        auto fetchFinish = [this] {
+            m_bFetchDone = false;
+            m_bMainDiagCleared = false;
+            UpdateMainDiag();
+            emit ParamUpdate();
+        };
+        const Betriebsart mode = m_obDataLayer->Mode();
+        if (mode == Datamode) {
+            if (!HasDiagnoseData())
+                SetDiagHook();
+            switch (m_iAktItem) {
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 6:
+                UpdatePageActData(false);
+                break;
+            case 8:
+                if (m_bFetchDone)
+                    fetchFinish();
+                break;
+            default:
+                if (m_iAktItem >= 9 && m_iAktItem <= 18 && m_bFetchDone) {
+                    m_bFetchDone = false;
+                    UpdatePageDiag();
+                }
+                break;
+            }
+        } else if (mode == Diagnosemode) {
+            if (m_iAktItem == 8 && m_bFetchDone)
+                fetchFinish();
+        }
+    });
+}
+
+void Marvent::m_obDataLayer_OnLoadData()
+{
+    guarded(QStringLiteral("OnLoadData"), [&] {
+        trace(QStringLiteral("OnLoadData()-Methode"));
+        InitPageDiag();
+        InitPageActData();
+        m_bMainDiagCleared = false;
+        UpdatePageComment();
+        if (m_obDataLayer)
+            m_lSerialNr = m_obDataLayer->DeviceData().Seriennummer;
+        CheckLabels();
+        ShowGlobalData();
+        UpdatePageParam();
+        UpdatePageKennlinie();
+        m_iAktItem = 3;
+        WerteAnzeigen();
+        SetDiagHook();
+        m_iAktItem = 1;
+        selectTreeItem(1);
+        ShowPage(m_iAktItem);
+    });
+}
+
+void Marvent::m_obDataLayer_InitPages()
+{
+    guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
+        trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
+        InitPageActData();
+        InitPageParam();
+        InitPageDiag();
+        InitMainDiag();
+        InitDiagHook();
+        for (int i = 2; i <= 8; ++i) {
+            if (i != 7)
+                m_lblKyrTyp[i]->setVisible(false);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interface-device data layer
+
+void Marvent::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
+{
+    guarded(QStringLiteral("OnLinkState"), [&] {
+        trace(QStringLiteral("OnLinkState()-Methode"));
+        m_iLinkState[1] = myLinkState;
+        switch (myLinkState) {
+        case Offline:
+            setRootPicture(1);
+            m_CmdFWDelete->setEnabled(true);
+            m_CmdFWLaden->setEnabled(true);
+            break;
+        case TryConnect:
+            setRootPicture(2);
+            m_CmdFWDelete->setEnabled(false);
+            m_CmdFWLaden->setEnabled(false);
+            break;
+        case Online:
+            setRootPicture(3);
+            break;
+        case ComError:
+            setRootPicture(4);
+            break;
+        }
+    });
+}
+
+void Marvent::m_obDataLayerIxo_OnDataReceived()
+{
+    guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
+        m_bIxoDataReceived = true;
+        m_ixoPages->AnzeigeAktualisieren();
+        if (m_obDataLayerIxo && m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m_bTypeSelected &&
+            !m_bDownloadPending)
+            m_ixoPages->StartTimer1();
+        if (m_bDownloadPending) {
+            m_ixoPages->StartTimer2();
+            m_bDownloadPending = false;
+        }
+        UpdatePageKennlinie();
+        if (m_iAktItem < 3 || m_iAktItem > 6) {
+            m_iAktItem = 3;
+            selectTreeItem(3);
+            ShowPage(m_iAktItem);
+        }
+    });
+}
+
+void Marvent::m_obDataLayerIxo_OnLoadData()
+{
+    int step = 1001;
+    try {
+        m_bIxoDataLoaded = true;
+        step = 1002;
+        m_ixoPages->Set_KyrType();
+        step = 1003;
+        m_ixoPages->AnzeigeAktualisieren();
+        m_ixoPages->Update_InputsOutputs();
+        UpdatePageIxoLsParam();
+        CheckIxoLabelsParam();
+        m_ixoPages->UpdatePageMotorstarter();
+        UpdatePageKennlinie();
+        step = 1004;
+        if (m_iAktItem < 3 || m_iAktItem > 6) {
+            m_iAktItem = 3;
+            selectTreeItem(3);
+            ShowPage(m_iAktItem);
+        }
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), e.number(), e.description(), step);
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), 51, QString::fromLocal8Bit(e.what()),
+                                             step);
+    }
+}

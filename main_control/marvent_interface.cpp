@@ -1,0 +1,188 @@
+// The control's public members: data layers, device mode, language, program information, help
+// file, debug and demo switches.
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/marvent.h"
+#include "platform/vb.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QAction>
+#include <QTreeWidget>
+
+namespace {
+QString& libraryHelpFileRef()
+{
+    static QString file;
+    return file;
+}
+} // namespace
+
+void Marvent::Set_lblKyrTyp(bool bVisible)
+{
+    m_ixoPages->Set_lblKyrTyp(bVisible);
+}
+
+void Marvent::InitPageIxoGeneralParam()
+{
+    m_ixoPages->InitPageIxoGeneralParam();
+}
+
+void Marvent::PrepareDownload()
+{
+    m_ixoPages->PrepareDownload();
+}
+
+void Marvent::UpdateMonitor(const QString&) {}
+
+void Marvent::SetSliderToAkt() {}
+
+QString Marvent::HelpFile() const
+{
+    return libraryHelpFileRef();
+}
+
+void Marvent::setHelpFile(const QString& file)
+{
+    libraryHelpFileRef() = file;
+}
+
+ITextLookup* Marvent::obKyrResText() const
+{
+    return controltexts::Get_ResTextObject();
+}
+
+void Marvent::setobKyrResText(ITextLookup* texts)
+{
+    controltexts::Set_ResTextObject(texts);
+}
+
+void Marvent::setDemoMode(bool on)
+{
+    m_bDemoMode = on;
+    if (m_treeItems.isEmpty()) {
+        // No tree yet: only the frames' ids change.
+        setFrameHelpContextID(m_PageTable[0].FrameIndex, on ? 1035 : 1001);
+        setFrameHelpContextID(m_PageTable[20].FrameIndex, on ? 1038 : 1021);
+        setFrameHelpContextID(m_PageTable[22].FrameIndex, on ? 1039 : 1025);
+        return;
+    }
+    Set_HelpContextIDs();
+}
+
+void Marvent::setpDataLayer(CDataLayer* layer)
+{
+    for (const auto& c : std::as_const(m_dataLayerConnections))
+        disconnect(c);
+    m_dataLayerConnections.clear();
+    m_obDataLayer = layer;
+    if (layer)
+        bindDataLayer();
+}
+
+void Marvent::setpDataLayerIxo(CDataLayerIxo* layer)
+{
+    for (const auto& c : std::as_const(m_dataLayerIxoConnections))
+        disconnect(c);
+    m_dataLayerIxoConnections.clear();
+    m_obDataLayerIxo = layer;
+    if (layer) {
+        bindDataLayerIxo();
+        layer->InitIxoParameter(m_IxoParam);
+    }
+}
+
+void Marvent::ChangeDevice(int16_t iDevice)
+{
+    guarded(QStringLiteral("ChangeDevice"), [&] {
+        m_iDevice = iDevice;
+        if (iDevice != DeviceBreaker && iDevice != DeviceIxo)
+            return;
+        m_iTreeMode = iDevice;
+        SetTreeState();
+        setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
+        setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
+        if (auto* box = qobject_cast<QLabel*>(m_txtBezeichn))
+            box->clear();
+        InitPageKennlinie();
+    });
+}
+
+void Marvent::ChangeLanguage(int16_t iLanguage)
+{
+    guarded(QStringLiteral("ChangeLanguage"), [&] {
+        m_bInitializing = true;
+        m_iLanguage = iLanguage;
+        UpdateUserControl();
+        LoadTooltipDeluxeControls();
+        // The title labels draw any script as they are: their fonts need no character set.
+        if (m_iDevice == DeviceBreaker) {
+            UpdatePageIdentifikation();
+            UpdateLanguageTexts();
+            HeadLineText();
+        }
+        m_strNoTypeText = controltexts::GetText(111);
+        if (!m_bTypeSelected)
+            m_strSelectedType = QStringLiteral("unknown");
+        m_mnuContextHelp->setText(controltexts::GetText(119));
+        if (m_iDevice == DeviceIxo) {
+            m_ixoPages->SaveAktIxoSettings();
+            m_ixoPages->Fill_lstTypen(false);
+            m_ixoPages->Set_NewKyrType();
+            CheckIxoLabelsParam();
+            m_ixoPages->InitPageIxoGeneralParam();
+            m_ixoPages->InitPageMotorstarter();
+            m_bInitializing = false;
+            m_ixoPages->AnzeigeAktualisieren();
+            m_bInitializing = true;
+            UpdatePageIxoLsParam();
+            m_ixoPages->UpdatePageMotorstarter();
+        }
+        InitExcelExport();
+        UpdatePageKennlinie();
+        if (m_iDevice == DeviceBreaker)
+            Set_TrendLanguage();
+        m_bInitializing = false;
+    });
+}
+
+void Marvent::ProgInfo(const QString& strInfo, const QString& strSeparator)
+{
+    guarded(QStringLiteral("ProgInfo"), [&] {
+        if (strSeparator.isEmpty())
+            return;
+        const int pos1 = strInfo.indexOf(strSeparator);  // 0-based: a non-empty field 1 has pos1 >= 1
+        if (pos1 < 1)
+            return;
+        const int pos2 = strInfo.indexOf(strSeparator, pos1 + 1);
+        if (pos2 < 0)
+            return;
+        QString head = strInfo.left(pos1);
+        const int b = head.indexOf(QStringLiteral("Build"));
+        // "Build" must stand after at least one character, with a "-" before it.
+        if (b < 1)
+            throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
+        const QString build = head.mid(b - 1);
+        const int dash = head.lastIndexOf(QLatin1Char('-'), b);
+        if (dash < 0)
+            throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
+        head = head.left(dash);
+        while (head.endsWith(QLatin1Char(' ')))
+            head.chop(1);
+        m_lblProgInfo[0]->setText(head);
+        m_lblProgInfo[5]->setText(head);
+        m_lblProgInfo[3]->setText(build);
+        m_lblProgInfo[8]->setText(build);
+    });
+}
+
+void Marvent::ChangePageToIxoFW()
+{
+    guarded(QStringLiteral("ChangePageToIxoFW"), [&] {
+        m_tree->setFocus();
+        selectTreeItem(7);
+        Tree_Kyr_CaretChange(7);
+        m_ixoPages->TextToMonitor(QString());
+    });
+}

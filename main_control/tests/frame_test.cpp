@@ -1,0 +1,367 @@
+// The control's frame: page table, navigation tree per device mode, page switching, help context
+// ids, the context menu, the fixed size and the picture of the whole control.
+
+#include "main_control/marvent.h"
+#include "main_control/tests/fakes.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "testsupport/messagerecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace maincontroltest;
+
+namespace {
+
+struct ItemInfo {
+    int row;
+    int level;
+    QString caption;
+};
+
+class MainControlFrame : public ::testing::Test {
+protected:
+    void SetUp() override { control.setobKyrResText(&texts); }
+    void TearDown() override { control.setobKyrResText(nullptr); }
+
+    QTreeWidget* tree() { return control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr")); }
+    QGroupBox* frame(int i) { return control.findChild<QGroupBox*>(QStringLiteral("fr_Kyr_%1").arg(i)); }
+    QList<int> visibleFrames()
+    {
+        QList<int> list;
+        for (int i = 0; i < Marvent::FrameCount; ++i)
+            if (!frame(i)->isHidden())
+                list.append(i);
+        return list;
+    }
+    QList<QTreeWidgetItem*> items()
+    {
+        QList<QTreeWidgetItem*> list;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            list.append(*it);
+        return list;
+    }
+    QList<ItemInfo> itemInfos()
+    {
+        QList<ItemInfo> list;
+        for (QTreeWidgetItem* item : items()) {
+            int level = 0;
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+                ++level;
+            list.append({item->data(0, Qt::UserRole).toInt(), level, item->text(0)});
+        }
+        return list;
+    }
+    // A click on the tree item, as the user does it.
+    void selectItem(int index) { tree()->setCurrentItem(items().at(index)); }
+
+    testsupport::MessageRecorder messages;
+    FakeTexts texts;
+    Marvent control;
+};
+
+TEST_F(MainControlFrame, BeforeTheFirstDeviceTheTreeIsEmptyAndNoPageShows)
+{
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(visibleFrames().isEmpty());
+    EXPECT_EQ(control.lastFrame(), -1);
+
+    // A device value other than 1 or 2 is stored and builds nothing; a language change re-titles
+    // the page table without a tree.
+    control.ChangeDevice(0);
+    EXPECT_EQ(control.device(), 0);
+    control.ChangeLanguage(2);
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(visibleFrames().isEmpty());
+    EXPECT_EQ(control.pageEntry(4).Caption, QStringLiteral("K124"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlFrame, TreeOfEachDeviceMode)
+{
+    struct Case {
+        int device;
+        QList<int> rows;
+        QList<int> levels;
+        int frame;  // title page shown after the build
+    };
+    const QList<Case> cases{
+        {Marvent::DeviceBreaker,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         {0, 1, 1, 1, 2, 3, 2, 3, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+         0},
+        {Marvent::DeviceIxo, {20, 23, 2, 21, 24, 5, 19, 22}, {0, 1, 1, 1, 2, 3, 2, 1}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        control.ChangeDevice(int16_t(c.device));
+        const QList<ItemInfo> infos = itemInfos();
+        ASSERT_EQ(infos.size(), c.rows.size());
+        for (int i = 0; i < infos.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(infos[i].row, c.rows[i]);
+            EXPECT_EQ(infos[i].level, c.levels[i]);
+            EXPECT_EQ(infos[i].caption, control.pageEntry(c.rows[i]).Caption);
+        }
+        EXPECT_TRUE(items().at(0)->font(0).bold());
+        EXPECT_FALSE(items().at(1)->font(0).bold());
+        EXPECT_EQ(visibleFrames(), QList<int>{c.frame});
+        EXPECT_EQ(control.treeMode(), c.device);
+        EXPECT_EQ(tree()->currentItem(), items().at(0));
+    }
+}
+
+TEST_F(MainControlFrame, PageTableCaptionsFramesAndRecordNumbers)
+{
+    const int captionText[25] = {120, 121, 123, 125, 124, 597, 126, 598, 127, 127, 127, 127, 127,
+                                 127, 127, 127, 127, 127, 127, 128, 130, 131, 132, 129, 133};
+    const int frames[25] = {0, 1, 3, 5, 4, 15, 6, 16, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 9, 10, 11, 12, 13, 14};
+    // Captions are read when the table is filled: the text object came after the control.
+    EXPECT_EQ(control.pageEntry(1).Caption, QStringLiteral("?"));
+    control.ChangeLanguage(1);
+    for (int row = 0; row < 25; ++row) {
+        SCOPED_TRACE(row);
+        const PageEntryType& e = control.pageEntry(row);
+        QString caption = QStringLiteral("K%1").arg(captionText[row]);
+        if (row >= 9 && row <= 18)
+            caption += QStringLiteral(" %1").arg(row - 8, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(e.Caption, caption);
+        EXPECT_EQ(e.FrameIndex, frames[row]);
+        EXPECT_EQ(e.SubIndex, row >= 9 && row <= 18 ? row - 9 : 255);
+    }
+    EXPECT_EQ(control.pageEntry(9).Caption, QStringLiteral("K127 01"));
+    EXPECT_EQ(control.pageEntry(18).Caption, QStringLiteral("K127 10"));
+    EXPECT_TRUE(control.pageEntry(25).Caption.isEmpty());
+}
+
+TEST_F(MainControlFrame, WithoutATextObjectEveryCaptionIsAQuestionMark)
+{
+    control.setobKyrResText(nullptr);
+    control.ChangeLanguage(1);
+    EXPECT_EQ(control.pageEntry(0).Caption, QStringLiteral("?"));
+    EXPECT_EQ(control.pageEntry(12).Caption, QStringLiteral("? 04"));
+}
+
+TEST_F(MainControlFrame, SwitchingPagesShowsOneFrameWithTheRowsCaption)
+{
+    control.ChangeLanguage(1);
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    selectItem(4);
+    EXPECT_EQ(control.aktItem(), 4);
+    EXPECT_EQ(visibleFrames(), QList<int>{4});
+    EXPECT_EQ(frame(4)->title(), QStringLiteral("K124"));
+
+    // Record pages share frame 8: it is shown again with the caption of the new row.
+    selectItem(9);
+    EXPECT_EQ(visibleFrames(), QList<int>{8});
+    EXPECT_EQ(frame(8)->title(), QStringLiteral("K127 01"));
+    selectItem(18);
+    EXPECT_EQ(visibleFrames(), QList<int>{8});
+    EXPECT_EQ(frame(8)->title(), QStringLiteral("K127 10"));
+    EXPECT_EQ(control.lastFrame(), 8);
+
+    control.ChangeDevice(Marvent::DeviceIxo);
+    selectItem(7);  // firmware page
+    EXPECT_EQ(visibleFrames(), QList<int>{12});
+    EXPECT_EQ(frame(12)->title(), QStringLiteral("K132"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlFrame, ShowPageTimesTheRefreshRoutineOfTheRow)
+{
+    ManualClock clock;
+    Clock* previous = Clock::install(&clock);
+    control.setDebugMode(true);
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    QSignalSpy trace(&control, &Marvent::DebugPrint);
+    struct Case {
+        int item;
+        QString name;
+    };
+    const QList<Case> cases{
+        {1, QString()},  // identification: no refresh
+        {2, QStringLiteral("UpdatePageComment")},
+        {3, QStringLiteral("UpdatePageActData")},
+        {4, QStringLiteral("UpdatePageParam")},
+        {5, QStringLiteral("UpdatePageParam, UpdatePageKennlinie")},
+        {7, QString()},  // trends
+        {8, QStringLiteral("UpdateMainDiag")},
+        {12, QStringLiteral("UpdatePageDiag")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        trace.clear();
+        selectItem(c.item);
+        QStringList texts;
+        for (const auto& args : trace)
+            texts << args.at(0).toString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("ShowPage()-Methode Index:%1").arg(c.item)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Aufruf '%1' dauert 0 ms").arg(c.name))) << texts.join('|').toStdString();
+    }
+    Clock::install(previous);
+}
+
+TEST_F(MainControlFrame, HelpContextIdsFollowTheVisiblePageTheModeAndDemoMode)
+{
+    const int start[17] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008,
+                           1026, 1021, 1022, 1025, 1027, 1024, 0,    1032};
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(control.frameHelpContextID(i), start[i]) << i;
+
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    EXPECT_EQ(control.frameHelpContextID(3), 1004);
+    EXPECT_EQ(control.frameHelpContextID(15), 1031);
+    EXPECT_EQ(control.treeHelpContextID(), 1001);
+    selectItem(4);
+    EXPECT_EQ(control.treeHelpContextID(), 1005);
+
+    control.ChangeDevice(Marvent::DeviceIxo);
+    EXPECT_EQ(control.frameHelpContextID(3), 1023);
+    EXPECT_EQ(control.frameHelpContextID(15), 1037);
+    EXPECT_EQ(control.treeHelpContextID(), 1021);
+
+    control.setDemoMode(true);
+    EXPECT_EQ(control.frameHelpContextID(0), 1035);
+    EXPECT_EQ(control.frameHelpContextID(10), 1038);
+    EXPECT_EQ(control.frameHelpContextID(12), 1039);
+    EXPECT_EQ(control.treeHelpContextID(), 1038);
+    selectItem(7);
+    EXPECT_EQ(control.treeHelpContextID(), 1039);
+
+    control.setDemoMode(false);
+    EXPECT_EQ(control.frameHelpContextID(0), 1001);
+    EXPECT_EQ(control.frameHelpContextID(10), 1021);
+    EXPECT_EQ(control.frameHelpContextID(12), 1025);
+    EXPECT_EQ(control.treeHelpContextID(), 1025);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlFrame, F1AndTheContextMenuOpenTheHelpFile)
+{
+    QDir dir(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/help"));
+    control.setHelpFile(dir.filePath(QStringLiteral("kestavo_en.html")));
+    QList<QUrl> opened;
+    shell::setOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    control.ChangeLanguage(1);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    tree()->setFocus();
+
+    QTest::keyClick(tree(), Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), dir.filePath(QStringLiteral("kestavo_en.html")));
+
+    // A right click on an item's text opens the menu; its item opens the help.
+    auto* menu = control.findChild<QMenu*>(QStringLiteral("mnuContext"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->defaultAction()->text(), QStringLiteral("K119"));
+    const QRect itemRect = tree()->visualItemRect(items().at(1));
+    emit tree()->customContextMenuRequested(itemRect.topLeft() + QPoint(2, itemRect.height() / 2));
+    EXPECT_TRUE(menu->isVisible());
+    menu->defaultAction()->trigger();
+    menu->hide();
+    EXPECT_EQ(opened.size(), 2);
+
+    // Beside the text, or in the empty part of the tree, nothing opens.
+    emit tree()->customContextMenuRequested(QPoint(tree()->viewport()->width() - 2, itemRect.center().y()));
+    EXPECT_FALSE(menu->isVisible());
+    emit tree()->customContextMenuRequested(QPoint(5, tree()->viewport()->height() - 3));
+    EXPECT_FALSE(menu->isVisible());
+    shell::setOpener({});
+}
+
+TEST_F(MainControlFrame, TheControlKeepsItsSize)
+{
+    const QSize size(688, 542);  // 10320 x 8130 twips
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    EXPECT_EQ(control.size(), size);
+    control.resize(300, 200);
+    EXPECT_EQ(control.size(), size);
+    control.ChangeLanguage(1);
+    control.resize(900, 900);
+    EXPECT_EQ(control.size(), size);
+}
+
+TEST_F(MainControlFrame, ProgInfoFillsTheTitlePagesLabels)
+{
+    struct Case {
+        QString info;
+        QString head;
+        QString build;
+        bool error;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Kestavo 1.0 - Build 123;x;y"), QStringLiteral("Kestavo 1.0"), QStringLiteral(" Build 123"), false},
+        {QStringLiteral("Kestavo 2.1-Build7;;"), QStringLiteral("Kestavo 2.1"), QStringLiteral("-Build7"), false},
+        {QStringLiteral("Kestavo 1.0 - Build 123;only one"), QString(), QString(), false},
+        {QStringLiteral(";Build 1;"), QString(), QString(), false},
+        {QStringLiteral("Kestavo 1.0;a;b"), QString(), QString(), true},       // no "Build"
+        {QStringLiteral("Build 1 - x;a;b"), QString(), QString(), true},       // "Build" at position 1
+        {QStringLiteral("Kestavo 1.0 Build 1;a;b"), QString(), QString(), true},  // no "-" before it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info.toStdString());
+        for (int i : {0, 3, 5, 8})
+            control.findChild<QLabel*>(QStringLiteral("lblProgInfo_%1").arg(i))->setText(QStringLiteral("old"));
+        messages.clear();
+        control.ProgInfo(c.info, QStringLiteral(";"));
+        const bool changes = !c.head.isEmpty();
+        for (int i : {0, 5})
+            EXPECT_EQ(control.findChild<QLabel*>(QStringLiteral("lblProgInfo_%1").arg(i))->text(),
+                      changes ? c.head : QStringLiteral("old"));
+        for (int i : {3, 8})
+            EXPECT_EQ(control.findChild<QLabel*>(QStringLiteral("lblProgInfo_%1").arg(i))->text(),
+                      changes ? c.build : QStringLiteral("old"));
+        if (c.error) {
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.messages()[0].title, QStringLiteral("ProgInfo"));
+            EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(5): ")));
+        } else {
+            EXPECT_EQ(messages.count(), 0);
+        }
+    }
+}
+
+TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
+{
+    FakeDataLayer layer;
+    control.setpDataLayer(&layer);
+    control.ProgInfo(QStringLiteral("Kestavo 1.0 - Build 42;x;y"), QStringLiteral(";"));
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    control.ChangeLanguage(1);
+    emit layer.OnLinkState(Online);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    const QImage picture = control.grab().toImage();
+    EXPECT_EQ(picture.size(), control.size() * picture.devicePixelRatio());
+    const QString path = QDir::temp().filePath(QStringLiteral("main_control_breaker.png"));
+    EXPECT_TRUE(picture.save(path));
+    std::printf("picture: %s\n", qPrintable(path));
+
+    // The interface-device title page with the program information.
+    FakeDataLayerIxo ixo;
+    control.setpDataLayerIxo(&ixo);
+    emit ixo.OnLinkState(TryConnect);
+    control.ChangeDevice(Marvent::DeviceIxo);
+    control.ChangeLanguage(1);
+    const QImage ixoPicture = control.grab().toImage();
+    const QString ixoPath = QDir::temp().filePath(QStringLiteral("main_control_ixo.png"));
+    EXPECT_TRUE(ixoPicture.save(ixoPath));
+    std::printf("picture: %s\n", qPrintable(ixoPath));
+}
+
+} // namespace
