@@ -190,10 +190,47 @@ TEST_F(FrameWindowTest, DeletingTemporaryFilesGoesOnPastOneThatCannotBeDeleted)
     const QString page = frame->tempFiles()[1];
     ASSERT_TRUE(QFile::exists(page));
 
-    frame->close();  // the shutdown deletes them
-    EXPECT_TRUE(QFileInfo(stuck).isDir());
+    const QString folder = frame->tempFolderPath();
+    ASSERT_EQ(QFileInfo(stuck).absolutePath(), folder);
+
+    frame->close();  // the shutdown deletes them, and the private folder with what is left in it
     EXPECT_FALSE(QFile::exists(page));
-    QDir(QFileInfo(stuck).absolutePath()).removeRecursively();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(FrameWindowTest, PrintThatWroteNoPageLeavesNoFolderBehind)
+{
+    // Print folders of this test's frame: those that appeared in the temporary folder meanwhile.
+    const auto printFolders = [] {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("kestavo-print-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = printFolders();
+    const auto newFolders = [&] {
+        QStringList now = printFolders();
+        for (const QString& f : before)
+            now.removeAll(f);
+        return now;
+    };
+    loadFrame(2);
+
+    // The project file could not be written: no page, and no folder either.
+    files.writes = false;
+    frame->mnuPrint_Click();
+    frame->mnuPrintPreview_Click();
+    EXPECT_TRUE(frame->tempFiles().isEmpty());
+    EXPECT_TRUE(frame->tempFolderPath().isEmpty());
+    EXPECT_TRUE(newFolders().isEmpty()) << newFolders().join(u' ').toStdString();
+
+    // A page was written: the folder exists until the frame closes.
+    files.writes = true;
+    frame->mnuPrintPreview_Click();
+    ASSERT_EQ(newFolders().size(), 1);
+    files.writes = false;
+    frame->mnuPrint_Click();  // a later failure keeps the folder of the earlier page
+    EXPECT_EQ(newFolders().size(), 1);
+    frame->close();
+    EXPECT_TRUE(newFolders().isEmpty()) << newFolders().join(u' ').toStdString();
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)
