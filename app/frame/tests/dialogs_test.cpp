@@ -17,6 +17,7 @@
 #include "testsupport/eventloop.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -188,6 +189,48 @@ TEST_F(Dialogs, PasswordPromptAcceptsOnlyThePassword)
     EXPECT_FALSE(cancelled.PasswordSucceeded());
 }
 
+TEST_F(Dialogs, PasswordCheckRenewsAStoredValueOfTheEarlierForm)
+{
+    // "sha256$<salt>$<hash>": one SHA-256 over the salt bytes and the password's UTF-8 bytes.
+    const QByteArray salt = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(QByteArrayLiteral("Abc123"));
+    const QString earlier = QStringLiteral("sha256$") + QString::fromLatin1(salt.toHex()) + QLatin1Char('$')
+        + QString::fromLatin1(h.result().toHex());
+    ASSERT_TRUE(RegistryStore::instance().createKey(1, kKey));
+    ASSERT_TRUE(RegistryStore::instance().writeString(1, kKey, QStringLiteral("Check"), earlier));
+    frmMain().setPassword(earlier);
+
+    // A wrong entry changes nothing.
+    frmPassword wrong;
+    wrong.show();
+    QTest::keyClicks(child<QLineEdit>(&wrong, "txtPassword"), QStringLiteral("abc123"));
+    QTest::mouseClick(child<QPushButton>(&wrong, "cmdOK"), Qt::LeftButton);
+    EXPECT_FALSE(wrong.PasswordSucceeded());
+    EXPECT_EQ(frmMain().Password(), earlier);
+    EXPECT_EQ(ReadRegValue(1, kKey, QStringLiteral("Check")), earlier);
+
+    // The right one passes, and the value is stored anew in the current form.
+    frmPassword prompt;
+    prompt.show();
+    QTest::keyClicks(child<QLineEdit>(&prompt, "txtPassword"), QStringLiteral("Abc123"));
+    QTest::mouseClick(child<QPushButton>(&prompt, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(prompt.PasswordSucceeded());
+    const QString renewed = ReadRegValue(1, kKey, QStringLiteral("Check"));
+    EXPECT_TRUE(renewed.startsWith(QStringLiteral("pbkdf2-sha256$210000$"))) << renewed.toStdString();
+    EXPECT_EQ(frmMain().Password(), renewed);
+    EXPECT_TRUE(password::verify(QStringLiteral("Abc123"), renewed));
+
+    // A current value is left as it is by the next check.
+    frmPassword again;
+    again.show();
+    QTest::keyClicks(child<QLineEdit>(&again, "txtPassword"), QStringLiteral("Abc123"));
+    QTest::mouseClick(child<QPushButton>(&again, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(again.PasswordSucceeded());
+    EXPECT_EQ(ReadRegValue(1, kKey, QStringLiteral("Check")), renewed);
+}
+
 TEST_F(Dialogs, NewPasswordRules)
 {
     for (int n : {208, 211, 212, 213})
@@ -238,7 +281,7 @@ TEST_F(Dialogs, NewPasswordRules)
             EXPECT_TRUE(password::verify(entryText, check)) << c.entry;
             // Only the salted hash is stored (a hex hash may contain "abcd" by chance, so compare
             // the fields, not substrings).
-            EXPECT_TRUE(check.startsWith(QStringLiteral("sha256$"))) << "never stored in the clear";
+            EXPECT_TRUE(check.startsWith(QStringLiteral("pbkdf2-sha256$210000$"))) << "never stored in the clear";
             EXPECT_FALSE(check.split(QLatin1Char('$')).contains(entryText)) << "never stored in the clear";
             EXPECT_EQ(frmMain().Password(), check);
         }
