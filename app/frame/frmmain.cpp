@@ -652,6 +652,7 @@ void SelectFrameLanguage()
     const QString id = QString::number(frame.LanguageID());
     if (IResourceText* texts = frame.obKyrResText())
         texts->SelectLanguage2(id);
+    SelectQtTranslations(frame.LanguageID());
     WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Language"), id);
     frame.setstrStylesheet(ProgramFile(GetResText(9, QStringLiteral("Filename"))));
 }

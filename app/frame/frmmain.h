@@ -21,8 +21,9 @@ class QLabel;
 class QMenu;
 class QTemporaryDir;
 
-// Selects the frame's language identifier in the text object, remembers it in the settings and
-// sets the print stylesheet of that language. The frame's Set_Language also sets the help files.
+// Selects the frame's language identifier in the text object and in Qt's own texts, remembers it
+// in the settings and sets the print stylesheet of that language. The frame's Set_Language also
+// sets the help files.
 void SelectFrameLanguage();
 
 class frmMainWindow : public QMainWindow, public IFrameWindow {

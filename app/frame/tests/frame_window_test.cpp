@@ -12,8 +12,11 @@
 #include "app/frame/framestate.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <map>
 
 namespace {
@@ -282,6 +285,27 @@ TEST_F(FrameWindowTest, LanguageSwitchRecaptionsEveryMenu)
     EXPECT_TRUE(frame->item(QStringLiteral("mnuLanguages_2"))->isChecked());
     EXPECT_EQ(frame->HelpFile(), dir.filePath(QStringLiteral("file2.txt")));  // help file 1 is missing
     EXPECT_EQ(device.calls, QStringList{QStringLiteral("Change_Language")});
+}
+
+TEST_F(FrameWindowTest, QtsOwnDialogTextsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto boxButton = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    loadFrame(1);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+
+    frame->mnuLanguages_Click(2);  // 1031
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(boxButton(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+
+    frame->mnuLanguages_Click(1);  // 1033
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(boxButton(), QStringLiteral("Cancel"));
 }
 
 TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
