@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -506,6 +507,32 @@ TEST_F(AboutTest, ListsTheFirmwareRangesAndTheModelTexts)
     frmAbout other(&devices);
     EXPECT_EQ(child<QLabel>(&other, "lblAddress_0")->text(), QString()) << "text 82 does not exist here";
     EXPECT_TRUE(child<QLabel>(&other, "Image1_0")->isVisibleTo(&other));
+}
+
+TEST_F(AboutTest, FirmwareListShowsItsLongestLineWithoutScrolling)
+{
+    // Both ranges of every frame size: the longest lines the list holds.
+    for (const char* frame : {"BG2", "BG3", "BG4"}) {
+        devices.ranges[QString::fromLatin1(frame)] = {QStringLiteral("10.10.10"), QStringLiteral("12.11.17")};
+        devices.ranges[QString::fromLatin1(frame) + QStringLiteral("NA")] = {QStringLiteral("10.10.10"),
+                                                                               QStringLiteral("12.11.17")};
+    }
+    devices.fileVersion = QStringLiteral("12.345");
+    frmAbout about(&devices);
+    about.show();
+    QApplication::processEvents();
+
+    auto* list = child<QListWidget>(&about, "lstFirmware");
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "no line needs scrolling";
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "every line is in view";
+    const QRect view = list->viewport()->rect();
+    for (int i = 0; i < list->count(); ++i) {
+        SCOPED_TRACE(list->item(i)->text().toStdString());
+        const QRect line = list->visualItemRect(list->item(i));
+        const int textWidth = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+        EXPECT_TRUE(view.contains(line.topLeft()) && view.right() >= line.left() + textWidth);
+    }
+    EXPECT_TRUE(about.rect().contains(list->geometry())) << "the box holds the whole list";
 }
 
 TEST_F(AboutTest, WithoutDeviceDatabaseTheLoadReportsAndGoesOn)
