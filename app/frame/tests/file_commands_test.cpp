@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -200,16 +201,20 @@ TEST_F(FrameWindowTest, DeletingTemporaryFilesGoesOnPastOneThatCannotBeDeleted)
 
 TEST_F(FrameWindowTest, PrintThatWroteNoPageLeavesNoFolderBehind)
 {
-    // Print folders of this test's frame: those that appeared in the temporary folder meanwhile.
-    const auto printFolders = [] {
-        return QDir(QDir::tempPath()).entryList({QStringLiteral("kestavo-print-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    };
-    const QStringList before = printFolders();
+    // A temporary folder of this test's own, so that only this frame's print folders are in it.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restoreTmp = qScopeGuard([&] {
+        if (savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    });
+    ASSERT_EQ(QDir::tempPath(), QDir(temp.path()).canonicalPath());
     const auto newFolders = [&] {
-        QStringList now = printFolders();
-        for (const QString& f : before)
-            now.removeAll(f);
-        return now;
+        return QDir(temp.path()).entryList({QStringLiteral("kestavo-print-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     };
     loadFrame(2);
 
