@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <functional>
 
 // Each key is an INI group; a key's existence is kept by the marker value below so that empty
 // keys survive. Values are stored with a type prefix: "s:" text, "d:" 32-bit number.
@@ -25,6 +28,25 @@ QString valueKey(const QString& keyPath, const QString& name)
     // Value names are case-insensitive; the empty name is the key's default value.
     const QString n = name.isEmpty() ? QStringLiteral("@") : QStringLiteral("v_") + name.toLower();
     return g.isEmpty() ? n : g + QLatin1Char('/') + n;
+}
+
+// Reads a copy of the file with a reader of its own and hands it to `use`; returns the reader's
+// status after every section was parsed, AccessError when the file cannot be read. (Readers of
+// one path share what was read and what is pending, and a section is parsed once; a reader of
+// the same path would only repeat what the hive's object knows.)
+QSettings::Status readDetached(const QString& path, const std::function<void(QSettings&)>& use = {})
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QSettings::AccessError;  // also a folder in place of the file
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kestavo-settings-check-XXXXXX.ini"));
+    if (!copy.open() || copy.write(in.readAll()) != in.size() || !copy.flush())
+        return QSettings::AccessError;
+    QSettings reader(copy.fileName(), QSettings::IniFormat);
+    reader.allKeys();  // parses every section
+    if (use)
+        use(reader);
+    return reader.status();
 }
 
 QString defaultFile(int hive)
@@ -103,13 +125,14 @@ bool RegistryStore::createKey(int hive, const QString& keyPath)
         return false;
     QSettings* s = settings(hive);
     const QStringList parts = groupOf(keyPath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QList<std::pair<QString, QString>> markers;
     QString g;
     for (const QString& p : parts) {
         g = g.isEmpty() ? p : g + QLatin1Char('/') + p;
         if (!s->contains(g + QLatin1Char('/') + kKeyMarker))
-            s->setValue(g + QLatin1Char('/') + kKeyMarker, QString());
+            markers.append({g + QLatin1Char('/') + kKeyMarker, QString()});
     }
-    return s->status() == QSettings::NoError;
+    return markers.isEmpty() || commit(hive, markers);
 }
 
 bool RegistryStore::deleteKey(int hive, const QString& keyPath)
@@ -152,9 +175,35 @@ bool RegistryStore::writeRaw(int hive, const QString& keyPath, const QString& na
 {
     if (!isWritable(hive) || !keyExists(hive, keyPath))
         return false;
+    return commit(hive, {{valueKey(keyPath, name), encoded}});
+}
+
+bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& entries)
+{
     QSettings* s = settings(hive);
-    s->setValue(valueKey(keyPath, name), encoded);
-    return s->status() == QSettings::NoError;
+    for (const auto& [key, value] : entries)
+        s->setValue(key, value);
+    s->sync();
+    if (s->status() == QSettings::NoError)
+        return true;
+    // The status keeps the first error of the object's life (a line it could not parse at load,
+    // an earlier write that failed), so it cannot judge this write: read the file back instead.
+    // The entries stay in the object either way, so they apply for the rest of the run.
+    const QString path = file(hive);
+    bool held = true;
+    const QSettings::Status onDisk = readDetached(path, [&](QSettings& reader) {
+        for (const auto& [key, value] : entries)
+            held = held && reader.contains(key) && reader.value(key).toString() == value;
+    });
+    if (onDisk == QSettings::AccessError || !held)
+        return false;
+    // The file holds everything the object holds (a write rewrites the whole file): continue with
+    // an object whose status is clean again.
+    if (onDisk == QSettings::NoError) {
+        m_hives[hive].reset();
+        m_hives[hive] = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+    return true;
 }
 
 bool RegistryStore::writeString(int hive, const QString& keyPath, const QString& name, const QString& value)
@@ -218,4 +267,36 @@ void RegistryStore::sync()
     for (auto& h : m_hives)
         if (h)
             h->sync();
+}
+
+RegistryStore::FileCheck RegistryStore::checkFile(int hive)
+{
+    if (!isValidHive(hive))
+        return FileCheck::Unreadable;
+    const QString path = file(hive);
+    if (!QFileInfo::exists(path))
+        return FileCheck::Readable;
+    switch (readDetached(path)) {
+    case QSettings::NoError: return FileCheck::Readable;
+    case QSettings::FormatError: return FileCheck::Unparseable;
+    default: return FileCheck::Unreadable;
+    }
+}
+
+QString RegistryStore::moveFileAside(int hive, const QString& stamp)
+{
+    if (!isWritable(hive))
+        return {};
+    const QString path = file(hive);
+    if (!QFileInfo(path).isFile())
+        return {};
+    QString target = path + QStringLiteral(".broken-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
+    // The hive's object goes first, so that nothing it read of the file is written anywhere. (Every
+    // write was synced at once, so it holds no changes of its own.)
+    m_hives[hive].reset();
+    if (!QFile::rename(path, target))
+        return {};
+    return target;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-// Settings store with the hive / key path / named value model the program was designed for.
-// Hive 0 (classes) and hive 1 (current user) are writable INI files in the user's config folder;
-// hive 2 (local machine) is a read-only install file beside the program. Key paths use "\".
+// Settings store with a hive / key path / named value model over INI files. Hive 0 (classes) and
+// hive 1 (current user) are writable files in the user's config folder; hive 2 (local machine) is
+// a read-only install file beside the program. Key paths use "\". Every write goes to disk at
+// once and is judged by its own result.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QSettings;
 
@@ -52,12 +55,24 @@ public:
     // Writes pending changes to disk.
     void sync();
 
+    // How a hive's file reads in full: Readable (also when it does not exist yet), Unparseable
+    // (a line or section the reader cannot take: a line without "=", an unterminated "[section",
+    // a NUL byte, ...) or Unreadable (it cannot be opened, e.g. a folder stands in its place).
+    enum class FileCheck { Readable, Unparseable, Unreadable };
+    FileCheck checkFile(int hive);
+    // Renames a writable hive's file to "<file>.broken-<stamp>" (with "-2", "-3", ... when that
+    // name is taken) and starts the hive from no file. Returns the new name; empty when the file
+    // could not be renamed (the hive then stays as it was).
+    QString moveFileAside(int hive, const QString& stamp);
+
     RegistryStore();
     ~RegistryStore();
 
 private:
     QSettings* settings(int hive) const;
     bool writeRaw(int hive, const QString& keyPath, const QString& name, const QString& encoded);
+    // Sets the entries and writes the hive's file; true when the file now holds them.
+    bool commit(int hive, const QList<std::pair<QString, QString>>& entries);
     std::unique_ptr<QSettings> m_hives[3];
     QString m_files[3];
 };

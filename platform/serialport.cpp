@@ -171,7 +171,7 @@ QString SerialPort::devicePath() const
 {
     if (!m_devicePath.isEmpty())
         return m_devicePath;
-    return PortTable::instance().path(m_commPort);
+    return PortTable::instance().findPath(m_commPort);
 }
 
 void SerialPort::setSettings(const QString& settings)
@@ -548,10 +548,15 @@ QMap<int, QString> PortTable::entries() const
 
 QString PortTable::path(int number) const
 {
-    QString p = entries().value(number);
+    return entries().value(number);
+}
+
+QString PortTable::findPath(int number)
+{
+    QString p = path(number);
     if (p.isEmpty()) {
-        const_cast<PortTable*>(this)->refresh();
-        p = entries().value(number);
+        refresh();
+        p = path(number);
     }
     return p;
 }

@@ -170,9 +170,11 @@ private:
 class PortTable {
 public:
     static PortTable& instance();
-    // The device of a port number; empty when none is known (the system's ports are looked up
-    // once more before giving up).
+    // The stored device of a port number; empty when none is stored. Reads only.
     QString path(int number) const;
+    // The device of a port number; when none is stored, the system's ports are looked up once
+    // more (refresh, which stores newly found ports) before giving up.
+    QString findPath(int number);
     void setPath(int number, const QString& path);
     void remove(int number);
     // Numbers of the ports present now, sorted; at most `limit`.

@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -67,10 +68,13 @@ bool KestavoProgram::Main()
     frame.setModel(0);
     Get_Languages();
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
+    // A settings file that cannot be parsed is kept aside; the program starts from the defaults.
+    const QString setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
     SeedFirstStartSettings();
-    // 4. Settings and language.
+    // 4. Settings and language; then, in that language, where an unreadable settings file went.
     frame.GetRegSettings();
     SelectFrameLanguage();
+    ReportSetAsideSettings(setAside);
 
     // 5. One instance only.
     if (anotherInstanceRuns()) {

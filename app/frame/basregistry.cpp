@@ -1,9 +1,12 @@
 #include "app/frame/basregistry.h"
 
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/framelog.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/vb.h"
 
+#include <QDateTime>
 #include <QtEndian>
 
 namespace {
@@ -13,6 +16,16 @@ constexpr int kErrAccessDenied = 5;      // the hive is read-only
 constexpr int kErrInvalidHandle = 6;     // no such hive
 constexpr int kErrInvalidParameter = 87; // data that this type cannot hold
 constexpr int kErrCantWrite = 1013;      // the store refused the write
+
+// Texts of object "Rahmen".
+constexpr int kTextSetAside = 340;   // the settings file could not be read and was kept aside as ...
+constexpr int kTextCannotSave = 341; // the settings cannot be saved in ...
+
+bool& unwritableReported()
+{
+    static bool reported = false;
+    return reported;
+}
 
 QByteArray dwordBytes(quint32 v)
 {
@@ -135,10 +148,42 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
         setError = kErrInvalidParameter;
         break;
     }
-    if (setError != 0)
+    if (setError == kErrCantWrite) {
+        // The settings file cannot be written: said once per run, not at every change.
+        if (!unwritableReported()) {
+            unwritableReported() = true;
+            MsgBox(GetResText(kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive), vb::vbExclamation,
+                   ProgramTitle());
+        }
+        qCWarning(lcApp) << "settings value not saved:" << store.file(hive) << keyPath << valueName;
+    } else if (setError != 0) {
         MsgBox(QStringLiteral("Fehler bei RegSetValueEx lResult=") + QString::number(setError), vb::vbOKOnly,
                ProgramTitle());
+    }
     store.sync();
+}
+
+void ForgetSettingsWriteReport()
+{
+    unwritableReported() = false;
+}
+
+QString SetAsideUnreadableSettings(const QDateTime& now)
+{
+    RegistryStore& store = RegistryStore::instance();
+    if (store.checkFile(HKEY_CURRENT_USER_IDX) != RegistryStore::FileCheck::Unparseable)
+        return {};
+    const QString moved = store.moveFileAside(HKEY_CURRENT_USER_IDX, now.toString(QStringLiteral("yyyy-MM-dd'T'HHmm")));
+    if (moved.isEmpty())
+        qCWarning(lcApp) << "settings file cannot be parsed and could not be moved aside:"
+                         << store.file(HKEY_CURRENT_USER_IDX);
+    return moved;
+}
+
+void ReportSetAsideSettings(const QString& movedTo)
+{
+    if (!movedTo.isEmpty())
+        MsgBox(GetResText(kTextSetAside) + QStringLiteral("\r\n") + movedTo, vb::vbExclamation, ProgramTitle());
 }
 
 void WriteRegString(int hive, const QString& keyPath, const QString& valueName, const QString& text)

@@ -6,6 +6,7 @@
 // the device window use these same functions for their own values.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace reg {
@@ -49,9 +50,21 @@ void CreateRegKeyPath(int hive, const QString& keyPath);
 void CreateRegSubKey(int hive, const QString& parentPath, const QString& name);
 
 // Stores a value of the given type from the first `length` bytes of data. Failures show
-// "Fehler bei RegOpenKeyEx lResult=" or "Fehler bei RegSetValueEx lResult=" with the error code.
+// "Fehler bei RegOpenKeyEx lResult=" or "Fehler bei RegSetValueEx lResult=" with the error code,
+// except a settings file that cannot be written: that is said once per run (text 341 and the
+// file), and the value holds until the program ends.
 void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int type, const QByteArray& data,
                  int length);
+
+// Lets the next failed write say so again (a new run of the program; tests).
+void ForgetSettingsWriteReport();
+
+// At the start: a current user's settings file that cannot be parsed is renamed to
+// "<file>.broken-<yyyy-MM-ddTHHmm>" and the settings start from their defaults. Returns where the
+// file went; empty when it was fine, missing, unreadable or could not be renamed.
+QString SetAsideUnreadableSettings(const QDateTime& now);
+// Says where the file went (text 340 and the new name); nothing when movedTo is empty.
+void ReportSetAsideSettings(const QString& movedTo);
 
 // The program's title, used as the title of its message boxes and as the caption base.
 QString ProgramTitle();

@@ -4,10 +4,11 @@
 
 qint32 SystemComPorts::GetNumberOfComPorts()
 {
-    PortTable& table = PortTable::instance();
-    m_ports = table.availablePorts(32);
+    // One look at the system's ports (it stores newly found ones); the names below only read.
+    const QList<int> present = PortTable::instance().refresh();
+    m_ports = present.mid(0, 32);
     m_next = 0;
-    return table.numberOfPorts();
+    return static_cast<qint32>(present.size());
 }
 
 qint32 SystemComPorts::GetAvailableComPorts(qint32& portNumber, QString& portName)

@@ -1,6 +1,7 @@
 #include "app/frame/devicewindowplaceholder.h"
 
 #include "app/frame/basglobalsandinits.h"
+#include "app/frame/framelog.h"
 #include "app/frame/framestate.h"
 #include "app/frame/programfolder.h"
 #include "device_db/kyrdevinfo.h"
@@ -68,5 +69,6 @@ void DeviceWindowPlaceholder::Navigate(const QString& strStartingAddress, qint32
     try {
         m_printer.Navigate(strStartingAddress, mode);
     } catch (...) {
+        logSwallowedException("Navigate");
     }
 }

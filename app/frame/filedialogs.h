@@ -1,7 +1,7 @@
 #pragma once
 
-// The open and save dialogs of the frame. A cancelled dialog gives std::nullopt; the frame turns
-// that into error 32755 as its commands expect.
+// The open and save dialogs of the frame. A cancelled dialog gives std::nullopt; the frame's
+// commands then stop without a message.
 
 #include <QString>
 #include <QStringList>

@@ -127,7 +127,7 @@ void FrameState::GetRegSettings()
     m_comPort = readPort(QStringLiteral("PortNr"));
     m_comPort2 = readPort(QStringLiteral("PortNr2"));
 
-    // 6. Password. A clear value left by an older version is replaced by its hash at once.
+    // 6. Password. A value in the clear is replaced by its stored form at once.
     const QString check = ReadRegValue(HKCU, key, QStringLiteral("Check"));
     if (check.isEmpty() || password::isHashed(check)) {
         m_password = check;

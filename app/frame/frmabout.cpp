@@ -128,7 +128,24 @@ frmAbout::frmAbout(IDeviceLookup* devices, QWidget* parent)
     m_copyright[0]->setText(GetCopyright());
     m_copyright[1]->setText(GetResText(302));
     fillFirmwareList(devices);
-    resize(620, sizeHint().height());
+    fitFirmwareList();
+    resize(qMax(620, sizeHint().width()), sizeHint().height());
+}
+
+void frmAbout::fitFirmwareList()
+{
+    // Wide enough for the longest line and tall enough for every line: nothing to scroll.
+    int width = 0;
+    int height = 0;
+    for (int row = 0; row < m_firmware->count(); ++row) {
+        const QSize line = m_firmware->sizeHintForIndex(m_firmware->model()->index(row, 0));
+        width = qMax(width, line.width());
+        height += line.height() + m_firmware->spacing();
+    }
+    const int frame = 2 * m_firmware->frameWidth();
+    const int margin = m_firmware->fontMetrics().horizontalAdvance(QStringLiteral("  "));
+    m_firmware->setMinimumWidth(width + frame + margin);
+    m_firmware->setFixedHeight(height + frame + m_firmware->spacing());
 }
 
 void frmAbout::fillFirmwareList(IDeviceLookup* devices)

@@ -31,6 +31,7 @@ protected:
 
 private:
     void fillFirmwareList(IDeviceLookup* devices);
+    void fitFirmwareList();
 
     QListWidget* m_firmware;
     QPushButton* m_ok;

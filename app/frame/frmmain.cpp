@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/comports.h"
+#include "app/frame/framelog.h"
 #include "app/frame/frmabout.h"
 #include "app/frame/frmoptionen.h"
 #include "app/frame/framestate.h"
@@ -47,6 +48,51 @@ constexpr CaptionEntry kCaptions[] = {
     {"mnuPortSettings", 33}, {"mnuPassword", 34},    {"mnuLanguage", 35},    {"mnuLogging", 37},
     {"mnuLogEvents", 38},   {"mnuLogCurrents", 39},  {"mnuDemomode", 40},    {"mnuHelpMain", 41},
     {"mnuHelp", 42},        {"mnuManual", 44},
+};
+
+// What Config_Menu does with a menu item in a program state (0 start, 1 online, 2 offline after a
+// link or a load, 3 connecting or COM error).
+enum class MenuRule : char {
+    Keep,     // left as it is
+    On,
+    Off,
+    Saved,    // on while the mode's project file was saved or loaded
+    IxoMode,  // on in the interface-device mode
+};
+constexpr int kProgramStates = 4;
+
+struct MenuRow {
+    const char* item;
+    MenuRule rule[kProgramStates];            // by program state
+    MenuRule duringTransfer[kProgramStates];  // while a firmware transfer runs (not in state 0)
+};
+
+using enum MenuRule;
+// While a firmware transfer runs only the three top menus follow the state: open once the
+// transfer left the device offline, closed while it connects.
+constexpr MenuRow kMenuTable[] = {
+    //                     start    online  offline  connecting     during a transfer
+    {"mnuFile",           {Keep,    Keep,   On,      Keep},        {Keep, Keep, On, Off}},
+    {"mnuLoad",           {On,      Off,    On,      Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuSave",           {Off,     Saved,  Saved,   Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuSaveAs",         {IxoMode, On,     On,      Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuPrintPreview",   {IxoMode, On,     On,      Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuPrint",          {IxoMode, On,     On,      Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuExit",           {On,      Off,    On,      Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuDestSystem",     {Keep,    Keep,   On,      Keep},        {Keep, Keep, On, Off}},
+    {"mnuConnect",        {On,      Off,    On,      Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuDisconnect",     {Off,     On,     Off,     On},          {Keep, Keep, Keep, Keep}},
+    {"mnuCommand",        {Off,     On,     Off,     Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuCommands_0",     {Off,     On,     Off,     Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuCommands_1",     {Off,     On,     Off,     Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuCommands_3",     {Off,     On,     Off,     Off},         {Keep, Keep, Keep, Keep}},
+    {"mnuSettings",       {On,      On,     On,      Off},         {Keep, Keep, On, Off}},
+    {"mnuDeviceMode",     {Keep,    Off,    On,      Keep},        {Keep, Keep, Keep, Keep}},
+    {"mnuPortSettings",   {Keep,    Off,    On,      Keep},        {Keep, Keep, Keep, Keep}},
+    {"mnuPassword",       {Keep,    Off,    On,      Keep},        {Keep, Keep, Keep, Keep}},
+    {"mnuLanguage",       {Keep,    Off,    On,      Keep},        {Keep, Keep, Keep, Keep}},
+    {"mnuDemomode",       {Keep,    Off,    On,      Keep},        {Keep, Keep, Keep, Keep}},
+    {"mnuLogging",        {On,      On,     On,      Keep},        {Keep, Keep, Keep, Keep}},
 };
 
 QString menuCaption(int number)
@@ -210,7 +256,6 @@ void frmMainWindow::buildMenus()
         a->setVisible(i == 1);
         connect(a, &QAction::triggered, this, [this, i] { mnuPorts_Click(i); });
         m_portItems.append(a);
-        m_portTags.append(QString());
     }
     connect(addItem(settings, QStringLiteral("mnuPassword"), QStringLiteral("&Passwort")), &QAction::triggered, this,
             [this] { PasswordCommand(this); });
@@ -314,9 +359,11 @@ void frmMainWindow::closeEvent(QCloseEvent* event)
 void frmMainWindow::unloadFrame()
 {
     m_unloaded = true;
+    // Each step runs whatever happened in the one before; a failure is only logged.
     try {
         StatusUpdate(6, QString());
     } catch (...) {
+        logSwallowedException("unload: releasing the status bar");
     }
     try {
         if (m_deviceWindow)
@@ -325,15 +372,18 @@ void frmMainWindow::unloadFrame()
             if (w != this && w->isVisible())
                 w->close();
     } catch (...) {
+        logSwallowedException("unload: closing the device window and other windows");
     }
     try {
         Delete_TempFiles();
     } catch (...) {
+        logSwallowedException("unload: deleting the temporary print files");
     }
     try {
         frmMain().setIxoTextsSource({});
         Release_Languages();
     } catch (...) {
+        logSwallowedException("unload: releasing the language texts");
     }
 }
 
@@ -415,84 +465,24 @@ void frmMainWindow::showItem(const char* name, bool on)
         a->setVisible(on);
 }
 
-void frmMainWindow::Enable_Commands(bool enabled)
-{
-    for (const char* name : {"mnuCommand", "mnuCommands_0", "mnuCommands_1", "mnuCommands_3"})
-        enableItem(name, enabled);
-}
-
 void frmMainWindow::Config_Menu()
 {
     try {
         const FrameState& frame = frmMain();
         const qint32 state = frame.ProgramState();
-        const bool saved = frame.SavedIntoXML();
-        const auto setPrintItems = [this](bool on) {
-            enableItem("mnuSaveAs", on);
-            enableItem("mnuPrintPreview", on);
-            enableItem("mnuPrint", on);
-        };
-        const auto setSettingsItems = [this](bool on) {
-            for (const char* name : {"mnuDeviceMode", "mnuPortSettings", "mnuPassword", "mnuLanguage", "mnuDemomode"})
-                enableItem(name, on);
-        };
-
-        if (state != 0 && frame.bFW_Update()) {
-            // A firmware transfer is running: only the three top menus follow the state.
-            if (state == 2 || state == 3)
-                for (const char* name : {"mnuFile", "mnuDestSystem", "mnuSettings"})
-                    enableItem(name, state == 2);
+        if (state < 0 || state >= kProgramStates)
             return;
-        }
-        switch (state) {
-        case 0:
-            enableItem("mnuLoad", true);
-            enableItem("mnuSave", false);
-            setPrintItems(frame.DeviceMode() == 2);
-            enableItem("mnuExit", true);
-            enableItem("mnuConnect", true);
-            enableItem("mnuDisconnect", false);
-            Enable_Commands(false);
-            enableItem("mnuSettings", true);
-            enableItem("mnuLogging", true);
-            break;
-        case 1:
-            enableItem("mnuLoad", false);
-            enableItem("mnuSave", saved);
-            setPrintItems(true);
-            enableItem("mnuExit", false);
-            enableItem("mnuConnect", false);
-            enableItem("mnuDisconnect", true);
-            Enable_Commands(true);
-            enableItem("mnuSettings", true);
-            setSettingsItems(false);
-            enableItem("mnuLogging", true);
-            break;
-        case 2:
-            enableItem("mnuFile", true);
-            enableItem("mnuLoad", true);
-            enableItem("mnuSave", saved);
-            setPrintItems(true);
-            enableItem("mnuExit", true);
-            enableItem("mnuDestSystem", true);
-            enableItem("mnuConnect", true);
-            enableItem("mnuDisconnect", false);
-            Enable_Commands(false);
-            enableItem("mnuSettings", true);
-            setSettingsItems(true);
-            enableItem("mnuLogging", true);
-            break;
-        case 3:
-            enableItem("mnuLoad", false);
-            enableItem("mnuSave", false);
-            setPrintItems(false);
-            enableItem("mnuExit", false);
-            enableItem("mnuConnect", false);
-            enableItem("mnuDisconnect", true);
-            Enable_Commands(false);
-            enableItem("mnuSettings", false);
-            break;
-        default: break;
+        const bool transfer = state != 0 && frame.bFW_Update();
+        for (const MenuRow& row : kMenuTable) {
+            bool on = false;
+            switch (transfer ? row.duringTransfer[state] : row.rule[state]) {
+            case MenuRule::Keep: continue;
+            case MenuRule::On: on = true; break;
+            case MenuRule::Off: on = false; break;
+            case MenuRule::Saved: on = frame.SavedIntoXML(); break;
+            case MenuRule::IxoMode: on = frame.DeviceMode() == 2; break;
+            }
+            enableItem(row.item, on);
         }
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("Config_Menu"), e.number(), e.description());
@@ -569,20 +559,31 @@ void frmMainWindow::Check_Port(int index)
     }
 }
 
+std::optional<int> frmMainWindow::portNumber(int index) const
+{
+    if (index < 1 || index > m_portItems.size())
+        return std::nullopt;
+    const QVariant number = m_portItems[index - 1]->data();
+    if (!number.isValid())
+        return std::nullopt;
+    return number.toInt();
+}
+
 int frmMainWindow::Find_PortIndex(int port)
 {
-    for (int i = 1; i <= m_portTags.size(); ++i) {
-        const QString& tag = m_portTags[i - 1];
-        if (tag.isEmpty())
+    for (int i = 1; i <= m_portItems.size(); ++i) {
+        const std::optional<int> number = portNumber(i);
+        if (!number)
             break;
-        if (vb::Val(tag) == port)
+        if (*number == port)
             return i;
     }
     // Not listed: the first listed port takes its place. Without any port there is nothing to
     // take, and no item is checked.
-    if (m_portTags.isEmpty() || m_portTags.first().isEmpty())
+    const std::optional<int> first = portNumber(1);
+    if (!first)
         return 0;
-    Save_Port(static_cast<int>(vb::Val(m_portTags.first())));
+    Save_Port(*first);
     return 1;
 }
 
@@ -617,14 +618,14 @@ void frmMainWindow::Fill_PortMenu()
                 a->setEnabled(true);
                 a->setVisible(true);
                 a->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-                m_portTags[i - 1] = QString::number(number);
+                a->setData(number);
                 last = i;
             }
         }
         for (int i = last + 1; i <= kPortItems; ++i) {
             m_portItems[i - 1]->setEnabled(false);
             m_portItems[i - 1]->setVisible(false);
-            m_portTags[i - 1].clear();
+            m_portItems[i - 1]->setData(QVariant());
         }
     } catch (const vb::VbError& e) {
         MsgBox(QString::number(e.number()) + QLatin1Char(':') + e.description(), vb::vbOKOnly, ProgramTitle());
@@ -641,8 +642,8 @@ void frmMainWindow::mnuSettings_Open()
 void frmMainWindow::mnuPorts_Click(int index)
 {
     Check_Port(index);
-    if (index >= 1 && index <= m_portTags.size() && !m_portTags[index - 1].isEmpty())
-        Save_Port(static_cast<int>(vb::Val(m_portTags[index - 1])));
+    if (const std::optional<int> number = portNumber(index))
+        Save_Port(*number);
 }
 
 void SelectFrameLanguage()
@@ -651,6 +652,7 @@ void SelectFrameLanguage()
     const QString id = QString::number(frame.LanguageID());
     if (IResourceText* texts = frame.obKyrResText())
         texts->SelectLanguage2(id);
+    SelectQtTranslations(frame.LanguageID());
     WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Language"), id);
     frame.setstrStylesheet(ProgramFile(GetResText(9, QStringLiteral("Filename"))));
 }

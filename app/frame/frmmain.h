@@ -21,8 +21,9 @@ class QLabel;
 class QMenu;
 class QTemporaryDir;
 
-// Selects the frame's language identifier in the text object, remembers it in the settings and
-// sets the print stylesheet of that language. The frame's Set_Language also sets the help files.
+// Selects the frame's language identifier in the text object and in Qt's own texts, remembers it
+// in the settings and sets the print stylesheet of that language. The frame's Set_Language also
+// sets the help files.
 void SelectFrameLanguage();
 
 class frmMainWindow : public QMainWindow, public IFrameWindow {
@@ -79,9 +80,12 @@ public:
     void mnuHelp_Click();
     void mnuManual_Click();
 
-    // The temporary print files made so far.
+    // The temporary print files made so far (in the private print folder).
     const QStringList& tempFiles() const { return m_tempFiles; }
-    // Deletes every listed temporary file (each one tried) and forgets the list.
+    // The private print folder; empty while there is none.
+    QString tempFolderPath() const;
+    // Deletes every listed temporary file (each one tried), forgets the list and removes the
+    // private print folder.
     void Delete_TempFiles();
 
 protected:
@@ -98,9 +102,9 @@ private:
     void Check_Language();
     void Check_Port(int index);
     int Find_PortIndex(int port);
+    std::optional<int> portNumber(int index) const;  // the port of item index; none when unused
     void Save_Port(int port);
     void Fill_PortMenu();
-    void Enable_Commands(bool enabled);
     void Apply_Demomode();
     void openHelp(bool manual);
     void enableItem(const char* name, bool on);
@@ -112,6 +116,7 @@ private:
     void Add_TempFile(const QString& name);
     void printCommand(qint32 mode);
     QString tempFolder();
+    void removeEmptyTempFolder();
 
     Services m_services;
     IDeviceWindow* m_deviceWindow = nullptr;
@@ -121,8 +126,7 @@ private:
     QHash<QString, QAction*> m_items;
     QMenu* m_languageMenu = nullptr;
     QMenu* m_portMenu = nullptr;
-    QList<QAction*> m_portItems;      // items 1 to 32 at 0 to 31
-    QStringList m_portTags;           // the port number of each item, empty when unused
+    QList<QAction*> m_portItems;      // items 1 to 32 at 0 to 31; each listed one holds its port number as data
     QList<QAction*> m_languageItems;  // items 1.. at 0..
 
     QLabel* m_panels[7] = {};
@@ -135,6 +139,5 @@ private:
 
     bool m_firstDialog = true;
     QStringList m_tempFiles;
-    bool m_tempFilesExist = false;
     std::unique_ptr<QTemporaryDir> m_tempDir;
 };

@@ -3,6 +3,7 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/filedialogs.h"
+#include "app/frame/framelog.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/pathtext.h"
@@ -17,16 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
 const QString kOpenFilter = QStringLiteral("All Files (*.*)|*.*|XML Files (*.xml)|*.xml");
 const QString kSaveFilter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
-
-[[noreturn]] void raiseCancel()
-{
-    throw vb::VbError(vb::ErrCancel, QStringLiteral("Cancel was selected."));
-}
 
 IMainControl* mainControl(IDeviceWindow* window)
 {
@@ -58,7 +55,7 @@ void frmMainWindow::mnuLoad_Click()
         const std::optional<QString> chosen =
             m_services.dialogs ? m_services.dialogs->ShowOpen(this, setup) : std::nullopt;
         if (!chosen)
-            raiseCancel();
+            return;  // cancelled: nothing to do, nothing to say
         const QString file = *chosen;
 
         if (!QFileInfo(file).isFile()) {
@@ -115,7 +112,7 @@ void frmMainWindow::mnuSaveAs_Click()
         const std::optional<QString> chosen =
             m_services.dialogs ? m_services.dialogs->ShowSave(this, setup) : std::nullopt;
         if (!chosen)
-            raiseCancel();
+            return;  // cancelled: nothing to do, nothing to say
         const QString file = *chosen;
         if (file.isEmpty())
             return;
@@ -153,15 +150,32 @@ QString frmMainWindow::tempFolder()
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestavo-print-XXXXXX"));
         if (!dir->isValid())
             return QString();
+        // Removed by Delete_TempFiles (or by the print command that wrote nothing into it).
         dir->setAutoRemove(false);
         m_tempDir = std::move(dir);
     }
     return m_tempDir->path();
 }
 
+QString frmMainWindow::tempFolderPath() const
+{
+    return m_tempDir ? m_tempDir->path() : QString();
+}
+
+void frmMainWindow::removeEmptyTempFolder()
+{
+    if (m_tempDir && m_tempFiles.isEmpty()) {
+        m_tempDir->remove();
+        m_tempDir.reset();
+    }
+}
+
 void frmMainWindow::printCommand(qint32 mode)
 {
     const QString procedure = mode == 1 ? QStringLiteral("mnuPrint_Click") : QStringLiteral("mnuPrintPreview_Click");
+    // The private folder is made for the page about to be written; when no page came of it, it
+    // goes again at once.
+    const auto dropEmptyFolder = qScopeGuard([this] { removeEmptyTempFolder(); });
     try {
         const QString folder = tempFolder();
         if (folder.isEmpty())
@@ -183,27 +197,21 @@ void frmMainWindow::printCommand(qint32 mode)
 
 void frmMainWindow::Add_TempFile(const QString& name)
 {
-    if (!m_tempFilesExist) {
-        m_tempFiles = QStringList{name};
-        m_tempFilesExist = true;
-        return;
-    }
     if (!m_tempFiles.contains(name))
         m_tempFiles.append(name);
 }
 
 void frmMainWindow::Delete_TempFiles()
 {
-    if (!m_tempFilesExist)
-        return;
     // Every file is tried, whatever happened to the one before.
     for (const QString& name : std::as_const(m_tempFiles))
-        if (!name.isEmpty())
-            QFile::remove(name);
+        if (!name.isEmpty() && !QFile::remove(name) && QFileInfo::exists(name))
+            qCWarning(lcApp) << "temporary print file could not be deleted:" << name;
     m_tempFiles.clear();
-    m_tempFilesExist = false;
+    // The private print folder goes with whatever is left in it.
     if (m_tempDir) {
-        QDir().rmdir(m_tempDir->path());
+        if (!m_tempDir->remove())
+            qCWarning(lcApp) << "temporary print folder could not be removed:" << m_tempDir->path();
         m_tempDir.reset();
     }
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 frmOptionen::OpenFileDialog& openFileDialog()
@@ -76,7 +77,9 @@ frmOptionen::frmOptionen(QWidget* parent)
             WriteRegDWord(HKEY_CURRENT_USER_IDX, frmMain().REGISTRY_SUBKEY(), kExportDialog, on ? 1 : 0);
     });
 
-    // Load: the export flag, written as 1 when missing.
+    // Load: the export flag, written as 1 when missing. setChecked below emits toggled, whose
+    // handler would write the flag straight back; the handler skips while this load runs.
+    const QScopedValueRollback loading(m_loading, true);
     const QString key = frmMain().REGISTRY_SUBKEY();
     QString flag = ReadRegValue(HKEY_CURRENT_USER_IDX, key, kExportDialog);
     if (flag.isEmpty()) {
@@ -85,7 +88,6 @@ frmOptionen::frmOptionen(QWidget* parent)
     }
     if (flag == QLatin1String("0") || flag == QLatin1String("1"))
         m_showPath->setChecked(flag == QLatin1String("1"));
-    m_loading = false;
 }
 
 void frmOptionen::setZandrixFileName(const QString& path)

@@ -37,7 +37,7 @@ private:
     QCheckBox* m_showPath;
     QLabel* m_label;
     QString m_fileName;
-    bool m_loading = true;
+    bool m_loading = false;
 };
 
 // The frame's options command: shows the dialog with the stored workbook path and stores a

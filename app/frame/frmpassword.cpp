@@ -1,10 +1,12 @@
 #include "app/frame/frmpassword.h"
 
 #include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
 #include "app/frame/dialogcommon.h"
 #include "app/frame/framestate.h"
 #include "app/frame/passwordhash.h"
 #include "platform/messageservice.h"
+#include "platform/registry.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -39,7 +41,14 @@ frmPassword::frmPassword(QWidget* parent)
 
 void frmPassword::cmdOK_Click()
 {
-    if (password::verify(m_entry->text(), frmMain().Password())) {
+    const QString stored = frmMain().Password();
+    if (password::verify(m_entry->text(), stored)) {
+        // A stored value of an earlier form (or with fewer iterations) is written anew.
+        if (password::needsRehash(stored)) {
+            const QString renewed = password::hash(m_entry->text());
+            frmMain().setPassword(renewed);
+            WriteRegString(HKEY_CURRENT_USER_IDX, frmMain().REGISTRY_SUBKEY(), QStringLiteral("Check"), renewed);
+        }
         m_succeeded = true;
         m_entry->clear();
         accept();

@@ -1,11 +1,16 @@
 #include "app/frame/languagetexts.h"
 
+#include "app/frame/framelog.h"
 #include "app/frame/framestate.h"
 #include "app/frame/programfolder.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 #include "texts/resourcetext.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <algorithm>
 #include <limits>
 
@@ -14,6 +19,30 @@ std::unique_ptr<ResourceTextObject>& ownedTexts()
 {
     static std::unique_ptr<ResourceTextObject> texts;
     return texts;
+}
+
+std::unique_ptr<QTranslator>& qtTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+// The language of a language identifier (its low ten bits name the primary language).
+QLocale::Language languageOf(qint32 languageId)
+{
+    switch (languageId & 0x3ff) {
+    case 0x05: return QLocale::Czech;
+    case 0x07: return QLocale::German;
+    case 0x09: return QLocale::English;
+    case 0x0a: return QLocale::Spanish;
+    case 0x0c: return QLocale::French;
+    case 0x10: return QLocale::Italian;
+    case 0x13: return QLocale::Dutch;
+    case 0x15: return QLocale::Polish;
+    case 0x16: return QLocale::Portuguese;
+    case 0x19: return QLocale::Russian;
+    default: return QLocale::AnyLanguage;
+    }
 }
 
 int16_t position(int n)
@@ -72,6 +101,26 @@ void Get_Languages()
     } catch (const std::exception& e) {
         MessageService::instance().showError(QStringLiteral("Get_Languages"), 7, QString::fromUtf8(e.what()), 0);
     }
+}
+
+void SelectQtTranslations(qint32 languageId)
+{
+    std::unique_ptr<QTranslator>& current = qtTranslator();
+    if (current) {
+        QCoreApplication::removeTranslator(current.get());
+        current.reset();
+    }
+    const QLocale::Language language = languageOf(languageId);
+    if (language == QLocale::AnyLanguage || language == QLocale::English)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        qCWarning(lcApp) << "no Qt translation for" << QLocale::languageToString(language) << "in" << folder;
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    current = std::move(translator);
 }
 
 void Release_Languages()

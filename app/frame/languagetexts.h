@@ -32,3 +32,8 @@ private:
 void Get_Languages();
 // Takes the text object from the frame and releases it; lookups give "?" afterwards.
 void Release_Languages();
+
+// Loads Qt's own translations (standard buttons, file and print dialogs) for a language
+// identifier such as 1031 from Qt's translations folder, replacing those of the language before.
+// English, an unknown identifier or a missing translation file leave Qt's own English texts.
+void SelectQtTranslations(qint32 languageId);

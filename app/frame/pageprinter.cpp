@@ -1,5 +1,7 @@
 #include "app/frame/pageprinter.h"
 
+#include "app/frame/framelog.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <memory>
 #include <QDate>
@@ -91,6 +93,7 @@ void PagePrinter::DocumentComplete()
         else if (m_mode == 1)
             PrintPage();
     } catch (...) {
+        logSwallowedException(m_mode == 0 ? "print preview" : "print");
     }
 }
 

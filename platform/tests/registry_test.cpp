@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,4 +82,112 @@ TEST_F(RegistryTest, DeleteValueAndKey)
     EXPECT_FALSE(reg.readValue(1, "Software\\K\\LogEvents", "Sep"));
     EXPECT_TRUE(reg.deleteKey(1, "Software\\K"));
     EXPECT_FALSE(reg.keyExists(1, "Software\\K\\LogEvents"));
+}
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files the INI reader cannot parse in full. Each holds one good value besides the fault.
+struct BadFile {
+    const char* name;
+    QByteArray bytes;
+};
+const BadFile kBadFiles[] = {
+    {"line without =", "[software]\nkestavo\\v_language=s:1031\nthis line has no equals sign\n"},
+    {"unterminated section", "[software\nkestavo\\v_language=s:1031\n"},
+    {"NUL byte", QByteArray("[software]\nkestavo\\v_language=s:1031\n") + QByteArray(1, '\0') + "\n"},
+    {"binary garbage", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 20)},
+};
+const QString kKey = QStringLiteral("Software\\Kestavo");
+} // namespace
+
+TEST_F(RegistryTest, WritesToAFileWithAnUnparseableLineAreJudgedByTheirOwnResult)
+{
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        writeFile(dir.filePath("cu.ini"), bad.bytes);
+        RegistryStore store;
+        store.setFiles(dir.filePath("cr.ini"), dir.filePath("cu.ini"), dir.filePath("lm.ini"));
+        EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Unparseable);
+        // Every write reaches the file and says so, the first and the later ones.
+        ASSERT_TRUE(store.createKey(1, kKey));
+        for (const char* value : {"1033", "1031", "1033"})
+            EXPECT_TRUE(store.writeString(1, kKey, "Language", QString::fromLatin1(value))) << value;
+        EXPECT_TRUE(store.writeDWord(1, kKey, "Count", 3));
+        RegistryStore reader;
+        reader.setFiles(dir.filePath("cr.ini"), dir.filePath("cu.ini"), dir.filePath("lm.ini"));
+        EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1033");
+        EXPECT_EQ(reader.readValue(1, kKey, "Count")->dword, 3u);
+    }
+}
+
+TEST_F(RegistryTest, UnparseableFileIsMovedAsideWhole)
+{
+    const QString file = dir.filePath("cu.ini");
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        writeFile(file, bad.bytes);
+        RegistryStore store;
+        store.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+        store.readValue(1, kKey, "Language");  // the hive was read before the check
+        ASSERT_EQ(store.checkFile(1), RegistryStore::FileCheck::Unparseable);
+
+        const QString moved = store.moveFileAside(1, "2026-12-13T2150");
+        ASSERT_FALSE(moved.isEmpty());
+        EXPECT_EQ(readFile(moved), bad.bytes) << "kept byte for byte";
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Readable);
+        EXPECT_FALSE(store.readValue(1, kKey, "Language")) << "the hive starts from nothing";
+        ASSERT_TRUE(store.createKey(1, kKey));
+        ASSERT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+        EXPECT_EQ(readFile(moved), bad.bytes) << "the new settings go to a new file";
+    }
+    // Four files moved aside in the same minute: each has its own name.
+    QStringList names = QDir(dir.path()).entryList({"cu.ini.broken-*"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(names, (QStringList{"cu.ini.broken-2026-12-13T2150", "cu.ini.broken-2026-12-13T2150-2",
+                                  "cu.ini.broken-2026-12-13T2150-3", "cu.ini.broken-2026-12-13T2150-4"}));
+
+    // Good, missing and read-only hives are not moved.
+    RegistryStore store;
+    store.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+    EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Readable);  // written above
+    EXPECT_EQ(store.checkFile(0), RegistryStore::FileCheck::Readable);  // missing
+    writeFile(dir.filePath("lm.ini"), kBadFiles[0].bytes);
+    EXPECT_TRUE(store.moveFileAside(2, "x").isEmpty());
+    EXPECT_TRUE(store.moveFileAside(0, "x").isEmpty());
+}
+
+TEST_F(RegistryTest, UnwritableFileFailsEachWriteUntilItCanBeWrittenAgain)
+{
+    // A folder where the file should be: no write can replace it, not even as root.
+    const QString file = dir.filePath("cu.ini");
+    ASSERT_TRUE(QDir().mkpath(file));
+    RegistryStore store;
+    store.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+    EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Unreadable);
+    EXPECT_TRUE(store.moveFileAside(1, "x").isEmpty()) << "an unreadable file is not moved";
+
+    EXPECT_FALSE(store.createKey(1, kKey));
+    for (const char* value : {"1033", "1031"})
+        EXPECT_FALSE(store.writeString(1, kKey, "Language", QString::fromLatin1(value))) << value;
+    EXPECT_EQ(store.readValue(1, kKey, "Language")->text, "1031") << "the value holds for this run";
+
+    // Once the file can be written again, the next write succeeds and says so.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_TRUE(store.writeString(1, kKey, "Language", "1036"));
+    RegistryStore reader;
+    reader.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+    EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1036");
+    EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
 }

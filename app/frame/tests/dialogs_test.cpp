@@ -17,6 +17,7 @@
 #include "testsupport/eventloop.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -188,6 +190,48 @@ TEST_F(Dialogs, PasswordPromptAcceptsOnlyThePassword)
     EXPECT_FALSE(cancelled.PasswordSucceeded());
 }
 
+TEST_F(Dialogs, PasswordCheckRenewsAStoredValueOfTheEarlierForm)
+{
+    // "sha256$<salt>$<hash>": one SHA-256 over the salt bytes and the password's UTF-8 bytes.
+    const QByteArray salt = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(QByteArrayLiteral("Abc123"));
+    const QString earlier = QStringLiteral("sha256$") + QString::fromLatin1(salt.toHex()) + QLatin1Char('$')
+        + QString::fromLatin1(h.result().toHex());
+    ASSERT_TRUE(RegistryStore::instance().createKey(1, kKey));
+    ASSERT_TRUE(RegistryStore::instance().writeString(1, kKey, QStringLiteral("Check"), earlier));
+    frmMain().setPassword(earlier);
+
+    // A wrong entry changes nothing.
+    frmPassword wrong;
+    wrong.show();
+    QTest::keyClicks(child<QLineEdit>(&wrong, "txtPassword"), QStringLiteral("abc123"));
+    QTest::mouseClick(child<QPushButton>(&wrong, "cmdOK"), Qt::LeftButton);
+    EXPECT_FALSE(wrong.PasswordSucceeded());
+    EXPECT_EQ(frmMain().Password(), earlier);
+    EXPECT_EQ(ReadRegValue(1, kKey, QStringLiteral("Check")), earlier);
+
+    // The right one passes, and the value is stored anew in the current form.
+    frmPassword prompt;
+    prompt.show();
+    QTest::keyClicks(child<QLineEdit>(&prompt, "txtPassword"), QStringLiteral("Abc123"));
+    QTest::mouseClick(child<QPushButton>(&prompt, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(prompt.PasswordSucceeded());
+    const QString renewed = ReadRegValue(1, kKey, QStringLiteral("Check"));
+    EXPECT_TRUE(renewed.startsWith(QStringLiteral("pbkdf2-sha256$210000$"))) << renewed.toStdString();
+    EXPECT_EQ(frmMain().Password(), renewed);
+    EXPECT_TRUE(password::verify(QStringLiteral("Abc123"), renewed));
+
+    // A current value is left as it is by the next check.
+    frmPassword again;
+    again.show();
+    QTest::keyClicks(child<QLineEdit>(&again, "txtPassword"), QStringLiteral("Abc123"));
+    QTest::mouseClick(child<QPushButton>(&again, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(again.PasswordSucceeded());
+    EXPECT_EQ(ReadRegValue(1, kKey, QStringLiteral("Check")), renewed);
+}
+
 TEST_F(Dialogs, NewPasswordRules)
 {
     for (int n : {208, 211, 212, 213})
@@ -238,7 +282,7 @@ TEST_F(Dialogs, NewPasswordRules)
             EXPECT_TRUE(password::verify(entryText, check)) << c.entry;
             // Only the salted hash is stored (a hex hash may contain "abcd" by chance, so compare
             // the fields, not substrings).
-            EXPECT_TRUE(check.startsWith(QStringLiteral("sha256$"))) << "never stored in the clear";
+            EXPECT_TRUE(check.startsWith(QStringLiteral("pbkdf2-sha256$210000$"))) << "never stored in the clear";
             EXPECT_FALSE(check.split(QLatin1Char('$')).contains(entryText)) << "never stored in the clear";
             EXPECT_EQ(frmMain().Password(), check);
         }
@@ -463,6 +507,32 @@ TEST_F(AboutTest, ListsTheFirmwareRangesAndTheModelTexts)
     frmAbout other(&devices);
     EXPECT_EQ(child<QLabel>(&other, "lblAddress_0")->text(), QString()) << "text 82 does not exist here";
     EXPECT_TRUE(child<QLabel>(&other, "Image1_0")->isVisibleTo(&other));
+}
+
+TEST_F(AboutTest, FirmwareListShowsItsLongestLineWithoutScrolling)
+{
+    // Both ranges of every frame size: the longest lines the list holds.
+    for (const char* frame : {"BG2", "BG3", "BG4"}) {
+        devices.ranges[QString::fromLatin1(frame)] = {QStringLiteral("10.10.10"), QStringLiteral("12.11.17")};
+        devices.ranges[QString::fromLatin1(frame) + QStringLiteral("NA")] = {QStringLiteral("10.10.10"),
+                                                                               QStringLiteral("12.11.17")};
+    }
+    devices.fileVersion = QStringLiteral("12.345");
+    frmAbout about(&devices);
+    about.show();
+    QApplication::processEvents();
+
+    auto* list = child<QListWidget>(&about, "lstFirmware");
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "no line needs scrolling";
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "every line is in view";
+    const QRect view = list->viewport()->rect();
+    for (int i = 0; i < list->count(); ++i) {
+        SCOPED_TRACE(list->item(i)->text().toStdString());
+        const QRect line = list->visualItemRect(list->item(i));
+        const int textWidth = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+        EXPECT_TRUE(view.contains(line.topLeft()) && view.right() >= line.left() + textWidth);
+    }
+    EXPECT_TRUE(about.rect().contains(list->geometry())) << "the box holds the whole list";
 }
 
 TEST_F(AboutTest, WithoutDeviceDatabaseTheLoadReportsAndGoesOn)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -190,10 +191,51 @@ TEST_F(FrameWindowTest, DeletingTemporaryFilesGoesOnPastOneThatCannotBeDeleted)
     const QString page = frame->tempFiles()[1];
     ASSERT_TRUE(QFile::exists(page));
 
-    frame->close();  // the shutdown deletes them
-    EXPECT_TRUE(QFileInfo(stuck).isDir());
+    const QString folder = frame->tempFolderPath();
+    ASSERT_EQ(QFileInfo(stuck).absolutePath(), folder);
+
+    frame->close();  // the shutdown deletes them, and the private folder with what is left in it
     EXPECT_FALSE(QFile::exists(page));
-    QDir(QFileInfo(stuck).absolutePath()).removeRecursively();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(FrameWindowTest, PrintThatWroteNoPageLeavesNoFolderBehind)
+{
+    // A temporary folder of this test's own, so that only this frame's print folders are in it.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restoreTmp = qScopeGuard([&] {
+        if (savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    });
+    ASSERT_EQ(QDir::tempPath(), QDir(temp.path()).canonicalPath());
+    const auto newFolders = [&] {
+        return QDir(temp.path()).entryList({QStringLiteral("kestavo-print-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    loadFrame(2);
+
+    // The project file could not be written: no page, and no folder either.
+    files.writes = false;
+    frame->mnuPrint_Click();
+    frame->mnuPrintPreview_Click();
+    EXPECT_TRUE(frame->tempFiles().isEmpty());
+    EXPECT_TRUE(frame->tempFolderPath().isEmpty());
+    EXPECT_TRUE(newFolders().isEmpty()) << newFolders().join(u' ').toStdString();
+
+    // A page was written: the folder exists until the frame closes.
+    files.writes = true;
+    frame->mnuPrintPreview_Click();
+    ASSERT_EQ(newFolders().size(), 1);
+    files.writes = false;
+    frame->mnuPrint_Click();  // a later failure keeps the folder of the earlier page
+    EXPECT_EQ(newFolders().size(), 1);
+    frame->close();
+    EXPECT_TRUE(newFolders().isEmpty()) << newFolders().join(u' ').toStdString();
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)

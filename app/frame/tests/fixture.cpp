@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "app/frame/basregistry.h"
 #include "platform/registry.h"
 
 namespace {
@@ -14,6 +15,7 @@ void FrameTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     pointStoreAt(RegistryStore::instance(), dir);
+    ForgetSettingsWriteReport();
     frmMain() = FrameState();
     frmMain().setREGISTRY_SUBKEY(kKey);
     frmMain().setobKyrResText(&texts);

@@ -12,70 +12,152 @@
 #include "app/frame/framestate.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <map>
 
 namespace {
-// Items whose enabled state the menu table decides.
+// Items whose enabled state Config_Menu decides.
 const QStringList kMenuItems = {
-    QStringLiteral("mnuFile"),        QStringLiteral("mnuLoad"),       QStringLiteral("mnuSave"),
+    QStringLiteral("mnuFile"),        QStringLiteral("mnuLoad"),         QStringLiteral("mnuSave"),
     QStringLiteral("mnuSaveAs"),      QStringLiteral("mnuPrintPreview"), QStringLiteral("mnuPrint"),
-    QStringLiteral("mnuExit"),        QStringLiteral("mnuDestSystem"), QStringLiteral("mnuConnect"),
-    QStringLiteral("mnuDisconnect"),  QStringLiteral("mnuCommand"),    QStringLiteral("mnuCommands_3"),
-    QStringLiteral("mnuSettings"),    QStringLiteral("mnuDeviceMode"), QStringLiteral("mnuPortSettings"),
-    QStringLiteral("mnuPassword"),    QStringLiteral("mnuLanguage"),   QStringLiteral("mnuDemomode"),
-    QStringLiteral("mnuLogging"),
+    QStringLiteral("mnuExit"),        QStringLiteral("mnuDestSystem"),   QStringLiteral("mnuConnect"),
+    QStringLiteral("mnuDisconnect"),  QStringLiteral("mnuCommand"),      QStringLiteral("mnuCommands_0"),
+    QStringLiteral("mnuCommands_1"),  QStringLiteral("mnuCommands_3"),   QStringLiteral("mnuSettings"),
+    QStringLiteral("mnuDeviceMode"),  QStringLiteral("mnuPortSettings"), QStringLiteral("mnuPassword"),
+    QStringLiteral("mnuLanguage"),    QStringLiteral("mnuDemomode"),     QStringLiteral("mnuLogging"),
 };
+const QStringList kDeviceSettings = {QStringLiteral("mnuDeviceMode"), QStringLiteral("mnuPortSettings"),
+                                     QStringLiteral("mnuPassword"), QStringLiteral("mnuLanguage"),
+                                     QStringLiteral("mnuDemomode")};
+const QStringList kCommands = {QStringLiteral("mnuCommand"), QStringLiteral("mnuCommands_0"),
+                               QStringLiteral("mnuCommands_1"), QStringLiteral("mnuCommands_3")};
 
-struct MenuCase {
+struct Situation {
     int mode;
     int state;
-    bool fwUpdate;
-    bool saved;
-    // One character per item of kMenuItems: '1' on, '0' off, 'u' unchanged.
-    const char* expected;
+    bool fwUpdate = false;
+    bool saved = false;
 };
 
-// Columns: File Load Save SaveAs Preview Print Exit Dest Connect Disconnect Command Cmd3 Settings
-//          DeviceMode PortSettings Password Language Demomode Logging
-const MenuCase kMenuCases[] = {
-    {1, 0, false, true,  "u100001u1000" "1uuuuu1"},
-    {2, 0, false, false, "u101111u1000" "1uuuuu1"},
-    {2, 0, true,  false, "u101111u1000" "1uuuuu1"},  // state 0 ignores a firmware transfer
-    {1, 1, false, true,  "u011110u0111" "1000001"},
-    {1, 1, false, false, "u001110u0111" "1000001"},
-    {1, 2, false, true,  "111111111000" "1111111"},
-    {2, 2, false, false, "110111111000" "1111111"},
-    {1, 3, false, true,  "u000000u0100" "0uuuuuu"},
-    {2, 1, true,  true,  "uuuuuuuuuuuu" "uuuuuuu"},  // a firmware transfer freezes the menus
-    {2, 2, true,  true,  "1uuuuuu1uuuu" "1uuuuuu"},
-    {2, 3, true,  true,  "0uuuuuu0uuuu" "0uuuuuu"},
-    {1, 7, false, true,  "uuuuuuuuuuuu" "uuuuuuu"},
+class MenuRules : public FrameWindowTest {
+protected:
+    // What Config_Menu does with each item in a situation: on, off, or left as it was (nullopt).
+    std::map<QString, std::optional<bool>> decide(const Situation& s)
+    {
+        frmMain().setDeviceMode(s.mode);
+        frmMain().setProgramState(s.state);
+        frmMain().setbFW_Update(s.fwUpdate);
+        frmMain().setSavedIntoXML(s.saved);
+        std::map<QString, bool> after[2];
+        for (const bool before : {false, true}) {
+            for (const QString& name : kMenuItems) {
+                frame->item(name)->setVisible(true);  // a hidden action reads as disabled
+                frame->item(name)->setEnabled(before);
+            }
+            frame->Config_Menu();
+            for (const QString& name : kMenuItems)
+                after[before][name] = frame->item(name)->isEnabled();
+        }
+        std::map<QString, std::optional<bool>> out;
+        for (const QString& name : kMenuItems) {
+            if (after[0][name] == after[1][name])
+                out[name] = after[0][name];
+            else
+                out[name] = std::nullopt;
+        }
+        return out;
+    }
+    static std::string describe(const Situation& s)
+    {
+        return QStringLiteral("mode %1 state %2 transfer %3 saved %4")
+            .arg(s.mode).arg(s.state).arg(s.fwUpdate).arg(s.saved).toStdString();
+    }
 };
+
+std::vector<Situation> allSituations(std::initializer_list<int> states, bool transfer)
+{
+    std::vector<Situation> out;
+    for (int state : states)
+        for (int mode : {1, 2})
+            for (bool saved : {false, true})
+                out.push_back({mode, state, transfer, saved});
+    return out;
+}
 } // namespace
 
-TEST_F(FrameWindowTest, MenuStatesFollowProgramStateDeviceModeAndFirmwareTransfer)
+TEST_F(MenuRules, OnlineOrConnectingTheProgramStaysWithTheDevice)
 {
     loadFrame(1);
-    for (const MenuCase& c : kMenuCases) {
-        for (const bool before : {true, false}) {
-            SCOPED_TRACE(QStringLiteral("mode %1 state %2 fw %3 saved %4 before %5")
-                             .arg(c.mode).arg(c.state).arg(c.fwUpdate).arg(c.saved).arg(before).toStdString());
-            frmMain().setDeviceMode(c.mode);
-            frmMain().setProgramState(c.state);
-            frmMain().setbFW_Update(c.fwUpdate);
-            frmMain().setSavedIntoXML(c.saved);
-            for (const QString& name : kMenuItems)
-                frame->item(name)->setEnabled(before);
-            frame->Config_Menu();
-            for (int i = 0; i < kMenuItems.size(); ++i) {
-                const char e = c.expected[i];
-                const bool want = e == 'u' ? before : e == '1';
-                EXPECT_EQ(frame->item(kMenuItems[i])->isEnabled(), want) << kMenuItems[i].toStdString();
-            }
+    for (const Situation& s : allSituations({1, 3}, false)) {
+        SCOPED_TRACE(describe(s));
+        auto d = decide(s);
+        for (const char* name : {"mnuExit", "mnuLoad", "mnuConnect"})
+            EXPECT_EQ(d[QString::fromLatin1(name)], false) << name;
+        EXPECT_EQ(d[QStringLiteral("mnuDisconnect")], true);
+        if (s.state == 1) {
+            for (const QString& name : kDeviceSettings)
+                EXPECT_EQ(d[name], false) << name.toStdString();
+        } else {
+            EXPECT_EQ(d[QStringLiteral("mnuSettings")], false) << "no settings while connecting";
         }
     }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MenuRules, SaveFollowsTheProjectFileAndCommandsNeedALink)
+{
+    loadFrame(1);
+    for (const Situation& s : allSituations({0, 1, 2, 3}, false)) {
+        SCOPED_TRACE(describe(s));
+        auto d = decide(s);
+        const bool dataPresent = s.state == 1 || s.state == 2;
+        EXPECT_EQ(d[QStringLiteral("mnuSave")], dataPresent && s.saved);
+        for (const QString& name : kCommands)
+            EXPECT_EQ(d[name], s.state == 1) << name.toStdString();
+        // Save as, preview and print: with data; at the start only for the interface device.
+        const bool printable = dataPresent || (s.state == 0 && s.mode == 2);
+        for (const char* name : {"mnuSaveAs", "mnuPrintPreview", "mnuPrint"})
+            EXPECT_EQ(d[QString::fromLatin1(name)], printable) << name;
+        EXPECT_NE(d[QStringLiteral("mnuConnect")], d[QStringLiteral("mnuDisconnect")]);
+    }
+}
+
+TEST_F(MenuRules, OfflineEverythingButTheLinkCommandsIsOpen)
+{
+    loadFrame(1);
+    for (const Situation& s : allSituations({2}, false)) {
+        SCOPED_TRACE(describe(s));
+        auto d = decide(s);
+        for (const QString& name : kMenuItems) {
+            const bool off = kCommands.contains(name) || name == QLatin1String("mnuDisconnect")
+                || (name == QLatin1String("mnuSave") && !s.saved);
+            EXPECT_EQ(d[name], !off) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(MenuRules, FirmwareTransferMovesOnlyTheTopMenus)
+{
+    loadFrame(2);
+    const QStringList top = {QStringLiteral("mnuFile"), QStringLiteral("mnuDestSystem"), QStringLiteral("mnuSettings")};
+    for (const Situation& s : allSituations({1, 2, 3}, true)) {
+        SCOPED_TRACE(describe(s));
+        auto d = decide(s);
+        for (const QString& name : kMenuItems) {
+            std::optional<bool> want;
+            if (top.contains(name) && s.state != 1)
+                want = s.state == 2;
+            EXPECT_EQ(d[name], want) << name.toStdString();
+        }
+    }
+    // The start state ignores the transfer flag; an unknown state changes nothing.
+    EXPECT_EQ(decide({2, 0, true, false}), decide({2, 0, false, false}));
+    for (const auto& [name, rule] : decide({1, 7, false, true}))
+        EXPECT_EQ(rule, std::nullopt) << name.toStdString();
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -205,6 +287,27 @@ TEST_F(FrameWindowTest, LanguageSwitchRecaptionsEveryMenu)
     EXPECT_EQ(device.calls, QStringList{QStringLiteral("Change_Language")});
 }
 
+TEST_F(FrameWindowTest, QtsOwnDialogTextsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto boxButton = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    loadFrame(1);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+
+    frame->mnuLanguages_Click(2);  // 1031
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(boxButton(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+
+    frame->mnuLanguages_Click(1);  // 1033
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(boxButton(), QStringLiteral("Cancel"));
+}
+
 TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
 {
     struct Case {
@@ -246,6 +349,9 @@ TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
                 ++visible;
                 EXPECT_TRUE(a->isEnabled());
                 EXPECT_EQ(a->text(), QStringLiteral("COM%1").arg(c.ports[i - 1]));
+                EXPECT_EQ(a->data(), QVariant(c.ports[i - 1])) << "the item carries its port number";
+            } else {
+                EXPECT_FALSE(a->data().isValid()) << "an unused item carries no port";
             }
             if (a->isChecked())
                 checked = checked ? -1 : i;

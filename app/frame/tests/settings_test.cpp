@@ -4,6 +4,7 @@
 #include "app/frame/passwordhash.h"
 #include "platform/registry.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
@@ -124,36 +125,115 @@ TEST_F(Settings, PortValuesTooLargeToReadFallBackToPortOne)
     EXPECT_EQ(messages.count(), 0);
 }
 
-TEST_F(Settings, ClearPasswordIsReplacedByItsHash)
+TEST_F(Settings, ClearPasswordIsReplacedByItsStoredForm)
 {
     setUser(QStringLiteral("Check"), QStringLiteral("Secret7"));
     frmMain().GetRegSettings();
 
     const QString stored = user(QStringLiteral("Check"));
-    EXPECT_TRUE(stored.startsWith(QStringLiteral("sha256$"))) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$210000$"))) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("Secret7")));
     EXPECT_EQ(frmMain().Password(), stored);
     EXPECT_TRUE(password::verify(QStringLiteral("Secret7"), stored));
 
-    // A hashed value is read as it is.
+    // A stored form is read as it is, the earlier salted form too (the check renews that one).
     frmMain().GetRegSettings();
     EXPECT_EQ(user(QStringLiteral("Check")), stored);
-    EXPECT_EQ(frmMain().Password(), stored);
+    const QString earlier = QStringLiteral("sha256$00112233445566778899aabbccddeeff$") + QString(64, QLatin1Char('0'));
+    setUser(QStringLiteral("Check"), earlier);
+    frmMain().GetRegSettings();
+    EXPECT_EQ(user(QStringLiteral("Check")), earlier);
+    EXPECT_EQ(frmMain().Password(), earlier);
 }
 
-TEST(PasswordHash, SaltedHashVerifiesOnlyTheSamePassword)
+TEST(PasswordHash, Pbkdf2MatchesPublishedVectors)
 {
-    const QString a = password::hash(QStringLiteral("abc123"));
-    const QString b = password::hash(QStringLiteral("abc123"));
-    EXPECT_NE(a, b) << "each hash has its own salt";
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^sha256\\$[0-9a-f]{32}\\$[0-9a-f]{64}$")).match(a).hasMatch());
+    // RFC 7914 section 11, and the PBKDF2-HMAC-SHA256 vectors commonly published beside RFC 6070's.
+    const struct {
+        const char* password;
+        const char* salt;
+        int iterations;
+        const char* key;
+    } cases[] = {
+        {"passwd", "salt", 1,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+        {"Password", "NaCl", 80000,
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+        {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray expected = QByteArray::fromHex(c.key);
+        EXPECT_EQ(password::pbkdf2Sha256(c.password, c.salt, c.iterations, static_cast<int>(expected.size())).toHex(),
+                  QByteArray(c.key))
+            << c.password << " " << c.iterations;
+    }
+}
+
+TEST(PasswordHash, StoredFormCarriesItsParametersAndVerifiesOnlyThePassword)
+{
+    // The default is the slow one; the rest of this test uses fewer iterations to stay fast.
+    const QString slow = password::hash(QStringLiteral("abc123"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^pbkdf2-sha256\\$210000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"))
+                    .match(slow).hasMatch()) << slow.toStdString();
+    EXPECT_TRUE(password::verify(QStringLiteral("abc123"), slow));
+    EXPECT_FALSE(password::needsRehash(slow));
+
+    const QString a = password::hash(QStringLiteral("abc123"), 1000);
+    const QString b = password::hash(QStringLiteral("abc123"), 1000);
+    EXPECT_NE(a, b) << "each value has its own salt";
+    EXPECT_TRUE(a.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
     EXPECT_TRUE(password::verify(QStringLiteral("abc123"), a));
     EXPECT_TRUE(password::verify(QStringLiteral("abc123"), b));
     for (const char* wrong : {"ABC123", "abc12", "abc1234", ""})
         EXPECT_FALSE(password::verify(QString::fromLatin1(wrong), a)) << wrong;
+    EXPECT_TRUE(password::needsRehash(a)) << "fewer iterations than the current default";
+    EXPECT_FALSE(password::needsRehash(a, 1000));
+
+    // The key is derived with the iterations the value names.
+    const QStringList parts = a.split(QLatin1Char('$'));
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(password::pbkdf2Sha256("abc123", QByteArray::fromHex(parts[2].toLatin1()), 1000, 32).toHex(),
+              parts[3].toLatin1());
+
+    // Damaged or foreign values never match.
+    const QString salt = parts[2];
+    const QString key = parts[3];
+    const QString broken[] = {
+        QStringLiteral("abc123"),
+        QString(),
+        QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(salt, key),
+        QStringLiteral("pbkdf2-sha256$-5$%1$%2").arg(salt, key),
+        QStringLiteral("pbkdf2-sha256$1000$%1$%2").arg(salt, key.left(62)),
+        QStringLiteral("pbkdf2-sha256$1000$$%1").arg(key),
+        QStringLiteral("pbkdf2-sha1$1000$%1$%2").arg(salt, key),
+        QStringLiteral("pbkdf2-sha256$999999999999$%1$%2").arg(salt, key),
+    };
+    for (const QString& value : broken) {
+        EXPECT_FALSE(password::verify(QStringLiteral("abc123"), value)) << value.toStdString();
+        EXPECT_FALSE(password::isHashed(value)) << value.toStdString();
+    }
     EXPECT_EQ(password::hash(QString()), QString());
-    EXPECT_FALSE(password::verify(QStringLiteral("abc123"), QStringLiteral("abc123"))) << "a clear value never matches";
     EXPECT_FALSE(password::verify(QString(), QString()));
+}
+
+TEST(PasswordHash, EarlierSaltedFormIsStillAccepted)
+{
+    // "sha256$<salt>$<hash>": one SHA-256 over the salt bytes and the password's UTF-8 bytes.
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(QByteArrayLiteral("abc123"));
+    const QString earlier = QStringLiteral("sha256$") + QString::fromLatin1(salt.toHex()) + QLatin1Char('$')
+        + QString::fromLatin1(h.result().toHex());
+    EXPECT_TRUE(password::isHashed(earlier));
+    EXPECT_TRUE(password::verify(QStringLiteral("abc123"), earlier));
+    EXPECT_FALSE(password::verify(QStringLiteral("abc124"), earlier));
+    EXPECT_TRUE(password::needsRehash(earlier));
 }
 
 TEST_F(Settings, ProjectFileAndStatePerDeviceMode)

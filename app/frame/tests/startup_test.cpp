@@ -14,7 +14,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLockFile>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,4 +154,87 @@ TEST_F(StartupTest, LockLeftByAnEndedProgramDoesNotBlockTheStart)
     KestavoProgram program(hooks);
     EXPECT_TRUE(program.Main());
     EXPECT_EQ(messages.count(), 0);
+}
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_F(StartupTest, UnparseableSettingsAreMovedAsideAndSaidOnce)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"line without =", "[software]\nkestavo\\kestavo\\v_language=s:1031\nno equals sign here\n"},
+        {"unterminated section", "[software\nkestavo\\kestavo\\v_language=s:1031\n"},
+        {"NUL byte", QByteArray("[software]\nkestavo\\kestavo\\v_demomode=s:false\n") + QByteArray(1, '\0') + "\n"},
+        {"garbage", QByteArray("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe\r\n\x00garbage", 18)},
+    };
+    const QString file = dir.filePath(QStringLiteral("user.ini"));
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        for (const QString& old : QDir(dir.path()).entryList({QStringLiteral("user.ini*")}, QDir::Files))
+            QFile::remove(dir.filePath(old));
+        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), file,
+                                           dir.filePath(QStringLiteral("machine.ini")));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        messages.clear();
+        frmMain() = FrameState();
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+
+        // One box, in the language of the defaults, naming where the old file went.
+        ASSERT_EQ(messages.count(), 1) << messages.messages()[0].text.toStdString();
+        const QStringList lines = messages.messages()[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The settings file could not be read."))) << lines[0].toStdString();
+        const QString moved = lines[1];
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("/user\\.ini\\.broken-\\d{4}-\\d\\d-\\d\\dT\\d{4}$"))
+                        .match(moved).hasMatch()) << moved.toStdString();
+        EXPECT_EQ(fileBytes(moved), bytes) << "the unreadable file is kept as it was";
+
+        // The program runs from the defaults (a first start: demo mode) and saves to a new file.
+        EXPECT_TRUE(frmMain().Demomode());
+        EXPECT_EQ(frmMain().LanguageID(), 1033);
+        EXPECT_EQ(RegistryStore::instance().checkFile(HKEY_CURRENT_USER_IDX), RegistryStore::FileCheck::Readable);
+        program.frame()->mnuDemomode_Click();
+        program.frame()->mnuLanguages_Click(2);
+        EXPECT_EQ(messages.count(), 1) << "later changes are saved without a word";
+        RegistryStore::instance().sync();
+        EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")), QStringLiteral("false"));
+        EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Language")), QStringLiteral("1031"));
+        program.frame()->mnuLanguages_Click(1);
+    }
+}
+
+TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
+{
+    // A folder where the settings file should be: no write can replace it, not even as root.
+    const QString file = dir.filePath(QStringLiteral("user.ini"));
+    ASSERT_TRUE(QDir().mkpath(file));
+
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("The settings cannot be saved. Changes apply only until the program ends. Settings file:\r\n")
+                  + file);
+    EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
+
+    // Later changes: no more boxes; they hold for this run.
+    const bool demo = frmMain().Demomode();
+    program.frame()->mnuDemomode_Click();
+    program.frame()->mnuLanguages_Click(2);
+    program.frame()->mnuLanguages_Click(1);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(frmMain().Demomode(), !demo);
+    EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")),
+              demo ? QStringLiteral("false") : QStringLiteral("true"));
+    EXPECT_TRUE(QFileInfo(file).isDir()) << "nothing was moved or replaced";
 }
