@@ -90,25 +90,49 @@ void VKennlinien::setLParam(int16_t nr, bool enable, const QString& name, int16_
     changed |= assignIfDifferent(s.r, r);
     changed |= assignIfDifferent(s.g, g);
     changed |= assignIfDifferent(s.b, b);
-    changed |= assignIfDifferent(s.typ, typ);
-    changed |= assignIfDifferent(s.ir, ir);
-    changed |= assignIfDifferent(s.tr, tr);
-    changed |= assignIfDifferent(s.isd, isd);
-    changed |= assignIfDifferent(s.tsd, tsd);
-    changed |= assignIfDifferent(s.ii, ii);
-    changed |= assignIfDifferent(s.i2t, i2t);
+    changed |= assignIfDifferent(s.trip, kennlinien::TripSettings{ir, tr, isd, tsd, ii, i2t, icu, typ, hz});
     changed |= assignIfDifferent(s.inenn, inenn);
-    changed |= assignIfDifferent(s.icu, icu);
-    changed |= assignIfDifferent(s.hz, hz);
     m_redrawPending = true;
     m_imageFresh = false;
     // A curve below its rated current or with a negative short-time delay is never shown.
-    if ((s.ii < s.inenn || s.tsd < 0) && s.enable) {
+    if ((s.trip.ii < s.inenn || s.trip.tsd < 0) && s.enable) {
         s.enable = false;
         changed = true;
     }
     if (changed)
         scheduleRedraw();
+}
+
+void VKennlinien::setXstart(double v)
+{
+    m_scale = kennlinien::ChartScale(v, m_scale.plotWidth(), m_scale.plotHeight());
+    m_imageFresh = false;
+}
+
+double VKennlinien::KL(double i, double /*inenn*/, double ir, int32_t tr, double isd, int32_t tsd, double ii,
+                       bool i2t, double icu, int16_t typ, int32_t hz) const
+{
+    return kennlinien::TripModel({ir, tr, isd, tsd, ii, i2t, icu, typ, hz}).tripTime(i);
+}
+
+double VKennlinien::Arcsin(double d) const
+{
+    return kennlinien::TripModel::arcsin(d);
+}
+
+int32_t VKennlinien::CalcX(double x) const
+{
+    return m_scale.calcX(x);
+}
+
+int32_t VKennlinien::CalcY(double y) const
+{
+    return m_scale.calcY(y);
+}
+
+double VKennlinien::RevCalcX(int32_t x) const
+{
+    return m_scale.revCalcX(x);
 }
 
 void VKennlinien::setlTypStr(int16_t nr, const QString& s)
