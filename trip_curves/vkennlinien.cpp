@@ -3,10 +3,12 @@
 #include "platform/twips.h"
 #include "platform/vb.h"
 #include "trip_curves/chartsurface.h"
+#include "trip_curves/trip_curveslog.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -41,9 +43,11 @@ void drawWithoutCaller(const char* where, F&& draw)
     try {
         draw();
     } catch (const vb::VbError& e) {
-        qWarning("VKennlinien: %s: %s", where, qPrintable(vb::errorText(e)));
+        qCWarning(lcTripCurves, "%s: %s", where, qPrintable(vb::errorText(e)));
     } catch (const std::exception& e) {
-        qWarning("VKennlinien: %s: %s", where, e.what());
+        qCWarning(lcTripCurves, "%s: %s", where, e.what());
+    } catch (...) {
+        qCWarning(lcTripCurves, "%s: unknown error", where);
     }
 }
 
@@ -195,13 +199,9 @@ void VKennlinien::drawOnScreen()
 
 void VKennlinien::MyDraw()
 {
-    try {
-        drawOnScreen();
-    } catch (...) {
-        m_picture1->update();
-        throw;
-    }
-    m_picture1->update();
+    // The picture shows what was drawn, also when the drawing failed part way.
+    const auto showPicture = qScopeGuard([this] { m_picture1->update(); });
+    drawOnScreen();
 }
 
 void VKennlinien::paintPicture(QPainter& windowPainter)
@@ -230,12 +230,11 @@ void VKennlinien::MyPrint2(QPaintDevice* p1)
 
 void VKennlinien::printOn(QPrinter& printer)
 {
-    // No screen redraw while the printer is drawn on; the timer runs again however the print ends.
+    // The redraw timer stays off while the printer is drawn on: a tick from any event loop that
+    // runs during the print would redraw the screen picture and reset the scale and margins half
+    // way through the page. It runs again however the print ends.
     m_timer1->setEnabled(false);
-    struct RestartTimer {
-        VbTimer* timer;
-        ~RestartTimer() { timer->setEnabled(true); }
-    } restart{m_timer1};
+    const auto restartTimer = qScopeGuard([this] { m_timer1->setEnabled(true); });
 
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setFullPage(true);

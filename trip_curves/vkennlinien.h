@@ -6,7 +6,8 @@
 // KL, Arcsin, CalcX, CalcY and RevCalcX hand their calls on to those.
 //
 // Failures are not handled here: every error (vb::VbError) goes to the caller. Only the repaint of
-// the picture and the redraw timer, which have no caller, keep an error to themselves.
+// the picture and the redraw timer, which have no caller, keep an error to themselves and log it
+// (category kestavo.trip_curves).
 
 #include "platform/vbtimer.h"
 #include "trip_curves/chartscale.h"

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -277,4 +279,30 @@ TEST(VKennlinienScale, ChartHandsItsScaleAndModelCallsOn)
     EXPECT_EQ(testsupport::vbErrorNumber([&] { k.KL(101, 100, 50, 6000, 100, 0, 1200, false, 100000, 2, 0); }),
               vb::ErrDivisionByZero);
     EXPECT_EQ(k.Arcsin(0.5), kennlinien::TripModel::arcsin(0.5));
+}
+
+TEST(VKennlinienRedraw, ErrorsWithoutACallerAreLoggedUnderTheChartsCategory)
+{
+    static QStringList* warnings = nullptr;
+    QStringList lines;
+    warnings = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                                                                const QString& message) {
+        if (type == QtWarningMsg && warnings)
+            warnings->append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    });
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        warnings = nullptr;
+    });
+
+    Settled s;
+    setSample(s.k, 0, 10, 20, 30, true, 1200, 0, 100, 0);
+    const int before = s.k.screenDrawCount();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 2000));
+    s.k.show();
+    s.k.grab();
+    const QString expected = QStringLiteral(": Error(11): ");
+    EXPECT_EQ(lines.filter(QStringLiteral("kestavo.trip_curves: redraw") + expected).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_GE(lines.filter(QStringLiteral("kestavo.trip_curves: repaint") + expected).size(), 1) << lines.join('\n').toStdString();
 }
