@@ -293,7 +293,6 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
     target.setDotted(false);
     target.setPenColor(colour);
 
-    kennlinien::clearUpperVectorState();
     const kennlinien::TripModel model(s.trip);
     const std::vector<kennlinien::CurvePoint> points =
         kennlinien::curvePoints(model, m_scale, target.unitsPerTwip(), m_marginLeft);
@@ -307,6 +306,7 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
     auto flush = [&] {
         target.polyline(stroke);
         stroke.clear();
+        // Back from the painter: see vectorstate.h.
         kennlinien::clearUpperVectorState();
     };
     bool havePrevious = false;

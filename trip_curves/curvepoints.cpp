@@ -1,5 +1,7 @@
 #include "trip_curves/curvepoints.h"
 
+#include "trip_curves/vectorstate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,10 +61,10 @@ private:
                 const TripModel::Result r = m_model.evaluate(mid);
                 (r.zone == m_last.r.zone ? lo : hi) = {mid, 0.0, r};
             }
-            if (hi.i == s.i)
-                return;
             if (lo.i != m_last.i)
                 push({lo.i, m_scale.xOf(lo.i), lo.r});
+            if (hi.i == s.i)
+                return;  // the change is at s itself
             push({hi.i, m_scale.xOf(hi.i), hi.r});
         }
     }
@@ -100,6 +102,8 @@ std::vector<CurvePoint> curvePoints(const TripModel& model, const ChartScale& sc
     const int32_t width = scale.plotWidth();
     if (width <= 0 || !(unitsPerTwip > 0))
         return {};
+    // Callers often come straight from painting: see vectorstate.h.
+    clearUpperVectorState();
     const double first = scale.xstart();
     const double last = ChartScale::kMaxCurrent;
     // An axis that does not rise (xstart at or beyond its end) gets its columns only.

@@ -3,7 +3,7 @@
 // Qt's raster engine may return with the upper halves of the x86 AVX registers still in use.
 // Until they are cleared, plain scalar floating-point code (which this program is built to) runs
 // at half speed or worse on many processors, as each instruction waits on those halves. The
-// trip-curve drawing clears them before its long runs of arithmetic between painter calls.
+// trip curves clear them before their long runs of arithmetic after painter calls.
 
 namespace kennlinien {
 
