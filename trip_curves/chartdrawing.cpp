@@ -3,11 +3,15 @@
 #include "platform/clock.h"
 #include "platform/vb.h"
 #include "trip_curves/chartsurface.h"
+#include "trip_curves/curvepoints.h"
+#include "trip_curves/vectorstate.h"
 #include "trip_curves/vkennlinien.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 using kennlinien::ChartSurface;
 using vb::CLng;
@@ -73,19 +77,19 @@ void VKennlinien::PrintAligned(ChartSurface& target, const QString& text, int x,
 void VKennlinien::DrawXGridLine(ChartSurface& target, double current)
 {
     const int x = m_marginLeft + CalcX(current);
-    target.line(x, m_marginTop, x, m_marginTop + m_plotHeight);
+    target.line(x, m_marginTop, x, m_marginTop + plotHeight());
 }
 
 void VKennlinien::DrawYGridLine(ChartSurface& target, double time)
 {
-    const int y = m_marginTop + m_plotHeight - CalcY(time);
-    target.line(m_marginLeft, y, m_marginLeft + m_plotWidth, y);
+    const int y = m_marginTop + plotHeight() - CalcY(time);
+    target.line(m_marginLeft, y, m_marginLeft + plotWidth(), y);
 }
 
 void VKennlinien::DrawChart(ChartSurface& target)
 {
-    if (!(m_xstart >= 1))
-        m_xstart = 10;
+    if (!(xstart() >= 1))
+        setXstart(10);
     target.setDotted(false);
     const bool screen = target.isScreen();
     if (screen)
@@ -96,17 +100,20 @@ void VKennlinien::DrawChart(ChartSurface& target)
     m_marginBottom = screen ? 400 : (m_unterschriftText.isEmpty() ? 1600 : 2200);
     const int titleGap = screen ? 450 : 600;
     const int captionGap = screen ? 200 : 400;
-    m_plotWidth = CLng(target.width() - m_marginLeft - m_marginRight);
-    m_plotHeight = CLng(target.height() - m_marginTop - m_marginBottom);
+    m_scale = kennlinien::ChartScale(xstart(), CLng(target.width() - m_marginLeft - m_marginRight),
+                                     CLng(target.height() - m_marginTop - m_marginBottom));
+    const int32_t plotW = plotWidth();
+    const int32_t plotH = plotHeight();
+    const double xStart = xstart();
     const int left = m_marginLeft;
     const int top = m_marginTop;
-    const int right = m_marginLeft + m_plotWidth;
-    const int bottom = m_marginTop + m_plotHeight;
+    const int right = m_marginLeft + plotW;
+    const int bottom = m_marginTop + plotH;
 
     // Headings.
     target.setFont(kSansSerif, 9);
     target.setPenColor(kBlack);
-    PrintAligned(target, m_topText, CLng((m_marginLeft + m_marginRight) / 2.0 + m_plotWidth / 2.0), top - titleGap, 1);
+    PrintAligned(target, m_topText, CLng((m_marginLeft + m_marginRight) / 2.0 + plotW / 2.0), top - titleGap, 1);
     if (!screen) {
         const QDateTime now = Clock::instance().now();
         const QLocale locale = QLocale::system();
@@ -133,7 +140,7 @@ void VKennlinien::DrawChart(ChartSurface& target)
     auto currentLines = [&](std::initializer_list<Range> ranges) {
         for (const Range& r : ranges)
             for (long long c = r.from; c <= r.to; c += r.step)
-                if (c >= m_xstart)
+                if (c >= xStart)
                     DrawXGridLine(target, static_cast<double>(c));
     };
     auto timeLines = [&](std::initializer_list<Range> ranges) {
@@ -143,7 +150,7 @@ void VKennlinien::DrawChart(ChartSurface& target)
     };
     auto currentValues = [&](std::initializer_list<double> values) {
         for (double c : values)
-            if (c >= m_xstart)
+            if (c >= xStart)
                 DrawXGridLine(target, c);
     };
     auto timeValues = [&](std::initializer_list<double> values) {
@@ -186,7 +193,7 @@ void VKennlinien::DrawChart(ChartSurface& target)
     for (const Label& l : timeLabels)
         PrintAligned(target, QString::fromLatin1(l.text), left, bottom - CalcY(l.value), 2);
     for (const Label& l : currentLabels)
-        if (l.value >= m_xstart)
+        if (l.value >= xStart)
             PrintAligned(target, QString::fromLatin1(l.text), left + CalcX(l.value), bottom, 1);
 
     // Frame, in the pen width now set.
@@ -205,8 +212,10 @@ void VKennlinien::DrawChart(ChartSurface& target)
 void VKennlinien::drawLegend(ChartSurface& target)
 {
     const QColor fill = target.isScreen() ? kScreenLegendFill : kPaperLegendFill;
-    const double xL = m_marginLeft + 5.0 * m_plotWidth / 6.0;
-    const double xR = m_marginLeft + m_plotWidth;
+    const int32_t plotW = plotWidth();
+    const int32_t plotH = plotHeight();
+    const double xL = m_marginLeft + 5.0 * plotW / 6.0;
+    const double xR = m_marginLeft + plotW;
     auto strip = [&](double y1, double y2) {
         target.setPenColor(fill);
         target.rectFilled(xL, y1, xR, y2);
@@ -218,8 +227,8 @@ void VKennlinien::drawLegend(ChartSurface& target)
         target.line(xR, y1, xR, y2);
     };
 
-    strip(m_marginTop, m_marginTop + m_plotHeight / 6.0);
-    target.rectOutline(xL, m_marginTop, xR, m_marginTop + m_plotHeight / 6.0);
+    strip(m_marginTop, m_marginTop + plotH / 6.0);
+    target.rectOutline(xL, m_marginTop, xR, m_marginTop + plotH / 6.0);
 
     target.setFont(kSmallFonts, 6);
     const QString w = QStringLiteral("W");
@@ -284,27 +293,28 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
     target.setDotted(false);
     target.setPenColor(colour);
 
-    auto tripTime = [&](double i) {
-        return KL(i, s.inenn, s.ir, s.tr, s.isd, s.tsd, s.ii, s.i2t, s.icu, s.typ, s.hz);
-    };
+    const kennlinien::TripModel model(s.trip);
+    const std::vector<kennlinien::CurvePoint> points =
+        kennlinien::curvePoints(model, m_scale, target.unitsPerTwip(), m_marginLeft);
 
-    // Consecutive tripping samples form one stroke; a sample without trip lies on the top edge
-    // and starts the next stroke there.
+    // Consecutive tripping points form one stroke; a point without trip lies on the top edge
+    // and starts the next stroke there. (Just above the long-time pick-up the time can exceed the
+    // top of the axis: such a point counts as one without trip and lies on the top edge too.)
+    const int32_t plotH = plotHeight();
     QPolygonF stroke;
-    stroke.reserve(m_plotWidth / 10 + 2);
+    stroke.reserve(static_cast<qsizetype>(points.size()));
     auto flush = [&] {
         target.polyline(stroke);
         stroke.clear();
+        // Back from the painter: see vectorstate.h.
+        kennlinien::clearUpperVectorState();
     };
     bool havePrevious = false;
     QPointF previous;
     bool labelled = false;
-    for (int32_t x = 0; x <= m_plotWidth; x += 10) {
-        const double i = RevCalcX(x);
-        const int32_t xs = CalcX(i);
-        const double t = tripTime(i);
-        const int32_t ys = m_plotHeight - CalcY(t);
-        const QPointF point(m_marginLeft + xs, m_marginTop + ys);
+    for (const kennlinien::CurvePoint& p : points) {
+        const double t = p.time;
+        const QPointF point(m_marginLeft + p.x, m_marginTop + plotH - m_scale.yOf(std::min(t, kNoTrip)));
         if (t < kNoTrip) {
             if (havePrevious) {
                 if (stroke.isEmpty())
@@ -319,10 +329,10 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
 
         if (!labelled && t != kNoTrip) {
             labelled = true;
-            const int yTop = m_plotHeight - CalcY(kNoTrip);
+            const int yTop = plotH - CalcY(kNoTrip);
             const double thH = target.textHeight(QStringLiteral("H"));
             const double thHg = target.textHeight(QStringLiteral("Hg"));
-            const int lx = CLng(m_marginLeft + xs + target.textWidth(QStringLiteral("i")));
+            const int lx = CLng(m_marginLeft + p.x + target.textWidth(QStringLiteral("i")));
             PrintAligned(target, s.name, lx, CLng(m_marginTop + yTop + thH / 4 + 2.0 * nr * thHg), 0);
             if (!s.typStr.isEmpty())
                 PrintAligned(target, s.typStr, lx, CLng(m_marginTop + yTop + thH / 4 + (2.0 * nr + 1) * thHg), 0);
@@ -332,13 +342,13 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
         flush();
 
     // Drop line at the instantaneous pick-up (at the short-time pick-up without short-time delay).
-    const double id = (s.tsd == 0 && s.isd > 0) ? s.isd : s.ii;
-    const double td = tripTime(id);
+    const double id = (s.trip.tsd == 0 && s.trip.isd > 0) ? s.trip.isd : s.trip.ii;
+    const double td = model.tripTime(id);
     target.setDotted(true);
     target.setPenWidth(1);
     const int x = m_marginLeft + CalcX(id);
-    const int yFrom = m_marginTop + m_plotHeight - CalcY(td);
-    const int yTo = m_marginTop + m_plotHeight - CalcY(1);
+    const int yFrom = m_marginTop + plotH - CalcY(td);
+    const int yTo = m_marginTop + plotH - CalcY(1);
     if (screen) {
         target.line(x, yFrom, x, yTo, colour);
     } else {

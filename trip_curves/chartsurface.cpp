@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,17 @@ void ChartSurface::print(const QString& text)
 
 void ChartSurface::line(double x1, double y1, double x2, double y2)
 {
-    m_p.drawLine(dev(x1, y1), dev(x2, y2));
+    const QPoint a = dev(x1, y1);
+    const QPoint b = dev(x2, y2);
+    // A thin solid line along a pixel row or column of the screen picture covers exactly the
+    // pixels from one end to the other; filling them is many times faster than stroking.
+    if (m_screen && m_penWidth <= 1 && !m_dotted && (a.x() == b.x() || a.y() == b.y())) {
+        m_p.fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                           QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                     m_penColor);
+        return;
+    }
+    m_p.drawLine(a, b);
 }
 
 void ChartSurface::line(double x1, double y1, double x2, double y2, const QColor& c)
@@ -142,7 +153,18 @@ void ChartSurface::polyline(const QPolygonF& pointsTw)
     }
     if (d.size() == 1)
         d.append(d.first());
-    m_p.drawPolyline(d);
+    if (!m_screen || m_penWidth <= 1) {
+        m_p.drawPolyline(d);
+        return;
+    }
+    // A wide curve on screen goes segment by segment: where two segments meet, their square ends
+    // overlap and fill the corner much as a bevel join would, and the raster engine draws such
+    // segments directly instead of stroking an outline of the whole curve, several times faster.
+    QVarLengthArray<QLine, 512> segments;
+    segments.reserve(d.size() - 1);
+    for (qsizetype k = 1; k < d.size(); ++k)
+        segments.append(QLine(d.at(k - 1), d.at(k)));
+    m_p.drawLines(segments.constData(), static_cast<int>(segments.size()));
 }
 
 void ChartSurface::rectOutline(double x1, double y1, double x2, double y2)

@@ -25,6 +25,7 @@ public:
     double width() const { return m_width; }
     double height() const { return m_height; }
     bool isScreen() const { return m_screen; }
+    double unitsPerTwip() const { return m_k; }
 
     // Fills the whole target (clears what was drawn).
     void setBackColor(const QColor& c);

@@ -1,70 +1,41 @@
-// The trip-time model and the log-log scale of the chart.
+#include "trip_curves/tripmodel.h"
 
 #include "platform/vb.h"
-#include "trip_curves/vkennlinien.h"
+#include "trip_curves/checkedmath.h"
 
 #include <cmath>
+#include <limits>
+
+namespace kennlinien {
 
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958;
-constexpr double kE = 2.71828182845905;
-constexpr double kMaxCurrent = 100000.0;
 constexpr double kArcsinOfOne = 9999999999.0;
-
-[[noreturn]] void fail(int number)
-{
-    throw vb::VbError::standard(number);
-}
-
-// Division as the original arithmetic reports it: 0/0 overflows, x/0 divides by zero.
-double divide(double a, double b)
-{
-    if (b == 0.0)
-        fail(a == 0.0 ? vb::ErrOverflow : vb::ErrDivisionByZero);
-    const double r = a / b;
-    if (!std::isfinite(r))
-        fail(vb::ErrOverflow);
-    return r;
-}
-
-double ln(double x)
-{
-    if (!(x > 0.0))
-        fail(vb::ErrInvalidProcedureCall);
-    return std::log(x);
-}
-
-double squareRoot(double x)
-{
-    if (x < 0.0 || std::isnan(x))
-        fail(vb::ErrInvalidProcedureCall);
-    return std::sqrt(x);
-}
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double square(double x)
 {
     return x * x;
 }
 
-// 1 / (hz · 2π): the period term of the short-time and instantaneous zones; needs hz > 0.
-double periodFactor(int32_t hz)
+double squareRoot(double x)
 {
-    if (hz < 0)
-        fail(vb::ErrInvalidProcedureCall);
-    return divide(1.0, hz * kTwoPi);
+    if (x < 0.0 || std::isnan(x))
+        checked::fail(vb::ErrInvalidProcedureCall);
+    return std::sqrt(x);
 }
 
 struct TypeConstants {
-    double a;
-    double b;
-    double c;
-    double lnReference;  // ln(1 − (B/6)²), the long-time reference term
+    double a;            // added to short-time and instantaneous times, ms
+    double b;            // long-time reference: at 6·Ip/B the long-time time is tr
+    double c;            // least short-time time with a delay, ms
+    double lnReference;  // ln(1 − (B/6)²)
 };
 
 TypeConstants makeConstants(double a, double b, double c)
 {
-    return {a, b, c, ln(1.0 - square(b / 6.0))};
+    return {a, b, c, checked::ln(1.0 - square(b / 6.0))};
 }
 
 const TypeConstants& typeConstants(int16_t typ)
@@ -81,85 +52,100 @@ const TypeConstants& typeConstants(int16_t typ)
     }
 }
 
-// ln of the axis ends, worked out once.
-const double kLnMaxCurrent = std::log(kMaxCurrent);
-const double kLnNoTrip = std::log(10800000.0);
+// Runs f and tells the number of the run-time error it raises (0 for none).
+template <typename F>
+int errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const vb::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 } // namespace
 
-double VKennlinien::Arcsin(double d) const
+TripModel::TripModel(const TripSettings& settings) : m_s(settings)
+{
+    const TypeConstants& k = typeConstants(m_s.typ);
+    m_a = k.a;
+    m_c = k.c;
+    m_ip = 1.1 * m_s.ir;
+    // Long-time constant: at i = 6·Ip/B the long-time time equals tr. The reference term is
+    // never 0, so this cannot fail.
+    m_tau = checked::divide(-static_cast<double>(m_s.tr), k.lnReference);
+
+    m_longTimeAtIsd = kNoTrip;
+    m_longTimeAtIsdError = 0;
+    if (!(m_s.ir <= 0 || m_s.tr < 0))
+        m_longTimeAtIsdError = errorOf([&] { m_longTimeAtIsd = -m_tau * checked::ln(1.0 - square(m_ip / m_s.isd)); });
+
+    // 1 / (hz · 2π): the period term of the short-time and instantaneous zones; needs hz > 0.
+    m_period = kNaN;
+    m_periodError = 0;
+    if (m_s.hz < 0)
+        m_periodError = vb::ErrInvalidProcedureCall;
+    else
+        m_periodError = errorOf([&] { m_period = checked::divide(1.0, m_s.hz * kTwoPi); });
+}
+
+double TripModel::arcsin(double d)
 {
     if (d == 1.0)
         return kArcsinOfOne;
-    return std::atan(divide(d, squareRoot(1.0 - d * d)));
+    return std::atan(checked::divide(d, squareRoot(1.0 - d * d)));
 }
 
-double VKennlinien::KL(double i, double /*inenn*/, double ir, int32_t tr, double isd, int32_t tsd, double ii,
-                       bool i2t, double icu, int16_t typ, int32_t hz) const
+TripModel::Result TripModel::evaluate(double i) const
 {
-    const TypeConstants& k = typeConstants(typ);
-    const double ip = 1.1 * ir;
-    double t = kNoTrip;
-    // Long-time constant: at i = 6·Ip/B the long-time time equals tr.
-    auto tau = [&] { return divide(-static_cast<double>(tr), k.lnReference); };
+    const TripSettings& s = m_s;
+    Result r{kNoTrip, TripZone::NoTrip};
+    auto period = [&] {
+        if (m_periodError)
+            checked::fail(m_periodError);
+        return m_period;
+    };
 
-    const bool longTime = ir > 0 && ip < i && i <= ii && !(isd > 0 && i >= isd);
+    const bool longTime = s.ir > 0 && m_ip < i && i <= s.ii && !(s.isd > 0 && i >= s.isd);
     if (longTime) {
-        t = tr < 0 ? kNoTrip : -tau() * ln(1.0 - square(ip / i));
-    } else if (isd > 0 && i >= isd) {
-        const double m = i > ii ? ii : i;
-        const double tL = (ir <= 0 || tr < 0) ? kNoTrip : -tau() * ln(1.0 - square(ip / isd));
-        const double f = periodFactor(hz) * Arcsin(isd / i) * 1000.0;
-        if (i2t) {
-            if (ii < 0)
-                fail(vb::ErrInvalidProcedureCall);
-            t = divide(tsd, square(m / isd)) + k.a + f;
+        if (s.tr >= 0)
+            r = {-m_tau * checked::ln(1.0 - square(m_ip / i)), TripZone::LongTime};
+    } else if (s.isd > 0 && i >= s.isd) {
+        const double m = i > s.ii ? s.ii : i;
+        if (m_longTimeAtIsdError)
+            checked::fail(m_longTimeAtIsdError);
+        const double tL = m_longTimeAtIsd;
+        const double f = period() * arcsin(s.isd / i) * 1000.0;
+        if (s.i2t) {
+            if (s.ii < 0)
+                checked::fail(vb::ErrInvalidProcedureCall);
+            r = {checked::divide(s.tsd, square(m / s.isd)) + m_a + f, TripZone::ShortTime};
         } else {
-            t = (tsd + k.a) + f;
+            r = {(s.tsd + m_a) + f, TripZone::ShortTime};
         }
-        if (tsd > 0 && t < k.c)
-            t = k.c;
-        if (tL < t)
-            t = tL;
+        if (s.tsd > 0 && r.time < m_c)
+            r = {m_c, TripZone::ShortTimeLeast};
+        if (tL < r.time)
+            r = {tL, tL == kNoTrip ? TripZone::NoTrip : TripZone::LongTimeAtPickup};
     }
-    if (ii > 0 && i >= ii) {
-        const double tI = periodFactor(hz) * Arcsin(ii / i) * 1000.0 + k.a;
-        if (tI < t)
-            t = tI;
+    if (s.ii > 0 && i >= s.ii) {
+        const double tI = period() * arcsin(s.ii / i) * 1000.0 + m_a;
+        if (tI < r.time)
+            r = {tI, TripZone::Instantaneous};
     }
-    if (t < 1)
-        t = kNoTrip;
-    if (i > icu)
-        t = kNoTrip;
-    return t;
-}
-
-double VKennlinien::lnXstart() const
-{
-    if (!(m_xstart == m_lnXstartOf)) {
-        m_lnXstart = ln(m_xstart);
-        m_lnXstartOf = m_xstart;
-    }
-    return m_lnXstart;
-}
-
-int32_t VKennlinien::CalcX(double x) const
-{
-    const double lnStart = lnXstart();
-    return vb::CLng(divide((ln(x) - lnStart) * m_plotWidth, kLnMaxCurrent - lnStart));
-}
-
-int32_t VKennlinien::CalcY(double y) const
-{
-    return vb::CLng(divide(ln(y) * m_plotHeight, kLnNoTrip));
-}
-
-double VKennlinien::RevCalcX(int32_t x) const
-{
-    const double lnStart = lnXstart();
-    const double exponent = divide(x * (kLnMaxCurrent - lnStart), m_plotWidth) + lnStart;
-    const double r = std::pow(kE, exponent);
-    if (!std::isfinite(r))
-        fail(vb::ErrOverflow);
+    if (r.time < 1)
+        r = {kNoTrip, TripZone::NoTrip};
+    if (i > s.icu)
+        r = {kNoTrip, TripZone::NoTrip};
+    if (r.time == kNoTrip)
+        r.zone = TripZone::NoTrip;
     return r;
 }
+
+TripModel::Pickups TripModel::pickups() const
+{
+    return {m_s.ir > 0 ? m_ip : kNaN, m_s.isd > 0 ? m_s.isd : kNaN, m_s.ii > 0 ? m_s.ii : kNaN, m_s.icu};
+}
+
+} // namespace kennlinien

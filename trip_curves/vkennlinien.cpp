@@ -3,10 +3,12 @@
 #include "platform/twips.h"
 #include "platform/vb.h"
 #include "trip_curves/chartsurface.h"
+#include "trip_curves/trip_curveslog.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -41,9 +43,11 @@ void drawWithoutCaller(const char* where, F&& draw)
     try {
         draw();
     } catch (const vb::VbError& e) {
-        qWarning("VKennlinien: %s: %s", where, qPrintable(vb::errorText(e)));
+        qCWarning(lcTripCurves, "%s: %s", where, qPrintable(vb::errorText(e)));
     } catch (const std::exception& e) {
-        qWarning("VKennlinien: %s: %s", where, e.what());
+        qCWarning(lcTripCurves, "%s: %s", where, e.what());
+    } catch (...) {
+        qCWarning(lcTripCurves, "%s: unknown error", where);
     }
 }
 
@@ -90,25 +94,49 @@ void VKennlinien::setLParam(int16_t nr, bool enable, const QString& name, int16_
     changed |= assignIfDifferent(s.r, r);
     changed |= assignIfDifferent(s.g, g);
     changed |= assignIfDifferent(s.b, b);
-    changed |= assignIfDifferent(s.typ, typ);
-    changed |= assignIfDifferent(s.ir, ir);
-    changed |= assignIfDifferent(s.tr, tr);
-    changed |= assignIfDifferent(s.isd, isd);
-    changed |= assignIfDifferent(s.tsd, tsd);
-    changed |= assignIfDifferent(s.ii, ii);
-    changed |= assignIfDifferent(s.i2t, i2t);
+    changed |= assignIfDifferent(s.trip, kennlinien::TripSettings{ir, tr, isd, tsd, ii, i2t, icu, typ, hz});
     changed |= assignIfDifferent(s.inenn, inenn);
-    changed |= assignIfDifferent(s.icu, icu);
-    changed |= assignIfDifferent(s.hz, hz);
     m_redrawPending = true;
     m_imageFresh = false;
     // A curve below its rated current or with a negative short-time delay is never shown.
-    if ((s.ii < s.inenn || s.tsd < 0) && s.enable) {
+    if ((s.trip.ii < s.inenn || s.trip.tsd < 0) && s.enable) {
         s.enable = false;
         changed = true;
     }
     if (changed)
         scheduleRedraw();
+}
+
+void VKennlinien::setXstart(double v)
+{
+    m_scale = kennlinien::ChartScale(v, m_scale.plotWidth(), m_scale.plotHeight());
+    m_imageFresh = false;
+}
+
+double VKennlinien::KL(double i, double /*inenn*/, double ir, int32_t tr, double isd, int32_t tsd, double ii,
+                       bool i2t, double icu, int16_t typ, int32_t hz) const
+{
+    return kennlinien::TripModel({ir, tr, isd, tsd, ii, i2t, icu, typ, hz}).tripTime(i);
+}
+
+double VKennlinien::Arcsin(double d) const
+{
+    return kennlinien::TripModel::arcsin(d);
+}
+
+int32_t VKennlinien::CalcX(double x) const
+{
+    return m_scale.calcX(x);
+}
+
+int32_t VKennlinien::CalcY(double y) const
+{
+    return m_scale.calcY(y);
+}
+
+double VKennlinien::RevCalcX(int32_t x) const
+{
+    return m_scale.revCalcX(x);
 }
 
 void VKennlinien::setlTypStr(int16_t nr, const QString& s)
@@ -171,13 +199,9 @@ void VKennlinien::drawOnScreen()
 
 void VKennlinien::MyDraw()
 {
-    try {
-        drawOnScreen();
-    } catch (...) {
-        m_picture1->update();
-        throw;
-    }
-    m_picture1->update();
+    // The picture shows what was drawn, also when the drawing failed part way.
+    const auto showPicture = qScopeGuard([this] { m_picture1->update(); });
+    drawOnScreen();
 }
 
 void VKennlinien::paintPicture(QPainter& windowPainter)
@@ -206,12 +230,11 @@ void VKennlinien::MyPrint2(QPaintDevice* p1)
 
 void VKennlinien::printOn(QPrinter& printer)
 {
-    // No screen redraw while the printer is drawn on; the timer runs again however the print ends.
+    // The redraw timer stays off while the printer is drawn on: a tick from any event loop that
+    // runs during the print would redraw the screen picture and reset the scale and margins half
+    // way through the page. It runs again however the print ends.
     m_timer1->setEnabled(false);
-    struct RestartTimer {
-        VbTimer* timer;
-        ~RestartTimer() { timer->setEnabled(true); }
-    } restart{m_timer1};
+    const auto restartTimer = qScopeGuard([this] { m_timer1->setEnabled(true); });
 
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setFullPage(true);

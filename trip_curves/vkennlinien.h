@@ -1,13 +1,17 @@
 #pragma once
 
-// VKennlinien: the trip-curve control. It computes trip times from protection settings (KL), maps
-// currents and times onto a log-log chart (CalcX, CalcY, RevCalcX) and draws up to ten trip
-// characteristics with grid, labels and legend on its screen picture or on a printer page.
+// VKennlinien: the trip-curve control. It draws up to ten trip characteristics with grid, labels
+// and legend on its screen picture or on a printer page. The trip times come from the trip-time
+// model (kennlinien::TripModel) and the positions from the chart scale (kennlinien::ChartScale);
+// KL, Arcsin, CalcX, CalcY and RevCalcX hand their calls on to those.
 //
 // Failures are not handled here: every error (vb::VbError) goes to the caller. Only the repaint of
-// the picture and the redraw timer, which have no caller, keep an error to themselves.
+// the picture and the redraw timer, which have no caller, keep an error to themselves and log it
+// (category kestavo.trip_curves).
 
 #include "platform/vbtimer.h"
+#include "trip_curves/chartscale.h"
+#include "trip_curves/tripmodel.h"
 
 #include <QImage>
 #include <QString>
@@ -15,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 class QPaintDevice;
 class QPrinter;
@@ -39,8 +42,8 @@ public:
     ~VKennlinien() override;
 
     // Chart texts and scale: plain stored values; writing them redraws nothing.
-    double xstart() const { return m_xstart; }
-    void setXstart(double v) { m_xstart = v; m_imageFresh = false; }
+    double xstart() const { return m_scale.xstart(); }
+    void setXstart(double v);
     QString titel() const { return m_titel; }
     void setTitel(const QString& s) { m_titel = s; m_imageFresh = false; }
     QString TopText() const { return m_topText; }
@@ -74,7 +77,7 @@ public:
     int32_t CalcY(double y) const;
     double RevCalcX(int32_t x) const;
     double Arcsin(double d) const;
-    // Trip time in ms at current i; 10,800,000 stands for "no trip".
+    // Trip time in ms at current i; 10,800,000 stands for "no trip". inenn plays no part.
     double KL(double i, double inenn, double ir, int32_t tr, double isd, int32_t tsd, double ii, bool i2t, double icu,
               int16_t typ, int32_t hz) const;
 
@@ -86,14 +89,16 @@ public:
     void MyPrint2(QPaintDevice* p1);
 
     // Plot size of the last drawing, in twips.
-    int32_t plotWidth() const { return m_plotWidth; }
-    int32_t plotHeight() const { return m_plotHeight; }
+    int32_t plotWidth() const { return m_scale.plotWidth(); }
+    int32_t plotHeight() const { return m_scale.plotHeight(); }
+    // The scale of the last drawing with the current xstart.
+    const kennlinien::ChartScale& scale() const { return m_scale; }
     // How many times the chart was drawn on the screen picture (for diagnostics and tests).
     int screenDrawCount() const { return m_screenDrawCount; }
     // The screen picture as last drawn.
     const QImage& pictureImage() const { return m_image; }
 
-    static constexpr double kNoTrip = 10800000.0;
+    static constexpr double kNoTrip = kennlinien::TripModel::kNoTrip;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,16 +108,8 @@ private:
         bool enable = false;
         QString name;
         int16_t r = 0, g = 0, b = 0;
-        int16_t typ = 0;
-        double ir = 0;
-        int32_t tr = 0;
-        double isd = 0;
-        int32_t tsd = 0;
-        double ii = 0;
-        bool i2t = false;
+        kennlinien::TripSettings trip;
         double inenn = 0;
-        double icu = 0;
-        int32_t hz = 0;
         QString typStr;
         std::array<QString, kLegendStrings> text;
     };
@@ -120,8 +117,6 @@ private:
     friend class Picture;
 
     void checkSlot(int16_t nr) const;
-    // ln(xstart), kept while xstart stays the same.
-    double lnXstart() const;
     void scheduleRedraw();
     void onTimerTick();
     // Renders the chart into the screen picture; from the repaint, errors stay here.
@@ -136,14 +131,12 @@ private:
     void PrintAligned(kennlinien::ChartSurface& target, const QString& text, int x, int y, int align);
     void drawLegend(kennlinien::ChartSurface& target);
 
-    double m_xstart = 0;
-    mutable double m_lnXstartOf = std::numeric_limits<double>::quiet_NaN();
-    mutable double m_lnXstart = 0;
+    // xstart and the plot size of the last drawing.
+    kennlinien::ChartScale m_scale;
     QString m_titel, m_topText, m_xText, m_yText, m_bottomText, m_bottomText2, m_unterschriftText;
     std::array<Slot, kSlotCount> m_slots;
 
     int m_marginLeft = 0, m_marginRight = 0, m_marginTop = 0, m_marginBottom = 0;
-    int32_t m_plotWidth = 0, m_plotHeight = 0;
 
     bool m_redrawPending = false;
     VbTimer* m_timer1 = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/vb.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
+#include "trip_curves/chartsurface.h"
 #include "trip_curves/curvetestbench.h"
 #include "trip_curves/vkennlinien.h"
 
@@ -10,10 +11,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -300,4 +303,80 @@ TEST(ChartDrawing, CurveThatNeverTripsShowsOnlyItsDropLine)
     // Nowhere else: no curve line, no label.
     for (double current : {60.0, 1000.0, 50000.0})
         EXPECT_FALSE(colourInColumn(img, xOf(k, current), yOf(k, 10800000), yOf(k, 1), colour)) << current;
+}
+
+TEST(ChartDrawing, StepsStandUprightAtTheirCurrent)
+{
+    // The sample curve Kyr22 falls at isd (140 A) from about two minutes to about 26 ms: a vertical
+    // step, two pixels wide, in the pixel column of 140 A, and nothing beside it.
+    VKennlinien k;
+    k.resize(1600, 1000);
+    k.setXstart(25);
+    const Curve& c = kSamples[1];
+    k.setLParam(0, true, QString::fromLatin1(c.name), 16, 127, 0, c.typ, c.ir, c.tr, c.isd, c.tsd, c.ii, c.i2t, c.inenn,
+                c.icu, 50);
+    k.MyDraw();
+    const QImage& img = k.pictureImage();
+    const int x = static_cast<int>(std::floor((kMarginLeft + k.scale().xOf(c.isd)) / kTwipsPerPixel + 0.5));
+    const int yHigh = yOf(k, tripTime(k, c, std::nextafter(c.isd, 0.0)));
+    const int yLow = yOf(k, tripTime(k, c, std::nextafter(c.isd, 1e9)));
+    ASSERT_GT(yLow - yHigh, 300);
+    for (int y = yHigh + 3; y <= yLow - 3; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_TRUE(sameColour(img.pixel(x - 1, y), c.colour) && sameColour(img.pixel(x, y), c.colour));
+        ASSERT_FALSE(sameColour(img.pixel(x - 3, y), c.colour) || sameColour(img.pixel(x + 2, y), c.colour));
+    }
+}
+
+TEST(ChartDrawing, CurveStaysInsideThePlotAboveItsPickup)
+{
+    // With a long tr the time just above the long-time pick-up exceeds the top of the axis; the
+    // curve still rises from the top edge of the plot, not from the heading above it.
+    VKennlinien k;
+    k.resize(1600, 1000);
+    k.setXstart(25);
+    const QRgb colour = qRgb(200, 0, 200);
+    k.setLParam(0, true, QStringLiteral("Cut"), 200, 0, 200, 3, 300, 30000, 900, 400, 20000, true, 300, 30000, 50);
+    k.MyDraw();
+    const QImage& img = k.pictureImage();
+    const double ip = 1.1 * 300;
+    ASSERT_GT(k.KL(std::nextafter(ip, 1e9), 300, 300, 30000, 900, 400, 20000, true, 30000, 3, 50), 10800000.0);
+    const int yTop = yOf(k, 10800000);
+    for (int y = 0; y < yTop - 1; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ASSERT_FALSE(sameColour(img.pixel(x, y), colour)) << x << "," << y;
+    EXPECT_TRUE(colourInColumn(img, xOf(k, ip), yTop, yTop + 3, colour));
+}
+
+TEST(ChartSurface, ThinLinesAlongRowsAndColumnsCoverTheStrokedPixels)
+{
+    // On screen such lines are filled rather than stroked: the same pixels, ends included.
+    struct Line {
+        QPoint a;
+        QPoint b;
+    };
+    const Line lines[] = {{{10, 10}, {80, 10}}, {{80, 20}, {10, 20}}, {{30, 5}, {30, 90}}, {{40, 90}, {40, 5}},
+                          {{50, 50}, {50, 50}}, {{-20, 60}, {200, 60}}, {{90, -10}, {90, 200}}};
+    QImage filled(100, 100, QImage::Format_RGB32);
+    QImage stroked(100, 100, QImage::Format_RGB32);
+    filled.fill(Qt::white);
+    stroked.fill(Qt::white);
+    {
+        QPainter p(&filled);
+        kennlinien::ChartSurface surface(p, 1.0 / kTwipsPerPixel, 1500, 1500, true);
+        surface.setPenColor(Qt::red);
+        for (const Line& l : lines)
+            surface.line(l.a.x() * kTwipsPerPixel, l.a.y() * kTwipsPerPixel, l.b.x() * kTwipsPerPixel,
+                         l.b.y() * kTwipsPerPixel);
+    }
+    {
+        QPainter p(&stroked);
+        QPen pen(Qt::red);
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        for (const Line& l : lines)
+            p.drawLine(l.a, l.b);
+    }
+    EXPECT_EQ(filled, stroked);
 }

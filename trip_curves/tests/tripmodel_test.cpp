@@ -1,36 +1,32 @@
-// The trip-time model and the chart scale.
+// The trip-time model and the chart scale, as plain values: no widget is created here.
 
 #include "platform/vb.h"
-#include "trip_curves/vkennlinien.h"
 #include "testsupport/vberror.h"
+#include "trip_curves/chartscale.h"
+#include "trip_curves/tripmodel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+using kennlinien::ChartScale;
+using kennlinien::TripModel;
+using kennlinien::TripSettings;
+using kennlinien::TripZone;
 
 namespace {
 
 constexpr double kNoTrip = 10800000.0;
 
-struct Settings {
-    double ir;
-    int32_t tr;
-    double isd;
-    int32_t tsd;
-    double ii;
-    bool i2t;
-    double icu;
-    int16_t typ;
-    int32_t hz;
-};
-
+// Settings: ir, tr, isd, tsd, ii, i2t, icu, typ, hz.
 // The two sample breakers: type 2 without I²t and type 3 with I²t.
-constexpr Settings kType2{50, 6000, 100, 0, 1200, false, 100000, 2, 50};
-constexpr Settings kType3I2t{200, 8000, 400, 200, 4400, true, 85000, 3, 50};
+constexpr TripSettings kType2{50, 6000, 100, 0, 1200, false, 100000, 2, 50};
+constexpr TripSettings kType3I2t{200, 8000, 400, 200, 4400, true, 85000, 3, 50};
 
-double tripTime(const VKennlinien& k, const Settings& s, double i)
+double tripTime(const TripSettings& s, double i)
 {
-    return k.KL(i, 100, s.ir, s.tr, s.isd, s.tsd, s.ii, s.i2t, s.icu, s.typ, s.hz);
+    return TripModel(s).tripTime(i);
 }
 
 } // namespace
@@ -39,7 +35,7 @@ TEST(TripModel, TripTimesAcrossTheZones)
 {
     struct Case {
         const char* what;
-        Settings s;
+        TripSettings s;
         double i;
         double expected;
         double tolerance;
@@ -63,10 +59,9 @@ TEST(TripModel, TripTimesAcrossTheZones)
         {"ii 0: no long-time zone", {50, 6000, 100, 0, 0, false, 100000, 2, 50}, 60, kNoTrip, 0},
         {"hz unused in the long-time zone", {50, 6000, 100, 0, 1200, false, 100000, 2, 0}, 60, 307521.34, 0.005},
     };
-    VKennlinien k;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const double t = tripTime(k, c.s, c.i);
+        const double t = tripTime(c.s, c.i);
         if (c.tolerance == 0)
             EXPECT_EQ(t, c.expected);
         else
@@ -82,20 +77,19 @@ TEST(TripModel, LongTimeReferencePointGivesTrOfEveryType)
         double b;
     };
     const Case cases[] = {{0, 1.0}, {1, 1.0}, {5, 1.0}, {-1, 1.0}, {2, 1.125}, {3, 1.1}, {4, 1.1}};
-    VKennlinien k;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typ);
-        const Settings s{50, 6000, 0, 0, 100000, false, 100000, c.typ, 50};
-        EXPECT_NEAR(tripTime(k, s, 6 * 1.1 * 50 / c.b), 6000, 1e-6);
+        const TripSettings s{50, 6000, 0, 0, 100000, false, 100000, c.typ, 50};
+        EXPECT_NEAR(tripTime(s, 6 * 1.1 * 50 / c.b), 6000, 1e-6);
     }
-    EXPECT_NEAR(tripTime(k, {50, 6000, 0, 0, 100000, false, 100000, 0, 50}, 330), 6000, 1e-6);
+    EXPECT_NEAR(tripTime({50, 6000, 0, 0, 100000, false, 100000, 0, 50}, 330), 6000, 1e-6);
 }
 
 TEST(TripModel, SettingsOutsideTheLimitsFail)
 {
     struct Case {
         const char* what;
-        Settings s;
+        TripSettings s;
         double i;
         int error;
     };
@@ -108,64 +102,115 @@ TEST(TripModel, SettingsOutsideTheLimitsFail)
         {"isd below 1.1 ir", {100, 6000, 100, 0, 1200, false, 100000, 2, 50}, 150, vb::ErrInvalidProcedureCall},
         {"isd equal to 1.1 ir", {100, 6000, 110, 0, 1200, false, 100000, 2, 50}, 120, vb::ErrInvalidProcedureCall},
     };
-    VKennlinien k;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(testsupport::vbErrorNumber([&] { tripTime(k, c.s, c.i); }), c.error);
+        // Building the model never fails; the current that needs the setting does.
+        const TripModel model(c.s);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { model.tripTime(c.i); }), c.error);
     }
+    // Below the zone that needs it, a bad setting does not matter.
+    EXPECT_EQ(testsupport::vbErrorNumber([] { tripTime({50, 6000, 100, 0, 1200, false, 100000, 2, 0}, 60); }), 0);
 }
 
 TEST(TripModel, Arcsin)
 {
-    VKennlinien k;
-    EXPECT_EQ(k.Arcsin(1.0), 9999999999.0);
-    EXPECT_NEAR(k.Arcsin(0.5), 0.5235987756, 1e-10);
-    EXPECT_NEAR(k.Arcsin(-0.5), -0.5235987756, 1e-10);
-    EXPECT_EQ(k.Arcsin(0.0), 0.0);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.Arcsin(-1.0); }), vb::ErrDivisionByZero);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.Arcsin(1.0000001); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.Arcsin(-2.0); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(TripModel::arcsin(1.0), 9999999999.0);
+    EXPECT_NEAR(TripModel::arcsin(0.5), 0.5235987756, 1e-10);
+    EXPECT_NEAR(TripModel::arcsin(-0.5), -0.5235987756, 1e-10);
+    EXPECT_EQ(TripModel::arcsin(0.0), 0.0);
+    EXPECT_EQ(testsupport::vbErrorNumber([] { TripModel::arcsin(-1.0); }), vb::ErrDivisionByZero);
+    EXPECT_EQ(testsupport::vbErrorNumber([] { TripModel::arcsin(1.0000001); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([] { TripModel::arcsin(-2.0); }), vb::ErrInvalidProcedureCall);
+}
+
+TEST(TripModel, ZoneThatGivesTheTime)
+{
+    struct Case {
+        const char* what;
+        TripSettings s;
+        double i;
+        TripZone zone;
+    };
+    // The long-time time at isd (about 5 s) is below the short-time delay of 8 s.
+    const TripSettings longLimited{50, 500, 100, 8000, 1200, false, 100000, 2, 50};
+    const Case cases[] = {
+        {"below the pick-up", kType2, 50, TripZone::NoTrip},
+        {"long-time", kType2, 60, TripZone::LongTime},
+        {"exactly at isd: still the long-time time", kType2, 100, TripZone::LongTimeAtPickup},
+        {"short-time", kType2, 101, TripZone::ShortTime},
+        {"exactly at ii: still the short-time time", kType2, 1200, TripZone::ShortTime},
+        {"instantaneous", kType3I2t, 4500, TripZone::Instantaneous},
+        {"above icu", kType2, 100001, TripZone::NoTrip},
+        {"I2t short-time", kType3I2t, 401, TripZone::ShortTime},
+        {"I2t held at its least time", kType3I2t, 4000, TripZone::ShortTimeLeast},
+        {"short-time delay above the long-time time at isd", longLimited, 150, TripZone::LongTimeAtPickup},
+        {"tr -1: no long-time trip", {50, -1, 100, 0, 1200, false, 100000, 2, 50}, 60, TripZone::NoTrip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TripModel model(c.s);
+        const TripModel::Result r = model.evaluate(c.i);
+        EXPECT_EQ(r.zone, c.zone);
+        EXPECT_EQ(r.time, model.tripTime(c.i));
+    }
+}
+
+TEST(TripModel, Pickups)
+{
+    const TripModel::Pickups p = TripModel(kType3I2t).pickups();
+    EXPECT_DOUBLE_EQ(p.longTime, 220);
+    EXPECT_EQ(p.shortTime, 400);
+    EXPECT_EQ(p.instantaneous, 4400);
+    EXPECT_EQ(p.limit, 85000);
+    // Zones switched off have none.
+    const TripModel::Pickups none = TripModel({0, 6000, 0, 0, -1, false, 100000, 2, 50}).pickups();
+    EXPECT_TRUE(std::isnan(none.longTime));
+    EXPECT_TRUE(std::isnan(none.shortTime));
+    EXPECT_TRUE(std::isnan(none.instantaneous));
 }
 
 TEST(ChartScale, BeforeTheFirstDrawing)
 {
-    VKennlinien k;
-    k.setXstart(25);
-    EXPECT_EQ(k.CalcX(1000), 0);
-    EXPECT_EQ(k.CalcY(5000), 0);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(0); }), vb::ErrOverflow);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(100); }), vb::ErrDivisionByZero);
+    // An empty plot: every offset is 0, and no current can be read back.
+    const ChartScale scale(25, 0, 0);
+    EXPECT_EQ(scale.calcX(1000), 0);
+    EXPECT_EQ(scale.calcY(5000), 0);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { scale.revCalcX(0); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { scale.revCalcX(100); }), vb::ErrDivisionByZero);
 }
 
 TEST(ChartScale, EndpointsInverseAndErrors)
 {
-    VKennlinien k;
-    k.resize(400, 300);
-    k.setXstart(25);
-    k.MyDraw();
+    // The plot of a 400 × 300 pixel screen picture.
     const int w = 400 * 15 - 600 - 300;
     const int h = 300 * 15 - 500 - 400;
-    ASSERT_EQ(k.plotWidth(), w);
-    ASSERT_EQ(k.plotHeight(), h);
+    const ChartScale scale(25, w, h);
 
-    EXPECT_EQ(k.CalcX(25), 0);
-    EXPECT_EQ(k.CalcX(100000), w);
-    EXPECT_EQ(k.CalcY(1), 0);
-    EXPECT_EQ(k.CalcY(10800000), h);
-    EXPECT_NEAR(k.RevCalcX(0), 25, 1e-9);
-    EXPECT_NEAR(k.RevCalcX(w), 100000, 1e-6);
-    for (double current : {30.0, 123.4, 5000.0, 77777.0})
-        EXPECT_EQ(k.CalcX(k.RevCalcX(k.CalcX(current))), k.CalcX(current)) << current;
+    EXPECT_EQ(scale.calcX(25), 0);
+    EXPECT_EQ(scale.calcX(100000), w);
+    EXPECT_EQ(scale.calcY(1), 0);
+    EXPECT_EQ(scale.calcY(10800000), h);
+    EXPECT_NEAR(scale.revCalcX(0), 25, 1e-9);
+    EXPECT_NEAR(scale.revCalcX(w), 100000, 1e-6);
+    for (double current : {30.0, 123.4, 5000.0, 77777.0}) {
+        EXPECT_EQ(scale.calcX(scale.revCalcX(scale.calcX(current))), scale.calcX(current)) << current;
+        // The unrounded offset reads back to the same current.
+        EXPECT_NEAR(scale.currentAt(scale.xOf(current)), current, current * 1e-12) << current;
+    }
 
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(0); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(-3); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcY(0); }), vb::ErrInvalidProcedureCall);
-    k.setXstart(100000);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(100000); }), vb::ErrOverflow);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(500); }), vb::ErrDivisionByZero);
-    k.setXstart(-1);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(500); }), vb::ErrInvalidProcedureCall);
-    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(10); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { scale.calcX(0); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { scale.calcX(-3); }), vb::ErrInvalidProcedureCall);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { scale.calcY(0); }), vb::ErrInvalidProcedureCall);
+    const ChartScale atTheEnd(100000, w, h);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { atTheEnd.calcX(100000); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { atTheEnd.calcX(500); }), vb::ErrDivisionByZero);
+    for (double xstart : {-1.0, 0.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(xstart);
+        const ChartScale bad(xstart, w, h);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { bad.calcX(500); }), vb::ErrInvalidProcedureCall);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { bad.revCalcX(10); }), vb::ErrInvalidProcedureCall);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { bad.currentAt(10); }), vb::ErrInvalidProcedureCall);
+    }
 }
 
 TEST(ChartScale, HalvesRoundToEven)
@@ -173,18 +218,14 @@ TEST(ChartScale, HalvesRoundToEven)
     // With xstart 1 the current √100000 A lies half way across, and the time √10800000 ms half way
     // up; an odd plot size puts both on a half.
     struct Case {
-        int widgetSize;  // plot width 15 · size − 900, plot height 15 · size − 900
+        int plotSize;  // the plot of a square screen picture of 61 and 63 pixels
         int expected;
     };
-    for (const Case& c : {Case{61, 8}, Case{63, 22}}) {
-        SCOPED_TRACE(c.widgetSize);
-        VKennlinien k;
-        k.resize(c.widgetSize, c.widgetSize);
-        k.setXstart(1);
-        k.MyDraw();
-        ASSERT_EQ(k.plotWidth() % 2, 1);
-        ASSERT_EQ(k.plotHeight(), k.plotWidth());
-        EXPECT_EQ(k.CalcX(std::sqrt(100000.0)), c.expected);
-        EXPECT_EQ(k.CalcY(std::sqrt(10800000.0)), c.expected);
+    for (const Case& c : {Case{61 * 15 - 900, 8}, Case{63 * 15 - 900, 22}}) {
+        SCOPED_TRACE(c.plotSize);
+        const ChartScale scale(1, c.plotSize, c.plotSize);
+        ASSERT_EQ(c.plotSize % 2, 1);
+        EXPECT_EQ(scale.calcX(std::sqrt(100000.0)), c.expected);
+        EXPECT_EQ(scale.calcY(std::sqrt(10800000.0)), c.expected);
     }
 }

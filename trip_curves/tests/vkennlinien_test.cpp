@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -239,4 +241,68 @@ TEST(VKennlinienPrint, AnythingButAPrinterIsATypeMismatch)
     EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.MyPrint2(&image); }), vb::ErrTypeMismatch);
     EXPECT_EQ(testsupport::vbErrorNumber([&] { s.k.MyPrint2(nullptr); }), vb::ErrTypeMismatch);
     EXPECT_FALSE(timer1(s.k)->Enabled());
+}
+
+TEST(VKennlinienScale, ChartHandsItsScaleAndModelCallsOn)
+{
+    VKennlinien k;
+    k.setXstart(25);
+    // Before the first drawing the plot is empty.
+    EXPECT_EQ(k.CalcX(1000), 0);
+    EXPECT_EQ(k.CalcY(5000), 0);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(0); }), vb::ErrOverflow);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.RevCalcX(100); }), vb::ErrDivisionByZero);
+
+    // The scale of the last drawing with the current xstart.
+    k.resize(400, 300);
+    k.MyDraw();
+    const int w = 400 * 15 - 600 - 300;
+    const int h = 300 * 15 - 500 - 400;
+    ASSERT_EQ(k.plotWidth(), w);
+    ASSERT_EQ(k.plotHeight(), h);
+    EXPECT_EQ(k.CalcX(25), 0);
+    EXPECT_EQ(k.CalcX(100000), w);
+    EXPECT_EQ(k.CalcY(10800000), h);
+    EXPECT_NEAR(k.RevCalcX(w), 100000, 1e-6);
+    k.setXstart(-1);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.CalcX(500); }), vb::ErrInvalidProcedureCall);
+    k.resize(61, 61);
+    k.setXstart(1);
+    k.MyDraw();
+    ASSERT_EQ(k.plotWidth(), 15);
+    EXPECT_EQ(k.CalcX(std::sqrt(100000.0)), 8);
+
+    // The trip-time model: inenn plays no part.
+    const kennlinien::TripModel model({50, 6000, 100, 0, 1200, false, 100000, 2, 50});
+    for (double i : {60.0, 101.0, 1500.0})
+        EXPECT_EQ(k.KL(i, 12345, 50, 6000, 100, 0, 1200, false, 100000, 2, 50), model.tripTime(i)) << i;
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.KL(101, 100, 50, 6000, 100, 0, 1200, false, 100000, 2, 0); }),
+              vb::ErrDivisionByZero);
+    EXPECT_EQ(k.Arcsin(0.5), kennlinien::TripModel::arcsin(0.5));
+}
+
+TEST(VKennlinienRedraw, ErrorsWithoutACallerAreLoggedUnderTheChartsCategory)
+{
+    static QStringList* warnings = nullptr;
+    QStringList lines;
+    warnings = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                                                                const QString& message) {
+        if (type == QtWarningMsg && warnings)
+            warnings->append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    });
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        warnings = nullptr;
+    });
+
+    Settled s;
+    setSample(s.k, 0, 10, 20, 30, true, 1200, 0, 100, 0);
+    const int before = s.k.screenDrawCount();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 2000));
+    s.k.show();
+    s.k.grab();
+    const QString expected = QStringLiteral(": Error(11): ");
+    EXPECT_EQ(lines.filter(QStringLiteral("kestavo.trip_curves: redraw") + expected).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_GE(lines.filter(QStringLiteral("kestavo.trip_curves: repaint") + expected).size(), 1) << lines.join('\n').toStdString();
 }
