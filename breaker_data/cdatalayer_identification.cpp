@@ -114,7 +114,7 @@ bool CDataLayer::ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t
         m_strDeviceName = name;
         m_bDeviceKnown = true;
         dev.Iu = vb::CInt(vb::Val(db.GetDevParam(name, QStringLiteral("Nennstrom"))));
-        dev.RelativStrom = static_cast<float>(vb::Val(db.GetDevParam(name, QStringLiteral("Wandlerstrom"))));
+        dev.RelativStrom = vb::CSng(vb::Val(db.GetDevParam(name, QStringLiteral("Wandlerstrom"))));
         dev.Polzahl = vb::CInt(vb::Val(db.GetDevParam(name, QStringLiteral("Pole"))));
         dev.strGeraet = db.GetDevParam(name, QStringLiteral("Norm"));
         dev.iGeraetetyp = static_cast<int16_t>((typeByte & 0x38) / 8);

@@ -27,28 +27,28 @@ float CDataLayer::IrSet(uint8_t iIndex)
 {
     if (iIndex > 12)
         return 0.5f;
-    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ir"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ir"), QString::number(iIndex))));
 }
 
 float CDataLayer::IiSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ii"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ii"), QString::number(iIndex))));
 }
 
 float CDataLayer::IsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Isd"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Isd"), QString::number(iIndex))));
 }
 
 float CDataLayer::IdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0.2f;
-    return static_cast<float>(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Idn"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Idn"), QString::number(iIndex))));
 }
 
 int16_t CDataLayer::TrSet(uint8_t iIndex)

@@ -67,6 +67,13 @@ int16_t CInt(double value) { return checkedRound<int16_t>(value); }
 int32_t CLng(double value) { return checkedRound<int32_t>(value); }
 uint8_t CByte(double value) { return checkedRound<uint8_t>(value); }
 
+float CSng(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw VbError::standard(ErrOverflow);
+    return static_cast<float>(value);
+}
+
 namespace {
 
 // The digit value of an ASCII hex or octal digit, or -1.

@@ -4,9 +4,11 @@
 // errors, Val, locale number conversions, IsDate, the Format patterns in use, -1/0 Booleans and
 // the run-time error exception with its standard message-box text.
 
-#include <QString>
 #include <QDateTime>
+#include <QString>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace vb {
@@ -55,6 +57,8 @@ int32_t CLng(double value);
 uint8_t CByte(double value);
 // Banker's rounding without a range check (for intermediate arithmetic).
 double roundHalfEven(double value);
+// A double as a 32-bit float; beyond the float range throws error 6.
+float CSng(double value);
 
 // The leading number of a text: blanks skipped, optional sign, digits with "." as the decimal
 // separator, optional exponent ("e" or "d"), or "&H" hex / "&O" octal digits. "12abc" → 12,
@@ -65,6 +69,19 @@ double roundHalfEven(double value);
 double Val(const QString& text);
 // Val without the error: false (and *out untouched) where Val throws error 6.
 bool tryVal(const QString& text, double* out);
+// The leading number of a text rounded to a whole T (banker's rounding), or nothing where it
+// does not fit T: for callers that fall back instead of reporting an error.
+template <typename T>
+std::optional<T> tryWholeVal(const QString& text)
+{
+    double v = 0;
+    if (!tryVal(text, &v))
+        return std::nullopt;
+    v = roundHalfEven(v);
+    if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) && v <= static_cast<double>(std::numeric_limits<T>::max())))
+        return std::nullopt;
+    return static_cast<T>(v);
+}
 
 // Str: "." decimal separator, a leading blank for numbers >= 0.
 QString Str(double value);

@@ -29,12 +29,8 @@ void forEachChild(xmlNodePtr parent, const char* name, F&& f)
 std::optional<QString> attribute(xmlNodePtr node, const char* name)
 {
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
-        if (a->ns == nullptr && xmlStrcmp(a->name, BAD_CAST name) == 0) {
-            xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
-            QString s = value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QStringLiteral("");
-            xmlFree(value);
-            return s;
-        }
+        if (a->ns == nullptr && xmlStrcmp(a->name, BAD_CAST name) == 0)
+            return xml::attrValue(a);
     }
     return std::nullopt;
 }

@@ -7,21 +7,6 @@
 
 #include <limits>
 
-namespace {
-// The number at the start of a text, or std::nullopt when it does not fit the type.
-template <typename T>
-std::optional<T> leadingNumber(const QString& text)
-{
-    double v = 0;
-    if (!vb::tryVal(text, &v))
-        return std::nullopt;
-    v = vb::roundHalfEven(v);
-    if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
-        return std::nullopt;
-    return static_cast<T>(v);
-}
-} // namespace
-
 FrameState& frmMain()
 {
     static FrameState frame;
@@ -91,7 +76,7 @@ void FrameState::GetRegSettings()
     // 1. Branding variant from the installation; a value that is no 16-bit number is ignored.
     const QString model = ReadRegValue(HKLM, key, QStringLiteral("MODEL"));
     if (!model.isEmpty())
-        if (const auto m = leadingNumber<qint16>(model))
+        if (const auto m = vb::tryWholeVal<qint16>(model))
             m_model = *m;
 
     // 2. Language identifier: the user's, else the installation's, else 1033 written back.
@@ -99,7 +84,7 @@ void FrameState::GetRegSettings()
     if (language.isEmpty())
         language = ReadRegValue(HKLM, key, QStringLiteral("Language"));
     if (!language.isEmpty()) {
-        m_languageId = leadingNumber<qint32>(language).value_or(0);
+        m_languageId = vb::tryWholeVal<qint32>(language).value_or(0);
     } else {
         WriteRegString(HKCU, key, QStringLiteral("Language"), QStringLiteral("1033"));
         m_languageId = 1033;
@@ -108,7 +93,7 @@ void FrameState::GetRegSettings()
     // 3. Position of that language in the text object's list; unchanged when none matches.
     if (m_texts) {
         for (int pos = 1; pos <= m_languageCount; ++pos) {
-            if (leadingNumber<qint32>(m_texts->GetLanguageID(pos)).value_or(0) == m_languageId) {
+            if (vb::tryWholeVal<qint32>(m_texts->GetLanguageID(pos)).value_or(0) == m_languageId) {
                 m_iLanguage = static_cast<qint16>(pos);
                 break;
             }
@@ -119,7 +104,7 @@ void FrameState::GetRegSettings()
     const auto readPort = [&](const QString& name) -> qint16 {
         const QString text = ReadRegValue(HKCU, key, name);
         if (!text.isEmpty())
-            if (const auto port = leadingNumber<qint16>(text))
+            if (const auto port = vb::tryWholeVal<qint16>(text))
                 return *port;
         WriteRegString(HKCU, key, name, QStringLiteral("1"));
         return 1;

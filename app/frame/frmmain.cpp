@@ -673,7 +673,8 @@ void frmMainWindow::mnuLanguages_Click(int index)
     FrameState& frame = frmMain();
     frame.setiLanguage(static_cast<qint16>(index));
     IResourceText* texts = frame.obKyrResText();
-    frame.setLanguageID(static_cast<qint32>(vb::Val(texts ? texts->GetLanguageID(index) : QString())));
+    // A language number that does not fit reads as 0, as the settings do.
+    frame.setLanguageID(vb::tryWholeVal<qint32>(texts ? texts->GetLanguageID(index) : QString()).value_or(0));
     Set_Language();
     Check_Language();
     Set_MenuTexts();

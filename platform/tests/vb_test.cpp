@@ -43,6 +43,22 @@ TEST(VbRounding, OverflowRaisesError6)
     EXPECT_EQ(CByte(255.4), 255);
     EXPECT_THROW(CByte(-1), VbError);
     EXPECT_THROW(CByte(255.5), VbError);
+
+    // Single: the float range, not the double's.
+    EXPECT_FLOAT_EQ(CSng(3.4e38), 3.4e38f);
+    EXPECT_THROW(CSng(3.5e38), VbError);
+    EXPECT_THROW(CSng(-1e39), VbError);
+}
+
+TEST(VbVal, WholeNumbersThatDoNotFitAreNothing)
+{
+    EXPECT_EQ(tryWholeVal<qint32>(QStringLiteral("1031")), 1031);
+    EXPECT_EQ(tryWholeVal<qint32>(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(tryWholeVal<qint32>(QStringLiteral("2147483647")), 2147483647);
+    EXPECT_EQ(tryWholeVal<qint32>(QStringLiteral("2147483648")), std::nullopt);
+    EXPECT_EQ(tryWholeVal<qint16>(QStringLiteral("-32769")), std::nullopt);
+    EXPECT_EQ(tryWholeVal<qint32>(QStringLiteral("&H10000000000000003")), std::nullopt);
+    EXPECT_EQ(tryWholeVal<qint32>(QStringLiteral("abc")), 0);
 }
 
 TEST(VbVal, ReadsTheLeadingNumber)

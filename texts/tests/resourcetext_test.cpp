@@ -242,3 +242,18 @@ TEST(ResourceText, UnreadableFileIsReportedAndLeavesNothingToFind)
         EXPECT_EQ(boxes.count(), 0) << "an empty document answers without boxes";
     }
 }
+
+TEST(ResourceText, AttributesResolveCharacterReferencesAndNeverExpandEntities)
+{
+    // Every attribute reads the same way: a value that also holds an entity reference keeps
+    // the reference as written and still has its escaped characters resolved.
+    testsupport::MessageRecorder boxes;
+    CResourceText texts;
+    texts.LoadData(fixture("entities.xml"));
+    ASSERT_EQ(texts.GetSupportedLanguages(), 1);
+    EXPECT_EQ(texts.GetLanguageName(1), "English & more");
+    EXPECT_EQ(texts.GetResourceText("Rahmen", 1), "a<b");
+    EXPECT_EQ(texts.GetResourceText("Rahmen", 2), "a<b&e;");
+    EXPECT_EQ(texts.GetResourceText("Rahmen", 3), "AB&e;");
+    EXPECT_EQ(boxes.count(), 0);
+}

@@ -1,0 +1,28 @@
+// Fuzzes the decoding of a receive cycle: 16 rows of five bytes, the flags of the blocks that
+// arrived, and the mode and page the records stood at, all from the input.
+
+#include "breaker_data/cycledecoder.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    constexpr size_t rowBytes = 16 * 5;
+    if (size < rowBytes + 4)
+        return 0;
+    LSBlockMatrix rows{};
+    std::memcpy(rows.data(), data, rowBytes);
+    DecodedCycle::BlockFlags arrived{};
+    const uint16_t flags = uint16_t(data[rowBytes] | (data[rowBytes + 1] << 8));
+    for (int i = 0; i < 16; ++i)
+        arrived[size_t(i)] = (flags >> i) & 1;
+    CycleRecords before;
+    before.mode = (data[rowBytes + 2] & 1) ? Diagnosemode : Datamode;
+    before.page = int16_t(int8_t(data[rowBytes + 3]));
+    DiagnoseType diagnosis{};
+    if (data[rowBytes + 2] & 2)
+        before.diagnosis = &diagnosis;
+    const DecodedCycle decoded = decodeCycle(rows, arrived, before);
+    (void)decoded;
+    return 0;
+}
