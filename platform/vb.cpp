@@ -1,10 +1,11 @@
 #include "platform/vb.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace vb {
 
@@ -112,30 +113,85 @@ std::optional<double> radixValue(const QString& s)
     return static_cast<double>(v);
 }
 
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // The leading number of `text`, or std::nullopt where it lies beyond the range of its type.
+// Called for every setting value of every poll step, so it scans by hand without a pattern and
+// converts with std::from_chars (no locale, no allocation for short texts).
 std::optional<double> leadingValue(const QString& text)
 {
-    // Blanks, tabs and line feeds are skipped anywhere in the number.
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            s.append(c);
-    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive))
-        return radixValue(s);
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
-    const auto m = re.match(s);
-    if (!m.hasMatch())
+    // Blanks, tabs and line feeds are skipped anywhere in the number. Only ASCII can belong to
+    // it; anything else ends it.
+    std::string s;
+    s.reserve(size_t(text.size()));
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isBlank(u))
+            continue;
+        s.push_back(u < 0x80 ? char(u) : '\x7f');
+    }
+    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+        QString stripped;
+        for (QChar c : text)
+            if (!isBlank(c.unicode()))
+                stripped.append(c);
+        return radixValue(stripped);
+    }
+
+    // [+-]? (digits [. digits?] | . digits) ([eEdD] [+-]? digits)?
+    size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const size_t mantissaStart = i;
+    size_t intDigits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++intDigits;
+    size_t fracDigits = 0;
+    if (i < s.size() && s[i] == '.') {
+        size_t j = i + 1;
+        while (j < s.size() && isDigit(s[j]))
+            ++j, ++fracDigits;
+        if (intDigits > 0 || fracDigits > 0)
+            i = j;
+    }
+    if (intDigits == 0 && fracDigits == 0)
         return 0.0;
-    QString num = m.captured(0);
-    num.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
-    bool ok = false;
-    const double v = num.toDouble(&ok);
-    // The text is a well-formed number, so a failed conversion is out of range: too large for a
-    // double (infinite) or too small (reads as 0).
-    if (std::isinf(v))
-        return std::nullopt;
-    return ok ? v : 0.0;
+    std::string number(s, mantissaStart, i - mantissaStart);
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        const size_t expDigitsStart = j;
+        while (j < s.size() && isDigit(s[j]))
+            ++j;
+        if (j > expDigitsStart) {
+            number += 'e';
+            number.append(s, i + 1, j - i - 1);
+        }
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // A well-formed number beyond the double range: too large (an overflow) or too small
+        // (reads as 0). Qt's conversion tells the two apart by its answer.
+        bool ok = false;
+        const double q = QString::fromLatin1(number.data(), qsizetype(number.size())).toDouble(&ok);
+        if (std::isinf(q))
+            return std::nullopt;
+        return negative ? -0.0 : 0.0;
+    }
+    if (ec != std::errc() || end != number.data() + number.size())
+        return 0.0;
+    return negative ? -v : v;
 }
 
 } // namespace

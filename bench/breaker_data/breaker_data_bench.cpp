@@ -2,7 +2,6 @@
 // over a receive cycle in which all 16 blocks arrived (so the device is identified again and every
 // group of fields is decoded and converted), then NewData. The host polls every 250 ms on the
 // user-interface thread, beside the link's own work; goal: a median under 20 us per step.
-// Each benchmark prints its median against the goal at the end.
 
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
@@ -10,6 +9,8 @@
 #include "texts/resourcetext.h"
 
 #include <QCoreApplication>
+#include "bench/summary/benchsummary.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -95,36 +96,13 @@ void BM_NewData_Frame4Variant(benchmark::State& state)
 }
 BENCHMARK(BM_NewData_Frame4Variant)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The console report, and the median of every benchmark kept for the goal lines.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    std::vector<std::pair<std::string, double>> medians;  // name, microseconds
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians.emplace_back(run.run_name.function_name,
-                                     run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond)
-                                         / benchmark::GetTimeUnitMultiplier(run.time_unit));
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    GoalReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const auto& [name, us] : reporter.medians)
-        std::printf("%s: median %.1f us per poll step (goal: under %.0f us) %s\n", name.c_str(), us, kGoalMicroseconds,
-                    us < kGoalMicroseconds ? "met" : "missed");
-    return 0;
+    const std::string goal = "< " + benchsummary::number(kGoalMicroseconds) + " us";
+    for (const char* name : {"BM_NewData_Frame2ThreePole", "BM_NewData_Frame4EarthFault", "BM_NewData_Frame4Variant"})
+        benchsummary::goal(name, goal);
+    return benchsummary::run(argc, argv);
 }

@@ -15,6 +15,7 @@
 //   BM_BarePtyEcho  the same round trip with a bare echo in place of the link: the pty's and the
 //                 event loop's share of reply_p99_us on this machine
 
+#include "bench/summary/benchsummary.h"
 #include "breaker_link/clslscom.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/simtripunit.h"
@@ -38,6 +39,10 @@ using testsupport::SimTripUnit;
 namespace {
 
 constexpr int kCharsPerCycle = 16 * 12 + 2;
+
+// The last measured cycle, for the summary rows (negative: not measured).
+double cycleRatio = -1;
+double replyP99Us = -1;
 
 void BM_ReceiveCycleAtLineSpeed(benchmark::State& state)
 {
@@ -93,6 +98,8 @@ void BM_ReceiveCycleAtLineSpeed(benchmark::State& state)
     state.counters["reply_p50_us"] = p50us;
     state.counters["reply_p99_us"] = p99us;
     state.counters["reinits"] = opens - 1;
+    cycleRatio = mean / wireMs;
+    replyP99Us = p99us;
     std::printf("receive cycle: %.2f ms mean over %zu cycles, wire time %.2f ms, ratio %.3f (goal <= 1.10)\n", mean,
                 cycleMs.size(), wireMs, mean / wireMs);
     std::printf("reply latency per byte: p50 %.0f us, p99 %.0f us over %zu bytes (goal p99 < 1000 us)\n", p50us,
@@ -230,8 +237,10 @@ int main(int argc, char** argv)
         ->Iterations(std::max(1, cycles))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::run(argc, argv, [] {
+        if (cycleRatio < 0)
+            return;
+        benchsummary::row("breaker_link: receive cycle / wire time", benchsummary::number(cycleRatio), "<= 1.10");
+        benchsummary::row("breaker_link: reply latency p99", benchsummary::number(replyP99Us) + " us", "< 1000 us");
+    });
 }

@@ -78,7 +78,7 @@ void row(const std::string& name, const std::string& value, const std::string& g
     rows().push_back({name, value, goal});
 }
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, const std::function<void()>& after)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -86,6 +86,8 @@ int run(int argc, char** argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (after)
+        after();
 
     const char* path = std::getenv("KESTAVO_BENCH_SUMMARY");
     if (!path || !*path)

@@ -5,6 +5,7 @@
 // median, or its one measurement when it is not repeated) to the file named by the environment
 // variable KESTAVO_BENCH_SUMMARY. `make bench` prints those rows as one table at the end.
 
+#include <functional>
 #include <string>
 
 namespace benchsummary {
@@ -15,8 +16,9 @@ void goal(const std::string& benchmark, const std::string& text);
 std::string number(double value);
 // A row the benchmark measures itself (a ratio, a percentile): name, measured value, goal.
 void row(const std::string& name, const std::string& value, const std::string& goal);
-// Initialises Google Benchmark with the arguments, runs the selected benchmarks and writes the
-// summary rows. Returns the program's exit code.
-int run(int argc, char** argv);
+// Initialises Google Benchmark with the arguments, runs the selected benchmarks, calls `after`
+// (where the benchmark adds the rows it measured itself) and writes the summary rows. Returns the
+// program's exit code.
+int run(int argc, char** argv, const std::function<void()>& after = {});
 
 } // namespace benchsummary

@@ -2,6 +2,7 @@
 // (goal: median under 3 ms per drawing), and, apart from the drawing, working out the points of
 // the same ten curves (one per pixel column plus their breaks).
 
+#include "bench/summary/benchsummary.h"
 #include "trip_curves/curvepoints.h"
 #include "trip_curves/vkennlinien.h"
 
@@ -107,11 +108,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (tenCurvesDrawings > 0)
+    return benchsummary::run(argc, argv, [] {
+        if (tenCurvesDrawings == 0)
+            return;
         std::printf("trip curves: ten curves into 1600x1000: median %.2f ms over %zu drawings (goal: under %.0f ms) %s\n",
                     tenCurvesMedianMs, tenCurvesDrawings, kGoalMs, tenCurvesMedianMs < kGoalMs ? "met" : "NOT met");
-    return 0;
+        benchsummary::row("trip_curves: ten curves into 1600x1000", benchsummary::number(tenCurvesMedianMs) + " ms",
+                          "< " + benchsummary::number(kGoalMs) + " ms");
+    });
 }
