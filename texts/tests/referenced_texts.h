@@ -31,6 +31,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Display languages of the interface device.
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
         // Main control: titles, page captions, context menu, messages.
+        // Log writers: the message of a log stopped by a failed write.
+        {"ProtocolFile", {60}},
         {"KyrIxoControl", {19, 20, 111, 119, 120, 121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 244, 597, 598}},
     };
     return table;

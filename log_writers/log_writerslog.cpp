@@ -1,0 +1,3 @@
+#include "log_writers/log_writerslog.h"
+
+Q_LOGGING_CATEGORY(lcLogWriters, "kestavo.log_writers", QtWarningMsg)

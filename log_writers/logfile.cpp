@@ -1,0 +1,241 @@
+#include "log_writers/logfile.h"
+
+#include "interfaces/textlookup.h"
+#include "log_writers/log_writerslog.h"
+#include "platform/messageservice.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace logwriters {
+
+QString ReplaceTag(const QString& text, const QString& tag, const QString& replacement)
+{
+    QString out;
+    QString pending;
+    bool collecting = false;
+    for (const QChar c : text) {
+        if (c == u'<')
+            collecting = true;
+        if (!collecting) {
+            out += c;
+            continue;
+        }
+        pending += c;
+        if (c == u'>') {
+            out += (pending == tag) ? replacement : pending;
+            pending.clear();
+            collecting = false;
+        }
+    }
+    out += pending;
+    return out;
+}
+
+QString BuildFileName(const QString& path, const QString& nameTemplate, int fileNumber, const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    QString name = path + u'/' + nameTemplate;
+    name = ReplaceTag(name, QStringLiteral("<nr>"), QString::asprintf("%04d", fileNumber));
+    name = ReplaceTag(name, QStringLiteral("<date>"), QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
+    name = ReplaceTag(name, QStringLiteral("<time>"), QString::asprintf("%02d-%02d-%02d", t.hour(), t.minute(), t.second()));
+    return name;
+}
+
+QString separatorFromName(const QString& name)
+{
+    if (name == QLatin1String("[TAB]"))
+        return QStringLiteral("\t");
+    if (name == QLatin1String("[SPACE]"))
+        return QStringLiteral(" ");
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+QString separatorName(const QString& stored)
+{
+    if (stored == QLatin1String("\t"))
+        return QStringLiteral("[TAB]");
+    if (stored == QLatin1String(" "))
+        return QStringLiteral("[SPACE]");
+    return stored;
+}
+
+bool WindowEdge::matches(const QDateTime& now) const
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return (year == 0 || year == d.year()) && (month == 0 || month == d.month()) && (day == 0 || day == d.day())
+        && hour == t.hour() && minute == t.minute() && second == t.second();
+}
+
+void appendText(std::string& out, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray encoded = text.toLocal8Bit();
+            out.append(encoded.constData(), size_t(encoded.size()));
+            return;
+        }
+    }
+    for (const QChar c : text)
+        out.push_back(static_cast<char>(c.unicode()));
+}
+
+void appendTime(std::string& out, const QString& format, const QDateTime& now)
+{
+    if (format.isEmpty())
+        return;
+    const QDate d = now.date();
+    const QTime t = now.time();
+    std::tm tm{};
+    tm.tm_year = d.year() - 1900;
+    tm.tm_mon = d.month() - 1;
+    tm.tm_mday = d.day();
+    tm.tm_hour = t.hour();
+    tm.tm_min = t.minute();
+    tm.tm_sec = t.second();
+    tm.tm_wday = d.dayOfWeek() % 7;
+    tm.tm_yday = d.dayOfYear() - 1;
+    tm.tm_isdst = -1;
+    char fmt[256];
+    std::string longFormat;
+    const char* f = fmt;
+    bool ascii = format.size() < qsizetype(sizeof(fmt));
+    if (ascii) {
+        qsizetype i = 0;
+        for (const QChar c : format) {
+            if (c.unicode() >= 0x80 || c.unicode() == 0) {
+                ascii = false;
+                break;
+            }
+            fmt[i++] = static_cast<char>(c.unicode());
+        }
+        fmt[i] = '\0';
+    }
+    if (!ascii) {
+        longFormat = format.toLocal8Bit().toStdString();
+        f = longFormat.c_str();
+    }
+    char buffer[255];
+    const size_t n = std::strftime(buffer, sizeof(buffer), f, &tm);
+    out.append(buffer, n);
+}
+
+void appendNumber(std::string& out, int64_t value)
+{
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, r.ptr);
+}
+
+namespace {
+
+// The name with "_nnnn" before the extension of its last component.
+QString withNumber(const QString& name, int number)
+{
+    const qsizetype slash = name.lastIndexOf(u'/');
+    qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= slash + 1)
+        dot = name.size();
+    return name.left(dot) + QString::asprintf("_%04d", number) + name.mid(dot);
+}
+
+} // namespace
+
+LogFile::~LogFile()
+{
+    close();
+}
+
+bool LogFile::create(const QString& path, const QString& nameTemplate, int& fileNumber, const QDateTime& now)
+{
+    close();
+    m_error = 0;
+    // Whether the number shows in the name at all.
+    const bool numbered = BuildFileName(path, nameTemplate, 1, now) != BuildFileName(path, nameTemplate, 2, now);
+    constexpr int kMaxTries = 10000;
+    for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+        QString name = BuildFileName(path, nameTemplate, fileNumber, now);
+        if (!numbered && attempt > 0)
+            name = withNumber(name, fileNumber);
+        const QByteArray encoded = QFile::encodeName(name);
+        int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            // A character device (/dev/null and the like) is written, never replaced; any other
+            // existing name is an earlier log and is left alone.
+            struct stat st {};
+            if (::stat(encoded.constData(), &st) == 0 && S_ISCHR(st.st_mode)) {
+                fd = ::open(encoded.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            } else {
+                if (numbered || attempt > 0)
+                    ++fileNumber;
+                continue;
+            }
+        }
+        if (fd < 0) {
+            m_error = errno;
+            qCWarning(lcLogWriters) << "cannot create log file" << name << std::strerror(m_error);
+            return false;
+        }
+        m_fd = fd;
+        m_name = name;
+        return true;
+    }
+    m_error = EEXIST;
+    qCWarning(lcLogWriters) << "no free log file name for" << nameTemplate << "in" << path;
+    return false;
+}
+
+void LogFile::close()
+{
+    if (m_fd >= 0) {
+        if (::close(m_fd) != 0)
+            qCWarning(lcLogWriters) << "closing log file" << m_name << std::strerror(errno);
+        m_fd = -1;
+    }
+}
+
+bool LogFile::write(const std::string& bytes)
+{
+    if (m_fd < 0)
+        return false;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    size_t done = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p + done, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_error = n < 0 ? errno : ENOSPC;
+            if (done > 0) {
+                // Take the part of the line back, so the file ends with the last whole line.
+                const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+                if (end < 0 || ::ftruncate(m_fd, end - off_t(done)) != 0)
+                    qCWarning(lcLogWriters) << "cannot take back a part line of" << m_name << std::strerror(errno);
+            }
+            qCWarning(lcLogWriters) << "writing log file" << m_name << std::strerror(m_error);
+            return false;
+        }
+        done += size_t(n);
+        left -= size_t(n);
+    }
+    return true;
+}
+
+void reportWriteFailure(ITextLookup* texts, const QString& title, const QString& fileName, int error)
+{
+    const QString prompt = lookupText(texts, QStringLiteral("ProtocolFile"), 60) + QStringLiteral("\n\n") + fileName
+        + QStringLiteral("\n") + QString::fromLocal8Bit(std::strerror(error));
+    MessageService::instance().MsgBox(prompt, vb::vbExclamation, title);
+}
+
+} // namespace logwriters

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the event and the current log writer share: the file-name template, the separator names,
+// the start/stop window test, the date and time cells, and the open log file itself.
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class ITextLookup;
+
+namespace logwriters {
+
+// Replaces every occurrence of tag (angle brackets included, case-sensitive) in text. A "<" starts
+// a pending tag that a ">" ends; a pending tag that does not match, or is never closed, passes
+// through unchanged. A second "<" inside a pending tag is part of it.
+QString ReplaceTag(const QString& text, const QString& tag, const QString& replacement);
+
+// The log file name: path, a "/" and the template with <nr> (file number, four digits), <date>
+// (yyyy-mm-dd) and <time> (hh-mm-ss) replaced.
+QString BuildFileName(const QString& path, const QString& nameTemplate, int fileNumber, const QDateTime& now);
+
+// The separator as stored from a let ("[TAB]" is a tab, "[SPACE]" a blank) and as a get returns it.
+QString separatorFromName(const QString& name);
+QString separatorName(const QString& stored);
+
+// One edge of a start/stop window: each of year, month and day 0 or equal to today's, hour,
+// minute and second equal to the present time.
+struct WindowEdge {
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool matches(const QDateTime& now) const;
+};
+
+// Appends text in the system's 8-bit encoding (ASCII without allocating).
+void appendText(std::string& out, const QString& text);
+// Appends now formatted with a strftime format; a result longer than 254 characters appends nothing.
+void appendTime(std::string& out, const QString& format, const QDateTime& now);
+// Appends a whole number in decimal.
+void appendNumber(std::string& out, int64_t value);
+
+// Seconds since midnight.
+inline int secondsOfDay(const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); }
+
+// One log file, written a line at a time. A new file never replaces an existing one: when the
+// name is taken the next free number is used. Each line goes to the system as one write, so a
+// crash of the program loses no line written before; a line the system refuses (full disk, file
+// size limit, I/O error) is taken back whole and reported as failed.
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Creates the file named by BuildFileName(path, nameTemplate, fileNumber, now). When that
+    // name exists, fileNumber is raised until the name is free; a template whose name does not
+    // depend on the number gets "_nnnn" before its extension. False when no file could be
+    // created; error() then holds the system's error number.
+    bool create(const QString& path, const QString& nameTemplate, int& fileNumber, const QDateTime& now);
+    bool isOpen() const { return m_fd >= 0; }
+    void close();
+
+    // Writes bytes (one or more whole lines). False when they could not all be written: the
+    // file then ends after the last line written before, and error() holds the error number.
+    bool write(const std::string& bytes);
+
+    const QString& name() const { return m_name; }
+    int error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    QString m_name;
+    int m_error = 0;
+};
+
+// What a writer shows when its file refuses a line: the log has stopped, the lines written
+// before are kept. The text comes from the language file (section ProtocolFile).
+void reportWriteFailure(ITextLookup* texts, const QString& title, const QString& fileName, int error);
+
+} // namespace logwriters

@@ -1,0 +1,118 @@
+// The pieces both log writers share: tag replacement, file names, separator names, the window
+// edge test and the log file's creation and writing.
+
+#include "log_writers/logfile.h"
+#include "logwritertest.h"
+
+#include <QFile>
+
+using namespace logwriters;
+
+TEST(ReplaceTagTest, TagsMatchExactlyAndUnmatchedTextPassesThrough)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"log_<nr>.csv", "log_0007.csv"},
+        {"<nr><nr>", "00070007"},
+        {"log_<NR>.csv", "log_<NR>.csv"},       // case-sensitive
+        {"log_<nr", "log_<nr"},                 // never closed
+        {"log_<x<nr>.csv", "log_<x<nr>.csv"},   // one tag "<x<nr>" that does not match
+        {"a>b<c>d", "a>b<c>d"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReplaceTag(QString::fromLatin1(c.text), QStringLiteral("<nr>"), QStringLiteral("0007")),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(BuildFileNameTest, DefaultTemplateAndJoin)
+{
+    const QDateTime at(QDate(2026, 3, 12), QTime(8, 5, 9));
+    EXPECT_EQ(BuildFileName(QStringLiteral("/logs"), QStringLiteral("KyrEvents_<date>_<time>_<nr>.csv"), 1, at),
+              QStringLiteral("/logs/KyrEvents_2026-03-12_08-05-09_0001.csv"));
+    // A path ending in the separator gives two at the join; the system accepts them.
+    EXPECT_EQ(BuildFileName(QStringLiteral("/logs/"), QStringLiteral("x.csv"), 12, at), QStringLiteral("/logs//x.csv"));
+}
+
+TEST(SeparatorTest, NamesOfTabAndBlank)
+{
+    EXPECT_EQ(separatorFromName(QStringLiteral("[TAB]")), QStringLiteral("\t"));
+    EXPECT_EQ(separatorFromName(QStringLiteral("[SPACE]")), QStringLiteral(" "));
+    EXPECT_EQ(separatorFromName(QStringLiteral("[tab]")), QStringLiteral("[tab]"));
+    EXPECT_EQ(separatorFromName(QString()), QStringLiteral(""));
+    EXPECT_EQ(separatorName(QStringLiteral("\t")), QStringLiteral("[TAB]"));
+    EXPECT_EQ(separatorName(QStringLiteral(" ")), QStringLiteral("[SPACE]"));
+    EXPECT_EQ(separatorName(QStringLiteral(",")), QStringLiteral(","));
+}
+
+TEST(WindowEdgeTest, DatePartsOfZeroMatchAnyDay)
+{
+    const QDateTime at(QDate(2026, 3, 12), QTime(8, 5, 9));
+    EXPECT_TRUE((WindowEdge{0, 0, 0, 8, 5, 9}.matches(at)));
+    EXPECT_TRUE((WindowEdge{2026, 3, 12, 8, 5, 9}.matches(at)));
+    EXPECT_TRUE((WindowEdge{0, 3, 0, 8, 5, 9}.matches(at)));
+    EXPECT_FALSE((WindowEdge{2026, 3, 13, 8, 5, 9}.matches(at)));  // tomorrow
+    EXPECT_FALSE((WindowEdge{0, 0, 0, 8, 5, 10}.matches(at)));     // only in that very second
+}
+
+TEST(AppendTest, TimeNumbersAndText)
+{
+    const QDateTime at(QDate(2026, 3, 12), QTime(8, 5, 9));
+    std::string s;
+    appendTime(s, QStringLiteral("%d.%m.%Y %H:%M:%S"), at);
+    EXPECT_EQ(s, "12.03.2026 08:05:09");
+    s.clear();
+    appendTime(s, QString(300, u'x'), at);  // more than 254 characters: nothing
+    EXPECT_EQ(s, "");
+    appendNumber(s, -3);
+    appendText(s, QStringLiteral(";Straße"));
+    EXPECT_EQ(QString::fromLocal8Bit(s), QStringLiteral("-3;Straße"));
+}
+
+class LogFileTest : public logwriterstest::LogWriterTest {};
+
+TEST_F(LogFileTest, AnExistingFileIsNeverReplaced)
+{
+    const QDateTime at = clock.now();
+    QFile earlier(dir() + QStringLiteral("/log_0001.csv"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier log\r\n");
+    earlier.close();
+
+    // A numbered template takes the next free number.
+    LogFile file;
+    int number = 1;
+    ASSERT_TRUE(file.create(dir(), QStringLiteral("log_<nr>.csv"), number, at));
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(file.name(), dir() + QStringLiteral("/log_0002.csv"));
+    file.close();
+
+    // A template without the number gets one before its extension.
+    LogFile plain;
+    number = 1;
+    ASSERT_TRUE(plain.create(dir(), QStringLiteral("plain.csv"), number, at));
+    EXPECT_EQ(plain.name(), dir() + QStringLiteral("/plain.csv"));
+    plain.close();
+    ASSERT_TRUE(plain.create(dir(), QStringLiteral("plain.csv"), number, at));
+    EXPECT_EQ(plain.name(), dir() + QStringLiteral("/plain_0001.csv"));
+    plain.close();
+    ASSERT_TRUE(plain.create(dir(), QStringLiteral("plain"), number, at));
+    ASSERT_TRUE(plain.create(dir(), QStringLiteral("plain"), number, at));
+    EXPECT_EQ(plain.name(), dir() + QStringLiteral("/plain_0001"));
+    plain.close();
+
+    EXPECT_EQ(lines(QStringLiteral("log_0001.csv")), QStringList{QStringLiteral("earlier log")});
+}
+
+TEST_F(LogFileTest, MissingFolderFails)
+{
+    LogFile file;
+    int number = 1;
+    EXPECT_FALSE(file.create(dir() + QStringLiteral("/missing"), QStringLiteral("a.csv"), number, clock.now()));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.error(), ENOENT);
+}
