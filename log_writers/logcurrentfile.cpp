@@ -1,0 +1,277 @@
+#include "log_writers/logcurrentfile.h"
+
+#include "log_writers/log_writerslog.h"
+#include "platform/clock.h"
+
+using logwriters::appendNumber;
+using logwriters::appendText;
+using logwriters::appendTime;
+using logwriters::secondsOfDay;
+
+LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
+{
+    Headings h;
+    const char* const channel[] = {"L1", "L2", "L3", "LIN", "LIDN"};
+    const char* const kind[] = {"Abs", "Rel"};
+    const char* const statistic[] = {"", "Min", "Max"};
+    for (int k = 0; k < 2; ++k)
+        for (int s = 0; s < 3; ++s)
+            for (int c = 0; c < 5; ++c)
+                h[k][s][c] = QString::fromLatin1(channel[c]) + QLatin1String(kind[k]) + QLatin1String(statistic[s]);
+    return h;
+}
+
+LogCurrentFile::LogCurrentFile()
+{
+    m_buffer.reserve(512);
+}
+
+LogCurrentFile::~LogCurrentFile() = default;
+
+int32_t LogCurrentFile::Activate()
+{
+    if (m_active)
+        return 0;
+    const QDateTime now = Clock::instance().now();
+    m_active = true;
+    m_inWindow = false;
+    m_windowsStarted = 0;
+    m_lineNumber = 0;
+    m_linesInFile = 0;
+    m_fileNumber = 0;
+    ResetSums(secondsOfDay(now.time()), now.date().day());
+    return OpenNewFile() ? -1 : 0;
+}
+
+void LogCurrentFile::Deactivate()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_file.close();
+}
+
+QString LogCurrentFile::GetFileName() const
+{
+    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, Clock::instance().now());
+}
+
+int16_t LogCurrentFile::IsRecording() const
+{
+    return (m_active && (m_DirectRecord || m_inWindow)) ? -1 : 0;
+}
+
+void LogCurrentFile::ResetSums(int seconds, int day)
+{
+    m_count = 0;
+    m_sum = {};
+    m_min = {};
+    m_max = {};
+    m_lastLineTime = seconds;
+    m_storedDay = day;
+}
+
+void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, int32_t lNAbs, int32_t lIDNAbs,
+                                 int32_t l1Rel, int32_t l2Rel, int32_t l3Rel, int32_t lNRel, int32_t lIDNRel,
+                                 int16_t valid)
+{
+    if (!m_active)
+        return;
+    bool recording = true;
+    if (!m_DirectRecord) {
+        const QDateTime now = Clock::instance().now();
+        if (!m_inWindow) {
+            if (m_start.matches(now)) {
+                // The first interval starts at the start second.
+                ResetSums(secondsOfDay(now.time()), now.date().day());
+                m_inWindow = true;
+                // The first window writes into the file Activate opened.
+                if (m_windowsStarted > 0)
+                    OpenNewFile();
+                ++m_windowsStarted;
+            }
+        } else if (m_stop.matches(now)) {
+            // The samples gathered so far are written at once.
+            WriteIntervalLine(true);
+            m_inWindow = false;
+            // The next window's file takes the next number (OpenNewFile raises it).
+            m_file.close();
+        }
+        recording = m_inWindow && m_active;
+    }
+    if (m_DateSplitt) {
+        if (!recording)
+            return;
+        const int today = Clock::instance().now().date().day();
+        if (today != m_storedDay) {
+            // The running interval's line goes into the old file, then the next file begins.
+            WriteIntervalLine(true);
+            if (!m_active)
+                return;
+            m_storedDay = today;
+            OpenNewFile();
+            if (!m_active)
+                return;
+        }
+    }
+    if (!recording)
+        return;
+    if (valid == -1) {
+        const int32_t abs[5] = {l1Abs, l2Abs, l3Abs, lNAbs, lIDNAbs};
+        const int32_t rel[5] = {l1Rel, l2Rel, l3Rel, lNRel, lIDNRel};
+        const bool first = m_count == 0;
+        for (int k = 0; k < 2; ++k) {
+            const int32_t* v = k == Abs ? abs : rel;
+            for (int c = 0; c < 5; ++c) {
+                m_sum[k][c] += v[c];
+                if (first || v[c] > m_max[k][c])
+                    m_max[k][c] = v[c];
+                if (first || v[c] < m_min[k][c])
+                    m_min[k][c] = v[c];
+            }
+        }
+        ++m_count;
+    }
+    WriteIntervalLine(false);
+}
+
+void LogCurrentFile::WriteIntervalLine(bool force)
+{
+    const QDateTime now = Clock::instance().now();
+    const int seconds = secondsOfDay(now.time());
+    const int day = now.date().day();
+    const int elapsed = seconds - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
+    if (!force) {
+        if (elapsed < 0) {
+            // The clock went back: the interval starts again now, keeping its samples.
+            m_lastLineTime = seconds;
+            m_storedDay = day;
+            return;
+        }
+        if (elapsed < m_Intervall)
+            return;
+    }
+    if (m_file.isOpen()) {
+        ++m_lineNumber;
+        ++m_linesInFile;
+        bool write = true;
+        if (m_MaxLines > 0 && m_linesInFile > m_MaxLines) {
+            if (OpenNewFile()) {
+                m_linesInFile = 1;
+            } else {
+                write = false;
+                if (m_active) {
+                    qCWarning(lcLogWriters) << "current log stopped: the next file after the line limit did not open";
+                    Deactivate();
+                }
+            }
+        }
+        if (write) {
+            m_buffer.clear();
+            appendLine(m_buffer, now);
+            if (!m_file.write(m_buffer))
+                failWrite();
+        }
+    }
+    ResetSums(seconds, day);
+}
+
+bool LogCurrentFile::OpenNewFile()
+{
+    m_file.close();
+    ++m_fileNumber;
+    m_linesInFile = 0;
+    if (!m_file.create(m_Path, m_Filename, m_fileNumber, Clock::instance().now()))
+        return false;
+    std::string top;
+    if (m_Header) {
+        appendText(top, m_sHeaderText);
+        top += "\r\n";
+        appendText(top, m_Comment);
+        top += "\r\n";
+    }
+    if (m_Headline)
+        appendHeadline(top);
+    if (!top.empty() && !m_file.write(top)) {
+        failWrite();
+        return false;
+    }
+    return true;
+}
+
+void LogCurrentFile::failWrite()
+{
+    const QString name = m_file.name();
+    const int error = m_file.error();
+    qCWarning(lcLogWriters) << "current log stopped: writing" << name << "failed";
+    Deactivate();
+    logwriters::reportWriteFailure(m_texts, QStringLiteral("LogCurrentFile"), name, error);
+}
+
+template <typename F>
+void LogCurrentFile::forEachColumn(F f) const
+{
+    for (Kind k : {Abs, Rel}) {
+        if (!(k == Abs ? m_bLogAvsValues : m_LogRelativeValues))
+            continue;
+        for (Statistic s : {Avg, Min, Max}) {
+            if (s != Avg && !m_LogMinMax)
+                continue;
+            if (m_LogI123) {
+                f(k, s, L1);
+                f(k, s, L2);
+                f(k, s, L3);
+            }
+            if (m_LogIN)
+                f(k, s, N);
+            if (m_LogIDN)
+                f(k, s, IDN);
+        }
+    }
+}
+
+void LogCurrentFile::appendHeadline(std::string& out) const
+{
+    std::string sep;
+    appendText(sep, m_Separator);
+    appendText(out, m_sNR);
+    out += sep;
+    appendText(out, m_sDate);
+    out += sep;
+    appendText(out, m_sTime);
+    forEachColumn([&](Kind k, Statistic s, Channel c) {
+        out += sep;
+        appendText(out, m_heading[k][s][c]);
+    });
+    out += sep;
+    appendText(out, m_sValid);
+    out += "\r\n";
+}
+
+void LogCurrentFile::appendLine(std::string& out, const QDateTime& now) const
+{
+    appendNumber(out, m_lineNumber);
+    appendText(out, m_Separator);
+    appendTime(out, m_sDateFmt, now);
+    appendText(out, m_Separator);
+    appendTime(out, m_sTimeFmt, now);
+    forEachColumn([&](Kind k, Statistic s, Channel c) {
+        appendText(out, m_Separator);
+        if (m_count == 0)
+            return;  // no valid sample: the cell stays empty
+        switch (s) {
+        case Avg:
+            appendNumber(out, m_sum[k][c] / m_count);  // truncated toward zero
+            break;
+        case Min:
+            appendNumber(out, m_min[k][c]);
+            break;
+        case Max:
+            appendNumber(out, m_max[k][c]);
+            break;
+        }
+    });
+    appendText(out, m_Separator);
+    appendText(out, m_count > 0 ? m_sTrue : m_sFalse);
+    out += "\r\n";
+}
