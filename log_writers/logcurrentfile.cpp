@@ -77,9 +77,10 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
 {
     if (!m_active)
         return;
+    // One reading of the clock serves the whole sample.
+    const QDateTime now = Clock::instance().now();
     bool recording = true;
     if (!m_DirectRecord) {
-        const QDateTime now = Clock::instance().now();
         if (!m_inWindow) {
             if (m_start.matches(now)) {
                 // The first interval starts at the start second.
@@ -92,7 +93,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
             }
         } else if (m_stop.matches(now)) {
             // The samples gathered so far are written at once.
-            WriteIntervalLine(true);
+            WriteIntervalLine(now, true);
             m_inWindow = false;
             // The next window's file takes the next number (OpenNewFile raises it).
             m_file.close();
@@ -102,10 +103,10 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     if (m_DateSplitt) {
         if (!recording)
             return;
-        const int today = Clock::instance().now().date().day();
+        const int today = now.date().day();
         if (today != m_storedDay) {
             // The running interval's line goes into the old file, then the next file begins.
-            WriteIntervalLine(true);
+            WriteIntervalLine(now, true);
             if (!m_active)
                 return;
             m_storedDay = today;
@@ -132,12 +133,11 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
         }
         ++m_count;
     }
-    WriteIntervalLine(false);
+    WriteIntervalLine(now, false);
 }
 
-void LogCurrentFile::WriteIntervalLine(bool force)
+void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
 {
-    const QDateTime now = Clock::instance().now();
     const int seconds = secondsOfDay(now.time());
     const int day = now.date().day();
     const int elapsed = seconds - m_lastLineTime + (day != m_storedDay ? 86400 : 0);

@@ -161,7 +161,7 @@ private:
     static Headings defaultHeadings();
     void ResetSums(int secondsOfDay, int day);
     // Writes the interval's line when the interval has passed, or at once when forced.
-    void WriteIntervalLine(bool force);
+    void WriteIntervalLine(const QDateTime& now, bool force);
     bool OpenNewFile();
     // Calls f(kind, statistic, channel) for each value column in file order.
     template <typename F>

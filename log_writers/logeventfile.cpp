@@ -117,13 +117,24 @@ void LogEventFile::SetComState(int32_t b1, int32_t b2, int32_t b3)
     m_present.comm = {b1 != 0, b2 != 0, b3 != 0};
 }
 
+const QDateTime& LogEventFile::tickTime()
+{
+    if (!m_haveTickTime) {
+        m_tickTime = Clock::instance().now();
+        m_haveTickTime = true;
+    }
+    return m_tickTime;
+}
+
 void LogEventFile::Commit()
 {
     if (!m_active)
         return;
+    // One reading of the clock serves the whole tick.
+    m_haveTickTime = false;
     bool recording = true;
     if (!m_manual) {
-        const QDateTime now = Clock::instance().now();
+        const QDateTime& now = tickTime();
         if (!m_inWindow) {
             if (m_start.matches(now)) {
                 // What happened before the window does not count as a change.
@@ -145,7 +156,7 @@ void LogEventFile::Commit()
     if (m_bDateSplit) {
         if (!recording)
             return;
-        const int today = Clock::instance().now().date().day();
+        const int today = tickTime().date().day();
         if (today == m_storedDay) {
             CommitIfChanged();
             return;
@@ -213,7 +224,7 @@ void LogEventFile::WriteLine()
         if (!(l1[0] || l1[1] || l1[2] || l1[3] || m_present.phaseTrip[0]))
             return;
     }
-    const QDateTime now = Clock::instance().now();
+    const QDateTime& now = tickTime();
     m_storedDay = now.date().day();
     if (!m_file.isOpen())
         return;

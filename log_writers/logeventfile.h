@@ -192,6 +192,8 @@ private:
         std::array<bool, 3> comm{};    // b1, b2, b3
     };
 
+    // The local time of the present Commit, read from the clock once per Commit.
+    const QDateTime& tickTime();
     void setPhase(int phase, int32_t POK, int32_t PLoadWarning, int32_t POverload1, int32_t POverload2);
     void StoreLastState() { m_last = m_present; }
     bool HasChanged() const;
@@ -255,4 +257,6 @@ private:
     int m_storedDay = 0;
     logwriters::LogFile m_file;
     std::string m_buffer;  // the line being written, reused
+    QDateTime m_tickTime;
+    bool m_haveTickTime = false;
 };
