@@ -4,6 +4,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/main_controllog.h"
+#include "main_control/titlepictures.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/shell.h"
@@ -175,6 +176,16 @@ void Marvent::buildFrames()
     };
     makeTitle(m_frames[0], QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
               &m_lblKyrTitelBack, &m_lblKyrTitelFront);
+    auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry, const QPixmap& pixmap) {
+        QLabel* label = makeLabel(parent, name, geometry);
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignCenter);
+        label->setPixmap(pixmap);
+        return label;
+    };
+    const QRect breakerPictureRect(20, 115, 449, 310);
+    makePicture(m_frames[0], QStringLiteral("imgKyrTitle"), breakerPictureRect,
+                titlepictures::breakerPicture(breakerPictureRect.size()));
     m_lblProgInfo[0] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_0"), QRect(20, 440, 440, 20));
     m_lblProgInfo[3] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
 
@@ -185,6 +196,8 @@ void Marvent::buildFrames()
     for (int i = 1; i <= 4; ++i)
         m_lblIxoTitleFront[i] = makeLabel(m_frames[10], QStringLiteral("lblIxoTitleFront_%1").arg(i),
                                           QRect(20, 100 + 30 * i, 440, 30));
+    const QRect ixoPictureRect(20, 262, 449, 170);
+    makePicture(m_frames[10], QStringLiteral("imgIxoTitle"), ixoPictureRect, titlepictures::ixoPicture(ixoPictureRect.size()));
     m_lblProgInfo[5] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_5"), QRect(20, 440, 440, 20));
     m_lblProgInfo[8] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
 
