@@ -18,6 +18,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -50,8 +51,13 @@ public:
     explicit Marvent(QWidget* parent = nullptr);
     ~Marvent() override;
 
-    // --- Public interface ---
+    // --- Public interface, in the order the host knows it ---
+    // IMainControl: trend files are not kept yet; both do nothing.
+    void SaveTrend(const QString& name) override;
+    void LoadTrend(const QString& name) override;
     void Set_lblKyrTyp(bool bVisible);
+    // The trend chart is not built yet: accepted and without effect.
+    void ChangeTrendScale();
     CDataLayer* pDataLayer() const { return m_obDataLayer; }
     void setpDataLayer(CDataLayer* layer);
     CDataLayerIxo* pDataLayerIxo() const { return m_obDataLayerIxo; }
@@ -72,15 +78,20 @@ public:
     void setDebugMode(bool v) { m_bDebugMode = v; }
     ITextLookup* obKyrResText() const;
     void setobKyrResText(ITextLookup* texts);
+    // Trend scale mode (true: currents relative to Ir) and sampling interval in seconds; kept for
+    // the trend page and the parameter page's limit lines.
+    bool bRelativeTrendValues() const { return m_bRelativeTrendValues; }
+    void setbRelativeTrendValues(bool v) { m_bRelativeTrendValues = v; }
+    int16_t iSamplingRate() const { return m_iSamplingRate; }
+    // The numeric value of v's text, rounded to a whole number (halves to even); a text without a
+    // number gives 0, a value outside 16 bits error 6.
+    void setiSamplingRate(const QVariant& v);
     bool DemoMode() const { return m_bDemoMode; }
     void setDemoMode(bool on) override;
     void ChangePageToIxoFW();
 
     // IMainControl
     void SetFocus() override;
-    // Trend files are not kept yet: both do nothing.
-    void SaveTrend(const QString& name) override;
-    void LoadTrend(const QString& name) override;
 
     // --- State the host and the tests read ---
     int16_t device() const { return m_iDevice; }
@@ -252,6 +263,8 @@ private:
     bool m_bSetKyrParameter = false;
     bool m_bDebugMode = false;
     bool m_bDemoMode = false;
+    bool m_bRelativeTrendValues = false;
+    int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<IIxoPages> m_ixoPages;
 };
