@@ -104,6 +104,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
     buildFrames();
+    buildParamControls();
     UserControl_Initialize();
 }
 
@@ -262,6 +263,13 @@ void Marvent::UserControl_Initialize()
         m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"),
                           QStringLiteral("Ir"),  QStringLiteral("Tsd"),  QStringLiteral("Tvdn"),
                           QStringLiteral("Tr"),  QStringLiteral("I2T")};
+        // The descriptor table first; the current and lamp controls of the live-data page next; then
+        // every parameter control from the table.
+        Init_ctlDefaultSettings();
+        pageRoutine("Init_ctlKyrStromSettings");
+        pageRoutine("Init_LEDBarAkt");
+        pageRoutine("Init_LEDBarDiag");
+        InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
         m_lSerialNr = -1;

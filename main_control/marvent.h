@@ -25,6 +25,12 @@
 #include <memory>
 
 class ITextLookup;
+class IxoIrControl;
+class IxoParamControl;
+class KyrI2tControl;
+class KyrIrControl;
+class KyrParamControl;
+class KyrParamValControl;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -40,6 +46,16 @@ struct PageEntryType {
     int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
 };
 
+// One row of the parameter descriptor table: a protection setting as every page addresses it.
+struct ParamDescType {
+    QString Depends;    // reference quantity of a current ("In", "Ir"); set per breaker type
+    QString Unit;       // unit of a time ("ms", "s"); set per breaker type
+    QString Symbol;     // symbol written on the controls
+    QString ParamName;  // name in the device database
+    int16_t TipIdVal = 0;     // tooltip text of the value box
+    int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
+};
+
 class Marvent : public QWidget, public IMainControl {
     Q_OBJECT
 public:
@@ -47,6 +63,8 @@ public:
     static constexpr int PageRows = 26;  // rows 0..24 filled, row 25 stays empty
     static constexpr int DeviceBreaker = 1;
     static constexpr int DeviceIxo = 2;
+    // Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
+    static constexpr int ParamRows = 7;
 
     explicit Marvent(QWidget* parent = nullptr);
     ~Marvent() override;
@@ -107,6 +125,7 @@ public:
     int rootPicture() const;
     const QIcon& connStatusPicture(int n) const { return m_ilConnStatus[n - 1]; }
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
+    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
     // The interface-device pages (replaceable by the pages that implement them fully).
     IIxoPages& ixoPages() { return *m_ixoPages; }
 
@@ -129,6 +148,7 @@ protected:
 
 private:
     friend class IxoPagesBasic;
+    friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
 
     // --- Frame, page table, tree ---
     void UserControl_Initialize();
@@ -153,6 +173,13 @@ private:
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
     // (line numbers as the procedure gives them) and ends the procedure.
     void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
+
+    // --- Parameter descriptor table and the controls on it ---
+    void buildParamControls();
+    void Init_ctlDefaultSettings();
+    void InitPelmora();
+    void Set_CtlToolTipTexts(int16_t i);
+    void Set_ParamLabels(int16_t row);
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -217,6 +244,16 @@ private:
     QPushButton* m_CmdFWLaden = nullptr;
     QWidget* m_txtBezeichn = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
+    // Parameter controls: value rows by index (0..6 live data, 8..14 diagnosis record, 16..22
+    // trip curve; 7, 15 and 23 stay empty), indicators and sliders by row (3 stays empty: Ir has
+    // a control of its own).
+    std::array<KyrParamValControl*, 24> m_ctlParam{};
+    std::array<KyrParamControl*, ParamRows> m_ctlKyrParam{};
+    KyrIrControl* m_ctlKyrIr = nullptr;
+    KyrI2tControl* m_ctlKyrI2t = nullptr;
+    std::array<IxoParamControl*, ParamRows> m_ctlIxoLSParam{};
+    IxoIrControl* m_ctlIxoLSIr = nullptr;
+    KyrI2tControl* m_ctlIxoLSI2T = nullptr;
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -249,6 +286,7 @@ private:
     bool m_bMainDiagCleared = true;
     bool m_bTrendRunning = false;
     std::array<QString, 8> m_strParamName;
+    std::array<ParamDescType, ParamRows> m_ParamDesc{};
     QString m_strLastBaugruppe;
     bool m_bTagsPacked = false;
     int16_t m_iPhaseTextBase = 250;
