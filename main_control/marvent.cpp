@@ -105,6 +105,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
     buildFrames();
     buildParamControls();
+    buildLabelControls();
     UserControl_Initialize();
 }
 
@@ -617,8 +618,9 @@ void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
 void Marvent::UpdatePageIdentifikation() { pageRoutine("UpdatePageIdentifikation"); }
 void Marvent::UpdateLanguageTexts() { pageRoutine("UpdateLanguageTexts"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
-void Marvent::CheckLabels() { pageRoutine("CheckLabels"); }
 void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
+void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
+void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
 void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
 void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }

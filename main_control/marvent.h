@@ -31,6 +31,11 @@ class KyrI2tControl;
 class KyrIrControl;
 class KyrParamControl;
 class KyrParamValControl;
+class KyrStromControl;
+class KyrStromValControl;
+class LEDBar4Control;
+class IDeviceLookup;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -149,6 +154,7 @@ protected:
 private:
     friend class IxoPagesBasic;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
+    friend struct MarventLabelsPeer;
 
     // --- Frame, page table, tree ---
     void UserControl_Initialize();
@@ -180,6 +186,18 @@ private:
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
     void Set_ParamLabels(int16_t row);
+
+    // --- Device-dependent labels ---
+    void buildLabelControls();
+    // The breaker data layer's device database; error 91 without one.
+    IDeviceLookup& kyrInfo() const;
+    void Set_ParamState2(int16_t row, const QString& name);
+    bool Is_ParamVisible(const QString& name);
+    void SetParamScaleLabels();
+    void CheckLabelsParam();
+    void SetIxoSliderScaleLabels();
+    void Set_TrendCurves(bool bKeep);
+    void Change_DependsIr();
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -254,6 +272,19 @@ private:
     std::array<IxoParamControl*, ParamRows> m_ctlIxoLSParam{};
     IxoIrControl* m_ctlIxoLSIr = nullptr;
     KyrI2tControl* m_ctlIxoLSI2T = nullptr;
+    std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
+    std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
+    std::array<QFrame*, 2> m_frPhaseMsg{};    // phase-state rows N: 3 (diagnosis record), 7 (live data)
+    std::array<QFrame*, 3> m_frParamI2t{};    // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
+    std::array<QLabel*, 2> m_lblParameterI2t{};
+    std::array<LEDBar4Control*, 3> m_LEDBarAkt{};
+    std::array<LEDBar4Control*, 3> m_LEDBarDiag{};
+    QLabel* m_lblStat15 = nullptr;  // motor-protection trip, live data
+    QLabel* m_lblStat20 = nullptr;  // asymmetry, live data
+    QLabel* m_lblStat30 = nullptr;  // asymmetry, diagnosis record
+    QLabel* m_lblStat31 = nullptr;  // motor-protection trip, diagnosis record
+    QFrame* m_shapeAkt = nullptr;   // frame of the motor-protection lamp, live data
+    QFrame* m_shapeDiag = nullptr;  // the same, diagnosis record
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -287,7 +318,13 @@ private:
     bool m_bTrendRunning = false;
     std::array<QString, 8> m_strParamName;
     std::array<ParamDescType, ParamRows> m_ParamDesc{};
+    // Device identity the pages, and the parameter page, were last adapted to.
     QString m_strLastBaugruppe;
+    QString m_strLastVersionLS;
+    bool m_bLastMitIdnModul = false;
+    QString m_strLastParamBaugruppe;
+    QString m_strLastParamVersionLS;
+    bool m_bLastParamMitIdnModul = false;
     bool m_bTagsPacked = false;
     int16_t m_iPhaseTextBase = 250;
     QString m_strNoTypeText;
