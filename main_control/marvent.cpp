@@ -610,7 +610,6 @@ void Marvent::pageRoutine(const char* name)
 
 void Marvent::UpdatePageComment() { pageRoutine("UpdatePageComment"); }
 void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
-void Marvent::UpdatePageParam() { pageRoutine("UpdatePageParam"); }
 void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
 void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
 void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }

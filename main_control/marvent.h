@@ -61,6 +61,22 @@ struct ParamDescType {
     int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
 };
 
+// What the parameter page hands to the workbook export: the breaker's description and settings.
+struct ParamExportMembers {
+    int16_t m_bg = 0;       // frame size
+    int16_t m_polzahl = 0;  // poles
+    double m_inenn = 0;     // rated current Iu in A
+    QString m_nam;          // designation from the comment page
+    QString m_typ;          // field of application
+    QString m_norm;         // standard key: "IEC" or "UL/CSA"
+    double m_ir = 0;
+    double m_ii = 0;
+    double m_isd = 0;
+    int16_t m_tr = 0;
+    int16_t m_tsd = 0;
+    bool m_i2t = false;
+};
+
 class Marvent : public QWidget, public IMainControl {
     Q_OBJECT
 public:
@@ -131,6 +147,13 @@ public:
     const QIcon& connStatusPicture(int n) const { return m_ilConnStatus[n - 1]; }
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
     const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
+    // The parameter page's export members and the trend chart's limit lines (load warning,
+    // overload) of curves 0..4, for the export and trend pages.
+    const ParamExportMembers& paramExport() const { return m_export; }
+    double curveAuxLine1(int c) const { return m_curveAuxLine1[c]; }
+    double curveAuxLine2(int c) const { return m_curveAuxLine2[c]; }
+    // The standard's key in the device database's "Norm" answer: its name before the first blank.
+    static QString normKey(const QString& norm);
     // The interface-device pages (replaceable by the pages that implement them fully).
     IIxoPages& ixoPages() { return *m_ixoPages; }
 
@@ -318,6 +341,9 @@ private:
     bool m_bTrendRunning = false;
     std::array<QString, 8> m_strParamName;
     std::array<ParamDescType, ParamRows> m_ParamDesc{};
+    ParamExportMembers m_export;
+    std::array<double, 5> m_curveAuxLine1{};
+    std::array<double, 5> m_curveAuxLine2{};
     // Device identity the pages, and the parameter page, were last adapted to.
     QString m_strLastBaugruppe;
     QString m_strLastVersionLS;

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 
 using namespace maincontroltest;
 
 struct MarventLabelsPeer {
+    static void UpdatePageParam(Marvent& c) { c.UpdatePageParam(); }
     static void CheckLabelsParam(Marvent& c) { c.CheckLabelsParam(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.SetIxoSliderScaleLabels(); }
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.Is_ParamVisible(name); }
@@ -250,6 +253,149 @@ TEST_F(MainControlLabels, IxoSliderScalesForTheChosenType)
     EXPECT_EQ(scale(QStringLiteral("ctlIxoLSParam_1"), 6), QStringLiteral("Isd6"));
     EXPECT_EQ(scale(QStringLiteral("ctlIxoLSParam_1"), 9), QStringLiteral("K202"));
     EXPECT_EQ(scale(QStringLiteral("ctlIxoLSParam_6"), 0), QStringLiteral("K112"));
+}
+
+class MainControlParamPage : public MainControlLabels {
+protected:
+    MainControlParamPage()
+    {
+        for (const char* n : {"Ii", "Isd", "Idn", "Ir"})
+            lookup.params[QLatin1String(n)].unit = QStringLiteral("A");
+        lookup.params[QStringLiteral("Ii")].depends = QStringLiteral("Ir");
+        lookup.params[QStringLiteral("I2T")] = {QStringLiteral("x"), QString(), QString(), QString(), QString()};
+        lookup.devParams = {{QStringLiteral("Einsatzbereich"), QStringLiteral("LS")},
+                            {QStringLiteral("Norm"), QStringLiteral("UL/CSA 489")}};
+        setDevice(QStringLiteral("TU4"), 4, false);
+        DeviceDataType d = layer.DeviceData();
+        d.Iu = 250;
+        d.Baugroesse = 2;
+        layer.setDeviceData(d);
+        CommentType comments;
+        comments.Bezeichnung = QStringLiteral("Feeder 7");
+        layer.setComments(comments);
+        LS_DataType data;
+        data.DatenVorhanden = true;
+        layer.setAktDaten(data);
+        ParameterValType v;
+        v.Ir = 0.8f;
+        v.Ii = 4;
+        v.Isd = 2.5f;
+        v.Tr = 0;
+        v.I2T = true;
+        layer.setAktParamVal(v);
+        ParameterType idx;
+        idx.Ir = 6;
+        idx.Ii = 3;
+        idx.Isd = 2;
+        idx.Tr = 0;
+        layer.setAktParam(idx);
+        checkLabels();  // the rows take their references and units
+    }
+    QString box(int row, const char* name)
+    {
+        return control.findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row))->findChild<QLineEdit*>(QLatin1String(name))->text();
+    }
+    QString indicator(const QString& name, const char* label)
+    {
+        return control.findChild<QWidget*>(name)->findChild<QLabel*>(QLatin1String(label))->text();
+    }
+};
+
+TEST_F(MainControlParamPage, WorkedValuesOnRowsIndicatorsExportAndTrendLines)
+{
+    MarventLabelsPeer::UpdatePageParam(control);
+    EXPECT_EQ(messages.count(), 0);
+    for (int row : {3, 19}) {
+        EXPECT_EQ(box(row, "txtParamVal"), QStringLiteral("0.8")) << row;
+        EXPECT_EQ(box(row, "txtParamValAbs"), QStringLiteral("200 A")) << row;
+    }
+    // Ii refers to Ir: 4 x 0.8 x 250.
+    for (int row : {0, 16}) {
+        EXPECT_EQ(box(row, "txtParamVal"), QStringLiteral("4")) << row;
+        EXPECT_EQ(box(row, "txtParamValAbs"), QStringLiteral("800 A")) << row;
+    }
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrIr"), "lblParamAbs"), QStringLiteral("200 A"));
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrParam_0"), "lblParamVal"), QStringLiteral("800 A"));
+    // Isd refers to Ir as well (the fixture's database); Tr 0 is text 112 without a unit.
+    EXPECT_EQ(box(1, "txtParamValAbs"), QStringLiteral("500 A"));
+    EXPECT_EQ(box(6, "txtParamVal"), QStringLiteral("K112"));
+    EXPECT_EQ(box(22, "txtParamVal"), QStringLiteral("K112"));
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrParam_6"), "lblParamVal"), QStringLiteral("K112"));
+    // The diagnosis record rows are not written; Tsd is not offered.
+    EXPECT_EQ(box(11, "txtParamVal"), QStringLiteral("--"));
+    EXPECT_EQ(box(4, "txtParamVal"), QStringLiteral("--"));
+    // I2t: indicator and both boxes.
+    EXPECT_EQ(control.findChild<KyrI2tControl*>(QStringLiteral("ctlKyrI2t"))->value(), 1);
+    EXPECT_TRUE(control.findChild<QCheckBox*>(QStringLiteral("lblI2TVal_0"))->isChecked());
+    EXPECT_TRUE(control.findChild<QCheckBox*>(QStringLiteral("lblI2TVal_2"))->isChecked());
+    EXPECT_FALSE(control.findChild<QCheckBox*>(QStringLiteral("lblI2TVal_1"))->isChecked());
+
+    const ParamExportMembers& e = control.paramExport();
+    EXPECT_EQ(e.m_bg, 2);
+    EXPECT_EQ(e.m_polzahl, 4);
+    EXPECT_EQ(e.m_inenn, 250.0);
+    EXPECT_EQ(e.m_nam, QStringLiteral("Feeder 7"));
+    EXPECT_EQ(e.m_typ, QStringLiteral("LS"));
+    EXPECT_EQ(e.m_norm, QStringLiteral("UL/CSA"));  // the key the export configuration uses
+    EXPECT_EQ(e.m_ir, 0.8);
+    EXPECT_EQ(e.m_ii, 4.0);
+    EXPECT_EQ(e.m_isd, 2.5);
+    EXPECT_EQ(e.m_tr, 0);
+    EXPECT_TRUE(e.m_i2t);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_NEAR(control.curveAuxLine1(c), 140.0, 1e-4) << c;
+        EXPECT_NEAR(control.curveAuxLine2(c), 200.0, 1e-4) << c;
+    }
+
+    // Relative trend values leave the lines to the trend page; no breaker data changes nothing.
+    ParameterValType v = layer.AktParamVal();
+    v.Ir = 1.0f;
+    v.Tr = 4;
+    layer.setAktParamVal(v);
+    control.setbRelativeTrendValues(true);
+    MarventLabelsPeer::UpdatePageParam(control);
+    EXPECT_NEAR(control.curveAuxLine2(0), 200.0, 1e-4);
+    EXPECT_EQ(box(6, "txtParamVal"), QStringLiteral("4"));
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrParam_6"), "lblParamVal"), QStringLiteral("4 s"));
+    LS_DataType none;
+    layer.setAktDaten(none);
+    v.Tr = 8;
+    layer.setAktParamVal(v);
+    MarventLabelsPeer::UpdatePageParam(control);
+    EXPECT_EQ(box(6, "txtParamVal"), QStringLiteral("4"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlParamPage, AbsoluteCurrentsKeepTwoDecimalsWithHalvesToEven)
+{
+    struct Case {
+        int16_t iu;
+        float ir;
+        const char* text;
+    };
+    const std::array<Case, 4> cases{{{100, 1.23456f, "123.46 A"}, {1, 0.125f, "0.12 A"}, {1, 0.375f, "0.38 A"}, {0, 0.8f, "0 A"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DeviceDataType d = layer.DeviceData();
+        d.Iu = c.iu;
+        layer.setDeviceData(d);
+        ParameterValType v = layer.AktParamVal();
+        v.Ir = c.ir;
+        layer.setAktParamVal(v);
+        MarventLabelsPeer::UpdatePageParam(control);
+        EXPECT_EQ(box(3, "txtParamValAbs"), QLatin1String(c.text));
+    }
+    // Iu 0: both limit lines at 0.
+    EXPECT_EQ(control.curveAuxLine1(4), 0.0);
+    EXPECT_EQ(control.curveAuxLine2(4), 0.0);
+}
+
+TEST(MainControlNorm, OneKeyForTheStandard)
+{
+    EXPECT_EQ(Marvent::normKey(QStringLiteral("IEC 60947-2")), QStringLiteral("IEC"));
+    EXPECT_EQ(Marvent::normKey(QStringLiteral("UL/CSA 489")), QStringLiteral("UL/CSA"));
+    EXPECT_EQ(Marvent::normKey(QStringLiteral("UL/CSA")), QStringLiteral("UL/CSA"));
+    EXPECT_EQ(Marvent::normKey(QString()), QString());
 }
 
 } // namespace

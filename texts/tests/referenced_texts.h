@@ -32,8 +32,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
         // Main control: titles, page captions, context menu, messages, parameter tooltips.
         {"KyrIxoControl",
-         {19, 20, 111, 113, 119, 120, 121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 244, 391, 392, 393,
-          394, 395, 396, 397, 398, 399, 400, 401, 597, 598}},
+         {19,  20,  111, 112, 113, 119, 120, 121, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+          132, 133, 202, 244, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 597, 598}},
     };
     return table;
 }
