@@ -106,6 +106,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildFrames();
     buildParamControls();
     buildLabelControls();
+    buildIdentificationPages();
     UserControl_Initialize();
 }
 
@@ -216,10 +217,6 @@ void Marvent::buildFrames()
     m_cmdFetchDiag->setGeometry(20, 480, 160, 28);
     m_cmdFetchDiag->setEnabled(false);
 
-    // Comment page: the designation box.
-    m_txtBezeichn = new QLabel(m_frames[3]);
-    m_txtBezeichn->setObjectName(QStringLiteral("txtBezeichn"));
-    m_txtBezeichn->setGeometry(20, 40, 440, 24);
 
     // Firmware page: delete and load buttons.
     m_CmdFWDelete = new QPushButton(m_frames[12]);
@@ -608,13 +605,11 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::UpdatePageComment() { pageRoutine("UpdatePageComment"); }
 void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
 void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
 void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
 void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
 void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
-void Marvent::UpdatePageIdentifikation() { pageRoutine("UpdatePageIdentifikation"); }
 void Marvent::UpdateLanguageTexts() { pageRoutine("UpdateLanguageTexts"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
 void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }

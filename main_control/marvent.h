@@ -36,6 +36,8 @@ class KyrStromValControl;
 class LEDBar4Control;
 class IDeviceLookup;
 class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -178,6 +180,7 @@ private:
     friend class IxoPagesBasic;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
+    friend struct MarventCommentPeer;
 
     // --- Frame, page table, tree ---
     void UserControl_Initialize();
@@ -209,6 +212,11 @@ private:
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
     void Set_ParamLabels(int16_t row);
+
+    // --- Identification and comment pages ---
+    void buildIdentificationPages();
+    void Update_CommentsDateTime(QString& date, QString& time);
+    void cmdApplyComment_Click();
 
     // --- Device-dependent labels ---
     void buildLabelControls();
@@ -283,7 +291,29 @@ private:
     QPushButton* m_cmdFetchDiag = nullptr;
     QPushButton* m_CmdFWDelete = nullptr;
     QPushButton* m_CmdFWLaden = nullptr;
-    QWidget* m_txtBezeichn = nullptr;
+    // Identification page.
+    QGroupBox* m_frmDevice = nullptr;
+    QGroupBox* m_frmModul = nullptr;
+    QLineEdit* m_txtBaugruppe = nullptr;
+    QLineEdit* m_txtGeraetetyp = nullptr;
+    QLineEdit* m_txtGeraet = nullptr;
+    QLineEdit* m_txtIn = nullptr;
+    QLineEdit* m_txtPolzahl = nullptr;
+    QLineEdit* m_txtNullstrom = nullptr;
+    QLineEdit* m_txtSerialNo = nullptr;
+    QLineEdit* m_txtSWDeviceVal = nullptr;
+    QPlainTextEdit* m_txtModultypVal = nullptr;
+    QLineEdit* m_txtModulSWVal = nullptr;
+    QLineEdit* m_txtModulHWVal = nullptr;
+    QLabel* m_lblModulHW = nullptr;  // lblModul(2)
+    // Comment page.
+    QLineEdit* m_txtBezeichn = nullptr;
+    QLineEdit* m_txtKennz = nullptr;
+    QLineEdit* m_txtAutor = nullptr;
+    QLineEdit* m_txtDate = nullptr;
+    QLineEdit* m_txtUhrzeit = nullptr;
+    QPlainTextEdit* m_txtUserInfo = nullptr;
+    QPushButton* m_cmdApplyComment = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
     // Parameter controls: value rows by index (0..6 live data, 8..14 diagnosis record, 16..22
     // trip curve; 7, 15 and 23 stay empty), indicators and sliders by row (3 stays empty: Ir has

@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -115,7 +116,7 @@ TEST_F(MainControlInterface, IxoSettingBytesByDescriptorRow)
 
 TEST_F(MainControlInterface, ChangeDeviceBuildsTheModeAndEmptiesTheDesignation)
 {
-    auto* designation = control.findChild<QLabel*>(QStringLiteral("txtBezeichn"));
+    auto* designation = control.findChild<QLineEdit*>(QStringLiteral("txtBezeichn"));
     designation->setText(QStringLiteral("Feeder 3"));
     control.ChangeDevice(Marvent::DeviceIxo);
     EXPECT_EQ(control.device(), Marvent::DeviceIxo);
