@@ -5,6 +5,7 @@
 #include "main_control/ixopagesbasic.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
+#include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/shell.h"
@@ -107,6 +108,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildParamControls();
     buildLabelControls();
     buildIdentificationPages();
+    bindPageTexts();
     UserControl_Initialize();
 }
 
@@ -610,7 +612,6 @@ void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
 void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
 void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
 void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
-void Marvent::UpdateLanguageTexts() { pageRoutine("UpdateLanguageTexts"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
 void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
 void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
@@ -627,16 +628,6 @@ void Marvent::SetDiagHook() { pageRoutine("SetDiagHook"); }
 bool Marvent::HasDiagnoseData() { return false; }
 void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
 void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }
-
-void Marvent::LoadTooltipDeluxeControls()
-{
-    pageRoutine("LoadTooltipDeluxeControls");
-    // The title pages' headings.
-    m_lblKyrTitelFront->setText(controltexts::GetText(19));
-    m_lblKyrTitelBack->setText(m_lblKyrTitelFront->text());
-    m_lblIxoTitleFront[0]->setText(controltexts::GetText(20));
-    m_lblIxoTitleBack[0]->setText(m_lblIxoTitleFront[0]->text());
-}
 
 // Reading the diagnosis store is not built yet: with no fetch running the breaker is kept in
 // Datamode page 0 and the host's commands are re-enabled.

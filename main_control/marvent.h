@@ -25,6 +25,9 @@
 #include <memory>
 
 class ITextLookup;
+namespace pelmora {
+class ToolTipClass;
+}
 class IxoIrControl;
 class IxoParamControl;
 class KyrI2tControl;
@@ -159,6 +162,9 @@ public:
     // The interface-device pages (replaceable by the pages that implement them fully).
     IIxoPages& ixoPages() { return *m_ixoPages; }
 
+    // The delayed-tooltip object of the control's own controls (built by each text pass).
+    pelmora::ToolTipClass* toolTipObject() const { return m_obToolTip.get(); }
+
     // Opens the help file at the topic of the visible page.
     void openContextHelp();
 
@@ -212,6 +218,13 @@ private:
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
     void Set_ParamLabels(int16_t row);
+
+    // --- Texts and tooltips ---
+    // Binds a control to its caption and tooltip text numbers (0: none); kept as properties of
+    // the control, so a pass can run any number of times, also after a failed one.
+    static void bindTexts(QWidget* w, int caption, int toolTip);
+    void bindPageTexts();
+    void applyTexts(QWidget* w);
 
     // --- Identification and comment pages ---
     void buildIdentificationPages();
@@ -398,4 +411,5 @@ private:
     int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<IIxoPages> m_ixoPages;
+    std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 };

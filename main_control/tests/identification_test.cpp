@@ -36,6 +36,7 @@ protected:
     };
     MainControlIdentification()
     {
+        layer.setobKyrInfo(&lookup);
         control.setpDataLayer(&layer);
         control.setpDataLayerIxo(&ixo);
         LS_DataType data;
@@ -73,6 +74,7 @@ protected:
     testsupport::MessageRecorder messages;
     FakeTexts texts;
     TextsSet textsSet{&texts};
+    testsupport::NullDeviceLookup lookup;
     FakeDataLayer layer;
     FakeDataLayerIxo ixo;
     Marvent control;
