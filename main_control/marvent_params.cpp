@@ -49,53 +49,33 @@ void Marvent::buildParamControls()
         }
     }
 
-    // Breaker parameter page: indicators in two lines, Ir in the first line, the I2t box last.
-    int x = 8;
-    int y = 24;
-    auto place = [&](QWidget* w) {
-        if (x + w->width() > m_frames[kFrameParamPage]->width() - 4) {
-            x = 8;
-            y += w->height() + 6;
-        }
-        w->move(x, y);
-        x += w->width() + 4;
+    // Breaker parameter page and Ixo page of breaker parameters: two lines of four places, the
+    // currents Ii, Isd, Ig with the I2t box above, Ir and the times tsd, tg, tr below. The
+    // controls' empty margins may overlap; their outlines do not.
+    auto slot = [](QWidget* w, int place) {
+        w->move(8 + (place % 4) * 118, place < 4 ? 16 : 262);
     };
-    for (int r : {0, 1, 2}) {
+    const std::array<int, ParamRows> places{0, 1, 2, 4, 5, 6, 7};
+    for (int r : {0, 1, 2, 4, 5, 6}) {
         m_ctlKyrParam[r] = new KyrParamControl(m_frames[kFrameParamPage]);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
-        place(m_ctlKyrParam[r]);
+        slot(m_ctlKyrParam[r], places[r]);
+        m_ctlIxoLSParam[r] = new IxoParamControl(m_frames[kFrameIxoLsParam]);
+        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
+        slot(m_ctlIxoLSParam[r], places[r]);
     }
     m_ctlKyrIr = new KyrIrControl(m_frames[kFrameParamPage]);
     m_ctlKyrIr->setObjectName(QStringLiteral("ctlKyrIr"));
-    place(m_ctlKyrIr);
-    for (int r : {4, 5, 6}) {
-        m_ctlKyrParam[r] = new KyrParamControl(m_frames[kFrameParamPage]);
-        m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
-        place(m_ctlKyrParam[r]);
-    }
-    m_ctlKyrI2t = new KyrI2tControl(m_frames[kFrameParamPage]);
-    m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
-    place(m_ctlKyrI2t);
-
-    // Ixo page of breaker parameters: the sliders the same way.
-    x = 8;
-    y = 24;
-    for (int r : {0, 1, 2}) {
-        m_ctlIxoLSParam[r] = new IxoParamControl(m_frames[kFrameIxoLsParam]);
-        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
-        place(m_ctlIxoLSParam[r]);
-    }
+    slot(m_ctlKyrIr, places[3]);
     m_ctlIxoLSIr = new IxoIrControl(m_frames[kFrameIxoLsParam]);
     m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
-    place(m_ctlIxoLSIr);
-    for (int r : {4, 5, 6}) {
-        m_ctlIxoLSParam[r] = new IxoParamControl(m_frames[kFrameIxoLsParam]);
-        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
-        place(m_ctlIxoLSParam[r]);
-    }
+    slot(m_ctlIxoLSIr, places[3]);
+    m_ctlKyrI2t = new KyrI2tControl(m_frames[kFrameParamPage]);
+    m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
+    slot(m_ctlKyrI2t, 3);
     m_ctlIxoLSI2T = new KyrI2tControl(m_frames[kFrameIxoLsParam]);
     m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
-    place(m_ctlIxoLSI2T);
+    slot(m_ctlIxoLSI2T, 3);
 }
 
 void Marvent::Init_ctlDefaultSettings()

@@ -382,6 +382,13 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     EXPECT_TRUE(picture.save(path));
     std::printf("picture: %s\n", qPrintable(path));
 
+    // The parameter page.
+    selectItem(4);
+    const QImage paramPicture = control.grab().toImage();
+    const QString paramPath = QDir::temp().filePath(QStringLiteral("main_control_param.png"));
+    EXPECT_TRUE(paramPicture.save(paramPath));
+    std::printf("picture: %s\n", qPrintable(paramPath));
+
     // The interface-device title page with the program information.
     FakeDataLayerIxo ixo;
     control.setpDataLayerIxo(&ixo);
@@ -389,6 +396,8 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     control.ChangeDevice(Marvent::DeviceIxo);
     control.ChangeLanguage(1);
     const QImage ixoPicture = control.grab().toImage();
+    control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"))->setCurrentItem(items().at(4));
+    EXPECT_TRUE(control.grab().toImage().save(QDir::temp().filePath(QStringLiteral("main_control_ixo_param.png"))));
     const QString ixoPath = QDir::temp().filePath(QStringLiteral("main_control_ixo.png"));
     EXPECT_TRUE(ixoPicture.save(ixoPath));
     std::printf("picture: %s\n", qPrintable(ixoPath));
