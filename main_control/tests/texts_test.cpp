@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace maincontroltest;
 
@@ -93,6 +94,27 @@ TEST_F(MainControlTexts, AFailedPassLeavesTheBindingsForTheNextOne)
     control.ChangeLanguage(2);
     EXPECT_EQ(child<QLabel>("lblDevice_0")->text(), QStringLiteral("D63"));
     EXPECT_EQ(control.toolTipObject()->toolText(child<QLineEdit>("txtKennz")), QStringLiteral("D351"));
+}
+
+TEST_F(MainControlTexts, ApplicationRangeOptionsCarryTheirModelCode)
+{
+    // The type-selection page's option buttons, bound as that page binds them.
+    const std::array<int, 6> captions{0, 105, 0, 104, 134, 106};
+    QList<QRadioButton*> options;
+    for (int i = 0; i < 6; ++i) {
+        auto* option = new QRadioButton(QStringLiteral("form %1").arg(i), &control);
+        option->setObjectName(QStringLiteral("optEinsatzbereich_%1").arg(i));
+        option->setProperty("captionTextId", captions[i]);
+        options << option;
+    }
+    control.ChangeLanguage(1);
+    const QStringList expected{QStringLiteral("form 0"),         QStringLiteral("(-QK) E105"),  QStringLiteral("form 2"),
+                               QStringLiteral("(-QJX) E104"), QStringLiteral("(-QW) E134"), QStringLiteral("(-QPX) E106")};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(options[i]->text(), expected[i]) << i;
+    // A second pass does not stack the prefixes.
+    control.ChangeLanguage(1);
+    EXPECT_EQ(options[3]->text(), QStringLiteral("(-QJX) E104"));
 }
 
 } // namespace
