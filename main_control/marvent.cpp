@@ -4,6 +4,8 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/main_controllog.h"
+#include "main_control/titlepictures.h"
+#include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/shell.h"
@@ -103,6 +105,10 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
     buildFrames();
+    buildParamControls();
+    buildLabelControls();
+    buildIdentificationPages();
+    bindPageTexts();
     UserControl_Initialize();
 }
 
@@ -175,6 +181,16 @@ void Marvent::buildFrames()
     };
     makeTitle(m_frames[0], QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
               &m_lblKyrTitelBack, &m_lblKyrTitelFront);
+    auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry, const QPixmap& pixmap) {
+        QLabel* label = makeLabel(parent, name, geometry);
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignCenter);
+        label->setPixmap(pixmap);
+        return label;
+    };
+    const QRect breakerPictureRect(20, 115, 449, 310);
+    makePicture(m_frames[0], QStringLiteral("imgKyrTitle"), breakerPictureRect,
+                titlepictures::breakerPicture(breakerPictureRect.size()));
     m_lblProgInfo[0] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_0"), QRect(20, 440, 440, 20));
     m_lblProgInfo[3] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
 
@@ -185,6 +201,8 @@ void Marvent::buildFrames()
     for (int i = 1; i <= 4; ++i)
         m_lblIxoTitleFront[i] = makeLabel(m_frames[10], QStringLiteral("lblIxoTitleFront_%1").arg(i),
                                           QRect(20, 100 + 30 * i, 440, 30));
+    const QRect ixoPictureRect(20, 262, 449, 170);
+    makePicture(m_frames[10], QStringLiteral("imgIxoTitle"), ixoPictureRect, titlepictures::ixoPicture(ixoPictureRect.size()));
     m_lblProgInfo[5] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_5"), QRect(20, 440, 440, 20));
     m_lblProgInfo[8] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
 
@@ -201,10 +219,6 @@ void Marvent::buildFrames()
     m_cmdFetchDiag->setGeometry(20, 480, 160, 28);
     m_cmdFetchDiag->setEnabled(false);
 
-    // Comment page: the designation box.
-    m_txtBezeichn = new QLabel(m_frames[3]);
-    m_txtBezeichn->setObjectName(QStringLiteral("txtBezeichn"));
-    m_txtBezeichn->setGeometry(20, 40, 440, 24);
 
     // Firmware page: delete and load buttons.
     m_CmdFWDelete = new QPushButton(m_frames[12]);
@@ -249,6 +263,13 @@ void Marvent::UserControl_Initialize()
         m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"),
                           QStringLiteral("Ir"),  QStringLiteral("Tsd"),  QStringLiteral("Tvdn"),
                           QStringLiteral("Tr"),  QStringLiteral("I2T")};
+        // The descriptor table first; the current and lamp controls of the live-data page next; then
+        // every parameter control from the table.
+        Init_ctlDefaultSettings();
+        pageRoutine("Init_ctlKyrStromSettings");
+        pageRoutine("Init_LEDBarAkt");
+        pageRoutine("Init_LEDBarDiag");
+        InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
         m_lSerialNr = -1;
@@ -586,18 +607,15 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::UpdatePageComment() { pageRoutine("UpdatePageComment"); }
 void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
-void Marvent::UpdatePageParam() { pageRoutine("UpdatePageParam"); }
 void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
 void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
 void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
 void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
-void Marvent::UpdatePageIdentifikation() { pageRoutine("UpdatePageIdentifikation"); }
-void Marvent::UpdateLanguageTexts() { pageRoutine("UpdateLanguageTexts"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
-void Marvent::CheckLabels() { pageRoutine("CheckLabels"); }
 void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
+void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
+void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
 void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
 void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }
@@ -610,16 +628,6 @@ void Marvent::SetDiagHook() { pageRoutine("SetDiagHook"); }
 bool Marvent::HasDiagnoseData() { return false; }
 void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
 void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }
-
-void Marvent::LoadTooltipDeluxeControls()
-{
-    pageRoutine("LoadTooltipDeluxeControls");
-    // The title pages' headings.
-    m_lblKyrTitelFront->setText(controltexts::GetText(19));
-    m_lblKyrTitelBack->setText(m_lblKyrTitelFront->text());
-    m_lblIxoTitleFront[0]->setText(controltexts::GetText(20));
-    m_lblIxoTitleBack[0]->setText(m_lblIxoTitleFront[0]->text());
-}
 
 // Reading the diagnosis store is not built yet: with no fetch running the breaker is kept in
 // Datamode page 0 and the host's commands are re-enabled.

@@ -18,12 +18,29 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 
 class ITextLookup;
+namespace pelmora {
+class ToolTipClass;
+}
+class IxoIrControl;
+class IxoParamControl;
+class KyrI2tControl;
+class KyrIrControl;
+class KyrParamControl;
+class KyrParamValControl;
+class KyrStromControl;
+class KyrStromValControl;
+class LEDBar4Control;
+class IDeviceLookup;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -39,6 +56,32 @@ struct PageEntryType {
     int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
 };
 
+// One row of the parameter descriptor table: a protection setting as every page addresses it.
+struct ParamDescType {
+    QString Depends;    // reference quantity of a current ("In", "Ir"); set per breaker type
+    QString Unit;       // unit of a time ("ms", "s"); set per breaker type
+    QString Symbol;     // symbol written on the controls
+    QString ParamName;  // name in the device database
+    int16_t TipIdVal = 0;     // tooltip text of the value box
+    int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
+};
+
+// What the parameter page hands to the workbook export: the breaker's description and settings.
+struct ParamExportMembers {
+    int16_t m_bg = 0;       // frame size
+    int16_t m_polzahl = 0;  // poles
+    double m_inenn = 0;     // rated current Iu in A
+    QString m_nam;          // designation from the comment page
+    QString m_typ;          // field of application
+    QString m_norm;         // standard key: "IEC" or "UL/CSA"
+    double m_ir = 0;
+    double m_ii = 0;
+    double m_isd = 0;
+    int16_t m_tr = 0;
+    int16_t m_tsd = 0;
+    bool m_i2t = false;
+};
+
 class Marvent : public QWidget, public IMainControl {
     Q_OBJECT
 public:
@@ -46,12 +89,19 @@ public:
     static constexpr int PageRows = 26;  // rows 0..24 filled, row 25 stays empty
     static constexpr int DeviceBreaker = 1;
     static constexpr int DeviceIxo = 2;
+    // Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
+    static constexpr int ParamRows = 7;
 
     explicit Marvent(QWidget* parent = nullptr);
     ~Marvent() override;
 
-    // --- Public interface ---
+    // --- Public interface, in the order the host knows it ---
+    // IMainControl: trend files are not kept yet; both do nothing.
+    void SaveTrend(const QString& name) override;
+    void LoadTrend(const QString& name) override;
     void Set_lblKyrTyp(bool bVisible);
+    // The trend chart is not built yet: accepted and without effect.
+    void ChangeTrendScale();
     CDataLayer* pDataLayer() const { return m_obDataLayer; }
     void setpDataLayer(CDataLayer* layer);
     CDataLayerIxo* pDataLayerIxo() const { return m_obDataLayerIxo; }
@@ -72,15 +122,20 @@ public:
     void setDebugMode(bool v) { m_bDebugMode = v; }
     ITextLookup* obKyrResText() const;
     void setobKyrResText(ITextLookup* texts);
+    // Trend scale mode (true: currents relative to Ir) and sampling interval in seconds; kept for
+    // the trend page and the parameter page's limit lines.
+    bool bRelativeTrendValues() const { return m_bRelativeTrendValues; }
+    void setbRelativeTrendValues(bool v) { m_bRelativeTrendValues = v; }
+    int16_t iSamplingRate() const { return m_iSamplingRate; }
+    // The numeric value of v's text, rounded to a whole number (halves to even); a text without a
+    // number gives 0, a value outside 16 bits error 6.
+    void setiSamplingRate(const QVariant& v);
     bool DemoMode() const { return m_bDemoMode; }
     void setDemoMode(bool on) override;
     void ChangePageToIxoFW();
 
     // IMainControl
     void SetFocus() override;
-    // Trend files are not kept yet: both do nothing.
-    void SaveTrend(const QString& name) override;
-    void LoadTrend(const QString& name) override;
 
     // --- State the host and the tests read ---
     int16_t device() const { return m_iDevice; }
@@ -96,8 +151,19 @@ public:
     int rootPicture() const;
     const QIcon& connStatusPicture(int n) const { return m_ilConnStatus[n - 1]; }
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
+    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
+    // The parameter page's export members and the trend chart's limit lines (load warning,
+    // overload) of curves 0..4, for the export and trend pages.
+    const ParamExportMembers& paramExport() const { return m_export; }
+    double curveAuxLine1(int c) const { return m_curveAuxLine1[c]; }
+    double curveAuxLine2(int c) const { return m_curveAuxLine2[c]; }
+    // The standard's key in the device database's "Norm" answer: its name before the first blank.
+    static QString normKey(const QString& norm);
     // The interface-device pages (replaceable by the pages that implement them fully).
     IIxoPages& ixoPages() { return *m_ixoPages; }
+
+    // The delayed-tooltip object of the control's own controls (built by each text pass).
+    pelmora::ToolTipClass* toolTipObject() const { return m_obToolTip.get(); }
 
     // Opens the help file at the topic of the visible page.
     void openContextHelp();
@@ -118,6 +184,9 @@ protected:
 
 private:
     friend class IxoPagesBasic;
+    friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
+    friend struct MarventLabelsPeer;
+    friend struct MarventCommentPeer;
 
     // --- Frame, page table, tree ---
     void UserControl_Initialize();
@@ -142,6 +211,37 @@ private:
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
     // (line numbers as the procedure gives them) and ends the procedure.
     void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
+
+    // --- Parameter descriptor table and the controls on it ---
+    void buildParamControls();
+    void Init_ctlDefaultSettings();
+    void InitPelmora();
+    void Set_CtlToolTipTexts(int16_t i);
+    void Set_ParamLabels(int16_t row);
+
+    // --- Texts and tooltips ---
+    // Binds a control to its caption and tooltip text numbers (0: none); kept as properties of
+    // the control, so a pass can run any number of times, also after a failed one.
+    static void bindTexts(QWidget* w, int caption, int toolTip);
+    void bindPageTexts();
+    void applyTexts(QWidget* w);
+
+    // --- Identification and comment pages ---
+    void buildIdentificationPages();
+    void Update_CommentsDateTime(QString& date, QString& time);
+    void cmdApplyComment_Click();
+
+    // --- Device-dependent labels ---
+    void buildLabelControls();
+    // The breaker data layer's device database; error 91 without one.
+    IDeviceLookup& kyrInfo() const;
+    void Set_ParamState2(int16_t row, const QString& name);
+    bool Is_ParamVisible(const QString& name);
+    void SetParamScaleLabels();
+    void CheckLabelsParam();
+    void SetIxoSliderScaleLabels();
+    void Set_TrendCurves(bool bKeep);
+    void Change_DependsIr();
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -204,8 +304,53 @@ private:
     QPushButton* m_cmdFetchDiag = nullptr;
     QPushButton* m_CmdFWDelete = nullptr;
     QPushButton* m_CmdFWLaden = nullptr;
-    QWidget* m_txtBezeichn = nullptr;
+    // Identification page.
+    QGroupBox* m_frmDevice = nullptr;
+    QGroupBox* m_frmModul = nullptr;
+    QLineEdit* m_txtBaugruppe = nullptr;
+    QLineEdit* m_txtGeraetetyp = nullptr;
+    QLineEdit* m_txtGeraet = nullptr;
+    QLineEdit* m_txtIn = nullptr;
+    QLineEdit* m_txtPolzahl = nullptr;
+    QLineEdit* m_txtNullstrom = nullptr;
+    QLineEdit* m_txtSerialNo = nullptr;
+    QLineEdit* m_txtSWDeviceVal = nullptr;
+    QPlainTextEdit* m_txtModultypVal = nullptr;
+    QLineEdit* m_txtModulSWVal = nullptr;
+    QLineEdit* m_txtModulHWVal = nullptr;
+    QLabel* m_lblModulHW = nullptr;  // lblModul(2)
+    // Comment page.
+    QLineEdit* m_txtBezeichn = nullptr;
+    QLineEdit* m_txtKennz = nullptr;
+    QLineEdit* m_txtAutor = nullptr;
+    QLineEdit* m_txtDate = nullptr;
+    QLineEdit* m_txtUhrzeit = nullptr;
+    QPlainTextEdit* m_txtUserInfo = nullptr;
+    QPushButton* m_cmdApplyComment = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
+    // Parameter controls: value rows by index (0..6 live data, 8..14 diagnosis record, 16..22
+    // trip curve; 7, 15 and 23 stay empty), indicators and sliders by row (3 stays empty: Ir has
+    // a control of its own).
+    std::array<KyrParamValControl*, 24> m_ctlParam{};
+    std::array<KyrParamControl*, ParamRows> m_ctlKyrParam{};
+    KyrIrControl* m_ctlKyrIr = nullptr;
+    KyrI2tControl* m_ctlKyrI2t = nullptr;
+    std::array<IxoParamControl*, ParamRows> m_ctlIxoLSParam{};
+    IxoIrControl* m_ctlIxoLSIr = nullptr;
+    KyrI2tControl* m_ctlIxoLSI2T = nullptr;
+    std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
+    std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
+    std::array<QFrame*, 2> m_frPhaseMsg{};    // phase-state rows N: 3 (diagnosis record), 7 (live data)
+    std::array<QFrame*, 3> m_frParamI2t{};    // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
+    std::array<QLabel*, 2> m_lblParameterI2t{};
+    std::array<LEDBar4Control*, 3> m_LEDBarAkt{};
+    std::array<LEDBar4Control*, 3> m_LEDBarDiag{};
+    QLabel* m_lblStat15 = nullptr;  // motor-protection trip, live data
+    QLabel* m_lblStat20 = nullptr;  // asymmetry, live data
+    QLabel* m_lblStat30 = nullptr;  // asymmetry, diagnosis record
+    QLabel* m_lblStat31 = nullptr;  // motor-protection trip, diagnosis record
+    QFrame* m_shapeAkt = nullptr;   // frame of the motor-protection lamp, live data
+    QFrame* m_shapeDiag = nullptr;  // the same, diagnosis record
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -238,7 +383,17 @@ private:
     bool m_bMainDiagCleared = true;
     bool m_bTrendRunning = false;
     std::array<QString, 8> m_strParamName;
+    std::array<ParamDescType, ParamRows> m_ParamDesc{};
+    ParamExportMembers m_export;
+    std::array<double, 5> m_curveAuxLine1{};
+    std::array<double, 5> m_curveAuxLine2{};
+    // Device identity the pages, and the parameter page, were last adapted to.
     QString m_strLastBaugruppe;
+    QString m_strLastVersionLS;
+    bool m_bLastMitIdnModul = false;
+    QString m_strLastParamBaugruppe;
+    QString m_strLastParamVersionLS;
+    bool m_bLastParamMitIdnModul = false;
     bool m_bTagsPacked = false;
     int16_t m_iPhaseTextBase = 250;
     QString m_strNoTypeText;
@@ -252,6 +407,9 @@ private:
     bool m_bSetKyrParameter = false;
     bool m_bDebugMode = false;
     bool m_bDemoMode = false;
+    bool m_bRelativeTrendValues = false;
+    int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<IIxoPages> m_ixoPages;
+    std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 };

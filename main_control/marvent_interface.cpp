@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QAction>
 #include <QTreeWidget>
 
@@ -32,6 +33,16 @@ void Marvent::InitPageIxoGeneralParam()
 void Marvent::PrepareDownload()
 {
     m_ixoPages->PrepareDownload();
+}
+
+void Marvent::ChangeTrendScale()
+{
+    pageRoutine("ChangeTrendScale");
+}
+
+void Marvent::setiSamplingRate(const QVariant& v)
+{
+    m_iSamplingRate = vb::CInt(vb::Val(v.toString()));
 }
 
 void Marvent::UpdateMonitor(const QString&) {}
@@ -103,8 +114,7 @@ void Marvent::ChangeDevice(int16_t iDevice)
         SetTreeState();
         setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
         setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
-        if (auto* box = qobject_cast<QLabel*>(m_txtBezeichn))
-            box->clear();
+        m_txtBezeichn->clear();
         InitPageKennlinie();
     });
 }

@@ -49,9 +49,15 @@ int openDocument(const QString& target, const QString& directory)
     if (asUrl.isValid() && webSchemes.contains(asUrl.scheme().toLower()))
         return openUrl(asUrl) ? OpenOk : OpenNoAssociation;
 
+    // A file URL may name a topic in the document after "#"; a plain path is taken literally.
     QString path = t;
-    if (asUrl.isValid() && asUrl.scheme().toLower() == QLatin1String("file"))
-        path = asUrl.toLocalFile();
+    QString fragment;
+    // File URLs are read tolerantly: a path or topic written with spaces is still the same file.
+    const QUrl asFileUrl(t, QUrl::TolerantMode);
+    if (asFileUrl.isValid() && asFileUrl.scheme().toLower() == QLatin1String("file")) {
+        path = asFileUrl.toLocalFile();
+        fragment = asFileUrl.fragment(QUrl::FullyDecoded);
+    }
     QFileInfo fi(path);
     if (fi.isRelative() && !directory.isEmpty())
         fi = QFileInfo(QDir(directory), path);
@@ -61,7 +67,10 @@ int openDocument(const QString& target, const QString& directory)
         return openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? OpenOk : OpenNoAssociation;
     if (isExecutableFile(fi.absoluteFilePath()))
         return OpenBadFormat;
-    return openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? OpenOk : OpenNoAssociation;
+    QUrl document = QUrl::fromLocalFile(fi.absoluteFilePath());
+    if (!fragment.isEmpty())
+        document.setFragment(fragment, QUrl::DecodedMode);
+    return openUrl(document) ? OpenOk : OpenNoAssociation;
 }
 
 } // namespace shell

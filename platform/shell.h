@@ -18,7 +18,9 @@ enum OpenResult : int {
 };
 
 // Opens a local document (absolute, or relative to `directory` when given) or a URL
-// (http, https, mailto, file). Executables and scripts are refused with OpenBadFormat.
+// (http, https, mailto, file). A file URL may carry a fragment ("file:///x/help.html#1005"): the
+// document opens at that topic. Executables and scripts are refused with OpenBadFormat, with or
+// without a fragment.
 int openDocument(const QString& target, const QString& directory = QString());
 
 // Whether the file is something that would run rather than open: executable bits on a regular

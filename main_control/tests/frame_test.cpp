@@ -263,6 +263,7 @@ TEST_F(MainControlFrame, F1AndTheContextMenuOpenTheHelpFile)
     QTest::keyClick(tree(), Qt::Key_F1);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), dir.filePath(QStringLiteral("kestavo_en.html")));
+    EXPECT_EQ(opened[0].fragment(), QStringLiteral("1001"));  // the title page's topic
 
     // A right click on an item's text opens the menu; its item opens the help.
     auto* menu = control.findChild<QMenu*>(QStringLiteral("mnuContext"));
@@ -273,7 +274,24 @@ TEST_F(MainControlFrame, F1AndTheContextMenuOpenTheHelpFile)
     EXPECT_TRUE(menu->isVisible());
     menu->defaultAction()->trigger();
     menu->hide();
-    EXPECT_EQ(opened.size(), 2);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].toLocalFile(), dir.filePath(QStringLiteral("kestavo_en.html")));
+    EXPECT_EQ(opened[1].fragment(), QStringLiteral("1001"));
+
+    // The topic follows the visible page, and the mode's and demo mode's ids.
+    items().at(4)->setSelected(true);
+    tree()->setCurrentItem(items().at(4));
+    QTest::keyClick(tree(), Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2].fragment(), QStringLiteral("1005"));
+    control.ChangeDevice(Marvent::DeviceIxo);
+    control.setDemoMode(true);
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_EQ(opened[3].fragment(), QStringLiteral("1038"));
+    control.setDemoMode(false);
+    control.ChangeDevice(Marvent::DeviceBreaker);
 
     // Beside the text, or in the empty part of the tree, nothing opens.
     emit tree()->customContextMenuRequested(QPoint(tree()->viewport()->width() - 2, itemRect.center().y()));
@@ -343,14 +361,33 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     control.ProgInfo(QStringLiteral("Kestavo 1.0 - Build 42;x;y"), QStringLiteral(";"));
     control.ChangeDevice(Marvent::DeviceBreaker);
     control.ChangeLanguage(1);
-    emit layer.OnLinkState(Online);
     control.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    // The breaker title page, shown until the link goes Online.
+    const QImage titlePicture = control.grab().toImage();
+    const QString titlePath = QDir::temp().filePath(QStringLiteral("main_control_breaker_title.png"));
+    EXPECT_TRUE(titlePicture.save(titlePath));
+    std::printf("picture: %s\n", qPrintable(titlePath));
+    emit layer.OnLinkState(Online);
+    // Both title pages carry a picture.
+    for (const char* name : {"imgKyrTitle", "imgIxoTitle"}) {
+        auto* image = control.findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_FALSE(image->pixmap().isNull()) << name;
+        EXPECT_FALSE(image->pixmap().toImage().allGray()) << name;
+    }
     const QImage picture = control.grab().toImage();
     EXPECT_EQ(picture.size(), control.size() * picture.devicePixelRatio());
     const QString path = QDir::temp().filePath(QStringLiteral("main_control_breaker.png"));
     EXPECT_TRUE(picture.save(path));
     std::printf("picture: %s\n", qPrintable(path));
+
+    // The parameter page.
+    selectItem(4);
+    const QImage paramPicture = control.grab().toImage();
+    const QString paramPath = QDir::temp().filePath(QStringLiteral("main_control_param.png"));
+    EXPECT_TRUE(paramPicture.save(paramPath));
+    std::printf("picture: %s\n", qPrintable(paramPath));
 
     // The interface-device title page with the program information.
     FakeDataLayerIxo ixo;
@@ -359,6 +396,8 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     control.ChangeDevice(Marvent::DeviceIxo);
     control.ChangeLanguage(1);
     const QImage ixoPicture = control.grab().toImage();
+    control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"))->setCurrentItem(items().at(4));
+    EXPECT_TRUE(control.grab().toImage().save(QDir::temp().filePath(QStringLiteral("main_control_ixo_param.png"))));
     const QString ixoPath = QDir::temp().filePath(QStringLiteral("main_control_ixo.png"));
     EXPECT_TRUE(ixoPicture.save(ixoPath));
     std::printf("picture: %s\n", qPrintable(ixoPath));

@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -115,7 +116,7 @@ TEST_F(MainControlInterface, IxoSettingBytesByDescriptorRow)
 
 TEST_F(MainControlInterface, ChangeDeviceBuildsTheModeAndEmptiesTheDesignation)
 {
-    auto* designation = control.findChild<QLabel*>(QStringLiteral("txtBezeichn"));
+    auto* designation = control.findChild<QLineEdit*>(QStringLiteral("txtBezeichn"));
     designation->setText(QStringLiteral("Feeder 3"));
     control.ChangeDevice(Marvent::DeviceIxo);
     EXPECT_EQ(control.device(), Marvent::DeviceIxo);
@@ -203,6 +204,23 @@ TEST_F(MainControlInterface, PropertiesKeepTheirValues)
         control.SetSliderToAkt();
     });
     EXPECT_TRUE(trace.isEmpty());
+
+    // The trend settings the host reads and writes: the sampling rate is a whole number of seconds.
+    EXPECT_FALSE(control.bRelativeTrendValues());
+    control.setbRelativeTrendValues(true);
+    EXPECT_TRUE(control.bRelativeTrendValues());
+    EXPECT_EQ(control.iSamplingRate(), 1);
+    const QList<std::pair<QVariant, int>> rates{{QVariant(5), 5},           {QVariant(QStringLiteral("2.5")), 2},
+                                                {QVariant(3.5), 4},         {QVariant(QStringLiteral("12 s")), 12},
+                                                {QVariant(QStringLiteral("x")), 0}};
+    for (const auto& [value, kept] : rates) {
+        control.setiSamplingRate(value);
+        EXPECT_EQ(control.iSamplingRate(), kept) << value.toString().toStdString();
+    }
+    // Outside 16 bits the property fails back to the caller and keeps its value.
+    EXPECT_THROW(control.setiSamplingRate(QVariant(40000)), vb::VbError);
+    EXPECT_EQ(control.iSamplingRate(), 0);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(MainControlInterface, FirmwareButtonsRaiseOnFWUpdate)

@@ -30,10 +30,16 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"Tessik", {1, 2, 3, 4, 5, 6, 7}},
         // Display languages of the interface device.
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
-        // Main control: titles, page captions, context menu, messages.
         // Log writers: the message of a log stopped by a failed write.
         {"ProtocolFile", {60}},
-        {"KyrIxoControl", {19, 20, 111, 119, 120, 121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 244, 597, 598}},
+        // Main control: titles, page captions, context menu, messages, parameter tooltips.
+        {"KyrIxoControl",
+         {1, 16, 17, 19, 20, 33, 35, 39, 41, 48, 49, 50, 51, 52, 53, 56, 57,
+          58, 59, 60, 63, 64, 66, 90, 91, 111, 112, 113, 119, 120, 121, 123, 124, 125,
+          126, 127, 128, 129, 130, 131, 132, 133, 202, 244, 274, 330, 331, 332, 333, 334, 335,
+          336, 337, 338, 339, 340, 350, 351, 352, 353, 354, 360, 361, 362, 363, 364, 365, 366,
+          367, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 420, 421, 422, 423,
+          424, 430, 471, 472, 597, 598}},
     };
     return table;
 }

@@ -1,0 +1,215 @@
+// The identification page with the type labels, and the comment page of both data layers.
+
+#include "main_control/controltexts.h"
+#include "main_control/marvent.h"
+#include "main_control/tests/fakes.h"
+#include "platform/clock.h"
+#include "testsupport/messagerecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace maincontroltest;
+
+struct MarventCommentPeer {
+    static void selectType(Marvent& c, const QString& type, bool selected)
+    {
+        c.m_strSelectedType = type;
+        c.m_bTypeSelected = selected;
+    }
+    static void UpdatePageComment(Marvent& c) { c.UpdatePageComment(); }
+};
+
+namespace {
+
+class MainControlIdentification : public ::testing::Test {
+protected:
+    struct TextsSet {
+        explicit TextsSet(ITextLookup* t) { controltexts::Set_ResTextObject(t); }
+        ~TextsSet() { controltexts::Set_ResTextObject(nullptr); }
+    };
+    MainControlIdentification()
+    {
+        layer.setobKyrInfo(&lookup);
+        control.setpDataLayer(&layer);
+        control.setpDataLayerIxo(&ixo);
+        LS_DataType data;
+        data.DatenVorhanden = true;
+        layer.setAktDaten(data);
+    }
+    ~MainControlIdentification() override { Clock::install(nullptr); }
+
+    void setDevice(const QString& type, const QString& modulTyp, const QString& hw)
+    {
+        DeviceDataType d;
+        d.strBaugruppe = type;
+        d.strGeraetetyp = QStringLiteral("2");
+        d.strGeraet = QStringLiteral("MCCB");
+        d.Iu = 630;
+        d.Polzahl = 3;
+        d.strNullstrom = QStringLiteral("-");
+        d.Seriennummer = 123456;
+        d.VersionLS_SW = QStringLiteral("1.2.0");
+        d.ModulTyp = modulTyp;
+        d.VersionModul_SW = QStringLiteral("2.0");
+        d.VersionModul_HW = hw;
+        layer.setDeviceData(d);
+    }
+    QString text(const char* name)
+    {
+        if (auto* e = control.findChild<QLineEdit*>(QLatin1String(name)))
+            return e->text();
+        return control.findChild<QPlainTextEdit*>(QLatin1String(name))->toPlainText();
+    }
+    QLineEdit* edit(const char* name) { return control.findChild<QLineEdit*>(QLatin1String(name)); }
+    bool hidden(const QString& name) { return control.findChild<QWidget*>(name)->isHidden(); }
+    void refreshIdentification() { control.ChangeLanguage(1); }
+
+    testsupport::MessageRecorder messages;
+    FakeTexts texts;
+    TextsSet textsSet{&texts};
+    testsupport::NullDeviceLookup lookup;
+    FakeDataLayer layer;
+    FakeDataLayerIxo ixo;
+    Marvent control;
+};
+
+TEST_F(MainControlIdentification, ThePageShowsWhatTheTripUnitReports)
+{
+    // Before any device: "---" in the first four boxes, "-" in the others.
+    EXPECT_EQ(text("txtBaugruppe"), QStringLiteral("---"));
+    EXPECT_EQ(text("txtIn"), QStringLiteral("---"));
+    EXPECT_EQ(text("txtPolzahl"), QStringLiteral("-"));
+    EXPECT_EQ(text("txtModulHWVal"), QStringLiteral("-"));
+
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    setDevice(QStringLiteral("TU4"), QStringLiteral("1"), QStringLiteral("0"));
+    refreshIdentification();
+    const std::array<std::pair<const char*, const char*>, 11> shown{{{"txtBaugruppe", "TU4"},
+                                                                      {"txtGeraetetyp", "K105"},
+                                                                      {"txtGeraet", "MCCB"},
+                                                                      {"txtIn", "630 A"},
+                                                                      {"txtPolzahl", "3"},
+                                                                      {"txtNullstrom", "-"},
+                                                                      {"txtSerialNo", "123456"},
+                                                                      {"txtSWDeviceVal", "1.2.0"},
+                                                                      {"txtModultypVal", "K13"},
+                                                                      {"txtModulSWVal", "2.0"},
+                                                                      {"txtModulHWVal", "-"}}};
+    for (const auto& [name, value] : shown)
+        EXPECT_EQ(text(name), QString::fromUtf8(value)) << name;
+    EXPECT_FALSE(hidden(QStringLiteral("frmModul")));
+    EXPECT_TRUE(hidden(QStringLiteral("txtModulHWVal")));  // hardware version 0
+    EXPECT_TRUE(hidden(QStringLiteral("lblModul_2")));
+    for (int i : {2, 3, 4, 5, 6, 8}) {
+        auto* label = control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i));
+        EXPECT_FALSE(label->isHidden()) << i;
+        EXPECT_EQ(label->text(), QStringLiteral("TU4")) << i;
+    }
+    EXPECT_TRUE(control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_7"))->isHidden());
+
+    // Another module type is shown as reported; a hardware version that is no number (a letter
+    // revision) is shown as well, and the whole page is written.
+    setDevice(QStringLiteral("TU5"), QStringLiteral("XM2"), QStringLiteral("B"));
+    refreshIdentification();
+    EXPECT_EQ(text("txtModultypVal"), QStringLiteral("XM2"));
+    EXPECT_EQ(text("txtModulHWVal"), QStringLiteral("B"));
+    EXPECT_FALSE(hidden(QStringLiteral("txtModulHWVal")));
+    EXPECT_EQ(text("txtBaugruppe"), QStringLiteral("TU5"));
+    EXPECT_EQ(messages.count(), 0);
+
+    // No module: the frame hides and its boxes read "-".
+    setDevice(QStringLiteral("TU5"), QStringLiteral("0"), QStringLiteral("3"));
+    refreshIdentification();
+    EXPECT_TRUE(hidden(QStringLiteral("frmModul")));
+    EXPECT_EQ(text("txtModultypVal"), QStringLiteral("-"));
+    EXPECT_EQ(text("txtModulSWVal"), QStringLiteral("-"));
+
+    // No type or no data: the boxes keep what they show, the type labels hide.
+    setDevice(QString(), QStringLiteral("1"), QStringLiteral("0"));
+    refreshIdentification();
+    EXPECT_EQ(text("txtBaugruppe"), QStringLiteral("TU5"));
+    EXPECT_TRUE(hidden(QStringLiteral("frmModul")));
+    for (int i : {2, 3, 4, 5, 6, 8})
+        EXPECT_TRUE(control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i))->isHidden()) << i;
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlIdentification, ApplyingStampsTheCommentWithTheClock)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)));
+    Clock::install(&clock);
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    setDevice(QStringLiteral("TU4"), QStringLiteral("0"), QStringLiteral("0"));
+    MarventCommentPeer::UpdatePageComment(control);
+    // An empty designation shows the type while data are present, and is stored only on apply.
+    EXPECT_EQ(text("txtBezeichn"), QStringLiteral("TU4"));
+    EXPECT_EQ(edit("txtBezeichn")->maxLength(), 30);
+    EXPECT_EQ(edit("txtKennz")->maxLength(), 30);
+    EXPECT_TRUE(edit("txtDate")->isReadOnly());
+
+    edit("txtKennz")->setText(QStringLiteral("=A1"));
+    edit("txtAutor")->setText(QStringLiteral("Ana"));
+    control.findChild<QPlainTextEdit*>(QStringLiteral("txtUserInfo"))->setPlainText(QStringLiteral("line 1\nline 2"));
+    auto* apply = control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"));
+    apply->click();
+    CommentType c = layer.Comments();
+    EXPECT_EQ(c.Bezeichnung, QStringLiteral("TU4"));
+    EXPECT_EQ(c.Anlagenkennzeichen, QStringLiteral("=A1"));
+    EXPECT_EQ(c.Autor, QStringLiteral("Ana"));
+    EXPECT_EQ(c.Datum, QStringLiteral("2026-03-05"));
+    EXPECT_EQ(c.Uhrzeit, QStringLiteral("09:07:03"));
+    EXPECT_EQ(c.Benutzerinformation, QStringLiteral("line 1\nline 2"));
+    EXPECT_EQ(text("txtDate"), QLocale::system().toString(QDate(2026, 3, 5), QLocale::LongFormat));
+    EXPECT_TRUE(text("txtUhrzeit").contains(QStringLiteral("07:03")) || text("txtUhrzeit").contains(QStringLiteral("7:03")))
+        << text("txtUhrzeit").toStdString();
+
+    // Fourteen hours later: hours run 00 to 23.
+    clock.advance(14 * 3600 * 1000);
+    apply->click();
+    EXPECT_EQ(layer.Comments().Uhrzeit, QStringLiteral("23:07:03"));
+    EXPECT_EQ(layer.Comments().Datum, QStringLiteral("2026-03-05"));
+
+    // Text typed and not applied gives way to the stored comment.
+    edit("txtAutor")->setText(QStringLiteral("Bo"));
+    MarventCommentPeer::UpdatePageComment(control);
+    EXPECT_EQ(text("txtAutor"), QStringLiteral("Ana"));
+
+    // A stored date that is no date is shown unchanged, and so is its partner.
+    c = layer.Comments();
+    c.Datum = QString();
+    c.Uhrzeit = QStringLiteral("10:00:00");
+    layer.setComments(c);
+    MarventCommentPeer::UpdatePageComment(control);
+    EXPECT_EQ(text("txtDate"), QString());
+    EXPECT_EQ(text("txtUhrzeit"), QStringLiteral("10:00:00"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlIdentification, IxoCommentsAndApplyingWithoutADataLayer)
+{
+    control.ChangeDevice(Marvent::DeviceIxo);
+    edit("txtBezeichn")->setText(QStringLiteral("old"));
+    MarventCommentPeer::UpdatePageComment(control);
+    EXPECT_EQ(text("txtBezeichn"), QString());  // no type chosen: empty
+    MarventCommentPeer::selectType(control, QStringLiteral("TU4-250"), true);
+    MarventCommentPeer::UpdatePageComment(control);
+    EXPECT_EQ(text("txtBezeichn"), QStringLiteral("TU4-250"));
+    edit("txtBezeichn")->setText(QStringLiteral("Pump 2"));
+    control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"))->click();
+    EXPECT_EQ(ixo.Comments().Bezeichnung, QStringLiteral("Pump 2"));
+    EXPECT_EQ(layer.Comments().Bezeichnung, QString());
+
+    // Without a data layer the button only refreshes the page.
+    control.setpDataLayerIxo(nullptr);
+    control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"))->click();
+    EXPECT_EQ(messages.count(), 0);
+}
+
+} // namespace
