@@ -7,6 +7,8 @@
 #include "platform/shell.h"
 #include "testsupport/messagerecorder.h"
 
+#include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -243,6 +245,28 @@ TEST_F(MainControlFrame, HelpContextIdsFollowTheVisiblePageTheModeAndDemoMode)
     EXPECT_EQ(control.frameHelpContextID(12), 1025);
     EXPECT_EQ(control.treeHelpContextID(), 1025);
     EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(MainControlFrame, EveryHelpIdHasItsTopicInBothShippedHelpFiles)
+{
+    QSet<int> ids;
+    for (int device : {Marvent::DeviceBreaker, Marvent::DeviceIxo}) {
+        control.ChangeDevice(device);
+        for (bool demo : {false, true}) {
+            control.setDemoMode(demo);
+            // Frame 2 belongs to no page row, so its id is never shown.
+            for (int i = 0; i < Marvent::FrameCount; ++i)
+                if (i != 2 && control.frameHelpContextID(i) != 0)
+                    ids.insert(control.frameHelpContextID(i));
+        }
+    }
+    for (const char* file : {"kestavo_en.html", "kestavo_de.html"}) {
+        QFile f(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/help/") + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        const QString html = QString::fromUtf8(f.readAll());
+        for (int id : ids)
+            EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(id))) << file << " has no topic " << id;
+    }
 }
 
 TEST_F(MainControlFrame, F1AndTheContextMenuOpenTheHelpFile)
