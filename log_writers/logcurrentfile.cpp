@@ -178,25 +178,22 @@ void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
 
 bool LogCurrentFile::OpenNewFile()
 {
-    m_file.close();
-    ++m_fileNumber;
     m_linesInFile = 0;
-    if (!m_file.create(m_Path, m_Filename, m_fileNumber, Clock::instance().now()))
-        return false;
     std::string top;
-    if (m_Header) {
-        appendText(top, m_sHeaderText);
-        top += "\r\n";
-        appendText(top, m_Comment);
-        top += "\r\n";
-    }
+    if (m_Header)
+        logwriters::appendHeaderLines(top, m_sHeaderText, m_Comment);
     if (m_Headline)
         appendHeadline(top);
-    if (!top.empty() && !m_file.write(top)) {
+    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, Clock::instance().now(), top)) {
+    case logwriters::LogFile::Start::Started:
+        return true;
+    case logwriters::LogFile::Start::FirstLinesRefused:
         failWrite();
         return false;
+    case logwriters::LogFile::Start::NotCreated:
+        break;
     }
-    return true;
+    return false;
 }
 
 void LogCurrentFile::failWrite()

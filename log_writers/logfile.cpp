@@ -231,6 +231,26 @@ bool LogFile::write(const std::string& bytes)
     return true;
 }
 
+LogFile::Start LogFile::startNext(const QString& path, const QString& nameTemplate, int& fileNumber, const QDateTime& now,
+                                  const std::string& firstLines)
+{
+    close();
+    ++fileNumber;
+    if (!create(path, nameTemplate, fileNumber, now))
+        return Start::NotCreated;
+    if (!firstLines.empty() && !write(firstLines))
+        return Start::FirstLinesRefused;
+    return Start::Started;
+}
+
+void appendHeaderLines(std::string& out, const QString& headerText, const QString& comment)
+{
+    appendText(out, headerText);
+    out += "\r\n";
+    appendText(out, comment);
+    out += "\r\n";
+}
+
 void reportWriteFailure(ITextLookup* texts, const QString& title, const QString& fileName, int error)
 {
     const QString prompt = lookupText(texts, QStringLiteral("ProtocolFile"), 60) + QStringLiteral("\n\n") + fileName

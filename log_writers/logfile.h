@@ -69,11 +69,20 @@ public:
     const QString& name() const { return m_name; }
     int error() const { return m_error; }
 
+    // Closes this file and starts the next one: fileNumber is raised, the file created as
+    // create() does and its first lines written.
+    enum class Start { Started, NotCreated, FirstLinesRefused };
+    Start startNext(const QString& path, const QString& nameTemplate, int& fileNumber, const QDateTime& now,
+                    const std::string& firstLines);
+
 private:
     int m_fd = -1;
     QString m_name;
     int m_error = 0;
 };
+
+// The header text and the comment, each on a line of its own.
+void appendHeaderLines(std::string& out, const QString& headerText, const QString& comment);
 
 // What a writer shows when its file refuses a line: the log has stopped, the lines written
 // before are kept. The text comes from the language file (section ProtocolFile).
