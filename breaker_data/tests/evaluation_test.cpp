@@ -93,6 +93,17 @@ public:
 // A known frame-2 device ("Dev QK2-250-3P") in every cycle that carries these blocks.
 const Blocks kKnownDevice = identification(0x08, 3, 0x00);
 
+// A data layer with this database and these texts, English, its port the pty's far end; no
+// trace lines.
+void prepare(CDataLayer& dl, IDeviceLookup& db, ITextLookup& texts, const testsupport::PtyPair& pty)
+{
+    dl.setDebugmessage(false);
+    dl.setobKyrInfo(&db);
+    dl.setobKyrResText(&texts);
+    dl.setiLanguage(1);
+    dl.pCommunication()->setDevicePath(pty.slavePath());
+}
+
 // The data layer on a silent pseudo-terminal, with the small database and texts; messages are
 // logged. Not linked yet.
 struct EvaluationTest : ::testing::Test {
@@ -105,11 +116,7 @@ struct EvaluationTest : ::testing::Test {
 
     EvaluationTest()
     {
-        dl.setDebugmessage(false);
-        dl.setobKyrInfo(&db);
-        dl.setobKyrResText(&texts);
-        dl.setiLanguage(1);
-        dl.pCommunication()->setDevicePath(pty.slavePath());
+        prepare(dl, db, texts, pty);
         QObject::connect(&dl, &CDataLayer::Message, [this](const QString& m) { messages << m; });
     }
     ~EvaluationTest() override { dl.Unlink(); }
@@ -660,11 +667,7 @@ TEST(EvaluationRanges, ANewFirmwareVersionSelectsItsValueLists)
     testsupport::MessageRecorder boxes;
     testsupport::PtyPair pty;
     CDataLayer dl;
-    dl.setDebugmessage(false);
-    dl.setobKyrInfo(&db);
-    dl.setobKyrResText(&texts);
-    dl.setiLanguage(1);
-    dl.pCommunication()->setDevicePath(pty.slavePath());
+    prepare(dl, db, texts, pty);
     dl.Link();
 
     auto cycle = [&](uint8_t firmware) {
@@ -697,11 +700,7 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
     testsupport::MessageRecorder boxes;
     testsupport::PtyPair pty;
     CDataLayer dl;
-    dl.setDebugmessage(false);
-    dl.setobKyrInfo(&db);
-    dl.setobKyrResText(&texts);
-    dl.setiLanguage(1);
-    dl.pCommunication()->setDevicePath(pty.slavePath());
+    prepare(dl, db, texts, pty);
     dl.Link();
     const QString name = QStringLiteral("QK2 160A 3P");
 
