@@ -458,5 +458,6 @@ private:
     int16_t mSelectedPage = 0;
     int16_t mOffset = 0;
     int16_t m_iItemBeforeFetch = 0;
+    int16_t m_iAskedPageChanges = 0;  // data changes in a row that reported the page asked for
     bool m_bWaitCursor = false;
 };

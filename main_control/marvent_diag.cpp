@@ -435,6 +435,7 @@ void Marvent::cmdFetchDiag_Click()
         InitDiagnose();
         m_iFetchMode = Diagnosemode;
         mSelectedPage = 0;
+        m_iAskedPageChanges = 0;
         emit PageSelect(m_iFetchMode, mSelectedPage);
         trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
     });
@@ -453,14 +454,19 @@ void Marvent::FetchDiag()
 {
     guarded(QStringLiteral("FetchDiag"), [&] {
         if (m_bFetchRunning) {
-            // A step only for the page that was asked for: a change evaluated before the trip unit
-            // reached it carries other data. The demo breaker evaluates the asked page itself.
+            // A step only for the page that was asked for, and only once a whole cycle of it has
+            // been evaluated: the trip unit changes page within the cycle that carries the command,
+            // so the first cycle that reports the page may still hold records of the page before.
+            // The demo breaker evaluates the asked page itself.
             if (!m_obDataLayer)
                 return;
-            const bool asked = m_obDataLayer->DemoMode() ||
-                               (m_obDataLayer->Mode() == m_iFetchMode && m_obDataLayer->Datensatznr() == mSelectedPage);
-            if (!asked)
-                return;
+            if (!m_obDataLayer->DemoMode()) {
+                const bool asked = m_obDataLayer->Mode() == m_iFetchMode && m_obDataLayer->Datensatznr() == mSelectedPage;
+                m_iAskedPageChanges = asked ? int16_t(m_iAskedPageChanges + 1) : int16_t(0);
+                if (m_iAskedPageChanges < 2)
+                    return;
+            }
+            m_iAskedPageChanges = 0;
             UpdateMainDiag();
             SetDiagHook();
             m_ProgressBar1->setValue((mSelectedPage + 1) * 20);

@@ -623,7 +623,8 @@ protected:
     }
     QPushButton* button() { return child<QPushButton>(QStringLiteral("cmdFetchDiag")); }
     QProgressBar* bar() { return child<QProgressBar>(QStringLiteral("ProgressBar1")); }
-    // The data layer evaluates the page asked for last: records 2p and 2p + 1 (the second of page 4 empty).
+    // The data layer evaluates the page asked for last: records 2p and 2p + 1 (the second of page 4
+    // empty), in the cycle in which the trip unit changed to it and in the next one.
     void evaluateAskedPage()
     {
         const auto [mode, page] = requests.last();
@@ -639,6 +640,7 @@ protected:
             }
             layer.setDiagnose(d);
             layer.setDiagnoseVal(v);
+            emit layer.OnDataChanged(true);
         }
         emit layer.OnDataChanged(true);
     }
@@ -705,16 +707,21 @@ TEST_F(FetchTest, AChangeFromAnotherPageDoesNotAdvance)
     QTest::mouseClick(button(), Qt::LeftButton);
     evaluateAskedPage();  // page 0
     ASSERT_EQ(requests.last(), qMakePair(1, 1));
-    // Cycles still of page 0, or of data mode, before the trip unit reached page 1.
-    for (const auto& [mode, page] : {std::pair{Diagnosemode, 0}, std::pair{Datamode, 1}}) {
-        layer.setReported(mode, int16_t(page));
+    // Cycles still of page 0, or of data mode, before the trip unit reached page 1; then the cycle
+    // in which it changed to page 1 (it may still carry page 0's blocks) and one of page 1 alone.
+    const QList<QPair<Betriebsart, int>> cycles{{Diagnosemode, 0}, {Datamode, 1}, {Diagnosemode, 1}, {Diagnosemode, 0},
+                                                {Diagnosemode, 1}, {Diagnosemode, 1}};
+    for (int i = 0; i < cycles.size(); ++i) {
+        SCOPED_TRACE(i);
+        layer.setReported(cycles[i].first, int16_t(cycles[i].second));
         emit layer.OnDataChanged(true);
-        EXPECT_EQ(requests.last(), qMakePair(1, 1));
-        EXPECT_EQ(bar()->value(), 20);
+        const bool advanced = i == cycles.size() - 1;
+        EXPECT_EQ(requests.last(), advanced ? qMakePair(1, 2) : qMakePair(1, 1));
+        EXPECT_EQ(bar()->value(), advanced ? 40 : 20);
     }
     evaluateAskedPage();
-    EXPECT_EQ(requests.last(), qMakePair(1, 2));
-    EXPECT_EQ(grid()->topLevelItemCount(), 4);
+    EXPECT_EQ(requests.last(), qMakePair(1, 3));
+    EXPECT_EQ(grid()->topLevelItemCount(), 4);  // pages 0 and 2: the cycles above carried no records
     emit layer.OnLinkState(Offline);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
