@@ -36,7 +36,16 @@ public:
     LinkFrame(QWidget* parent, std::function<void()> onClick) : QGroupBox(parent), m_onClick(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QGroupBox::title { text-decoration: underline; }"));
+    }
+    // Underlines the caption only; the controls inside keep the page's font.
+    void underlineCaption()
+    {
+        const QFont plain = font();
+        QFont underlined = plain;
+        underlined.setUnderline(true);
+        setFont(underlined);
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->setFont(plain);
     }
 
 protected:
@@ -144,13 +153,11 @@ void Marvent::buildMonitoringPages()
         p.shape->lower();
 
         // Only the live-data page's settings frame is a link; the record page's shares the handler.
-        QGroupBox* params = new LinkFrame(page, [this, k] { frmParameter_Click(k); });
+        auto* params = new LinkFrame(page, [this, k] { frmParameter_Click(k); });
         params->setObjectName(QStringLiteral("frmParameter_%1").arg(k));
         params->setGeometry(8, 222, 232, 284);
-        if (k == 1) {
+        if (k == 1)
             params->setCursor(Qt::ArrowCursor);
-            params->setStyleSheet(QString());
-        }
         label(params, QStringLiteral("lblStroeme_%1").arg(k), QRect(8, 18, 200, 16));
         const std::array<int, 4> currentRows{3, 0, 1, 2};
         for (int i = 0; i < 4; ++i)
@@ -163,6 +170,8 @@ void Marvent::buildMonitoringPages()
         m_lblParameterI2t[k]->setGeometry(8, 252, 60, 18);
         place(m_frParamI2t[k], params, 70, 249);
         m_lblI2TVal[k] = m_frParamI2t[k]->findChild<QCheckBox*>();
+        if (k == 0)
+            params->underlineCaption();
 
         QGroupBox* phase = group(page, QStringLiteral("frmPhase_%1").arg(k), QRect(248, 222, 233, 128));
         for (int i = 0; i < 4; ++i) {
@@ -198,6 +207,7 @@ void Marvent::buildMonitoringPages()
         place(m_ctlKyrStromVal[i], currents, 8, 20 + 28 * i);
         place(m_ctlKyrStrom[i], m_frames[kFrameCurrents], 96 * i, 30);
     }
+    currents->underlineCaption();
 
     buildDiagnosisOverview();
     bindMonitoringTexts();
