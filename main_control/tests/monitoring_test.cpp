@@ -726,6 +726,20 @@ TEST_F(FetchTest, AChangeFromAnotherPageDoesNotAdvance)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(FetchTest, TheDemoBreakerAnswersEachPageWithTheNextChange)
+{
+    // The demo data layer evaluates the page asked for itself and reports no diagnosis mode.
+    layer.setDemoMode(true);
+    layer.setReported(Datamode, 0);
+    QTest::mouseClick(button(), Qt::LeftButton);
+    for (int step = 0; step < 6; ++step)
+        emit layer.OnDataChanged(true);
+    EXPECT_EQ(requests, (QList<QPair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 0}}));
+    EXPECT_TRUE(button()->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(FetchTest, ALinkLossStopsTheFetchAndKeepsWhatWasRead)
 {
     for (LinkState state : {Offline, TryConnect, ComError}) {
