@@ -39,7 +39,13 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           126, 127, 128, 129, 130, 131, 132, 133, 202, 244, 274, 330, 331, 332, 333, 334, 335,
           336, 337, 338, 339, 340, 350, 351, 352, 353, 354, 360, 361, 362, 363, 364, 365, 366,
           367, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 420, 421, 422, 423,
-          424, 430, 471, 472, 597, 598}},
+          424, 430, 471, 472, 597, 598,
+          // Trip-curve page, Ixo page of breaker parameters, lamp tooltips, identification.
+          13, 18, 36, 37, 38, 102, 103, 104, 105, 106, 107, 114, 201, 205, 206, 380, 381, 382, 383, 384,
+          385, 386, 387, 388, 389, 390, 417, 599, 600, 602, 603, 612, 620, 639, 641}},
+        // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
+        {"Rahmen", {61}},
+        {"Druckvorlage", {58, 59}},
     };
     return table;
 }
