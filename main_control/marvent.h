@@ -418,6 +418,7 @@ private:
 
     // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
     friend struct MarventCurvePeer;
+    friend struct MarventIxoParamPeer;
     void buildCurvePage();
     void buildIxoLsParamPage();
     void Init_LEDBarAkt();

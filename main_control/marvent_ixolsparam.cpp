@@ -109,10 +109,6 @@ void Marvent::Change_IxoParamsAbs(int16_t i)
                 slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
                 return;
             }
-            if (v >= notDef || m_iSelectedTypeIn <= 0) {
-                slider->Set_ParamAbsValue(controltexts::GetText(202));
-                return;
-            }
             IDeviceLookup& db = kyrInfo();
             const QString& type = m_strSelectedType;
             const int irIdx = m_ixoPages->Get_IxoLsParam(3);
@@ -120,7 +116,7 @@ void Marvent::Change_IxoParamsAbs(int16_t i)
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
-                if (val == QLatin1String("undef"))
+                if (val == QLatin1String("undef") || m_iSelectedTypeIn <= 0)
                     return controltexts::GetText(202);
                 if (dep == QLatin1String("In"))
                     return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
@@ -133,17 +129,21 @@ void Marvent::Change_IxoParamsAbs(int16_t i)
                 return controltexts::GetText(202);
             };
 
-            const QString name = m_ParamDesc[i].ParamName;
-            const QString dep = db.GetDepends(type, name);
-            const QString unit = db.GetUnit(type, name);
-            const QString val = db.GetValue(type, name, QString::number(v));
             QString text;
-            if (val == QLatin1String("undef"))
+            if (v >= notDef || m_iSelectedTypeIn <= 0) {
                 text = controltexts::GetText(202);
-            else if (i >= 4)
-                text = val == QLatin1String("o.Bi.") ? controltexts::GetText(112) : val + QStringLiteral(" ") + unit;
-            else
-                text = currentText(val, dep, unit);
+            } else {
+                const QString name = m_ParamDesc[i].ParamName;
+                const QString dep = db.GetDepends(type, name);
+                const QString unit = db.GetUnit(type, name);
+                const QString val = db.GetValue(type, name, QString::number(v));
+                if (val == QLatin1String("undef"))
+                    text = controltexts::GetText(202);
+                else if (i >= 4)
+                    text = val == QLatin1String("o.Bi.") ? controltexts::GetText(112) : val + QStringLiteral(" ") + unit;
+                else
+                    text = currentText(val, dep, unit);
+            }
             slider->Set_ParamAbsValue(text);
 
             // A new Ir moves the currents that refer to it.
