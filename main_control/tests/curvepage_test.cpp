@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMap>
 #include <QPrinter>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -348,6 +352,36 @@ TEST_F(CurvePage, BothPagesAreReachableInTheIxoTree)
     tree->setCurrentItem(items[5]);
     EXPECT_EQ(control.lastFrame(), 15);
     EXPECT_FALSE(control.findChild<QGroupBox*>(QStringLiteral("fr_Kyr_15"))->isHidden());
+}
+
+TEST_F(IxoCurvePage, PictureOfTheCurveAndTheSliderPage)
+{
+    control.ChangeLanguage(1);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+    QList<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        items << *it;
+    // The first show put the record to zero: set the sliders as an upload would.
+    MarventCurvePeer::selectType(control, QStringLiteral("QJ3-250"), 250);
+    control.findChild<QWidget*>(QStringLiteral("ctlIxoLSIr"))->findChild<QSlider*>()->setValue(13 - 4);
+    for (auto [name, index] : {std::pair{"ctlIxoLSParam_0", 3}, {"ctlIxoLSParam_1", 2}, {"ctlIxoLSParam_6", 5}, {"ctlIxoLSParam_4", 1}}) {
+        QSlider* s = control.findChild<QWidget*>(QLatin1String(name))->findChild<QSlider*>();
+        s->setValue(s->maximum() - index);
+    }
+    tree->setCurrentItem(items[4]);
+    const QImage sliders = control.grab().toImage();
+    const QString slidersPath = QDir::temp().filePath(QStringLiteral("main_control_ixolsparam.png"));
+    EXPECT_TRUE(sliders.save(slidersPath));
+    std::printf("picture: %s\n", qPrintable(slidersPath));
+    tree->setCurrentItem(items[5]);
+    EXPECT_TRUE(chart().slotEnabled(0));
+    const QImage curve = control.grab().toImage();
+    EXPECT_FALSE(curve.allGray());
+    const QString curvePath = QDir::temp().filePath(QStringLiteral("main_control_curve.png"));
+    EXPECT_TRUE(curve.save(curvePath));
+    std::printf("picture: %s\n", qPrintable(curvePath));
 }
 
 // ---------------------------------------------------------------------------------------------
