@@ -91,8 +91,8 @@ void Marvent::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
 
 void Marvent::Change_IxoParamsAbs(int16_t i)
 {
-    // Writing the absolute text can come back here (a slider that reports while it is set from
-    // the refresh); such a call returns at once. Released however the call ends.
+    // A call that arrives while one runs (a slider moved during the error box's nested event
+    // loop) returns at once. Released however the call ends, so a failed call blocks nothing.
     if (m_bInChangeAbs)
         return;
     const QScopedValueRollback inChange(m_bInChangeAbs, true);
