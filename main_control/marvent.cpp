@@ -109,6 +109,8 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildLabelControls();
     buildIdentificationPages();
     buildMonitoringPages();
+    buildCurvePage();
+    buildIxoLsParamPage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -292,7 +294,7 @@ void Marvent::UserControl_Show()
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
         InitPageParam();
-        pageRoutine("InitPageIxoLSParam");
+        InitPageIxoLSParam();
         HeadLineText();
         pageRoutine("InitPageTrends");
         m_bFirstShow = false;
@@ -608,13 +610,9 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
-void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
-void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
 void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
 void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
-void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
 void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
 void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }

@@ -267,28 +267,6 @@ void Marvent::Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID)
     });
 }
 
-void Marvent::Init_LEDBarAkt()
-{
-    for (LEDBar4Control* bar : m_LEDBarAkt)
-        bar->Init_LEDBar();
-    for (int16_t i = 0; i < 4; ++i) {
-        m_LEDBarAkt[0]->Set_ToolTipID(i, int16_t(380 + i));
-        m_LEDBarAkt[1]->Set_ToolTipID(i, int16_t(384 + i));
-        m_LEDBarAkt[2]->Set_ToolTipID(i, int16_t(i < 3 ? 388 + i : 417));
-    }
-}
-
-void Marvent::Init_LEDBarDiag()
-{
-    for (LEDBar4Control* bar : m_LEDBarDiag)
-        bar->Init_LEDBar();
-    for (int16_t i = 0; i < 4; ++i) {
-        m_LEDBarDiag[0]->Set_ToolTipID(i, int16_t(380 + i));
-        m_LEDBarDiag[1]->Set_ToolTipID(i, int16_t(384 + i));
-        m_LEDBarDiag[2]->Set_ToolTipID(i, int16_t(i < 3 ? 388 + i : 417));
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Current reference
 
