@@ -85,14 +85,36 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// The date of a date text with the time of a time text, each read as IsDate accepts it.
+QString shortDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+QString longTimeFormat()
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+// A date or time box holds a text that reads as a date or a time.
+bool isDateOrTime(const QString& text)
+{
+    return ProtocolControl::dateFromText(text).isValid() || ProtocolControl::timeFromText(text).isValid();
+}
+
+// The date of a date text with the time of a time text; error 13 (at the given line) when
+// either does not read.
 QDateTime readDateTime(const QString& dateText, const QString& timeText, int line)
 {
-    try {
-        return QDateTime(vb::CDate(dateText).date(), vb::CDate(timeText).time());
-    } catch (const vb::VbError& e) {
-        throw vb::VbError(e.number(), e.description(), line);
-    }
+    const QDate date = ProtocolControl::dateFromText(dateText);
+    const QTime time = ProtocolControl::timeFromText(timeText);
+    if (!date.isValid() || !time.isValid())
+        throw vb::VbError(vb::ErrTypeMismatch, vb::VbError::standardDescription(vb::ErrTypeMismatch), line);
+    return QDateTime(date, time);
 }
 
 } // namespace
@@ -243,7 +265,7 @@ void ProtocolControl::buildLayout(QGroupBox* selectionFrame, QWidget* recordExtr
 
 // --- texts ------------------------------------------------------------------------------------
 
-ITextLookup* ProtocolControl::obKyrResText() const { return g_texts; }
+ITextLookup* ProtocolControl::obKyrResText() { return g_texts; }
 
 void ProtocolControl::setobKyrResText(ITextLookup* texts) { g_texts = texts; }
 
@@ -379,13 +401,26 @@ void ProtocolControl::set_m_filesize(const QString& v)
     UpdateFileSize();
 }
 
-QString ProtocolControl::dateText(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
+QString ProtocolControl::dateText(const QDate& date) { return QLocale().toString(date, shortDateFormat()); }
 
-QString ProtocolControl::timeText(const QTime& time)
+QString ProtocolControl::timeText(const QTime& time) { return QLocale().toString(time, longTimeFormat()); }
+
+QDate ProtocolControl::dateFromText(const QString& text)
 {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale().toString(time, format.trimmed());
+    const QString t = text.trimmed();
+    const QDate own = QLocale().toDate(t, shortDateFormat());
+    if (own.isValid())
+        return own;
+    return vb::IsDate(t) ? vb::CDate(t).date() : QDate();
+}
+
+QTime ProtocolControl::timeFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QTime own = QLocale().toTime(t, longTimeFormat());
+    if (own.isValid())
+        return own;
+    return vb::IsDate(t) ? vb::CDate(t).time() : QTime();
 }
 
 // --- size estimate helpers --------------------------------------------------------------------
@@ -537,7 +572,7 @@ bool ProtocolControl::eventFilter(QObject* watched, QEvent* event)
             auto* box = static_cast<QLineEdit*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // Switching to another window or opening a menu is no leaving of the box.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !vb::IsDate(box->text())) {
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !isDateOrTime(box->text())) {
                 m_invalidBox = box;
                 QMetaObject::invokeMethod(
                     box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
@@ -552,7 +587,7 @@ bool ProtocolControl::refuseWhileInvalid(QObject* watched, QEvent* event)
 {
     if (!m_invalidBox || watched == m_invalidBox)
         return false;
-    if (vb::IsDate(m_invalidBox->text())) {
+    if (isDateOrTime(m_invalidBox->text())) {
         m_invalidBox = nullptr;
         return false;
     }

@@ -44,8 +44,8 @@ public:
     ~ProtocolControl() override;
 
     // The library-wide language texts (not owned).
-    ITextLookup* obKyrResText() const;
-    void setobKyrResText(ITextLookup* texts);
+    static ITextLookup* obKyrResText();
+    static void setobKyrResText(ITextLookup* texts);
 
     // Re-reads every caption and tooltip text, puts text 25 into the comment (replacing what was
     // there) and computes the estimate again. The language number is not used: the text object
@@ -107,10 +107,14 @@ public:
     bool bIsOnline() const { return m_bIsOnline; }
     void setbIsOnline(bool v) { m_bIsOnline = v; }
 
-    // Date and time in the forms the panels show and read: the user's short date, and the long
-    // time without a time-zone part.
+    // Date and time in the forms the panels show and read: the user's short date (with a
+    // four-digit year), and the long time without a time-zone part.
     static QString dateText(const QDate& date);
     static QString timeText(const QTime& time);
+    // Reads such a text back; the other forms the program accepts as a date or time (ISO and the
+    // common numeric ones) are read as well. Invalid when the text is none of them.
+    static QDate dateFromText(const QString& text);
+    static QTime timeFromText(const QString& text);
 
 protected:
     // The panel's own default folder name under <documents>/Kyr and its file name.
