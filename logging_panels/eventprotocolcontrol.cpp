@@ -43,6 +43,8 @@ EventProtocolControl::EventProtocolControl(QWidget* parent)
         events->addWidget(m_chkAuswahl[i], i - 1, 1);
     for (int i = 0; i < 4; ++i)
         m_chkWarning[i]->setContentsMargins(20, 0, 0, 0);
+    // The headline switch does not enter the estimate; here its click recomputes all the same.
+    connect(m_chkSpaltenkopf, &QCheckBox::toggled, this, [this] { UpdateFileSize(); });
     buildLayout(m_frEvents, nullptr);
 
     // Start-up.

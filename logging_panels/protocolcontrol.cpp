@@ -477,7 +477,7 @@ void ProtocolControl::cmdStop_Click()
     m_cmdStop->setEnabled(false);
     m_cmdSet->setEnabled(true);
     EnableSettings(true);
-    runReported(QStringLiteral("cmdStop_Click"), 50, [this] { raiseStop(); });
+    runReported(QStringLiteral("cmdStop_Click"), -1, [this] { raiseStop(); });
 }
 
 // --- take-over --------------------------------------------------------------------------------
@@ -517,7 +517,7 @@ void ProtocolControl::cmdSet_Click()
         return;
     }
     MsgBox(text(118), vb::vbOKOnly, kSuccessTitle);
-    runReported(QStringLiteral("cmdSet_Click"), 0, [this] { raiseTakeOver(); });
+    runReported(QStringLiteral("cmdSet_Click"), -1, [this] { raiseTakeOver(); });
 }
 
 // --- folder browser ---------------------------------------------------------------------------
