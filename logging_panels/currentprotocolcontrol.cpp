@@ -132,8 +132,9 @@ void CurrentProtocolControl::UpdateFileSize()
             k = vb::CLng(perRecord * (5 + s) + k);
         k = vb::CLng(k / 2.0);
         setFileSizeCaption(sizeCaption(k));
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
         // A value beyond the 32-bit range: no estimate.
+        qCWarning(lcLoggingPanels).nospace() << "size estimate: " << e.description();
         setFileSizeCaption(noSizeCaption());
     }
 }

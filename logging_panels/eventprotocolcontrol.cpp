@@ -90,8 +90,9 @@ void EventProtocolControl::UpdateFileSize()
         const double w = lookupText(obKyrResText(), QStringLiteral("ProtocolFile"), 48).size();
         const double lineLength = 11 * w + 94 + 28 * s;
         setFileSizeCaption(sizeCaption((static_cast<double>(n) / 1024 * lineLength + 160.0 / 1024) / 2));
-    } catch (const vb::VbError&) {
+    } catch (const vb::VbError& e) {
         // A record count beyond the 32-bit range: no estimate.
+        qCWarning(lcLoggingPanels).nospace() << "size estimate: " << e.description();
         setFileSizeCaption(noSizeCaption());
     }
 }

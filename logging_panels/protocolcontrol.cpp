@@ -587,7 +587,9 @@ bool ProtocolControl::refuseWhileInvalid(QObject* watched, QEvent* event)
 {
     if (!m_invalidBox || watched == m_invalidBox)
         return false;
-    if (isDateOrTime(m_invalidBox->text())) {
+    // A box that was locked meanwhile (the host showed the recording state) cannot take the
+    // focus back: it no longer holds the panel.
+    if (!m_invalidBox->isEnabled() || !m_invalidBox->isVisible() || isDateOrTime(m_invalidBox->text())) {
         m_invalidBox = nullptr;
         return false;
     }

@@ -576,6 +576,18 @@ TEST_F(ProtocolControlTest, InvalidDateOrTimeKeepsTheFocusAndBlocksTheButtons)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(takeOver.count(), 0);
 
+    // Locked by the host's recording state, the box no longer holds the panel: stop works.
+    QSignalSpy stop(&panel, &EventProtocolControl::EventsStoppen);
+    panel.SetActive(true);
+    QTest::mouseClick(panel.findChild<QPushButton*>(QStringLiteral("cmdStop")), Qt::LeftButton);
+    EXPECT_EQ(stop.count(), 1);
+    time->setFocus();
+    ASSERT_TRUE(time->hasFocus());
+    time->setText(QStringLiteral("25:99"));
+    QTest::keyClick(time, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(time->hasFocus());
+
     // Once valid the box lets go, and the button works.
     time->setText(ProtocolControl::timeText(QTime(9, 0, 0)));
     QTest::mouseClick(set, Qt::LeftButton);
