@@ -8,6 +8,7 @@
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -585,11 +586,16 @@ bool ProtocolControl::eventFilter(QObject* watched, QEvent* event)
 
 bool ProtocolControl::refuseWhileInvalid(QObject* watched, QEvent* event)
 {
-    if (!m_invalidBox || watched == m_invalidBox)
+    // An access key or the wheel reaches another control without moving the focus first: the
+    // box that has the focus holds the panel as well.
+    QLineEdit* holder = m_invalidBox;
+    if (!holder && isPeriodBox(QApplication::focusWidget()))
+        holder = static_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!holder || watched == holder)
         return false;
     // A box that was locked meanwhile (the host showed the recording state) cannot take the
     // focus back: it no longer holds the panel.
-    if (!m_invalidBox->isEnabled() || !m_invalidBox->isVisible() || isDateOrTime(m_invalidBox->text())) {
+    if (!holder->isEnabled() || !holder->isVisible() || isDateOrTime(holder->text())) {
         m_invalidBox = nullptr;
         return false;
     }
@@ -601,7 +607,7 @@ bool ProtocolControl::refuseWhileInvalid(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
     case QEvent::Wheel:
-        m_invalidBox->setFocus(Qt::OtherFocusReason);
+        holder->setFocus(Qt::OtherFocusReason);
         return true;
     default:
         return false;

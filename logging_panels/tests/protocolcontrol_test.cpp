@@ -560,10 +560,14 @@ TEST_F(ProtocolControlTest, InvalidDateOrTimeKeepsTheFocusAndBlocksTheButtons)
     auto* time = panel.findChild<QLineEdit*>(QStringLiteral("txtTimeFrom"));
     auto* file = panel.findChild<QLineEdit*>(QStringLiteral("txtFile"));
     auto* set = panel.findChild<QPushButton*>(QStringLiteral("cmdSet"));
+    panel.ChangeLanguage(0);  // "&Take over"
     time->setFocus();
     ASSERT_TRUE(time->hasFocus());
     time->setText(QStringLiteral("25:99"));
 
+    QTest::keyClick(time, Qt::Key_T, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(time->hasFocus());
     QTest::keyClick(time, Qt::Key_Tab);
     QCoreApplication::processEvents();
     EXPECT_TRUE(time->hasFocus());
