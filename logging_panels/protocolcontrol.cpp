@@ -451,7 +451,7 @@ void ProtocolControl::setFileSizeCaption(const QString& caption) { m_lblFiledim-
 
 // --- states -----------------------------------------------------------------------------------
 
-void ProtocolControl::setEditingButtons(bool recording)
+void ProtocolControl::showState(bool recording)
 {
     m_cmdSet->setEnabled(!recording);
     m_cmdStart->setEnabled(!recording && m_bIsOnline);
@@ -459,7 +459,7 @@ void ProtocolControl::setEditingButtons(bool recording)
     EnableSettings(!recording);
 }
 
-void ProtocolControl::SetActive(bool b) { setEditingButtons(b); }
+void ProtocolControl::SetActive(bool b) { showState(b); }
 
 void ProtocolControl::cmdStart_Click()
 {

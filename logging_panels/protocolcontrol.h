@@ -196,7 +196,7 @@ private:
     void cmdStop_Click();
     void optAufzeichnung_Click(int index);
     void adjustPeriod();
-    void setEditingButtons(bool recording);
+    void showState(bool recording);
     bool isPeriodBox(QObject* o) const;
     bool refuseWhileInvalid(QObject* watched, QEvent* event);
 
