@@ -22,8 +22,11 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <vector>
 
+class QFontMetrics;
 class QIODevice;
 class QPainter;
 class QToolButton;
@@ -92,7 +95,8 @@ public:
     bool DockingScales() const { return m_dockingScales; }
     void setDockingScales(bool on);
 
-    // Two horizontal limit lines of curve c, on the curve's value axis, drawn while it is visible.
+    // Two horizontal limit lines of curve c, on the curve's value axis, drawn while it is visible
+    // (not a number, and so not drawn, until set).
     double CurveAuxLine1(int c) const;
     void setCurveAuxLine1(int c, double value);
     double CurveAuxLine2(int c) const;
@@ -235,10 +239,20 @@ private:
         int axis = 0;
         bool visible = true;
         bool enabled = true;
-        double auxLine1 = 0;
-        double auxLine2 = 0;
+        double auxLine1 = std::numeric_limits<double>::quiet_NaN();
+        double auxLine2 = std::numeric_limits<double>::quiet_NaN();
     };
 
+    struct Geometry {
+        QRect plot;               // the chart area
+        std::vector<int> axes;    // value axes shown: the first on the left, the others on the right
+        std::array<QColor, kAxisCount> axisColor;
+        int strip = 0;            // width of one value scale
+    };
+
+    Geometry geometryFor(const QRect& rect, const QFontMetrics& fm) const;
+    void drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const;
+    void drawRuler(QPainter& painter) const;
     void checkCurve(int c) const;
     void checkAxis(int a) const;
     void changed();
