@@ -802,7 +802,7 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
         line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
     }
     QPen pen(CurveColor(c));
-    pen.setWidthF(1.5 * dpiScale);
+    pen.setWidthF(dpiScale > 1 ? 1.5 * dpiScale : 0);
     painter.setPen(pen);
     if (line.size() == 1) {
         painter.setBrush(CurveColor(c));
