@@ -7,6 +7,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <cmath>
@@ -441,4 +444,63 @@ TEST(Trend, PrintingAlwaysRestoresTheScreenChart)
             EXPECT_GT(countColour(page, Trend::CurveColor(0), 60, 540, 40, 360), 0);
         }
     }
+}
+
+// The curve buttons switch their curve and tell the page; a curve not offered has no button. The
+// follow buttons choose the follow mode; their tooltips follow the user language.
+TEST(Trend, ButtonsSwitchCurvesAndFollowMode)
+{
+    Trend t;
+    t.resize(600, 300);
+    t.show();
+    QSignalSpy spy(&t, &Trend::CurveVisibleChanged);
+    auto* i2 = t.findChild<QToolButton*>(QStringLiteral("curveButton_1"));
+    ASSERT_NE(i2, nullptr);
+    QTest::mouseClick(i2, Qt::LeftButton);
+    EXPECT_FALSE(t.CurveVisible(1));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(spy.at(0).at(1).toBool());
+    t.setCurveVisible(1, true);
+    EXPECT_TRUE(i2->isChecked());
+    EXPECT_EQ(spy.count(), 1);
+
+    auto* ig = t.findChild<QToolButton*>(QStringLiteral("curveButton_4"));
+    t.setCurveEnabled(4, false);
+    EXPECT_FALSE(ig->isVisible());
+    t.setCurveEnabled(4, true);
+    t.setCurveButtons(false);
+    EXPECT_FALSE(ig->isVisible());
+
+    auto* scroll = t.findChild<QToolButton*>(QStringLiteral("followScrollButton"));
+    QTest::mouseClick(scroll, Qt::LeftButton);
+    EXPECT_EQ(t.Follow(), Trend::FollowScroll);
+    QTest::mouseClick(scroll, Qt::LeftButton);
+    EXPECT_EQ(t.Follow(), Trend::FollowOff);
+
+    const QString english = scroll->toolTip();
+    t.setUserLanguage(7);
+    EXPECT_NE(scroll->toolTip(), english);
+    t.setUserLanguage(9);
+    EXPECT_EQ(scroll->toolTip(), english);
+}
+
+// With the ruler on, the mouse over the chart shows the ruler; with it off the picture stays.
+TEST(Trend, RulerFollowsTheMouseOnlyWhenSwitchedOn)
+{
+    Trend t;
+    t.resize(500, 300);
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 10 * kSecond);
+    t.setAxisVisibleMax(0, 1000);
+    record(t);
+    t.show();
+    const QImage plain = t.grab().toImage();
+    QTest::mouseMove(&t, QPoint(250, 150));
+    EXPECT_EQ(t.grab().toImage(), plain);
+    t.setRulerWindow(true);
+    QTest::mouseMove(&t, QPoint(251, 150));
+    EXPECT_NE(t.grab().toImage(), plain);
+    t.setRulerWindow(false);
+    EXPECT_EQ(t.grab().toImage(), plain);
 }
