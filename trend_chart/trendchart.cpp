@@ -228,6 +228,7 @@ void Trend::setCurveAuxLine1(int c, double value)
 {
     checkCurve(c);
     m_curves[c].auxLine1 = value;
+    m_curves[c].auxLinesSet = true;
     changed();
 }
 
@@ -241,6 +242,7 @@ void Trend::setCurveAuxLine2(int c, double value)
 {
     checkCurve(c);
     m_curves[c].auxLine2 = value;
+    m_curves[c].auxLinesSet = true;
     changed();
 }
 
@@ -723,7 +725,8 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
     for (int c = 0; c < kCurveCount; ++c) {
         const CurveState& cs = m_curves[c];
         const AxisState& ax = m_axes[cs.axis];
-        if (!cs.visible || !(ax.visibleMax > ax.visibleMin) || !std::isfinite(ax.visibleMax - ax.visibleMin))
+        if (!cs.visible || !cs.auxLinesSet || !(ax.visibleMax > ax.visibleMin)
+            || !std::isfinite(ax.visibleMax - ax.visibleMin))
             continue;
         QPen pen(CurveColor(c), dpiScale, Qt::DashLine);
         painter.setPen(pen);

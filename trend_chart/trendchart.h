@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -96,7 +95,7 @@ public:
     void setDockingScales(bool on);
 
     // Two horizontal limit lines of curve c, on the curve's value axis, drawn while it is visible
-    // (not a number, and so not drawn, until set).
+    // (0, and not drawn, until set).
     double CurveAuxLine1(int c) const;
     void setCurveAuxLine1(int c, double value);
     double CurveAuxLine2(int c) const;
@@ -239,8 +238,9 @@ private:
         int axis = 0;
         bool visible = true;
         bool enabled = true;
-        double auxLine1 = std::numeric_limits<double>::quiet_NaN();
-        double auxLine2 = std::numeric_limits<double>::quiet_NaN();
+        double auxLine1 = 0;
+        double auxLine2 = 0;
+        bool auxLinesSet = false;
     };
 
     struct Geometry {

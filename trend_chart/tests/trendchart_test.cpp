@@ -504,3 +504,47 @@ TEST(Trend, RulerFollowsTheMouseOnlyWhenSwitchedOn)
     t.setRulerWindow(false);
     EXPECT_EQ(t.grab().toImage(), plain);
 }
+
+namespace {
+
+// The row holding the most pixels of that colour.
+int busiestRow(const QImage& img, const QColor& colour)
+{
+    int best = -1;
+    int most = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const int n = countColour(img, colour, 0, img.width() - 1, y, y);
+        if (n > most) {
+            most = n;
+            best = y;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// Limit lines lie on their curve's own value axis: 50 on a 0-100 axis and 100 on a 0-200 axis
+// are the same height. They are drawn only once set, and not for a hidden curve.
+TEST(Trend, LimitLinesLieOnTheirCurvesAxis)
+{
+    Trend t;
+    t.setAxisVisibleMax(0, 100);
+    t.setAxisVisibleMax(1, 200);
+    const QColor i1 = Trend::CurveColor(0);
+    const QColor in = Trend::CurveColor(3);
+    EXPECT_EQ(busiestRow(drawn(t), i1), -1);
+    t.setCurveAuxLine1(0, 50);
+    t.setCurveAuxLine2(0, 500);  // above the axis: not drawn
+    const QImage img = drawn(t);
+    const int row = busiestRow(img, i1);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(countColour(img, i1, 0, img.width() - 1, 0, row - 3), 0);
+    t.setCurveVisible(0, false);
+    t.setCurveAuxLine1(3, 100);
+    t.setCurveAuxLine2(3, 100);
+    EXPECT_NEAR(busiestRow(drawn(t), in), row, 1);
+    t.setCurveVisible(3, false);
+    const QImage hidden = drawn(t);
+    EXPECT_LT(countColour(hidden, in, 0, hidden.width() - 1, row - 1, row + 1), 10);  // the scale's own pixels
+}
