@@ -145,6 +145,7 @@ void Trend::checkAxis(int a) const
 
 void Trend::changed()
 {
+    m_pictureStale = true;
     if (!m_lockUpdate)
         update();
 }
@@ -153,7 +154,7 @@ void Trend::setLockUpdate(bool on)
 {
     m_lockUpdate = on;
     if (!on)
-        update();
+        changed();
 }
 
 void Trend::setAutoScaleVisibility(bool on)
@@ -183,7 +184,7 @@ void Trend::setRulerWindow(bool on)
     m_rulerWindow = on;
     if (!on)
         m_rulerX = -1;
-    changed();
+    update();
 }
 
 void Trend::setBackColor(const QColor& c)
@@ -417,25 +418,18 @@ bool Trend::CurveExtents(int c, double& x1, double& x2, double& y1, double& y2) 
     return true;
 }
 
-namespace {
-
-trendchart::CurveSet curveSet(const std::array<std::unique_ptr<TrendSeries>*, Trend::kCurveCount>& p)
+trendchart::CurveSet Trend::curveSet()
 {
     trendchart::CurveSet set{};
-    for (int c = 0; c < Trend::kCurveCount; ++c)
-        set[c] = p[c]->get();
+    for (int c = 0; c < kCurveCount; ++c)
+        set[c] = m_curves[c].series.get();
     return set;
 }
-
-} // namespace
 
 int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
 {
     checkCurve(c);
-    std::array<std::unique_ptr<TrendSeries>*, kCurveCount> p{};
-    for (int i = 0; i < kCurveCount; ++i)
-        p[i] = &m_curves[i].series;
-    const uint32_t n = trendchart::readTimeColumn(file, c, curveSet(p));
+    const uint32_t n = trendchart::readTimeColumn(file, c, curveSet());
     changed();
     return static_cast<int32_t>(n);
 }
@@ -443,10 +437,7 @@ int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
 void Trend::ReadValueColumn(int c, QIODevice& file)
 {
     checkCurve(c);
-    std::array<std::unique_ptr<TrendSeries>*, kCurveCount> p{};
-    for (int i = 0; i < kCurveCount; ++i)
-        p[i] = &m_curves[i].series;
-    trendchart::readValueColumn(file, c, curveSet(p));
+    trendchart::readValueColumn(file, c, curveSet());
     changed();
 }
 
@@ -553,8 +544,11 @@ void Trend::resizeEvent(QResizeEvent* event)
 
 void Trend::paintEvent(QPaintEvent*)
 {
-    if (!m_lockUpdate || m_lastPicture.size() != size()) {
-        if (m_lastPicture.size() != size())
+    // The chart is drawn anew only after a change; the ruler moves over the last picture.
+    const bool resized = m_lastPicture.size() != size();
+    if ((m_pictureStale && !m_lockUpdate) || resized) {
+        m_pictureStale = false;
+        if (resized)
             m_lastPicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_lastPicture.fill(m_backColor);
         QPainter p(&m_lastPicture);

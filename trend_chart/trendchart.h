@@ -59,9 +59,9 @@ public:
     bool LockUpdate() const { return m_lockUpdate; }
     void setLockUpdate(bool on);
 
-    // True: every curve is saved with the time column of curve 0 in front (WriteTimeColumn(0)
-    // once); the page uses it to choose the order of its column calls. The points of each curve
-    // keep their own times either way.
+    // True: the curves are meant to share the time column of curve 0, so a page saves that one
+    // time column in front of the value columns. The widget itself keeps each curve's own times
+    // either way (a value column carries them), so curves with gaps load back correctly.
     bool IdenticalXData() const { return m_identicalXData; }
     void setIdenticalXData(bool on) { m_identicalXData = on; }
 
@@ -85,8 +85,10 @@ public:
     QColor TrendBackColor() const { return m_trendBackColor; }
     void setTrendBackColor(const QColor& c);
 
-    // The row of curve buttons (each switches its curve on and off), the follow-mode buttons, and
-    // the value scales docked at the chart's sides. Off for printing.
+    // The row of curve buttons (each switches its curve on and off) and the follow-mode buttons;
+    // off for printing. DockingScales is kept for the caller only: the value scales here always
+    // sit at the chart's sides and cannot be undocked, so a chart without them would have no
+    // scales at all.
     bool CurveButtons() const { return m_curveButtons; }
     void setCurveButtons(bool on);
     bool FollowModeButtons() const { return m_followModeButtons; }
@@ -253,6 +255,7 @@ private:
     Geometry geometryFor(const QRect& rect, const QFontMetrics& fm) const;
     void drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const;
     void drawRuler(QPainter& painter) const;
+    std::array<trendchart::TrendSeries*, kCurveCount> curveSet();
     void checkCurve(int c) const;
     void checkAxis(int a) const;
     void changed();
@@ -285,4 +288,5 @@ private:
     QToolButton* m_allButton = nullptr;
     int m_rulerX = -1;
     QImage m_lastPicture;
+    bool m_pictureStale = true;
 };
