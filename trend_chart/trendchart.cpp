@@ -600,13 +600,25 @@ Trend::Geometry Trend::geometryFor(const QRect& rect, const QFontMetrics& fm) co
         if (used)
             g.axes.push_back(a);
     }
-    g.strip = fm.horizontalAdvance(QStringLiteral("00000")) + fm.height() + fm.height() / 2;
-    const int leftStrips = g.axes.empty() ? 0 : 1;
-    const int rightStrips = g.axes.empty() ? 0 : static_cast<int>(g.axes.size()) - 1;
+    // Each scale is as wide as its longest label plus its title.
+    int leftWidth = 0;
+    int rightWidth = 0;
+    for (std::size_t i = 0; i < g.axes.size(); ++i) {
+        const AxisState& ax = m_axes[g.axes[i]];
+        const double step = niceStep((ax.visibleMax - ax.visibleMin) / 5);
+        int labels = fm.horizontalAdvance(QStringLiteral("000"));
+        if (std::isfinite(ax.visibleMin) && std::isfinite(ax.visibleMax) && std::fabs(ax.visibleMin) < 1e15
+            && std::fabs(ax.visibleMax) < 1e15)
+            labels = std::max({labels, fm.horizontalAdvance(valueText(ax.visibleMin, step)),
+                               fm.horizontalAdvance(valueText(ax.visibleMax, step))});
+        const int width = labels + fm.height() + fm.height() / 2;
+        g.strip[g.axes[i]] = width;
+        (i == 0 ? leftWidth : rightWidth) += width;
+    }
     const int pad = fm.height() / 2;
     const int bottomLines = m_timeAxisAsDate ? 3 : 2;
-    const int left = rect.left() + pad + leftStrips * g.strip;
-    const int right = rect.right() - pad - std::max(rightStrips * g.strip, fm.horizontalAdvance(QStringLiteral("00:00:00")) / 2);
+    const int left = rect.left() + pad + leftWidth;
+    const int right = rect.right() - pad - std::max(rightWidth, fm.horizontalAdvance(QStringLiteral("00:00:00")) / 2);
     const int top = rect.top() + fm.height();
     const int bottom = rect.bottom() - pad - bottomLines * fm.height();
     g.plot = QRect(QPoint(left, top), QPoint(right, bottom));
@@ -638,7 +650,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
     const bool timeOk = span > 0 && std::fabs(w0) < kMaxAbsDays * kMsPerDay && std::fabs(w1) < kMaxAbsDays * kMsPerDay;
     const double pxPerMs = timeOk ? plot.width() / span : 0;
     if (timeOk) {
-        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) * 1.5;
+        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) + fm.height();
         const double rawStep = labelPx / pxPerMs;
         const double stepMs = m_timeAxisAsDate ? static_cast<double>(niceTimeStep(rawStep))
                                                : niceStep(rawStep / kMsPerDay) * kMsPerDay;
@@ -670,13 +682,17 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
                          Qt::AlignCenter, m_timeAxisTitle);
 
     // Value axes: the first shown on the left with the grid, the others on the right.
+    int nextRight = plot.right();
     for (std::size_t i = 0; i < g.axes.size(); ++i) {
         const int a = g.axes[i];
+        const int strip = g.strip[a];
         const AxisState& ax = m_axes[a];
         const double vmin = ax.visibleMin;
         const double vmax = ax.visibleMax;
         const bool onLeft = i == 0;
-        const int stripLeft = onLeft ? plot.left() - g.strip : plot.right() + static_cast<int>(i - 1) * g.strip;
+        const int stripLeft = onLeft ? plot.left() - strip : nextRight;
+        if (!onLeft)
+            nextRight += strip;
         QPen axisPen(g.axisColor[a]);
         axisPen.setWidthF(dpiScale);
         if (std::isfinite(vmin) && std::isfinite(vmax) && vmax > vmin) {
@@ -703,7 +719,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
         painter.setPen(axisPen);
         if (!ax.title.isEmpty()) {
             painter.save();
-            const int tx = onLeft ? stripLeft + fm.ascent() : stripLeft + g.strip - fm.descent();
+            const int tx = onLeft ? stripLeft + fm.ascent() : stripLeft + strip - fm.descent();
             painter.translate(tx, plot.center().y());
             painter.rotate(-90);
             const int w = fm.horizontalAdvance(ax.title);

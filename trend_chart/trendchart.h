@@ -249,7 +249,7 @@ private:
         QRect plot;               // the chart area
         std::vector<int> axes;    // value axes shown: the first on the left, the others on the right
         std::array<QColor, kAxisCount> axisColor;
-        int strip = 0;            // width of one value scale
+        std::array<int, kAxisCount> strip{};  // width of each value scale
     };
 
     Geometry geometryFor(const QRect& rect, const QFontMetrics& fm) const;
