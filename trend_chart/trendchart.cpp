@@ -778,17 +778,25 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
         bounds[i] = s.lowerBound(static_cast<int64_t>(std::ceil(w0 + span * i / width)));
     bounds[width] = s.lowerBound(static_cast<int64_t>(std::floor(w0 + span)) + 1);
 
-    QPolygonF line;
-    line.reserve(4 * width + 2);
-    // The line from the last point before the window, cut at the window's left edge.
+    // Each column with points is one upright bar from its lowest to its highest value, stretched
+    // to meet the previous column's last value when that column holds points too; the line between
+    // columns further apart, and to the points just outside the window, is drawn as a line.
+    const int thick = std::max(1, static_cast<int>(std::lround(dpiScale > 1 ? 1.5 * dpiScale : 1)));
+    std::vector<QRectF> bars;
+    std::vector<QLineF> lines;
+    bars.reserve(static_cast<std::size_t>(width));
+    int prevColumn = -2;
+    QPointF prev;
     const std::size_t firstIn = bounds[0];
     if (firstIn > 0 && firstIn < s.size()) {
+        // The line from the last point before the window, cut at the window's left edge.
         const double x0 = xOf(s.timeAt(firstIn - 1));
         const double x1 = xOf(s.timeAt(firstIn));
         const double y0 = yOf(s.valueAt(firstIn - 1));
         const double y1 = yOf(s.valueAt(firstIn));
         const double edge = plot.left() - 1.0;
-        line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        prev = QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        prevColumn = -3;  // not next to column 0: joined by a line
     }
     for (int i = 0; i < width; ++i) {
         const std::size_t a = bounds[i];
@@ -796,34 +804,43 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
         if (a >= b)
             continue;
         const double x = plot.left() + i + 0.5;
-        line << QPointF(x, yOf(s.valueAt(a)));
+        const double yFirst = yOf(s.valueAt(a));
+        double lo = yFirst;
+        double hi = yFirst;
         if (b - a > 1) {
             const trendchart::MinMax m = s.minMax(a, b);
-            line << QPointF(x, yOf(m.min)) << QPointF(x, yOf(m.max)) << QPointF(x, yOf(s.valueAt(b - 1)));
+            lo = yOf(m.max);
+            hi = yOf(m.min);
         }
+        if (prevColumn == i - 1) {
+            lo = std::min(lo, prev.y());
+            hi = std::max(hi, prev.y());
+        } else if (prevColumn != -2) {
+            lines.emplace_back(prev, QPointF(x, yFirst));
+        }
+        bars.emplace_back(std::floor(x) - (thick - 1) / 2, std::floor(lo), thick, std::floor(hi) - std::floor(lo) + 1);
+        prev = QPointF(x, yOf(s.valueAt(b - 1)));
+        prevColumn = i;
     }
-    // On to the first point after the window, cut at its right edge.
     const std::size_t after = bounds[width];
     if (after > 0 && after < s.size()) {
+        // On to the first point after the window, cut at its right edge.
         const double x0 = xOf(s.timeAt(after - 1));
         const double x1 = xOf(s.timeAt(after));
         const double y0 = yOf(s.valueAt(after - 1));
         const double y1 = yOf(s.valueAt(after));
         const double edge = plot.right() + 1.0;
-        if (line.isEmpty())
-            line << QPointF(x0, y0);
-        line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        if (prevColumn == -2)
+            prev = QPointF(x0, y0);
+        lines.emplace_back(prev, QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1));
     }
-    QPen pen(CurveColor(c));
-    pen.setWidthF(dpiScale > 1 ? 1.5 * dpiScale : 0);
+    const QColor colour = CurveColor(c);
+    for (const QRectF& r : bars)
+        painter.fillRect(r, colour);
+    QPen pen(colour);
+    pen.setWidthF(dpiScale > 1 ? thick : 0);
     painter.setPen(pen);
-    if (line.size() == 1) {
-        painter.setBrush(CurveColor(c));
-        painter.drawEllipse(line.front(), 1.5 * dpiScale, 1.5 * dpiScale);
-        painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.drawPolyline(line);
-    }
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void Trend::drawRuler(QPainter& painter) const
