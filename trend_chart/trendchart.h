@@ -13,7 +13,8 @@
 //
 // Errors are vb::VbError: 9 for a curve or axis number out of range, 321 for a trend file that
 // cannot be read (the description says why), 57 when a column cannot be written, 482 when the
-// chart cannot be drawn on a printer. Nothing is changed by a call that fails.
+// chart cannot be drawn on a printer, 6 for a time or value that does not fit. A call that fails
+// changes no points (a failed file read may have moved the file position).
 
 #include <QColor>
 #include <QImage>
@@ -179,14 +180,15 @@ public:
 
     // --- Trend files -----------------------------------------------------------------------
 
-    // Reads the next column of the file, which must be a time column; returns its point count.
-    // Curves are not changed: the points come with the value columns.
+    // Reads on to the time column of curve c and returns its point count: 0 when the file holds
+    // none (at its end, or the next column is of a later curve, which is left in the file). The
+    // points come with the value columns; a value column met on the way replaces its curve's points.
     int32_t ReadTimeColumn(int c, QIODevice& file);
 
     // Reads value columns from the file position up to the one of curve c. Every column read
     // replaces the points of the curve whose number it carries; a column of a later curve is left
     // in the file for a later call. When the file holds no column of curve c (at its end, or the
-    // next column is of a later curve), curve c is emptied.
+    // next column is of a later curve), curve c is emptied. A read that fails changes no curve.
     void ReadValueColumn(int c, QIODevice& file);
 
     // Writes the time column of curve c, or the value column (with its times) of curve c.
