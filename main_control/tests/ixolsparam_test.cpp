@@ -115,6 +115,9 @@ TEST_F(IxoParamPage, WithoutATypeEverySliderIsFreeAndShowsItsIndex)
         EXPECT_TRUE(slider(r)->showsIndex());
         EXPECT_EQ(absText(r), QLatin1String(expected[r]));
         EXPECT_FALSE(control.findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(16 + r))->isHidden());
+        const QList<QLabel*> labels = slider(r)->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QLatin1String("K113"); }))
+            << "the reference reads text 113";
     }
     EXPECT_TRUE(shown(control.findChild<KyrI2tControl*>(QStringLiteral("ctlIxoLSI2T"))));
     EXPECT_EQ(messages.count(), 0);
