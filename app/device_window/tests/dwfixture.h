@@ -17,12 +17,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace dwtest {
-
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+
+namespace dwtest {
 
 class Texts : public IResourceText {
 public:
