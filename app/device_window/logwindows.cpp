@@ -4,37 +4,24 @@
 #include "app/device_window/frmdialog.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/framewindow.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "log_writers/logfile.h"
+#include "logging_panels/currentprotocolcontrol.h"
+#include "logging_panels/eventprotocolcontrol.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
 #include <QLocale>
+#include <QVBoxLayout>
 
 namespace logwindows {
 
 namespace {
-
-QString shortDateFormat()
-{
-    QString f = QLocale().dateFormat(QLocale::ShortFormat);
-    // A two-digit year would read back a century off.
-    if (!f.contains(QStringLiteral("yyyy")))
-        f.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return f;
-}
-
-QString longTimeFormat()
-{
-    QString f = QLocale().timeFormat(QLocale::LongFormat);
-    // The zone name is no part of a log's window.
-    f.remove(QLatin1Char('t'));
-    return f.trimmed();
-}
 
 int32_t number(const QString& text)
 {
@@ -50,28 +37,22 @@ int32_t flag(bool b)
 
 QString DateText(const QDate& d)
 {
-    return QLocale().toString(d, shortDateFormat());
+    return ProtocolControl::dateText(d);
 }
 
 QString TimeText(const QTime& t)
 {
-    return QLocale().toString(t, longTimeFormat());
+    return ProtocolControl::timeText(t);
 }
 
 QDate ReadDate(const QString& text)
 {
-    QDate d = QLocale().toDate(text.trimmed(), shortDateFormat());
-    if (!d.isValid())
-        d = QDate::fromString(text.trimmed(), Qt::ISODate);
-    return d;
+    return ProtocolControl::dateFromText(text);
 }
 
 QTime ReadTime(const QString& text)
 {
-    QTime t = QLocale().toTime(text.trimmed(), longTimeFormat());
-    if (!t.isValid())
-        t = QTime::fromString(text.trimmed(), Qt::ISODate);
-    return t;
+    return ProtocolControl::timeFromText(text);
 }
 
 QString DateFromParts(int year, int month, int day)
@@ -232,12 +213,25 @@ void LogWindowBase::StatusBarUpdate(int16_t iStatus)
 void LogWindowBase::SetActive(bool on)
 {
     m_panelActive = on;
+    panelSetActive(on);
 }
 
 void LogWindowBase::LinkStateIsChanged(bool bIsOnline)
 {
     m_panelOnline = bIsOnline;
+    panelSetOnline(bIsOnline);
     SetActive(writerIsActive() != 0);
+}
+
+void LogWindowBase::handle(const char* procedure, const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QLatin1String(procedure), e.number(), e.description());
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QLatin1String(procedure), 0, QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void LogWindowBase::UpdateStatus()
@@ -266,10 +260,22 @@ bool LogWindowBase::startWriter(const std::function<int32_t()>& activate, const 
 
 frmEventProtocol::frmEventProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent)
     : LogWindowBase(owner, frame, parent)
+    , m_panel(new EventProtocolControl(this))
 {
     setObjectName(QStringLiteral("frmEventProtocol"));
     setWindowTitle(QStringLiteral("Protokollierung Ereignisse"));
+    m_panel->setObjectName(QStringLiteral("EventProtocolControl1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+    connect(m_panel, &EventProtocolControl::EventsUebernehmen, this,
+            [this] { handle("EventsUebernehmen", [this] { EventsUebernehmen(); }); });
+    connect(m_panel, &EventProtocolControl::EventsAktivieren, this,
+            [this] { handle("EventsAktivieren", [this] { EventsAktivieren(); }); });
+    connect(m_panel, &EventProtocolControl::EventsStoppen, this,
+            [this] { handle("EventsStoppen", [this] { EventsStoppen(); }); });
     try {
+        ProtocolControl::setobKyrResText(frmMain().obKyrResText());
         ChangeLanguage();
         CopySettingsToControl();
         LinkStateIsChanged(owner.dataLayer() && owner.dataLayer()->CommunicationRunning());
@@ -288,19 +294,74 @@ int32_t frmEventProtocol::writerIsActive() const
     return m_owner.m_obLogEventFile().IsActive();
 }
 
+void frmEventProtocol::panelSetActive(bool on)
+{
+    m_panel->SetActive(on);
+}
+
+void frmEventProtocol::panelSetOnline(bool on)
+{
+    m_panel->setbIsOnline(on);
+}
+
 void frmEventProtocol::ChangeLanguage()
 {
     setWindowTitle(GetResText(321));
+    m_panel->ChangeLanguage(frmMain().iLanguage());
+    m_panel->Initialize_Tooltip(this);
 }
 
 void frmEventProtocol::CopySettingsToControl()
 {
-    m_settings = logwindows::FromWriter(m_owner.m_obLogEventFile());
+    const logwindows::EventPanelSettings s = logwindows::FromWriter(m_owner.m_obLogEventFile());
+    EventProtocolControl& p = *m_panel;
+    p.set_m_name(s.name);
+    p.set_m_path(s.path);
+    p.set_m_anzDatens(s.anzDatens);
+    p.set_m_bHeadlines(s.headlines);
+    p.set_m_bHeader(s.header);
+    p.set_m_bNewFileAtDatechange(s.newFileAtDatechange);
+    p.set_m_comment(s.comment);
+    p.set_m_trenn(s.trenn);
+    p.set_m_bManual(s.manual);
+    p.set_m_bAllParams(s.allParams);
+    p.set_m_bAllPhases(s.allPhases);
+    p.set_m_bAllTrips(s.allTrips);
+    p.set_m_bAsym(s.asym);
+    p.set_m_bLastwarnung(s.lastwarnung);
+    p.set_m_bOverload1(s.overload1);
+    p.set_m_bOverload2(s.overload2);
+    p.set_m_sDateFrom(s.dateFrom);
+    p.set_m_sDateTo(s.dateTo);
+    p.set_m_sTimeFrom(s.timeFrom);
+    p.set_m_sTimeTo(s.timeTo);
 }
 
 void frmEventProtocol::EventsUebernehmen()
 {
-    logwindows::ToWriter(m_settings, m_owner.m_obLogEventFile());
+    const EventProtocolControl& p = *m_panel;
+    logwindows::EventPanelSettings s;
+    s.name = p.m_name();
+    s.path = p.m_path();
+    s.comment = p.m_comment();
+    s.newFileAtDatechange = p.m_bNewFileAtDatechange();
+    s.manual = p.m_bManual();
+    s.header = p.m_bHeader();
+    s.headlines = p.m_bHeadlines();
+    s.anzDatens = p.m_anzDatens();
+    s.trenn = p.m_trenn();
+    s.asym = p.m_bAsym();
+    s.lastwarnung = p.m_bLastwarnung();
+    s.overload1 = p.m_bOverload1();
+    s.overload2 = p.m_bOverload2();
+    s.allParams = p.m_bAllParams();
+    s.allPhases = p.m_bAllPhases();
+    s.allTrips = p.m_bAllTrips();
+    s.dateFrom = p.m_sDateFrom();
+    s.timeFrom = p.m_sTimeFrom();
+    s.dateTo = p.m_sDateTo();
+    s.timeTo = p.m_sTimeTo();
+    logwindows::ToWriter(s, m_owner.m_obLogEventFile());
 }
 
 void frmEventProtocol::EventsAktivieren()
@@ -330,9 +391,21 @@ void frmEventProtocol::EventProtocolDeactivate()
 
 frmCurrentProtocol::frmCurrentProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent)
     : LogWindowBase(owner, frame, parent)
+    , m_panel(new CurrentProtocolControl(this))
 {
     setObjectName(QStringLiteral("frmCurrentProtocol"));
     setWindowTitle(QStringLiteral("Protokollierung Ströme"));
+    m_panel->setObjectName(QStringLiteral("CurrentProtocolControl1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+    connect(m_panel, &CurrentProtocolControl::CurrentsUebernehmen, this,
+            [this] { handle("CurrentsUebernehmen", [this] { CurrentsUebernehmen(); }); });
+    connect(m_panel, &CurrentProtocolControl::CurrentsAktivieren, this,
+            [this] { handle("CurrentsAktivieren", [this] { CurrentsAktivieren(); }); });
+    connect(m_panel, &CurrentProtocolControl::CurrentsStoppen, this,
+            [this] { handle("CurrentsStoppen", [this] { CurrentsStoppen(); }); });
+    ProtocolControl::setobKyrResText(frmMain().obKyrResText());
     ChangeLanguage();
     CopySettingsToControl();
     LinkStateIsChanged(owner.dataLayer() && owner.dataLayer()->CommunicationRunning());
@@ -346,19 +419,71 @@ int32_t frmCurrentProtocol::writerIsActive() const
     return m_owner.m_obLogCurrentFile().IsActive();
 }
 
+void frmCurrentProtocol::panelSetActive(bool on)
+{
+    m_panel->SetActive(on);
+}
+
+void frmCurrentProtocol::panelSetOnline(bool on)
+{
+    m_panel->setbIsOnline(on);
+}
+
 void frmCurrentProtocol::ChangeLanguage()
 {
     setWindowTitle(GetResText(320));
+    m_panel->ChangeLanguage(frmMain().iLanguage());
+    m_panel->Initialize_Tooltip(this);
 }
 
 void frmCurrentProtocol::CopySettingsToControl()
 {
-    m_settings = logwindows::FromWriter(m_owner.m_obLogCurrentFile());
+    const logwindows::CurrentPanelSettings s = logwindows::FromWriter(m_owner.m_obLogCurrentFile());
+    CurrentProtocolControl& p = *m_panel;
+    p.set_m_name(s.name);
+    p.set_m_path(s.path);
+    p.set_m_anzDatens(s.anzDatens);
+    p.set_m_bHeadlines(s.headlines);
+    p.set_m_bHeader(s.header);
+    p.set_m_bNewFileAtDatechange(s.newFileAtDatechange);
+    p.set_m_comment(s.comment);
+    p.set_m_trenn(s.trenn);
+    p.set_m_bManual(s.manual);
+    p.set_m_sAbtastrate(s.abtastrate);
+    p.set_m_bRelValues(s.relValues);
+    p.set_m_bAbsValues(s.absValues);
+    p.set_m_bErdschlussstrom(s.erdschlussstrom);
+    p.set_m_bNulleiterstrom(s.nulleiterstrom);
+    p.set_m_bPhasenstroeme(s.phasenstroeme);
+    p.set_m_sDateFrom(s.dateFrom);
+    p.set_m_sDateTo(s.dateTo);
+    p.set_m_sTimeFrom(s.timeFrom);
+    p.set_m_sTimeTo(s.timeTo);
 }
 
 void frmCurrentProtocol::CurrentsUebernehmen()
 {
-    logwindows::ToWriter(m_settings, m_owner.m_obLogCurrentFile());
+    const CurrentProtocolControl& p = *m_panel;
+    logwindows::CurrentPanelSettings s;
+    s.name = p.m_name();
+    s.path = p.m_path();
+    s.comment = p.m_comment();
+    s.newFileAtDatechange = p.m_bNewFileAtDatechange();
+    s.manual = p.m_bManual();
+    s.header = p.m_bHeader();
+    s.headlines = p.m_bHeadlines();
+    s.abtastrate = p.m_sAbtastrate();
+    s.phasenstroeme = p.m_bPhasenstroeme();
+    s.erdschlussstrom = p.m_bErdschlussstrom();
+    s.nulleiterstrom = p.m_bNulleiterstrom();
+    s.relValues = p.m_bRelValues();
+    s.anzDatens = p.m_anzDatens();
+    s.trenn = p.m_trenn();
+    s.dateFrom = p.m_sDateFrom();
+    s.timeFrom = p.m_sTimeFrom();
+    s.dateTo = p.m_sDateTo();
+    s.timeTo = p.m_sTimeTo();
+    logwindows::ToWriter(s, m_owner.m_obLogCurrentFile());
 }
 
 void frmCurrentProtocol::CurrentsAktivieren()

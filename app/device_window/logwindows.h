@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+class CurrentProtocolControl;
+class EventProtocolControl;
 class frmDialog;
 class IFrameWindow;
 class LogCurrentFile;
@@ -63,7 +65,7 @@ public:
     void UpdateStatus();
     virtual void ChangeLanguage() = 0;
 
-    // The panel's settings (the window keeps them while no panel shows them).
+    // What the panel was last told: recording state and link.
     bool panelActive() const { return m_panelActive; }
     bool panelOnline() const { return m_panelOnline; }
 
@@ -78,6 +80,10 @@ protected:
     bool startWriter(const std::function<int32_t()>& activate, const std::function<void()>& deactivate,
                      const std::function<void(bool)>& setActive, const std::function<QString()>& fileName);
     void SetActive(bool on);
+    virtual void panelSetActive(bool on) = 0;
+    virtual void panelSetOnline(bool on) = 0;
+    // Runs a handler of a panel event; an error is reported, never passed on to the panel.
+    void handle(const char* procedure, const std::function<void()>& fn);
 
     frmDialog& m_owner;
     IFrameWindow& m_frame;
@@ -102,15 +108,17 @@ public:
     void EventsAktivieren();
     void EventsStoppen();
 
-    logwindows::EventPanelSettings& settings() { return m_settings; }
+    EventProtocolControl* panel() const { return m_panel; }
 
 protected:
     int32_t writerIsActive() const override;
     int statusMode() const override { return 9; }
     int statusText(int status) const override { return status == 1 ? 332 : 329; }
+    void panelSetActive(bool on) override;
+    void panelSetOnline(bool on) override;
 
 private:
-    logwindows::EventPanelSettings m_settings;
+    EventProtocolControl* m_panel;
 };
 
 class frmCurrentProtocol : public LogWindowBase {
@@ -126,13 +134,15 @@ public:
     void CurrentsAktivieren();
     void CurrentsStoppen();
 
-    logwindows::CurrentPanelSettings& settings() { return m_settings; }
+    CurrentProtocolControl* panel() const { return m_panel; }
 
 protected:
     int32_t writerIsActive() const override;
     int statusMode() const override { return 10; }
     int statusText(int status) const override { return status == 1 ? 331 : 328; }
+    void panelSetActive(bool on) override;
+    void panelSetOnline(bool on) override;
 
 private:
-    logwindows::CurrentPanelSettings m_settings;
+    CurrentProtocolControl* m_panel;
 };

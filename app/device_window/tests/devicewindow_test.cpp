@@ -8,6 +8,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
+#include "logging_panels/currentprotocolcontrol.h"
 #include "main_control/marvent.h"
 #include "platform/clock.h"
 #include "testsupport/eventloop.h"
@@ -364,4 +365,39 @@ TEST_F(DeviceWindowTest, ChangingToTheInterfaceDeviceClosesOpenLogWindows)
     w.Change_Mode();
     EXPECT_FALSE(w.isEventProtocolOpen());
     EXPECT_FALSE(w.cmdDisconnect()->isEnabled());
+}
+
+TEST_F(DeviceWindowTest, PanelActionsReachTheWriterAndTheLinkReachesThePanel)
+{
+    frmDialog& w = load();
+    w.ShowCurrentProtocol();
+    CurrentProtocolControl* panel = w.currentProtocol()->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->m_path(), w.m_obLogCurrentFile().Path());
+
+    panel->set_m_path(dir.path());
+    panel->set_m_bManual(true);
+    panel->set_m_sAbtastrate(QStringLiteral("5"));
+    panel->set_m_trenn(QStringLiteral("[TAB]"));
+    emit panel->CurrentsUebernehmen();
+    EXPECT_EQ(w.m_obLogCurrentFile().Path(), dir.path());
+    EXPECT_EQ(w.m_obLogCurrentFile().DirectRecord(), 1);
+    EXPECT_EQ(w.m_obLogCurrentFile().Intervall(), 5);
+    EXPECT_EQ(w.m_obLogCurrentFile().Separator(), QStringLiteral("[TAB]"));
+
+    emit panel->CurrentsAktivieren();
+    EXPECT_EQ(w.m_obLogCurrentFile().IsActive(), 1);
+    EXPECT_TRUE(w.CurrentProtocolIsActive());
+    EXPECT_EQ(frame.status.value(10), QStringLiteral("Rahmen 328"));
+
+    emit w.dataLayer()->OnLinkState(Online);
+    EXPECT_TRUE(panel->bIsOnline());
+    emit w.dataLayer()->OnLinkState(Offline);
+    EXPECT_FALSE(panel->bIsOnline());
+
+    emit panel->CurrentsStoppen();
+    EXPECT_EQ(w.m_obLogCurrentFile().IsActive(), 0);
+    EXPECT_FALSE(w.CurrentProtocolIsActive());
+    EXPECT_EQ(frame.status.value(10), QString());
+    EXPECT_EQ(boxes.count(), 0);
 }
