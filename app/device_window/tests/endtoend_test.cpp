@@ -16,6 +16,8 @@
 #include "logging_panels/currentprotocolcontrol.h"
 #include "logging_panels/eventprotocolcontrol.h"
 #include "main_control/marvent.h"
+#include "param_controls/kyrstromvalcontrol.h"
+#include "platform/vb.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
 #include "testsupport/eventloop.h"
@@ -28,7 +30,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +115,15 @@ protected:
         a->trigger();
     }
 
+    void selectItem(int index)
+    {
+        auto* tree = window->mainControl()->findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; i < index && *it; ++i)
+            ++it;
+        tree->setCurrentItem(*it);
+    }
+
     bool online() const
     {
         return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden;
@@ -138,8 +152,21 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     EXPECT_EQ(frame->linkIcon(), 3);
     ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(window->mainControl(), QStringLiteral("QK2 160A 3P")); }));
     EXPECT_TRUE(showsText(window->mainControl(), QString::number(0x123456)));
-    EXPECT_GT(dl.AktParamVal().Ir, 0.f);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().IEff1abs > 0.f; }));
+    // Settings page: Ir index 8 of the shipped breaker; currents page: L1 in amperes.
+    selectItem(4);
+    const auto setting = [&](int row) {
+        QWidget* control = window->mainControl()->findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row));
+        QLineEdit* box = control ? control->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
+        return box ? box->text() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !setting(3).isEmpty() && setting(3) != QStringLiteral("--"); }))
+        << setting(3).toStdString();
+    EXPECT_EQ(setting(3), vb::SingleToText(dl.AktParamVal().Ir));
+    selectItem(3);
+    auto* current = window->mainControl()->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().IEff1abs > 0.f && current->absoluteText().endsWith(QStringLiteral(" A")); }))
+        << current->absoluteText().toStdString();
 
     // Both logs into a folder of the test: events by hand, currents every second.
     window->ShowEventProtocol();
@@ -160,12 +187,29 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     EXPECT_EQ(frame->panel(5)->text(), GetResText(329));
     EXPECT_EQ(frame->panel(6)->text(), GetResText(328));
 
-    // The diagnosis page: the breaker goes to diagnosis mode and back.
-    emit window->mainControl()->PageSelect(Diagnosemode, 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.mode() == 1; }, 10000));
-    emit window->mainControl()->PageSelect(Datamode, 0);
-    emit window->mainControl()->ParamUpdate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.mode() == 0 && dl.Mode() == Datamode; }, 10000));
+    // The diagnosis store, fetched from its page: five diagnosis pages, then data mode again;
+    // meanwhile the disconnect button waits.
+    selectItem(8);
+    QList<QPair<int, int>> requests;
+    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
+        requests << qMakePair(int(mode), int(page));
+    });
+    auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    ASSERT_NE(fetch, nullptr);
+    ASSERT_TRUE(fetch->isEnabled());
+    bool disconnectHeld = false;
+    QObject::connect(&sim, &testsupport::SimTripUnit::cycleCompleted, [&] {
+        if (sim.mode() == 1 && !window->cmdDisconnect()->isEnabled())
+            disconnectHeld = true;
+    });
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && requests.contains(qMakePair(1, 4)) && sim.mode() == 0; },
+                                       30000))
+        << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode();
+    EXPECT_TRUE(disconnectHeld);
+    EXPECT_TRUE(window->cmdDisconnect()->isEnabled());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuFile"))->isEnabled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Mode() == Datamode; }, 10000));
 
     // A trip from the command menu after the confirmation.
     const int eventLinesBefore = linesOf(logs, QStringLiteral("KyrEvents")).size();
