@@ -17,6 +17,7 @@ namespace logsettings {
 namespace {
 
 const QString kEvents = QStringLiteral("LogEvents");
+constexpr int32_t kDefaultMaxLines = 10000;
 const QString kCurrents = QStringLiteral("LogCurrents");
 
 // One subkey: every value read as text, numbers as the nearest whole number of their leading
@@ -97,6 +98,12 @@ void LoadLogSettings(const QString& programKey, LogEventFile& e, LogCurrentFile&
     const auto usableFolder = [](auto set) {
         return [set](const QString& v) { set(v.trimmed().isEmpty() ? DefaultLogFolder() : v); };
     };
+
+    // First-start values: the forms the settings panels offer, so panel and writer agree.
+    c.setFilename(QStringLiteral("KyrCurrents_<date>_<time>.csv"));
+    c.setMaxLines(kDefaultMaxLines);
+    e.setFilename(QStringLiteral("KyrEvents_<date>_<time>.csv"));
+    e.setlMaxLines(kDefaultMaxLines);
 
     const Subkey cur(programKey, kCurrents);
     c.setPath(DefaultLogFolder());

@@ -21,9 +21,10 @@ using TextFn = std::function<QString(int number, const QString& section)>;
 QString DefaultLogFolder();
 
 // Reads both writers' settings from the subkeys "LogEvents" and "LogCurrents" of the program key
-// (current user). A value that is not stored keeps the writer's own default; so do a stored
-// empty file name and a stored interval below one second, which would give no usable log. A
-// missing folder becomes DefaultLogFolder().
+// (current user). A value that is not stored gets a usable default (file names as the settings
+// panels offer them, 10000 lines per file, the writers' own defaults otherwise); so do a stored
+// empty file name and a stored interval below one second. A missing folder becomes
+// DefaultLogFolder().
 void LoadLogSettings(const QString& programKey, LogEventFile& events, LogCurrentFile& currents);
 // Writes both writers' settings back under the same subkeys.
 void SaveLogSettings(const QString& programKey, const LogEventFile& events, const LogCurrentFile& currents);

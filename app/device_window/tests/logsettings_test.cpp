@@ -44,8 +44,10 @@ TEST_F(LogSettingsTest, AFirstStartGivesUsableLogsAndStoredValuesComeBack)
         LogEventFile e;
         LogCurrentFile c;
         logsettings::LoadLogSettings(kKey, e, c);
-        EXPECT_FALSE(e.Filename().isEmpty());
-        EXPECT_FALSE(c.Filename().isEmpty());
+        EXPECT_EQ(e.Filename(), QStringLiteral("KyrEvents_<date>_<time>.csv"));
+        EXPECT_EQ(c.Filename(), QStringLiteral("KyrCurrents_<date>_<time>.csv"));
+        EXPECT_EQ(e.lMaxLines(), 10000);
+        EXPECT_EQ(c.MaxLines(), 10000);
         EXPECT_EQ(e.Path(), logsettings::DefaultLogFolder());
         EXPECT_EQ(c.Path(), logsettings::DefaultLogFolder());
         EXPECT_GE(c.Intervall(), 1);
@@ -83,16 +85,16 @@ TEST_F(LogSettingsTest, UnusableStoredValuesKeepTheDefaults)
     WriteRegString(HKEY_CURRENT_USER_IDX, cur, QStringLiteral("Abtastrate"), QStringLiteral("0"));
     WriteRegString(HKEY_CURRENT_USER_IDX, ev, QStringLiteral("Filename"), QStringLiteral("  "));
     WriteRegString(HKEY_CURRENT_USER_IDX, ev, QStringLiteral("MaxLines"), QStringLiteral("99999999999"));
-    const LogEventFile fresh;
     const LogCurrentFile freshC;
     LogEventFile e;
     LogCurrentFile c;
     logsettings::LoadLogSettings(kKey, e, c);
-    EXPECT_EQ(c.Filename(), freshC.Filename());
+    EXPECT_EQ(c.Filename(), QStringLiteral("KyrCurrents_<date>_<time>.csv"));
     EXPECT_EQ(c.Path(), logsettings::DefaultLogFolder());
     EXPECT_EQ(c.Intervall(), freshC.Intervall());
-    EXPECT_EQ(e.Filename(), fresh.Filename());
-    EXPECT_EQ(e.lMaxLines(), fresh.lMaxLines());
+    EXPECT_GE(c.Intervall(), 1);
+    EXPECT_EQ(e.Filename(), QStringLiteral("KyrEvents_<date>_<time>.csv"));
+    EXPECT_EQ(e.lMaxLines(), 10000);
 }
 
 TEST(LogHeader, BlockFollowsDeviceSeparatorAndModule)
