@@ -38,7 +38,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -184,8 +183,8 @@ void BM_AnswerDelayWhileOnline(benchmark::State& state)
     }
     QObject::disconnect(conn);
     s.sim.setRecordRoundTrips(false);
-    std::vector<qint64> rtt(s.sim.roundTripsNs().begin(), s.sim.roundTripsNs().end());
-    if (rtt.empty())
+    QList<qint64> rtt = s.sim.roundTripsNs();
+    if (rtt.isEmpty())
         return;
     std::sort(rtt.begin(), rtt.end());
     replyMaxUs = double(rtt.back()) / 1000.0;
@@ -193,7 +192,7 @@ void BM_AnswerDelayWhileOnline(benchmark::State& state)
     state.counters["reply_p50_us"] = double(rtt[rtt.size() / 2]) / 1000.0;
     state.counters["reply_p99_us"] = replyP99Us;
     state.counters["reply_max_us"] = replyMaxUs;
-    std::printf("answer delay over %zu bytes: p50 %.0f us, p99 %.0f us, max %.0f us (goal: max < 5000 us)\n", rtt.size(),
+    std::printf("answer delay over %zu bytes: p50 %.0f us, p99 %.0f us, max %.0f us (goal: max < 5000 us)\n", static_cast<size_t>(rtt.size()),
                 double(rtt[rtt.size() / 2]) / 1000.0, replyP99Us, replyMaxUs);
 }
 
