@@ -71,7 +71,7 @@ uint8_t CComIxo::SendArray(int i, int j) const
 {
     if (i < 0 || i > 15 || j < 0 || j > 4)
         throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-    return const_cast<CComIxo*>(this)->m_machine.sendTable()[i][j];
+    return m_machine.sendTable()[i][j];
 }
 
 void CComIxo::setSendArray(int i, int j, uint8_t bteNewValue)

@@ -93,6 +93,7 @@ public:
     int killBootloader() const { return m_killBootloader; }
     void setKillBootloader(int attempt) { m_killBootloader = attempt; }
     SendTable& sendTable() { return m_send; }
+    const SendTable& sendTable() const { return m_send; }
     const ReceiveTable& receiveTable() const { return m_rcv; }
     ReceiveTable& receiveTable() { return m_rcv; }
 

@@ -246,10 +246,31 @@ TEST_F(IxoLink, ADeviceFallingSilentEndsInComError)
     sim.silentAfterRows(3);
     link.setiCommMode(2);
     link.UploadData();
+    EXPECT_TRUE(link.uploadGuardRunning());
     ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
     EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, TryConnect, TryConnect, TryConnect, ComError}));
     EXPECT_EQ(copies, 0);
     EXPECT_TRUE(sim.received().endsWith(QByteArray(3, '\x07')));
+    EXPECT_FALSE(link.uploadGuardRunning());
+}
+
+TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)
+{
+    sim.silentAfterRows(3);
+    QObject::connect(&link, &CComIxo::OnLinkState, [&](LinkState s) {
+        if (s == TryConnect && states.contains(Online) && link.portOpen())
+            sim.unplug();
+    });
+    maps.NewIxoParam = record();
+    maps.SWVersion = 88;
+    ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
+    link.setiCommMode(1);
+    link.DownloadData();
+    EXPECT_FALSE(link.uploadGuardRunning());
+    ASSERT_TRUE(waitUntil([&] { return idle() && !states.isEmpty() && states.last() == ComError; }, kDeadline));
+    EXPECT_EQ(states.count(ComError), 1);
+    EXPECT_EQ(states.count(Offline), 0);
+    EXPECT_EQ(copies, 0);
 }
 
 TEST_F(IxoLink, DeleteReachesTheDeviceBeforeThePortCloses)

@@ -287,6 +287,18 @@ TEST_F(Exchange, ReadBackPassesEndAfterFiveComparisons)
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);
 }
 
+TEST_F(Exchange, TheUploadGuardEndsAnExchangeThatRunsTooLong)
+{
+    startUpload();
+    machine.processInput(QByteArray("\x02\x0A", 2));
+    host.log.clear();
+    machine.uploadGuardExpired();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("close Offline"), QStringLiteral("monitor 3")}));
+    EXPECT_EQ(machine.progState(), IxoExchange::Idle);
+    // Bytes still arriving find the link idle.
+    EXPECT_TRUE(machine.processInput(QByteArray("\x10")).isEmpty());
+}
+
 TEST_F(Exchange, DeleteTranscript)
 {
     machine.setCommMode(IxoExchange::FirmwareDelete);
