@@ -323,13 +323,17 @@ void IxoRowMaps::copyRows(const ReceiveTable& rows, uint8_t v)
     const Band b = band(v);
     const QString fw = FWByteToFormatedString(v);
     m_unknownCodes.clear();
+    m_unknownOutput.fill(false);
+    m_unknownLine.fill(false);
+    m_unknownMotor = false;
     auto row = [&](int r, int c) { return int(rows[r][c]); };
     // A code the device database does not translate takes the fallback and is reported.
-    auto global = [&](const QString& table, int code, int fallback, const QString& name) {
+    auto global = [&](const QString& table, int code, int fallback, const QString& name, bool& unknown) {
         const int g = db().TransIxoSpecGlobal(table, fw, code);
         if (g >= 0 && g <= 255)
             return uint8_t(g);
         m_unknownCodes << QStringLiteral("%1: %2").arg(name).arg(code);
+        unknown = true;
         return uint8_t(fallback);
     };
     auto lineName = [&](int i) {
@@ -377,21 +381,24 @@ void IxoRowMaps::copyRows(const ReceiveTable& rows, uint8_t v)
             int g = db().TransIxoSpecGlobal(kOut, fw, motor);
             if (g < 0 || g > 32767) {
                 // Code 0 is "no motor function" whether or not the table lists it.
-                if (motor != 0)
+                if (motor != 0) {
                     m_unknownCodes << QStringLiteral("%1: %2").arg(text(kControl, 193)).arg(motor);
+                    m_unknownMotor = true;
+                }
                 g = 99;
             }
             a.Motorfunktion = int16_t(g == 0 ? 99 : g);
             a.SchaltelementTyp = int16_t(row(5, 3) >> 7);
             for (int i = 0; i < 6; ++i)
-                a.Ausgangbedingung[i] = global(kOut, row(9 + i, 4) & 0x1F, DefaultOutput, QStringLiteral("Q%1").arg(i));
+                a.Ausgangbedingung[i] = global(kOut, row(9 + i, 4) & 0x1F, DefaultOutput, QStringLiteral("Q%1").arg(i),
+                                                 m_unknownOutput[i]);
         } else {
             a.SchaltelementTyp = int16_t(row(5, 3));
             const int g = db().TransIxoSpecGlobal(kOut, fw, row(9, 1));
             a.Motorfunktion = int16_t(g >= 100 && g <= 103 ? g : 99);
             const int codes[6] = {row(9, 1), row(9, 2), row(9, 3), row(9, 4), row(10, 1), row(10, 2)};
             for (int i = 0; i < 6; ++i)
-                a.Ausgangbedingung[i] = global(kOut, codes[i], DefaultOutput, QStringLiteral("Q%1").arg(i));
+                a.Ausgangbedingung[i] = global(kOut, codes[i], DefaultOutput, QStringLiteral("Q%1").arg(i), m_unknownOutput[i]);
         }
     }
     a.Sekunden = rows[6][3];
@@ -408,12 +415,12 @@ void IxoRowMaps::copyRows(const ReceiveTable& rows, uint8_t v)
             const uint32_t address = (uint32_t(row(9 + i, 1)) << 16) | (uint32_t(row(9 + i, 2)) << 8) | uint32_t(row(9 + i, 3));
             const int displayCode = displayCodeOfAddress(v, address);
             const int code = displayCode == 20 ? 0 : displayCode + 1;
-            a.Zeile[i] = global(kDisplay, code, DefaultDisplay, lineName(i));
+            a.Zeile[i] = global(kDisplay, code, DefaultDisplay, lineName(i), m_unknownLine[i]);
         }
     } else if (b == Band::Band12) {
         const int codes[6] = {row(10, 3), row(10, 4), row(11, 1), row(11, 2), row(11, 3), row(11, 4)};
         for (int i = 0; i < 6; ++i)
-            a.Zeile[i] = global(kDisplay, codes[i], DefaultDisplay, lineName(i));
+            a.Zeile[i] = global(kDisplay, codes[i], DefaultDisplay, lineName(i), m_unknownLine[i]);
     }
 }
 
@@ -487,12 +494,13 @@ bool IxoRowMaps::DatenUebertragen()
             for (int i = 0; i < 6; ++i) {
                 const bool compared = i < 4 ? IsAusgangsbedingungEnabled(s.Motorfunktion, i) : iSelektAtFirstCopy == 0;
                 if (compared)
-                    cmp(QStringLiteral("Q%1").arg(i), s.Ausgangbedingung[i], a.Ausgangbedingung[i], 0, outEnd);
+                    cmp(QStringLiteral("Q%1").arg(i), s.Ausgangbedingung[i], m_unknownOutput[i] ? -1 : a.Ausgangbedingung[i],
+                        0, outEnd);
             }
             const qint64 displayEnd = db().TransIxoGetEnd(kDisplay, fw);
             for (int i = 0; i < 6; ++i)
                 cmp(text(kSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i)), s.Zeile[i],
-                    a.Zeile[i], 0, displayEnd);
+                    m_unknownLine[i] ? -1 : a.Zeile[i], 0, displayEnd);
         }
         static const char* const settings[7] = {"Ir", "Ii", "Isd", "Idn", "Tr", "Tsd", "Tvdn"};
         const uint8_t sollSettings[7] = {s.IR, s.II, s.ISD, s.IDN, s.TR, s.TSD, s.TVDN};
@@ -513,7 +521,7 @@ bool IxoRowMaps::DatenUebertragen()
             cmp(text(kSection, 45), s.Stunden, a.Stunden, 0, 23);
         }
         if (motorRows) {
-            cmp(text(kControl, 193), s.Motorfunktion, a.Motorfunktion, 99, 103);
+            cmp(text(kControl, 193), s.Motorfunktion, m_unknownMotor ? -1 : a.Motorfunktion, 99, 103);
             cmp(text(kControl, 236), s.SchaltelementTyp, a.SchaltelementTyp, 0, 1);
             cmp(text(kControl, 239), s.Umschaltzeit, a.Umschaltzeit, 1, 999);
         }

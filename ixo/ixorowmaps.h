@@ -138,6 +138,11 @@ private:
     qint64 m_sentTick = 0;
     bool m_downloadOk = false;
     QStringList m_unknownCodes;
+    // Fields of the last copy-in whose code had no translation: they verify as -1 (no entry),
+    // never as the fallback they show.
+    std::array<bool, 6> m_unknownOutput{};
+    std::array<bool, 6> m_unknownLine{};
+    bool m_unknownMotor = false;
 };
 
 } // namespace ixo

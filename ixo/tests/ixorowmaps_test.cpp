@@ -142,6 +142,18 @@ TEST_F(RowMaps, UnknownCodesAreReportedAndTheRestIsKept)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.contains(QStringLiteral("Q2: 35")));
     EXPECT_TRUE(boxes.contains(QStringLiteral("Line 0: 50")));
+
+    // In a read-back the unknown code is a mismatch, also where the fallback equals what was sent.
+    maps.NewIxoParam.SWVersion = 88;
+    maps.NewIxoParam.Ausgangbedingung = {1, 2, 15, 4, 5, 6};
+    maps.SWVersion = 88;
+    ASSERT_TRUE(maps.LadeNeueIxoParameter(send));
+    rows = echo(send);
+    rows[9][3] = 35;
+    after = true;
+    ASSERT_TRUE(maps.KopiereAktuelleIxoParameter(rows, after));
+    EXPECT_FALSE(maps.Download_ok());
+    EXPECT_EQ(maps.strFehlerListe, QStringLiteral("Q2: Soll: 15<> Ist: -1"));
 }
 
 TEST_F(RowMaps, AVersionOutsideTheRangeIsRefusedAndChangesNothing)
