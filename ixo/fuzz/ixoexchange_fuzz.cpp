@@ -8,9 +8,18 @@
 
 #include "ixo/ixoexchange.h"
 #include "ixo/ixorowmaps.h"
+#include "platform/messageservice.h"
 #include "testsupport/nulldevicelookup.h"
 
+#include <QLoggingCategory>
+
 namespace {
+
+// Answers every box with its default button, silently.
+class QuietBoxes : public MessageService {
+protected:
+    int showBox(const QString&, int style, const QString&) override { return defaultAnswer(style); }
+};
 
 class Db : public testsupport::NullDeviceLookup {
 public:
@@ -53,6 +62,13 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static QuietBoxes boxes;
+    static const bool quiet = [] {
+        MessageService::install(&boxes);
+        QLoggingCategory::setFilterRules(QStringLiteral("kestavo.*=false"));
+        return true;
+    }();
+    (void)quiet;
     if (size == 0)
         return 0;
     Db db;
