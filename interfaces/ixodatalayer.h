@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class IDeviceLookup;
@@ -26,6 +27,29 @@ struct Ixo_ParameterType {
     uint8_t TVDN = 0;
     uint8_t ParamByte = 0;       // bit 0: I2t on
     int16_t Motorfunktion = 0;   // 100 and above: a motor function
+    // Device, settings and clock fields the Ixo project file keeps.
+    uint8_t HWVersion = 0;       // 255: unknown
+    uint8_t SWVersion = 0;       // firmware byte a*64 + b*8 + c
+    uint8_t LanguageID = 0;
+    uint8_t DarstellungAbsolut = 0;
+    uint8_t ProfibusProfil = 0;
+    uint8_t AnlaufHalt = 0;
+    uint8_t SelektEingaenge = 0;
+    int32_t Passwort = 0;        // 0: no password
+    int16_t Umschaltzeit = 0;
+    int16_t SchaltelementTyp = 0;
+    uint8_t Sommerzeit = 0;      // acknowledgement from firmware 1.2.0 on
+    std::array<uint8_t, 6> Ausgangbedingung{};
+    int32_t Seriennr_Start = 0;
+    std::array<uint8_t, 6> Zeile{};
+    bool Uebernahme = false;
+    uint8_t Sekunden = 0;
+    uint8_t Minuten = 0;
+    uint8_t Stunden = 0;
+    uint8_t Tag = 0;
+    uint8_t Monat = 0;
+    uint8_t Jahr = 0;            // years after 2000
+    int32_t Seriennr_Verlauf = 0;
     bool operator==(const Ixo_ParameterType&) const = default;
 };
 
@@ -45,6 +69,21 @@ struct IxoDeviceDataType {
     int16_t Baugroesse = 0;
     int16_t Iu = 0;            // rated current In in A
     QString strBaugruppe;      // long type name, the device-database key
+    // The rest of the breaker's identification, as the Ixo project file keeps it.
+    int32_t Seriennummer = 0;
+    QString VersionLS_SW;
+    QString VersionModul_HW;
+    QString ModulTyp;
+    QString VersionModul_SW;
+    QString strGeraetetyp;
+    QString strGeraet;
+    int16_t iGeraetetyp = 0;
+    int16_t iWandlertyp = 0;
+    QString strNullstrom;
+    bool bNullstrom = false;
+    int16_t Polzahl = 0;
+    bool bMitModul = false;
+    bool bMitIdnModul = false;
     bool operator==(const IxoDeviceDataType&) const = default;
 };
 
