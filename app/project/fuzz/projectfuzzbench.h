@@ -101,6 +101,15 @@ struct Bench : ApplicationFirst {
         dl.setobKyrInfo(&db);
     }
 
+    // Loads and saves a good file once, so that what the first load sets up for good (the
+    // main control's pages, the font caches below them) is in place before any input runs.
+    void warmUp(const char* file, const QString& savePath)
+    {
+        testsupport::MessageRecorder boxes;
+        if (files.DatenLaden(QString::fromUtf8(file), false))
+            files.DatenSpeichern(savePath);
+    }
+
     void run(const uint8_t* data, size_t size, const QString& savePath)
     {
         testsupport::MessageRecorder boxes;
