@@ -74,6 +74,8 @@ TEST_F(BreakerProjectTest, RoundTripGivesTheSameFileExceptTheTimeStamp)
     EXPECT_EQ(c.Bezeichnung, QStringLiteral("Pump <P1> & \"Main\""));
     EXPECT_EQ(c.Anlagenkennzeichen, QStringLiteral("O'Neill's"));
     EXPECT_EQ(c.Benutzerinformation, QStringLiteral("line one\r\nline two\r\n\tindented"));
+    EXPECT_EQ(c.Datum, QStringLiteral("2 & 3 March"));
+    EXPECT_EQ(dl.DeviceData().strGeraet, QStringLiteral("HR <630> & Co"));
     EXPECT_EQ(dl.AktDatenVal().Status_Val.Phase1, QStringLiteral("L1 & N"));
     EXPECT_EQ(dl.DiagnoseVal().Nr[2].Status_Val.Phase1, QStringLiteral("P1 <2>"));
     EXPECT_EQ(dl.AktDaten().Uhrzeit, QStringLiteral("9:05:07"));

@@ -172,8 +172,9 @@ TEST_F(IxoProjectTest, AFilePasswordIsAnnouncedBeforeADownloadUsesIt)
         ASSERT_TRUE(load(variant(QStringLiteral("Passwort=\"0000\""), QStringLiteral("Passwort=\"0042\"")), upload));
         EXPECT_EQ(ixo.aktParam.Passwort, 42);
         ASSERT_EQ(messages.count(), boxes);
-        if (boxes)
+        if (boxes) {
             EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Rahmen 256"));
+        }
     }
 }
 

@@ -163,7 +163,7 @@ void ProjectTest::fillFourPole()
     DeviceDataType d;
     d.strBaugruppe = QStringLiteral("LS4");
     d.strGeraetetyp = QStringLiteral("2");
-    d.strGeraet = QStringLiteral("HR 630");
+    d.strGeraet = QStringLiteral("HR <630> & Co");
     d.Seriennummer = 7654321;
     d.VersionLS_SW = QStringLiteral("1.3.1");
     d.Polzahl = 4;
@@ -179,7 +179,7 @@ void ProjectTest::fillFourPole()
     c.Bezeichnung = QStringLiteral("Pump <P1> & \"Main\"");
     c.Anlagenkennzeichen = QStringLiteral("O'Neill's");
     c.Autor = QStringLiteral("A & B");
-    c.Datum = QStringLiteral("2026-03-02");
+    c.Datum = QStringLiteral("2 & 3 March");
     c.Uhrzeit = QStringLiteral("8:09:10");
     c.Benutzerinformation = QStringLiteral("line one\r\nline two\r\n\tindented");
     dl.setComments(c);
