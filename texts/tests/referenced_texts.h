@@ -22,6 +22,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
          {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17, 21, 25, 26, 27, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
           42, 43, 44, 48, 49, 52, 72, 76, 81, 82, 91, 92, 93, 120, 200, 204, 207, 208, 209, 210, 211, 212, 213, 220,
           221, 222, 223, 302, 304, 305, 308, 309, 311, 335, 336, 337, 338, 339, 340, 341}},
+        // Project files: messages of the readers and the comment lines of both formats.
+        {"Rahmen", {206, 217, 218, 219, 224, 231, 232, 233, 234, 235, 236, 238, 239, 240, 241, 251, 252, 254, 255, 256}},
         // About box address lines of both branding variants.
         {"About", {32, 33, 34, 35, 36, 38, 39, 42, 43, 44, 45, 46, 48, 49}},
         // Breaker data layer: neutral-conductor texts, unknown device, messages.
