@@ -1,0 +1,3 @@
+#include "trend_chart/trendseries.h"
+
+#include <gtest/gtest.h>
