@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
+#include "trend_chart/trendchart.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -108,6 +109,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildParamControls();
     buildLabelControls();
     buildIdentificationPages();
+    buildTrendPage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -293,7 +295,7 @@ void Marvent::UserControl_Show()
         InitPageParam();
         pageRoutine("InitPageIxoLSParam");
         HeadLineText();
-        pageRoutine("InitPageTrends");
+        InitPageTrends(true);
         m_bFirstShow = false;
     });
 }
@@ -457,6 +459,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         }
         MeasureCallTime(2, t, name);
+        m_Trend1->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_PageTable[row].Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);
@@ -614,10 +617,8 @@ void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
 void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
 void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
-void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
 void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
-void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
 void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }
 void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
@@ -626,8 +627,6 @@ void Marvent::InitMainDiag() { pageRoutine("InitMainDiag"); }
 void Marvent::InitDiagHook() { pageRoutine("InitDiagHook"); }
 void Marvent::SetDiagHook() { pageRoutine("SetDiagHook"); }
 bool Marvent::HasDiagnoseData() { return false; }
-void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
-void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }
 
 // Reading the diagnosis store is not built yet: with no fetch running the breaker is kept in
 // Datamode page 0 and the host's commands are re-enabled.
@@ -641,18 +640,8 @@ void Marvent::FetchDiag()
     emit ParamUpdate();
 }
 
-// Trend recording is not built yet: stopping reports the trend display as inactive.
-void Marvent::btnStop_Click()
-{
-    pageRoutine("btnStop_Click");
-    m_bTrendRunning = false;
-    emit OnTrendsDisplay(false);
-}
-
 void Marvent::SetFocus()
 {
     setFocus();
 }
 
-void Marvent::SaveTrend(const QString&) {}
-void Marvent::LoadTrend(const QString&) {}
