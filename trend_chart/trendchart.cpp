@@ -26,7 +26,11 @@ namespace {
 
 constexpr double kMsPerDay = 86'400'000.0;
 constexpr double kMaxAbsDays = 10'000'000.0;
-const QDate kDayZero(1899, 12, 30);
+// Day 0 of the day numbers (a function: TimeValue may run during other files' static set-up).
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
 
 // The millisecond of a day number; error 6 for a time no date can have.
 int64_t msOf(double t)
@@ -36,7 +40,7 @@ int64_t msOf(double t)
     return std::llround(t * kMsPerDay);
 }
 
-[[maybe_unused]] QDateTime dateTimeOf(int64_t ms)
+QDateTime dateTimeOf(int64_t ms)
 {
     const int64_t perDay = static_cast<int64_t>(kMsPerDay);
     int64_t day = ms / perDay;
@@ -45,7 +49,7 @@ int64_t msOf(double t)
         rest += perDay;
         --day;
     }
-    return QDateTime(kDayZero.addDays(day), QTime(0, 0).addMSecs(static_cast<int>(rest)));
+    return QDateTime(dayZero().addDays(day), QTime(0, 0).addMSecs(static_cast<int>(rest)));
 }
 
 // A tidy label step near raw: 1, 2 or 5 times a power of ten.
@@ -61,7 +65,7 @@ double niceStep(double raw)
 }
 
 // A tidy time step (ms) no smaller than raw.
-[[maybe_unused]] int64_t niceTimeStep(double rawMs)
+int64_t niceTimeStep(double rawMs)
 {
     static const int64_t steps[] = {1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000, 600000,
                                     900000, 1800000, 3600000, 7200000, 10800000, 21600000, 43200000,
@@ -72,7 +76,7 @@ double niceStep(double raw)
     return static_cast<int64_t>(niceStep(rawMs / kMsPerDay) * kMsPerDay);
 }
 
-[[maybe_unused]] QString valueText(double v, double step)
+QString valueText(double v, double step)
 {
     const int decimals = step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
     return QString::number(v, 'f', decimals);
@@ -224,6 +228,7 @@ void Trend::setCurveAuxLine1(int c, double value)
 {
     checkCurve(c);
     m_curves[c].auxLine1 = value;
+    m_curves[c].auxLinesSet = true;
     changed();
 }
 
@@ -237,6 +242,7 @@ void Trend::setCurveAuxLine2(int c, double value)
 {
     checkCurve(c);
     m_curves[c].auxLine2 = value;
+    m_curves[c].auxLinesSet = true;
     changed();
 }
 
@@ -324,7 +330,7 @@ double Trend::TimeValue(int year, int month, int day, int hour, int minute, int 
     if (!date.isValid())
         return 0;
     const double seconds = hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
-    return static_cast<double>(kDayZero.daysTo(date)) + seconds / 86400.0;
+    return static_cast<double>(dayZero().daysTo(date)) + seconds / 86400.0;
 }
 
 void Trend::AddPoint(int c, double value)
@@ -552,6 +558,7 @@ void Trend::paintEvent(QPaintEvent*)
             m_lastPicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_lastPicture.fill(m_backColor);
         QPainter p(&m_lastPicture);
+        p.setFont(font());
         try {
             DrawTo(p, chartRect());
         } catch (const std::exception& e) {
@@ -561,7 +568,8 @@ void Trend::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     p.drawImage(0, 0, m_lastPicture);
-    (void)m_rulerX;
+    if (m_rulerWindow && m_rulerX >= 0 && !m_lockUpdate)
+        drawRuler(p);
 }
 
 void Trend::mouseMoveEvent(QMouseEvent* event)
@@ -580,7 +588,270 @@ void Trend::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+Trend::Geometry Trend::geometryFor(const QRect& rect, const QFontMetrics& fm) const
+{
+    Geometry g;
+    for (int a = 0; a < kAxisCount; ++a) {
+        bool used = !m_autoScaleVisibility;
+        int curves = 0;
+        int only = -1;
+        for (int c = 0; c < kCurveCount; ++c) {
+            if (m_curves[c].axis != a)
+                continue;
+            ++curves;
+            only = c;
+            used = used || m_curves[c].visible;
+        }
+        g.axisColor[a] = curves == 1 ? CurveColor(only) : QColor(Qt::black);
+        if (used)
+            g.axes.push_back(a);
+    }
+    g.strip = fm.horizontalAdvance(QStringLiteral("00000")) + fm.height() + fm.height() / 2;
+    const int leftStrips = g.axes.empty() ? 0 : 1;
+    const int rightStrips = g.axes.empty() ? 0 : static_cast<int>(g.axes.size()) - 1;
+    const int pad = fm.height() / 2;
+    const int bottomLines = m_timeAxisAsDate ? 3 : 2;
+    const int left = rect.left() + pad + leftStrips * g.strip;
+    const int right = rect.right() - pad - std::max(rightStrips * g.strip, fm.horizontalAdvance(QStringLiteral("00:00:00")) / 2);
+    const int top = rect.top() + fm.height();
+    const int bottom = rect.bottom() - pad - bottomLines * fm.height();
+    g.plot = QRect(QPoint(left, top), QPoint(right, bottom));
+    return g;
+}
+
 void Trend::DrawTo(QPainter& painter, const QRect& rect) const
 {
+    painter.save();
+    const auto restorePainter = qScopeGuard([&painter] { painter.restore(); });
     painter.fillRect(rect, m_backColor);
+    const QFontMetrics fm = painter.fontMetrics();
+    const Geometry g = geometryFor(rect, fm);
+    const QRect& plot = g.plot;
+    if (plot.width() < 8 || plot.height() < 8)
+        return;
+    const double dpiScale = std::max(1.0, painter.device()->logicalDpiY() / 96.0);
+    painter.fillRect(plot, m_trendBackColor);
+
+    QPen gridPen(QColor(215, 215, 215));
+    gridPen.setWidthF(dpiScale);
+    QPen textPen(Qt::black);
+    textPen.setWidthF(dpiScale);
+
+    // Time axis: labels at tidy steps, a grid line at each.
+    const double w0 = std::isfinite(m_windowStart) ? m_windowStart * kMsPerDay : 0;
+    const double w1 = std::isfinite(m_windowEnd) ? m_windowEnd * kMsPerDay : 0;
+    const double span = w1 - w0;
+    const bool timeOk = span > 0 && std::fabs(w0) < kMaxAbsDays * kMsPerDay && std::fabs(w1) < kMaxAbsDays * kMsPerDay;
+    const double pxPerMs = timeOk ? plot.width() / span : 0;
+    if (timeOk) {
+        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) * 1.5;
+        const double rawStep = labelPx / pxPerMs;
+        const double stepMs = m_timeAxisAsDate ? static_cast<double>(niceTimeStep(rawStep))
+                                               : niceStep(rawStep / kMsPerDay) * kMsPerDay;
+        const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(stepMs / kMsPerDay))), 0, 8);
+        const double first = std::ceil(w0 / stepMs) * stepMs;
+        for (int n = 0; n < 1000 && first + n * stepMs <= w1; ++n) {
+            const double t = first + n * stepMs;
+            const int x = plot.left() + static_cast<int>(std::lround((t - w0) * pxPerMs));
+            painter.setPen(gridPen);
+            painter.drawLine(x, plot.top(), x, plot.bottom());
+            painter.setPen(textPen);
+            QStringList lines;
+            if (m_timeAxisAsDate) {
+                const QDateTime dt = dateTimeOf(std::llround(t));
+                lines << dt.time().toString(stepMs >= 60000 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss"))
+                      << dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+            } else {
+                lines << QString::number(t / kMsPerDay, 'f', decimals);
+            }
+            for (int i = 0; i < lines.size(); ++i) {
+                const int w = fm.horizontalAdvance(lines[i]);
+                painter.drawText(x - w / 2, plot.bottom() + fm.height() * (i + 1), lines[i]);
+            }
+        }
+    }
+    painter.setPen(textPen);
+    if (!m_timeAxisTitle.isEmpty())
+        painter.drawText(QRect(plot.left(), rect.bottom() - fm.height() - fm.height() / 4, plot.width(), fm.height()),
+                         Qt::AlignCenter, m_timeAxisTitle);
+
+    // Value axes: the first shown on the left with the grid, the others on the right.
+    for (std::size_t i = 0; i < g.axes.size(); ++i) {
+        const int a = g.axes[i];
+        const AxisState& ax = m_axes[a];
+        const double vmin = ax.visibleMin;
+        const double vmax = ax.visibleMax;
+        const bool onLeft = i == 0;
+        const int stripLeft = onLeft ? plot.left() - g.strip : plot.right() + static_cast<int>(i - 1) * g.strip;
+        QPen axisPen(g.axisColor[a]);
+        axisPen.setWidthF(dpiScale);
+        if (std::isfinite(vmin) && std::isfinite(vmax) && vmax > vmin) {
+            double step = niceStep((vmax - vmin) * fm.height() * 2.0 / plot.height());
+            if (std::isfinite(ax.step) && ax.step > step)
+                step = ax.step;
+            const double first = std::ceil(vmin / step) * step;
+            for (int n = 0; n < 1000; ++n) {
+                const double v = first + n * step;
+                if (v > vmax + step * 1e-9)
+                    break;
+                const int y = plot.bottom() - static_cast<int>(std::lround((v - vmin) / (vmax - vmin) * plot.height()));
+                if (onLeft) {
+                    painter.setPen(gridPen);
+                    painter.drawLine(plot.left(), y, plot.right(), y);
+                }
+                painter.setPen(axisPen);
+                const QString label = valueText(v, step);
+                const int w = fm.horizontalAdvance(label);
+                const int tx = onLeft ? plot.left() - fm.height() / 3 - w : stripLeft + fm.height() / 3;
+                painter.drawText(tx, y + fm.ascent() / 2, label);
+            }
+        }
+        painter.setPen(axisPen);
+        if (!ax.title.isEmpty()) {
+            painter.save();
+            const int tx = onLeft ? stripLeft + fm.ascent() : stripLeft + g.strip - fm.descent();
+            painter.translate(tx, plot.center().y());
+            painter.rotate(-90);
+            const int w = fm.horizontalAdvance(ax.title);
+            painter.drawText(-w / 2, 0, ax.title);
+            painter.restore();
+        }
+        if (!onLeft)
+            painter.drawLine(stripLeft, plot.top(), stripLeft, plot.bottom());
+    }
+
+    painter.setClipRect(plot);
+    // Limit lines, then the curves over them.
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveState& cs = m_curves[c];
+        const AxisState& ax = m_axes[cs.axis];
+        if (!cs.visible || !cs.auxLinesSet || !(ax.visibleMax > ax.visibleMin)
+            || !std::isfinite(ax.visibleMax - ax.visibleMin))
+            continue;
+        QPen pen(CurveColor(c), dpiScale, Qt::DashLine);
+        painter.setPen(pen);
+        for (double v : {cs.auxLine1, cs.auxLine2}) {
+            if (!std::isfinite(v))
+                continue;
+            const double y = plot.bottom() - (v - ax.visibleMin) / (ax.visibleMax - ax.visibleMin) * plot.height();
+            if (y >= plot.top() && y <= plot.bottom())
+                painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        }
+    }
+    if (timeOk) {
+        for (int c = 0; c < kCurveCount; ++c)
+            drawCurve(painter, c, plot, w0, span, dpiScale);
+    }
+    painter.setClipping(false);
+    painter.setPen(textPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+}
+
+void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const
+{
+    const CurveState& cs = m_curves[c];
+    const TrendSeries& s = *cs.series;
+    const AxisState& ax = m_axes[cs.axis];
+    const double range = ax.visibleMax - ax.visibleMin;
+    if (!cs.visible || s.empty() || !(range > 0) || !std::isfinite(range))
+        return;
+    const int width = plot.width();
+    const double bottom = plot.bottom() + 1.0;
+    const double yScale = plot.height() / range;
+    auto yOf = [&](float v) { return std::clamp(bottom - (v - ax.visibleMin) * yScale, -1e6, 1e6); };
+    auto xOf = [&](int64_t ms) { return plot.left() + (static_cast<double>(ms) - w0) / span * width; };
+
+    // Index bounds of the pixel columns: column i holds the points [bounds[i], bounds[i + 1]).
+    std::vector<std::size_t> bounds(static_cast<std::size_t>(width) + 1);
+    for (int i = 0; i < width; ++i)
+        bounds[i] = s.lowerBound(static_cast<int64_t>(std::ceil(w0 + span * i / width)));
+    bounds[width] = s.lowerBound(static_cast<int64_t>(std::floor(w0 + span)) + 1);
+
+    QPolygonF line;
+    line.reserve(4 * width + 2);
+    // The line from the last point before the window, cut at the window's left edge.
+    const std::size_t firstIn = bounds[0];
+    if (firstIn > 0 && firstIn < s.size()) {
+        const double x0 = xOf(s.timeAt(firstIn - 1));
+        const double x1 = xOf(s.timeAt(firstIn));
+        const double y0 = yOf(s.valueAt(firstIn - 1));
+        const double y1 = yOf(s.valueAt(firstIn));
+        const double edge = plot.left() - 1.0;
+        line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+    }
+    for (int i = 0; i < width; ++i) {
+        const std::size_t a = bounds[i];
+        const std::size_t b = bounds[i + 1];
+        if (a >= b)
+            continue;
+        const double x = plot.left() + i + 0.5;
+        line << QPointF(x, yOf(s.valueAt(a)));
+        if (b - a > 1) {
+            const trendchart::MinMax m = s.minMax(a, b);
+            line << QPointF(x, yOf(m.min)) << QPointF(x, yOf(m.max)) << QPointF(x, yOf(s.valueAt(b - 1)));
+        }
+    }
+    // On to the first point after the window, cut at its right edge.
+    const std::size_t after = bounds[width];
+    if (after > 0 && after < s.size()) {
+        const double x0 = xOf(s.timeAt(after - 1));
+        const double x1 = xOf(s.timeAt(after));
+        const double y0 = yOf(s.valueAt(after - 1));
+        const double y1 = yOf(s.valueAt(after));
+        const double edge = plot.right() + 1.0;
+        if (line.isEmpty())
+            line << QPointF(x0, y0);
+        line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+    }
+    QPen pen(CurveColor(c));
+    pen.setWidthF(dpiScale > 1 ? 1.5 * dpiScale : 0);
+    painter.setPen(pen);
+    if (line.size() == 1) {
+        painter.setBrush(CurveColor(c));
+        painter.drawEllipse(line.front(), 1.5 * dpiScale, 1.5 * dpiScale);
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.drawPolyline(line);
+    }
+}
+
+void Trend::drawRuler(QPainter& painter) const
+{
+    const QFontMetrics fm = painter.fontMetrics();
+    const QRect area = chartRect();
+    const QRect plot = geometryFor(area, fm).plot;
+    const double span = (m_windowEnd - m_windowStart) * kMsPerDay;
+    if (m_rulerX < plot.left() || m_rulerX > plot.right() || !(span > 0) || !std::isfinite(span))
+        return;
+    const double t = m_windowStart * kMsPerDay + (m_rulerX - plot.left() + 0.5) / plot.width() * span;
+    if (!std::isfinite(t) || std::fabs(t) > kMaxAbsDays * kMsPerDay)
+        return;
+    const auto ms = static_cast<int64_t>(std::llround(t));
+    QStringList lines;
+    lines << (m_timeAxisAsDate ? dateTimeOf(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                               : QString::number(t / kMsPerDay, 'f', 6));
+    for (int c = 0; c < kCurveCount; ++c) {
+        const TrendSeries& s = *m_curves[c].series;
+        if (!m_curves[c].visible || s.empty())
+            continue;
+        const std::size_t at = s.lowerBound(ms + 1);
+        if (at == 0)
+            continue;
+        lines << QStringLiteral("%1: %2").arg(CurveName(c), QString::number(s.valueAt(at - 1), 'g', 5));
+    }
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawLine(m_rulerX, plot.top(), m_rulerX, plot.bottom());
+    int w = 0;
+    for (const QString& l : lines)
+        w = std::max(w, fm.horizontalAdvance(l));
+    const int h = fm.height() * static_cast<int>(lines.size());
+    QRect box(m_rulerX + 6, plot.top() + 6, w + 8, h + 6);
+    if (box.right() > plot.right())
+        box.moveRight(m_rulerX - 6);
+    painter.fillRect(box, QColor(255, 255, 225));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(box.left() + 4, box.top() + 3 + fm.ascent() + i * fm.height(), lines[i]);
 }

@@ -23,7 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class QFontMetrics;
 class QIODevice;
 class QPainter;
 class QToolButton;
@@ -92,7 +94,8 @@ public:
     bool DockingScales() const { return m_dockingScales; }
     void setDockingScales(bool on);
 
-    // Two horizontal limit lines of curve c, on the curve's value axis, drawn while it is visible.
+    // Two horizontal limit lines of curve c, on the curve's value axis, drawn while it is visible
+    // (0, and not drawn, until set).
     double CurveAuxLine1(int c) const;
     void setCurveAuxLine1(int c, double value);
     double CurveAuxLine2(int c) const;
@@ -237,8 +240,19 @@ private:
         bool enabled = true;
         double auxLine1 = 0;
         double auxLine2 = 0;
+        bool auxLinesSet = false;
     };
 
+    struct Geometry {
+        QRect plot;               // the chart area
+        std::vector<int> axes;    // value axes shown: the first on the left, the others on the right
+        std::array<QColor, kAxisCount> axisColor;
+        int strip = 0;            // width of one value scale
+    };
+
+    Geometry geometryFor(const QRect& rect, const QFontMetrics& fm) const;
+    void drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const;
+    void drawRuler(QPainter& painter) const;
     void checkCurve(int c) const;
     void checkAxis(int a) const;
     void changed();
