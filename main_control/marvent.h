@@ -429,6 +429,8 @@ public:
 private:
     friend struct MarventTrendPeer;
     void buildTrendPage();
+    // Places the shown legend labels side by side, each as wide as its text.
+    void placeTrendLegend();
     void InitPageTrends(bool bFirst);
     int GetSamplingRate();
     void AddCurrentSamples();

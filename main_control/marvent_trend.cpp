@@ -69,21 +69,9 @@ double timeValue(const QDateTime& t)
     return Trend::TimeValue(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), 0);
 }
 
-// Left edges of the three legend labels (I1 I2 I3, IN, Idn) by shown neutral and earth-fault
-// curves; the legend's right end stays in place. -1: hidden.
-struct LegendPlaces {
-    int left0, left1, left2;
-};
-LegendPlaces legendPlaces(bool four, bool idn)
-{
-    if (four && idn)
-        return {3300, 3720, 3885};
-    if (four)
-        return {3370, 3790, -1};
-    if (idn)
-        return {3370, -1, 3815};
-    return {3440, -1, -1};
-}
+// The legend (I1 I2 I3, IN, Idn) keeps its right end in place whichever labels are shown.
+constexpr int kLegendRight = 4260;  // twips
+constexpr int kLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
@@ -105,7 +93,7 @@ void Marvent::buildTrendPage()
         auto* l = new QLabel(legendText[i], page);
         l->setObjectName(QStringLiteral("lblLegendeTrends1_%1").arg(i));
         l->setFont(small);
-        l->setGeometry(twipsRect(legendLeft[i], 240, i == 0 ? 420 : 400, 200));
+        l->setGeometry(twipsRect(legendLeft[i], 240, 400, 200));
         m_lblLegendeTrends1[i] = l;
     }
     bindTexts(m_lblLegendeTrends1[2], 183, 0);
@@ -474,16 +462,25 @@ void Marvent::Set_TrendCurves(bool)
     const bool idn = Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
-    const LegendPlaces places = legendPlaces(four, idn);
-    const std::array<int, 3> left{places.left0, places.left1, places.left2};
-    for (int i = 0; i < 3; ++i) {
-        QLabel* l = m_lblLegendeTrends1[i];
-        l->setVisible(left[i] >= 0);
-        if (left[i] >= 0)
-            l->move(twips::toPixels(left[i]), l->y());
-    }
+    m_lblLegendeTrends1[1]->setVisible(four);
+    m_lblLegendeTrends1[2]->setVisible(idn);
+    placeTrendLegend();
     m_Trend1->setAutoScaleVisibility(true);
     ChangeTrendScale();
+}
+
+void Marvent::placeTrendLegend()
+{
+    // Right to left from the legend's fixed right end.
+    int right = twips::toPixels(kLegendRight);
+    for (int i = 2; i >= 0; --i) {
+        QLabel* l = m_lblLegendeTrends1[i];
+        if (l->isHidden())
+            continue;
+        const int width = l->sizeHint().width();
+        l->setGeometry(right - width, l->y(), width, l->height());
+        right -= width + kLegendGap;
+    }
 }
 
 void Marvent::ChangeTrendScale()
@@ -531,6 +528,8 @@ void Marvent::Set_TrendLanguage()
     const auto& titles = m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
     for (int a = 0; a < Trend::kAxisCount; ++a)
         m_Trend1->setAxisTitle(a, controltexts::GetText(titles[a]));
+    // The legend's texts may have changed with the language.
+    placeTrendLegend();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -104,7 +104,8 @@ void Marvent::PrintTrendPage(QPrinter& printer)
                     controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial,
                 800, 1400, 0);
 
-    const QRect chart = trendrules::printChartRect(painter.device()->width(), painter.device()->height());
+    const QRect chart =
+        trendrules::printChartRect(painter.device()->width(), painter.device()->height(), painter.device()->logicalDpiY());
     try {
         // The chart gives its screen state back itself, also when drawing fails.
         m_Trend1->PrintTo(painter, chart);

@@ -69,10 +69,10 @@ int chartLanguage(const QString& languageId)
     return hex.mid(1).toInt(&ok, 16);
 }
 
-QRect printChartRect(int sw, int sh)
+QRect printChartRect(int sw, int sh, int dpi)
 {
     const int x = int(vb::roundHalfEven(double(sw) / 10.0));
-    const int y = int(vb::roundHalfEven(double(sh) / 10.0 + 300.0));
+    const int y = int(vb::roundHalfEven(double(sh) / 10.0 + 300.0 * dpi / 600.0));
     const int h = int(vb::roundHalfEven(double(sh) / 10.0 * 8.0));
     return QRect(x, y, 8 * x, h);
 }

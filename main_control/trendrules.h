@@ -52,8 +52,10 @@ TrendScale trendScale(bool relative, int ratedCurrent, double irFactor);
 // a text that is no number.
 int chartLanguage(const QString& languageId);
 
-// The printed page: the chart's rectangle in pixels on a printable area of sw x sh pixels.
-QRect printChartRect(int sw, int sh);
+// The printed page: the chart's rectangle in pixels on a printable area of sw x sh pixels at
+// dpi dots per inch. The gap below the heading is 300 pixels of a 600-dpi printer, so the chart
+// clears the heading at any resolution.
+QRect printChartRect(int sw, int sh, int dpi);
 // The title line: every "<Kyr-type>" of the text replaced by the breaker type.
 QString printTitle(const QString& text, const QString& breakerType);
 

@@ -174,8 +174,10 @@ TEST(TrendRules, ChartLanguageFromTheLanguageIdentifier)
 TEST(TrendRules, PrintedChartRectangleAndTitle)
 {
     // Halves go to the even neighbour: 4725 / 10 = 472.5 gives 472.
-    EXPECT_EQ(trendrules::printChartRect(4725, 3300), QRect(472, 630, 3776, 2640));
-    EXPECT_EQ(trendrules::printChartRect(6600, 5100), QRect(660, 810, 5280, 4080));
+    EXPECT_EQ(trendrules::printChartRect(4725, 3300, 600), QRect(472, 630, 3776, 2640));
+    EXPECT_EQ(trendrules::printChartRect(6600, 5100, 600), QRect(660, 810, 5280, 4080));
+    // The gap below the heading keeps its length on paper at any resolution.
+    EXPECT_EQ(trendrules::printChartRect(13200, 10200, 1200), QRect(1320, 1620, 10560, 8160));
     EXPECT_EQ(trendrules::printTitle(QStringLiteral("Trends <Kyr-type>"), QStringLiteral("K250")),
               QStringLiteral("Trends K250"));
     EXPECT_EQ(trendrules::printTitle(QStringLiteral("<Kyr-type>/<Kyr-type>"), QStringLiteral("T")), QStringLiteral("T/T"));

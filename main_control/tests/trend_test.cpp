@@ -8,7 +8,6 @@
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
-#include "platform/twips.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
 
@@ -281,15 +280,15 @@ TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
         bool idnParam;
         bool idnModule;
         bool curve3, curve4;
-        int left0, left1, left2;  // twips; -1 hidden
     };
     const std::array<Case, 5> cases{{
-        {"4", true, true, true, true, 3300, 3720, 3885},
-        {"4", true, false, true, false, 3370, 3790, -1},
-        {"3", true, true, false, true, 3370, -1, 3815},
-        {"3", false, true, false, false, 3440, -1, -1},  // a module without the type's setting
-        {"3", true, false, false, false, 3440, -1, -1},
+        {"4", true, true, true, true},
+        {"4", true, false, true, false},
+        {"3", true, true, false, true},
+        {"3", false, true, false, false},  // a module without the type's setting
+        {"3", true, false, false, false},
     }};
+    int rightEnd = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.poles) + (c.idnParam ? " param" : "") + (c.idnModule ? " module" : ""));
         lookup.poles = QLatin1String(c.poles);
@@ -299,13 +298,21 @@ TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
         EXPECT_EQ(chart->CurveVisible(3), c.curve3);
         EXPECT_EQ(chart->CurveEnabled(3), c.curve3);
         EXPECT_EQ(chart->CurveVisible(4), c.curve4);
-        const std::array<int, 3> left{c.left0, c.left1, c.left2};
+        // The legend's labels of the shown curves, side by side, its right end in one place.
+        const std::array<bool, 3> shown{true, c.curve3, c.curve4};
+        int lastRight = -1;
         for (int i = 0; i < 3; ++i) {
             auto* l = control->findChild<QLabel*>(QStringLiteral("lblLegendeTrends1_%1").arg(i));
-            EXPECT_EQ(!l->isHidden(), left[i] >= 0) << i;
-            if (left[i] >= 0)
-                EXPECT_EQ(l->x(), twips::toPixels(left[i])) << i;
+            ASSERT_EQ(!l->isHidden(), shown[i]) << i;
+            if (!shown[i])
+                continue;
+            EXPECT_GE(l->width(), l->sizeHint().width()) << i;
+            EXPECT_GT(l->x(), lastRight) << i;
+            lastRight = l->geometry().right();
         }
+        if (rightEnd < 0)
+            rightEnd = lastRight;
+        EXPECT_EQ(lastRight, rightEnd);
     }
     EXPECT_EQ(messages.count(), 0) << said();
 }
