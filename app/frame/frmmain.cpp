@@ -678,6 +678,9 @@ void frmMainWindow::mnuLanguages_Click(int index)
     Set_Language();
     Check_Language();
     Set_MenuTexts();
+    // The demo-mode panel carries the menu item's caption: it follows the language like the menus.
+    if (frame.Demomode())
+        StatusUpdate(7, GetResText(40).remove(QLatin1Char('_')));
     if (m_deviceWindow)
         m_deviceWindow->Change_Language();
 }

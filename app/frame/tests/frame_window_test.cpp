@@ -287,6 +287,15 @@ TEST_F(FrameWindowTest, LanguageSwitchRecaptionsEveryMenu)
     EXPECT_EQ(device.calls, QStringList{QStringLiteral("Change_Language")});
 }
 
+TEST_F(FrameWindowTest, DemoPanelFollowsTheLanguage)
+{
+    loadFrame(1);
+    frame->item(QStringLiteral("mnuDemomode"))->trigger();
+    EXPECT_EQ(frame->panel(3)->text(), QStringLiteral("En 40"));
+    frame->mnuLanguages_Click(2);
+    EXPECT_EQ(frame->panel(3)->text(), QStringLiteral("De 40"));
+}
+
 TEST_F(FrameWindowTest, QtsOwnDialogTextsFollowTheLanguage)
 {
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
