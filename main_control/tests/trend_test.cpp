@@ -15,10 +15,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +36,7 @@ struct MarventTrendPeer {
     static void intervalTick(Marvent& c) { c.TimerSamplingRate_Timer(); }
     static void Set_TrendCurves(Marvent& c) { c.Set_TrendCurves(true); }
     static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_colTrend[curve]; }
+    static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { Marvent::PrintTextAt(p, text, x, y, mode); }
 };
 
 namespace {
@@ -670,6 +675,10 @@ TEST_F(MainControlTrendPrint, EachCopyIsOneLandscapePageAndTheChartIsGivenBack)
     const QByteArray bytes = readFile(pdf);
     ASSERT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_GT(page.captured(1).toDouble(), page.captured(2).toDouble());  // landscape
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
     EXPECT_FALSE(chart->CurveButtons());
@@ -693,6 +702,50 @@ TEST_F(MainControlTrendPrint, APrinterThatFailsIsReportedAndTheChartRestored)
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("K661")));
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
+}
+
+TEST(MainControlTrendPrintText, EachModePlacesTheTextAroundItsPoint)
+{
+    // 144 dpi: ten twips to the pixel. The point is at (1000, 400) pixels.
+    const auto ink = [](int mode, double* tw, double* th) {
+        QImage image(2000, 800, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(144 / 0.0254 + 0.5));
+        image.setDotsPerMeterY(int(144 / 0.0254 + 0.5));
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QFont f = p.font();
+        f.setPointSize(12);
+        p.setFont(f);
+        const QString text = QStringLiteral("HHHH");
+        const QFontMetricsF m(p.font(), &image);
+        *tw = m.horizontalAdvance(text);
+        *th = m.height();
+        MarventTrendPeer::PrintTextAt(p, text, 10000, 4000, mode);
+        p.end();
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    double tw = 0, th = 0;
+    const QRect m0 = ink(0, &tw, &th);
+    const QRect m1 = ink(1, &tw, &th);
+    const QRect m2 = ink(2, &tw, &th);
+    const QRect m3 = ink(3, &tw, &th);
+    const QRect other = ink(9, &tw, &th);
+    ASSERT_FALSE(m0.isEmpty());
+    const int slack = 6;  // side bearings of the glyphs; the modes lie tens of pixels apart
+    EXPECT_NEAR(m0.left(), 1000, slack);                        // starts at x
+    EXPECT_NEAR(m2.right(), 1000, slack);                       // ends at x
+    EXPECT_NEAR(m1.center().x(), 1000, slack);                  // centred on x
+    EXPECT_NEAR(m3.center().x(), 1000, slack);
+    EXPECT_NEAR(other.left(), 1000 + tw / 2, slack);            // half its width to the right
+    EXPECT_EQ(m2.top(), m0.top());                              // both half a line lower
+    EXPECT_NEAR(m0.top() - m1.top(), th / 2, 1);
+    EXPECT_NEAR(m1.top() - m3.top(), th, 1);                    // mode 3 ends at y
+    EXPECT_EQ(other.top(), m0.top());
 }
 
 } // namespace
