@@ -213,7 +213,11 @@ void Marvent::setbRelativeTrendValues(bool v)
 
 void Marvent::setiSamplingRate(const QVariant& v)
 {
-    const double value = vb::Val(v.toString());
+    const QString text = v.toString();
+    double value = 0;
+    // A number beyond the double range counts as the nearest end of the range.
+    if (!vb::tryVal(text, &value))
+        value = text.trimmed().startsWith(QLatin1Char('-')) ? trendrules::kMinSamplingRate : trendrules::kMaxSamplingRate;
     m_iSamplingRate = trendrules::clampedSamplingRate(value);
     // The list shows the value as given while it is within range, else the value kept.
     const bool inRange = value >= trendrules::kMinSamplingRate && value <= trendrules::kMaxSamplingRate;

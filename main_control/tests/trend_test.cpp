@@ -397,13 +397,14 @@ TEST_F(MainControlTrends, StoredSettingsAreReadAtTheFirstShowAndHeldInRange)
         int kept;
         const char* shown;
     };
-    const std::array<Case, 6> cases{{
+    const std::array<Case, 7> cases{{
         {"ABS", "", false, 1, "1"},
         {"abs", "2.5", true, 2, "2.5"},
         {"REL", "15", true, 15, "15"},
         {"", "0", true, 1, "1"},
         {"x", "-30", true, 1, "1"},
         {"ABS", "99999", false, 3600, "3600"},
+        {"ABS", "1e999", false, 3600, "3600"},  // beyond the number range
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + "/" + c.rate);
