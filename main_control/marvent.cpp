@@ -109,6 +109,8 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildParamControls();
     buildLabelControls();
     buildIdentificationPages();
+    buildCurvePage();
+    buildIxoLsParamPage();
     buildTrendPage();
     bindPageTexts();
     UserControl_Initialize();
@@ -269,8 +271,8 @@ void Marvent::UserControl_Initialize()
         // every parameter control from the table.
         Init_ctlDefaultSettings();
         pageRoutine("Init_ctlKyrStromSettings");
-        pageRoutine("Init_LEDBarAkt");
-        pageRoutine("Init_LEDBarDiag");
+        Init_LEDBarAkt();
+        Init_LEDBarDiag();
         InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
@@ -293,7 +295,7 @@ void Marvent::UserControl_Show()
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
         InitPageParam();
-        pageRoutine("InitPageIxoLSParam");
+        InitPageIxoLSParam();
         HeadLineText();
         InitPageTrends(true);
         m_bFirstShow = false;
@@ -611,15 +613,11 @@ void Marvent::pageRoutine(const char* name)
 }
 
 void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
-void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
 void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
 void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
-void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
-void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
 void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
-void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }
 void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
 void Marvent::InitPageDiag() { pageRoutine("InitPageDiag"); }

@@ -145,6 +145,7 @@ void Trend::checkAxis(int a) const
 
 void Trend::changed()
 {
+    m_pictureStale = true;
     if (!m_lockUpdate)
         update();
 }
@@ -153,7 +154,7 @@ void Trend::setLockUpdate(bool on)
 {
     m_lockUpdate = on;
     if (!on)
-        update();
+        changed();
 }
 
 void Trend::setAutoScaleVisibility(bool on)
@@ -183,7 +184,7 @@ void Trend::setRulerWindow(bool on)
     m_rulerWindow = on;
     if (!on)
         m_rulerX = -1;
-    changed();
+    update();
 }
 
 void Trend::setBackColor(const QColor& c)
@@ -417,25 +418,18 @@ bool Trend::CurveExtents(int c, double& x1, double& x2, double& y1, double& y2) 
     return true;
 }
 
-namespace {
-
-trendchart::CurveSet curveSet(const std::array<std::unique_ptr<TrendSeries>*, Trend::kCurveCount>& p)
+trendchart::CurveSet Trend::curveSet()
 {
     trendchart::CurveSet set{};
-    for (int c = 0; c < Trend::kCurveCount; ++c)
-        set[c] = p[c]->get();
+    for (int c = 0; c < kCurveCount; ++c)
+        set[c] = m_curves[c].series.get();
     return set;
 }
-
-} // namespace
 
 int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
 {
     checkCurve(c);
-    std::array<std::unique_ptr<TrendSeries>*, kCurveCount> p{};
-    for (int i = 0; i < kCurveCount; ++i)
-        p[i] = &m_curves[i].series;
-    const uint32_t n = trendchart::readTimeColumn(file, c, curveSet(p));
+    const uint32_t n = trendchart::readTimeColumn(file, c, curveSet());
     changed();
     return static_cast<int32_t>(n);
 }
@@ -443,10 +437,7 @@ int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
 void Trend::ReadValueColumn(int c, QIODevice& file)
 {
     checkCurve(c);
-    std::array<std::unique_ptr<TrendSeries>*, kCurveCount> p{};
-    for (int i = 0; i < kCurveCount; ++i)
-        p[i] = &m_curves[i].series;
-    trendchart::readValueColumn(file, c, curveSet(p));
+    trendchart::readValueColumn(file, c, curveSet());
     changed();
 }
 
@@ -553,8 +544,11 @@ void Trend::resizeEvent(QResizeEvent* event)
 
 void Trend::paintEvent(QPaintEvent*)
 {
-    if (!m_lockUpdate || m_lastPicture.size() != size()) {
-        if (m_lastPicture.size() != size())
+    // The chart is drawn anew only after a change; the ruler moves over the last picture.
+    const bool resized = m_lastPicture.size() != size();
+    if ((m_pictureStale && !m_lockUpdate) || resized) {
+        m_pictureStale = false;
+        if (resized)
             m_lastPicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_lastPicture.fill(m_backColor);
         QPainter p(&m_lastPicture);
@@ -606,13 +600,25 @@ Trend::Geometry Trend::geometryFor(const QRect& rect, const QFontMetrics& fm) co
         if (used)
             g.axes.push_back(a);
     }
-    g.strip = fm.horizontalAdvance(QStringLiteral("00000")) + fm.height() + fm.height() / 2;
-    const int leftStrips = g.axes.empty() ? 0 : 1;
-    const int rightStrips = g.axes.empty() ? 0 : static_cast<int>(g.axes.size()) - 1;
+    // Each scale is as wide as its longest label plus its title.
+    int leftWidth = 0;
+    int rightWidth = 0;
+    for (std::size_t i = 0; i < g.axes.size(); ++i) {
+        const AxisState& ax = m_axes[g.axes[i]];
+        const double step = niceStep((ax.visibleMax - ax.visibleMin) / 5);
+        int labels = fm.horizontalAdvance(QStringLiteral("000"));
+        if (std::isfinite(ax.visibleMin) && std::isfinite(ax.visibleMax) && std::fabs(ax.visibleMin) < 1e15
+            && std::fabs(ax.visibleMax) < 1e15)
+            labels = std::max({labels, fm.horizontalAdvance(valueText(ax.visibleMin, step)),
+                               fm.horizontalAdvance(valueText(ax.visibleMax, step))});
+        const int width = labels + fm.height() + fm.height() / 2;
+        g.strip[g.axes[i]] = width;
+        (i == 0 ? leftWidth : rightWidth) += width;
+    }
     const int pad = fm.height() / 2;
     const int bottomLines = m_timeAxisAsDate ? 3 : 2;
-    const int left = rect.left() + pad + leftStrips * g.strip;
-    const int right = rect.right() - pad - std::max(rightStrips * g.strip, fm.horizontalAdvance(QStringLiteral("00:00:00")) / 2);
+    const int left = rect.left() + pad + leftWidth;
+    const int right = rect.right() - pad - std::max(rightWidth, fm.horizontalAdvance(QStringLiteral("00:00:00")) / 2);
     const int top = rect.top() + fm.height();
     const int bottom = rect.bottom() - pad - bottomLines * fm.height();
     g.plot = QRect(QPoint(left, top), QPoint(right, bottom));
@@ -644,7 +650,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
     const bool timeOk = span > 0 && std::fabs(w0) < kMaxAbsDays * kMsPerDay && std::fabs(w1) < kMaxAbsDays * kMsPerDay;
     const double pxPerMs = timeOk ? plot.width() / span : 0;
     if (timeOk) {
-        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) * 1.5;
+        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) + fm.height();
         const double rawStep = labelPx / pxPerMs;
         const double stepMs = m_timeAxisAsDate ? static_cast<double>(niceTimeStep(rawStep))
                                                : niceStep(rawStep / kMsPerDay) * kMsPerDay;
@@ -676,13 +682,17 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
                          Qt::AlignCenter, m_timeAxisTitle);
 
     // Value axes: the first shown on the left with the grid, the others on the right.
+    int nextRight = plot.right();
     for (std::size_t i = 0; i < g.axes.size(); ++i) {
         const int a = g.axes[i];
+        const int strip = g.strip[a];
         const AxisState& ax = m_axes[a];
         const double vmin = ax.visibleMin;
         const double vmax = ax.visibleMax;
         const bool onLeft = i == 0;
-        const int stripLeft = onLeft ? plot.left() - g.strip : plot.right() + static_cast<int>(i - 1) * g.strip;
+        const int stripLeft = onLeft ? plot.left() - strip : nextRight;
+        if (!onLeft)
+            nextRight += strip;
         QPen axisPen(g.axisColor[a]);
         axisPen.setWidthF(dpiScale);
         if (std::isfinite(vmin) && std::isfinite(vmax) && vmax > vmin) {
@@ -709,7 +719,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
         painter.setPen(axisPen);
         if (!ax.title.isEmpty()) {
             painter.save();
-            const int tx = onLeft ? stripLeft + fm.ascent() : stripLeft + g.strip - fm.descent();
+            const int tx = onLeft ? stripLeft + fm.ascent() : stripLeft + strip - fm.descent();
             painter.translate(tx, plot.center().y());
             painter.rotate(-90);
             const int w = fm.horizontalAdvance(ax.title);
@@ -768,17 +778,25 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
         bounds[i] = s.lowerBound(static_cast<int64_t>(std::ceil(w0 + span * i / width)));
     bounds[width] = s.lowerBound(static_cast<int64_t>(std::floor(w0 + span)) + 1);
 
-    QPolygonF line;
-    line.reserve(4 * width + 2);
-    // The line from the last point before the window, cut at the window's left edge.
+    // Each column with points is one upright bar from its lowest to its highest value, stretched
+    // to meet the previous column's last value when that column holds points too; the line between
+    // columns further apart, and to the points just outside the window, is drawn as a line.
+    const int thick = std::max(1, static_cast<int>(std::lround(dpiScale > 1 ? 1.5 * dpiScale : 1)));
+    std::vector<QRectF> bars;
+    std::vector<QLineF> lines;
+    bars.reserve(static_cast<std::size_t>(width));
+    int prevColumn = -2;
+    QPointF prev;
     const std::size_t firstIn = bounds[0];
     if (firstIn > 0 && firstIn < s.size()) {
+        // The line from the last point before the window, cut at the window's left edge.
         const double x0 = xOf(s.timeAt(firstIn - 1));
         const double x1 = xOf(s.timeAt(firstIn));
         const double y0 = yOf(s.valueAt(firstIn - 1));
         const double y1 = yOf(s.valueAt(firstIn));
         const double edge = plot.left() - 1.0;
-        line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        prev = QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        prevColumn = -3;  // not next to column 0: joined by a line
     }
     for (int i = 0; i < width; ++i) {
         const std::size_t a = bounds[i];
@@ -786,34 +804,43 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
         if (a >= b)
             continue;
         const double x = plot.left() + i + 0.5;
-        line << QPointF(x, yOf(s.valueAt(a)));
+        const double yFirst = yOf(s.valueAt(a));
+        double lo = yFirst;
+        double hi = yFirst;
         if (b - a > 1) {
             const trendchart::MinMax m = s.minMax(a, b);
-            line << QPointF(x, yOf(m.min)) << QPointF(x, yOf(m.max)) << QPointF(x, yOf(s.valueAt(b - 1)));
+            lo = yOf(m.max);
+            hi = yOf(m.min);
         }
+        if (prevColumn == i - 1) {
+            lo = std::min(lo, prev.y());
+            hi = std::max(hi, prev.y());
+        } else if (prevColumn != -2) {
+            lines.emplace_back(prev, QPointF(x, yFirst));
+        }
+        bars.emplace_back(std::floor(x) - (thick - 1) / 2, std::floor(lo), thick, std::floor(hi) - std::floor(lo) + 1);
+        prev = QPointF(x, yOf(s.valueAt(b - 1)));
+        prevColumn = i;
     }
-    // On to the first point after the window, cut at its right edge.
     const std::size_t after = bounds[width];
     if (after > 0 && after < s.size()) {
+        // On to the first point after the window, cut at its right edge.
         const double x0 = xOf(s.timeAt(after - 1));
         const double x1 = xOf(s.timeAt(after));
         const double y0 = yOf(s.valueAt(after - 1));
         const double y1 = yOf(s.valueAt(after));
         const double edge = plot.right() + 1.0;
-        if (line.isEmpty())
-            line << QPointF(x0, y0);
-        line << QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        if (prevColumn == -2)
+            prev = QPointF(x0, y0);
+        lines.emplace_back(prev, QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1));
     }
-    QPen pen(CurveColor(c));
-    pen.setWidthF(dpiScale > 1 ? 1.5 * dpiScale : 0);
+    const QColor colour = CurveColor(c);
+    for (const QRectF& r : bars)
+        painter.fillRect(r, colour);
+    QPen pen(colour);
+    pen.setWidthF(dpiScale > 1 ? thick : 0);
     painter.setPen(pen);
-    if (line.size() == 1) {
-        painter.setBrush(CurveColor(c));
-        painter.drawEllipse(line.front(), 1.5 * dpiScale, 1.5 * dpiScale);
-        painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.drawPolyline(line);
-    }
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void Trend::drawRuler(QPainter& painter) const

@@ -13,7 +13,8 @@
 //
 // Errors are vb::VbError: 9 for a curve or axis number out of range, 321 for a trend file that
 // cannot be read (the description says why), 57 when a column cannot be written, 482 when the
-// chart cannot be drawn on a printer. Nothing is changed by a call that fails.
+// chart cannot be drawn on a printer, 6 for a time or value that does not fit. A call that fails
+// changes no points (a failed file read may have moved the file position).
 
 #include <QColor>
 #include <QImage>
@@ -59,9 +60,9 @@ public:
     bool LockUpdate() const { return m_lockUpdate; }
     void setLockUpdate(bool on);
 
-    // True: every curve is saved with the time column of curve 0 in front (WriteTimeColumn(0)
-    // once); the page uses it to choose the order of its column calls. The points of each curve
-    // keep their own times either way.
+    // True: the curves are meant to share the time column of curve 0, so a page saves that one
+    // time column in front of the value columns. The widget itself keeps each curve's own times
+    // either way (a value column carries them), so curves with gaps load back correctly.
     bool IdenticalXData() const { return m_identicalXData; }
     void setIdenticalXData(bool on) { m_identicalXData = on; }
 
@@ -85,8 +86,10 @@ public:
     QColor TrendBackColor() const { return m_trendBackColor; }
     void setTrendBackColor(const QColor& c);
 
-    // The row of curve buttons (each switches its curve on and off), the follow-mode buttons, and
-    // the value scales docked at the chart's sides. Off for printing.
+    // The row of curve buttons (each switches its curve on and off) and the follow-mode buttons;
+    // off for printing. DockingScales is kept for the caller only: the value scales here always
+    // sit at the chart's sides and cannot be undocked, so a chart without them would have no
+    // scales at all.
     bool CurveButtons() const { return m_curveButtons; }
     void setCurveButtons(bool on);
     bool FollowModeButtons() const { return m_followModeButtons; }
@@ -177,14 +180,15 @@ public:
 
     // --- Trend files -----------------------------------------------------------------------
 
-    // Reads the next column of the file, which must be a time column; returns its point count.
-    // Curves are not changed: the points come with the value columns.
+    // Reads on to the time column of curve c and returns its point count: 0 when the file holds
+    // none (at its end, or the next column is of a later curve, which is left in the file). The
+    // points come with the value columns; a value column met on the way replaces its curve's points.
     int32_t ReadTimeColumn(int c, QIODevice& file);
 
     // Reads value columns from the file position up to the one of curve c. Every column read
     // replaces the points of the curve whose number it carries; a column of a later curve is left
     // in the file for a later call. When the file holds no column of curve c (at its end, or the
-    // next column is of a later curve), curve c is emptied.
+    // next column is of a later curve), curve c is emptied. A read that fails changes no curve.
     void ReadValueColumn(int c, QIODevice& file);
 
     // Writes the time column of curve c, or the value column (with its times) of curve c.
@@ -247,12 +251,13 @@ private:
         QRect plot;               // the chart area
         std::vector<int> axes;    // value axes shown: the first on the left, the others on the right
         std::array<QColor, kAxisCount> axisColor;
-        int strip = 0;            // width of one value scale
+        std::array<int, kAxisCount> strip{};  // width of each value scale
     };
 
     Geometry geometryFor(const QRect& rect, const QFontMetrics& fm) const;
     void drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const;
     void drawRuler(QPainter& painter) const;
+    std::array<trendchart::TrendSeries*, kCurveCount> curveSet();
     void checkCurve(int c) const;
     void checkAxis(int a) const;
     void changed();
@@ -285,4 +290,5 @@ private:
     QToolButton* m_allButton = nullptr;
     int m_rulerX = -1;
     QImage m_lastPicture;
+    bool m_pictureStale = true;
 };
