@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -264,6 +263,7 @@ void Marvent::btnSet_Click()
                 SaveTrendSettings(false);
             } else {
                 // Back to the mode in force; this is no choice of the user's.
+                const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
                 m_optScaleValue[m_bRelativeTrendValues ? 1 : 0]->setChecked(true);
             }
         }
