@@ -81,7 +81,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(kRootPictureRole).toInt() > 0)
+        if (index.data(kRootPictureRole).toInt() > 0 || index.data(Marvent::PictureRightRole).toBool())
             option->decorationPosition = QStyleOptionViewItem::Right;
     }
 };
@@ -109,6 +109,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildParamControls();
     buildLabelControls();
     buildIdentificationPages();
+    buildMonitoringPages();
     buildCurvePage();
     buildIxoLsParamPage();
     buildTrendPage();
@@ -270,7 +271,7 @@ void Marvent::UserControl_Initialize()
         // The descriptor table first; the current and lamp controls of the live-data page next; then
         // every parameter control from the table.
         Init_ctlDefaultSettings();
-        pageRoutine("Init_ctlKyrStromSettings");
+        Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
         Init_LEDBarAkt();
         Init_LEDBarDiag();
         InitPelmora();
@@ -612,31 +613,8 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
-void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
-void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
-void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
-void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
-void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
-void Marvent::InitPageDiag() { pageRoutine("InitPageDiag"); }
-void Marvent::InitMainDiag() { pageRoutine("InitMainDiag"); }
-void Marvent::InitDiagHook() { pageRoutine("InitDiagHook"); }
-void Marvent::SetDiagHook() { pageRoutine("SetDiagHook"); }
-bool Marvent::HasDiagnoseData() { return false; }
-
-// Reading the diagnosis store is not built yet: with no fetch running the breaker is kept in
-// Datamode page 0 and the host's commands are re-enabled.
-void Marvent::FetchDiag()
-{
-    pageRoutine("FetchDiag");
-    if (m_bFetchRunning)
-        return;
-    m_bFetchDone = false;
-    emit PageSelect(Datamode, 0);
-    emit ParamUpdate();
-}
 
 void Marvent::SetFocus()
 {
