@@ -72,6 +72,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"ProtocolFile", {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
                           19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
                           37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52}},
+        // Main control, trend page: captions, tooltips, axis titles, questions, printout.
+        {"KyrIxoControl",
+         {183, 604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619, 621, 622, 623,
+          624, 625, 626, 637, 639, 640, 643, 645, 646, 647, 661}},
     };
     return table;
 }
