@@ -1,0 +1,59 @@
+#pragma once
+
+// The current and trip simulator panel: shows a StromDemoCore and hands the user's input to it.
+// The simulation window sets pDataLayer and obKyrResText, calls InitData whenever the simulated
+// device changes and ChangeLanguage once shown and on every language change.
+
+#include <QWidget>
+
+class CDataLayer;
+class ITextLookup;
+class StromDemoCore;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+class StromDemoControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit StromDemoControl(QWidget* parent = nullptr);
+    ~StromDemoControl() override;
+
+    CDataLayer* pDataLayer() const;
+    void setPDataLayer(CDataLayer* layer);
+    ITextLookup* obKyrResText() const;
+    void setObKyrResText(ITextLookup* texts);
+    void InitData();
+    void ChangeLanguage();
+
+    StromDemoCore& core() { return *m_core; }
+
+private:
+    void showView();
+    void setCaptions();
+    void Initialize_Tooltip();
+
+    StromDemoCore* m_core;
+    QGroupBox* m_frKyrON;
+    QGroupBox* m_frKyrTrip;
+    QLabel* m_lblZustandON;
+    QLabel* m_lblZustandTrip;
+    QPushButton* m_btnReset;
+    QGroupBox* m_frKurzschluss;
+    QLabel* m_lblKurzschl;
+    QPushButton* m_btnKurzschl;
+    QLabel* m_lblVerzKurzschl;
+    QPushButton* m_btnVerzKurzschl;
+    QGroupBox* m_frSelectionI;
+    QCheckBox* m_chkUnsymm;
+    QCheckBox* m_chkIdn;
+    QGroupBox* m_frStromsimul;
+    QLabel* m_lblIeffrel;
+    QProgressBar* m_pbStromanzeige;
+    QSlider* m_slChangeCurrent;
+    QLabel* m_lblStromwert;
+    QLabel* m_imgI1Over;
+};
