@@ -51,6 +51,7 @@ private:
 class DemoLayer : public CDataLayer {
 public:
     float demoCurrent(int phase) const { return m_DemoStroeme[phase - 1]; }
+    void setReportedMode(Betriebsart mode) { m_reportedMode = mode; }
 };
 
 class Texts : public ITextLookup {
