@@ -47,6 +47,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           27, 28, 29, 30, 31, 32, 33, 34, 79, 80, 81, 82, 83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93, 94,
           95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118}},
         {"ProtocolFile", {48}},
+        // Simulation panels: the current and trip simulator's captions and tooltips.
+        {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
     };
     return table;
 }
