@@ -128,7 +128,8 @@ Kyr34DemoControl::Controls Kyr34DemoControl::makeControls(QWidget* parent, Setti
 void Kyr34DemoControl::buildStandardLayout()
 {
     m_picStatus[0] = make<QLabel>(this, indexed("PicStatus", 0), tw(240, 1200, 300, 300));
-    auto* lampCaption = make<QLabel>(this, QStringLiteral("lblLamp_0"), tw(60, 1530, 900, 255));
+    auto* lampCaption = make<QLabel>(this, QStringLiteral("lblLamp_0"), tw(0, 1530, 1200, 480));
+    lampCaption->setWordWrap(true);
     lampCaption->setText(QStringLiteral("70% Ir/100% Ir"));
     lampCaption->setAlignment(Qt::AlignCenter);
     m_lblNennstrom[0] = make<QLabel>(this, indexed("lblNennstrom", 0), tw(60, 60, 1200, 255));
@@ -136,7 +137,7 @@ void Kyr34DemoControl::buildStandardLayout()
     m_lblKyrType[0] = make<QLabel>(this, indexed("lblKyrType", 0), tw(60, 600, 1200, 255));
 
     const int columns[4] = {1560, 3060, 4560, 6060};
-    const int rows[2] = {420, 1800};
+    const int rows[2] = {330, 1620};
     makeControls(this, Ir, 0, columns[0], rows[0], 615, QStringLiteral("Ir/nxIn"));
     makeControls(this, Tr, 0, columns[0], rows[1], 615, QStringLiteral("tr/s(6xIr)"));
     makeControls(this, Isd, 0, columns[1], rows[0], 615, QStringLiteral("Isd/nxIr"));
@@ -145,7 +146,7 @@ void Kyr34DemoControl::buildStandardLayout()
     makeControls(this, Idn, 0, columns[3], rows[0], 615, QStringLiteral("Ig/nxIn"));
     makeControls(this, Tvdn, 0, columns[3], rows[1], 615, QStringLiteral("tg/ms"));
 
-    auto* isdMax = make<QLabel>(this, QStringLiteral("lblIsdmax"), tw(2400, 2640, 2000, 255));
+    auto* isdMax = make<QLabel>(this, QStringLiteral("lblIsdmax"), tw(2400, 2520, 2000, 240));
     isdMax->setText(QStringLiteral("Isdmax=6xIr"));
     isdMax->setAlignment(Qt::AlignCenter);
 

@@ -77,12 +77,12 @@ StromDemoControl::StromDemoControl(QWidget* parent) : QWidget(parent), m_core(ne
     heading->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
     m_lblIeffrel = make<QLabel>(m_frStromsimul, "lblIeffrel", tw(120, 600, 1215, 285));
     m_lblIeffrel->setAlignment(Qt::AlignCenter);
-    m_pbStromanzeige = make<QProgressBar>(m_frStromsimul, "pbStromanzeige", tw(240, 960, 375, 3000));
+    m_pbStromanzeige = make<QProgressBar>(m_frStromsimul, "pbStromanzeige", tw(420, 960, 375, 3000));
     m_pbStromanzeige->setOrientation(Qt::Vertical);
     m_pbStromanzeige->setTextVisible(false);
     m_pbStromanzeige->setRange(static_cast<int>(StromDemoCore::BarMinimum * kBarScale),
                                static_cast<int>(StromDemoCore::BarMaximum * kBarScale));
-    m_slChangeCurrent = make<QSlider>(m_frStromsimul, "slChangeCurrent", tw(780, 960, 435, 3000));
+    m_slChangeCurrent = make<QSlider>(m_frStromsimul, "slChangeCurrent", tw(900, 960, 435, 3000));
     m_slChangeCurrent->setOrientation(Qt::Vertical);
     m_slChangeCurrent->setRange(0, StromDemoCore::SliderMax);
     // The slider's top end is the largest current: position = maximum - current.
@@ -92,7 +92,7 @@ StromDemoControl::StromDemoControl(QWidget* parent) : QWidget(parent), m_core(ne
     m_lblStromwert = make<QLabel>(m_frStromsimul, "lblStromwert", tw(120, 4050, 1215, 315));
     m_lblStromwert->setAlignment(Qt::AlignCenter);
     m_lblStromwert->setFrameShape(QFrame::Box);
-    m_imgI1Over = make<QLabel>(m_frStromsimul, "ImgI1Over", tw(240, 600, 375, 330));
+    m_imgI1Over = make<QLabel>(m_frStromsimul, "ImgI1Over", tw(90, 960, 300, 330));
     m_imgI1Over->setText(QStringLiteral("\u25B2"));
     m_imgI1Over->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
 
