@@ -39,7 +39,18 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           126, 127, 128, 129, 130, 131, 132, 133, 202, 244, 274, 330, 331, 332, 333, 334, 335,
           336, 337, 338, 339, 340, 350, 351, 352, 353, 354, 360, 361, 362, 363, 364, 365, 366,
           367, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 420, 421, 422, 423,
-          424, 430, 471, 472, 597, 598}},
+          424, 430, 471, 472, 597, 598,
+          // Trip-curve page, Ixo page of breaker parameters, lamp tooltips, identification.
+          13, 18, 36, 37, 38, 102, 103, 104, 105, 106, 107, 114, 201, 205, 206, 380, 381, 382, 383, 384,
+          385, 386, 387, 388, 389, 390, 417, 599, 600, 602, 603, 612, 620, 639, 641}},
+        // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
+        {"Rahmen", {61}},
+        {"Druckvorlage", {58, 59}},
+        // Main control: live-data, currents, diagnosis overview and record pages.
+        {"KyrIxoControl",
+         {21, 22, 27, 28, 29, 30, 31, 32, 40, 42, 43, 44, 45, 46, 92, 93, 94, 95, 250, 251, 252, 253, 254,
+          403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 560, 562, 564, 566, 568, 570,
+          571, 572, 573, 574, 579, 580, 581, 582, 583, 584, 585, 586}},
         // Logging panels: captions, tooltips, take-over messages; the log's word for a clear flag
         // enters their size estimate.
         {"ProtocolControl",
