@@ -1,6 +1,9 @@
 #include "simulation_panels/stromdemocontrol.h"
 
+#include "param_controls/tooltipclass.h"
+#include "platform/messageservice.h"
 #include "platform/twips.h"
+#include "platform/vb.h"
 #include "simulation_panels/simulation_panelslog.h"
 #include "simulation_panels/stromdemocore.h"
 
@@ -148,14 +151,31 @@ void StromDemoControl::setCaptions()
 
 void StromDemoControl::Initialize_Tooltip()
 {
-    const StromDemoCore& c = *m_core;
-    m_frKyrON->setToolTip(c.GetDemoText(11));
-    m_frKyrTrip->setToolTip(c.GetDemoText(12));
-    m_btnKurzschl->setToolTip(c.GetDemoText(13));
-    m_btnVerzKurzschl->setToolTip(c.GetDemoText(14));
-    m_slChangeCurrent->setToolTip(c.GetDemoText(15));
-    m_chkUnsymm->setToolTip(c.GetDemoText(16));
-    m_chkIdn->setToolTip(c.GetDemoText(17));
+    int line = 0;
+    try {
+        const StromDemoCore& c = *m_core;
+        line = 1001;
+        auto tips = std::make_unique<pelmora::ToolTipClass>();
+        line = 1002;
+        tips->Create(window());
+        line = 1003;
+        tips->SetInitialDelay(200);
+        line = 1004;
+        tips->SetAutoPopDelay(10000);
+        line = 1005;
+        tips->SetReshowDelay(500);
+        line = 1006;
+        const std::pair<QWidget*, int> tools[] = {
+            {m_frKyrON, 11}, {m_frKyrTrip, 12}, {m_btnKurzschl, 13}, {m_btnVerzKurzschl, 14},
+            {m_slChangeCurrent, 15}, {m_chkUnsymm, 16}, {m_chkIdn, 17},
+        };
+        for (const auto& [tool, n] : tools)
+            tips->AddTool(tool, c.GetDemoText(n));
+        m_obToolTip = std::move(tips);
+    } catch (const vb::VbError& e) {
+        qCWarning(lcSimulationPanels) << "Initialize_Tooltip error" << e.number() << e.description();
+        MessageService::instance().showError(QStringLiteral("Initialize_Tooltip"), e.number(), e.description(), line);
+    }
 }
 
 void StromDemoControl::showView()

@@ -5,6 +5,11 @@
 // device changes and ChangeLanguage once shown and on every language change.
 
 #include <QWidget>
+#include <memory>
+
+namespace pelmora {
+class ToolTipClass;
+}
 
 class CDataLayer;
 class ITextLookup;
@@ -30,6 +35,8 @@ public:
     void ChangeLanguage();
 
     StromDemoCore& core() { return *m_core; }
+    // The panel's tooltips; none until the first ChangeLanguage.
+    const pelmora::ToolTipClass* toolTips() const { return m_obToolTip.get(); }
 
 private:
     void showView();
@@ -37,6 +44,7 @@ private:
     void Initialize_Tooltip();
 
     StromDemoCore* m_core;
+    std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
     QGroupBox* m_frKyrON;
     QGroupBox* m_frKyrTrip;
     QLabel* m_lblZustandON;

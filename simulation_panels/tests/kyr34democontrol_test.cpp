@@ -267,8 +267,9 @@ TEST(Kyr34DemoControl, StatusLampFollowsTheAlarms)
         p.open();  // InitData updates the lamp without an event
         EXPECT_EQ(p.panel.ledOn(), c.steady);
         EXPECT_EQ(p.panel.blinkTimer().isActive(), c.blink != 0);
-        if (c.blink)
+        if (c.blink) {
             EXPECT_EQ(p.panel.blinkTimer().interval(), c.blink);
+        }
     }
 }
 

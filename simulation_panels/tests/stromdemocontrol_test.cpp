@@ -1,3 +1,4 @@
+#include "param_controls/tooltipclass.h"
 #include "simulation_panels/stromdemocontrol.h"
 #include "simulation_panels/stromdemocore.h"
 #include "simulationfixture.h"
@@ -36,7 +37,7 @@ TEST(StromDemoControl, CaptionsAndTooltipsComeWithChangeLanguage)
 {
     Window w;
     EXPECT_EQ(w.find<QGroupBox>("frKurzschluss")->title(), QStringLiteral("?"));
-    EXPECT_TRUE(w.find<QPushButton>("btnKurzschl")->toolTip().isEmpty());
+    EXPECT_EQ(w.control.toolTips(), nullptr);
     w.control.ChangeLanguage();
     const std::pair<const char*, int> captions[] = {{"lblZustandON", 2}, {"lblZustandTrip", 3}, {"lbl_Kurzschl", 5}, {"lbl_verzKurzschl", 6}};
     for (const auto& [name, n] : captions)
@@ -44,9 +45,14 @@ TEST(StromDemoControl, CaptionsAndTooltipsComeWithChangeLanguage)
     EXPECT_EQ(w.find<QGroupBox>("frKyrTrip")->title(), QStringLiteral("DemoControl 1"));
     EXPECT_EQ(w.find<QGroupBox>("frSelectionI")->title(), QStringLiteral("DemoControl 8"));
     EXPECT_EQ(w.find<QCheckBox>("chkIdn")->text(), QStringLiteral("DemoControl 10"));
-    EXPECT_EQ(w.find<QPushButton>("btnverzKurzschl")->toolTip(), QStringLiteral("DemoControl 14"));
-    EXPECT_EQ(w.find<QSlider>("slChangeCurrent")->toolTip(), QStringLiteral("DemoControl 15"));
-    EXPECT_EQ(w.find<QCheckBox>("chkIdn")->toolTip(), QStringLiteral("DemoControl 17"));
+    const pelmora::ToolTipClass* tips = w.control.toolTips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->toolCount(), 7);
+    EXPECT_EQ(tips->initialDelay(), 200);
+    EXPECT_EQ(tips->autoPopDelay(), 10000);
+    EXPECT_EQ(tips->toolText(w.find<QPushButton>("btnverzKurzschl")), QStringLiteral("DemoControl 14"));
+    EXPECT_EQ(tips->toolText(w.find<QSlider>("slChangeCurrent")), QStringLiteral("DemoControl 15"));
+    EXPECT_EQ(tips->toolText(w.find<QCheckBox>("chkIdn")), QStringLiteral("DemoControl 17"));
 }
 
 TEST(StromDemoControl, UserDrivesTheSimulatorThroughThePanel)

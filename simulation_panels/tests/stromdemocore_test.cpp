@@ -66,8 +66,9 @@ TEST(StromDemoCore, BandsSetStatePhaseTextsAndTripDelay)
         EXPECT_EQ(sim.core.GetState(), c.state);
         EXPECT_EQ(sim.phases(), (QStringList{c.text, c.text, c.text, "0"}));
         EXPECT_EQ(sim.core.tripTimerRunning(), c.timer);
-        if (c.timer)
+        if (c.timer) {
             EXPECT_EQ(sim.core.tripTimerInterval(), c.interval);
+        }
         for (int phase = 1; phase <= 3; ++phase)
             EXPECT_FLOAT_EQ(sim.layer.demoCurrent(phase), c.percent);
         EXPECT_TRUE(sim.layer.SimulationsDatenGeaendert());
