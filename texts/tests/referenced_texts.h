@@ -32,6 +32,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
         // Log writers: the message of a log stopped by a failed write.
         {"ProtocolFile", {60}},
+        // Ixo link and row maps: port and delete messages, verification names.
+        {"DataLayerIxo", {1, 2, 25, 26, 27, 36, 37, 40, 41, 42, 43, 44, 45, 50}},
+        {"Druckvorlage", {9, 12}},
+        {"KyrIxoControl", {70, 82, 83, 84, 180, 181, 182, 183, 184, 185, 186, 187, 193, 236, 239, 280, 605}},
         // Main control: titles, page captions, context menu, messages, parameter tooltips.
         {"KyrIxoControl",
          {1, 16, 17, 19, 20, 33, 35, 39, 41, 48, 49, 50, 51, 52, 53, 56, 57,
@@ -58,6 +62,14 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           27, 28, 29, 30, 31, 32, 33, 34, 79, 80, 81, 82, 83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93, 94,
           95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118}},
         {"ProtocolFile", {48}},
+        // Device window: captions, link states, database check, log windows and log columns.
+        {"Filename", {17}},
+        {"Rahmen", {60, 61, 62, 63, 64, 65, 71, 73, 74, 101, 102, 103, 104, 214, 215, 216, 310, 320, 321, 327, 328,
+                    329, 330, 331, 332, 333, 390}},
+        {"KyrIxoControl", {9, 13}},
+        {"ProtocolFile", {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                          19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                          37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52}},
         // Simulation panels: the current and trip simulator's captions and tooltips.
         {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
     };
