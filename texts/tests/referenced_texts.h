@@ -76,6 +76,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"KyrIxoControl",
          {183, 604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619, 621, 622, 623,
           624, 625, 626, 637, 639, 640, 643, 645, 646, 647, 661}},
+        // Simulation panels: the current and trip simulator's captions and tooltips.
+        {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
     };
     return table;
 }
