@@ -44,6 +44,9 @@ public:
     // download (firmware version bands).
     virtual void StartTimer1() = 0;
     virtual void StartTimer2() = 0;
+    // Whether the earth-fault module box of the type-selection page is checked (the chosen
+    // breaker has the earth-fault module).
+    virtual bool MitIdnModul() const = 0;
     // Appends a text to the download monitor list; "" empties it.
     virtual void TextToMonitor(const QString& strText) = 0;
     // Reads the input and output texts the motor function does not fix from the data layer.

@@ -31,6 +31,8 @@ public:
     void Set_IxoLsParam(int i, uint8_t value) override;
     void StartTimer1() override;
     void StartTimer2() override;
+    bool MitIdnModul() const override { return m_bMitIdnModul; }
+    void setMitIdnModul(bool on) { m_bMitIdnModul = on; }
     void TextToMonitor(const QString& strText) override;
     void Update_InputsOutputs() override;
 
@@ -46,4 +48,5 @@ private:
     QTimer m_timer1;
     QTimer m_timer2;
     QStringList m_monitor;
+    bool m_bMitIdnModul = false;
 };

@@ -108,6 +108,8 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildParamControls();
     buildLabelControls();
     buildIdentificationPages();
+    buildCurvePage();
+    buildIxoLsParamPage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -267,8 +269,8 @@ void Marvent::UserControl_Initialize()
         // every parameter control from the table.
         Init_ctlDefaultSettings();
         pageRoutine("Init_ctlKyrStromSettings");
-        pageRoutine("Init_LEDBarAkt");
-        pageRoutine("Init_LEDBarDiag");
+        Init_LEDBarAkt();
+        Init_LEDBarDiag();
         InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
@@ -291,7 +293,7 @@ void Marvent::UserControl_Show()
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
         InitPageParam();
-        pageRoutine("InitPageIxoLSParam");
+        InitPageIxoLSParam();
         HeadLineText();
         pageRoutine("InitPageTrends");
         m_bFirstShow = false;
@@ -608,17 +610,13 @@ void Marvent::pageRoutine(const char* name)
 }
 
 void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
-void Marvent::UpdatePageKennlinie() { pageRoutine("UpdatePageKennlinie"); }
 void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
 void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
-void Marvent::UpdatePageIxoLsParam() { pageRoutine("UpdatePageIxoLsParam"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
-void Marvent::CheckIxoLabelsParam() { pageRoutine("CheckIxoLabelsParam"); }
 void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
 void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
 void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
-void Marvent::InitPageKennlinie() { pageRoutine("InitPageKennlinie"); }
 void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
 void Marvent::InitPageDiag() { pageRoutine("InitPageDiag"); }

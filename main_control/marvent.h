@@ -38,6 +38,9 @@ class KyrStromControl;
 class KyrStromValControl;
 class LEDBar4Control;
 class IDeviceLookup;
+class VKennlinien;
+class QComboBox;
+class QPrinter;
 class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
@@ -412,4 +415,50 @@ private:
 
     std::unique_ptr<IIxoPages> m_ixoPages;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
+
+    // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
+    friend struct MarventCurvePeer;
+    friend struct MarventIxoParamPeer;
+    void buildCurvePage();
+    void buildIxoLsParamPage();
+    void Init_LEDBarAkt();
+    void Init_LEDBarDiag();
+    // Hands one parameter set with its legend to the trip-curve control and redraws.
+    void UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
+                         double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz, const QString& heading,
+                         bool i2tAvailable);
+    void updateKennlinieEmpty(const QString& heading);
+    void updatePageKennlinieBreaker();
+    void updatePageKennlinieIxo(int& line);
+    void Set_KennlinieParamState();
+    // The setting in A (current rows) or as given (times); -1 where the setting is not drawable.
+    double CurrentVal(float value, const QString& name, int16_t index);
+    double IxoParamVal(const QString& typeKey, const QString& name, int16_t index);
+    QString kennlinieHeading(const QString& plantId) const;
+    void setExportPanelEnabled(bool on);
+    void btnPrintKennl_Click();
+    void Change_IxoParamsAbs(int16_t i);
+    void Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName);
+    void SetParamVisStateIxo(int16_t i, int32_t State);
+    void Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName);
+    void SetParamLabelsIxo();
+    void InitPageIxoLSParam();
+    void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
+    void ctlIxoLSI2T_OnParamChanged(int16_t iValue);
+
+    VKennlinien* m_Kennlinien1 = nullptr;
+    QGroupBox* m_frParameter = nullptr;
+    QGroupBox* m_frmExport = nullptr;
+    QPushButton* m_btnPrintKennl = nullptr;
+    QPushButton* m_btnExcelExport = nullptr;
+    QComboBox* m_comExcelSpalte = nullptr;
+    bool m_bExportEnabled = false;
+    int m_iExportInits = 0;  // how often the export values were handed over complete (init)
+    QString m_strKennlTyp;
+    double m_dKennlMaxIi = 0;
+    // Legend flags of the type in m_strKennlTyp: Ir, Isd, Tr, Tsd have a fixed value.
+    std::array<bool, 4> m_bKennlLegend{};
+    bool m_bInChangeAbs = false;
+    // Shows the printer dialog; false when the user cancels. Tests replace it.
+    std::function<bool(QPrinter&)> m_showPrinterDialog;
 };

@@ -13,6 +13,7 @@
 #include "trip_curves/chartscale.h"
 #include "trip_curves/tripmodel.h"
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -87,6 +88,14 @@ public:
     void MyPrint();
     // Prints the chart on one landscape page of p1, which must be a printer (error 13 otherwise).
     void MyPrint2(QPaintDevice* p1);
+
+    // What slot nr holds (enable as the control keeps it); nr outside 0 … 10: error 9.
+    bool slotEnabled(int16_t nr) const { checkSlot(nr); return m_slots[nr].enable; }
+    QString slotName(int16_t nr) const { checkSlot(nr); return m_slots[nr].name; }
+    QColor slotRgb(int16_t nr) const { checkSlot(nr); return QColor(m_slots[nr].r, m_slots[nr].g, m_slots[nr].b); }
+    const kennlinien::TripSettings& slotSettings(int16_t nr) const { checkSlot(nr); return m_slots[nr].trip; }
+    double slotInenn(int16_t nr) const { checkSlot(nr); return m_slots[nr].inenn; }
+    const std::array<QString, kLegendStrings>& slotLegend(int16_t nr) const { checkSlot(nr); return m_slots[nr].text; }
 
     // Plot size of the last drawing, in twips.
     int32_t plotWidth() const { return m_scale.plotWidth(); }

@@ -118,3 +118,62 @@ TEST_F(MainControlTexts, ApplicationRangeOptionsCarryTheirModelCode)
 }
 
 } // namespace
+
+namespace {
+
+// A type whose Tr list starts with the position without bimetal.
+class TrLookup : public testsupport::NullDeviceLookup {
+public:
+    QString GetType(const QString&, const QString& name) override { return name == QLatin1String("Tr") ? QStringLiteral("x") : QString(); }
+    QString GetMin(const QString&, const QString& name) override { return name == QLatin1String("Tr") ? QStringLiteral("0") : QString(); }
+    QString GetMax(const QString&, const QString& name) override { return name == QLatin1String("Tr") ? QStringLiteral("3") : QString(); }
+    QString GetValue(const QString&, const QString& name, const QString& index) override
+    {
+        if (name != QLatin1String("Tr"))
+            return QString();
+        return index == QLatin1String("0") ? QStringLiteral("o.Bi.") : QString::number(1 << index.toInt());
+    }
+};
+
+TEST_F(MainControlTexts, ALanguageChangeRetextsTheTrScaleAndTheTrValues)
+{
+    TrLookup lookup;
+    FakeDataLayer layer;
+    layer.setobKyrInfo(&lookup);
+    DeviceDataType d;
+    d.strBaugruppe = QStringLiteral("QJ3-250");
+    d.iGeraetetyp = 1;
+    layer.setDeviceData(d);
+    LS_DataType data;  // with data the trip-curve refresh at the end of the change keeps its rows
+    data.DatenVorhanden = true;
+    layer.setAktDaten(data);
+    control.setpDataLayer(&layer);
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    auto scaleLabel = [&](int j) {
+        return control.findChild<QWidget*>(QStringLiteral("ctlKyrParam_6"))->findChild<QLabel*>(QStringLiteral("lblScale_%1").arg(j))->text();
+    };
+    auto value = [&](int row) {
+        return control.findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row))->findChild<QLineEdit*>(QStringLiteral("txtParamVal"))->text();
+    };
+    struct Case {
+        const char* prefix;
+        int16_t tr;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"E", 0, "E112"}, Case{"D", 0, "D112"}, Case{"D", 4, "4"}}) {
+        SCOPED_TRACE(c.prefix + std::to_string(c.tr));
+        texts.prefix = QLatin1String(c.prefix);
+        ParameterValType v;
+        v.Tr = c.tr;
+        layer.setAktParamVal(v);
+        control.ChangeLanguage(1);
+        EXPECT_EQ(scaleLabel(0), QLatin1String(c.prefix) + QStringLiteral("112"));
+        EXPECT_EQ(scaleLabel(1), QStringLiteral("2"));
+        EXPECT_EQ(value(6), QLatin1String(c.shown));
+        EXPECT_EQ(value(22), QLatin1String(c.shown));
+    }
+    control.setpDataLayer(nullptr);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+} // namespace

@@ -45,7 +45,20 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           126, 127, 128, 129, 130, 131, 132, 133, 202, 244, 274, 330, 331, 332, 333, 334, 335,
           336, 337, 338, 339, 340, 350, 351, 352, 353, 354, 360, 361, 362, 363, 364, 365, 366,
           367, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 420, 421, 422, 423,
-          424, 430, 471, 472, 597, 598}},
+          424, 430, 471, 472, 597, 598,
+          // Trip-curve page, Ixo page of breaker parameters, lamp tooltips, identification.
+          13, 18, 36, 37, 38, 102, 103, 104, 105, 106, 107, 114, 201, 205, 206, 380, 381, 382, 383, 384,
+          385, 386, 387, 388, 389, 390, 417, 599, 600, 602, 603, 612, 620, 639, 641}},
+        // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
+        {"Rahmen", {61}},
+        {"Druckvorlage", {58, 59}},
+        // Logging panels: captions, tooltips, take-over messages; the log's word for a clear flag
+        // enters their size estimate.
+        {"ProtocolControl",
+         {1,  2,  3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,  16,  17,  18,  19,  20,  21,  22,  23,  24,  25, 26,
+          27, 28, 29, 30, 31, 32, 33, 34, 79, 80, 81, 82, 83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93, 94,
+          95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118}},
+        {"ProtocolFile", {48}},
     };
     return table;
 }

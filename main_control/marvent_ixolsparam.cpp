@@ -1,0 +1,332 @@
+// The Ixo page of breaker parameters: seven sliders and the I2t box edit the breaker settings the
+// Ixo device keeps (the control's record m_IxoParam). A slider position is an index into the
+// value list of the chosen breaker type; the top position means "not defined". Under each slider
+// the absolute value of its index. The chosen type decides which sliders exist and which are
+// locked; without a chosen type every slider is free and shows bare indices.
+
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "main_control/controltexts.h"
+#include "main_control/marvent.h"
+#include "param_controls/ixoircontrol.h"
+#include "param_controls/ixoparamcontrol.h"
+#include "param_controls/kyri2tcontrol.h"
+#include "param_controls/kyrparamvalcontrol.h"
+#include "platform/messageservice.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScopedValueRollback>
+
+namespace {
+
+constexpr int kFrameParamPage = 4;
+constexpr int kFrameIxoLsParam = 14;
+
+// The "not defined" index of a row's setting byte.
+int notDefined(int row)
+{
+    return row == 3 ? 15 : 9;
+}
+
+} // namespace
+
+void Marvent::buildIxoLsParamPage()
+{
+    connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
+            [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(3, slideIndex); });
+    for (int r : {0, 1, 2, 4, 5, 6})
+        connect(m_ctlIxoLSParam[r], &IxoSliderControl::OnParamChanged, this,
+                [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(r), slideIndex); });
+    connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
+
+    // Legends in the free place under the I2t box of both parameter pages.
+    auto legend = [&](int frame, int index, int y, int h, int caption) {
+        auto* l = new QLabel(m_frames[frame]);
+        l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
+        l->setGeometry(370, y, 112, h);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        bindTexts(l, caption, 0);
+        return l;
+    };
+    legend(kFrameParamPage, 0, 84, 80, 18);
+    legend(kFrameParamPage, 1, 168, 80, 206);
+    legend(kFrameIxoLsParam, 3, 84, 64, 205);
+    legend(kFrameIxoLsParam, 4, 152, 64, 206);
+    QLabel* bar = legend(kFrameIxoLsParam, 2, 220, 36, 201);
+    bar->setGeometry(386, 220, 96, 36);
+    auto* greenBar = new QFrame(m_frames[kFrameIxoLsParam]);
+    greenBar->setObjectName(QStringLiteral("shpLegBar"));
+    greenBar->setGeometry(370, 222, 8, 14);
+    greenBar->setStyleSheet(QStringLiteral("background: rgb(0, 255, 0);"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+void Marvent::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex)
+{
+    guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
+        m_ixoPages->Set_IxoLsParam(Index, uint8_t(SlideIndex));
+        Change_IxoParamsAbs(Index);
+    });
+}
+
+void Marvent::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
+{
+    // Bit 0 of ParamByte is the I2t switch; the other bits (asymmetry and the rest) are not this
+    // box's. Only a checked box (1) switches I2t on; cleared (0) and grey (2) leave it off.
+    if (iValue == 1)
+        m_IxoParam.ParamByte = uint8_t(m_IxoParam.ParamByte | 0x01);
+    else
+        m_IxoParam.ParamByte = uint8_t(m_IxoParam.ParamByte & ~0x01);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Absolute values
+
+void Marvent::Change_IxoParamsAbs(int16_t i)
+{
+    // A call that arrives while one runs (a slider moved during the error box's nested event
+    // loop) returns at once. Released however the call ends, so a failed call blocks nothing.
+    if (m_bInChangeAbs)
+        return;
+    const QScopedValueRollback inChange(m_bInChangeAbs, true);
+    guarded(
+        QStringLiteral("Change_IxoParamsAbs"),
+        [&] {
+            if (i < 0 || i >= ParamRows)
+                throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+            IxoSliderControl* slider = i == 3 ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
+            const int notDef = notDefined(i);
+            const int v = m_ixoPages->Get_IxoLsParam(i);
+            const double in = double(m_iSelectedTypeIn);
+            if (!m_bTypeSelected) {
+                slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
+                return;
+            }
+            IDeviceLookup& db = kyrInfo();
+            const QString& type = m_strSelectedType;
+            const int irIdx = m_ixoPages->Get_IxoLsParam(3);
+            const QString irVal = db.GetValue(type, QStringLiteral("Ir"), QString::number(irIdx));
+            const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
+            // The text of a current against its reference: absolute where the reference is known.
+            auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
+                if (val == QLatin1String("undef") || m_iSelectedTypeIn <= 0)
+                    return controltexts::GetText(202);
+                if (dep == QLatin1String("In"))
+                    return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
+                if (dep == QLatin1String("Ir")) {
+                    if (irDefined)
+                        return vb::CStr(vb::Val(val) * vb::Val(irVal) * in) + QStringLiteral(" ") + unit;
+                    return vb::CStr(vb::Val(val)) + QStringLiteral(" x ") + dep;
+                }
+                // A reference the page does not know gives no absolute value.
+                return controltexts::GetText(202);
+            };
+
+            QString text;
+            if (v >= notDef || m_iSelectedTypeIn <= 0) {
+                text = controltexts::GetText(202);
+            } else {
+                const QString name = m_ParamDesc[i].ParamName;
+                const QString dep = db.GetDepends(type, name);
+                const QString unit = db.GetUnit(type, name);
+                const QString val = db.GetValue(type, name, QString::number(v));
+                if (val == QLatin1String("undef"))
+                    text = controltexts::GetText(202);
+                else if (i >= 4)
+                    text = val == QLatin1String("o.Bi.") ? controltexts::GetText(112) : val + QStringLiteral(" ") + unit;
+                else
+                    text = currentText(val, dep, unit);
+            }
+            slider->Set_ParamAbsValue(text);
+
+            // A new Ir moves the currents that refer to it.
+            if (i == 3) {
+                for (int k = 0; k < 3; ++k) {
+                    const QString nameK = m_ParamDesc[k].ParamName;
+                    const QString depK = db.GetDepends(type, nameK);
+                    const int vk = m_ixoPages->Get_IxoLsParam(k);
+                    if (depK != QLatin1String("Ir") || vk >= 9)
+                        continue;
+                    const QString valK = db.GetValue(type, nameK, QString::number(vk));
+                    m_ctlIxoLSParam[k]->Set_ParamAbsValue(currentText(valK, depK, db.GetUnit(type, nameK)));
+                }
+            }
+        },
+        0);
+}
+
+void Marvent::UpdatePageIxoLsParam()
+{
+    trace(QStringLiteral("UpdatePageIxoLsParam()-Methode"));
+    if (!m_obDataLayer)
+        return;
+    guarded(
+        QStringLiteral("UpdatePageIxoLsParam"),
+        [&] {
+            for (int16_t i = 0; i < ParamRows; ++i)
+                Change_IxoParamsAbs(i);
+        },
+        0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visibility, locking and labels from the chosen type
+
+void Marvent::CheckIxoLabelsParam()
+{
+    trace(QStringLiteral("CheckIxoLabelsParam()-Methode"));
+    if (!m_obDataLayer)
+        return;
+    guarded(
+        QStringLiteral("CheckIxoLabelsParam"),
+        [&] {
+            SetIxoSliderScaleLabels();
+            SetParamLabelsIxo();
+            for (int16_t i = 0; i < ParamRows; ++i) {
+                const ParamDescType& d = m_ParamDesc[i];
+                if (m_bTypeSelected) {
+                    Set_ParamStateIxo(i, d.Symbol, d.ParamName);
+                } else {
+                    if (i == 3)
+                        m_ctlIxoLSIr->Set_ParamFixValue(-1);
+                    else
+                        m_ctlIxoLSParam[i]->Set_ParamFixValue(-1);
+                    SetParamVisStateIxo(i, 2);
+                    Update_IxoParamLabels(i, d.Symbol, d.ParamName);
+                }
+            }
+            if (m_bTypeSelected)
+                Set_ParamStateIxo(7, QStringLiteral("I2t"), QStringLiteral("I2T"));
+            else
+                SetParamVisStateIxo(7, 2);
+        },
+        0);
+}
+
+void Marvent::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
+{
+    try {
+        if (i < 0 || i > 7)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        IDeviceLookup& db = kyrInfo();
+        auto fix = [&](qint16 index) {
+            if (i == 3)
+                m_ctlIxoLSIr->Set_ParamFixValue(index);
+            else if (i < 7)
+                m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
+        };
+        const bool earthFault = i == 2 || i == 5;
+        if (db.GetType(m_strSelectedType, ParamName).isEmpty()) {
+            SetParamVisStateIxo(i, 0);
+        } else {
+            const QString fv = db.GetFixValue(m_strSelectedType, ParamName);
+            if (fv == QLatin1String("free")) {
+                SetParamVisStateIxo(i, earthFault && !m_ixoPages->MitIdnModul() ? 0 : 2);
+                fix(-1);
+            } else {
+                const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == 3 ? 13 : 9) : vb::CInt(vb::Val(fv));
+                fix(fixIdx);
+                SetParamVisStateIxo(i, earthFault && !m_ixoPages->MitIdnModul() ? 0 : 1);
+            }
+        }
+        if (i != 7)
+            Update_IxoParamLabels(i, Symbol, ParamName);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Set_ParamStateIxo"), e.number(), e.description());
+    }
+}
+
+void Marvent::SetParamVisStateIxo(int16_t i, int32_t State)
+{
+    try {
+        if (i < 0 || i > 7)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        const bool visible = State != 0;
+        if (i == 3) {
+            m_ctlIxoLSIr->Set_VisibleState(visible);
+            m_ctlParam[19]->setVisible(visible);
+            m_ctlParam[19]->Show_Unit(visible);
+        } else if (i == 7) {
+            m_ctlIxoLSI2T->Set_VisibleState(visible);
+            m_frParamI2t[2]->setVisible(visible);
+        } else {
+            m_ctlIxoLSParam[i]->Set_VisibleState(visible);
+            m_ctlParam[i + 16]->setVisible(visible);
+            m_ctlParam[i + 16]->Show_Unit(visible);
+            if (i == 0 && m_bTypeSelected) {
+                // The Ii row of the trip-curve page names the reference of the Ixo device's type.
+                if (!m_obDataLayerIxo || !m_obDataLayerIxo->obKyrInfo())
+                    throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+                const QString dep = m_obDataLayerIxo->obKyrInfo()->GetDepends(m_obDataLayerIxo->DeviceData().strBaugruppe,
+                                                                              QStringLiteral("Ii"));
+                m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), dep);
+            }
+        }
+    } catch (const vb::VbError& e) {
+        MsgBox(e.description());
+    }
+}
+
+void Marvent::Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName)
+{
+    try {
+        if (i < 0 || i >= ParamRows)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        QString second = controltexts::GetText(113);
+        if (m_bTypeSelected) {
+            IDeviceLookup& db = kyrInfo();
+            second = i <= 3 ? db.GetDepends(m_strSelectedType, ParamName) : db.GetUnit(m_strSelectedType, ParamName);
+        }
+        if (i == 3)
+            m_ctlIxoLSIr->Set_Labels(Symbol, second);
+        else
+            m_ctlIxoLSParam[i]->Set_Labels(Symbol, second);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Update_IxoParamLabels"), e.number(), e.description());
+    }
+}
+
+void Marvent::SetParamLabelsIxo()
+{
+    guarded(
+        QStringLiteral("SetParamLabelsIxo"),
+        [&] {
+            for (int i = 0; i < ParamRows; ++i) {
+                if (i == 3)
+                    m_ctlIxoLSIr->Set_ParamCaption(!m_bTypeSelected);
+                else
+                    m_ctlIxoLSParam[i]->Set_ParamCaption(!m_bTypeSelected);
+            }
+        },
+        0);
+}
+
+void Marvent::InitPageIxoLSParam()
+{
+    guarded(
+        QStringLiteral("InitPageIxoLSParam"),
+        [&] {
+            for (int i : {0, 1, 2, 4, 5, 6})
+                m_ctlIxoLSParam[i]->Init_Param(qint16(i));
+            m_ctlIxoLSI2T->Init_Param(10);
+            m_ctlIxoLSIr->Set_ParamValue(0);
+            for (int i : {0, 1, 2, 6, 4, 5})
+                m_ctlIxoLSParam[i]->Set_ParamValue(0);
+            m_IxoParam.IR = 0;
+            m_IxoParam.II = 0;
+            m_IxoParam.ISD = 0;
+            m_IxoParam.IDN = 0;
+            m_IxoParam.TR = 0;
+            m_IxoParam.TSD = 0;
+            m_IxoParam.TVDN = 0;
+            m_IxoParam.ParamByte = 0;
+        },
+        0);
+}

@@ -1,0 +1,532 @@
+// The trip-curve page: one set of protection settings drawn in the trip-curve control with its
+// legend, the settings listed in the panel below the chart, the values for the workbook export
+// and the print command. In breaker mode the settings are those the trip unit reports; in Ixo mode
+// those of the Ixo device's record for the chosen breaker type.
+
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "param_controls/kyrparamvalcontrol.h"
+#include "platform/messageservice.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+#include "trip_curves/vkennlinien.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kFrameCurve = 15;
+
+QRect twipsRect(int x, int y, int w, int h)
+{
+    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
+}
+
+// Legend flags by parameter: Ir, Isd, Tr, Tsd.
+enum LegendFlag { LegendIr, LegendIsd, LegendTr, LegendTsd };
+
+// A number of the legend and the panel: locale decimal separator, no thousands separators.
+QString number(double v)
+{
+    return vb::CStr(v);
+}
+
+// The output file of job k (1-based) when a print goes to a file: the first keeps the chosen
+// name, the others get "_k" before the extension, so no copy overwrites another.
+QString jobFileName(const QString& chosen, int job)
+{
+    if (job <= 1 || chosen.isEmpty())
+        return chosen;
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    return info.path() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral("_%1").arg(job) + suffix;
+}
+
+} // namespace
+
+void Marvent::buildCurvePage()
+{
+    QGroupBox* page = m_frames[kFrameCurve];
+    m_Kennlinien1 = new VKennlinien(page);
+    m_Kennlinien1->setObjectName(QStringLiteral("Kennlinien1"));
+    m_Kennlinien1->setGeometry(twipsRect(120, 210, 7065, 5340));
+
+    m_frParameter = new QGroupBox(page);
+    m_frParameter->setObjectName(QStringLiteral("frParameter"));
+    m_frParameter->setGeometry(twipsRect(120, 5595, 4710, 2130));
+    bindTexts(m_frParameter, 36, 0);
+    auto heading = [&](const QString& name, const QRect& r, int caption) {
+        auto* l = new QLabel(m_frParameter);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::Box);
+        l->setStyleSheet(QStringLiteral("background: #808080; color: palette(highlighted-text);"));
+        bindTexts(l, caption, 0);
+    };
+    heading(QStringLiteral("lblStroeme_2"), twipsRect(255, 255, 2775, 225), 37);
+    heading(QStringLiteral("lblZeiten_2"), twipsRect(3240, 255, 1335, 225), 38);
+
+    // The panel rows: currents Ir, Isd, Ii, Idn in the left column, times Tr, Tsd, Tvdn in the right.
+    struct Place {
+        int index;
+        int x;
+        int y;
+    };
+    constexpr std::array<Place, 7> places{{{19, 255, 585}, {17, 255, 960}, {16, 255, 1320}, {18, 255, 1680},
+                                           {22, 3240, 585}, {20, 3240, 960}, {21, 3240, 1320}}};
+    for (const Place& p : places) {
+        m_ctlParam[p.index]->setParent(m_frParameter);
+        m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
+    }
+    m_frParamI2t[2]->setParent(m_frParameter);
+    m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
+
+    m_btnPrintKennl = new QPushButton(page);
+    m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
+    m_btnPrintKennl->setGeometry(twipsRect(5640, 7350, 1560, 375));
+    bindTexts(m_btnPrintKennl, 612, 620);
+    connect(m_btnPrintKennl, &QPushButton::clicked, this, [this] { btnPrintKennl_Click(); });
+
+    m_showPrinterDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh
+
+QString Marvent::kennlinieHeading(const QString& plantId) const
+{
+    if (!plantId.isEmpty())
+        return plantId;
+    QString text = controltexts::GetText(48);
+    text.remove(QLatin1Char(':'));
+    return QStringLiteral("<") + text.left(12) + QStringLiteral(">");
+}
+
+void Marvent::setExportPanelEnabled(bool on)
+{
+    m_bExportEnabled = on;
+}
+
+void Marvent::updateKennlinieEmpty(const QString& heading)
+{
+    UpdateKennlinie(false, 0, QString(), 0, 0, 0, 0, 0, 0, false, 0, 0, heading, false);
+}
+
+void Marvent::UpdatePageKennlinie()
+{
+    trace(QStringLiteral("UpdatePageKennlinie()-Methode"));
+    if (m_iDevice == DeviceBreaker) {
+        if (!m_obDataLayer)
+            return;
+        guarded(QStringLiteral("UpdatePageKennlinie"), [&] { updatePageKennlinieBreaker(); });
+    } else if (m_iDevice == DeviceIxo) {
+        int line = 0;
+        try {
+            updatePageKennlinieIxo(line);
+        } catch (const vb::VbError& e) {
+            MessageService::instance().showError(QStringLiteral("UpdatePageKennlinie"), e.number(), e.description(), line);
+        }
+    }
+}
+
+void Marvent::updatePageKennlinieBreaker()
+{
+    if (!m_obDataLayer->AktDaten().DatenVorhanden) {
+        updateKennlinieEmpty(QString());
+        Set_KennlinieParamState();
+        setExportPanelEnabled(false);
+        return;
+    }
+    qint64 t = 0;
+    MeasureCallTime(1, t, QString());
+    bool enable = true;
+    const DeviceDataType device = m_obDataLayer->DeviceData();
+    const QString heading = kennlinieHeading(m_obDataLayer->Comments().Anlagenkennzeichen);
+    const double inenn = double(device.Iu);
+    const ParameterValType val = m_obDataLayer->AktParamVal();
+    double ir = CurrentVal(val.Ir, QStringLiteral("Ir"), 3);
+    double ii = CurrentVal(val.Ii, QStringLiteral("Ii"), 0);
+    const double isd = CurrentVal(val.Isd, QStringLiteral("Isd"), 1);
+    int32_t tr = -1;
+    int32_t tsd = 0;
+    bool i2t = false;
+    bool i2tAvailable = false;
+    if (Is_ParamVisible(QStringLiteral("Tr")))
+        tr = val.Tr;
+    if (Is_ParamVisible(QStringLiteral("Tsd")))
+        tsd = val.Tsd;
+    if (Is_ParamVisible(QStringLiteral("I2T"))) {
+        i2t = val.I2T;
+        i2tAvailable = true;
+    }
+    if (ii == -1) {
+        ii = 999;
+        enable = false;
+    }
+    if (!(ir > 0) && tr != -1)
+        ir = inenn;
+    MeasureCallTime(2, t, QStringLiteral("Berechnung"));
+    MeasureCallTime(1, t, QString());
+    UpdateKennlinie(enable, device.Baugroesse, device.strBaugruppe, inenn, ir, tr, isd, tsd, ii, i2t, 100000, 50,
+                    heading, i2tAvailable);
+    MeasureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
+    setExportPanelEnabled(true);
+}
+
+void Marvent::updatePageKennlinieIxo(int& line)
+{
+    if (!m_bTypeSelected) {
+        updateKennlinieEmpty(QString());
+        Set_KennlinieParamState();
+        ++m_iExportInits;
+        setExportPanelEnabled(false);
+        return;
+    }
+    if (!m_obDataLayerIxo)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    bool enable = true;
+    const IxoDeviceDataType device = m_obDataLayerIxo->DeviceData();
+    const QString key = device.strBaugruppe;
+    const double inenn = double(device.Iu);
+    const QString heading = kennlinieHeading(m_obDataLayerIxo->Comments().Anlagenkennzeichen);
+
+    double ir = IxoParamVal(key, QStringLiteral("Ir"), 3);
+    double ii = IxoParamVal(key, QStringLiteral("Ii"), 0);
+    const double isd = IxoParamVal(key, QStringLiteral("Isd"), 1);
+    int32_t tr = vb::CLng(IxoParamVal(key, QStringLiteral("Tr"), 6));
+    int32_t tsd = vb::CLng(IxoParamVal(key, QStringLiteral("Tsd"), 4));
+    IxoParamVal(key, QStringLiteral("Idn"), 2);
+    line = 1000;
+    IxoParamVal(key, QStringLiteral("Tvdn"), 5);
+
+    IDeviceLookup& db = kyrInfo();
+    const bool i2tAvailable = !db.GetType(m_strSelectedType, QStringLiteral("I2T")).isEmpty();
+    const bool i2t = i2tAvailable && (m_IxoParam.ParamByte & 0x01) != 0;
+    m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
+
+    line = 1500;
+    auto isFree = [&](const char* name) { return db.GetFixValue(m_strSelectedType, QLatin1String(name)) == QLatin1String("free"); };
+    const bool incomplete = (isFree("Ir") && !(ir > 0)) || (isFree("Isd") && !(isd > 0)) || (isFree("Ii") && !(ii > 0)) ||
+                            (isFree("Tr") && tr < 0) || (isFree("Tsd") && tsd < 0);
+
+    line = 2000;
+    if (ii == -1) {
+        ii = 999;
+        enable = false;
+    }
+    if (tsd == -1)
+        tsd = 0;
+    if (!(ir > 0) && tr != -1)
+        ir = inenn;
+    if (!incomplete) {
+        UpdateKennlinie(enable, device.Baugroesse, key, inenn, ir, tr, isd, tsd, ii, i2t, 100000, 50, heading, i2tAvailable);
+        setExportPanelEnabled(true);
+    } else {
+        updateKennlinieEmpty(heading);
+        setExportPanelEnabled(false);
+    }
+
+    IDeviceLookup* ixoDb = m_obDataLayerIxo->obKyrInfo();
+    if (!ixoDb)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
+    m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
+    m_export.m_inenn = inenn;
+    m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
+    m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
+    m_export.m_norm = normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
+    m_export.m_i2t = i2t;
+    m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m_IxoParam.IR)));
+    m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m_IxoParam.ISD)));
+    m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m_IxoParam.II)));
+    m_export.m_tr = vb::CInt(tr);
+    m_export.m_tsd = vb::CInt(tsd);
+    ++m_iExportInits;
+}
+
+void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
+                              double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz,
+                              const QString& heading, bool i2tAvailable)
+{
+    guarded(QStringLiteral("UpdateKennlinie"), [&] {
+        if (typeKey != m_strKennlTyp) {
+            if (typeKey.isEmpty()) {
+                // The empty set asks the database nothing: it draws no curve and fills no legend.
+                m_bKennlLegend.fill(false);
+            } else {
+                IDeviceLookup& db = kyrInfo();
+                const std::array<const char*, 4> names{"Ir", "Isd", "Tr", "Tsd"};
+                for (int k = 0; k < 4; ++k)
+                    m_bKennlLegend[k] = !db.GetFixValue(typeKey, QLatin1String(names[k])).isEmpty();
+                if (typeKey.contains(QLatin1String("QK")))
+                    m_dKennlMaxIi = vb::Val(db.GetDevParam(typeKey, QStringLiteral("NewMaxIi"))) * inenn;
+            }
+            m_strKennlTyp = typeKey;
+        }
+
+        VKennlinien& chart = *m_Kennlinien1;
+        chart.setXstart(25.0);
+        chart.setTopText(controltexts::GetText(597) + QStringLiteral(" ") + typeKey);
+        chart.setBottomText(controltexts::GetText(603));
+        chart.setBottomText2(controltexts::GetText(602));
+        chart.setXText(controltexts::GetText(599));
+        chart.setYText(controltexts::GetText(600));
+        chart.setTitel(heading);
+        chart.setUnterschriftText(controltexts::GetText(641));
+
+        QString name;
+        if (m_iDevice == DeviceIxo)
+            name = controltexts::GetResText2(QStringLiteral("Rahmen"), 61);
+        else
+            name = controltexts::GetText(639) + QStringLiteral(" ") +
+                   (m_obDataLayer ? QString::number(m_obDataLayer->DeviceData().Seriennummer) : QString());
+
+        const bool qk = typeKey.contains(QLatin1String("QK"));
+        const double isdDrawn = qk ? ii : isd;
+        const int32_t tsdDrawn = qk ? 20 : tsd;
+        const double iiDrawn = qk ? m_dKennlMaxIi : ii;
+        int32_t trDrawn = -1;
+        if (tr != 0) {
+            const int64_t ms = int64_t(tr) * 1000;
+            if (ms > std::numeric_limits<int32_t>::max() || ms < std::numeric_limits<int32_t>::min())
+                throw vb::VbError::standard(vb::ErrOverflow);
+            trDrawn = int32_t(ms);
+        }
+
+        qint64 t = 0;
+        MeasureCallTime(1, t, QString());
+        chart.setLParam(0, enable, name, 0, 0, 240, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
+        MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
+
+        std::array<QString, VKennlinien::kLegendStrings> s;
+        if (enable) {
+            MeasureCallTime(1, t, QString());
+            s[0] = QStringLiteral("In = ");
+            s[1] = number(inenn) + QStringLiteral(" A");
+            if (ir != -1 && m_bKennlLegend[LegendIr]) {
+                s[2] = QStringLiteral("Ir = ");
+                s[3] = number(ir) + QStringLiteral(" A");
+            }
+            if (tr != -1 && m_bKennlLegend[LegendTr]) {
+                s[4] = QStringLiteral("tr = ");
+                s[5] = tr == 0 ? controltexts::GetText(112) : QString::number(tr) + QStringLiteral(" s");
+            }
+            if (isd != -1 && m_bKennlLegend[LegendIsd]) {
+                s[6] = QStringLiteral("Isd = ");
+                s[7] = number(isd) + QStringLiteral(" A");
+            }
+            if (tsd != 0 && m_bKennlLegend[LegendTsd]) {
+                s[8] = QStringLiteral("tsd = ");
+                s[9] = QString::number(tsd) + QStringLiteral(" ms");
+            }
+            s[10] = QStringLiteral("Ii = ");
+            s[11] = number(ii) + QStringLiteral(" A");
+            if (i2tAvailable) {
+                s[12] = QStringLiteral("I2t = ");
+                s[13] = controltexts::GetResText2(QStringLiteral("Druckvorlage"), i2t ? 58 : 59);
+            }
+        }
+        chart.setLText(0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
+                       s[14], s[15]);
+        if (enable)
+            MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
+        chart.MyDraw();
+    });
+}
+
+double Marvent::CurrentVal(float value, const QString& name, int16_t index)
+{
+    double result = -1;
+    guarded(QStringLiteral("CurrentVal"), [&] {
+        if (index < 0 || index >= ParamRows)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        if (!m_obDataLayer || !Is_ParamVisible(name))
+            return;
+        double factor = double(m_obDataLayer->DeviceData().Iu);
+        const QString& depends = m_ParamDesc[index].Depends;
+        if (depends == m_strParamName[3])
+            factor = double(m_obDataLayer->AktParamVal().Ir) * factor;
+        else if (depends != QLatin1String("In"))
+            return;  // a current against an unknown reference cannot be drawn
+        result = vb::roundHalfEven(double(value) * factor * 100.0) / 100.0;
+    });
+    return result;
+}
+
+double Marvent::IxoParamVal(const QString& typeKey, const QString& name, int16_t index)
+{
+    double result = -1;
+    int line = 0;
+    try {
+        if (!m_bTypeSelected || m_iSelectedTypeIn <= 0)
+            return -1;
+        if (index < 0 || index >= ParamRows)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        if (!m_obDataLayerIxo)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        IDeviceLookup& db = kyrInfo();
+        IDeviceLookup* ixoDb = m_obDataLayerIxo->obKyrInfo();
+        if (!ixoDb)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        const QString unit = db.GetUnit(m_strSelectedType, name);
+        const QString reference = db.GetDepends(m_strSelectedType, name);
+        const uint8_t irByte = m_ixoPages->Get_IxoLsParam(3);
+        const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
+        const double iu = double(m_obDataLayerIxo->DeviceData().Iu);
+
+        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoPages->Get_IxoLsParam(index)));
+        QString absText;
+        if (v == QLatin1String("undef")) {
+            result = -1;
+            v = controltexts::GetText(202);
+            absText = v;
+        } else if (index >= 4) {
+            line = 1002;
+            if (index == 6 && v == QLatin1String("o.Bi.")) {
+                result = 0;
+                v = controltexts::GetText(112);
+            } else if (index == 6) {
+                result = vb::CDbl(v);
+                absText = v;
+            } else {
+                result = vb::Val(v);
+                absText = v;
+            }
+        } else if (reference == QLatin1String("In")) {
+            result = vb::Val(v) * iu;
+            absText = vb::CStr(result) + QStringLiteral(" ") + unit;
+        } else if (reference == QLatin1String("Ir")) {
+            // Relative to a defined Ir the current is absolute; to Ir at "n.def." (or an Ir the
+            // type's list lacks) it stays a multiple of Ir and is not drawn.
+            if (irByte < 13 && irValue != QLatin1String("undef")) {
+                result = vb::Val(v) * vb::Val(irValue) * iu;
+                absText = vb::CStr(result) + QStringLiteral(" ") + unit;
+            } else {
+                result = -1;
+                absText = vb::CStr(vb::Val(v)) + QStringLiteral(" x ") + reference;
+            }
+        } else {
+            // A reference the page does not know: no absolute value to draw.
+            result = -1;
+            absText = controltexts::GetText(202);
+        }
+        line = 1003;
+        m_ctlParam[16 + index]->Set_Value(v, absText);
+        line = 1004;
+        m_ctlParam[16 + index]->Show_Unit(true);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("IxoParamVal"), e.number(), e.description(), line);
+        return 0;
+    }
+    return result;
+}
+
+void Marvent::Set_KennlinieParamState()
+{
+    // No handler of its own: a failure ends the caller's procedure with the caller's box.
+    const bool breaker = m_iDevice == DeviceBreaker;
+    const DeviceDataType device = (breaker && m_obDataLayer) ? m_obDataLayer->DeviceData() : DeviceDataType{};
+    const bool identified = breaker && m_obDataLayer && device.iGeraetetyp != Geraetetype_undef;
+    const bool typeChosen = !breaker && m_bTypeSelected;
+    // In Ixo mode the chosen type's newest firmware picks the value lists. In breaker mode the data
+    // layer has set the connected trip unit's firmware: that selection stays.
+    if (typeChosen)
+        kyrInfo().SetTUVersion(kyrInfo().getMaxFW(m_strSelectedType));
+    for (int i = 0; i < ParamRows; ++i) {
+        KyrParamValControl* row = m_ctlParam[16 + i];
+        row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+        bool visible = true;
+        if (identified) {
+            visible = !kyrInfo().GetType(device.strBaugruppe, m_strParamName[i]).isEmpty();
+            if (i == 2 || i == 5)
+                visible = visible && device.bMitIdnModul;
+            row->Show_Unit(visible);
+        } else if (typeChosen) {
+            visible = !kyrInfo().GetType(m_strSelectedType, m_strParamName[i]).isEmpty();
+            if (i == 2 || i == 5)
+                visible = visible && m_ixoPages->MitIdnModul();
+            row->Show_Unit(visible);
+        } else {
+            row->Show_Unit(false);
+        }
+        row->setVisible(visible);
+    }
+    m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
+    bool i2tShown = false;
+    if (breaker)
+        i2tShown = !identified || !kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
+    else if (IDeviceLookup* db = m_obDataLayer ? m_obDataLayer->obKyrInfo() : nullptr)
+        i2tShown = !db->GetType(m_strSelectedType, QStringLiteral("I2T")).isEmpty();
+    m_frParamI2t[2]->setVisible(i2tShown);
+}
+
+void Marvent::InitPageKennlinie()
+{
+    trace(QStringLiteral("InitPageKennlinie()-Methode"));
+    guarded(QStringLiteral("InitPageKennlinie"), [&] {
+        if (m_iDevice == DeviceBreaker && m_obDataLayer && m_obDataLayer->AktDaten().DatenVorhanden) {
+            const DeviceDataType device = m_obDataLayer->DeviceData();
+            IDeviceLookup& db = kyrInfo();
+            m_export.m_bg = device.Baugroesse;
+            m_export.m_polzahl = device.Polzahl;
+            m_export.m_inenn = double(device.Iu);
+            m_export.m_nam = m_obDataLayer->Comments().Bezeichnung;
+            m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+        } else if (m_iDevice == DeviceIxo && m_bTypeSelected && m_obDataLayerIxo) {
+            IDeviceLookup* db = m_obDataLayerIxo->obKyrInfo();
+            if (!db)
+                throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+            const IxoDeviceDataType device = m_obDataLayerIxo->DeviceData();
+            m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
+            m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
+            m_export.m_inenn = double(device.Iu);
+            m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
+            m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m_export.m_norm = normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+        }
+        setExportPanelEnabled(false);
+        UpdateKennlinie(false, 0, QString(), 0, -1, 0, -1, 0, 0, false, 0, 0, QString(), false);
+        Set_KennlinieParamState();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void Marvent::btnPrintKennl_Click()
+{
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        if (!m_showPrinterDialog || !m_showPrinterDialog(printer))
+            return;  // cancelled: nothing printed, nothing to report
+        // Each copy is a print job of its own with one page.
+        const int copies = std::max(1, printer.copyCount());
+        printer.setCopyCount(1);
+        const QString chosenFile = printer.outputFileName();
+        for (int job = 1; job <= copies; ++job) {
+            if (!chosenFile.isEmpty())
+                printer.setOutputFileName(jobFileName(chosenFile, job));
+            m_Kennlinien1->MyPrint2(&printer);
+        }
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("btnPrintKennl_Click"), e.number(), e.description(), 0);
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QStringLiteral("btnPrintKennl_Click"), 51, QString::fromLocal8Bit(e.what()), 0);
+    }
+}

@@ -1,0 +1,55 @@
+// Fuzzes the trend file reader: the column calls a page makes when it loads a trend file, in both
+// orders it uses, then the look-ups drawing makes on what was read.
+
+#include "platform/vb.h"
+#include "trend_chart/trendfile.h"
+#include "trend_chart/trendseries.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void probe(const trendchart::TrendSeries& s)
+{
+    if (s.empty())
+        return;
+    const std::size_t n = s.size();
+    (void)s.minMax(0, n);
+    (void)s.minMax(n / 3, n - n / 3 > n / 3 ? n - n / 3 : n / 3 + 1 > n ? n : n / 3 + 1);
+    (void)s.lowerBound(s.firstMs() + (s.lastMs() - s.firstMs()) / 2);
+    (void)s.timeAt(n - 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (bool sharedTime : {true, false}) {
+        std::array<trendchart::TrendSeries, trendchart::kFileCurves> curves;
+        trendchart::CurveSet set{};
+        for (int c = 0; c < trendchart::kFileCurves; ++c)
+            set[c] = &curves[c];
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        try {
+            if (sharedTime)
+                trendchart::readTimeColumn(file, 0, set);
+            for (int c = 0; c < trendchart::kFileCurves; ++c) {
+                if (!sharedTime)
+                    trendchart::readTimeColumn(file, c, set);
+                trendchart::readValueColumn(file, c, set);
+            }
+        } catch (const vb::VbError&) {
+            // A file the reader cannot use is reported as a run-time error.
+        }
+        for (const auto& s : curves)
+            probe(s);
+    }
+    return 0;
+}

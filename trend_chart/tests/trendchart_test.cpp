@@ -1,0 +1,550 @@
+#include "trend_chart/trendchart.h"
+
+#include "testsupport/vberror.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using testsupport::vbErrorNumber;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+const double kStart = Trend::TimeValue(2026, 3, 2, 8, 0, 0);
+
+// A chart holding ten one-second points on each curve; curve c has values 100 c + i, and curve 1
+// misses its fourth point (a collector without samples).
+void record(Trend& t)
+{
+    for (int i = 0; i < 10; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        for (int c = 0; c < Trend::kCurveCount; ++c)
+            if (!(c == 1 && i == 3))
+                t.AddPoint(c, 100 * c + i);
+    }
+}
+
+std::vector<std::pair<double, double>> pointsOf(const Trend& t, int c, QBuffer& probe)
+{
+    // Points are read back through the value column, the only way out besides the extents.
+    probe.setData(QByteArray());
+    probe.open(QIODevice::WriteOnly);
+    t.WriteValueColumn(c, probe);
+    probe.close();
+    const QByteArray b = probe.data();
+    std::vector<std::pair<double, double>> pts;
+    const quint32 count = qFromLittleEndian<quint32>(b.constData() + 8);
+    const quint32 runs = qFromLittleEndian<quint32>(b.constData() + 12);
+    const char* run = b.constData() + 16;
+    const char* value = run + 20 * runs;
+    for (quint32 r = 0; r < runs; ++r, run += 20) {
+        const qint64 start = qFromLittleEndian<qint64>(run);
+        const qint64 step = qFromLittleEndian<qint64>(run + 8);
+        const quint32 n = qFromLittleEndian<quint32>(run + 16);
+        for (quint32 i = 0; i < n; ++i, value += 4)
+            pts.push_back({(start + step * i) / 86'400'000.0, qFromLittleEndian<float>(value)});
+    }
+    EXPECT_EQ(pts.size(), count);
+    return pts;
+}
+
+// Saves the visible curves the way the trend page does, in either column order.
+QByteArray save(const Trend& t, bool sharedTime)
+{
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    if (sharedTime)
+        t.WriteTimeColumn(0, file);
+    for (int c = 0; c < Trend::kCurveCount; ++c) {
+        if (!t.CurveVisible(c))
+            continue;
+        if (!sharedTime)
+            t.WriteTimeColumn(c, file);
+        t.WriteValueColumn(c, file);
+    }
+    return file.data();
+}
+
+// Loads the way the trend page does; returns the point count the time column gave.
+int32_t load(Trend& t, const QByteArray& bytes, bool sharedTime)
+{
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    int32_t n = 0;
+    if (sharedTime)
+        n = t.ReadTimeColumn(0, file);
+    for (int c = 0; c < Trend::kCurveCount; ++c) {
+        if (!t.CurveVisible(c))
+            continue;
+        if (!sharedTime)
+            n = t.ReadTimeColumn(c, file);
+        t.ReadValueColumn(c, file);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(Trend, TimeValueCountsDaysFromTheEndOf1899)
+{
+    struct Case {
+        int y, mo, d, h, mi, s;
+        double expected;
+    };
+    const Case cases[] = {
+        {1899, 12, 30, 0, 0, 0, 0},
+        {1900, 1, 1, 0, 0, 0, 2},
+        {2000, 1, 1, 0, 0, 0, 36526},
+        {2000, 1, 1, 18, 0, 0, 36526.75},
+        {2000, 1, 1, 0, 0, 1, 36526 + 1.0 / 86400},
+        {2000, 2, 30, 0, 0, 0, 0},  // no such day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.mo << "-" << c.d);
+        EXPECT_NEAR(Trend::TimeValue(c.y, c.mo, c.d, c.h, c.mi, c.s), c.expected, 1e-9);
+    }
+}
+
+TEST(Trend, PointsCountsExtentsAndClearing)
+{
+    Trend t;
+    record(t);
+    EXPECT_EQ(t.PointCount(0), 10);
+    EXPECT_EQ(t.PointCount(1), 9);
+    double x1 = -1, x2 = -1, y1 = -1, y2 = -1;
+    ASSERT_TRUE(t.CurveExtents(2, x1, x2, y1, y2));
+    EXPECT_NEAR(x1, kStart, 1e-8);
+    EXPECT_NEAR(x2, kStart + 9 * kSecond, 1e-8);
+    EXPECT_EQ(y1, 200);
+    EXPECT_EQ(y2, 209);
+
+    t.ClearCurve(2);
+    EXPECT_EQ(t.PointCount(2), 0);
+    x1 = x2 = y1 = y2 = -7;
+    EXPECT_FALSE(t.CurveExtents(2, x1, x2, y1, y2));
+    EXPECT_EQ(x1, -7);
+    EXPECT_EQ(t.PointCount(3), 10);
+}
+
+// A point stamped before the curve's last one (the clock went back) is kept at the last time, so
+// the curve stays in order and nothing is lost.
+TEST(Trend, PointBeforeTheLastIsKeptAtTheLastTime)
+{
+    Trend t;
+    t.setNextTime(kStart + 10 * kSecond);
+    t.AddPoint(0, 1);
+    t.setNextTime(kStart);
+    t.AddPoint(0, 2);
+    QBuffer probe;
+    const auto pts = pointsOf(t, 0, probe);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_NEAR(pts[1].first, kStart + 10 * kSecond, 1e-8);
+    EXPECT_EQ(pts[1].second, 2);
+}
+
+TEST(Trend, BadArgumentsRaiseRunTimeErrors)
+{
+    Trend t;
+    QBuffer file;
+    double d = 0;
+    const std::vector<std::pair<int, std::function<void()>>> cases = {
+        {9, [&] { t.AddPoint(5, 1); }},
+        {9, [&] { t.AddPoint(-1, 1); }},
+        {9, [&] { t.setCurveVisible(5, true); }},
+        {9, [&] { t.setCurveAuxLine1(7, 1); }},
+        {9, [&] { t.setAxisVisibleMax(3, 1); }},
+        {9, [&] { t.setCurveAxis(0, 3); }},
+        {9, [&] { t.CurveExtents(5, d, d, d, d); }},
+        {9, [&] { t.ReadValueColumn(5, file); }},
+        {6, [&] { t.AddPoint(0, std::nan("")); }},
+        {6, [&] { t.AddPoint(0, 1e300); }},
+        {6, [&] {
+             t.setNextTime(HUGE_VAL);
+             t.AddPoint(0, 1);
+         }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(vbErrorNumber(cases[i].second), cases[i].first);
+    }
+    EXPECT_EQ(t.PointCount(0), 0);
+}
+
+TEST(Trend, FollowModesMoveTheWindowWithNewPoints)
+{
+    struct Case {
+        Trend::FollowMode mode;
+        double start, end;  // in seconds after kStart, after a point at 90 s
+    };
+    const Case cases[] = {{Trend::FollowOff, 0, 60}, {Trend::FollowScroll, 30, 90}, {Trend::FollowAll, 0, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Trend t;
+        t.setFollow(c.mode);
+        t.setWindowStart(kStart);
+        t.setWindowEnd(kStart + 60 * kSecond);
+        t.setNextTime(kStart + 30 * kSecond);
+        t.AddPoint(0, 1);
+        EXPECT_NEAR(t.WindowEnd(), kStart + 60 * kSecond, 1e-9);
+        t.setNextTime(kStart + 90 * kSecond);
+        t.AddPoint(0, 1);
+        EXPECT_NEAR(t.WindowStart(), kStart + c.start * kSecond, 1e-8);
+        EXPECT_NEAR(t.WindowEnd(), kStart + c.end * kSecond, 1e-8);
+        EXPECT_EQ(t.DisplayState(), static_cast<int>(c.mode));
+    }
+}
+
+// Saved with one set of curves visible and loaded with another, every curve gets its own values
+// back: the columns carry their curve's number. A curve the file has no column of ends empty; a
+// column of a curve hidden at load still goes to that curve.
+TEST(Trend, ColumnsReturnToTheirOwnCurveWhateverIsVisible)
+{
+    struct Case {
+        const char* name;
+        bool sharedTime;
+        int hiddenAtSave;  // -1: none
+        int hiddenAtLoad;
+    };
+    const Case cases[] = {
+        {"all visible", true, -1, -1},
+        {"IN hidden at save, shown at load", true, 3, -1},
+        {"IN hidden at save, shown at load, own time columns", false, 3, -1},
+        {"IN shown at save, hidden at load", true, -1, 3},
+        {"I1 hidden at save, own time columns", false, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trend saved;
+        record(saved);
+        if (c.hiddenAtSave >= 0)
+            saved.setCurveVisible(c.hiddenAtSave, false);
+        const QByteArray file = save(saved, c.sharedTime);
+
+        Trend loaded;
+        loaded.setNextTime(kStart - 1);
+        for (int k = 0; k < Trend::kCurveCount; ++k)
+            loaded.AddPoint(k, -1);  // an earlier recording, to be replaced
+        if (c.hiddenAtLoad >= 0)
+            loaded.setCurveVisible(c.hiddenAtLoad, false);
+        const int32_t n = load(loaded, file, c.sharedTime);
+        EXPECT_EQ(n, 10);
+
+        QBuffer probe;
+        for (int k = 0; k < Trend::kCurveCount; ++k) {
+            SCOPED_TRACE(k);
+            const auto got = pointsOf(loaded, k, probe);
+            if (k == c.hiddenAtSave) {
+                EXPECT_TRUE(got.empty());
+                continue;
+            }
+            EXPECT_EQ(got, pointsOf(saved, k, probe));
+        }
+    }
+}
+
+namespace {
+
+QByteArray column(int kind, int curve, std::vector<std::array<qint64, 3>> runs, std::vector<float> values,
+                  int version = 1)
+{
+    QByteArray b("KTRC");
+    b.append(char(version)).append(char(kind)).append(char(curve)).append('\0');
+    quint32 count = 0;
+    for (const auto& r : runs)
+        count += static_cast<quint32>(r[2]);
+    char u[8];
+    qToLittleEndian<quint32>(count, u);
+    qToLittleEndian<quint32>(static_cast<quint32>(runs.size()), u + 4);
+    b.append(u, 8);
+    for (const auto& r : runs) {
+        char raw[20];
+        qToLittleEndian<qint64>(r[0], raw);
+        qToLittleEndian<qint64>(r[1], raw + 8);
+        qToLittleEndian<quint32>(static_cast<quint32>(r[2]), raw + 16);
+        b.append(raw, 20);
+    }
+    for (float v : values) {
+        char f[4];
+        qToLittleEndian<float>(v, f);
+        b.append(f, 4);
+    }
+    return b;
+}
+
+} // namespace
+
+// A file the chart cannot use gives error 321 saying what is wrong, and leaves every curve as it
+// was; a count far beyond the file's size is refused without reserving room for it.
+TEST(Trend, BadTrendFilesAreRefusedWithAReason)
+{
+    const qint64 t0 = 3'974'400'000'000;
+    const QByteArray good = column(2, 0, {{t0, 1000, 3}}, {1, 2, 3});
+    QByteArray hugeCount = good;
+    qToLittleEndian<quint32>(0x7fffffff, hugeCount.data() + 8);
+    qToLittleEndian<quint32>(1, hugeCount.data() + 12);
+    QByteArray hugeRun = column(2, 0, {{t0, 1000, 3}}, {1, 2, 3});
+    qToLittleEndian<quint32>(0x7fffffff, hugeRun.data() + 8);
+    qToLittleEndian<quint32>(0x7fffffff, hugeRun.data() + 16 + 16);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a trend file", QByteArray("<?xml version=\"1.0\"?><project/>"), "no trend column"},
+        {"later version", column(2, 0, {{t0, 1000, 3}}, {1, 2, 3}, 2), "version 2"},
+        {"unknown kind", column(3, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 3"},
+        {"curve 5", column(2, 5, {{t0, 1000, 3}}, {1, 2, 3}), "curve number 5"},
+        {"cut in the head", good.left(10), "ends inside"},
+        {"cut in the values", good.left(good.size() - 2), "ends inside"},
+        {"value not a number", column(2, 0, {{t0, 1000, 3}}, {1, NAN, 3}), "point 2"},
+        {"times out of order", column(2, 0, {{t0, 1000, 2}, {t0, 1000, 1}}, {1, 2, 3}), "out of order"},
+        {"negative step", column(2, 0, {{t0, -1000, 3}}, {1, 2, 3}), "out of range"},
+        {"step overflows", column(2, 0, {{t0, 0x4000000000000000, 3}}, {1, 2, 3}), "out of range"},
+        {"huge count, few bytes", hugeCount, "hold 3 of"},
+        {"huge run, few bytes", hugeRun, "ends inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trend t;
+        t.setNextTime(kStart);
+        t.AddPoint(0, 42);
+        QBuffer file;
+        file.setData(c.bytes);
+        file.open(QIODevice::ReadOnly);
+        QString why;
+        EXPECT_EQ(vbErrorNumber([&] { t.ReadValueColumn(0, file); }, &why), Trend::kErrBadFile);
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_EQ(t.PointCount(0), 1);
+    }
+}
+
+TEST(Trend, EmptyFileLoadsNothingAndUnwritableFileIsAnError)
+{
+    Trend t;
+    record(t);
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    EXPECT_EQ(t.ReadTimeColumn(0, empty), 0);
+    EXPECT_EQ(t.PointCount(0), 10);
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_EQ(vbErrorNumber([&] { t.WriteValueColumn(0, readOnly); }), Trend::kErrWrite);
+}
+
+namespace {
+
+int countColour(const QImage& img, const QColor& colour, int x0, int x1, int y0, int y1)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(img.width() - 1, x1); ++x)
+            n += img.pixelColor(x, y) == colour;
+    return n;
+}
+
+QImage drawn(const Trend& t, QSize size = QSize(400, 300))
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    t.DrawTo(p, img.rect());
+    return img;
+}
+
+} // namespace
+
+// A single spike among a hundred thousand points still shows when they share pixel columns: each
+// column draws its lowest and highest value. A hidden curve is not drawn.
+TEST(Trend, DrawingKeepsTheExtremesOfEveryPixelColumn)
+{
+    Trend t;
+    t.setTrendBackColor(Qt::white);
+    t.setAxisVisibleMin(0, 0);
+    t.setAxisVisibleMax(0, 100);
+    t.setCurveVisible(1, false);
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        t.AddPoint(0, i == n / 2 ? 95 : 10);
+        t.AddPoint(1, 95);
+    }
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + (n - 1) * kSecond);
+    const QImage img = drawn(t);
+    const QColor red = Trend::CurveColor(0);
+    const QColor green = Trend::CurveColor(1);
+    // The upper tenth of the chart holds only the spike; I2 at 95 is hidden.
+    EXPECT_GT(countColour(img, red, 0, 399, 0, 60), 3);
+    EXPECT_EQ(countColour(img, green, 0, 399, 0, 299), 0);
+    t.setCurveVisible(1, true);
+    EXPECT_GT(countColour(drawn(t), green, 0, 399, 0, 299), 100);
+}
+
+// While LockUpdate is on, the widget keeps showing its last picture; switching it off draws anew.
+TEST(Trend, LockUpdateHoldsThePicture)
+{
+    Trend t;
+    t.resize(400, 300);
+    t.setAxisVisibleMax(0, 100);
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 60 * kSecond);
+    const QImage before = t.grab().toImage();
+    t.setLockUpdate(true);
+    for (int i = 0; i < 60; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        t.AddPoint(0, 50);
+    }
+    EXPECT_EQ(t.grab().toImage(), before);
+    t.setLockUpdate(false);
+    EXPECT_NE(t.grab().toImage(), before);
+}
+
+// Printing leaves the screen chart usable whether drawing works or fails: its chart colour, view
+// state and redrawing come back; the print looks of buttons, scales and background stay.
+TEST(Trend, PrintingAlwaysRestoresTheScreenChart)
+{
+    for (bool painterWorks : {true, false}) {
+        SCOPED_TRACE(painterWorks);
+        Trend t;
+        record(t);
+        t.setTrendBackColor(QColor(0, 0, 64));
+        t.setFollow(Trend::FollowScroll);
+        QImage page(600, 400, QImage::Format_ARGB32);
+        QPainter painter;
+        if (painterWorks)
+            painter.begin(&page);
+        const int err = vbErrorNumber([&] { t.PrintTo(painter, QRect(60, 40, 480, 320)); });
+        EXPECT_EQ(err, painterWorks ? 0 : Trend::kErrPrinter);
+        EXPECT_FALSE(t.LockUpdate());
+        EXPECT_EQ(t.TrendBackColor(), QColor(0, 0, 64));
+        EXPECT_EQ(t.DisplayState(), static_cast<int>(Trend::FollowScroll));
+        EXPECT_EQ(t.BackColor(), QColor(Qt::white));
+        EXPECT_FALSE(t.CurveButtons());
+        EXPECT_FALSE(t.FollowModeButtons());
+        EXPECT_FALSE(t.DockingScales());
+        if (painterWorks) {
+            painter.end();
+            // The chart area was printed white, not in the screen colour.
+            EXPECT_EQ(countColour(page, QColor(0, 0, 64), 0, 599, 0, 399), 0);
+            EXPECT_GT(countColour(page, Trend::CurveColor(0), 60, 540, 40, 360), 0);
+        }
+    }
+}
+
+// The curve buttons switch their curve and tell the page; a curve not offered has no button. The
+// follow buttons choose the follow mode; their tooltips follow the user language.
+TEST(Trend, ButtonsSwitchCurvesAndFollowMode)
+{
+    Trend t;
+    t.resize(600, 300);
+    t.show();
+    QSignalSpy spy(&t, &Trend::CurveVisibleChanged);
+    auto* i2 = t.findChild<QToolButton*>(QStringLiteral("curveButton_1"));
+    ASSERT_NE(i2, nullptr);
+    QTest::mouseClick(i2, Qt::LeftButton);
+    EXPECT_FALSE(t.CurveVisible(1));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(spy.at(0).at(1).toBool());
+    t.setCurveVisible(1, true);
+    EXPECT_TRUE(i2->isChecked());
+    EXPECT_EQ(spy.count(), 1);
+
+    auto* ig = t.findChild<QToolButton*>(QStringLiteral("curveButton_4"));
+    t.setCurveEnabled(4, false);
+    EXPECT_FALSE(ig->isVisible());
+    t.setCurveEnabled(4, true);
+    t.setCurveButtons(false);
+    EXPECT_FALSE(ig->isVisible());
+
+    auto* scroll = t.findChild<QToolButton*>(QStringLiteral("followScrollButton"));
+    QTest::mouseClick(scroll, Qt::LeftButton);
+    EXPECT_EQ(t.Follow(), Trend::FollowScroll);
+    QTest::mouseClick(scroll, Qt::LeftButton);
+    EXPECT_EQ(t.Follow(), Trend::FollowOff);
+
+    const QString english = scroll->toolTip();
+    t.setUserLanguage(7);
+    EXPECT_NE(scroll->toolTip(), english);
+    t.setUserLanguage(9);
+    EXPECT_EQ(scroll->toolTip(), english);
+}
+
+// With the ruler on, the mouse over the chart shows the ruler; with it off the picture stays.
+TEST(Trend, RulerFollowsTheMouseOnlyWhenSwitchedOn)
+{
+    Trend t;
+    t.resize(500, 300);
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 10 * kSecond);
+    t.setAxisVisibleMax(0, 1000);
+    record(t);
+    t.show();
+    const QImage plain = t.grab().toImage();
+    QTest::mouseMove(&t, QPoint(250, 150));
+    EXPECT_EQ(t.grab().toImage(), plain);
+    t.setRulerWindow(true);
+    QTest::mouseMove(&t, QPoint(251, 150));
+    EXPECT_NE(t.grab().toImage(), plain);
+    t.setRulerWindow(false);
+    EXPECT_EQ(t.grab().toImage(), plain);
+}
+
+namespace {
+
+// The row holding the most pixels of that colour.
+int busiestRow(const QImage& img, const QColor& colour)
+{
+    int best = -1;
+    int most = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const int n = countColour(img, colour, 0, img.width() - 1, y, y);
+        if (n > most) {
+            most = n;
+            best = y;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// Limit lines lie on their curve's own value axis: 50 on a 0-100 axis and 100 on a 0-200 axis
+// are the same height. They are drawn only once set, and not for a hidden curve.
+TEST(Trend, LimitLinesLieOnTheirCurvesAxis)
+{
+    Trend t;
+    t.setAxisVisibleMax(0, 100);
+    t.setAxisVisibleMax(1, 200);
+    const QColor i1 = Trend::CurveColor(0);
+    const QColor in = Trend::CurveColor(3);
+    EXPECT_EQ(busiestRow(drawn(t), i1), -1);
+    t.setCurveAuxLine1(0, 50);
+    t.setCurveAuxLine2(0, 500);  // above the axis: not drawn
+    const QImage img = drawn(t);
+    const int row = busiestRow(img, i1);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(countColour(img, i1, 0, img.width() - 1, 0, row - 3), 0);
+    t.setCurveVisible(0, false);
+    t.setCurveAuxLine1(3, 100);
+    t.setCurveAuxLine2(3, 100);
+    EXPECT_NEAR(busiestRow(drawn(t), in), row, 1);
+    t.setCurveVisible(3, false);
+    const QImage hidden = drawn(t);
+    EXPECT_LT(countColour(hidden, in, 0, hidden.width() - 1, row - 1, row + 1), 10);  // the scale's own pixels
+}

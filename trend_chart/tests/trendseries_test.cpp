@@ -1,0 +1,106 @@
+#include "trend_chart/trendseries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+using trendchart::TrendSeries;
+
+namespace {
+
+struct Point {
+    int64_t ms;
+    float value;
+};
+
+// Times that mix a regular stretch, repeated times, irregular steps and a long pause.
+std::vector<Point> mixedPoints(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<float> value(-50, 1500);
+    std::vector<Point> pts;
+    int64_t t = 3'974'400'000'000;  // about day 46000
+    for (std::size_t i = 0; i < n; ++i) {
+        const int k = kind(rng);
+        t += k < 6 ? 1000 : k == 6 ? 0 : k == 7 ? 3 : k == 8 ? 86'400'000 : 1000 + static_cast<int>(rng() % 5000);
+        pts.push_back({t, value(rng)});
+    }
+    return pts;
+}
+
+TrendSeries seriesOf(const std::vector<Point>& pts)
+{
+    TrendSeries s;
+    for (const Point& p : pts)
+        s.append(p.ms, p.value);
+    return s;
+}
+
+} // namespace
+
+// The extremes of index ranges come from the block pyramid; every range shape (inside one block,
+// across block edges, over incomplete tail blocks, the whole series) must agree with a plain scan.
+TEST(TrendSeries, RangeExtremesMatchAPlainScan)
+{
+    for (std::size_t n : {1u, 15u, 16u, 17u, 255u, 256u, 257u, 4097u, 70000u}) {
+        SCOPED_TRACE(n);
+        const std::vector<Point> pts = mixedPoints(n, static_cast<unsigned>(n));
+        const TrendSeries s = seriesOf(pts);
+        ASSERT_EQ(s.size(), n);
+        std::mt19937 rng(7);
+        std::vector<std::pair<std::size_t, std::size_t>> ranges = {{0, n}, {n - 1, n}, {0, 1}};
+        for (int i = 0; i < 300; ++i) {
+            std::size_t a = rng() % n;
+            std::size_t b = rng() % n;
+            if (a > b)
+                std::swap(a, b);
+            ranges.push_back({a, b + 1});
+        }
+        for (const auto& [a, b] : ranges) {
+            float lo = pts[a].value;
+            float hi = pts[a].value;
+            for (std::size_t i = a; i < b; ++i) {
+                lo = std::min(lo, pts[i].value);
+                hi = std::max(hi, pts[i].value);
+            }
+            const trendchart::MinMax m = s.minMax(a, b);
+            ASSERT_EQ(m.min, lo) << a << ".." << b;
+            ASSERT_EQ(m.max, hi) << a << ".." << b;
+        }
+    }
+}
+
+// Times kept as runs must give back every time exactly, and the search must find the first point
+// at or after any moment, also among repeated times and before the first or after the last point.
+TEST(TrendSeries, TimesAndSearchMatchThePointsAppended)
+{
+    const std::vector<Point> pts = mixedPoints(5000, 3);
+    const TrendSeries s = seriesOf(pts);
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        ASSERT_EQ(s.timeAt(i), pts[i].ms) << i;
+    std::vector<int64_t> probes = {pts.front().ms - 1, pts.front().ms, pts.back().ms, pts.back().ms + 1};
+    for (std::size_t i = 0; i < pts.size(); i += 7)
+        probes.insert(probes.end(), {pts[i].ms - 1, pts[i].ms, pts[i].ms + 1});
+    for (int64_t t : probes) {
+        const auto expected = std::lower_bound(pts.begin(), pts.end(), t,
+                                               [](const Point& p, int64_t v) { return p.ms < v; }) - pts.begin();
+        ASSERT_EQ(s.lowerBound(t), static_cast<std::size_t>(expected)) << t;
+    }
+}
+
+// A regular recording keeps no time per point: a day of one-second points is one run.
+TEST(TrendSeries, RegularRecordingIsOneTimeRun)
+{
+    TrendSeries s;
+    for (int64_t i = 0; i < 86400; ++i)
+        s.append(1'000'000 + 1000 * i, static_cast<float>(i % 100));
+    EXPECT_EQ(s.runs().size(), 1u);
+    // A pause starts a second run; after it the step is regular again.
+    for (int64_t i = 0; i < 100; ++i)
+        s.append(1'000'000 + 1000 * 86400 + 60'000 + 1000 * i, 1.0f);
+    EXPECT_EQ(s.runs().size(), 2u);
+    EXPECT_EQ(s.timeAt(86400), 1'000'000 + 1000 * 86400 + 60'000);
+}

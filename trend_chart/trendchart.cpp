@@ -1,0 +1,884 @@
+#include "trend_chart/trendchart.h"
+
+#include "platform/vb.h"
+#include "trend_chart/trend_chartlog.h"
+#include "trend_chart/trendfile.h"
+#include "trend_chart/trendseries.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using trendchart::TrendSeries;
+
+namespace {
+
+constexpr double kMsPerDay = 86'400'000.0;
+constexpr double kMaxAbsDays = 10'000'000.0;
+// Day 0 of the day numbers (a function: TimeValue may run during other files' static set-up).
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
+// The millisecond of a day number; error 6 for a time no date can have.
+int64_t msOf(double t)
+{
+    if (!std::isfinite(t) || std::fabs(t) > kMaxAbsDays)
+        throw vb::VbError::standard(6);
+    return std::llround(t * kMsPerDay);
+}
+
+QDateTime dateTimeOf(int64_t ms)
+{
+    const int64_t perDay = static_cast<int64_t>(kMsPerDay);
+    int64_t day = ms / perDay;
+    int64_t rest = ms % perDay;
+    if (rest < 0) {
+        rest += perDay;
+        --day;
+    }
+    return QDateTime(dayZero().addDays(day), QTime(0, 0).addMSecs(static_cast<int>(rest)));
+}
+
+// A tidy label step near raw: 1, 2 or 5 times a power of ten.
+double niceStep(double raw)
+{
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 1;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * p >= raw)
+            return m * p;
+    return 10 * p;
+}
+
+// A tidy time step (ms) no smaller than raw.
+int64_t niceTimeStep(double rawMs)
+{
+    static const int64_t steps[] = {1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000, 600000,
+                                    900000, 1800000, 3600000, 7200000, 10800000, 21600000, 43200000,
+                                    86400000, 172800000, 604800000};
+    for (int64_t s : steps)
+        if (s >= rawMs)
+            return s;
+    return static_cast<int64_t>(niceStep(rawMs / kMsPerDay) * kMsPerDay);
+}
+
+QString valueText(double v, double step)
+{
+    const int decimals = step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
+    return QString::number(v, 'f', decimals);
+}
+
+struct OwnText {
+    const char* english;
+    const char* german;
+};
+const OwnText kScrollTip = {"Follow the newest point", "Dem neuesten Punkt folgen"};
+const OwnText kAllTip = {"Show everything from the window start on", "Alles ab dem Fensteranfang zeigen"};
+const OwnText kCurveTip = {"Show or hide the curve", "Kurve zeigen oder verbergen"};
+
+} // namespace
+
+Trend::Trend(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Trend1"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (int c = 0; c < kCurveCount; ++c) {
+        m_curves[c].series = std::make_unique<TrendSeries>();
+        m_curves[c].axis = c < 3 ? 0 : c - 2;
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("curveButton_%1").arg(c));
+        b->setText(CurveName(c));
+        b->setCheckable(true);
+        b->setChecked(true);
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(CurveColor(c).name()));
+        connect(b, &QToolButton::clicked, this, [this, c](bool on) {
+            setCurveVisible(c, on);
+            emit CurveVisibleChanged(c, on);
+        });
+        m_curveButtonWidgets[c] = b;
+    }
+    m_scrollButton = new QToolButton(this);
+    m_scrollButton->setObjectName(QStringLiteral("followScrollButton"));
+    m_scrollButton->setText(QStringLiteral("\u2192|"));
+    m_scrollButton->setCheckable(true);
+    connect(m_scrollButton, &QToolButton::clicked, this,
+            [this](bool on) { setFollow(on ? FollowScroll : FollowOff); });
+    m_allButton = new QToolButton(this);
+    m_allButton->setObjectName(QStringLiteral("followAllButton"));
+    m_allButton->setText(QStringLiteral("|\u2194|"));
+    m_allButton->setCheckable(true);
+    m_allButton->setChecked(true);
+    connect(m_allButton, &QToolButton::clicked, this, [this](bool on) { setFollow(on ? FollowAll : FollowOff); });
+    applyTexts();
+    layoutButtons();
+}
+
+Trend::~Trend() = default;
+
+void Trend::checkCurve(int c) const
+{
+    if (c < 0 || c >= kCurveCount)
+        throw vb::VbError::standard(kErrSubscript);
+}
+
+void Trend::checkAxis(int a) const
+{
+    if (a < 0 || a >= kAxisCount)
+        throw vb::VbError::standard(kErrSubscript);
+}
+
+void Trend::changed()
+{
+    m_pictureStale = true;
+    if (!m_lockUpdate)
+        update();
+}
+
+void Trend::setLockUpdate(bool on)
+{
+    m_lockUpdate = on;
+    if (!on)
+        changed();
+}
+
+void Trend::setAutoScaleVisibility(bool on)
+{
+    m_autoScaleVisibility = on;
+    changed();
+}
+
+void Trend::setUserLanguage(int primaryLanguage)
+{
+    m_userLanguage = primaryLanguage;
+    applyTexts();
+}
+
+void Trend::applyTexts()
+{
+    const bool german = m_userLanguage == 7;
+    auto text = [german](const OwnText& t) { return QString::fromUtf8(german ? t.german : t.english); };
+    m_scrollButton->setToolTip(text(kScrollTip));
+    m_allButton->setToolTip(text(kAllTip));
+    for (QToolButton* b : m_curveButtonWidgets)
+        b->setToolTip(text(kCurveTip));
+}
+
+void Trend::setRulerWindow(bool on)
+{
+    m_rulerWindow = on;
+    if (!on)
+        m_rulerX = -1;
+    update();
+}
+
+void Trend::setBackColor(const QColor& c)
+{
+    m_backColor = c;
+    changed();
+}
+
+void Trend::setTrendBackColor(const QColor& c)
+{
+    m_trendBackColor = c;
+    changed();
+}
+
+void Trend::setCurveButtons(bool on)
+{
+    m_curveButtons = on;
+    layoutButtons();
+    changed();
+}
+
+void Trend::setFollowModeButtons(bool on)
+{
+    m_followModeButtons = on;
+    layoutButtons();
+    changed();
+}
+
+void Trend::setDockingScales(bool on)
+{
+    m_dockingScales = on;
+    changed();
+}
+
+double Trend::CurveAuxLine1(int c) const
+{
+    checkCurve(c);
+    return m_curves[c].auxLine1;
+}
+
+void Trend::setCurveAuxLine1(int c, double value)
+{
+    checkCurve(c);
+    m_curves[c].auxLine1 = value;
+    m_curves[c].auxLinesSet = true;
+    changed();
+}
+
+double Trend::CurveAuxLine2(int c) const
+{
+    checkCurve(c);
+    return m_curves[c].auxLine2;
+}
+
+void Trend::setCurveAuxLine2(int c, double value)
+{
+    checkCurve(c);
+    m_curves[c].auxLine2 = value;
+    m_curves[c].auxLinesSet = true;
+    changed();
+}
+
+QString Trend::AxisTitle(int a) const
+{
+    checkAxis(a);
+    return m_axes[a].title;
+}
+
+void Trend::setAxisTitle(int a, const QString& title)
+{
+    checkAxis(a);
+    m_axes[a].title = title;
+    changed();
+}
+
+void Trend::setTimeAxisTitle(const QString& title)
+{
+    m_timeAxisTitle = title;
+    changed();
+}
+
+#define TREND_AXIS_VALUE(Getter, Setter, member)                                                                       \
+    double Trend::Getter(int a) const                                                                                  \
+    {                                                                                                                  \
+        checkAxis(a);                                                                                                  \
+        return m_axes[a].member;                                                                                       \
+    }                                                                                                                  \
+    void Trend::Setter(int a, double v)                                                                                \
+    {                                                                                                                  \
+        checkAxis(a);                                                                                                  \
+        m_axes[a].member = v;                                                                                          \
+        changed();                                                                                                     \
+    }
+TREND_AXIS_VALUE(AxisRangeMin, setAxisRangeMin, rangeMin)
+TREND_AXIS_VALUE(AxisRangeMax, setAxisRangeMax, rangeMax)
+TREND_AXIS_VALUE(AxisStep, setAxisStep, step)
+TREND_AXIS_VALUE(AxisVisibleMin, setAxisVisibleMin, visibleMin)
+TREND_AXIS_VALUE(AxisVisibleMax, setAxisVisibleMax, visibleMax)
+#undef TREND_AXIS_VALUE
+
+int Trend::CurveAxis(int c) const
+{
+    checkCurve(c);
+    return m_curves[c].axis;
+}
+
+void Trend::setCurveAxis(int c, int a)
+{
+    checkCurve(c);
+    checkAxis(a);
+    m_curves[c].axis = a;
+    changed();
+}
+
+void Trend::setWindowStart(double t)
+{
+    m_windowStart = t;
+    changed();
+}
+
+void Trend::setWindowEnd(double t)
+{
+    m_windowEnd = t;
+    changed();
+}
+
+void Trend::setTimeAxisAsDate(bool on)
+{
+    m_timeAxisAsDate = on;
+    changed();
+}
+
+void Trend::setFollow(FollowMode mode)
+{
+    m_follow = mode;
+    m_scrollButton->setChecked(mode == FollowScroll);
+    m_allButton->setChecked(mode == FollowAll);
+    changed();
+}
+
+double Trend::TimeValue(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return 0;
+    const double seconds = hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
+    return static_cast<double>(dayZero().daysTo(date)) + seconds / 86400.0;
+}
+
+void Trend::AddPoint(int c, double value)
+{
+    checkCurve(c);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        throw vb::VbError::standard(6);
+    int64_t ms = msOf(m_nextTime);
+    TrendSeries& s = *m_curves[c].series;
+    if (s.size() >= TrendSeries::kMaxPoints)
+        throw vb::VbError::standard(7);
+    if (!s.empty() && ms < s.lastMs()) {
+        qCWarning(lcTrendChart) << "curve" << c << "point at" << m_nextTime << "lies before the last point; taken at its time";
+        ms = s.lastMs();
+    }
+    s.append(ms, static_cast<float>(value));
+    followPoint(static_cast<double>(ms) / kMsPerDay);
+    changed();
+}
+
+void Trend::followPoint(double t)
+{
+    if (t <= m_windowEnd)
+        return;
+    if (m_follow == FollowScroll) {
+        m_windowStart += t - m_windowEnd;
+        m_windowEnd = t;
+    } else if (m_follow == FollowAll) {
+        m_windowEnd = t;
+    }
+}
+
+bool Trend::CurveVisible(int c) const
+{
+    checkCurve(c);
+    return m_curves[c].visible;
+}
+
+void Trend::setCurveVisible(int c, bool on)
+{
+    checkCurve(c);
+    m_curves[c].visible = on;
+    m_curveButtonWidgets[c]->setChecked(on);
+    changed();
+}
+
+bool Trend::CurveEnabled(int c) const
+{
+    checkCurve(c);
+    return m_curves[c].enabled;
+}
+
+void Trend::setCurveEnabled(int c, bool on)
+{
+    checkCurve(c);
+    m_curves[c].enabled = on;
+    layoutButtons();
+}
+
+void Trend::ClearCurve(int c)
+{
+    checkCurve(c);
+    m_curves[c].series->clear();
+    changed();
+}
+
+int32_t Trend::PointCount(int c) const
+{
+    checkCurve(c);
+    return static_cast<int32_t>(m_curves[c].series->size());
+}
+
+bool Trend::CurveExtents(int c, double& x1, double& x2, double& y1, double& y2) const
+{
+    checkCurve(c);
+    const TrendSeries& s = *m_curves[c].series;
+    if (s.empty())
+        return false;
+    const trendchart::MinMax m = s.minMax(0, s.size());
+    x1 = static_cast<double>(s.firstMs()) / kMsPerDay;
+    x2 = static_cast<double>(s.lastMs()) / kMsPerDay;
+    y1 = m.min;
+    y2 = m.max;
+    return true;
+}
+
+trendchart::CurveSet Trend::curveSet()
+{
+    trendchart::CurveSet set{};
+    for (int c = 0; c < kCurveCount; ++c)
+        set[c] = m_curves[c].series.get();
+    return set;
+}
+
+int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
+{
+    checkCurve(c);
+    const uint32_t n = trendchart::readTimeColumn(file, c, curveSet());
+    changed();
+    return static_cast<int32_t>(n);
+}
+
+void Trend::ReadValueColumn(int c, QIODevice& file)
+{
+    checkCurve(c);
+    trendchart::readValueColumn(file, c, curveSet());
+    changed();
+}
+
+void Trend::WriteTimeColumn(int c, QIODevice& file) const
+{
+    checkCurve(c);
+    trendchart::writeTimeColumn(file, c, *m_curves[c].series);
+}
+
+void Trend::WriteValueColumn(int c, QIODevice& file) const
+{
+    checkCurve(c);
+    trendchart::writeValueColumn(file, c, *m_curves[c].series);
+}
+
+void Trend::setDisplayState(int state, bool redraw)
+{
+    if (state >= FollowOff && state <= FollowAll)
+        setFollow(static_cast<FollowMode>(state));
+    if (redraw)
+        changed();
+}
+
+void Trend::PrintTo(QPainter& painter, const QRect& rect)
+{
+    const int state = DisplayState();
+    const QColor trendBack = m_trendBackColor;
+    // Whatever happens while drawing, the screen chart gets its colour, view state and redrawing
+    // back (the print looks of buttons, scales and background stay).
+    const auto restore = qScopeGuard([this, state, trendBack] {
+        m_trendBackColor = trendBack;
+        setDisplayState(state, true);
+        setLockUpdate(false);
+    });
+    setLockUpdate(true);
+    setCurveButtons(false);
+    setFollowModeButtons(false);
+    setDockingScales(false);
+    setBackColor(Qt::white);
+    m_trendBackColor = Qt::white;
+    if (!painter.isActive())
+        throw vb::VbError(kErrPrinter, QStringLiteral("The printer cannot be drawn on"));
+    DrawTo(painter, rect);
+}
+
+QColor Trend::CurveColor(int c)
+{
+    static const QColor colors[kCurveCount] = {QColor(200, 30, 30), QColor(30, 130, 30), QColor(30, 60, 200),
+                                               QColor(150, 90, 20), QColor(160, 30, 160)};
+    return c >= 0 && c < kCurveCount ? colors[c] : QColor(Qt::black);
+}
+
+QString Trend::CurveName(int c)
+{
+    static const char* names[kCurveCount] = {"I1", "I2", "I3", "IN", "Ig"};
+    return c >= 0 && c < kCurveCount ? QString::fromLatin1(names[c]) : QString();
+}
+
+std::size_t Trend::PointMemoryBytes() const
+{
+    std::size_t bytes = 0;
+    for (const CurveState& c : m_curves)
+        bytes += c.series->memoryBytes();
+    return bytes;
+}
+
+// --- Layout and drawing ----------------------------------------------------------------------
+
+void Trend::layoutButtons()
+{
+    int x = 4;
+    const int h = fontMetrics().height() + 8;
+    for (int c = 0; c < kCurveCount; ++c) {
+        QToolButton* b = m_curveButtonWidgets[c];
+        const bool shown = m_curveButtons && m_curves[c].enabled;
+        b->setVisible(shown);
+        if (shown) {
+            b->setGeometry(x, 2, std::max(36, b->sizeHint().width()), h);
+            x += b->width() + 2;
+        }
+    }
+    int right = width() - 4;
+    for (QToolButton* b : {m_allButton, m_scrollButton}) {
+        b->setVisible(m_followModeButtons);
+        const int w = std::max(36, b->sizeHint().width());
+        right -= w;
+        b->setGeometry(right, 2, w, h);
+        right -= 2;
+    }
+}
+
+QRect Trend::chartRect() const
+{
+    const bool bar = m_curveButtons || m_followModeButtons;
+    const int top = bar ? fontMetrics().height() + 12 : 0;
+    return QRect(0, top, width(), std::max(0, height() - top));
+}
+
+void Trend::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutButtons();
+}
+
+void Trend::paintEvent(QPaintEvent*)
+{
+    // The chart is drawn anew only after a change; the ruler moves over the last picture.
+    const bool resized = m_lastPicture.size() != size();
+    if ((m_pictureStale && !m_lockUpdate) || resized) {
+        m_pictureStale = false;
+        if (resized)
+            m_lastPicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        m_lastPicture.fill(m_backColor);
+        QPainter p(&m_lastPicture);
+        p.setFont(font());
+        try {
+            DrawTo(p, chartRect());
+        } catch (const std::exception& e) {
+            // A paint event has no caller to hand the error to.
+            qCWarning(lcTrendChart) << "drawing the trend chart failed:" << e.what();
+        }
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, m_lastPicture);
+    if (m_rulerWindow && m_rulerX >= 0 && !m_lockUpdate)
+        drawRuler(p);
+}
+
+void Trend::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_rulerWindow) {
+        m_rulerX = event->position().toPoint().x();
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void Trend::leaveEvent(QEvent* event)
+{
+    m_rulerX = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+Trend::Geometry Trend::geometryFor(const QRect& rect, const QFontMetrics& fm) const
+{
+    Geometry g;
+    for (int a = 0; a < kAxisCount; ++a) {
+        bool used = !m_autoScaleVisibility;
+        int curves = 0;
+        int only = -1;
+        for (int c = 0; c < kCurveCount; ++c) {
+            if (m_curves[c].axis != a)
+                continue;
+            ++curves;
+            only = c;
+            used = used || m_curves[c].visible;
+        }
+        g.axisColor[a] = curves == 1 ? CurveColor(only) : QColor(Qt::black);
+        if (used)
+            g.axes.push_back(a);
+    }
+    // Each scale is as wide as its longest label plus its title.
+    int leftWidth = 0;
+    int rightWidth = 0;
+    for (std::size_t i = 0; i < g.axes.size(); ++i) {
+        const AxisState& ax = m_axes[g.axes[i]];
+        const double step = niceStep((ax.visibleMax - ax.visibleMin) / 5);
+        int labels = fm.horizontalAdvance(QStringLiteral("000"));
+        if (std::isfinite(ax.visibleMin) && std::isfinite(ax.visibleMax) && std::fabs(ax.visibleMin) < 1e15
+            && std::fabs(ax.visibleMax) < 1e15)
+            labels = std::max({labels, fm.horizontalAdvance(valueText(ax.visibleMin, step)),
+                               fm.horizontalAdvance(valueText(ax.visibleMax, step))});
+        const int width = labels + fm.height() + fm.height() / 2;
+        g.strip[g.axes[i]] = width;
+        (i == 0 ? leftWidth : rightWidth) += width;
+    }
+    const int pad = fm.height() / 2;
+    const int bottomLines = m_timeAxisAsDate ? 3 : 2;
+    const int left = rect.left() + pad + leftWidth;
+    const int right = rect.right() - pad - std::max(rightWidth, fm.horizontalAdvance(QStringLiteral("00:00:00")) / 2);
+    const int top = rect.top() + fm.height();
+    const int bottom = rect.bottom() - pad - bottomLines * fm.height();
+    g.plot = QRect(QPoint(left, top), QPoint(right, bottom));
+    return g;
+}
+
+void Trend::DrawTo(QPainter& painter, const QRect& rect) const
+{
+    painter.save();
+    const auto restorePainter = qScopeGuard([&painter] { painter.restore(); });
+    painter.fillRect(rect, m_backColor);
+    const QFontMetrics fm = painter.fontMetrics();
+    const Geometry g = geometryFor(rect, fm);
+    const QRect& plot = g.plot;
+    if (plot.width() < 8 || plot.height() < 8)
+        return;
+    const double dpiScale = std::max(1.0, painter.device()->logicalDpiY() / 96.0);
+    painter.fillRect(plot, m_trendBackColor);
+
+    QPen gridPen(QColor(215, 215, 215));
+    gridPen.setWidthF(dpiScale);
+    QPen textPen(Qt::black);
+    textPen.setWidthF(dpiScale);
+
+    // Time axis: labels at tidy steps, a grid line at each.
+    const double w0 = std::isfinite(m_windowStart) ? m_windowStart * kMsPerDay : 0;
+    const double w1 = std::isfinite(m_windowEnd) ? m_windowEnd * kMsPerDay : 0;
+    const double span = w1 - w0;
+    const bool timeOk = span > 0 && std::fabs(w0) < kMaxAbsDays * kMsPerDay && std::fabs(w1) < kMaxAbsDays * kMsPerDay;
+    const double pxPerMs = timeOk ? plot.width() / span : 0;
+    if (timeOk) {
+        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) + fm.height();
+        const double rawStep = labelPx / pxPerMs;
+        const double stepMs = m_timeAxisAsDate ? static_cast<double>(niceTimeStep(rawStep))
+                                               : niceStep(rawStep / kMsPerDay) * kMsPerDay;
+        const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(stepMs / kMsPerDay))), 0, 8);
+        const double first = std::ceil(w0 / stepMs) * stepMs;
+        for (int n = 0; n < 1000 && first + n * stepMs <= w1; ++n) {
+            const double t = first + n * stepMs;
+            const int x = plot.left() + static_cast<int>(std::lround((t - w0) * pxPerMs));
+            painter.setPen(gridPen);
+            painter.drawLine(x, plot.top(), x, plot.bottom());
+            painter.setPen(textPen);
+            QStringList lines;
+            if (m_timeAxisAsDate) {
+                const QDateTime dt = dateTimeOf(std::llround(t));
+                lines << dt.time().toString(stepMs >= 60000 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss"))
+                      << dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+            } else {
+                lines << QString::number(t / kMsPerDay, 'f', decimals);
+            }
+            for (int i = 0; i < lines.size(); ++i) {
+                const int w = fm.horizontalAdvance(lines[i]);
+                painter.drawText(x - w / 2, plot.bottom() + fm.height() * (i + 1), lines[i]);
+            }
+        }
+    }
+    painter.setPen(textPen);
+    if (!m_timeAxisTitle.isEmpty())
+        painter.drawText(QRect(plot.left(), rect.bottom() - fm.height() - fm.height() / 4, plot.width(), fm.height()),
+                         Qt::AlignCenter, m_timeAxisTitle);
+
+    // Value axes: the first shown on the left with the grid, the others on the right.
+    int nextRight = plot.right();
+    for (std::size_t i = 0; i < g.axes.size(); ++i) {
+        const int a = g.axes[i];
+        const int strip = g.strip[a];
+        const AxisState& ax = m_axes[a];
+        const double vmin = ax.visibleMin;
+        const double vmax = ax.visibleMax;
+        const bool onLeft = i == 0;
+        const int stripLeft = onLeft ? plot.left() - strip : nextRight;
+        if (!onLeft)
+            nextRight += strip;
+        QPen axisPen(g.axisColor[a]);
+        axisPen.setWidthF(dpiScale);
+        if (std::isfinite(vmin) && std::isfinite(vmax) && vmax > vmin) {
+            double step = niceStep((vmax - vmin) * fm.height() * 2.0 / plot.height());
+            if (std::isfinite(ax.step) && ax.step > step)
+                step = ax.step;
+            const double first = std::ceil(vmin / step) * step;
+            for (int n = 0; n < 1000; ++n) {
+                const double v = first + n * step;
+                if (v > vmax + step * 1e-9)
+                    break;
+                const int y = plot.bottom() - static_cast<int>(std::lround((v - vmin) / (vmax - vmin) * plot.height()));
+                if (onLeft) {
+                    painter.setPen(gridPen);
+                    painter.drawLine(plot.left(), y, plot.right(), y);
+                }
+                painter.setPen(axisPen);
+                const QString label = valueText(v, step);
+                const int w = fm.horizontalAdvance(label);
+                const int tx = onLeft ? plot.left() - fm.height() / 3 - w : stripLeft + fm.height() / 3;
+                painter.drawText(tx, y + fm.ascent() / 2, label);
+            }
+        }
+        painter.setPen(axisPen);
+        if (!ax.title.isEmpty()) {
+            painter.save();
+            const int tx = onLeft ? stripLeft + fm.ascent() : stripLeft + strip - fm.descent();
+            painter.translate(tx, plot.center().y());
+            painter.rotate(-90);
+            const int w = fm.horizontalAdvance(ax.title);
+            painter.drawText(-w / 2, 0, ax.title);
+            painter.restore();
+        }
+        if (!onLeft)
+            painter.drawLine(stripLeft, plot.top(), stripLeft, plot.bottom());
+    }
+
+    painter.setClipRect(plot);
+    // Limit lines, then the curves over them.
+    for (int c = 0; c < kCurveCount; ++c) {
+        const CurveState& cs = m_curves[c];
+        const AxisState& ax = m_axes[cs.axis];
+        if (!cs.visible || !cs.auxLinesSet || !(ax.visibleMax > ax.visibleMin)
+            || !std::isfinite(ax.visibleMax - ax.visibleMin))
+            continue;
+        QPen pen(CurveColor(c), dpiScale, Qt::DashLine);
+        painter.setPen(pen);
+        for (double v : {cs.auxLine1, cs.auxLine2}) {
+            if (!std::isfinite(v))
+                continue;
+            const double y = plot.bottom() - (v - ax.visibleMin) / (ax.visibleMax - ax.visibleMin) * plot.height();
+            if (y >= plot.top() && y <= plot.bottom())
+                painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        }
+    }
+    if (timeOk) {
+        for (int c = 0; c < kCurveCount; ++c)
+            drawCurve(painter, c, plot, w0, span, dpiScale);
+    }
+    painter.setClipping(false);
+    painter.setPen(textPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+}
+
+void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const
+{
+    const CurveState& cs = m_curves[c];
+    const TrendSeries& s = *cs.series;
+    const AxisState& ax = m_axes[cs.axis];
+    const double range = ax.visibleMax - ax.visibleMin;
+    if (!cs.visible || s.empty() || !(range > 0) || !std::isfinite(range))
+        return;
+    const int width = plot.width();
+    const double bottom = plot.bottom() + 1.0;
+    const double yScale = plot.height() / range;
+    auto yOf = [&](float v) { return std::clamp(bottom - (v - ax.visibleMin) * yScale, -1e6, 1e6); };
+    auto xOf = [&](int64_t ms) { return plot.left() + (static_cast<double>(ms) - w0) / span * width; };
+
+    // Index bounds of the pixel columns: column i holds the points [bounds[i], bounds[i + 1]).
+    std::vector<std::size_t> bounds(static_cast<std::size_t>(width) + 1);
+    for (int i = 0; i < width; ++i)
+        bounds[i] = s.lowerBound(static_cast<int64_t>(std::ceil(w0 + span * i / width)));
+    bounds[width] = s.lowerBound(static_cast<int64_t>(std::floor(w0 + span)) + 1);
+
+    // Each column with points is one upright bar from its lowest to its highest value, stretched
+    // to meet the previous column's last value when that column holds points too; the line between
+    // columns further apart, and to the points just outside the window, is drawn as a line.
+    const int thick = std::max(1, static_cast<int>(std::lround(dpiScale > 1 ? 1.5 * dpiScale : 1)));
+    std::vector<QRectF> bars;
+    std::vector<QLineF> lines;
+    bars.reserve(static_cast<std::size_t>(width));
+    int prevColumn = -2;
+    QPointF prev;
+    const std::size_t firstIn = bounds[0];
+    if (firstIn > 0 && firstIn < s.size()) {
+        // The line from the last point before the window, cut at the window's left edge.
+        const double x0 = xOf(s.timeAt(firstIn - 1));
+        const double x1 = xOf(s.timeAt(firstIn));
+        const double y0 = yOf(s.valueAt(firstIn - 1));
+        const double y1 = yOf(s.valueAt(firstIn));
+        const double edge = plot.left() - 1.0;
+        prev = QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1);
+        prevColumn = -3;  // not next to column 0: joined by a line
+    }
+    for (int i = 0; i < width; ++i) {
+        const std::size_t a = bounds[i];
+        const std::size_t b = bounds[i + 1];
+        if (a >= b)
+            continue;
+        const double x = plot.left() + i + 0.5;
+        const double yFirst = yOf(s.valueAt(a));
+        double lo = yFirst;
+        double hi = yFirst;
+        if (b - a > 1) {
+            const trendchart::MinMax m = s.minMax(a, b);
+            lo = yOf(m.max);
+            hi = yOf(m.min);
+        }
+        if (prevColumn == i - 1) {
+            lo = std::min(lo, prev.y());
+            hi = std::max(hi, prev.y());
+        } else if (prevColumn != -2) {
+            lines.emplace_back(prev, QPointF(x, yFirst));
+        }
+        bars.emplace_back(std::floor(x) - (thick - 1) / 2, std::floor(lo), thick, std::floor(hi) - std::floor(lo) + 1);
+        prev = QPointF(x, yOf(s.valueAt(b - 1)));
+        prevColumn = i;
+    }
+    const std::size_t after = bounds[width];
+    if (after > 0 && after < s.size()) {
+        // On to the first point after the window, cut at its right edge.
+        const double x0 = xOf(s.timeAt(after - 1));
+        const double x1 = xOf(s.timeAt(after));
+        const double y0 = yOf(s.valueAt(after - 1));
+        const double y1 = yOf(s.valueAt(after));
+        const double edge = plot.right() + 1.0;
+        if (prevColumn == -2)
+            prev = QPointF(x0, y0);
+        lines.emplace_back(prev, QPointF(edge, x1 > x0 ? y0 + (y1 - y0) * (edge - x0) / (x1 - x0) : y1));
+    }
+    const QColor colour = CurveColor(c);
+    for (const QRectF& r : bars)
+        painter.fillRect(r, colour);
+    QPen pen(colour);
+    pen.setWidthF(dpiScale > 1 ? thick : 0);
+    painter.setPen(pen);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void Trend::drawRuler(QPainter& painter) const
+{
+    const QFontMetrics fm = painter.fontMetrics();
+    const QRect area = chartRect();
+    const QRect plot = geometryFor(area, fm).plot;
+    const double span = (m_windowEnd - m_windowStart) * kMsPerDay;
+    if (m_rulerX < plot.left() || m_rulerX > plot.right() || !(span > 0) || !std::isfinite(span))
+        return;
+    const double t = m_windowStart * kMsPerDay + (m_rulerX - plot.left() + 0.5) / plot.width() * span;
+    if (!std::isfinite(t) || std::fabs(t) > kMaxAbsDays * kMsPerDay)
+        return;
+    const auto ms = static_cast<int64_t>(std::llround(t));
+    QStringList lines;
+    lines << (m_timeAxisAsDate ? dateTimeOf(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                               : QString::number(t / kMsPerDay, 'f', 6));
+    for (int c = 0; c < kCurveCount; ++c) {
+        const TrendSeries& s = *m_curves[c].series;
+        if (!m_curves[c].visible || s.empty())
+            continue;
+        const std::size_t at = s.lowerBound(ms + 1);
+        if (at == 0)
+            continue;
+        lines << QStringLiteral("%1: %2").arg(CurveName(c), QString::number(s.valueAt(at - 1), 'g', 5));
+    }
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawLine(m_rulerX, plot.top(), m_rulerX, plot.bottom());
+    int w = 0;
+    for (const QString& l : lines)
+        w = std::max(w, fm.horizontalAdvance(l));
+    const int h = fm.height() * static_cast<int>(lines.size());
+    QRect box(m_rulerX + 6, plot.top() + 6, w + 8, h + 6);
+    if (box.right() > plot.right())
+        box.moveRight(m_rulerX - 6);
+    painter.fillRect(box, QColor(255, 255, 225));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(box.left() + 4, box.top() + 3 + fm.ascent() + i * fm.height(), lines[i]);
+}

@@ -1,0 +1,239 @@
+#include "trend_chart/trendfile.h"
+
+#include "platform/vb.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace trendchart {
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'T', 'R', 'C'};
+constexpr uint8_t kVersion = 1;
+constexpr uint8_t kTimeKind = 1;
+constexpr uint8_t kValueKind = 2;
+constexpr int kHeadSize = 16;
+constexpr int kRunSize = 20;
+// Times beyond ten million days either side of day 0 are not dates.
+constexpr int64_t kMaxAbsMs = int64_t{10'000'000} * 86'400'000;
+constexpr std::size_t kValueChunk = 16384;
+
+struct Head {
+    uint8_t kind = 0;
+    int curve = 0;
+    uint32_t count = 0;
+    uint32_t runs = 0;
+};
+
+[[noreturn]] void badFile(const QString& why)
+{
+    throw vb::VbError(321, QStringLiteral("Invalid trend file: %1").arg(why));
+}
+
+void put(QIODevice& file, const char* data, qint64 size)
+{
+    if (file.write(data, size) != size)
+        throw vb::VbError(57, QStringLiteral("Trend file could not be written: %1").arg(file.errorString()));
+}
+
+void writeColumn(QIODevice& file, uint8_t kind, int c, const TrendSeries& series)
+{
+    char head[kHeadSize] = {};
+    std::memcpy(head, kMagic, 4);
+    head[4] = static_cast<char>(kVersion);
+    head[5] = static_cast<char>(kind);
+    head[6] = static_cast<char>(c);
+    qToLittleEndian<quint32>(static_cast<quint32>(series.size()), head + 8);
+    qToLittleEndian<quint32>(static_cast<quint32>(series.runs().size()), head + 12);
+    put(file, head, kHeadSize);
+    for (const TimeRun& r : series.runs()) {
+        char run[kRunSize];
+        qToLittleEndian<qint64>(r.startMs, run);
+        qToLittleEndian<qint64>(r.stepMs, run + 8);
+        qToLittleEndian<quint32>(r.count, run + 16);
+        put(file, run, kRunSize);
+    }
+    if (kind != kValueKind)
+        return;
+    std::vector<char> chunk;
+    const std::vector<float>& values = series.values();
+    for (std::size_t at = 0; at < values.size(); at += kValueChunk) {
+        const std::size_t n = std::min(kValueChunk, values.size() - at);
+        chunk.resize(n * 4);
+        for (std::size_t i = 0; i < n; ++i)
+            qToLittleEndian<float>(values[at + i], chunk.data() + 4 * i);
+        put(file, chunk.data(), static_cast<qint64>(chunk.size()));
+    }
+}
+
+void take(QIODevice& file, char* data, qint64 size)
+{
+    if (file.read(data, size) != size)
+        badFile(QStringLiteral("the file ends inside a column"));
+}
+
+// The next column's head without taking it from the file; none at the end of the file.
+std::optional<Head> peekHead(QIODevice& file)
+{
+    char raw[kHeadSize];
+    const qint64 got = file.peek(raw, kHeadSize);
+    if (got == 0 && file.atEnd())
+        return std::nullopt;
+    if (got != kHeadSize)
+        badFile(got < 0 ? file.errorString() : QStringLiteral("the file ends inside a column"));
+    if (std::memcmp(raw, kMagic, 4) != 0)
+        badFile(QStringLiteral("no trend column at byte %1").arg(file.pos()));
+    if (static_cast<uint8_t>(raw[4]) != kVersion)
+        badFile(QStringLiteral("column version %1 is not known").arg(static_cast<uint8_t>(raw[4])));
+    Head h;
+    h.kind = static_cast<uint8_t>(raw[5]);
+    h.curve = static_cast<uint8_t>(raw[6]);
+    h.count = qFromLittleEndian<quint32>(raw + 8);
+    h.runs = qFromLittleEndian<quint32>(raw + 12);
+    if (h.kind != kTimeKind && h.kind != kValueKind)
+        badFile(QStringLiteral("unknown column kind %1").arg(h.kind));
+    if (h.curve >= kFileCurves || raw[7] != 0)
+        badFile(QStringLiteral("curve number %1 out of range").arg(h.curve));
+    if (h.count > TrendSeries::kMaxPoints || h.runs > h.count || (h.count > 0 && h.runs == 0))
+        badFile(QStringLiteral("%1 points in %2 time runs").arg(h.count).arg(h.runs));
+    return h;
+}
+
+// Reads the column whose head was peeked: its runs, checked, and with values its points.
+void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
+{
+    char head[kHeadSize];
+    take(file, head, kHeadSize);
+    std::vector<TimeRun> runs;
+    uint64_t total = 0;
+    int64_t last = INT64_MIN;
+    for (uint32_t i = 0; i < h.runs; ++i) {
+        char raw[kRunSize];
+        take(file, raw, kRunSize);
+        TimeRun r;
+        r.startMs = qFromLittleEndian<qint64>(raw);
+        r.stepMs = qFromLittleEndian<qint64>(raw + 8);
+        r.count = qFromLittleEndian<quint32>(raw + 16);
+        int64_t span = 0;
+        if (r.count == 0 || r.stepMs < 0 || r.startMs < -kMaxAbsMs || r.startMs > kMaxAbsMs
+            || __builtin_mul_overflow(r.stepMs, static_cast<int64_t>(r.count) - 1, &span)
+            || span > 2 * kMaxAbsMs || r.startMs + span > kMaxAbsMs)
+            badFile(QStringLiteral("time run %1 is out of range").arg(i + 1));
+        if (r.startMs < last)
+            badFile(QStringLiteral("times out of order in time run %1").arg(i + 1));
+        last = r.startMs + span;
+        total += r.count;
+        if (total > h.count)
+            badFile(QStringLiteral("the time runs hold more than %1 points").arg(h.count));
+        runs.push_back(r);
+    }
+    if (total != h.count)
+        badFile(QStringLiteral("the time runs hold %1 of %2 points").arg(total).arg(h.count));
+    if (!out)
+        return;
+
+    TrendSeries series;
+    std::vector<char> chunk;
+    std::size_t run = 0;
+    uint32_t inRun = 0;
+    for (uint64_t done = 0; done < h.count;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kValueChunk, h.count - done));
+        chunk.resize(n * 4);
+        take(file, chunk.data(), static_cast<qint64>(chunk.size()));
+        for (std::size_t i = 0; i < n; ++i, ++inRun) {
+            if (inRun == runs[run].count) {
+                ++run;
+                inRun = 0;
+            }
+            const float v = qFromLittleEndian<float>(chunk.data() + 4 * i);
+            if (!std::isfinite(v))
+                badFile(QStringLiteral("point %1 holds no number").arg(done + i + 1));
+            series.append(runs[run].startMs + runs[run].stepMs * inRun, v);
+        }
+        done += n;
+    }
+    out->swap(series);
+}
+
+} // namespace
+
+void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series)
+{
+    writeColumn(file, kTimeKind, c, series);
+}
+
+void writeValueColumn(QIODevice& file, int c, const TrendSeries& series)
+{
+    writeColumn(file, kValueKind, c, series);
+}
+
+namespace {
+
+// The curves read by one call, handed over only when the whole call succeeded.
+struct PendingCurves {
+    std::array<std::optional<TrendSeries>, kFileCurves> read;
+
+    TrendSeries* slot(int c)
+    {
+        read[c].emplace();
+        return &*read[c];
+    }
+    void commit(const CurveSet& curves)
+    {
+        for (int c = 0; c < kFileCurves; ++c)
+            if (read[c])
+                curves[c]->swap(*read[c]);
+    }
+};
+
+} // namespace
+
+uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves)
+{
+    PendingCurves pending;
+    uint32_t count = 0;
+    while (const std::optional<Head> h = peekHead(file)) {
+        if (h->curve > c)
+            break;
+        if (h->kind == kValueKind) {
+            readColumn(file, *h, pending.slot(h->curve));
+            continue;
+        }
+        readColumn(file, *h, nullptr);
+        if (h->curve == c) {
+            count = h->count;
+            break;
+        }
+    }
+    pending.commit(curves);
+    return count;
+}
+
+void readValueColumn(QIODevice& file, int c, const CurveSet& curves)
+{
+    PendingCurves pending;
+    bool found = false;
+    while (const std::optional<Head> h = peekHead(file)) {
+        if (h->curve > c)
+            break;
+        if (h->kind == kTimeKind) {
+            readColumn(file, *h, nullptr);
+            continue;
+        }
+        readColumn(file, *h, pending.slot(h->curve));
+        if (h->curve == c) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        pending.slot(c);
+    pending.commit(curves);
+}
+
+} // namespace trendchart

@@ -1,0 +1,141 @@
+#include "trend_chart/trendseries.h"
+
+#include <algorithm>
+
+namespace trendchart {
+
+namespace {
+
+MinMax extremes(const float* v, std::size_t n)
+{
+    MinMax m{v[0], v[0]};
+    for (std::size_t i = 1; i < n; ++i) {
+        m.min = std::min(m.min, v[i]);
+        m.max = std::max(m.max, v[i]);
+    }
+    return m;
+}
+
+MinMax extremes(const MinMax* v, std::size_t n)
+{
+    MinMax m = v[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        m.min = std::min(m.min, v[i].min);
+        m.max = std::max(m.max, v[i].max);
+    }
+    return m;
+}
+
+void widen(MinMax& m, const MinMax& o)
+{
+    m.min = std::min(m.min, o.min);
+    m.max = std::max(m.max, o.max);
+}
+
+} // namespace
+
+void TrendSeries::append(int64_t ms, float value)
+{
+    const auto index = static_cast<uint32_t>(m_values.size());
+    if (m_runs.empty()) {
+        m_runs.push_back({ms, 0, index, 1});
+    } else {
+        TimeRun& r = m_runs.back();
+        if (r.count == 1) {
+            r.stepMs = ms - r.startMs;
+            r.count = 2;
+        } else if (ms == r.startMs + r.stepMs * static_cast<int64_t>(r.count)) {
+            ++r.count;
+        } else {
+            m_runs.push_back({ms, 0, index, 1});
+        }
+    }
+    m_values.push_back(value);
+
+    // Close the blocks this point completes, level by level.
+    std::size_t below = m_values.size();
+    for (std::size_t k = 0; below % kFanOut == 0; ++k) {
+        if (m_levels.size() == k)
+            m_levels.emplace_back();
+        const MinMax block = k == 0 ? extremes(m_values.data() + below - kFanOut, kFanOut)
+                                    : extremes(m_levels[k - 1].data() + below - kFanOut, kFanOut);
+        m_levels[k].push_back(block);
+        below = m_levels[k].size();
+    }
+}
+
+void TrendSeries::clear()
+{
+    TrendSeries empty;
+    swap(empty);
+}
+
+void TrendSeries::swap(TrendSeries& other) noexcept
+{
+    m_runs.swap(other.m_runs);
+    m_values.swap(other.m_values);
+    m_levels.swap(other.m_levels);
+}
+
+int64_t TrendSeries::timeAt(std::size_t i) const
+{
+    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), i,
+                                     [](std::size_t idx, const TimeRun& r) { return idx < r.first; });
+    const TimeRun& r = *(it - 1);
+    return r.startMs + r.stepMs * static_cast<int64_t>(i - r.first);
+}
+
+std::size_t TrendSeries::lowerBound(int64_t ms) const
+{
+    const auto it = std::lower_bound(m_runs.begin(), m_runs.end(), ms,
+                                     [](const TimeRun& r, int64_t t) { return r.lastMs() < t; });
+    if (it == m_runs.end())
+        return m_values.size();
+    if (ms <= it->startMs || it->stepMs <= 0)
+        return it->first;
+    const int64_t k = (ms - it->startMs + it->stepMs - 1) / it->stepMs;
+    return it->first + static_cast<std::size_t>(k);
+}
+
+MinMax TrendSeries::minMax(std::size_t a, std::size_t b) const
+{
+    MinMax m{m_values[a], m_values[a]};
+    // Climb while a level has complete blocks inside the range; the ragged ends are read at the
+    // level below.
+    std::size_t level = 0;  // 0: values, k: m_levels[k - 1]
+    auto readRange = [&](std::size_t from, std::size_t to) {
+        if (from >= to)
+            return;
+        if (level == 0)
+            widen(m, extremes(m_values.data() + from, to - from));
+        else
+            widen(m, extremes(m_levels[level - 1].data() + from, to - from));
+    };
+    while (a < b) {
+        if (level < m_levels.size()) {
+            const std::size_t upA = (a + kFanOut - 1) / kFanOut;
+            const std::size_t upB = std::min(b / kFanOut, m_levels[level].size());
+            if (upA < upB) {
+                readRange(a, upA * kFanOut);
+                readRange(upB * kFanOut, b);
+                a = upA;
+                b = upB;
+                ++level;
+                continue;
+            }
+        }
+        readRange(a, b);
+        break;
+    }
+    return m;
+}
+
+std::size_t TrendSeries::memoryBytes() const
+{
+    std::size_t bytes = m_runs.capacity() * sizeof(TimeRun) + m_values.capacity() * sizeof(float);
+    for (const auto& l : m_levels)
+        bytes += l.capacity() * sizeof(MinMax);
+    return bytes;
+}
+
+} // namespace trendchart

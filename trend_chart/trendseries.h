@@ -1,0 +1,65 @@
+#pragma once
+
+// TrendSeries: the points of one trend curve, in time order, held compactly. Times are whole
+// milliseconds stored as runs of evenly spaced points (a regular recording is one run, whatever its
+// length); values are floats. Over the values lies a pyramid of complete blocks of kFanOut with
+// their lowest and highest value, so the extremes of any index range cost a few dozen reads and
+// appending a point costs constant time (amortised).
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace trendchart {
+
+struct TimeRun {
+    int64_t startMs = 0;  // time of the run's first point
+    int64_t stepMs = 0;   // time between its points (0 while it holds one point)
+    uint32_t first = 0;   // index of its first point in the series
+    uint32_t count = 0;   // number of points
+    int64_t lastMs() const { return startMs + stepMs * (static_cast<int64_t>(count) - 1); }
+};
+
+struct MinMax {
+    float min;
+    float max;
+};
+
+class TrendSeries {
+public:
+    static constexpr std::size_t kFanOut = 16;
+    // More points than this are refused (the index is 32 bits wide).
+    static constexpr std::size_t kMaxPoints = 0x7fffffffu;
+
+    // Appends a point; ms must not lie before the last point's time and the series must hold
+    // fewer than kMaxPoints points (the caller sees to both).
+    void append(int64_t ms, float value);
+    void clear();
+    void swap(TrendSeries& other) noexcept;
+
+    std::size_t size() const { return m_values.size(); }
+    bool empty() const { return m_values.empty(); }
+    int64_t timeAt(std::size_t i) const;
+    float valueAt(std::size_t i) const { return m_values[i]; }
+    int64_t firstMs() const { return m_runs.front().startMs; }
+    int64_t lastMs() const { return m_runs.back().lastMs(); }
+
+    // Index of the first point at or after ms (size() when there is none).
+    std::size_t lowerBound(int64_t ms) const;
+    // Lowest and highest value of the points [a, b); a < b <= size().
+    MinMax minMax(std::size_t a, std::size_t b) const;
+
+    const std::vector<TimeRun>& runs() const { return m_runs; }
+    const std::vector<float>& values() const { return m_values; }
+    std::size_t memoryBytes() const;
+
+private:
+    std::vector<TimeRun> m_runs;
+    std::vector<float> m_values;
+    // m_levels[k][j]: extremes of block j of level k, each block covering kFanOut entries of the
+    // level below (level -1 being the values). Only complete blocks are held.
+    std::vector<std::vector<MinMax>> m_levels;
+};
+
+} // namespace trendchart
