@@ -7,6 +7,7 @@
 #include "platform/vb.h"
 #include "platform/vbtimer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -17,6 +18,9 @@ namespace {
 const QString kSection = QStringLiteral("DataLayerIxo");
 const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
 const QString kSettings = QStringLiteral("19200, e, 8, 1");
+const QString kUpdateSettings = QStringLiteral("19200, n, 8, 1");
+constexpr int kTextUpdateQuestion1 = 33;
+constexpr int kTextUpdateQuestion2 = 35;
 constexpr int kTextPortMissing = 40;
 constexpr int kTextPortBusy1 = 36;
 constexpr int kTextPortBusy2 = 37;
@@ -31,7 +35,7 @@ QString describe(const std::exception& e)
 } // namespace
 
 CComIxo::CComIxo(QObject* parent)
-    : QObject(parent), m_machine(*this), m_Comm(std::make_unique<SerialPort>()), m_rcvTimer(std::make_unique<VbTimer>()),
+    : QObject(parent), m_machine(*this), m_loader(*this), m_Comm(std::make_unique<SerialPort>()), m_rcvTimer(std::make_unique<VbTimer>()),
       m_TimeoutTimer(std::make_unique<VbTimer>())
 {
     m_rcvTimer->setEnabled(false);
@@ -47,6 +51,7 @@ CComIxo::CComIxo(QObject* parent)
 
 CComIxo::~CComIxo()
 {
+    m_terminating = true;
     m_rcvTimer->setEnabled(false);
     m_TimeoutTimer->setEnabled(false);
     try {
@@ -163,6 +168,78 @@ void CComIxo::restartDelete()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Firmware update
+
+void CComIxo::setProgress(ixo::FirmwareProgress* progress)
+{
+    m_progress = progress;
+    m_loader.image().setProgress(progress);
+}
+
+bool CComIxo::askUpdate()
+{
+    const QString question = text(kTextUpdateQuestion1).remove(QLatin1Char('!')) + QStringLiteral("\r\n") + text(kTextUpdateQuestion2);
+    return MessageService::instance().MsgBox(question, vb::vbOKCancel | vb::vbExclamation, kTitle) == vb::vbOK;
+}
+
+void CComIxo::FW_Load(const QString& strFileName)
+{
+    trace("FW_Load");
+    if (m_bVerbindung)
+        return;
+    try {
+        m_Comm->setCommPort(m_portNr);
+    } catch (const std::exception& e) {
+        qCWarning(lcIxo) << "port number" << m_portNr << "refused:" << describe(e);
+    }
+    emit OnLinkState(TryConnect);
+    // Asked before the step: the answer decides whether the port opens at all.
+    if (!askUpdate()) {
+        emit TextToMonitor(QString());
+        emit OnLinkState(Offline);
+        return;
+    }
+    const MessageService::StepScope step;
+    if (!SchnittstelleOeffnen(kUpdateSettings)) {
+        emit OnLinkState(Offline);
+        return;
+    }
+    m_loader.start(strFileName);
+}
+
+void CComIxo::sendText(const QByteArray& t)
+{
+    if (!m_Comm->PortOpen())
+        return;
+    try {
+        m_Comm->Output(t);
+    } catch (const std::exception& e) {
+        // Text that did not go out is answered by the receive timer.
+        qCWarning(lcIxo) << "writing to the port failed:" << describe(e);
+    }
+}
+
+void CComIxo::letEventsRun()
+{
+    // Paints and input only: the port's own events wait until this answer has been handled.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+void CComIxo::fwUpdated(bool skipped)
+{
+    if (skipped)
+        emit OnFWUpdateSkipped();
+    else
+        emit OnFWUpdated();
+}
+
+void CComIxo::hideProgress()
+{
+    if (m_progress)
+        m_progress->finishProgress();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Port
 
 bool CComIxo::Ixo_Verbindung()
@@ -220,6 +297,7 @@ void CComIxo::SchnittstelleSchliessen(bool comError)
     m_TimeoutTimer->setEnabled(false);
     m_bVerbindung = false;
     m_machine.closed();
+    m_loader.closed();
     if (report)
         emit OnLinkState(comError ? ComError : Offline);
 }
@@ -283,6 +361,10 @@ void CComIxo::m_Comm_OnComm()
     if (event == SerialPort::comEvReceive) {
         // Every byte of a burst, in order; nothing is waited for while idle.
         const QByteArray bytes = m_Comm->Input();
+        if (m_loader.active()) {
+            m_loader.feed(bytes);
+            return;
+        }
         const int mode = m_machine.progState();
         if (mode == ixo::IxoExchange::Exchange || mode == ixo::IxoExchange::Delete)
             m_machine.processInput(bytes);
@@ -301,6 +383,11 @@ void CComIxo::m_Comm_OnComm()
 void CComIxo::m_rcvTimer_Timer()
 {
     const MessageService::StepScope step;
+    if (m_loader.active()) {
+        m_loader.receiveTimeout();
+        m_rcvTimer->setInterval(ixo::FirmwareLoader::TimeoutIntervalAfter);
+        return;
+    }
     m_machine.receiveTimeout();
 }
 

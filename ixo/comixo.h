@@ -10,6 +10,7 @@
 // MessageService::StepScope: boxes asked for during it are shown after it.
 
 #include "interfaces/sharedtypes.h"
+#include "ixo/firmwareloader.h"
 #include "ixo/ixoexchange.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ class ITextLookup;
 class SerialPort;
 class VbTimer;
 
-class CComIxo : public QObject, private ixo::IxoExchange::Host {
+class CComIxo : public QObject, private ixo::IxoExchange::Host, private ixo::FirmwareLoader::Host {
     Q_OBJECT
 public:
     static constexpr int UploadGuardMs = 10000;
@@ -38,6 +39,12 @@ public:
     void DownloadData();
     // Starts the firmware delete (m_killBootloader: 1 first attempt).
     void FW_Delete();
+    // Starts the firmware update from a HEX file: asks the user first, opens the port at
+    // 19200 8N1 and leads the bootloader dialogue.
+    void FW_Load(const QString& strFileName);
+    // The progress window the update drives (not owned; may be null).
+    void setProgress(ixo::FirmwareProgress* progress);
+    const ixo::FirmwareLoader& loader() const { return m_loader; }
 
     // Whether a monitor text from the link reports a failed exchange: exactly "3".
     static bool isFailureText(const QString& text) { return text == QLatin1String("3"); }
@@ -77,6 +84,8 @@ signals:
     void TextToMonitor(const QString& strText);
     void OnFWDeleted();
     void OnFWUpdated();
+    // The dialogue completed but the device did not take the image (it kept its firmware).
+    void OnFWUpdateSkipped();
 
 private:
     // IxoExchange::Host
@@ -95,6 +104,15 @@ private:
     bool traceWanted() const override { return m_debug; }
     void debugMessage(const QString& t) override { emit DebugMessage(t); }
 
+    // FirmwareLoader::Host (the rest is shared with the exchange's host)
+    void sendText(const QByteArray& text) override;
+    void letEventsRun() override;
+    ITextLookup* texts() override { return m_texts; }
+    void fwUpdated(bool skipped) override;
+    void hideProgress() override;
+    bool terminating() const override { return m_terminating; }
+    bool askUpdate();
+
     bool Ixo_Verbindung();
     bool SchnittstelleOeffnen(const QString& settings);
     void SchnittstelleSchliessen(bool comError);
@@ -104,6 +122,9 @@ private:
     void trace(const char* text);
 
     ixo::IxoExchange m_machine;
+    ixo::FirmwareLoader m_loader;
+    ixo::FirmwareProgress* m_progress = nullptr;
+    bool m_terminating = false;
     std::unique_ptr<SerialPort> m_Comm;
     std::unique_ptr<VbTimer> m_rcvTimer;
     std::unique_ptr<VbTimer> m_TimeoutTimer;

@@ -1,0 +1,180 @@
+#include "ixo/firmwareimage.h"
+
+#include "interfaces/textlookup.h"
+#include "ixo/ixolog.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QFile>
+
+namespace ixo {
+
+namespace {
+
+const QString kSection = QStringLiteral("DataLayerIxo");
+const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The byte spelled by two hex digits at text[pos], or -1.
+int hexByte(const char* text, int pos)
+{
+    const int hi = hexDigit(text[pos]);
+    const int lo = hexDigit(text[pos + 1]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+QString hex2(int value)
+{
+    return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+const QString FirmwareImage::EndRecord = QStringLiteral(":00000001FF");
+
+FirmwareImage::FirmwareImage() : m_image(2 * ImageBytes, 'F') {}
+
+HexReadResult FirmwareImage::read(const QByteArray& content)
+{
+    m_image.fill('F', 2 * ImageBytes);
+    m_imageEnd = 0;
+    HexReadResult result;
+
+    const QList<QByteArray> lines = content.split('\n');
+    // A final line end does not start another line.
+    const qsizetype lineCount = content.endsWith('\n') ? lines.size() - 1 : lines.size();
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        QByteArray line = lines[i];
+        while (!line.isEmpty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.chop(1);
+        const char* t = line.constData();
+        const qsizetype len = line.size();
+        // ":" LL AAAA TT data CC, every field hex, the bytes summing to 0 modulo 0x100.
+        bool good = len >= 11 && t[0] == ':' && (len - 1) % 2 == 0;
+        int count = 0;
+        int sum = 0;
+        if (good) {
+            for (qsizetype pos = 1; pos < len && good; pos += 2) {
+                const int b = hexByte(t, int(pos));
+                good = b >= 0;
+                sum += b;
+            }
+        }
+        if (good) {
+            count = hexByte(t, 1);
+            const int type = hexByte(t, 7);
+            good = len == 11 + 2 * count && (type == 0 || type == 1) && (sum & 0xFF) == 0;
+        }
+        if (!good) {
+            qCWarning(lcIxo) << "firmware file: line" << i + 1 << "is not a valid record";
+            result = {HexReadResult::BadLine, int(i + 1)};
+            break;
+        }
+        const int address = hexByte(t, 3) * 256 + hexByte(t, 5);
+        m_image.replace(2 * address, 2 * count, t + 9, 2 * count);
+        if (address + count > m_imageEnd) {
+            m_imageEnd = address + count;
+            if (m_imageEnd > MaxImageEnd) {
+                result = {HexReadResult::TooLarge, int(i + 1)};
+                break;
+            }
+        }
+    }
+    if (m_imageEnd % 2 != 0)
+        ++m_imageEnd;
+    return result;
+}
+
+bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
+{
+    QFile file(path);
+    HexReadResult result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcIxo) << "firmware file cannot be opened:" << path << file.errorString();
+        m_image.fill('F', 2 * ImageBytes);
+        m_imageEnd = 0;
+        result = {HexReadResult::BadLine, 0};
+    } else {
+        result = read(file.readAll());
+    }
+    if (!result.rejected())
+        return false;
+    if (result.status == HexReadResult::TooLarge)
+        MsgBox(lookupText(texts, kSection, TextTooLarge), vb::vbCritical, kTitle);
+    QString prompt = lookupText(texts, kSection, TextRejected);
+    if (result.status == HexReadResult::BadLine && result.line > 0) {
+        prompt += QStringLiteral("\r\n")
+                  + lookupText(texts, kSection, TextBadLine).replace(QStringLiteral(";n"), QString::number(result.line));
+    }
+    MsgBox(prompt, vb::vbOKOnly, kTitle);
+    return true;
+}
+
+int FirmwareImage::byteAt(int address) const
+{
+    return hexByte(m_image.constData(), 2 * address);
+}
+
+QString FirmwareImage::GetNextRecord(bool& first)
+{
+    if (first) {
+        m_nextAddress = 0;
+        m_phase = 2;
+        if (m_progress)
+            m_progress->startProgress(m_imageEnd);
+    }
+    if (m_nextAddress >= m_imageEnd) {
+        if (m_phase == 2) {
+            m_phase = 1;
+            return GetChecksumRecord();
+        }
+        if (m_phase == 1) {
+            m_phase = 0;
+            if (m_progress)
+                m_progress->finishProgress();
+            return EndRecord;
+        }
+        return QString();
+    }
+    const int n = std::min(16, m_imageEnd - m_nextAddress);
+    int sum = n + (m_nextAddress >> 8) + (m_nextAddress & 0xFF);
+    for (int a = m_nextAddress; a < m_nextAddress + n; ++a)
+        sum += byteAt(a);
+    QString record = QStringLiteral(":") + (n == 16 ? QStringLiteral("10") : QStringLiteral("0") + QString::number(n, 16).toUpper())
+                     + Hex4(quint32(m_nextAddress)) + QStringLiteral("00")
+                     + QString::fromLatin1(m_image.mid(2 * m_nextAddress, 2 * n)) + hex2(0x100 - (sum & 0xFF));
+    m_nextAddress += n;
+    if (m_progress)
+        m_progress->advance(m_nextAddress);
+    return record;
+}
+
+QString FirmwareImage::GetChecksumRecord() const
+{
+    const int count = m_imageEnd / 2;
+    quint32 sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += quint32(byteAt(2 * i) * 256 + byteAt(2 * i + 1));
+    const quint32 x = (sum + 2u * quint32(count) + 0x8202u) & 0xFFFFu;
+    const quint32 y = x ^ 0xFFFFu;
+    const int check = 0x06 + 0xFB + 0xFA + 0x00 + (count >> 8) + (count & 0xFF) + int(x >> 8) + int(x & 0xFF) + int(y >> 8)
+                      + int(y & 0xFF);
+    return QStringLiteral(":06FBFA00") + Hex4(quint32(count)) + Hex4(x) + Hex4(y) + hex2(0x100 - (check & 0xFF));
+}
+
+QString FirmwareImage::Hex4(quint32 value)
+{
+    return QString::number(value, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+} // namespace ixo

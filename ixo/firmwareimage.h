@@ -1,0 +1,84 @@
+#pragma once
+
+// The Ixo device's firmware image: an Intel HEX file read into an image of the 64 KB program
+// memory, handed out one record at a time for the bootloader dialogue: the data records that
+// cover the image (gaps as 0xFF), a checksum record computed here, and the end record.
+//
+// The image keeps the hexadecimal characters as the file spells them (upper or lower case) and
+// converts them to numbers only for check bytes. Every file line must be a valid record: its hex
+// digits and its record checksum are checked, and a bad line rejects the whole file.
+
+#include <QByteArray>
+#include <QString>
+
+class ITextLookup;
+
+namespace ixo {
+
+// Shows the records going out (the progress window).
+class FirmwareProgress {
+public:
+    virtual ~FirmwareProgress() = default;
+    // The first record of an update: bar from 0 to imageEnd, window placed and shown.
+    virtual void startProgress(int imageEnd) = 0;
+    // A data record went out; nextAddress is the address after it.
+    virtual void advance(int nextAddress) = 0;
+    // The end record went out.
+    virtual void finishProgress() = 0;
+};
+
+// Result of reading a HEX file's text.
+struct HexReadResult {
+    enum Status { Ok, BadLine, TooLarge };
+    Status status = Ok;
+    int line = 0; // 1-based line of the fault
+    bool rejected() const { return status != Ok; }
+};
+
+class FirmwareImage {
+public:
+    // Addresses the image text can hold; a file may fill at most MaxImageEnd of them.
+    static constexpr int ImageBytes = 100000;
+    static constexpr int MaxImageEnd = 0x10000 - 1;
+    static constexpr int ChecksumAddress = 0xFBFA;
+    static const QString EndRecord;
+
+    FirmwareImage();
+
+    // Reads the HEX text into the image (the image is refilled first). The image end is rounded
+    // up to even afterwards, also for a rejected file.
+    HexReadResult read(const QByteArray& content);
+    // Reads the file and shows the boxes of a rejected file (the rejection text, with the line
+    // of a bad record). True means the file was rejected.
+    bool ReadHexFile(const QString& path, ITextLookup* texts);
+
+    // The next record to send; first is true only for the first call of an update (and is left
+    // as it is). The empty text when all records were given.
+    QString GetNextRecord(bool& first);
+    QString GetChecksumRecord() const;
+    static QString Hex4(quint32 value);
+
+    int Get_ImageEnd() const { return m_imageEnd; }
+    void Set_ImageEnd(int value) { m_imageEnd = value; }
+    int nextAddress() const { return m_nextAddress; }
+    // The two characters of the byte at an address, as the file spelled them ("FF" unwritten).
+    QByteArray byteText(int address) const { return m_image.mid(2 * address, 2); }
+
+    void setProgress(FirmwareProgress* progress) { m_progress = progress; }
+
+    // Text numbers of section DataLayerIxo.
+    static constexpr int TextRejected = 11;
+    static constexpr int TextTooLarge = 12;
+    static constexpr int TextBadLine = 51;
+
+private:
+    int byteAt(int address) const;
+
+    QByteArray m_image;
+    int m_imageEnd = 0;
+    int m_nextAddress = 0;
+    int m_phase = 0; // 2 data records, 1 checksum record next, 0 end record given
+    FirmwareProgress* m_progress = nullptr;
+};
+
+} // namespace ixo

@@ -1,0 +1,229 @@
+// The firmware image: reading HEX files, the records handed out, the checksum record.
+
+#include "interfaces/textlookup.h"
+#include "ixo/firmwareimage.h"
+#include "testsupport/messagerecorder.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ixo;
+
+namespace {
+
+struct Texts : ITextLookup {
+    QString GetResourceText(const QString& section, int number) override
+    {
+        if (number == FirmwareImage::TextBadLine)
+            return QStringLiteral("bad line ;n");
+        return section + QLatin1Char('/') + QString::number(number);
+    }
+};
+
+struct Progress : FirmwareProgress {
+    QList<int> calls; // -max for start, addresses for advance, -1 for finish
+    void startProgress(int imageEnd) override { calls << -imageEnd - 1000000; }
+    void advance(int nextAddress) override { calls << nextAddress; }
+    void finishProgress() override { calls << -1; }
+};
+
+QStringList allRecords(FirmwareImage& image)
+{
+    QStringList records;
+    bool first = true;
+    for (QString r = image.GetNextRecord(first); !r.isEmpty(); r = image.GetNextRecord(first)) {
+        first = false;
+        records << r;
+        if (records.size() > 10000)
+            break;
+    }
+    return records;
+}
+
+// The sum of a record's bytes, which is 0 modulo 0x100 for a valid record.
+int recordSum(const QString& record)
+{
+    int sum = 0;
+    for (int i = 1; i + 1 < record.size(); i += 2)
+        sum += record.mid(i, 2).toInt(nullptr, 16);
+    return sum & 0xFF;
+}
+
+} // namespace
+
+TEST(FirmwareImage, RecordsOfSmallImages)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int imageEnd;
+        QStringList records;
+    };
+    const Case cases[] = {
+        {"four bytes", ":0400000001020304F2\r\n:00000001FF\r\n", 4,
+         {":0400000001020304F2", ":06FBFA000002860C79F305", ":00000001FF"}},
+        {"odd end rounds up, the last byte sent is FF", ":03000000010203F7\n:00000001FF\n", 4,
+         {":04000000010203FFF7", ":06FBFA000002870778F805", ":00000001FF"}},
+    };
+    const QList<Case> table(std::begin(cases), std::end(cases));
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        FirmwareImage image;
+        EXPECT_FALSE(image.read(c.file).rejected());
+        EXPECT_EQ(image.Get_ImageEnd(), c.imageEnd);
+        EXPECT_EQ(allRecords(image), c.records);
+    }
+}
+
+TEST(FirmwareImage, LowerCaseDigitsGoOutAsSpelledWithTheSameCheckBytes)
+{
+    FirmwareImage lower;
+    FirmwareImage upper;
+    ASSERT_FALSE(lower.read(":04000000aabbccddee\n").rejected());
+    ASSERT_FALSE(upper.read(":04000000AABBCCDDEE\n").rejected());
+    const QStringList l = allRecords(lower);
+    const QStringList u = allRecords(upper);
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[0], QStringLiteral(":04000000aabbccddEE"));
+    EXPECT_EQ(l.mid(1), u.mid(1));
+}
+
+TEST(FirmwareImage, ChecksumRecordOfTwoRecords)
+{
+    FirmwareImage image;
+    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n"
+                            ":0400100010111213A6\n:00000001FF\n")
+                     .rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 20);
+    EXPECT_EQ(image.GetChecksumRecord(), QStringLiteral(":06FBFA00000ADC7A2385FD"));
+}
+
+TEST(FirmwareImage, GapsGoOutAsFFInFullRecordsAndEveryRecordChecksOut)
+{
+    FirmwareImage image;
+    // Two bytes at 0x0000 and two at 0x0024: records at 0x00, 0x10, 0x20 (6 bytes to 0x26).
+    ASSERT_FALSE(image.read(":020000001234B8\n:02002400ABCD62\n:00000001FF\n").rejected());
+    const QStringList records = allRecords(image);
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records[0].left(13), QStringLiteral(":100000001234"));
+    EXPECT_EQ(records[0].mid(13, 28), QString(28, 'F'));
+    EXPECT_EQ(records[1].mid(9, 32), QString(32, 'F'));
+    EXPECT_EQ(records[2], QStringLiteral(":06002000FFFFFFFFABCD") + records[2].right(2));
+    for (const QString& r : records)
+        EXPECT_EQ(recordSum(r), 0) << r.toStdString();
+}
+
+TEST(FirmwareImage, ProgressPerRecordAndWindowHiddenAfterTheEndRecord)
+{
+    FirmwareImage image;
+    Progress progress;
+    image.setProgress(&progress);
+    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n").rejected());
+    allRecords(image);
+    EXPECT_EQ(progress.calls, (QList<int>{-20 - 1000000, 16, 20, -1}));
+}
+
+TEST(FirmwareImage, ASecondShorterFileEndsAtItsOwnEnd)
+{
+    FirmwareImage image;
+    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n").rejected());
+    allRecords(image);
+    ASSERT_FALSE(image.read(":0400000001020304F2\n").rejected());
+    EXPECT_EQ(allRecords(image), (QStringList{":0400000001020304F2", ":06FBFA000002860C79F305", ":00000001FF"}));
+    EXPECT_EQ(image.byteText(4), QByteArray("FF"));
+}
+
+TEST(FirmwareImage, RejectedFiles)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        HexReadResult::Status status;
+        int line;
+    };
+    const Case cases[] = {
+        {"bad record checksum", ":0400000001020304F2\n:0400040001020304F3\n", HexReadResult::BadLine, 2},
+        {"non-hex data digit", ":0400000001020G04F2\n", HexReadResult::BadLine, 1},
+        {"non-hex count", ":Z400000001020304F2\n", HexReadResult::BadLine, 1},
+        {"no colon", "0400000001020304F2\n", HexReadResult::BadLine, 1},
+        {"line shorter than its count", ":04000000010203F5\n", HexReadResult::BadLine, 1},
+        {"line longer than its count", ":040000000102030405EC\n", HexReadResult::BadLine, 1},
+        {"type 04 extended linear address", ":0400000001020304F2\n:020000040001F9\n", HexReadResult::BadLine, 2},
+        {"type 02 extended segment address", ":020000021000EC\n", HexReadResult::BadLine, 1},
+        {"empty line", ":0400000001020304F2\n\n:00000001FF\n", HexReadResult::BadLine, 2},
+        {"record ending exactly at 0x10000", ":10FFF000000102030405060708090A0B0C0D0E0F89\n", HexReadResult::TooLarge, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareImage image;
+        const HexReadResult r = image.read(c.file);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.line, c.line);
+    }
+}
+
+TEST(FirmwareImage, AcceptedVariants)
+{
+    FirmwareImage image;
+    // Lines after the end record are read as well; CR LF, LF and a missing last line end.
+    EXPECT_FALSE(image.read(":00000001FF\r\n:0400000001020304F2").rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 4);
+    // The highest record that fits: 16 bytes ending at 0xFFFF... 0xFFEF.
+    EXPECT_FALSE(image.read(":10FFE000000102030405060708090A0B0C0D0E0F99\n").rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 0xFFF0);
+}
+
+TEST(FirmwareImage, DataPastTheChecksumAddressStillGoOutBeforeTheChecksumRecord)
+{
+    FirmwareImage image;
+    ASSERT_FALSE(image.read(":04FBFA00AABBCCDDF9\n").rejected());
+    const QStringList records = allRecords(image);
+    ASSERT_GE(records.size(), 3);
+    EXPECT_EQ(records[records.size() - 3], QStringLiteral(":0EFBF000FFFFFFFFFFFFFFFFFFFFAABBCCDD") + records[records.size() - 3].right(2));
+    EXPECT_TRUE(records[records.size() - 2].startsWith(QStringLiteral(":06FBFA007DFF")));
+}
+
+TEST(FirmwareImage, ReadHexFileShowsTheBoxesNamingTheLine)
+{
+    QTemporaryDir dir;
+    Texts texts;
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"valid", ":0400000001020304F2\n", {}},
+        {"bad checksum on line 2", ":0400000001020304F2\n:0400000001020304F3\n", {"DataLayerIxo/11\r\nbad line 2"}},
+        {"too large", ":10FFF000000102030405060708090A0B0C0D0E0F89\n", {"DataLayerIxo/12", "DataLayerIxo/11"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageRecorder boxes;
+        const QString path = dir.filePath(QStringLiteral("fw.hex"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.file);
+        f.close();
+        FirmwareImage image;
+        EXPECT_EQ(image.ReadHexFile(path, &texts), !c.boxes.isEmpty());
+        QStringList shown;
+        for (const auto& m : boxes.messages()) {
+            shown << m.text;
+            EXPECT_EQ(m.title, QStringLiteral("Kyr-Uvo-Soft"));
+        }
+        EXPECT_EQ(shown, c.boxes);
+    }
+    testsupport::MessageRecorder boxes;
+    FirmwareImage image;
+    EXPECT_TRUE(image.ReadHexFile(dir.filePath(QStringLiteral("missing.hex")), &texts));
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST(FirmwareImage, Hex4)
+{
+    EXPECT_EQ(FirmwareImage::Hex4(0), QStringLiteral("0000"));
+    EXPECT_EQ(FirmwareImage::Hex4(0xabc), QStringLiteral("0ABC"));
+    EXPECT_EQ(FirmwareImage::Hex4(0xFBFA), QStringLiteral("FBFA"));
+}
