@@ -32,6 +32,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
         // Log writers: the message of a log stopped by a failed write.
         {"ProtocolFile", {60}},
+        // Ixo link and row maps: port and delete messages, verification names.
+        {"DataLayerIxo", {1, 2, 25, 26, 27, 36, 37, 40, 41, 42, 43, 44, 45, 50}},
+        {"Druckvorlage", {9, 12}},
+        {"KyrIxoControl", {70, 82, 83, 84, 180, 181, 182, 183, 184, 185, 186, 187, 193, 236, 239, 280, 605}},
         // Main control: titles, page captions, context menu, messages, parameter tooltips.
         {"KyrIxoControl",
          {1, 16, 17, 19, 20, 33, 35, 39, 41, 48, 49, 50, 51, 52, 53, 56, 57,
