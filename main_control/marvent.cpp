@@ -111,6 +111,8 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildMonitoringPages();
     buildCurvePage();
     buildIxoLsParamPage();
+    buildIxoSettingsPage();
+    buildIxoMotorPage();
     bindPageTexts();
     UserControl_Initialize();
 }
