@@ -118,4 +118,5 @@ void IxoPagesBasic::TextToMonitor(const QString& strText)
         m_monitor.clear();
     else
         m_monitor.append(strText);
+    m_control.ixoMonitorText(strText);
 }

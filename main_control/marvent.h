@@ -514,6 +514,9 @@ private:
     friend struct MarventIxoPagesPeer;
     void buildIxoSettingsPage();
     void buildIxoMotorPage();
+    void buildIxoFirmwarePage();
+    // Appends a line to the firmware page's download monitor; "" empties it.
+    void ixoMonitorText(const QString& strText);
     void ixoInitGeneralParam();
     void Create_cmbListe(int fw);
     void Fill_cmbSprache(uint8_t fw);
@@ -547,6 +550,7 @@ private:
     // The record's band fields from the pages (profile, summer time or acknowledge, remote actuation).
     void collectIxoPageFields(Ixo_ParameterType& p) const;
 
+    class QListWidget* m_DebugWnd = nullptr;
     QLineEdit* m_txtFirmwareVal = nullptr;
     QComboBox* m_cmbFirmwareVer = nullptr;
     std::array<QLineEdit*, 2> m_txtPasswortVal{};

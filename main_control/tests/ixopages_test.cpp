@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace maincontroltest;
@@ -442,6 +444,31 @@ TEST_F(IxoPages, MotorFunctionQuestionForATypeWithoutOne)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text, "K594\r\nK595\r\nK596");
     EXPECT_TRUE(ixo.m_device.strBaugruppe.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IxoPages, FirmwareMonitorLines)
+{
+    auto* monitor = child<QListWidget>(QStringLiteral("DebugWnd"));
+    emit ixo.TextToMonitor(QStringLiteral("Erasing"));
+    emit ixo.TextToMonitor(QStringLiteral("Writing 0x0100"));
+    EXPECT_EQ(monitor->count(), 2);
+    EXPECT_EQ(monitor->item(1)->text(), "Writing 0x0100");
+    emit ixo.TextToMonitor(QString());
+    EXPECT_EQ(monitor->count(), 0);
+
+    // Each firmware button empties the monitor before it asks for the operation.
+    QList<int> counts;
+    QObject::connect(&control, &Marvent::OnFWUpdate, [&](FWUpdateMode) { counts << monitor->count(); });
+    for (const char* button : {"CmdFWDelete", "CmdFWLaden"}) {
+        emit ixo.TextToMonitor(QStringLiteral("old line"));
+        child<QPushButton>(QString::fromLatin1(button))->setEnabled(true);
+        child<QPushButton>(QString::fromLatin1(button))->click();
+    }
+    EXPECT_EQ(counts, (QList<int>{0, 0}));
 }
 
 } // namespace
