@@ -113,7 +113,8 @@ bool KestavoProgram::Main()
     services.ports = &m_services->ports;
     services.dialogs = &m_services->dialogs;
     m_frame = std::make_unique<frmMainWindow>(services);
-    m_frame->setDeviceWindow(new DeviceWindowPlaceholder(*m_frame));
+    m_frame->setDeviceWindow(m_hooks.makeDeviceWindow ? m_hooks.makeDeviceWindow(*m_frame)
+                                                      : new DeviceWindowPlaceholder(*m_frame));
     m_frame->show();
     return true;
 }
