@@ -11,7 +11,7 @@ using Steps = std::vector<ExportConfig::Step>;
 
 Steps normSteps(const QString& norm)
 {
-    return {{"export"}, {"norm", "value", norm}};
+    return {{"export", nullptr, {}}, {"norm", "value", norm}};
 }
 
 Steps bgSteps(const QString& norm, const QString& size)
@@ -32,7 +32,7 @@ Steps unitSteps(const QString& norm, const QString& size, const QString& slot, c
 
 const Steps& dataSteps()
 {
-    static const Steps s = {{"export"}, {"datafile"}};
+    static const Steps s = {{"export", nullptr, {}}, {"datafile", nullptr, {}}};
     return s;
 }
 

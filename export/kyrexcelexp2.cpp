@@ -8,6 +8,8 @@
 #include "platform/vb.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -101,12 +103,15 @@ void KyrExcelExp2::DoExport(int16_t i)
     exportToWorkbook(i);
 }
 
-QString KyrExcelExp2::workbookPath() const
+QString KyrExcelExp2::workbookPath(const QString& norm) const
 {
-    QString folder = GetFilepath(m_norm);
+    QString folder = GetFilepath(norm);
+    // A relative folder lies beside the configuration file.
+    if (!folder.isEmpty() && QDir::isRelativePath(folder) && !m_config.path().isEmpty())
+        folder = QFileInfo(m_config.path()).absoluteDir().filePath(folder);
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
-    return folder + GetFilename(m_norm);
+    return folder + GetFilename(norm);
 }
 
 void KyrExcelExp2::showBox(const QString& text) const
@@ -122,7 +127,14 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         showBox(m_errortyp);
         return;
     }
-    const QString path = workbookPath();
+    const QString path = workbookPath(m_norm);
+    // The configured file name names a workbook in the configured folder, nothing else.
+    const QString fileName = GetFilename(m_norm);
+    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName == QLatin1String("..")) {
+        qCWarning(lcExport) << "the configured workbook name" << fileName << "is not a plain file name";
+        showBox(m_errorworksheet);
+        return;
+    }
     XlsxWorkbook book;
     switch (book.open(path)) {
     case XlsxWorkbook::Status::Ok:

@@ -89,8 +89,9 @@ public:
     // throws vb::VbError for a missing worksheet or a workbook that cannot be saved.
     void DoExport(int16_t i);
 
-    // The workbook's full path for the present standard: folder, separator, file name.
-    QString workbookPath() const;
+    // The workbook's full path for a standard: folder, separator, file name; a relative folder
+    // counts from the configuration file's folder.
+    QString workbookPath(const QString& norm) const;
 
 private:
     void exportToWorkbook(int16_t slot);

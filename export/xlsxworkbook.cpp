@@ -356,7 +356,9 @@ QString lockHolder(const QString& path)
 
 XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
 {
-    m_path = path;
+    // A link stays a link: the file it points to is the one rewritten.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    m_path = target.isEmpty() ? path : target;
     m_sheets.clear();
     m_changed.clear();
     m_error.clear();

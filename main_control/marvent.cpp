@@ -615,7 +615,6 @@ void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
 void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
 void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
 void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
-void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
 void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
 void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }

@@ -141,8 +141,9 @@ TEST(WorkbookExport, WritesTheCellsWithTheirTypesAndLeavesEveryOtherEntryAlone)
     for (size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(before[i].first.toStdString());
         EXPECT_EQ(after[i].first, before[i].first) << "entries keep their order";
-        if (before[i].first != kSheet)
+        if (before[i].first != kSheet) {
             EXPECT_EQ(after[i].second, before[i].second);
+        }
     }
     const auto got = cells(after, kSheet);
     const QString str = QStringLiteral("inlineStr");
@@ -325,8 +326,9 @@ TEST(WorkbookCells, AddressesAndRowPositions)
         SCOPED_TRACE(k.address);
         int c = 0, r = 0;
         EXPECT_EQ(xlsx::parseCellAddress(QString::fromUtf8(k.address), c, r), k.ok);
-        if (k.ok)
+        if (k.ok) {
             EXPECT_EQ(std::make_pair(c, r), std::make_pair(k.column, k.row));
+        }
     }
 
     // Implicit positions are written out before a cell goes in between.

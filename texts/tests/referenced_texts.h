@@ -53,6 +53,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           27, 28, 29, 30, 31, 32, 33, 34, 79, 80, 81, 82, 83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93, 94,
           95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118}},
         {"ProtocolFile", {48}},
+        // Workbook export panel, its export control and the path dialog.
+        {"KyrIxoControl", {627, 628, 629, 630, 631, 632, 633, 634, 635, 636, 638, 642, 650, 651, 652}},
+        {"Rahmen", {217, 218, 338}},
     };
     return table;
 }
