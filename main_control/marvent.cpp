@@ -80,7 +80,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(kRootPictureRole).toInt() > 0)
+        if (index.data(kRootPictureRole).toInt() > 0 || index.data(Marvent::PictureRightRole).toBool())
             option->decorationPosition = QStyleOptionViewItem::Right;
     }
 };
@@ -108,6 +108,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildParamControls();
     buildLabelControls();
     buildIdentificationPages();
+    buildMonitoringPages();
     buildCurvePage();
     buildIxoLsParamPage();
     bindPageTexts();
@@ -268,7 +269,7 @@ void Marvent::UserControl_Initialize()
         // The descriptor table first; the current and lamp controls of the live-data page next; then
         // every parameter control from the table.
         Init_ctlDefaultSettings();
-        pageRoutine("Init_ctlKyrStromSettings");
+        Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
         Init_LEDBarAkt();
         Init_LEDBarDiag();
         InitPelmora();
@@ -609,34 +610,11 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::UpdatePageActData(bool) { pageRoutine("UpdatePageActData"); }
-void Marvent::UpdateMainDiag() { pageRoutine("UpdateMainDiag"); }
-void Marvent::UpdatePageDiag() { pageRoutine("UpdatePageDiag"); }
-void Marvent::HeadLineText() { pageRoutine("HeadLineText"); }
 void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
-void Marvent::Change_DependsIr() { pageRoutine("Change_DependsIr"); }
 void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
-void Marvent::InitPageActData() { pageRoutine("InitPageActData"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
-void Marvent::InitPageDiag() { pageRoutine("InitPageDiag"); }
-void Marvent::InitMainDiag() { pageRoutine("InitMainDiag"); }
-void Marvent::InitDiagHook() { pageRoutine("InitDiagHook"); }
-void Marvent::SetDiagHook() { pageRoutine("SetDiagHook"); }
-bool Marvent::HasDiagnoseData() { return false; }
 void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
 void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }
-
-// Reading the diagnosis store is not built yet: with no fetch running the breaker is kept in
-// Datamode page 0 and the host's commands are re-enabled.
-void Marvent::FetchDiag()
-{
-    pageRoutine("FetchDiag");
-    if (m_bFetchRunning)
-        return;
-    m_bFetchDone = false;
-    emit PageSelect(Datamode, 0);
-    emit ParamUpdate();
-}
 
 // Trend recording is not built yet: stopping reports the trend display as inactive.
 void Marvent::btnStop_Click()

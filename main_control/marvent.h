@@ -418,6 +418,51 @@ private:
     std::unique_ptr<IIxoPages> m_ixoPages;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
+    // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
+    friend struct MarventMonitoringPeer;
+public:
+    // Tree items keep a picture at the right of their text under this role.
+    static constexpr int PictureRightRole = Qt::UserRole + 2;
+
+private:
+    void buildMonitoringPages();
+    void bindMonitoringTexts();
+    void buildDiagnosisOverview();
+    void Update_txtZeit(int index, const QString& date, const QString& time);
+    void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
+    void Set_PicDiag(bool bState, int16_t iLED, int16_t iBar);
+    void Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID);
+    void frmCurrent_Click();
+    void frmParameter_Click(int index);
+    void lblI2TVal_Click(int index);
+    // Phase-state boxes of the live-data page in the present language (codes above 0 only).
+    void UpdatePhaseLanguageTexts();
+    // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).
+    QStringList phaseTexts(const StatusValType& sv, int16_t poles) const;
+    void cmdFetchDiag_Click();
+    void InitDiagnose();
+    void AddColumn(int record, int16_t picture, const QString& status, const QString& time, const QString& date,
+                   const QString& l1, const QString& l2, const QString& l3, const QString& n);
+    void SftTree1_ItemDblClick(int row, int column);
+    void SftTree1_KeyDown(int key);
+    void SftTree1_MouseMove(int x, int y);
+    void openRecordOfRow(int row);
+    void setWaitCursor(bool on);
+    QTreeWidget* m_SftTree1 = nullptr;
+    class QProgressBar* m_ProgressBar1 = nullptr;
+    std::array<QIcon, 5> m_diagStatusBmp;
+    QIcon m_imgCheck;
+    std::array<QLabel*, 3> m_txtZeit{};
+    std::array<QLineEdit*, 8> m_txtPhaseMsg{};  // 0..3 diagnosis record, 4..7 live data
+    std::array<QFrame*, 8> m_frPhaseRows{};          // frPhaseMsg 0..7
+    std::array<QLabel*, 32> m_lblStat{};
+    std::array<class QCheckBox*, 3> m_lblI2TVal{};
+    int16_t m_iLoadWarnText = 30;
+    int16_t mSelectedPage = 0;
+    int16_t mOffset = 0;
+    int16_t m_iItemBeforeFetch = 0;
+    int16_t m_iAskedPageChanges = 0;  // data changes in a row that reported the page asked for
+    bool m_bWaitCursor = false;
     // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;

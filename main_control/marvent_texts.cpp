@@ -251,7 +251,7 @@ void Marvent::UpdateLanguageTexts()
     if (!m_obDataLayer)
         return;
     guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
-        // The phase-state boxes of the live-data page are re-texted by that page.
+        UpdatePhaseLanguageTexts();
         const DeviceDataType d = m_obDataLayer->DeviceData();
         if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef) {
             IDeviceLookup& db = kyrInfo();

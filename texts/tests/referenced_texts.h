@@ -46,6 +46,11 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},
+        // Main control: live-data, currents, diagnosis overview and record pages.
+        {"KyrIxoControl",
+         {21, 22, 27, 28, 29, 30, 31, 32, 40, 42, 43, 44, 45, 46, 92, 93, 94, 95, 250, 251, 252, 253, 254,
+          403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 560, 562, 564, 566, 568, 570,
+          571, 572, 573, 574, 579, 580, 581, 582, 583, 584, 585, 586}},
         // Logging panels: captions, tooltips, take-over messages; the log's word for a clear flag
         // enters their size estimate.
         {"ProtocolControl",

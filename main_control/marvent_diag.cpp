@@ -1,0 +1,604 @@
+// The diagnosis pages: reading the trip unit's store of ten records page by page, the overview of
+// the records with their status and phase states, the check marks of the record items in the tree
+// and the record page with the lamps, phase states and settings of one record.
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/ledbar4control.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "param_controls/kyrparamvalcontrol.h"
+#include "platform/messageservice.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <functional>
+
+namespace {
+
+constexpr int kFrameOverview = 7;
+constexpr int kRecordRole = Qt::UserRole;  // record 0..9 a grid row shows
+constexpr int kFirstRecordItem = 9;
+constexpr int kRecords = 10;
+
+// Status pictures: 1 OK, 2 warning, 3 overload, 4 trip, 5 no data.
+QIcon statusPicture(int n)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto triangle = [&](const QColor& fill) {
+        QPainterPath path;
+        path.moveTo(8, 1.5);
+        path.lineTo(14.5, 14);
+        path.lineTo(1.5, 14);
+        path.closeSubpath();
+        p.setPen(QPen(fill.darker(170), 1));
+        p.setBrush(fill);
+        p.drawPath(path);
+        p.setPen(QPen(Qt::black, 1.6));
+        p.drawLine(QPointF(8, 5.5), QPointF(8, 10));
+        p.drawPoint(QPointF(8, 12));
+    };
+    switch (n) {
+    case 1:
+        p.setPen(QPen(QColor(0, 110, 0), 1));
+        p.setBrush(QColor(40, 170, 40));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawPolyline(QPolygonF{QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)});
+        break;
+    case 2:
+        triangle(QColor(245, 210, 0));
+        break;
+    case 3:
+        triangle(QColor(245, 140, 0));
+        break;
+    case 4:
+        p.setPen(QPen(QColor(130, 0, 0), 1));
+        p.setBrush(QColor(215, 20, 20));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(5, 5), QPointF(11, 11));
+        p.drawLine(QPointF(11, 5), QPointF(5, 11));
+        break;
+    default:
+        p.setPen(QPen(QColor(140, 140, 140), 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QIcon checkMark()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 130, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF{QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)});
+    return QIcon(pixmap);
+}
+
+// Key presses and mouse moves of the grid, handed to the control.
+class GridEvents : public QObject {
+public:
+    GridEvents(QTreeWidget* grid, std::function<void(int)> key, std::function<void(QPoint)> move)
+        : QObject(grid), m_grid(grid), m_key(std::move(key)), m_move(std::move(move))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == m_grid) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_key(key);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove && watched == m_grid->viewport()) {
+            const QPoint inViewport = static_cast<QMouseEvent*>(event)->position().toPoint();
+            m_move(m_grid->viewport()->mapTo(m_grid, inViewport));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeWidget* m_grid;
+    std::function<void(int)> m_key;
+    std::function<void(QPoint)> m_move;
+};
+
+// A time or date text as the locale shows it; empty when it does not read as one.
+QString longTimeText(const QString& text)
+{
+    if (!vb::IsDate(text))
+        return QString();
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(vb::CDate(text).time(), format.trimmed());
+}
+
+QString shortDateText(const QString& text)
+{
+    if (!vb::IsDate(text))
+        return QString();
+    return QLocale::system().toString(vb::CDate(text).date(), QLocale::ShortFormat);
+}
+
+// A multiple of its reference in amperes: two decimals at most, halves to the even digit.
+QString amperes(double value, const QString& unit)
+{
+    return vb::CStr(vb::roundHalfEven(value * 100.0) / 100.0) + QStringLiteral(" ") + unit;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Overview layout
+
+void Marvent::buildDiagnosisOverview()
+{
+    QWidget* page = m_frames[kFrameOverview];
+    auto* heading = new QLabel(page);
+    heading->setObjectName(QStringLiteral("Label2"));
+    heading->setGeometry(10, 24, 469, 48);
+    heading->setWordWrap(true);
+
+    m_SftTree1 = new QTreeWidget(page);
+    m_SftTree1->setObjectName(QStringLiteral("SftTree1"));
+    m_SftTree1->setGeometry(twips::toPixels(150), twips::toPixels(1215), twips::toPixels(7035), twips::toPixels(3300));
+    m_SftTree1->setColumnCount(7);
+    m_SftTree1->setRootIsDecorated(false);
+    m_SftTree1->setItemsExpandable(false);
+    m_SftTree1->setUniformRowHeights(true);
+    m_SftTree1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_SftTree1->setAllColumnsShowFocus(true);
+    m_SftTree1->header()->setStretchLastSection(false);
+    m_SftTree1->header()->setSectionsClickable(true);
+    m_SftTree1->viewport()->setMouseTracking(true);
+    auto* events = new GridEvents(
+        m_SftTree1, [this](int key) { SftTree1_KeyDown(key); },
+        [this](QPoint pos) { SftTree1_MouseMove(twips::fromPixels(pos.x()), twips::fromPixels(pos.y())); });
+    m_SftTree1->installEventFilter(events);
+    m_SftTree1->viewport()->installEventFilter(events);
+    connect(m_SftTree1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        SftTree1_ItemDblClick(m_SftTree1->indexOfTopLevelItem(item), column);
+    });
+    connect(m_SftTree1->header(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int column) { SftTree1_ItemDblClick(-1, column); });
+
+    m_cmdFetchDiag->setGeometry(10, 312, 180, 28);
+    connect(m_cmdFetchDiag, &QPushButton::clicked, this, [this] { cmdFetchDiag_Click(); });
+    m_ProgressBar1 = new QProgressBar(page);
+    m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_ProgressBar1->setGeometry(200, 316, 279, 20);
+    m_ProgressBar1->setRange(0, 100);
+    m_ProgressBar1->setValue(0);
+    m_ProgressBar1->setVisible(false);
+
+    for (int n = 1; n <= 5; ++n)
+        m_diagStatusBmp[n - 1] = statusPicture(n);
+    m_imgCheck = checkMark();
+}
+
+void Marvent::HeadLineText()
+{
+    trace(QStringLiteral("HeadLineText()-Methode"));
+    guarded(QStringLiteral("HeadLineText"), [&] {
+        QStringList titles;
+        for (int n : {27, 46, 44, 92, 93, 94, 95})
+            titles << controltexts::GetText(n);
+        m_SftTree1->setHeaderLabels(titles);
+        for (int c = 0; c < 7; ++c)
+            m_SftTree1->resizeColumnToContents(c);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Overview
+
+bool Marvent::HasDiagnoseData()
+{
+    if (!m_obDataLayer)
+        return false;
+    const DiagnoseType store = m_obDataLayer->Diagnose();
+    for (int i = 0; i < kRecords; ++i)
+        if (store.Nr[i].DatenVorhanden)
+            return true;
+    return false;
+}
+
+void Marvent::InitMainDiag()
+{
+    guarded(QStringLiteral("InitMainDiag"), [&] {
+        m_bMainDiagCleared = true;
+        m_SftTree1->clear();
+    });
+}
+
+void Marvent::UpdateMainDiag()
+{
+    trace(QStringLiteral("UpdateMainDiag()-Methode"));
+    if (!m_obDataLayer) {
+        InitMainDiag();
+        return;
+    }
+    guarded(QStringLiteral("UpdateMainDiag"), [&] {
+        m_SftTree1->clear();
+        if (!HasDiagnoseData())
+            return;
+        const int16_t poles = m_obDataLayer->DeviceData().Polzahl;
+        for (int i = 0; i < kRecords; ++i) {
+            const LS_DiagType record = m_obDataLayer->Diagnose().Nr[i];
+            if (!record.DatenVorhanden) {
+                if (!m_bMainDiagCleared)
+                    AddColumn(i, 5, QString(), QString(), QString(), QString(), QString(), QString(), QString());
+                continue;
+            }
+            const StatusValType sv = m_obDataLayer->DiagnoseVal().Nr[i].Status_Val;
+            const QString time = vb::IsDate(record.Uhrzeit) ? record.Uhrzeit : QString();
+            const QString date = vb::IsDate(record.Datum) ? record.Datum : QString();
+            // First match wins. A trip by the Isd release is reported in bI2T while I2t is on.
+            // Asymmetry keeps its own text in both current references, like its lamp label.
+            struct Status {
+                bool set;
+                QString text;
+                int16_t picture;
+            };
+            const std::array<Status, 11> table{{
+                {sv.bIi, QStringLiteral("Trip Ii"), 4},
+                {sv.bIsd || sv.bI2T, QStringLiteral("Trip Isd"), 4},
+                {sv.bIr, QStringLiteral("Trip Ir"), 4},
+                {sv.Com, QStringLiteral("Trip Com"), 4},
+                {sv.bIdn, QStringLiteral("Trip Idn"), 4},
+                {sv.HWErr, controltexts::GetText(35), 4},
+                {sv.Temp, QStringLiteral("Trip Temp"), 4},
+                {sv.Lastwng, controltexts::GetText(m_iLoadWarnText), 2},
+                {sv.Ueberl1, controltexts::GetText(m_iLoadWarnText + 1), 3},
+                {sv.Ueberl2, controltexts::GetText(m_iLoadWarnText + 2), 3},
+                {sv.Unsymm, controltexts::GetText(33), 2},
+            }};
+            QString status = QStringLiteral("OK");
+            int16_t picture = 1;
+            for (const Status& s : table) {
+                if (s.set) {
+                    status = s.text;
+                    picture = s.picture;
+                    break;
+                }
+            }
+            QStringList phases = phaseTexts(sv, poles);
+            if (poles != 4)
+                phases[3].clear();
+            for (QString& text : phases) {
+                const int cut = text.indexOf(QStringLiteral(" ("));
+                if (cut >= 0)
+                    text.truncate(cut);
+            }
+            AddColumn(i, picture, status, time, date, phases[0], phases[1], phases[2], phases[3]);
+        }
+    });
+}
+
+void Marvent::AddColumn(int record, int16_t picture, const QString& status, const QString& time, const QString& date,
+                        const QString& l1, const QString& l2, const QString& l3, const QString& n)
+{
+    int line = 1001;
+    try {
+        auto* item = new QTreeWidgetItem(m_SftTree1);
+        item->setText(0, status);
+        item->setData(0, kRecordRole, record);
+        line = 1003;
+        item->setIcon(0, m_diagStatusBmp[(picture >= 1 && picture <= 4 ? picture : 5) - 1]);
+        m_SftTree1->resizeColumnToContents(0);
+        line = 1005;
+        if (vb::IsDate(date) && vb::IsDate(time)) {
+            item->setText(1, longTimeText(time));
+            m_SftTree1->resizeColumnToContents(1);
+            line = 1008;
+            item->setText(2, shortDateText(date));
+            m_SftTree1->resizeColumnToContents(2);
+        }
+        line = 1011;
+        const std::array<QString, 4> phases{l1, l2, l3, n};
+        for (int c = 0; c < 4; ++c) {
+            item->setText(3 + c, phases[c]);
+            m_SftTree1->resizeColumnToContents(3 + c);
+            line = 1013 + 2 * c;
+        }
+        line = 1021;
+        m_SftTree1->setCurrentItem(m_SftTree1->topLevelItem(0));
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("AddColumn"), e.number(), e.description(), line);
+        MsgBox(date, vb::vbOKOnly, QStringLiteral("AddColumn"));
+    }
+}
+
+void Marvent::SftTree1_ItemDblClick(int row, int column)
+{
+    guarded(QStringLiteral("SftTree1_ItemDblClick"), [&] {
+        if (row >= 0)
+            openRecordOfRow(row);
+        else if (row == -1 && column >= 0 && column <= 6)
+            m_SftTree1->resizeColumnToContents(column);
+    });
+}
+
+void Marvent::SftTree1_KeyDown(int key)
+{
+    guarded(QStringLiteral("SftTree1_KeyDown"), [&] {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            openRecordOfRow(m_SftTree1->indexOfTopLevelItem(m_SftTree1->currentItem()));
+    });
+}
+
+void Marvent::openRecordOfRow(int row)
+{
+    // A row names its record: during a fetch the grid lists only the records read so far.
+    QTreeWidgetItem* item = m_SftTree1->topLevelItem(row);
+    if (!item)
+        return;
+    const int record = item->data(0, kRecordRole).toInt();
+    m_iAktItem = int16_t(kFirstRecordItem + record);
+    selectTreeItem(m_iAktItem);
+    ShowPage(m_iAktItem);
+}
+
+void Marvent::SftTree1_MouseMove(int x, int y)
+{
+    guarded(QStringLiteral("SftTree1_MouseMove"), [&] {
+        if (x > 500 && x < 2000 && y > 400)
+            m_SftTree1->setToolTip(controltexts::GetText(43));
+        else if (x > 2000 && y > 400)
+            m_SftTree1->setToolTip(QString());
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Check marks of the record items
+
+void Marvent::SetDiagHook()
+{
+    guarded(QStringLiteral("SetDiagHook"), [&] {
+        if (m_iTreeMode != DeviceBreaker)
+            return;
+        const DiagnoseType store = m_obDataLayer ? m_obDataLayer->Diagnose() : DiagnoseType{};
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m_treeItems.size(); ++i) {
+            QTreeWidgetItem* item = m_treeItems[i];
+            const bool hasData = store.Nr[i - kFirstRecordItem].DatenVorhanden;
+            item->setIcon(0, hasData ? m_imgCheck : QIcon());
+            item->setData(0, PictureRightRole, hasData);
+        }
+    });
+}
+
+void Marvent::InitDiagHook()
+{
+    guarded(QStringLiteral("InitDiagHook"), [&] {
+        if (m_iTreeMode != DeviceBreaker)
+            return;
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m_treeItems.size(); ++i) {
+            m_treeItems[i]->setIcon(0, QIcon());
+            m_treeItems[i]->setData(0, PictureRightRole, false);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the store
+
+void Marvent::setWaitCursor(bool on)
+{
+    if (on == m_bWaitCursor)
+        return;
+    m_bWaitCursor = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Marvent::cmdFetchDiag_Click()
+{
+    guarded(QStringLiteral("cmdFetchDiag_Click"), [&] {
+        m_bFetchRunning = true;
+        m_bFetchDone = false;
+        m_iItemBeforeFetch = m_iAktItem;
+        m_cmdFetchDiag->setEnabled(false);
+        setWaitCursor(true);
+        m_ProgressBar1->setVisible(true);
+        m_ProgressBar1->setValue(0);
+        InitPageDiag();
+        InitMainDiag();
+        InitDiagHook();
+        InitDiagnose();
+        m_iFetchMode = Diagnosemode;
+        mSelectedPage = 0;
+        m_iAskedPageChanges = 0;
+        emit PageSelect(m_iFetchMode, mSelectedPage);
+        trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
+    });
+}
+
+void Marvent::InitDiagnose()
+{
+    guarded(QStringLiteral("InitDiagnose"), [&] {
+        if (!m_obDataLayer)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        m_obDataLayer->setDiagnose(DiagnoseType{});
+    });
+}
+
+void Marvent::FetchDiag()
+{
+    guarded(QStringLiteral("FetchDiag"), [&] {
+        if (m_bFetchRunning) {
+            // A step only for the page that was asked for, and only once a whole cycle of it has
+            // been evaluated: the trip unit changes page within the cycle that carries the command,
+            // so the first cycle that reports the page may still hold records of the page before.
+            // The demo breaker evaluates the asked page itself.
+            if (!m_obDataLayer)
+                return;
+            if (!m_obDataLayer->DemoMode()) {
+                const bool asked = m_obDataLayer->Mode() == m_iFetchMode && m_obDataLayer->Datensatznr() == mSelectedPage;
+                m_iAskedPageChanges = asked ? int16_t(m_iAskedPageChanges + 1) : int16_t(0);
+                if (m_iAskedPageChanges < 2)
+                    return;
+            }
+            m_iAskedPageChanges = 0;
+            UpdateMainDiag();
+            SetDiagHook();
+            m_ProgressBar1->setValue((mSelectedPage + 1) * 20);
+            if (mSelectedPage < 4) {
+                ++mSelectedPage;
+                emit PageSelect(m_iFetchMode, mSelectedPage);
+                trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
+            } else {
+                m_bFetchRunning = false;
+                m_bFetchDone = true;
+                m_iFetchMode = Datamode;
+                mSelectedPage = 0;
+                emit PageSelect(m_iFetchMode, mSelectedPage);
+                trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
+            }
+        } else if (m_bFetchDone) {
+            SetDiagHook();
+            setWaitCursor(false);
+            m_ProgressBar1->setVisible(false);
+            // The button follows the link: an end shown after a link loss leaves it disabled.
+            m_cmdFetchDiag->setEnabled(m_iLinkState[0] == Online);
+            if (m_iAktItem != m_iItemBeforeFetch) {
+                selectTreeItem(m_iItemBeforeFetch);
+                m_iAktItem = m_iItemBeforeFetch;
+                ShowPage(m_iAktItem);
+            }
+            WerteAnzeigen();
+        } else {
+            setWaitCursor(false);
+            m_ProgressBar1->setVisible(false);
+            m_iFetchMode = Datamode;
+            mSelectedPage = 0;
+            m_bFetchDone = false;
+            emit PageSelect(m_iFetchMode, mSelectedPage);
+            emit ParamUpdate();
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record page
+
+void Marvent::Set_PicDiag(bool bState, int16_t iLED, int16_t iBar)
+{
+    guarded(QStringLiteral("Set_PicDiag"), [&] {
+        if (iBar < 1 || iBar > 3)
+            return;
+        const int16_t on = iBar == 3 ? LEDBar4Control::Yellow : LEDBar4Control::Red;
+        const int16_t wanted = bState ? on : int16_t(LEDBar4Control::Off);
+        LEDBar4Control* bar = m_LEDBarDiag[iBar - 1];
+        if (bar->GetLEDStatus(iLED) != wanted)
+            bar->SetLEDStatus(iLED, wanted);
+    });
+}
+
+void Marvent::InitPageDiag()
+{
+    trace(QStringLiteral("InitPageDiag()-Methode"));
+    guarded(QStringLiteral("InitPageDiag"), [&] {
+        for (LEDBar4Control* bar : m_LEDBarDiag)
+            bar->SetAllLEDsOFF();
+        Update_txtZeit(1, QString(), QString());
+        m_lblI2TVal[1]->setChecked(false);
+        for (int i = 0; i < ParamRows; ++i) {
+            m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+            m_ctlParam[8 + i]->Show_Unit(true);
+        }
+        for (int i = 0; i < 4; ++i)
+            m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
+    });
+}
+
+void Marvent::UpdatePageDiag()
+{
+    trace(QStringLiteral("UpdatePageDiag()-Methode"));
+    if (!m_obDataLayer)
+        return;
+    guarded(QStringLiteral("UpdatePageDiag"), [&] {
+        if (m_iAktItem < 0 || m_iAktItem >= PageRows)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        mOffset = m_PageTable[m_iAktItem].SubIndex;
+        trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
+        const LS_DiagType record = m_obDataLayer->Diagnose().Nr[mOffset];
+        if (!record.DatenVorhanden) {
+            InitPageDiag();
+            return;
+        }
+        Update_txtZeit(1, record.Datum, record.Uhrzeit);
+        trace(QStringLiteral("UpdatePageDiag()-TripStatus") + QString::number(record.Status.TripStatus));
+        trace(QStringLiteral("UpdatePageDiag()-AlarmStatus") + QString::number(record.Status.AlarmStatus));
+
+        const LS_DiagValType values = m_obDataLayer->DiagnoseVal().Nr[mOffset];
+        const StatusValType& sv = values.Status_Val;
+        const ParameterValType& pv = values.Params_Val;
+        // A trip by the Isd release is reported in bI2T while I2t is on: the Isd lamp shows either,
+        // the I2t lamp such a trip with the record's own I2t setting on.
+        const bool isdTrip = sv.bIsd || sv.bI2T;
+        const std::array<bool, 12> flags{sv.bIi,    isdTrip,    sv.bIr,     sv.bIdn,
+                                         isdTrip && (pv.I2T || sv.bI2T), sv.Com, sv.Temp, sv.HWErr,
+                                         sv.Lastwng, sv.Ueberl1, sv.Ueberl2, sv.Unsymm};
+        for (int n = 0; n < 12; ++n)
+            Set_PicDiag(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));
+
+        const DeviceDataType device = m_obDataLayer->DeviceData();
+        m_frPhaseRows[3]->setVisible(device.Polzahl != 3);
+        const QStringList phases = phaseTexts(sv, device.Polzahl);
+        for (int i = 0; i < 3; ++i)
+            m_txtPhaseMsg[i]->setText(phases[i]);
+        if (device.Polzahl == 4)
+            m_txtPhaseMsg[3]->setText(phases[3]);
+
+        // Settings the record was taken with; currents as multiples and in amperes.
+        const double base = double(device.Iu);
+        auto current = [&](int row, float value, double reference) {
+            KyrParamValControl* box = m_ctlParam[8 + row];
+            box->Set_Value(vb::SingleToText(value), amperes(double(value) * reference, m_ParamDesc[row].Unit));
+            box->Show_Unit(true);
+        };
+        auto referenceOf = [&](int row) {
+            return m_ParamDesc[row].Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
+        };
+        current(3, pv.Ir, base);
+        current(0, pv.Ii, referenceOf(0));
+        current(1, pv.Isd, referenceOf(1));
+        current(2, pv.Idn, referenceOf(2));
+        const bool trOn = pv.Tr != 0;
+        m_ctlParam[14]->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
+        m_ctlParam[14]->Show_Unit(trOn);
+        m_ctlParam[12]->Set_Value(QString::number(pv.Tsd), QString());
+        m_ctlParam[12]->Show_Unit(true);
+        m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
+        m_ctlParam[13]->Show_Unit(true);
+        m_lblI2TVal[1]->setChecked(pv.I2T);
+    });
+}
