@@ -1,5 +1,7 @@
 // Kestavo: commissioning and service tool for the electronic trip units of moulded-case breakers.
+#include "app/device_window/frmdialog.h"
 #include "app/frame/basmain.h"
+#include "app/frame/frmmain.h"
 #include "platform/qtmessageservice.h"
 
 #include <QApplication>
@@ -11,7 +13,9 @@ int main(int argc, char** argv)
     // Every box of the program is a QMessageBox.
     QtMessageService messages;
     MessageService::install(&messages);
-    KestavoProgram program;
+    KestavoProgram::Hooks hooks;
+    hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
+    KestavoProgram program(hooks);
     if (!program.Main())
         return 0;
     const int result = app.exec();

@@ -7,46 +7,14 @@
 // Events are signals raised synchronously on the user-interface thread.
 
 #include "interfaces/sharedtypes.h"
+#include "ixo/ixorecords.h"
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class IDeviceLookup;
-
-// The Ixo device's parameter record: the fields the main control reads and writes.
-// Setting indices: 15 for IR and 9 for the other six settings mean "not defined".
-struct Ixo_ParameterType {
-    uint8_t IR = 0;
-    uint8_t II = 0;
-    uint8_t ISD = 0;
-    uint8_t IDN = 0;
-    uint8_t TR = 0;
-    uint8_t TSD = 0;
-    uint8_t TVDN = 0;
-    uint8_t ParamByte = 0;       // bit 0: I2t on
-    int16_t Motorfunktion = 0;   // 100 and above: a motor function
-    bool operator==(const Ixo_ParameterType&) const = default;
-};
-
-// The user's comment on an Ixo device's settings.
-struct CommentTypeIxo {
-    QString Bezeichnung;
-    QString Anlagenkennzeichen;
-    QString Autor;
-    QString Datum;
-    QString Uhrzeit;
-    QString Benutzerinformation;
-    bool operator==(const CommentTypeIxo&) const = default;
-};
-
-// The breaker type attached to the Ixo device.
-struct IxoDeviceDataType {
-    int16_t Baugroesse = 0;
-    int16_t Iu = 0;            // rated current In in A
-    QString strBaugruppe;      // long type name, the device-database key
-    bool operator==(const IxoDeviceDataType&) const = default;
-};
 
 class CDataLayerIxo : public QObject {
     Q_OBJECT

@@ -17,7 +17,7 @@ QRect twipsRect(int x, int y, int w, int h)
 
 QString buttonText(int number)
 {
-    return controltexts::GetResText2(QStringLiteral("Rahmen"), number).replace(u'_', u'&');
+    return controltexts::GetText(number).replace(u'_', u'&');
 }
 
 } // namespace
@@ -70,8 +70,8 @@ void ExportPathDialog::Set_Texts()
     m_label1->setText(controltexts::GetResText2(QStringLiteral("Rahmen"), 338));
     m_chkNotShowDialog->setText(controltexts::GetText(650));
     m_chkNotShowDialog->setChecked(false);
-    m_okButton->setText(buttonText(217));
-    m_cancelButton->setText(buttonText(218));
+    m_okButton->setText(buttonText(653));
+    m_cancelButton->setText(buttonText(654));
 }
 
 void ExportPathDialog::setPathText(const QString& path)

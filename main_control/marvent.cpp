@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
+#include "trend_chart/trendchart.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -111,6 +112,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildMonitoringPages();
     buildCurvePage();
     buildIxoLsParamPage();
+    buildTrendPage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -296,7 +298,7 @@ void Marvent::UserControl_Show()
         InitPageParam();
         InitPageIxoLSParam();
         HeadLineText();
-        pageRoutine("InitPageTrends");
+        InitPageTrends(true);
         m_bFirstShow = false;
     });
 }
@@ -460,6 +462,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         }
         MeasureCallTime(2, t, name);
+        m_Trend1->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_PageTable[row].Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);
@@ -610,24 +613,10 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::Set_TrendCurves(bool) { pageRoutine("Set_TrendCurves"); }
-void Marvent::Set_TrendLanguage() { pageRoutine("Set_TrendLanguage"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
-void Marvent::Update_StromSnapshot() { pageRoutine("Update_StromSnapshot"); }
-void Marvent::Set_TrendButtons(int) { pageRoutine("Set_TrendButtons"); }
-
-// Trend recording is not built yet: stopping reports the trend display as inactive.
-void Marvent::btnStop_Click()
-{
-    pageRoutine("btnStop_Click");
-    m_bTrendRunning = false;
-    emit OnTrendsDisplay(false);
-}
 
 void Marvent::SetFocus()
 {
     setFocus();
 }
 
-void Marvent::SaveTrend(const QString&) {}
-void Marvent::LoadTrend(const QString&) {}

@@ -13,6 +13,7 @@
 #include "interfaces/ixopages.h"
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
+#include "main_control/clscollectvals.h"
 
 #include <QIcon>
 #include <QList>
@@ -53,6 +54,12 @@ class QAction;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QComboBox;
+class QPainter;
+class QPrinter;
+class QRadioButton;
+class QTimer;
+class Trend;
 
 // One page-table row.
 struct PageEntryType {
@@ -101,11 +108,11 @@ public:
     ~Marvent() override;
 
     // --- Public interface, in the order the host knows it ---
-    // IMainControl: trend files are not kept yet; both do nothing.
+    // IMainControl: the trend file beside a project file.
     void SaveTrend(const QString& name) override;
     void LoadTrend(const QString& name) override;
     void Set_lblKyrTyp(bool bVisible);
-    // The trend chart is not built yet: accepted and without effect.
+    // Scales and limit lines of the trend chart for the present scale mode.
     void ChangeTrendScale();
     CDataLayer* pDataLayer() const { return m_obDataLayer; }
     void setpDataLayer(CDataLayer* layer);
@@ -128,12 +135,13 @@ public:
     ITextLookup* obKyrResText() const;
     void setobKyrResText(ITextLookup* texts);
     // Trend scale mode (true: currents relative to Ir) and sampling interval in seconds; kept for
-    // the trend page and the parameter page's limit lines.
+    // the trend page and the parameter page's limit lines. A change of the scale mode deletes the
+    // recorded trends.
     bool bRelativeTrendValues() const { return m_bRelativeTrendValues; }
-    void setbRelativeTrendValues(bool v) { m_bRelativeTrendValues = v; }
+    void setbRelativeTrendValues(bool v);
     int16_t iSamplingRate() const { return m_iSamplingRate; }
-    // The numeric value of v's text, rounded to a whole number (halves to even); a text without a
-    // number gives 0, a value outside 16 bits error 6.
+    // The numeric value of v's text, rounded to a whole number (halves to even) and held within
+    // 1 to 3600 s; a text without a number gives 1. A running recording keeps its interval.
     void setiSamplingRate(const QVariant& v);
     bool DemoMode() const { return m_bDemoMode; }
     void setDemoMode(bool on) override;
@@ -160,8 +168,8 @@ public:
     // The parameter page's export members and the trend chart's limit lines (load warning,
     // overload) of curves 0..4, for the export and trend pages.
     const ParamExportMembers& paramExport() const { return m_export; }
-    double curveAuxLine1(int c) const { return m_curveAuxLine1[c]; }
-    double curveAuxLine2(int c) const { return m_curveAuxLine2[c]; }
+    double curveAuxLine1(int c) const;
+    double curveAuxLine2(int c) const;
     // The standard's key in the device database's "Norm" answer: its name before the first blank.
     static QString normKey(const QString& norm);
     // The interface-device pages (replaceable by the pages that implement them fully).
@@ -390,8 +398,6 @@ private:
     std::array<QString, 8> m_strParamName;
     std::array<ParamDescType, ParamRows> m_ParamDesc{};
     ParamExportMembers m_export;
-    std::array<double, 5> m_curveAuxLine1{};
-    std::array<double, 5> m_curveAuxLine2{};
     // Device identity the pages, and the parameter page, were last adapted to.
     QString m_strLastBaugruppe;
     QString m_strLastVersionLS;
@@ -518,4 +524,55 @@ private:
     bool m_bInChangeAbs = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
+
+    // --- Trend page: recording, settings, trend files and printing ---
+public:
+    // The printer dialog of the trend printout; returns whether to print. Replaceable (tests); an
+    // empty function restores the system's dialog.
+    using TrendPrintDialog = std::function<bool(QPrinter& printer)>;
+    static void setTrendPrintDialog(TrendPrintDialog dialog);
+
+private:
+    friend struct MarventTrendPeer;
+    void buildTrendPage();
+    // Places the shown legend labels side by side, each as wide as its text.
+    void placeTrendLegend();
+    void InitPageTrends(bool bFirst);
+    int GetSamplingRate();
+    void AddCurrentSamples();
+    void UpdateStromtrends();
+    void ClearTrends();
+    void SaveTrendSettings(bool bSamplingRate);
+    void btnActivate_Click();
+    void btnSet_Click();
+    void optScaleValue_Click(int index);
+    void cmbSamplingRate_Change();
+    void TimerAddCurrent_Timer();
+    void TimerSamplingRate_Timer();
+    void PrintTrends();
+    void PrintTrendPage(QPrinter& printer);
+    // Places one line of text at (x, y) in twips by mode: 0 starting at x, 1 centred on x,
+    // 2 ending at x, 3 centred and ending at y; every mode but 1 and 3 half a line lower.
+    static void PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode);
+
+    Trend* m_Trend1 = nullptr;
+    std::array<QLabel*, 3> m_lblLegendeTrends1{};
+    QGroupBox* m_frScaleSettings = nullptr;
+    QGroupBox* m_frTrendSettings = nullptr;
+    std::array<QRadioButton*, 2> m_optScaleValue{};
+    QComboBox* m_cmbSamplingRate = nullptr;
+    QPushButton* m_btnSet = nullptr;
+    QPushButton* m_btnActivate = nullptr;
+    QPushButton* m_btnStop = nullptr;
+    QPushButton* m_btnPrintTrends = nullptr;
+    QTimer* m_TimerAddCurrent = nullptr;
+    QTimer* m_TimerSamplingRate = nullptr;
+    // Collectors of curves 0..4: I1, I2, I3, IN, Ig.
+    std::array<clsCollectVals, 5> m_colTrend;
+    bool m_bRelativeChoice = false;
+    bool m_bTrendUpdating = false;
+    bool m_bWritingPoint = false;
+    bool m_bSnapshotValid = false;
+    int m_iSampleTick = 0;
+    int m_iSampleTicks = 0;
 };

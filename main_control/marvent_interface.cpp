@@ -35,16 +35,6 @@ void Marvent::PrepareDownload()
     m_ixoPages->PrepareDownload();
 }
 
-void Marvent::ChangeTrendScale()
-{
-    pageRoutine("ChangeTrendScale");
-}
-
-void Marvent::setiSamplingRate(const QVariant& v)
-{
-    m_iSamplingRate = vb::CInt(vb::Val(v.toString()));
-}
-
 void Marvent::UpdateMonitor(const QString&) {}
 
 void Marvent::SetSliderToAkt() {}

@@ -11,6 +11,7 @@
 #include "param_controls/kyrparamcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/vb.h"
+#include "trend_chart/trendchart.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -135,8 +136,8 @@ void Marvent::UpdatePageParam()
                 const double iuNow = double(m_obDataLayer->DeviceData().Iu);
                 const double ir = double(m_obDataLayer->AktParamVal().Ir);
                 for (int c = 0; c < 5; ++c) {
-                    m_curveAuxLine1[c] = iuNow * 0.7 * ir;
-                    m_curveAuxLine2[c] = iuNow * ir;
+                    m_Trend1->setCurveAuxLine1(c, iuNow * 0.7 * ir);
+                    m_Trend1->setCurveAuxLine2(c, iuNow * ir);
                 }
             }
             MeasureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));

@@ -10,6 +10,7 @@
 #include "app/frame/frmprogmode.h"
 #include "app/frame/frmstart.h"
 #include "app/frame/languagetexts.h"
+#include "app/project/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 
@@ -23,6 +24,7 @@
 struct KestavoProgram::Services {
     SystemComPorts ports;
     QtFileDialogs dialogs;
+    std::unique_ptr<ProjectFiles> projectFiles;
 };
 
 KestavoProgram::KestavoProgram(Hooks hooks)
@@ -112,8 +114,13 @@ bool KestavoProgram::Main()
     frmMainWindow::Services services;
     services.ports = &m_services->ports;
     services.dialogs = &m_services->dialogs;
+    // Projects are read from and written to the objects of the device window the frame hosts.
+    m_services->projectFiles = std::make_unique<ProjectFiles>(
+        [this] { return DeviceWindowObjects(m_frame ? m_frame->deviceWindow() : nullptr); });
+    services.projectFiles = m_services->projectFiles.get();
     m_frame = std::make_unique<frmMainWindow>(services);
-    m_frame->setDeviceWindow(new DeviceWindowPlaceholder(*m_frame));
+    m_frame->setDeviceWindow(m_hooks.makeDeviceWindow ? m_hooks.makeDeviceWindow(*m_frame)
+                                                      : new DeviceWindowPlaceholder(*m_frame));
     m_frame->show();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class frmMainWindow;
+class IDeviceWindow;
 class QLockFile;
 
 class KestavoProgram {
@@ -19,6 +20,9 @@ public:
         std::function<Qt::KeyboardModifiers()> keyboardModifiers;  // held keys at start
         std::function<void()> showSplash;                        // the splash window, modal
         std::function<bool()> showChooser;                       // the chooser; false: cancelled
+        // The device window the frame hosts (the frame's central widget owns it); empty: a
+        // window that only loads the device database.
+        std::function<IDeviceWindow*(frmMainWindow&)> makeDeviceWindow;
     };
 
     explicit KestavoProgram(Hooks hooks = {});

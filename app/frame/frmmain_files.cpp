@@ -20,10 +20,28 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 const QString kOpenFilter = QStringLiteral("All Files (*.*)|*.*|XML Files (*.xml)|*.xml");
 const QString kSaveFilter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
+
+// The directory lookup of a chosen file: found tells whether it is a file; the result is why the
+// lookup itself failed (an unreadable folder, a name too long), nothing when it ran.
+std::optional<QString> lookUpFile(const QString& file, bool& found)
+{
+    struct stat st {};
+    found = false;
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+        found = S_ISREG(st.st_mode);
+        return std::nullopt;
+    }
+    if (errno == ENOENT || errno == ENOTDIR)
+        return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 IMainControl* mainControl(IDeviceWindow* window)
 {
@@ -58,7 +76,12 @@ void frmMainWindow::mnuLoad_Click()
             return;  // cancelled: nothing to do, nothing to say
         const QString file = *chosen;
 
-        if (!QFileInfo(file).isFile()) {
+        bool found = false;
+        if (const std::optional<QString> failure = lookUpFile(file, found)) {
+            MsgBox(*failure, vb::vbExclamation);
+            return;
+        }
+        if (!found) {
             MsgBox(file + QLatin1Char(' ') + GetResText(200));
             return;
         }

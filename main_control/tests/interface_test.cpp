@@ -212,14 +212,15 @@ TEST_F(MainControlInterface, PropertiesKeepTheirValues)
     EXPECT_EQ(control.iSamplingRate(), 1);
     const QList<std::pair<QVariant, int>> rates{{QVariant(5), 5},           {QVariant(QStringLiteral("2.5")), 2},
                                                 {QVariant(3.5), 4},         {QVariant(QStringLiteral("12 s")), 12},
-                                                {QVariant(QStringLiteral("x")), 0}};
+                                                {QVariant(QStringLiteral("x")), 1},       {QVariant(0), 1},
+                                                {QVariant(3601), 3600}};
     for (const auto& [value, kept] : rates) {
         control.setiSamplingRate(value);
         EXPECT_EQ(control.iSamplingRate(), kept) << value.toString().toStdString();
     }
-    // Outside 16 bits the property fails back to the caller and keeps its value.
-    EXPECT_THROW(control.setiSamplingRate(QVariant(40000)), vb::VbError);
-    EXPECT_EQ(control.iSamplingRate(), 0);
+    // Far outside the range the interval is held at its longest, not refused.
+    control.setiSamplingRate(QVariant(40000));
+    EXPECT_EQ(control.iSamplingRate(), 3600);
     EXPECT_EQ(messages.count(), 0);
 }
 

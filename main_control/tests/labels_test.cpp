@@ -352,9 +352,9 @@ TEST_F(MainControlParamPage, WorkedValuesOnRowsIndicatorsExportAndTrendLines)
     v.Ir = 1.0f;
     v.Tr = 4;
     layer.setAktParamVal(v);
-    control.setbRelativeTrendValues(true);
+    control.setbRelativeTrendValues(true);  // the trend page's relative lines: 70 % and 100 %
     MarventLabelsPeer::UpdatePageParam(control);
-    EXPECT_NEAR(control.curveAuxLine2(0), 200.0, 1e-4);
+    EXPECT_NEAR(control.curveAuxLine2(0), 100.0, 1e-4);
     EXPECT_EQ(box(6, "txtParamVal"), QStringLiteral("4"));
     EXPECT_EQ(indicator(QStringLiteral("ctlKyrParam_6"), "lblParamVal"), QStringLiteral("4 s"));
     LS_DataType none;

@@ -22,6 +22,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
          {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17, 21, 25, 26, 27, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,
           42, 43, 44, 48, 49, 52, 72, 76, 81, 82, 91, 92, 93, 120, 200, 204, 207, 208, 209, 210, 211, 212, 213, 220,
           221, 222, 223, 302, 304, 305, 308, 309, 311, 335, 336, 337, 338, 339, 340, 341}},
+        // Project files: messages of the readers and the comment lines of both formats.
+        {"Rahmen", {206, 217, 218, 219, 224, 231, 232, 233, 234, 235, 236, 238, 239, 240, 241, 251, 252, 254, 255, 256}},
         // About box address lines of both branding variants.
         {"About", {32, 33, 34, 35, 36, 38, 39, 42, 43, 44, 45, 46, 48, 49}},
         // Breaker data layer: neutral-conductor texts, unknown device, messages.
@@ -32,6 +34,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
         // Log writers: the message of a log stopped by a failed write.
         {"ProtocolFile", {60}},
+        // Ixo link and row maps: port and delete messages, verification names.
+        {"DataLayerIxo", {1, 2, 25, 26, 27, 36, 37, 40, 41, 42, 43, 44, 45, 50}},
+        {"Druckvorlage", {9, 12}},
+        {"KyrIxoControl", {70, 82, 83, 84, 180, 181, 182, 183, 184, 185, 186, 187, 193, 236, 239, 280, 605}},
         // Main control: titles, page captions, context menu, messages, parameter tooltips.
         {"KyrIxoControl",
          {1, 16, 17, 19, 20, 33, 35, 39, 41, 48, 49, 50, 51, 52, 53, 56, 57,
@@ -59,8 +65,22 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118}},
         {"ProtocolFile", {48}},
         // Workbook export panel, its export control and the path dialog.
-        {"KyrIxoControl", {627, 628, 629, 630, 631, 632, 633, 634, 635, 636, 638, 642, 650, 651, 652}},
-        {"Rahmen", {217, 218, 338}},
+        {"KyrIxoControl", {627, 628, 629, 630, 631, 632, 633, 634, 635, 636, 638, 642, 650, 651, 652, 653, 654}},
+        {"Rahmen", {338}},
+        // Device window: captions, link states, database check, log windows and log columns.
+        {"Filename", {17}},
+        {"Rahmen", {60, 61, 62, 63, 64, 65, 71, 73, 74, 101, 102, 103, 104, 214, 215, 216, 310, 320, 321, 327, 328,
+                    329, 330, 331, 332, 333, 390}},
+        {"KyrIxoControl", {9, 13}},
+        {"ProtocolFile", {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                          19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                          37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52}},
+        // Main control, trend page: captions, tooltips, axis titles, questions, printout.
+        {"KyrIxoControl",
+         {183, 604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619, 621, 622, 623,
+          624, 625, 626, 637, 639, 640, 643, 645, 646, 647, 661}},
+        // Simulation panels: the current and trip simulator's captions and tooltips.
+        {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
     };
     return table;
 }

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 void touch(const QString& path)
@@ -147,6 +149,19 @@ TEST_F(FrameWindowTest, OpenLoadsAProjectFileAndSetsTheFrameState)
     frame->mnuSave_Click();
     EXPECT_EQ(files.calls, (QStringList{QStringLiteral("DatenSpeichern ") + file, QStringLiteral("Create_HTMLPage ") + file}));
     EXPECT_EQ(device.control.calls, QStringList{QStringLiteral("SaveTrend ") + file});
+}
+
+TEST_F(FrameWindowTest, OpenStopsWhenTheFileCannotBeLookedUp)
+{
+    loadFrame(1);
+    // A name longer than the system takes: the reason with the warning icon, nothing else.
+    dialogs.answers.push_back(dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".xml")));
+    frame->mnuLoad_Click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(messages.messages()[0].style & vb::vbExclamation, vb::vbExclamation);
+    EXPECT_TRUE(files.calls.isEmpty());
+    EXPECT_TRUE(frmMain().SaveFileName().isEmpty());
 }
 
 TEST_F(FrameWindowTest, PrintAndPreviewUseTemporaryFilesDeletedAtShutdown)

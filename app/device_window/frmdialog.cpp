@@ -1,0 +1,401 @@
+#include "app/device_window/frmdialog.h"
+
+#include "app/device_window/device_windowlog.h"
+#include "app/device_window/logfeeds.h"
+#include "app/device_window/logsettings.h"
+#include "app/device_window/logwindows.h"
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
+#include "app/frame/pageprinter.h"
+#include "app/frame/programfolder.h"
+#include "breaker_data/cdatalayer.h"
+#include "device_db/kyrdevinfo.h"
+#include "interfaces/framewindow.h"
+#include "log_writers/logcurrentfile.h"
+#include "log_writers/logeventfile.h"
+#include "main_control/marvent.h"
+#include "param_controls/tooltipclass.h"
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace {
+
+// The frame's view of the breaker data layer.
+class FrameDataLayer : public IFrameDataLayer {
+public:
+    explicit FrameDataLayer(CDataLayer& layer)
+        : m_layer(layer)
+    {
+    }
+    void setDemoMode(bool on) override { m_layer.setDemoMode(on); }
+
+private:
+    CDataLayer& m_layer;
+};
+
+const QString kFilename = QStringLiteral("Filename");
+
+QString buttonCaption(int number)
+{
+    return GetResText(number).replace(QLatin1Char('_'), QLatin1Char('&'));
+}
+
+void showProcedureError(const char* procedure, const std::exception& e)
+{
+    if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e))
+        MessageService::instance().showError(QLatin1String(procedure), vbe->number(), vbe->description(), vbe->line());
+    else
+        MessageService::instance().showError(QLatin1String(procedure), 0, QString::fromLocal8Bit(e.what()));
+}
+
+}  // namespace
+
+frmDialog::frmDialog(IFrameWindow& frame, QWidget* parent)
+    : QWidget(parent)
+    , m_frame(frame)
+    , m_printer(std::make_unique<PagePrinter>(this))
+{
+    setObjectName(QStringLiteral("frmDialog"));
+    setWindowTitle(QStringLiteral("Kyr"));
+    m_KyrControl = new Marvent(this);
+    m_KyrControl->setObjectName(QStringLiteral("KyrControl"));
+    m_cmdConnect = new QPushButton(QStringLiteral("&Verbinden"), this);
+    m_cmdConnect->setObjectName(QStringLiteral("cmdConnect"));
+    m_cmdDisconnect = new QPushButton(QStringLiteral("&Trennen"), this);
+    m_cmdDisconnect->setObjectName(QStringLiteral("cmdDisconnect"));
+    connect(m_cmdConnect, &QPushButton::clicked, this, [this] { cmdConnect_Click(); });
+    connect(m_cmdDisconnect, &QPushButton::clicked, this, [this] { cmdDisconnect_Click(); });
+
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { TimerProc(); });
+    m_TimerLogFileEvents.setInterval(250);
+    m_TimerLogFileCurrents.setInterval(250);
+    connect(&m_TimerLogFileEvents, &QTimer::timeout, this, [this] { TimerLogFileEvents_Timer(); });
+    connect(&m_TimerLogFileCurrents, &QTimer::timeout, this, [this] { TimerLogFileCurrents_Timer(); });
+    layoutControls();
+}
+
+frmDialog::~frmDialog()
+{
+    m_pollTimer.stop();
+    m_TimerLogFileEvents.stop();
+    m_TimerLogFileCurrents.stop();
+    delete m_eventWindow.data();
+    delete m_currentWindow.data();
+    if (m_KyrControl)
+        m_KyrControl->setpDataLayer(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load, activation, unload
+
+void frmDialog::Form_Load()
+{
+    // 1. The log writers.
+    m_currentWriter = std::make_unique<LogCurrentFile>();
+    m_eventWriter = std::make_unique<LogEventFile>();
+    m_currentWriter->setLogMinMax(0);
+    m_eventWriter->setbLogSWPos(0);
+    m_currentWriter->setobKyrResText(frmMain().obKyrResText());
+    m_eventWriter->setobKyrResText(frmMain().obKyrResText());
+
+    // 2. The program information of the title pages.
+    const QString progInfo = ProgramTitle() + QLatin1Char(' ') + GetVersionString(1) + QStringLiteral(";;") +
+                             GetCopyright();
+
+    // 3. The device database.
+    m_obKyrDevInfo = std::make_unique<KyrDevInfo>();
+    m_obKyrDevInfo->LoadData(ProgramFile(GetResText(11, kFilename)));
+    try {
+        m_strDevInfoVersion = m_obKyrDevInfo->GetFileVersion();
+    } catch (const std::exception& e) {
+        qCWarning(lcDeviceWindow) << "device database version unreadable:" << e.what();
+        m_strDevInfoVersion.clear();
+    }
+
+    // 4. The breaker data layer.
+    m_obDataLayer = std::make_unique<CDataLayer>();
+    m_obDataLayer->setobKyrInfo(m_obKyrDevInfo.get());
+    m_obDataLayer->setobKyrResText(frmMain().obKyrResText());
+    m_obDataLayer->setStartwert(32);
+    m_obDataLayer->setDebugmessage(false);
+    m_frameDataLayer = std::make_unique<FrameDataLayer>(*m_obDataLayer);
+    bindDataLayer();
+
+    // 5, 6. The interface device's data layer does not exist yet.
+
+    // 7. The main control.
+    m_KyrControl->setpDataLayer(m_obDataLayer.get());
+    m_KyrControl->setobKyrResText(frmMain().obKyrResText());
+    m_KyrControl->ProgInfo(progInfo, QStringLiteral(";"));
+    m_KyrControl->setDebugMode(false);
+    bindMainControl();
+
+    // 8, 9. Device mode and the link text of the mode.
+    Change_Mode();
+    const qint32 mode = frmMain().DeviceMode();
+    if (mode == 1)
+        m_frame.StatusUpdate(1, GetResText(72));
+    else if (mode == 2)
+        m_frame.StatusUpdate(1, GetResText(76));
+
+    // 10. Log settings.
+    logsettings::LoadLogSettings(frmMain().REGISTRY_SUBKEY(), *m_eventWriter, *m_currentWriter);
+    m_loaded = true;
+
+    if (QWidget* top = m_frame.frameWidget())
+        top->installEventFilter(this);
+    // The first check runs once the frame is up, whether or not the window system activates it.
+    QTimer::singleShot(0, this, [this] { Form_Activate(); });
+}
+
+bool frmDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && watched == m_frame.frameWidget())
+        Form_Activate();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmDialog::Form_Activate()
+{
+    if (!m_loaded || m_ending)
+        return;
+    // Each step goes on after a failure of the one before.
+    QString text;
+    try {
+        if (m_strDevInfoVersion.left(3) == GetResText(17, kFilename).left(3) && !m_strDevInfoVersion.isEmpty())
+            return;
+        const QString dbFile = GetResText(11, kFilename);
+        if (!m_strDevInfoVersion.isEmpty()) {
+            text = GetResText(214);
+            text.replace(QStringLiteral("vxy"), m_strDevInfoVersion);
+            text.replace(QStringLiteral("dxy"), dbFile + QStringLiteral("'\r\n"));
+            text.replace(QStringLiteral("axy"), ProgramTitle() + QLatin1Char(' ') + GetVersionString(0));
+        } else {
+            text = GetResText(216);
+            text.replace(QStringLiteral("dxy' "), dbFile + QStringLiteral("' "));
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcDeviceWindow) << "database version check:" << e.what();
+    }
+    m_ending = true;
+    try {
+        MsgBox(text + QStringLiteral("\r\n") + ProgramTitle() + QLatin1Char(' ') + GetResText(215), vb::vbCritical);
+    } catch (const std::exception& e) {
+        qCWarning(lcDeviceWindow) << "database version message:" << e.what();
+    }
+    unloadFrame();
+}
+
+void frmDialog::unloadFrame()
+{
+    if (QWidget* top = m_frame.frameWidget())
+        QMetaObject::invokeMethod(top, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool frmDialog::Form_QueryUnload()
+{
+    if (!m_loaded)
+        return true;
+    try {
+        logsettings::SaveLogSettings(frmMain().REGISTRY_SUBKEY(), *m_eventWriter, *m_currentWriter);
+        const qint32 state = frmMain().ProgramState();
+        if (state != 0 && state != 2 && !m_ending) {
+            MsgBox(GetResText(304), vb::vbExclamation, GetResText(305));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        showProcedureError("Form_Unload", e);
+    }
+    return true;
+}
+
+void frmDialog::Form_Unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    m_pollTimer.stop();
+    m_TimerLogFileEvents.stop();
+    m_TimerLogFileCurrents.stop();
+    m_isTimerEnabled = false;
+    delete m_eventWindow.data();
+    delete m_currentWindow.data();
+    // Both logs end with the program; the lines written so far stay in their files.
+    if (m_eventWriter->IsActive())
+        m_eventWriter->Deactivate();
+    if (m_currentWriter->IsActive())
+        m_currentWriter->Deactivate();
+    m_KyrControl->setpDataLayer(nullptr);
+    m_frameDataLayer.reset();
+    if (m_obDataLayer) {
+        m_obDataLayer->disconnect(this);
+        m_obDataLayer->Unlink();
+    }
+    m_obDataLayer.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mode, language, texts, buttons
+
+void frmDialog::Change_Mode()
+{
+    const qint32 mode = frmMain().DeviceMode();
+    m_KyrControl->ChangeDevice(static_cast<int16_t>(mode));
+    if (m_obKyrDevInfo) {
+        try {
+            if (mode == 1)
+                m_obKyrDevInfo->SetTUVersion(m_obDataLayer ? m_obDataLayer->DeviceData().VersionLS_SW : QString());
+            else if (mode == 2)
+                m_obKyrDevInfo->SetTUVersion(QString());
+        } catch (const std::exception& e) {
+            qCWarning(lcDeviceWindow) << "SetTUVersion:" << e.what();
+        }
+    }
+    if (mode == 2) {
+        delete m_currentWindow.data();
+        delete m_eventWindow.data();
+    }
+    Change_Language();
+    Enable_Buttons();
+}
+
+void frmDialog::Change_Language()
+{
+    const int16_t language = frmMain().iLanguage();
+    m_KyrControl->setHelpFile(m_frame.HelpFile());
+    m_KyrControl->ChangeLanguage(language);
+    if (m_obDataLayer)
+        m_obDataLayer->setiLanguage(language);
+    Set_Texts();
+    if (m_currentWindow)
+        m_currentWindow->ChangeLanguage();
+    if (m_eventWindow)
+        m_eventWindow->ChangeLanguage();
+    SetLogColumnTexts();
+}
+
+void frmDialog::SetLogColumnTexts()
+{
+    if (!m_eventWriter || !m_currentWriter)
+        return;
+    logsettings::SetLogColumnTexts([](int n, const QString& s) { return GetResText(n, s); }, *m_eventWriter,
+                                   *m_currentWriter);
+}
+
+void frmDialog::Set_Texts()
+{
+    // Each statement goes on after a failure of the one before.
+    const auto step = [](const char* what, const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            qCWarning(lcDeviceWindow) << "Set_Texts:" << what << e.what();
+        }
+    };
+    step("tooltip object", [&] { m_obToolTip = std::make_unique<pelmora::ToolTipClass>(); });
+    const qint32 mode = frmMain().DeviceMode();
+    QString tipConnect, tipDisconnect;
+    if (mode == 1 || mode == 2) {
+        const bool breaker = mode == 1;
+        step("captions", [&] {
+            setWindowTitle(GetResText(breaker ? 60 : 61));
+            m_cmdConnect->setText(buttonCaption(breaker ? 62 : 64));
+            m_cmdDisconnect->setText(buttonCaption(breaker ? 63 : 65));
+            tipConnect = GetResText(breaker ? 101 : 102);
+            tipDisconnect = GetResText(breaker ? 103 : 104);
+            m_cmdConnect->setToolTip(QString());
+            m_cmdDisconnect->setToolTip(QString());
+            m_frame.StatusUpdate(3, GetResText(breaker ? 72 : 76));
+        });
+    }
+    step("status", [&] {
+        m_frame.StatusUpdate(11, GetResText(310));
+        m_frame.StatusUpdate(7, frmMain().Demomode() ? GetResText(40).remove(QLatin1Char('_')) : QString());
+    });
+    step("tooltips", [&] {
+        m_obToolTip->Create(this, -1, -1);
+        m_obToolTip->SetInitialDelay(200);
+        m_obToolTip->SetAutoPopDelay(10000);
+        m_obToolTip->SetReshowDelay(500);
+        m_obToolTip->AddTool(m_cmdConnect, tipConnect);
+        m_obToolTip->AddTool(m_cmdDisconnect, tipDisconnect);
+    });
+}
+
+void frmDialog::Enable_Buttons()
+{
+    const qint32 mode = frmMain().DeviceMode();
+    if (mode == 1) {
+        m_cmdConnect->setEnabled(true);
+        m_cmdDisconnect->setEnabled(false);
+    } else if (mode == 2) {
+        m_cmdConnect->setEnabled(true);
+        m_cmdDisconnect->setEnabled(true);
+    }
+}
+
+void frmDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void frmDialog::layoutControls()
+{
+    constexpr int margin = 6, buttonW = 110, buttonH = 26;
+    const int bottom = height() - margin - buttonH;
+    m_KyrControl->setGeometry(0, 0, width(), std::max(0, bottom - margin));
+    m_cmdDisconnect->setGeometry(width() - margin - buttonW, bottom, buttonW, buttonH);
+    m_cmdConnect->setGeometry(width() - 2 * (margin + buttonW), bottom, buttonW, buttonH);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component accessors, printing, the interface device
+
+IFrameDataLayer* frmDialog::obDataLayer()
+{
+    return m_frameDataLayer.get();
+}
+
+IDeviceLookup* frmDialog::obKyrDevInfo()
+{
+    return m_obKyrDevInfo.get();
+}
+
+IMainControl* frmDialog::KyrControl()
+{
+    return m_KyrControl;
+}
+
+void frmDialog::Navigate(const QString& strStartingAddress, qint32 mode)
+{
+    try {
+        m_printer->Navigate(strStartingAddress, mode);
+    } catch (const std::exception& e) {
+        qCWarning(lcDeviceWindow) << "Navigate:" << e.what();
+    }
+}
+
+// The interface device's transfers need its data layer, which does not exist yet.
+void frmDialog::Upload()
+{
+    qCWarning(lcDeviceWindow) << "Upload: no interface-device data layer";
+}
+
+void frmDialog::Download()
+{
+    qCWarning(lcDeviceWindow) << "Download: no interface-device data layer";
+}
+
+void frmDialog::Firmware_Update(qint32 mode)
+{
+    qCWarning(lcDeviceWindow) << "Firmware_Update" << mode << ": no interface-device data layer";
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+// The device window: the frame's only document window. It hosts the main control and the two
+// buttons and owns every object that talks to a device or writes a log: the event and current
+// log writers, the device database, the breaker data layer and the main control's binding to it.
+// It connects the breaker, polls it every 250 ms (500 ms in demo mode), shows its link states in
+// the frame, sends the user's commands after a confirmation, and feeds the two log writers.
+//
+// The interface device's data layer does not exist yet: obDataLayerIxo() stays nullptr and the
+// interface-device transfers (Upload, Download, Firmware_Update) do nothing.
+//
+// Everything runs on the user-interface thread.
+
+#include "interfaces/devicewindow.h"
+#include "interfaces/sharedtypes.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CDataLayer;
+class frmCurrentProtocol;
+class frmEventProtocol;
+class IFrameWindow;
+class KyrDevInfo;
+class LogCurrentFile;
+class LogEventFile;
+class Marvent;
+class QPushButton;
+class PagePrinter;
+namespace pelmora {
+class ToolTipClass;
+}
+
+class frmDialog : public QWidget, public IDeviceWindow {
+    Q_OBJECT
+public:
+    explicit frmDialog(IFrameWindow& frame, QWidget* parent = nullptr);
+    ~frmDialog() override;
+
+    // --- IDeviceWindow ---
+    QWidget* widget() override { return this; }
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void Connect() override;
+    void Disconnect() override;
+    void Upload() override;
+    void Download() override;
+    void SendCommand(qint32 NewCommand) override;
+    void Change_Mode() override;
+    void Change_Language() override;
+    void Firmware_Update(qint32 mode) override;
+    void ShowEventProtocol() override;
+    void ShowCurrentProtocol() override;
+    IFrameDataLayer* obDataLayer() override;
+    IFrameDataLayerIxo* obDataLayerIxo() override { return nullptr; }
+    IDeviceLookup* obKyrDevInfo() override;
+    IMainControl* KyrControl() override;
+    void Navigate(const QString& strStartingAddress, qint32 mode) override;
+
+    // --- The window's own members ---
+    // The database version check; runs on every activation of the frame (and once after the
+    // load). A database of another version ends the program after a message.
+    void Form_Activate();
+
+    CDataLayer* dataLayer() const { return m_obDataLayer.get(); }
+    Marvent* mainControl() const { return m_KyrControl; }
+    KyrDevInfo* devInfo() const { return m_obKyrDevInfo.get(); }
+    LogEventFile& m_obLogEventFile() const { return *m_eventWriter; }
+    LogCurrentFile& m_obLogCurrentFile() const { return *m_currentWriter; }
+    QPushButton* cmdConnect() const { return m_cmdConnect; }
+    QPushButton* cmdDisconnect() const { return m_cmdDisconnect; }
+
+    bool IsPolling() const { return m_isPolling; }
+    bool IsTimerEnabled() const { return m_isTimerEnabled; }
+    // Setting them starts or stops the log's feed timer.
+    bool EventProtocolIsActive() const { return m_eventProtocolActive; }
+    void setEventProtocolIsActive(bool b);
+    bool CurrentProtocolIsActive() const { return m_currentProtocolActive; }
+    void setCurrentProtocolIsActive(bool b);
+
+    // The buttons (the connect button tests the port first).
+    void cmdConnect_Click();
+    void cmdDisconnect_Click();
+    // True when the port can be opened (always in demo mode); otherwise a box says why.
+    bool TestComPort(int port);
+
+    // One poll step, as the poll timer runs it.
+    void TimerProc();
+    void DataPolling();
+    // The two feed ticks.
+    void TimerLogFileEvents_Timer();
+    void TimerLogFileCurrents_Timer();
+
+    // The device header block of a log file.
+    QString GetHeaderText(const QString& strSeperator) const;
+
+    // The log windows; created hidden on first use.
+    frmEventProtocol* eventProtocol();
+    frmCurrentProtocol* currentProtocol();
+    bool isEventProtocolOpen() const;
+    bool isCurrentProtocolOpen() const;
+
+    // The password prompt before a command (tests replace it); true when the entry was right.
+    std::function<bool()> passwordPrompt;
+
+    // Poll timer state, for tests and the benchmark.
+    QTimer& pollTimer() { return m_pollTimer; }
+    int tickCount() const { return m_iTickCount; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Set_Texts();
+    void Enable_Buttons();
+    void StopPolling();
+    void SetLogColumnTexts();
+    void bindDataLayer();
+    void bindMainControl();
+    void m_obDataLayer_OnLinkState(LinkState myLinkState);
+    void m_obDataLayer_Message(const QString& sMsg);
+    void KyrControl_PageSelect(Betriebsart SelectedMode, int16_t SelectedPage);
+    void KyrControl_ParamUpdate();
+    void KyrControl_OnTrendsDisplay(bool bActive);
+    void setFileMenusEnabled(bool on);
+    void unloadFrame();
+    void layoutControls();
+
+    IFrameWindow& m_frame;
+    std::unique_ptr<PagePrinter> m_printer;
+
+    std::unique_ptr<LogCurrentFile> m_currentWriter;
+    std::unique_ptr<LogEventFile> m_eventWriter;
+    std::unique_ptr<KyrDevInfo> m_obKyrDevInfo;
+    std::unique_ptr<CDataLayer> m_obDataLayer;
+    std::unique_ptr<IFrameDataLayer> m_frameDataLayer;  // the frame's view of m_obDataLayer
+    Marvent* m_KyrControl = nullptr;
+    QPushButton* m_cmdConnect = nullptr;
+    QPushButton* m_cmdDisconnect = nullptr;
+    std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
+
+    QPointer<frmEventProtocol> m_eventWindow;
+    QPointer<frmCurrentProtocol> m_currentWindow;
+
+    QTimer m_pollTimer;
+    bool m_timerStarted = false;  // the poll timer was started once (m_lTimerID != 0)
+    QTimer m_TimerLogFileEvents;
+    QTimer m_TimerLogFileCurrents;
+
+    QString m_strDevInfoVersion;
+    int16_t m_iTickCount = 0;
+    bool m_bSendBusy = false;
+    Betriebsart m_iPageMode = Datamode;
+    bool m_bComError = false;
+    bool m_bIsOnline = false;
+    bool m_bEventsRecording = false;
+    bool m_bCurrentsRecording = false;
+    bool m_isPolling = false;
+    bool m_isTimerEnabled = false;
+    bool m_eventProtocolActive = false;
+    bool m_currentProtocolActive = false;
+    bool m_loaded = false;
+    bool m_ending = false;  // the version check is ending the program
+};

@@ -1,0 +1,134 @@
+#include "app/device_window/logfeeds.h"
+
+#include "app/device_window/device_windowlog.h"
+#include "interfaces/devicelookup.h"
+#include "log_writers/logcurrentfile.h"
+#include "log_writers/logeventfile.h"
+#include "platform/vb.h"
+
+namespace logfeeds {
+
+namespace {
+
+int32_t flag(bool b)
+{
+    return b ? 1 : 0;
+}
+
+// Whole amperes or percent, halves to the even neighbour; a value beyond 32 bits (a broken
+// record) counts as 0 rather than stopping the feed.
+int32_t whole(float v)
+{
+    const double r = vb::roundHalfEven(static_cast<double>(v));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return 0;
+    return static_cast<int32_t>(r);
+}
+
+std::array<int32_t, 4> phaseFlags(const QString& code)
+{
+    return {flag(code == QLatin1String("0")), flag(code == QLatin1String("1")), flag(code == QLatin1String("2")),
+            flag(code == QLatin1String("3"))};
+}
+
+}  // namespace
+
+EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
+                           const logsettings::TextFn& text)
+{
+    EventState s;
+    s.comState = (in.communicationRunning && in.isOnline && in.dataPresent) ? -1 : 0;
+
+    const DeviceDataType& d = in.device;
+    const ParameterValType& p = in.param;
+    static const char* const names[8] = {"Ir", "Ii", "Tr", "Isd", "Tsd", "Idn", "Tvdn", "I2T"};
+    for (int i = 0; i < 8; ++i) {
+        QString type;
+        if (devices) {
+            try {
+                type = devices->GetType(d.strBaugruppe, QLatin1String(names[i]));
+            } catch (const std::exception& e) {
+                qCWarning(lcDeviceWindow) << "log feed: setting type lookup failed" << names[i] << e.what();
+            }
+        }
+        if (type.isEmpty())
+            continue;
+        QString& cell = s.params[i];
+        switch (i) {
+        case 0: cell = logsettings::SettingCell(p.Ir, separator); break;
+        case 1: cell = logsettings::SettingCell(p.Ii, separator); break;
+        case 2:
+            cell = QString::number(p.Tr);
+            if (cell == QLatin1String("0"))
+                cell = text(112, QStringLiteral("KyrIxoControl"));
+            break;
+        case 3: cell = logsettings::SettingCell(p.Isd, separator); break;
+        case 4: cell = QString::number(p.Tsd); break;
+        case 5:
+            if (d.bMitIdnModul)
+                cell = logsettings::SettingCell(p.Idn, separator);
+            break;
+        case 6:
+            if (d.bMitIdnModul)
+                cell = QString::number(p.Tvdn);
+            break;
+        case 7: cell = text(p.I2T ? 46 : 45, QStringLiteral("ProtocolFile")); break;
+        }
+    }
+
+    const StatusValType& st = in.values.Status_Val;
+    const bool fourPoles = d.Polzahl == 4;
+    s.phases[0] = phaseFlags(st.Phase1);
+    s.phases[1] = phaseFlags(st.Phase2);
+    s.phases[2] = phaseFlags(st.Phase3);
+    s.phases[3] = fourPoles ? phaseFlags(st.Phase4) : std::array<int32_t, 4>{};
+    const QLatin1String tripped("4");
+    s.phaseTrip = {flag(st.Phase1 == tripped), flag(st.Phase2 == tripped), flag(st.Phase3 == tripped),
+                   flag(fourPoles && st.Phase4 == tripped)};
+    // The motor-protection column carries the hardware error; no trip-error source exists.
+    s.tripReason = {flag(st.bIi), flag(st.bIsd), flag(st.bIr), flag(st.bIdn), flag(st.HSel),
+                    flag(st.Com), flag(st.Temp), 0,            flag(st.HWErr)};
+    s.warning = {flag(st.Lastwng), flag(st.Ueberl1), flag(st.Ueberl2), flag(st.Unsymm), 0, 0};
+    return s;
+}
+
+void ApplyEventState(const EventState& s, LogEventFile& w)
+{
+    w.SetComState(s.comState, -1, -1);
+    w.SetParam(s.params[0], s.params[1], s.params[2], s.params[3], s.params[4], s.params[5], s.params[6],
+               s.params[7]);
+    const auto& ph = s.phases;
+    w.SetPhase1(ph[0][0], ph[0][1], ph[0][2], ph[0][3]);
+    w.SetPhase2(ph[1][0], ph[1][1], ph[1][2], ph[1][3]);
+    w.SetPhase3(ph[2][0], ph[2][1], ph[2][2], ph[2][3]);
+    w.SetPhase4(ph[3][0], ph[3][1], ph[3][2], ph[3][3]);
+    w.SetPhaseTrip(s.phaseTrip[0], s.phaseTrip[1], s.phaseTrip[2], s.phaseTrip[3]);
+    w.SetSwitchPos(-1);
+    const auto& t = s.tripReason;
+    w.SetTripReason(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]);
+    const auto& wn = s.warning;
+    w.SetWarning(wn[0], wn[1], wn[2], wn[3], wn[4], wn[5]);
+    w.Commit();
+}
+
+CurrentSample BuildCurrentSample(const FeedInput& in)
+{
+    const LS_DataValType& v = in.values;
+    const bool fourPoles = in.device.Polzahl == 4;
+    const bool idn = in.device.bMitIdnModul;
+    CurrentSample s;
+    s.abs = {whole(v.IEff1abs), whole(v.IEff2abs), whole(v.IEff3abs), fourPoles ? whole(v.IEff4abs) : 0,
+             idn ? whole(v.IdnEffabs) : 0};
+    s.rel = {whole(v.IEff1rel), whole(v.IEff2rel), whole(v.IEff3rel), fourPoles ? whole(v.IEff4rel) : 0,
+             idn ? whole(v.IdnEffrel) : 0};
+    s.valid = in.isOnline && in.dataPresent && in.communicationRunning;
+    return s;
+}
+
+void ApplyCurrentSample(const CurrentSample& s, LogCurrentFile& w)
+{
+    w.AddCurrents(s.abs[0], s.abs[1], s.abs[2], s.abs[3], s.abs[4], s.rel[0], s.rel[1], s.rel[2], s.rel[3], s.rel[4],
+                  s.valid ? -1 : 0);
+}
+
+}  // namespace logfeeds

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the two log feeds hand the log writers every 250 ms, worked out from the breaker data
+// layer's records: the event writer's state (link, settings, phases, trip reasons, warnings) and
+// one sample of the current writer.
+
+#include "app/device_window/logsettings.h"
+#include "breaker_data/breakerrecords.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class IDeviceLookup;
+class LogCurrentFile;
+class LogEventFile;
+
+namespace logfeeds {
+
+// The data layer's state at one tick.
+struct FeedInput {
+    bool communicationRunning = false;
+    bool isOnline = false;     // the link reported Online
+    bool dataPresent = false;  // live data have been received
+    DeviceDataType device;
+    ParameterValType param;
+    LS_DataValType values;
+};
+
+struct EventState {
+    int32_t comState = 0;                              // -1 communicating, 0 not
+    std::array<QString, 8> params;                     // Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, I2T
+    std::array<std::array<int32_t, 4>, 4> phases{};    // L1..N: OK, load warning, overload 1, overload 2
+    std::array<int32_t, 4> phaseTrip{};                // P1, P2, P3, PN
+    std::array<int32_t, 9> tripReason{};               // SetTripReason's arguments
+    std::array<int32_t, 6> warning{};                  // SetWarning's arguments
+    bool operator==(const EventState&) const = default;
+};
+
+struct CurrentSample {
+    std::array<int32_t, 5> abs{};  // L1, L2, L3, N, IDN
+    std::array<int32_t, 5> rel{};
+    bool valid = false;
+    bool operator==(const CurrentSample&) const = default;
+};
+
+// The event writer's state. Settings the device database does not list for the device are
+// empty; setting values are written so that the log's separator cannot split them.
+EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
+                           const logsettings::TextFn& text);
+// Hands the state to the writer and commits it.
+void ApplyEventState(const EventState& s, LogEventFile& writer);
+
+CurrentSample BuildCurrentSample(const FeedInput& in);
+void ApplyCurrentSample(const CurrentSample& s, LogCurrentFile& writer);
+
+}  // namespace logfeeds

@@ -1,0 +1,254 @@
+// The whole program offscreen against the simulated trip unit on a pseudo-terminal: the frame
+// with its menus, the device window, the main control's pages and both logs, with the shipped
+// language file and device database.
+
+#include "app/device_window/frmdialog.h"
+#include "app/device_window/logwindows.h"
+#include "app/frame/basmain.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/framestate.h"
+#include "app/frame/frmmain.h"
+#include "app/frame/programfolder.h"
+#include "breaker_data/cdatalayer.h"
+#include "log_writers/logcurrentfile.h"
+#include "log_writers/logeventfile.h"
+#include "logging_panels/currentprotocolcontrol.h"
+#include "logging_panels/eventprotocolcontrol.h"
+#include "main_control/marvent.h"
+#include "param_controls/kyrstromvalcontrol.h"
+#include "platform/vb.h"
+#include "platform/registry.h"
+#include "platform/serialport.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/messagerecorder.h"
+#include "testsupport/simtripunit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPort = 9;
+
+QStringList linesOf(const QString& folder, const QString& prefix)
+{
+    QStringList lines;
+    for (const QString& name : QDir(folder).entryList({prefix + QStringLiteral("*")}, QDir::Files, QDir::Name)) {
+        QFile f(QDir(folder).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            lines += QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
+bool showsText(QWidget* root, const QString& text)
+{
+    for (QLineEdit* e : root->findChildren<QLineEdit*>())
+        if (e->text() == text)
+            return true;
+    return false;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        logs = dir.filePath(QStringLiteral("logs"));
+        ASSERT_TRUE(QDir().mkpath(logs));
+        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("c.ini")), dir.filePath(QStringLiteral("u.ini")),
+                                           dir.filePath(QStringLiteral("m.ini")));
+        frmMain() = FrameState();
+        setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
+        // A program that ran before: no first-start demo mode.
+        WriteRegString(HKEY_CURRENT_USER_IDX, QStringLiteral("Software\\Kestavo\\Kestavo"), QStringLiteral("Demomode"),
+                       QStringLiteral("false"));
+
+        sim.setIdentification(0x123456, 0x02, 0x08, 0x49, 0x00, 0x00);
+        sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
+        sim.setCurrents(50, 52, 48, 0, 0);
+        sim.start();
+        PortTable::instance().setPath(kPort, sim.devicePath());
+
+        KestavoProgram::Hooks hooks;
+        hooks.lockFile = dir.filePath(QStringLiteral("lock"));
+        hooks.showSplash = [] {};
+        hooks.showChooser = [] {
+            frmMain().setDeviceMode(1);
+            return true;
+        };
+        hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
+        program = std::make_unique<KestavoProgram>(hooks);
+        ASSERT_TRUE(program->Main());
+        frame = program->frame();
+        window = dynamic_cast<frmDialog*>(frame->deviceWindow());
+        ASSERT_NE(window, nullptr);
+        testsupport::spin(50);
+        frmMain().setComPort(kPort);
+    }
+
+    void TearDown() override
+    {
+        if (window && window->dataLayer())
+            window->Disconnect();
+        program.reset();
+        setProgramFolder(QString());
+        frmMain() = FrameState();
+        RegistryStore::instance().sync();
+    }
+
+    void menu(const char* name)
+    {
+        QAction* a = frame->item(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
+
+    void selectItem(int index)
+    {
+        auto* tree = window->mainControl()->findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; i < index && *it; ++i)
+            ++it;
+        tree->setCurrentItem(*it);
+    }
+
+    bool online() const
+    {
+        return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden;
+    }
+
+    QTemporaryDir dir;
+    QString logs;
+    testsupport::MessageRecorder boxes;
+    testsupport::SimTripUnit sim;
+    std::unique_ptr<KestavoProgram> program;
+    frmMainWindow* frame = nullptr;
+    frmDialog* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
+{
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+
+    // Connect from the menu: the link goes online and the pages show the breaker.
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 15000));
+    CDataLayer& dl = *window->dataLayer();
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A 3P"));
+    EXPECT_EQ(frame->linkIcon(), 3);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(window->mainControl(), QStringLiteral("QK2 160A 3P")); }));
+    EXPECT_TRUE(showsText(window->mainControl(), QString::number(0x123456)));
+    // Settings page: Ir index 8 of the shipped breaker; currents page: L1 in amperes.
+    selectItem(4);
+    const auto setting = [&](int row) {
+        QWidget* control = window->mainControl()->findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row));
+        QLineEdit* box = control ? control->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
+        return box ? box->text() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !setting(3).isEmpty() && setting(3) != QStringLiteral("--"); }))
+        << setting(3).toStdString();
+    EXPECT_EQ(setting(3), vb::SingleToText(dl.AktParamVal().Ir));
+    selectItem(3);
+    auto* current = window->mainControl()->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().IEff1abs > 0.f && current->absoluteText().endsWith(QStringLiteral(" A")); }))
+        << current->absoluteText().toStdString();
+
+    // Both logs into a folder of the test: events by hand, currents every second.
+    window->ShowEventProtocol();
+    EventProtocolControl* events = window->eventProtocol()->panel();
+    events->set_m_path(logs);
+    events->set_m_bManual(true);
+    emit events->EventsUebernehmen();
+    emit events->EventsAktivieren();
+    window->ShowCurrentProtocol();
+    CurrentProtocolControl* currents = window->currentProtocol()->panel();
+    currents->set_m_path(logs);
+    currents->set_m_bManual(true);
+    currents->set_m_sAbtastrate(QStringLiteral("1"));
+    emit currents->CurrentsUebernehmen();
+    emit currents->CurrentsAktivieren();
+    ASSERT_EQ(window->m_obLogEventFile().IsActive(), 1);
+    ASSERT_EQ(window->m_obLogCurrentFile().IsActive(), 1);
+    EXPECT_EQ(frame->panel(5)->text(), GetResText(329));
+    EXPECT_EQ(frame->panel(6)->text(), GetResText(328));
+
+    // The diagnosis store, fetched from its page: five diagnosis pages, then data mode again;
+    // meanwhile the disconnect button waits.
+    selectItem(8);
+    QList<QPair<int, int>> requests;
+    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
+        requests << qMakePair(int(mode), int(page));
+    });
+    auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    ASSERT_NE(fetch, nullptr);
+    ASSERT_TRUE(fetch->isEnabled());
+    bool disconnectHeld = false;
+    QObject::connect(&sim, &testsupport::SimTripUnit::cycleCompleted, [&] {
+        if (sim.mode() == 1 && !window->cmdDisconnect()->isEnabled())
+            disconnectHeld = true;
+    });
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && requests.contains(qMakePair(1, 4)) && sim.mode() == 0; },
+                                       30000))
+        << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode();
+    EXPECT_TRUE(disconnectHeld);
+    EXPECT_TRUE(window->cmdDisconnect()->isEnabled());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuFile"))->isEnabled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Mode() == Datamode; }, 10000));
+
+    // A trip from the command menu after the confirmation.
+    const int eventLinesBefore = linesOf(logs, QStringLiteral("KyrEvents")).size();
+    boxes.clear();
+    boxes.answer(vb::vbOK);
+    menu("mnuCommands_3");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, GetResText(222));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commands().contains(0x35); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return linesOf(logs, QStringLiteral("KyrEvents")).size() > eventLinesBefore; }, 10000));
+    const QStringList eventLines = linesOf(logs, QStringLiteral("KyrEvents"));
+    EXPECT_TRUE(eventLines.last().contains(GetResText(47, QStringLiteral("ProtocolFile"))))
+        << eventLines.last().toStdString();
+
+    // The current log has written whole intervals by now.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return linesOf(logs, QStringLiteral("KyrCurrents")).size() >= 3; }, 5000));
+
+    // Unplugged: COM error, one message, the link and both logs stop.
+    boxes.clear();
+    sim.unplug();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 20000));
+    testsupport::spin(600);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
+    EXPECT_EQ(window->m_obLogEventFile().IsActive(), 0);
+    EXPECT_EQ(window->m_obLogCurrentFile().IsActive(), 0);
+    EXPECT_TRUE(window->cmdConnect()->isEnabled());
+
+    // Plugged in again: connecting works as before.
+    sim.replug();
+    PortTable::instance().setPath(kPort, sim.devicePath());
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 15000));
+    EXPECT_EQ(boxes.count(), 1);
+
+    // Closing while online is refused; after Disconnect it is allowed.
+    EXPECT_FALSE(window->Form_QueryUnload());
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }));
+    EXPECT_TRUE(window->Form_QueryUnload());
+}

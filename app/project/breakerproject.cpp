@@ -1,0 +1,577 @@
+#include "app/project/breakerproject.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/project/projectlog.h"
+#include "app/project/projecttext.h"
+#include "breaker_data/cdatalayer.h"
+#include "device_db/kyrdevinfo.h"
+#include "interfaces/devicelookup.h"
+#include "main_control/marvent.h"
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+#include "platform/xmldocument.h"
+
+#include <QScopeGuard>
+#include <libxml/tree.h>
+
+namespace project {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString attr(const char* name, const QString& value)
+{
+    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + XmlAttr(value) + QLatin1Char('"');
+}
+QString flag(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString num(qint64 n)
+{
+    return QString::number(n);
+}
+QString current(float v)
+{
+    QString s = vb::SingleToText(v);
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s;
+}
+QString comment(int n)
+{
+    return QStringLiteral("<!--") + GetResText(n) + QStringLiteral("-->");
+}
+QString wert(const char* element, const QString& value)
+{
+    return QLatin1Char('<') + QLatin1String(element) + attr("Wert", value) + QStringLiteral("/>");
+}
+
+// A valid calendar date in the file's form; nothing for "0000-00-00" and other non-dates.
+std::optional<QString> fileDate(const QString& text)
+{
+    const QDate iso = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (iso.isValid())
+        return iso.toString(QStringLiteral("yyyy-MM-dd"));
+    if (vb::IsDate(text)) {
+        const QDate d = vb::CDate(text).date();
+        if (d.isValid())
+            return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return std::nullopt;
+}
+
+struct SettingName {
+    const char* name;
+    bool idnModule;  // written and read only with the earth-fault module
+};
+constexpr SettingName kSettings[] = {{"Ir", false}, {"Ii", false},  {"Isd", false}, {"Idn", true},
+                                     {"Tr", false}, {"Tsd", false}, {"Tvdn", true}};
+
+uint8_t indexOf(const ParameterType& p, const char* name)
+{
+    const QLatin1String n(name);
+    if (n == QLatin1String("Ir")) return p.Ir;
+    if (n == QLatin1String("Ii")) return p.Ii;
+    if (n == QLatin1String("Isd")) return p.Isd;
+    if (n == QLatin1String("Idn")) return p.Idn;
+    if (n == QLatin1String("Tr")) return p.Tr;
+    if (n == QLatin1String("Tsd")) return p.Tsd;
+    return p.Tvdn;
+}
+
+class Writer {
+public:
+    Writer(QString& text, const BreakerProjectObjects& o)
+        : m_text(text), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control)
+    {
+    }
+
+    void run()
+    {
+        m_dev = m_dl.DeviceData();
+        const QString key = m_dev.strBaugruppe;
+        IDeviceLookup* info = m_dl.obKyrInfo() ? m_dl.obKyrInfo() : &m_db;
+        m_motor = info->GetDevParam(key, QStringLiteral("IxoFunction")) == QLatin1String("Motor");
+        const QDateTime now = Clock::instance().now();
+
+        line(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"));
+        line(QStringLiteral("<?xml:stylesheet type=\"text/xsl\" href=\"Kyr.xsl\"?>"));
+        line(QStringLiteral("<Kyr") + attr("vers", QStringLiteral("100")) + attr("Datum", now.date().toString(QStringLiteral("yyyy-MM-dd")))
+             + attr("Uhrzeit", FormatTime(now.time(), QStringLiteral("HH:MM:SS"))) + QStringLiteral(" devicelistversion = \"")
+             + XmlAttr(m_db.GetFileVersion()) + QStringLiteral("\" > "));
+
+        line(QStringLiteral("<Identifikation>"));
+        line(comment(231));
+        line(QStringLiteral("<LS") + attr("Baugroesse", key) + attr("Funktion", m_dev.strGeraetetyp) + attr("Typ", m_dev.strGeraet)
+             + attr("Seriennr", num(m_dev.Seriennummer)) + attr("SW-Version", m_dev.VersionLS_SW) + attr("Modul", flag(m_dev.bMitModul))
+             + attr("Idn-Modul", flag(m_dev.bMitIdnModul)) + attr("Polzahl", num(m_dev.Polzahl))
+             + attr("Nullstrom", m_dev.strNullstrom) + attr("Nennstrom", num(m_dev.Iu)) + QStringLiteral(" />"));
+        line(QStringLiteral("<Modul") + attr("Typ", m_dev.ModulTyp) + attr("HW-Version", m_dev.VersionModul_HW)
+             + attr("SW-Version", m_dev.VersionModul_SW) + QStringLiteral(" />"));
+        const CommentType c = m_dl.Comments();
+        line(QStringLiteral("<Kommentar") + attr("Anlagenkennzeichen", c.Anlagenkennzeichen) + attr("Autor", c.Autor)
+             + attr("Benutzerinformation", c.Benutzerinformation) + attr("Datum", c.Datum) + attr("Uhrzeit", c.Uhrzeit)
+             + attr("Bezeichnung", c.Bezeichnung) + QStringLiteral(" />"));
+        line(QStringLiteral("</Identifikation>"));
+
+        const LS_DataType akt = m_dl.AktDaten();
+        const LS_DataValType aktVal = m_dl.AktDatenVal();
+        const ParameterValType aktParamVal = m_dl.AktParamVal();
+
+        line(QStringLiteral("<Schaltereinstellungen>"));
+        line(comment(232));
+        settings(akt.HW, aktParamVal.I2T);
+        line(QStringLiteral("</Schaltereinstellungen>"));
+
+        line(QStringLiteral("<Sollwerte>"));
+        line(comment(233));
+        settings(m_dl.SollParam(), m_dl.SollParamVal().I2T);
+        line(QStringLiteral("</Sollwerte>"));
+
+        line(QStringLiteral("<AktuelleWerte") + recordDate(akt.Datum, akt.Uhrzeit) + QStringLiteral(" >"));
+        line(comment(234));
+        tripsAndAlarms(aktVal.Status_Val, aktVal.HW_Val.I2T || aktParamVal.I2T);
+        phases(aktVal.Status_Val);
+        line(QStringLiteral("<Stromwerte>"));
+        line(comment(238));
+        const bool four = m_dev.Polzahl == 4;
+        const bool idn = m_dev.bMitIdnModul;
+        line(wert("IEff1abs", current(aktVal.IEff1abs)));
+        line(wert("IEff2abs", current(aktVal.IEff2abs)));
+        line(wert("IEff3abs", current(aktVal.IEff3abs)));
+        if (four)
+            line(wert("IEff4abs", current(aktVal.IEff4abs)));
+        if (idn)
+            line(wert("IdnEffabs", current(aktVal.IdnEffabs)));
+        line(wert("Imaxabs", current(aktVal.Imaxabs)));
+        line(wert("IEff1rel", current(aktVal.IEff1rel)));
+        line(wert("IEff2rel", current(aktVal.IEff2rel)));
+        line(wert("IEff3rel", current(aktVal.IEff3rel)));
+        if (four)
+            line(wert("IEff4rel", current(aktVal.IEff4rel)));
+        if (idn)
+            line(wert("IdnEffrel", current(aktVal.IdnEffrel)));
+        line(wert("Imaxrel", current(aktVal.Imaxrel)));
+        line(QStringLiteral("</Stromwerte>"));
+        line(QStringLiteral("<Parameter>"));
+        line(comment(239));
+        settings(m_dl.AktParam(), aktParamVal.I2T);
+        line(QStringLiteral("</Parameter>"));
+        line(QStringLiteral("</AktuelleWerte>"));
+
+        line(QStringLiteral("<Diagnose>"));
+        const DiagnoseType diag = m_dl.Diagnose();
+        const DiagnoseValType diagVal = m_dl.DiagnoseVal();
+        for (int k = 0; k <= 9; ++k) {
+            if (!diag.Nr[k].DatenVorhanden)
+                continue;
+            const LS_DiagValType& v = diagVal.Nr[k];
+            line(QStringLiteral("<DiagnoseSatz") + attr("Nr", num(k)) + recordDate(diag.Nr[k].Datum, diag.Nr[k].Uhrzeit)
+                 + QStringLiteral(" >"));
+            tripsAndAlarms(v.Status_Val, v.Params_Val.I2T);
+            line(QStringLiteral("<Parameter>"));
+            line(comment(240));
+            settings(diag.Nr[k].Params, v.Params_Val.I2T);
+            line(QStringLiteral("</Parameter>"));
+            phases(v.Status_Val);
+            line(QStringLiteral("</DiagnoseSatz>"));
+        }
+        line(QStringLiteral("</Diagnose>"));
+
+        line(QStringLiteral("<Trendsettings>"));
+        line(wert("TrendValues", m_control.bRelativeTrendValues() ? QStringLiteral("REL") : QStringLiteral("ABS")));
+        line(wert("SamplingRate", num(m_control.iSamplingRate())));
+        line(QStringLiteral("</Trendsettings>"));
+        line(QStringLiteral("</Kyr>"));
+    }
+
+private:
+    void line(const QString& l) { AppendLine(m_text, l); }
+
+    QString recordDate(const QString& datum, const QString& uhrzeit)
+    {
+        const std::optional<QString> d = fileDate(datum);
+        if (!d)
+            return attr("Datum", QString()) + attr("Uhrzeit", QString());
+        return attr("Datum", *d) + attr("Uhrzeit", FormatTime(uhrzeit, QStringLiteral("HH:MM:SS")));
+    }
+
+    void settings(const ParameterType& p, bool i2t)
+    {
+        const QString key = m_dev.strBaugruppe;
+        for (const SettingName& s : kSettings) {
+            const QString name = QLatin1String(s.name);
+            if (m_db.GetType(key, name).isEmpty())
+                continue;
+            if (s.idnModule && !m_dev.bMitIdnModul)
+                continue;
+            const QString idx = num(indexOf(p, s.name));
+            line(QLatin1Char('<') + name + attr("Idx", idx) + attr("Wert", m_db.GetValue(key, name, idx))
+                 + attr("Unit", m_db.GetUnit(key, name)) + attr("Depends", m_db.GetDepends(key, name)) + QStringLiteral("/>"));
+        }
+        if (!m_db.GetType(key, QStringLiteral("I2T")).isEmpty())
+            line(wert("I2T", flag(i2t)));
+    }
+
+    void tripsAndAlarms(const StatusValType& s, bool i2tActive)
+    {
+        line(QStringLiteral("<Ausloesung>"));
+        line(comment(235));
+        line(wert("Ii", flag(s.bIi)));
+        line(wert("Isd", flag(s.bIsd)));
+        line(wert("Ir", flag(s.bIr)));
+        line(wert("Idn", flag(s.bIdn)));
+        line(wert("I2T", flag(s.bIsd && i2tActive)));
+        line(wert("Com", flag(s.Com)));
+        line(wert("Temp", flag(s.Temp)));
+        if (m_motor)
+            line(wert("Mot", flag(s.HWErr)));
+        line(QStringLiteral("</Ausloesung>"));
+        line(QStringLiteral("<Alarme>"));
+        line(comment(236));
+        line(wert("Lastwarnung", flag(s.Lastwng)));
+        line(wert("Ueberlast1", flag(s.Ueberl1)));
+        line(wert("Ueberlast2", flag(s.Ueberl2)));
+        if (m_motor)
+            line(wert("Unsymmetrie", flag(s.Unsymm)));
+        line(QStringLiteral("</Alarme>"));
+    }
+
+    void phases(const StatusValType& s)
+    {
+        line(QStringLiteral("<Phasen>"));
+        line(comment(241));
+        line(wert("Phase1", s.Phase1));
+        line(wert("Phase2", s.Phase2));
+        line(wert("Phase3", s.Phase3));
+        if (m_dev.Polzahl == 4)
+            line(wert("Phase4", s.Phase4));
+        line(QStringLiteral("</Phasen>"));
+    }
+
+    QString& m_text;
+    CDataLayer& m_dl;
+    IDeviceLookup& m_db;
+    Marvent& m_control;
+    DeviceDataType m_dev;
+    bool m_motor = false;
+};
+
+// --- Reader ---
+
+// Stops the reader quietly: the missing-node box has been shown.
+struct MissingNode {};
+
+bool isFlag(const QString& v)
+{
+    return v == QLatin1String("1");
+}
+
+class Reader {
+public:
+    Reader(const XmlDocument& doc, const BreakerProjectObjects& o)
+        : m_doc(doc), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control)
+    {
+    }
+
+    bool run()
+    {
+        // 1. Time stamp of the live data.
+        LS_DataType akt;
+        akt.Datum = must(QStringLiteral("Kyr/AktuelleWerte/@Datum"));
+        akt.Uhrzeit = FormatTime(must(QStringLiteral("Kyr/AktuelleWerte/@Uhrzeit")), QStringLiteral("Long Time"));
+
+        // 2. Identification with its two checks.
+        DeviceDataType dev;
+        dev.strBaugruppe = must(QStringLiteral("Kyr/Identifikation/LS/@Baugroesse"));
+        if (!m_db.DevExists(dev.strBaugruppe)) {
+            MsgBox(GetResText(217) + QLatin1Char(' ') + dev.strBaugruppe, vb::vbCritical, ProgramTitle());
+            return false;
+        }
+        dev.strGeraetetyp = must(QStringLiteral("Kyr/Identifikation/LS/@Funktion"));
+        dev.strGeraet = must(QStringLiteral("Kyr/Identifikation/LS/@Typ"));
+        dev.Seriennummer = vb::CLng(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Seriennr"))));
+        dev.VersionLS_SW = must(QStringLiteral("Kyr/Identifikation/LS/@SW-Version"));
+        m_db.SetTUVersion(dev.VersionLS_SW);
+        if (!m_db.CheckParamFWVersion(dev.strBaugruppe, dev.VersionLS_SW)) {
+            MsgBox(GetResText(224) + kCrLf + dev.strBaugruppe + QStringLiteral("Version ") + dev.VersionLS_SW, vb::vbCritical,
+                   ProgramTitle());
+            return false;
+        }
+        dev.bMitModul = isFlag(must(QStringLiteral("Kyr/Identifikation/LS/@Modul")));
+        dev.bMitIdnModul = isFlag(must(QStringLiteral("Kyr/Identifikation/LS/@Idn-Modul")));
+        dev.Polzahl = vb::CInt(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Polzahl"))));
+        dev.strNullstrom = must(QStringLiteral("Kyr/Identifikation/LS/@Nullstrom"));
+        dev.Iu = vb::CInt(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Nennstrom"))));
+        dev.ModulTyp = must(QStringLiteral("Kyr/Identifikation/Modul/@Typ"));
+        dev.VersionModul_HW = must(QStringLiteral("Kyr/Identifikation/Modul/@HW-Version"));
+        dev.VersionModul_SW = must(QStringLiteral("Kyr/Identifikation/Modul/@SW-Version"));
+        CommentType c;
+        c.Anlagenkennzeichen = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Anlagenkennzeichen")));
+        c.Autor = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Autor")));
+        c.Benutzerinformation = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Benutzerinformation")));
+        c.Datum = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Datum")));
+        c.Uhrzeit = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Uhrzeit")));
+        c.Bezeichnung = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Bezeichnung")));
+        m_dev = dev;
+
+        // 3. Switch positions and target settings.
+        LS_DataValType aktVal;
+        ParameterValType soll, aktParam;
+        settingBlock(QStringLiteral("Kyr/Schaltereinstellungen"), aktVal.HW_Val, nullptr);
+        settingBlock(QStringLiteral("Kyr/Sollwerte"), soll, nullptr);
+
+        // 4. Live trip causes, alarms and phases.
+        StatusValType& s = aktVal.Status_Val;
+        const QString a = QStringLiteral("Kyr/AktuelleWerte/");
+        s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
+        s.bIi = isFlag(must(a + QStringLiteral("Ausloesung/Ii/@Wert")));
+        s.bIsd = isFlag(must(a + QStringLiteral("Ausloesung/Isd/@Wert")));
+        s.bIdn = isFlag(must(a + QStringLiteral("Ausloesung/Idn/@Wert")));
+        s.Com = isFlag(must(a + QStringLiteral("Ausloesung/Com/@Wert")));
+        s.Temp = isFlag(must(a + QStringLiteral("Ausloesung/Temp/@Wert")));
+        s.HWErr = isFlag(ReadOptionalNodeValue(m_doc, a + QStringLiteral("Ausloesung/Mot/@Wert")).value_or(QString()));
+        s.Lastwng = isFlag(must(a + QStringLiteral("Alarme/Lastwarnung/@Wert")));
+        s.Ueberl1 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast1/@Wert")));
+        s.Ueberl2 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast2/@Wert")));
+        s.Unsymm = isFlag(ReadOptionalNodeValue(m_doc, a + QStringLiteral("Alarme/Unsymmetrie/@Wert")).value_or(QString()));
+        s.Phase1 = LoadedText(must(a + QStringLiteral("Phasen/Phase1/@Wert")));
+        s.Phase2 = LoadedText(must(a + QStringLiteral("Phasen/Phase2/@Wert")));
+        s.Phase3 = LoadedText(must(a + QStringLiteral("Phasen/Phase3/@Wert")));
+        if (dev.Polzahl == 4)
+            s.Phase4 = LoadedText(must(a + QStringLiteral("Phasen/Phase4/@Wert")));
+
+        // 5. Currents, then the reported settings.
+        const bool four = dev.Polzahl == 4;
+        const bool idn = dev.bMitIdnModul;
+        const QString st = a + QStringLiteral("Stromwerte/");
+        const auto cur = [&](const char* name) { return vb::CSng(vb::Val(must(st + QLatin1String(name) + QStringLiteral("/@Wert")))); };
+        aktVal.IEff1abs = cur("IEff1abs");
+        aktVal.IEff2abs = cur("IEff2abs");
+        aktVal.IEff3abs = cur("IEff3abs");
+        if (four)
+            aktVal.IEff4abs = cur("IEff4abs");
+        if (idn)
+            aktVal.IdnEffabs = cur("IdnEffabs");
+        aktVal.Imaxabs = cur("Imaxabs");
+        aktVal.IEff1rel = cur("IEff1rel");
+        aktVal.IEff2rel = cur("IEff2rel");
+        aktVal.IEff3rel = cur("IEff3rel");
+        if (four)
+            aktVal.IEff4rel = cur("IEff4rel");
+        if (idn)
+            aktVal.IdnEffrel = cur("IdnEffrel");
+        aktVal.Imaxrel = cur("Imaxrel");
+        const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
+        settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
+
+        // 6. Hand-over.
+        m_dl.setDeviceData(dev);
+        m_dl.setComments(c);
+        m_dl.setSollParamVal(soll);
+        m_dl.setAktParamVal(aktParam);
+        m_dl.setAktDatenVal(aktVal);
+        akt.DatenVorhanden = true;
+        m_dl.setAktDaten(akt);
+        m_handedOver = true;
+
+        // 7. Diagnosis records.
+        DiagnoseType diag;
+        DiagnoseValType diagVal;
+        for (int k = 0; k <= 9; ++k)
+            diag.Nr[k].DatenVorhanden = false;
+        if (xmlNodePtr diagnose = element({"Kyr", "Diagnose"})) {
+            for (xmlNodePtr n = diagnose->children; n; n = n->next) {
+                if (n->type != XML_ELEMENT_NODE || xml::name(n) != QLatin1String("DiagnoseSatz"))
+                    continue;
+                const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
+                if (!nr)
+                    continue;
+                const int16_t k = vb::CInt(vb::Val(*nr));
+                LS_DiagType& d = diag.Nr[k];
+                LS_DiagValType& v = diagVal.Nr[k];
+                d = LS_DiagType{};
+                v = LS_DiagValType{};
+                d.Datum = below(n, "@Datum");
+                d.Uhrzeit = FormatTime(below(n, "@Uhrzeit"), QStringLiteral("Long Time"));
+                StatusValType& ds = v.Status_Val;
+                ds.bIi = isFlag(below(n, "Ausloesung/Ii/@Wert"));
+                ds.bIsd = isFlag(below(n, "Ausloesung/Isd/@Wert"));
+                ds.bIr = isFlag(below(n, "Ausloesung/Ir/@Wert"));
+                ds.bIdn = isFlag(below(n, "Ausloesung/Idn/@Wert"));
+                ds.Com = isFlag(below(n, "Ausloesung/Com/@Wert"));
+                ds.Temp = isFlag(below(n, "Ausloesung/Temp/@Wert"));
+                if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
+                    ds.HWErr = isFlag(*mot);
+                ds.Lastwng = isFlag(below(n, "Alarme/Lastwarnung/@Wert"));
+                ds.Ueberl1 = isFlag(below(n, "Alarme/Ueberlast1/@Wert"));
+                ds.Ueberl2 = isFlag(below(n, "Alarme/Ueberlast2/@Wert"));
+                if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
+                    ds.Unsymm = isFlag(*uns);
+                diagSettings(n, v.Params_Val);
+                ds.Phase1 = LoadedText(below(n, "Phasen/Phase1/@Wert"));
+                ds.Phase2 = LoadedText(below(n, "Phasen/Phase2/@Wert"));
+                ds.Phase3 = LoadedText(below(n, "Phasen/Phase3/@Wert"));
+                if (dev.Polzahl == 4)
+                    ds.Phase4 = LoadedText(below(n, "Phasen/Phase4/@Wert"));
+                d.DatenVorhanden = true;
+            }
+        }
+        m_dl.setDiagnoseVal(diagVal);
+        m_dl.setDiagnose(diag);
+
+        // 8. Trend settings.
+        if (const auto rel = ReadOptionalNodeValue(m_doc, QStringLiteral("Kyr/Trendsettings/TrendValues/@Wert")))
+            m_control.setbRelativeTrendValues(*rel == QLatin1String("REL"));
+        if (const auto rate = ReadOptionalNodeValue(m_doc, QStringLiteral("Kyr/Trendsettings/SamplingRate/@Wert")))
+            m_control.setiSamplingRate(*rate);
+
+        // 9. The data layer takes the loaded records.
+        m_dl.LoadData();
+        return true;
+    }
+
+    bool handedOver() const { return m_handedOver; }
+
+private:
+    QString must(const QString& path)
+    {
+        std::optional<QString> v = ReadNodeValue(m_doc, path);
+        if (!v)
+            throw MissingNode{};
+        return *v;
+    }
+
+    // A mandatory value inside a diagnosis record: a missing one is an unset object.
+    static QString below(xmlNodePtr n, const char* path)
+    {
+        std::optional<QString> v = SelectValue(n, QLatin1String(path));
+        if (!v)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        return *v;
+    }
+
+    xmlNodePtr element(std::initializer_list<const char*> names) const
+    {
+        xmlNodePtr node = reinterpret_cast<xmlNodePtr>(m_doc.doc());
+        for (const char* name : names) {
+            xmlNodePtr next = nullptr;
+            for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+                if (c->type == XML_ELEMENT_NODE && xml::name(c) == QLatin1String(name)) {
+                    next = c;
+                    break;
+                }
+            node = next;
+        }
+        return node;
+    }
+
+    bool has(const char* name, bool idnModule) const
+    {
+        if (m_db.GetType(m_dev.strBaugruppe, QLatin1String(name)).isEmpty())
+            return false;
+        return !idnModule || m_dev.bMitIdnModul;
+    }
+
+    double settingValue(const char* name, const QString& index)
+    {
+        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), index));
+    }
+
+    template <typename Get>
+    void fillSettings(ParameterValType& p, Get&& get, bool defaults, const bool* asym)
+    {
+        if (defaults) {
+            p.Ir = 0.5f;
+            p.Ii = 2;
+            p.Isd = 2;
+            p.Idn = 0.2f;
+            p.Tr = 2;
+            p.Tsd = 0;
+            p.Tvdn = 0;
+        }
+        if (has("Ir", false))
+            p.Ir = vb::CSng(settingValue("Ir", get("Ir/@Idx")));
+        if (has("Ii", false))
+            p.Ii = vb::CSng(settingValue("Ii", get("Ii/@Idx")));
+        if (has("Isd", false))
+            p.Isd = vb::CSng(settingValue("Isd", get("Isd/@Idx")));
+        if (has("Idn", true))
+            p.Idn = vb::CSng(settingValue("Idn", get("Idn/@Idx")));
+        if (has("Tr", false))
+            p.Tr = vb::CInt(settingValue("Tr", get("Tr/@Idx")));
+        if (has("Tsd", false))
+            p.Tsd = vb::CInt(settingValue("Tsd", get("Tsd/@Idx")));
+        if (has("Tvdn", true))
+            p.Tvdn = vb::CInt(settingValue("Tvdn", get("Tvdn/@Idx")));
+        if (asym)
+            p.Asym = *asym;
+        p.I2T = false;
+        if (has("I2T", false))
+            p.I2T = isFlag(get("I2T/@Wert"));
+    }
+
+    void settingBlock(const QString& block, ParameterValType& p, const bool* asym)
+    {
+        fillSettings(p, [&](const char* node) { return must(block + QLatin1Char('/') + QLatin1String(node)); }, true, asym);
+    }
+
+    void diagSettings(xmlNodePtr n, ParameterValType& p)
+    {
+        fillSettings(p, [&](const char* node) { return below(n, (QByteArray("Parameter/") + node).constData()); }, false,
+                     nullptr);
+    }
+
+    const XmlDocument& m_doc;
+    CDataLayer& m_dl;
+    IDeviceLookup& m_db;
+    Marvent& m_control;
+    DeviceDataType m_dev;
+    bool m_handedOver = false;
+};
+
+} // namespace
+
+void DatenAusgeben(QString& text, const BreakerProjectObjects& objects)
+{
+    if (!objects.dataLayer || !objects.devInfo || !objects.control)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    Writer(text, objects).run();
+}
+
+bool LadeDatenAusXmlDoc(const XmlDocument& doc, const BreakerProjectObjects& objects)
+{
+    if (!objects.dataLayer || !objects.devInfo || !objects.control) {
+        MessageService::instance().showError(QStringLiteral("LadeDatenAusXmlDoc"), vb::ErrObjectVariableNotSet,
+                                             vb::VbError::standardDescription(vb::ErrObjectVariableNotSet), 0);
+        return false;
+    }
+    // A load that fails before the hand-over leaves the shared firmware selection as it was.
+    auto* kyr = dynamic_cast<KyrDevInfo*>(objects.devInfo);
+    const QString previous = kyr && kyr->isVersionFixed() ? kyr->selectedVersion() : QString();
+    Reader reader(doc, objects);
+    bool ok = false;
+    const auto restore = qScopeGuard([&] {
+        if (!ok && !reader.handedOver()) {
+            try {
+                objects.devInfo->SetTUVersion(previous);
+            } catch (const vb::VbError& e) {
+                qCWarning(lcProject) << "firmware selection not restored:" << e.description();
+            }
+        }
+    });
+    try {
+        ok = reader.run();
+    } catch (const MissingNode&) {
+        ok = false;
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("LadeDatenAusXmlDoc"), e.number(), e.description(), 0);
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace project

@@ -1,0 +1,31 @@
+#pragma once
+
+// The breaker project file: the writer that builds the whole document from the breaker data layer,
+// the device database and the main control's trend settings, and the reader that hands a parsed
+// document back to them.
+
+#include <QString>
+
+class CDataLayer;
+class IDeviceLookup;
+class Marvent;
+class XmlDocument;
+
+namespace project {
+
+// The objects of the device window that a breaker project reads and writes.
+struct BreakerProjectObjects {
+    CDataLayer* dataLayer = nullptr;
+    IDeviceLookup* devInfo = nullptr;
+    Marvent* control = nullptr;
+};
+
+// Appends every line of the document to text (empty on entry). Throws vb::VbError when a source
+// fails or is missing; text then holds the lines built so far.
+void DatenAusgeben(QString& text, const BreakerProjectObjects& objects);
+
+// Applies a parsed breaker project. False after the reader's own message; on a failure before the
+// hand-over nothing is changed and the device database's firmware selection is as before.
+bool LadeDatenAusXmlDoc(const XmlDocument& doc, const BreakerProjectObjects& objects);
+
+} // namespace project

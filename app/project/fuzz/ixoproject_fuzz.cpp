@@ -1,0 +1,37 @@
+// Fuzzes the Ixo project reader: parse, apply to the Ixo data layer, then write the result.
+
+#include "projectfuzzbench.h"
+
+#include <QDir>
+
+namespace {
+projectfuzz::Bench& bench()
+{
+    static projectfuzz::Bench b(2);
+    return b;
+}
+const QString& out()
+{
+    static const QString path = QDir::tempPath() + QStringLiteral("/kestavo-project-ixo-fuzz.xml");
+    return path;
+}
+} // namespace
+
+// The font library keeps allocations of its caches out of reach on purpose; the main control's
+// pages reach it while they show loaded data. Leaks from it are not the readers' leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    bench().warmUp(KESTAVO_PROJECT_FUZZ_DATA "/ixo_120.xml", out());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    bench().run(data, size, out());
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "app/project/projectfiles.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
+#include "app/project/projectlog.h"
+#include "app/project/projecttext.h"
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicewindow.h"
+#include "interfaces/ixoprojectdata.h"
+#include "main_control/marvent.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+#include "platform/xmldocument.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+
+ProjectFiles::ProjectFiles(ObjectsSource source)
+    : m_source(std::move(source))
+{
+}
+
+bool ProjectFiles::DatenSpeichern(const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    const qint32 mode = frmMain().DeviceMode();
+    QString text;
+    const QString writer = mode == 2 ? QStringLiteral("IxoDatenAusgeben") : QStringLiteral("DatenAusgeben");
+    try {
+        const Objects objects = m_source ? m_source() : Objects{};
+        if (mode == 1)
+            project::DatenAusgeben(text, objects.breaker);
+        else if (mode == 2)
+            project::IxoDatenAusgeben(text, objects.ixo);
+        else
+            return false;
+    } catch (const vb::VbError& e) {
+        // A document that stopped half-way never replaces the file.
+        qCWarning(lcProject) << writer << "stopped:" << e.description();
+        MessageService::instance().showError(writer, e.number(), e.description(), 0);
+        return false;
+    }
+    return project::SaveUnicodeXMLFile(file, text);
+}
+
+bool ProjectFiles::DatenLaden(const QString& file, bool upload)
+{
+    XmlDocument doc;
+    if (!doc.loadFile(file)) {
+        MsgBox(doc.parseError() + QStringLiteral("\r\n") + file, vb::vbCritical, ProgramTitle());
+        return false;
+    }
+    const qint32 mode = frmMain().DeviceMode();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+        const Objects objects = m_source ? m_source() : Objects{};
+        if (mode == 1) {
+            project::LoadErrorTextNr() = 218;
+            return project::LadeDatenAusXmlDoc(doc, objects.breaker);
+        }
+        if (mode == 2) {
+            project::LoadErrorTextNr() = 219;
+            project::IxoProjectObjects ixo = objects.ixo;
+            ixo.demoMode = frmMain().Demomode();
+            return project::LadeDatenAusXmlDocIxo(doc, upload, ixo);
+        }
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("DatenLaden"), e.number(), e.description(), 0);
+    }
+    return false;
+}
+
+void ProjectFiles::Create_HTMLPage(const QString& file)
+{
+    qCDebug(lcProject) << "no print page is made for" << file;
+}
+
+QString ProjectFiles::GetProjectFirmwareVersion(const QString& file)
+{
+    XmlDocument doc;
+    if (!doc.loadFile(file)) {
+        MsgBox(doc.parseError(), vb::vbOKOnly, file);
+        return QString();
+    }
+    if (frmMain().DeviceMode() != 2)
+        return QString();
+    return project::ReadNodeValue(doc, QStringLiteral("Ixo/Identifikation/@Firmware-Version")).value_or(QString());
+}
+
+ProjectFiles::Objects DeviceWindowObjects(IDeviceWindow* window)
+{
+    ProjectFiles::Objects objects;
+    if (!window)
+        return objects;
+    auto* control = dynamic_cast<Marvent*>(window->KyrControl());
+    IDeviceLookup* devInfo = window->obKyrDevInfo();
+    objects.breaker.control = control;
+    objects.breaker.devInfo = devInfo;
+    objects.ixo.devInfo = devInfo;
+    if (control) {
+        objects.breaker.dataLayer = control->pDataLayer();
+        if (!devInfo && objects.breaker.dataLayer)
+            objects.breaker.devInfo = objects.ixo.devInfo = objects.breaker.dataLayer->obKyrInfo();
+        objects.ixo.ixo = dynamic_cast<IIxoProjectData*>(control->pDataLayerIxo());
+        objects.ixo.prepareDownload = [control] { control->PrepareDownload(); };
+    }
+    return objects;
+}

@@ -1,0 +1,3 @@
+#include "app/project/projectlog.h"
+
+Q_LOGGING_CATEGORY(lcProject, "kestavo.project", QtWarningMsg)

@@ -1,0 +1,222 @@
+#include "app/project/projecttext.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/project/projectlog.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+#include "platform/xmldocument.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTime>
+
+namespace project {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QTime readTime(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QTime)
+        return value.toTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    const QString text = value.toString().trimmed();
+    for (const char* form : {"H:m:s", "H:m"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(form));
+        if (t.isValid())
+            return t;
+    }
+    if (vb::IsDate(text))
+        return vb::CDate(text).time();
+    throw vb::VbError::standard(vb::ErrTypeMismatch);
+}
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+void AppendLine(QString& text, const QString& line)
+{
+    if (text.isEmpty())
+        text = line;
+    else
+        text += kCrLf + line;
+}
+
+QString XmlEscape(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    s.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    s.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    return s;
+}
+
+QString XmlAttr(const QString& text)
+{
+    QString s = XmlEscape(text);
+    s.replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
+    s.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+    s.replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
+    return s;
+}
+
+QString XmlUnescape(const QString& text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    s.replace(QLatin1Char('\n'), kCrLf);
+    return s;
+}
+
+QString LoadedText(const QString& value)
+{
+    QString s = value;
+    s.replace(kCrLf, QStringLiteral("\n"));
+    s.replace(QLatin1Char('\n'), kCrLf);
+    return s;
+}
+
+QString FormatTime(const QVariant& value, const QString& format)
+{
+    if (format == QLatin1String("HH:MM:SS")) {
+        const QTime t = readTime(value);
+        return two(t.hour()) + QLatin1Char(':') + two(t.minute()) + QLatin1Char(':') + two(t.second());
+    }
+    if (format == QLatin1String("Long Time")) {
+        if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+            return QString();
+        const QTime t = readTime(value);
+        return QString::number(t.hour()) + QLatin1Char(':') + two(t.minute()) + QLatin1Char(':') + two(t.second());
+    }
+    return QString();
+}
+
+bool SaveUnicodeXMLFile(const QString& path, const QString& text)
+{
+    int step = 0;
+    QSaveFile file(path);
+    const auto fail = [&](int number, const QString& description) {
+        qCWarning(lcProject) << "project file not written:" << path << description;
+        file.cancelWriting();
+        if (number == 75)
+            MsgBox(QStringLiteral("File access is denied.\r\nThis error occurs e.g. if you\u00b4ve attempted to save a file\r\n"
+                                  "that would replace an existing read-only file.\r\n File: ")
+                       + path,
+                   vb::vbCritical, QStringLiteral("SaveUnicodeFile"));
+        else
+            MsgBox(QStringLiteral("Errror(") + QString::number(number) + QStringLiteral(") ") + description
+                       + QStringLiteral(" Line: ") + QString::number(step) + QStringLiteral(" File: ") + path,
+                   vb::vbCritical, QStringLiteral("SaveUnicodeXMLFile"));
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(vb::ErrFileNotFound, vb::VbError::standardDescription(vb::ErrFileNotFound));
+    step = 1000;
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return fail(75, QString());
+    if (!QFileInfo(target.absolutePath()).isDir())
+        return fail(vb::ErrPathNotFound, vb::VbError::standardDescription(vb::ErrPathNotFound));
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.error() == QFileDevice::OpenError || file.error() == QFileDevice::PermissionsError
+                            || file.error() == QFileDevice::WriteError
+                        ? 75
+                        : vb::ErrFileNotFound,
+                    file.errorString());
+    QByteArray bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.append(char(0xFF)).append(char(0xFE));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes.append(char(u & 0xFF)).append(char(u >> 8));
+    }
+    step = 1003;
+    if (file.write(bytes) != bytes.size())
+        return fail(57, file.errorString());
+    step = 1005;
+    if (!file.commit())
+        return fail(57, file.errorString());
+    return true;
+}
+
+int& LoadErrorTextNr()
+{
+    static int number = 0;
+    return number;
+}
+
+std::optional<QString> SelectValue(_xmlNode* element, const QString& path)
+{
+    xmlNodePtr node = element;
+    const QStringList steps = path.split(QLatin1Char('/'));
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString& step = steps[i];
+        if (!node)
+            return std::nullopt;
+        const bool last = i == steps.size() - 1;
+        if (last && step.startsWith(QLatin1Char('@'))) {
+            const QByteArray name = step.mid(1).toUtf8();
+            for (xmlAttrPtr a = node->properties; a; a = a->next)
+                if (a->ns == nullptr && name == reinterpret_cast<const char*>(a->name))
+                    return xml::attrValue(a);
+            return std::nullopt;
+        }
+        if (last && step == QLatin1String("textNode()")) {
+            QString out;
+            bool any = false;
+            for (xmlNodePtr c = node->children; c; c = c->next)
+                if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+                    any = true;
+                    out += xml::text(c);
+                }
+            if (!any)
+                return std::nullopt;
+            return out;
+        }
+        const QByteArray name = step.toUtf8();
+        xmlNodePtr next = nullptr;
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name)) {
+                next = c;
+                break;
+            }
+        node = next;
+    }
+    return std::nullopt;  // a path that ends in an element has no value here
+}
+
+std::optional<QString> SelectValue(const XmlDocument& doc, const QString& path)
+{
+    if (!doc.isLoaded())
+        return std::nullopt;
+    return SelectValue(reinterpret_cast<xmlNodePtr>(doc.doc()), path);
+}
+
+std::optional<QString> ReadOptionalNodeValue(const XmlDocument& doc, const QString& path)
+{
+    return SelectValue(doc, path);
+}
+
+std::optional<QString> ReadNodeValue(const XmlDocument& doc, const QString& path)
+{
+    std::optional<QString> value = SelectValue(doc, path);
+    if (!value) {
+        qCWarning(lcProject) << "missing node" << path;
+        MsgBox(GetResText(206) + kCrLf + GetResText(LoadErrorTextNr()), vb::vbCritical, ProgramTitle());
+    }
+    return value;
+}
+
+} // namespace project

@@ -1,0 +1,188 @@
+// The breaker project file: byte-exact documents, reading them back and every failure of a load.
+
+#include "app/project/breakerproject.h"
+#include "app/project/projecttext.h"
+#include "platform/xmldocument.h"
+#include "projectfixture.h"
+
+#include <QSignalSpy>
+
+#include <QFile>
+using namespace project;
+
+class BreakerProjectTest : public ProjectTest {
+protected:
+    QString save(const QString& name)
+    {
+        const QString p = path(name);
+        EXPECT_TRUE(files.DatenSpeichern(p));
+        return p;
+    }
+    bool load(const QString& p) { return files.DatenLaden(p, false); }
+    // The 4-pole document with one piece of text changed.
+    QString variant(const QString& from, const QString& to)
+    {
+        QString text = golden(QStringLiteral("breaker4.xml"));
+        EXPECT_TRUE(text.contains(from)) << from.toStdString();
+        text.replace(from, to);
+        return writeUnicode(QStringLiteral("variant.xml"), text);
+    }
+};
+
+TEST_F(BreakerProjectTest, GoldenDocuments)
+{
+    struct Case {
+        const char* golden;
+        bool fourPoles;
+    };
+    const Case cases[] = {{"breaker3.xml", false}, {"breaker4.xml", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        c.fourPoles ? fillFourPole() : fillThreePole();
+        const QString p = save(QLatin1String(c.golden));
+        const QByteArray b = bytes(p);
+        ASSERT_GE(b.size(), 2);
+        EXPECT_EQ(b.left(2), QByteArray("\xFF\xFE", 2));
+        EXPECT_EQ(unicodeText(p), golden(QLatin1String(c.golden)));
+        EXPECT_EQ(messages.count(), 0);
+    }
+}
+
+TEST_F(BreakerProjectTest, RoundTripGivesTheSameFileExceptTheTimeStamp)
+{
+    for (bool fourPoles : {false, true}) {
+        fourPoles ? fillFourPole() : fillThreePole();
+        const QString first = save(QStringLiteral("first.xml"));
+        // Another moment and other data in between: all of it comes from the file.
+        clock.advance(3600 * 1000);
+        CDataLayer other;
+        dl.setDeviceData(DeviceDataType{});
+        dl.setComments(CommentType{});
+        dl.setDiagnose(DiagnoseType{});
+        control.setbRelativeTrendValues(!control.bRelativeTrendValues());
+        control.setiSamplingRate(QStringLiteral("1"));
+        QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
+        ASSERT_TRUE(load(first));
+        EXPECT_EQ(loaded.count(), 1);
+        const QString second = save(QStringLiteral("second.xml"));
+        EXPECT_NE(unicodeText(first), unicodeText(second));
+        EXPECT_EQ(withoutStamp(unicodeText(first)), withoutStamp(unicodeText(second)));
+        EXPECT_EQ(messages.count(), 0);
+    }
+    // Markup characters and line breaks of the comment survive.
+    const CommentType c = dl.Comments();
+    EXPECT_EQ(c.Bezeichnung, QStringLiteral("Pump <P1> & \"Main\""));
+    EXPECT_EQ(c.Anlagenkennzeichen, QStringLiteral("O'Neill's"));
+    EXPECT_EQ(c.Benutzerinformation, QStringLiteral("line one\r\nline two\r\n\tindented"));
+    EXPECT_EQ(c.Datum, QStringLiteral("2 & 3 March"));
+    EXPECT_EQ(dl.DeviceData().strGeraet, QStringLiteral("HR <630> & Co"));
+    EXPECT_EQ(dl.AktDatenVal().Status_Val.Phase1, QStringLiteral("L1 & N"));
+    EXPECT_EQ(dl.DiagnoseVal().Nr[2].Status_Val.Phase1, QStringLiteral("P1 <2>"));
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, QStringLiteral("9:05:07"));
+    EXPECT_TRUE(control.bRelativeTrendValues());
+    EXPECT_EQ(control.iSamplingRate(), 60);
+}
+
+TEST_F(BreakerProjectTest, ReadingRules)
+{
+    fillFourPole();
+    // A 3-pole device with neither module: the nodes it does not have are not read, defaults stay.
+    QString text = golden(QStringLiteral("breaker3.xml"));
+    text.replace(QStringLiteral("<Ir Wert=\"1\"/>"), QStringLiteral("<Ir Wert=\"true\"/>"));
+    text.replace(QStringLiteral("<TrendValues Wert=\"ABS\"/>"), QStringLiteral("<TrendValues Wert=\"rel\"/>"));
+    text.replace(QStringLiteral("<Phase3 Wert=\"trip\"/>"), QStringLiteral("<Phase3 Wert=\"trip\"/><Phase4 Wert=\"x\"/>"));
+    control.setbRelativeTrendValues(true);
+    ASSERT_TRUE(load(writeUnicode(QStringLiteral("three.xml"), text)));
+    EXPECT_FALSE(dl.AktDatenVal().Status_Val.bIr);  // only "1" is a set flag
+    EXPECT_FALSE(control.bRelativeTrendValues());
+    EXPECT_EQ(dl.AktDatenVal().Status_Val.Phase4, QString());
+    EXPECT_FLOAT_EQ(dl.SollParamVal().Idn, 0.2f);
+    EXPECT_EQ(dl.SollParamVal().Tvdn, 0);
+    EXPECT_FALSE(dl.AktParamVal().Asym);  // equal relative currents
+    for (int k = 0; k <= 9; ++k)
+        EXPECT_FALSE(dl.Diagnose().Nr[k].DatenVorhanden) << k;
+    EXPECT_EQ(messages.count(), 0);
+
+    // Without trend settings the control's settings stay; a record without a number is skipped and
+    // a later record of the same number wins.
+    control.setiSamplingRate(QStringLiteral("17"));
+    text = golden(QStringLiteral("breaker4.xml"));
+    const int from = text.indexOf(QStringLiteral("<Trendsettings>"));
+    text.remove(from, text.indexOf(QStringLiteral("</Trendsettings>")) + 16 - from);
+    text.replace(QStringLiteral("<DiagnoseSatz Nr=\"5\""), QStringLiteral("<DiagnoseSatz Nr=\"2\""));
+    const int first = text.indexOf(QStringLiteral("<DiagnoseSatz"));
+    text.insert(first, QStringLiteral("<DiagnoseSatz Datum=\"\" Uhrzeit=\"\" ></DiagnoseSatz>\r\n"));
+    ASSERT_TRUE(load(writeUnicode(QStringLiteral("four.xml"), text)));
+    EXPECT_EQ(control.iSamplingRate(), 17);
+    EXPECT_FALSE(control.bRelativeTrendValues());  // as the file before left it
+    EXPECT_TRUE(dl.Diagnose().Nr[2].DatenVorhanden);
+    EXPECT_FALSE(dl.Diagnose().Nr[5].DatenVorhanden);
+    EXPECT_EQ(dl.DiagnoseVal().Nr[2].Status_Val.Phase1, QStringLiteral("P1 <5>"));
+    EXPECT_TRUE(dl.AktParamVal().Asym);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(BreakerProjectTest, AFailedLoadChangesNothingAndRestoresTheFirmwareSelection)
+{
+    fillFourPole();
+    const QString p = save(QStringLiteral("before.xml"));
+    const QString before = unicodeText(p);
+    struct Case {
+        const char* what;
+        QString from, to;
+        QString message;  // part of the one box shown
+    };
+    const Case cases[] = {
+        {"missing live date", QStringLiteral("<AktuelleWerte Datum"), QStringLiteral("<AktuelleWerte Dat"),
+         QStringLiteral("Rahmen 206\r\nRahmen 218")},
+        {"unknown device (check A)", QStringLiteral("Baugroesse=\"LS4\""), QStringLiteral("Baugroesse=\"LS9\""),
+         QStringLiteral("Rahmen 217 LS9")},
+        {"firmware outside the device's ranges (check B)", QStringLiteral("SW-Version=\"1.3.1\" Modul"),
+         QStringLiteral("SW-Version=\"2.1.0\" Modul"), QStringLiteral("Rahmen 224\r\nLS4Version 2.1.0")},
+        {"missing setting", QStringLiteral("<Tsd Idx=\"0\" Wert=\"50\" Unit=\"ms\" Depends=\"\"/>"), QString(),
+         QStringLiteral("Rahmen 206\r\nRahmen 218")},
+        {"serial number beyond 32 bits", QStringLiteral("Seriennr=\"7654321\""), QStringLiteral("Seriennr=\"99999999999\""),
+         QStringLiteral("Error(6)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        db.SetTUVersion(QStringLiteral("1.0.4"));
+        const QString file = variant(c.from, c.to);
+        QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
+        EXPECT_FALSE(load(file));
+        EXPECT_EQ(loaded.count(), 0);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.messages()[0].text.contains(c.message)) << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(db.selectedVersion(), QStringLiteral("1.0.4"));
+        EXPECT_TRUE(db.isVersionFixed());
+        ASSERT_TRUE(files.DatenSpeichern(path(QStringLiteral("after.xml"))));
+        EXPECT_EQ(unicodeText(path(QStringLiteral("after.xml"))), before);
+    }
+    // No selection before: none after.
+    messages.clear();
+    db.SetTUVersion(QString());
+    EXPECT_FALSE(load(variant(QStringLiteral("SW-Version=\"1.3.1\" Modul"), QStringLiteral("SW-Version=\"2.1.0\" Modul"))));
+    EXPECT_FALSE(db.isVersionFixed());
+}
+
+TEST_F(BreakerProjectTest, ABadDiagnosisRecordStopsAfterTheLiveData)
+{
+    fillFourPole();
+    for (const auto& [from, to, number] :
+         {std::tuple{QStringLiteral("<DiagnoseSatz Nr=\"5\""), QStringLiteral("<DiagnoseSatz Nr=\"10\""), 9},
+          std::tuple{QStringLiteral("<Lastwarnung Wert=\"0\"/>"), QStringLiteral("<Lastwarnun Wert=\"0\"/>"), 91}}) {
+        SCOPED_TRACE(number);
+        messages.clear();
+        control.setiSamplingRate(QStringLiteral("3"));
+        dl.setComments(CommentType{});
+        QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
+        EXPECT_FALSE(load(variant(from, to)));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("LadeDatenAusXmlDoc"));
+        EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(%1)").arg(number))) << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(dl.Comments().Autor, QStringLiteral("A & B"));  // the live data was handed over
+        EXPECT_EQ(control.iSamplingRate(), 3);                    // the trend settings were not
+        EXPECT_EQ(loaded.count(), 0);
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The serial link to the Ixo interface device: owns one serial port, a receive timer and the
+// upload guard, runs the exchange state machine (IxoExchange) on them and reports through its
+// events. The Ixo data layer owns one link and is its owner (IxoLinkOwner): the link calls it
+// back at the end of a cycle to copy or verify the received rows.
+//
+// Everything runs on the thread that owns the object; events are direct signals raised inside
+// the step that causes them. Each step (a port event, a timer's expiry) holds a
+// MessageService::StepScope: boxes asked for during it are shown after it.
+
+#include "interfaces/sharedtypes.h"
+#include "ixo/ixoexchange.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class ITextLookup;
+class SerialPort;
+class VbTimer;
+
+class CComIxo : public QObject, private ixo::IxoExchange::Host {
+    Q_OBJECT
+public:
+    static constexpr int UploadGuardMs = 10000;
+    // Longest wait for written bytes to leave the port before it closes.
+    static constexpr int DrainLimitMs = 500;
+
+    explicit CComIxo(QObject* parent = nullptr);
+    ~CComIxo() override;
+
+    // Starts an upload or a firmware-version read (as iCommMode says). Nothing while the port is
+    // held by an operation.
+    void UploadData();
+    // Starts a download of the send table with take-over and read-back. Nothing while the port is
+    // held by an operation.
+    void DownloadData();
+    // Starts the firmware delete (m_killBootloader: 1 first attempt).
+    void FW_Delete();
+
+    // Whether a monitor text from the link reports a failed exchange: exactly "3".
+    static bool isFailureText(const QString& text) { return text == QLatin1String("3"); }
+
+    ixo::IxoLinkOwner* obDataLayerIxo() const { return m_owner; }
+    void setobDataLayerIxo(ixo::IxoLinkOwner* owner) { m_owner = owner; }
+    bool DebugMessage() const { return m_debug; }
+    void setDebugMessage(bool on) { m_debug = on; }
+    qint16 iPortNr() const { return m_portNr; }
+    void setiPortNr(qint16 n) { m_portNr = n; }
+    // Device path used instead of the port table's entry (empty: the table).
+    void setDevicePath(const QString& path) { m_devicePath = path; }
+    int iCommMode() const { return m_machine.commMode(); }
+    void setiCommMode(int mode) { m_machine.setCommMode(mode); }
+    int m_killBootloader() const { return m_machine.killBootloader(); }
+    void setm_killBootloader(int attempt) { m_machine.setKillBootloader(attempt); }
+    uint8_t SendArray(int i, int j) const;
+    void setSendArray(int i, int j, uint8_t bteNewValue);
+    uint8_t RcvArray(int i, int j) const;
+    ixo::SendTable& sendTable() { return m_machine.sendTable(); }
+    const ixo::ReceiveTable& receiveTable() const { return m_machine.receiveTable(); }
+    ITextLookup* obKyrResText() const { return m_texts; }
+    void setobKyrResText(ITextLookup* texts) { m_texts = texts; }
+
+    // For tests.
+    const ixo::IxoExchange& machine() const { return m_machine; }
+    bool portOpen() const;
+    bool verbindung() const { return m_bVerbindung; }
+    int receiveTimerInterval() const;
+    bool receiveTimerRunning() const;
+    bool uploadGuardRunning() const;
+
+signals:
+    void OnDataReceived();
+    void DebugMessage(const QString& strDebugMsg);
+    void OnLinkState(LinkState myLinkState);
+    void TextToMonitor(const QString& strText);
+    void OnFWDeleted();
+    void OnFWUpdated();
+
+private:
+    // IxoExchange::Host
+    void sendByte(uint8_t byte) override;
+    void startReceiveTimer(int ms) override;
+    void stopReceiveTimer() override;
+    void drainOutput() override;
+    void closePort(bool comError) override;
+    void restartDelete() override;
+    ixo::IxoLinkOwner* owner() override { return m_owner; }
+    QString text(int number) override;
+    void linkState(LinkState state) override { emit OnLinkState(state); }
+    void textToMonitor(const QString& t) override { emit TextToMonitor(t); }
+    void dataReceived() override { emit OnDataReceived(); }
+    void fwDeleted() override { emit OnFWDeleted(); }
+    bool traceWanted() const override { return m_debug; }
+    void debugMessage(const QString& t) override { emit DebugMessage(t); }
+
+    bool Ixo_Verbindung();
+    bool SchnittstelleOeffnen(const QString& settings);
+    void SchnittstelleSchliessen(bool comError);
+    void m_Comm_OnComm();
+    void m_rcvTimer_Timer();
+    void m_TimeoutTimer_Timer();
+    void trace(const char* text);
+
+    ixo::IxoExchange m_machine;
+    std::unique_ptr<SerialPort> m_Comm;
+    std::unique_ptr<VbTimer> m_rcvTimer;
+    std::unique_ptr<VbTimer> m_TimeoutTimer;
+    ixo::IxoLinkOwner* m_owner = nullptr;
+    ITextLookup* m_texts = nullptr;
+    QString m_devicePath;
+    qint16 m_portNr = 1;
+    bool m_debug = false;
+    bool m_bVerbindung = false;
+};

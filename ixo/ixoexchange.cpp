@@ -1,0 +1,377 @@
+#include "ixo/ixoexchange.h"
+
+#include <QScopedValueRollback>
+
+namespace ixo {
+
+IxoExchange::IxoExchange(Host& host) : m_host(host) {}
+
+void IxoExchange::trace(const QString& text)
+{
+    if (m_host.traceWanted())
+        m_host.debugMessage(text);
+}
+
+void IxoExchange::initReceiveTable()
+{
+    trace(QStringLiteral("Initialisiere EmpfangsBuffer"));
+    m_rcv = initialReceiveTable();
+}
+
+void IxoExchange::initSendTable()
+{
+    trace(QStringLiteral("InitialisiereSendeBuffer"));
+    m_send = initialSendTable();
+    m_takeOver = false;
+}
+
+void IxoExchange::prepareUpload()
+{
+    m_compareAfterTakeOver = false;
+    initReceiveTable();
+    initSendTable();
+}
+
+void IxoExchange::prepareDownload()
+{
+    m_takeOver = true;
+    m_compareAfterTakeOver = true;
+    m_attempts = DownloadAttempts;
+}
+
+void IxoExchange::start()
+{
+    trace(QStringLiteral("StarteUebertragung"));
+    ++m_runs;
+    m_comError = false;
+    // The first wait keeps the interval the timer had last.
+    m_host.startReceiveTimer(m_rcvInterval);
+    m_progState = Exchange;
+    m_testState = 0;
+    m_restarts = 0;
+    sendRaw(ByteStart);
+}
+
+void IxoExchange::startDelete()
+{
+    ++m_runs;
+    m_progState = Delete;
+    m_testState = 0;
+    sendRaw(ByteStart);
+    m_host.startReceiveTimer(m_rcvInterval);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Send side
+
+void IxoExchange::sendRaw(uint8_t b)
+{
+    if (m_capture)
+        m_capture->append(char(b));
+    m_host.sendByte(b);
+}
+
+void IxoExchange::restartTimer(int ms)
+{
+    m_rcvInterval = ms;
+    m_host.startReceiveTimer(ms);
+}
+
+void IxoExchange::startTimerAgain()
+{
+    m_host.startReceiveTimer(m_rcvInterval);
+}
+
+void IxoExchange::send()
+{
+    trace(QStringLiteral("SendIxo iTestState=%1").arg(m_testState));
+    switch (m_testState) {
+    case 0:
+    case 1:
+        sendRaw(ByteStart);
+        restartTimer(HandshakeMs);
+        break;
+    case 2:
+    case 3:
+        m_txRow = 0;
+        m_txIdx = 0;
+        m_rxIdx = 0;
+        sendRaw(ByteOnline);
+        restartTimer(HandshakeMs);
+        break;
+    case 4:
+        m_restarts = 0;
+        if (m_txIdx >= 5) {
+            sendRaw(m_check);
+            m_txIdx = 0;
+        } else if (m_txIdx == 0 && m_allRows && m_takeOver) {
+            sendRaw(ByteTakeOver);
+            m_allRows = false;
+            m_testState = 6;
+        } else {
+            m_allRows = false;
+            const uint8_t b = m_send[m_txRow][m_txIdx];
+            m_check = m_txIdx == 0 ? b : uint8_t(m_check ^ b);
+            sendRaw(b);
+            ++m_txIdx;
+        }
+        restartTimer(RowMs);
+        break;
+    case 5:
+        sendRaw(ByteAck);
+        break;
+    case 6:
+        sendRaw(ByteEnd);
+        restartTimer(TakeOverMs);
+        break;
+    case 7:
+        sendRaw(ByteDelete);
+        restartTimer(TakeOverMs);
+        break;
+    case 8:
+        sendRaw(ByteConfirm);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receive side
+
+QByteArray IxoExchange::processInput(const QByteArray& bytes)
+{
+    QByteArray out;
+    // Nested calls (an event handler feeding more input) collect into their own buffer.
+    const QScopedValueRollback capture(m_capture, &out);
+    const quint64 run = m_runs;
+    for (char c : bytes) {
+        if (m_progState == Idle || m_runs != run)
+            break;
+        feed(uint8_t(c));
+    }
+    return out;
+}
+
+void IxoExchange::feed(uint8_t b)
+{
+    if (m_progState == Exchange)
+        feedExchange(b);
+    else if (m_progState == Delete)
+        feedDelete(b);
+}
+
+void IxoExchange::feedExchange(uint8_t b)
+{
+    trace(QStringLiteral("Ixo_Kommunikation(False) iTestState=%1").arg(m_testState));
+    m_host.debugMessage(QStringLiteral("Buffer = %1").arg(b));
+    m_host.stopReceiveTimer();
+    switch (m_testState) {
+    case 0:
+        if (b == ByteStartReply) {
+            m_testState = 2;
+            send();
+        } else {
+            m_testState = 1;
+            startTimerAgain();
+        }
+        break;
+    case 1:
+        // Only the time-out leads back to the handshake.
+        startTimerAgain();
+        break;
+    case 2:
+        if (b == ByteOnline) {
+            m_testState = 4;
+            send();
+            m_host.linkState(Online);
+        } else {
+            m_testState = 1;
+            startTimerAgain();
+        }
+        break;
+    case 4:
+        feedRow(b);
+        break;
+    case 6:
+        if (b == ByteAck) {
+            m_testState = 4;
+            m_takeOver = false;
+            m_allRows = false;
+        }
+        send();
+        break;
+    default:
+        break;
+    }
+}
+
+void IxoExchange::feedRow(uint8_t b)
+{
+    if (m_rxIdx >= 5) {
+        m_rowGood = b == m_check;
+        m_rowValid = true;
+    } else if (m_rxIdx == 0) {
+        if ((b & 0xF0) == 0x10) {
+            m_check ^= b;
+            m_rxRow = b - 0x10;
+            m_rowValid = true;
+        }
+        if (b == ByteEnd) {
+            m_rowValid = false;
+            m_testState = 5;
+        }
+    } else {
+        m_check ^= b;
+    }
+    if (m_rowValid) {
+        m_rcv[m_rxRow][m_rxIdx] = b;
+        if (++m_rxIdx == 6) {
+            m_rxIdx = 0;
+            m_txIdx = 0;
+            m_check = 0;
+            if (m_rowGood && ++m_txRow == 16) {
+                m_txRow = 0;
+                m_allRows = true;
+                m_rowValid = false;
+            }
+        }
+    }
+    send();
+    if (m_testState == 5)
+        endOfCycle();
+}
+
+void IxoExchange::endOfCycle()
+{
+    m_host.drainOutput();
+    IxoLinkOwner* owner = m_host.owner();
+    if (m_commMode == VersionRead) {
+        if (owner && owner->KopiereFirmwareVersion(m_rcv))
+            m_versionReceived = true;
+        else
+            m_compareAfterTakeOver = true;
+    } else if (!owner || !owner->KopiereAktuelleIxoParameter(m_rcv, m_compareAfterTakeOver)) {
+        m_compareAfterTakeOver = false;
+    }
+    if (m_compareAfterTakeOver) {
+        if (owner && owner->Download_ok()) {
+            close();
+            return;
+        }
+        if (--m_attempts > 0) {
+            // Another read-back pass; the take-over is done, so no '6' goes out again.
+            m_testState = 4;
+            m_rxIdx = 0;
+            m_txIdx = 0;
+            m_check = 0;
+            send();
+            return;
+        }
+        close();
+        m_host.textToMonitor(QStringLiteral("3"));
+        return;
+    }
+    close();
+    if (m_versionReceived) {
+        m_versionReceived = false;
+        m_host.dataReceived();
+    }
+}
+
+void IxoExchange::feedDelete(uint8_t b)
+{
+    trace(QStringLiteral("Delete_Ixo iTestState=%1").arg(m_testState));
+    m_host.stopReceiveTimer();
+    auto wrong = [&] {
+        m_testState = 1;
+        startTimerAgain();
+    };
+    switch (m_testState) {
+    case 0:
+    case 1:
+        if (b != ByteStartReply)
+            return wrong();
+        m_testState = 2;
+        send();
+        break;
+    case 2:
+        if (b != ByteOnline)
+            return wrong();
+        m_testState = 7;
+        send();
+        m_host.linkState(Online);
+        break;
+    case 7:
+        if (b != ByteAck)
+            return wrong();
+        m_testState = 8;
+        send();
+        // The confirmation must reach the device before the port closes.
+        m_host.drainOutput();
+        close();
+        m_host.fwDeleted();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers and closing
+
+void IxoExchange::close()
+{
+    const bool comError = m_comError;
+    m_comError = false;
+    m_progState = Idle;
+    m_host.closePort(comError);
+}
+
+void IxoExchange::receiveTimeout()
+{
+    m_host.stopReceiveTimer();
+    trace(QStringLiteral("m_rcvTimer_Timer iProgState=%1").arg(m_progState));
+    if (m_progState == Exchange) {
+        if (m_restarts >= MaxRestarts) {
+            m_comError = true;
+            close();
+            m_takeOver = false;
+            m_testState = 0;
+            m_restarts = 0;
+            return;
+        }
+        m_host.linkState(TryConnect);
+        ++m_restarts;
+        m_testState = 0;
+        send();
+        return;
+    }
+    if (m_progState != Delete)
+        return;
+    if (m_commMode == FirmwareDelete && m_killBootloader == 1) {
+        close();
+        m_killBootloader = 2;
+        m_host.debugMessage(QStringLiteral("2. Versuch !"));
+        m_host.restartDelete();
+        return;
+    }
+    if (m_commMode == FirmwareDelete) {
+        for (int n : {25, 26, 27})
+            m_host.textToMonitor(m_host.text(n));
+    }
+    m_comError = true;
+    close();
+    m_rcvInterval = HandshakeMs;
+}
+
+void IxoExchange::uploadGuardExpired()
+{
+    trace(QStringLiteral("m_TimeoutTimer_Timer"));
+    if (m_progState == Idle)
+        return;
+    close();
+    m_host.textToMonitor(QStringLiteral("3"));
+}
+
+} // namespace ixo

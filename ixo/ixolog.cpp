@@ -1,0 +1,3 @@
+#include "ixo/ixolog.h"
+
+Q_LOGGING_CATEGORY(lcIxo, "kestavo.ixo", QtWarningMsg)

@@ -1,0 +1,540 @@
+#include "ixo/ixorowmaps.h"
+
+#include "interfaces/devicelookup.h"
+#include "interfaces/textlookup.h"
+#include "ixo/ixolog.h"
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QDateTime>
+
+#include <exception>
+
+namespace ixo {
+
+namespace {
+
+const QString kOut = QStringLiteral("Out");
+const QString kDisplay = QStringLiteral("Display");
+const QString kSection = QStringLiteral("DataLayerIxo");
+const QString kControl = QStringLiteral("KyrIxoControl");
+const QString kPrint = QStringLiteral("Druckvorlage");
+const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
+constexpr int kTextWrongVersion1 = 1;
+constexpr int kTextWrongVersion2 = 2;
+constexpr int kTextDisplayLine = 41;
+constexpr int kTextUnknownCodes = 50;
+
+[[noreturn]] void overflow()
+{
+    throw vb::VbError::standard(vb::ErrOverflow);
+}
+
+uint8_t toByte(long long v)
+{
+    if (v < 0 || v > 255)
+        overflow();
+    return uint8_t(v);
+}
+
+void showError(const char* procedure, const std::exception& e)
+{
+    int number = 0;
+    QString description;
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) {
+        number = vbError->number();
+        description = vbError->description();
+    } else {
+        description = QString::fromLocal8Bit(e.what());
+    }
+    qCWarning(lcIxo) << procedure << "ended:" << vb::errorText(number, description);
+    MessageService::instance().showError(QString::fromLatin1(procedure), number, description);
+}
+
+// Display code bases of a version-73 device; every other version lies 303 higher.
+struct DisplayBand {
+    int first;
+    int last;
+    uint32_t base;
+};
+constexpr DisplayBand kDisplayBands[] = {
+    {0, 7, 0xFF1FD7}, {8, 12, 0xFF209F}, {13, 14, 0xFF221B}, {15, 16, 0xFF212B}, {17, 19, 0xFF21B7},
+};
+constexpr uint32_t kOtherVersionOffset = 303;
+
+QDateTime clockOf(const Ixo_ParameterType& p)
+{
+    const QDate date(2000 + p.Jahr, p.Monat, p.Tag);
+    const QTime time(p.Stunden, p.Minuten, p.Sekunden);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+SendTable initialSendTable()
+{
+    SendTable t{};
+    for (int r = 0; r < 16; ++r)
+        t[r][0] = uint8_t(0x10 + r);
+    return t;
+}
+
+ReceiveTable initialReceiveTable()
+{
+    ReceiveTable t{};
+    for (int r = 0; r < 16; ++r)
+        t[r][0] = uint8_t(0x10 + r);
+    return t;
+}
+
+bool IsAusgangsbedingungEnabled(int f, int i)
+{
+    switch (f) {
+    case 100: return i >= 1 && i <= 5;
+    case 101: return i >= 2 && i <= 5;
+    case 102: return i == 1 || i == 4 || i == 5;
+    case 103: return i == 4 || i == 5;
+    default: return i >= 0 && i <= 5;
+    }
+}
+
+uint32_t displayAddress(uint8_t version, int displayCode)
+{
+    for (const DisplayBand& b : kDisplayBands) {
+        if (displayCode >= b.first && displayCode <= b.last) {
+            const uint32_t a = b.base + 20u * uint32_t(displayCode - b.first);
+            return version == 73 ? a : a + kOtherVersionOffset;
+        }
+    }
+    return 0;
+}
+
+int displayCodeOfAddress(uint8_t version, uint32_t address)
+{
+    for (int k = 0; k < 20; ++k) {
+        if (displayAddress(version, k) == address)
+            return k;
+    }
+    return 20;
+}
+
+int TransToSpec(IDeviceLookup& db, const QString& table, const QString& fw, int global, int fallback)
+{
+    int code = db.TransIxoGlobalSpec(table, fw, global);
+    if (code >= 0 && code <= 255)
+        return code;
+    code = db.TransIxoGlobalSpec(table, fw, fallback);
+    if (code >= 0 && code <= 255)
+        return code;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IxoRowMaps::IxoRowMaps(QObject* parent) : QObject(parent) {}
+
+IDeviceLookup& IxoRowMaps::db() const
+{
+    if (!m_db)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *m_db;
+}
+
+QString IxoRowMaps::text(const QString& section, int number) const
+{
+    return lookupText(m_texts, section, number);
+}
+
+bool IxoRowMaps::Check_Firmware(uint8_t version)
+{
+    try {
+        auto bound = [&](const QString& t) {
+            const std::optional<uint8_t> b = FWStringToByte(t);
+            if (!b)
+                qCWarning(lcIxo) << "the device database's Ixo version" << t << "is no version";
+            return int(b.value_or(0));
+        };
+        const int lo = bound(db().GetMinVersion(QStringLiteral("Ixo")));
+        const int hi = bound(db().GetMaxVersion(QStringLiteral("Ixo")));
+        return lo <= version && version <= hi;
+    } catch (const std::exception& e) {
+        showError("Check_Firmware", e);
+        return false;
+    }
+}
+
+void IxoRowMaps::fillLanguages(uint8_t v)
+{
+    Sprache.fill(QString());
+    QList<int> supported;
+    if (v >= 72 && v <= 79)
+        supported = {1, 2, 3, 4, 5, 6};
+    else if ((v >= 80 && v <= 85) || v == 88)
+        supported = {1, 2, 3, 4, 5};
+    else if (v == 86 || v >= 89)
+        supported = {1, 2, 4, 5};
+    for (int i = 0; i < supported.size(); ++i)
+        Sprache[i] = text(QStringLiteral("SprachenIxo"), supported[i]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Send
+
+bool IxoRowMaps::LadeNeueIxoParameter(SendTable& rows)
+{
+    try {
+        SWVersion = NewIxoParam.SWVersion;
+        if (DebugMessage)
+            emit DebugPrint(QStringLiteral("LadeNeueIxoParameter SW-Version=%1 HW-Version=%2")
+                                .arg(NewIxoParam.SWVersion).arg(NewIxoParam.HWVersion));
+        writeRows(rows);
+        return true;
+    } catch (const std::exception& e) {
+        showError("LadeNeueIxoParameter", e);
+        return false;
+    }
+}
+
+void IxoRowMaps::writeRows(SendTable& rows)
+{
+    Ixo_ParameterType& p = NewIxoParam;
+    const uint8_t v = p.SWVersion;
+    const Band b = band(v);
+    const QString fw = FWByteToFormatedString(v);
+    auto put = [&](int r, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) {
+        rows[r] = {uint8_t(0x10 + r), b1, b2, b3, b4};
+    };
+
+    if (b == Band::Band12 && p.LanguageID > 4)
+        p.LanguageID = 1;
+    // What goes on the line is what the read-back is verified against.
+    m_sent = p;
+    m_sentTick = Clock::instance().tickCount();
+
+    put(0, p.HWVersion, p.SWVersion, p.LanguageID, p.DarstellungAbsolut);
+    put(1, p.ProfibusProfil, p.AnlaufHalt, 0, 0);
+    if (p.Passwort < 0 || p.Passwort > 65535)
+        overflow();
+    put(2, uint8_t(p.Passwort / 256), uint8_t(p.Passwort % 256), p.Sommerzeit, 0);
+    put(3, p.IR, p.II, p.TR, p.ISD);
+    put(4, p.TSD, p.IDN, p.TVDN, p.ParamByte);
+    if (b == Band::Before11) {
+        put(5, 0, 0, 0, 0);
+    } else {
+        if (p.Umschaltzeit < 0)
+            overflow();
+        uint8_t b3 = 0;
+        if (b == Band::Band11) {
+            int motor = 0;
+            if (p.Motorfunktion != 99) {
+                motor = TransToSpec(db(), kOut, fw, p.Motorfunktion, 0);
+                if (motor == 99)
+                    MessageService::instance().MsgBox(QStringLiteral("Motorfunktion = Aus"), vb::vbOKOnly);
+            }
+            b3 = toByte(motor + (p.SchaltelementTyp != 0 ? 128 : 0));
+        } else {
+            b3 = toByte(p.SchaltelementTyp);
+        }
+        put(5, uint8_t(p.Umschaltzeit >> 8), uint8_t(p.Umschaltzeit & 0xFF), b3, 0);
+    }
+    put(6, 0, 0, p.Sekunden, p.Minuten);
+    put(7, p.Stunden, p.Tag, p.Monat, p.Jahr);
+    if (p.Seriennr_Start < 0 || p.Seriennr_Start > 0xFFFFFF)
+        overflow();
+    put(8, 0, uint8_t(p.Seriennr_Start >> 16), uint8_t(p.Seriennr_Start >> 8), uint8_t(p.Seriennr_Start));
+    for (int r = 9; r < 16; ++r)
+        put(r, 0, 0, 0, 0);
+    if (b == Band::Before11)
+        return;
+
+    std::array<uint8_t, 6> outputs{};
+    std::array<int, 6> lines{};
+    for (int i = 0; i < 6; ++i) {
+        outputs[i] = uint8_t(TransToSpec(db(), kOut, fw, p.Ausgangbedingung[i], DefaultOutput));
+        lines[i] = TransToSpec(db(), kDisplay, fw, p.Zeile[i], DefaultDisplay);
+    }
+    if (b == Band::Band11) {
+        for (int i = 0; i < 6; ++i) {
+            const int displayCode = lines[i] == 0 ? 20 : lines[i] - 1;
+            const uint32_t a = displayAddress(v, displayCode);
+            const int q = outputs[i] + (IsAusgangsbedingungEnabled(p.Motorfunktion, i) ? 0 : 224);
+            put(9 + i, uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a), toByte(q));
+        }
+        return;
+    }
+    put(9, outputs[0], outputs[1], outputs[2], outputs[3]);
+    put(10, outputs[4], outputs[5], uint8_t(lines[0]), uint8_t(lines[1]));
+    put(11, uint8_t(lines[2]), uint8_t(lines[3]), uint8_t(lines[4]), uint8_t(lines[5]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receive
+
+bool IxoRowMaps::KopiereFirmwareVersion(const ReceiveTable& rows)
+{
+    try {
+        const uint8_t v = rows[0][2];
+        if (DebugMessage)
+            emit DebugPrint(QStringLiteral("KopiereFirmware SW-Version=%1").arg(v));
+        SWVersion = v;
+        NewIxoParam.SWVersion = v;
+        bFWVersionKnown = true;
+        return true;
+    } catch (const std::exception& e) {
+        showError("KopiereFirmware", e);
+        return false;
+    }
+}
+
+bool IxoRowMaps::KopiereAktuelleIxoParameter(const ReceiveTable& rows, bool& NachUebernahme)
+{
+    try {
+        const uint8_t v = rows[0][2];
+        if (DebugMessage)
+            emit DebugPrint(QStringLiteral("KopiereAktuelleIxoParameter SW-Version=%1 HW-Version=%2").arg(v).arg(rows[0][1]));
+        if ((NachUebernahme && SWVersion != v) || !Check_Firmware(v)) {
+            MessageService::instance().MsgBox(text(kSection, kTextWrongVersion1) + QStringLiteral("\r\n")
+                                                  + text(kSection, kTextWrongVersion2) + QLatin1Char(' ') + FWByteToString(v),
+                                              vb::vbOKOnly, kTitle);
+            return false;
+        }
+        copyRows(rows, v);
+        if (!m_unknownCodes.isEmpty()) {
+            MessageService::instance().MsgBox(text(kSection, kTextUnknownCodes) + QStringLiteral("\r\n")
+                                                  + m_unknownCodes.join(QStringLiteral("\r\n")),
+                                              vb::vbOKOnly | vb::vbExclamation, kTitle);
+        }
+        if (NachUebernahme)
+            m_downloadOk = DatenUebertragen();
+        emit OnDataReceived();
+        return true;
+    } catch (const std::exception& e) {
+        showError("KopiereAktuelleIxoParameter", e);
+        return false;
+    }
+}
+
+void IxoRowMaps::copyRows(const ReceiveTable& rows, uint8_t v)
+{
+    Ixo_ParameterType& a = AktIxoParam;
+    const Band b = band(v);
+    const QString fw = FWByteToFormatedString(v);
+    m_unknownCodes.clear();
+    m_unknownOutput.fill(false);
+    m_unknownLine.fill(false);
+    m_unknownMotor = false;
+    auto row = [&](int r, int c) { return int(rows[r][c]); };
+    // A code the device database does not translate takes the fallback and is reported.
+    auto global = [&](const QString& table, int code, int fallback, const QString& name, bool& unknown) {
+        const int g = db().TransIxoSpecGlobal(table, fw, code);
+        if (g >= 0 && g <= 255)
+            return uint8_t(g);
+        m_unknownCodes << QStringLiteral("%1: %2").arg(name).arg(code);
+        unknown = true;
+        return uint8_t(fallback);
+    };
+    auto lineName = [&](int i) {
+        return text(kSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i));
+    };
+
+    SWVersion = v;
+    a.Uebernahme = -1;
+    a.HWVersion = rows[0][1];
+    a.SWVersion = v;
+    a.LanguageID = rows[0][3];
+    a.DarstellungAbsolut = rows[0][4];
+    a.ProfibusProfil = rows[1][1];
+    a.AnlaufHalt = rows[1][2];
+    fillLanguages(v);
+    a.SelektEingaenge = 0;
+    if (b == Band::Band12) {
+        NewIxoParam.ProfibusProfil = 0;
+        a.SelektEingaenge = (row(10, 1) == 21 && row(10, 2) == 21) ? 1 : 0;
+    }
+    if (!bFirstCopyDone) {
+        iSelektAtFirstCopy = NewIxoParam.SelektEingaenge;
+        bFirstCopyDone = true;
+    }
+    if (b == Band::Band11)
+        NewIxoParam.SelektEingaenge = 0;
+
+    a.Passwort = row(2, 1) * 256 + row(2, 2);
+    a.Sommerzeit = row(2, 3) != 0 ? 1 : 0;
+    a.IR = rows[3][1];
+    a.II = rows[3][2];
+    a.TR = rows[3][3];
+    a.ISD = rows[3][4];
+    a.TSD = rows[4][1];
+    a.IDN = rows[4][2];
+    a.TVDN = rows[4][3];
+    a.ParamByte = rows[4][4];
+    if (b != Band::Before11) {
+        const int changeover = row(5, 1) * 256 + row(5, 2);
+        if (changeover > 32767)
+            overflow();
+        a.Umschaltzeit = int16_t(changeover);
+        if (b == Band::Band11) {
+            const int motor = row(5, 3) & 0x7F;
+            int g = db().TransIxoSpecGlobal(kOut, fw, motor);
+            if (g < 0 || g > 32767) {
+                // Code 0 is "no motor function" whether or not the table lists it.
+                if (motor != 0) {
+                    m_unknownCodes << QStringLiteral("%1: %2").arg(text(kControl, 193)).arg(motor);
+                    m_unknownMotor = true;
+                }
+                g = 99;
+            }
+            a.Motorfunktion = int16_t(g == 0 ? 99 : g);
+            a.SchaltelementTyp = int16_t(row(5, 3) >> 7);
+            for (int i = 0; i < 6; ++i)
+                a.Ausgangbedingung[i] = global(kOut, row(9 + i, 4) & 0x1F, DefaultOutput, QStringLiteral("Q%1").arg(i),
+                                                 m_unknownOutput[i]);
+        } else {
+            a.SchaltelementTyp = int16_t(row(5, 3));
+            const int g = db().TransIxoSpecGlobal(kOut, fw, row(9, 1));
+            a.Motorfunktion = int16_t(g >= 100 && g <= 103 ? g : 99);
+            const int codes[6] = {row(9, 1), row(9, 2), row(9, 3), row(9, 4), row(10, 1), row(10, 2)};
+            for (int i = 0; i < 6; ++i)
+                a.Ausgangbedingung[i] = global(kOut, codes[i], DefaultOutput, QStringLiteral("Q%1").arg(i), m_unknownOutput[i]);
+        }
+    }
+    a.Sekunden = rows[6][3];
+    a.Minuten = rows[6][4];
+    a.Stunden = rows[7][1];
+    a.Tag = rows[7][2];
+    a.Monat = rows[7][3];
+    a.Jahr = rows[7][4];
+    if (row(8, 1) > 127)
+        overflow();
+    a.Seriennr_Start = (row(8, 1) << 24) | (row(8, 2) << 16) | (row(8, 3) << 8) | row(8, 4);
+    if (b == Band::Band11) {
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t address = (uint32_t(row(9 + i, 1)) << 16) | (uint32_t(row(9 + i, 2)) << 8) | uint32_t(row(9 + i, 3));
+            const int displayCode = displayCodeOfAddress(v, address);
+            const int code = displayCode == 20 ? 0 : displayCode + 1;
+            a.Zeile[i] = global(kDisplay, code, DefaultDisplay, lineName(i), m_unknownLine[i]);
+        }
+    } else if (b == Band::Band12) {
+        const int codes[6] = {row(10, 3), row(10, 4), row(11, 1), row(11, 2), row(11, 3), row(11, 4)};
+        for (int i = 0; i < 6; ++i)
+            a.Zeile[i] = global(kDisplay, codes[i], DefaultDisplay, lineName(i), m_unknownLine[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Verification
+
+qint64 IxoRowMaps::limit(const QString& t) const
+{
+    double v = 0;
+    if (t.trimmed().isEmpty() || !vb::tryVal(t, &v))
+        throw vb::VbError::standard(vb::ErrTypeMismatch);
+    return vb::CLng(v);
+}
+
+bool IxoRowMaps::VergleichData(const QString& name, qint64 Soll, qint64 Ist, qint64 min, qint64 max, bool ok, bool masked)
+{
+    try {
+        if ((Soll < min && Ist < min) || (Soll > max && Ist > max) || (Soll > max && Ist == max))
+            return ok;
+        if (Soll == Ist)
+            return ok;
+        if (!strFehlerListe.isEmpty())
+            strFehlerListe += QStringLiteral("\r\n");
+        const QString s = masked ? QStringLiteral("****") : QString::number(Soll);
+        const QString i = masked ? QStringLiteral("****") : QString::number(Ist);
+        strFehlerListe += name + QStringLiteral(": Soll: ") + s + QStringLiteral("<> Ist: ") + i;
+        return false;
+    } catch (const std::exception& e) {
+        showError("VergleichData", e);
+        return false;
+    }
+}
+
+bool IxoRowMaps::clockWithinWindow() const
+{
+    const QDateTime sent = clockOf(m_sent);
+    const QDateTime read = clockOf(AktIxoParam);
+    if (!sent.isValid() || !read.isValid())
+        return false;
+    const qint64 elapsed = Clock::instance().tickCount() - m_sentTick;
+    const qint64 diff = sent.msecsTo(read);
+    return diff >= -ClockSlackMs && diff <= elapsed + ClockSlackMs;
+}
+
+bool IxoRowMaps::DatenUebertragen()
+{
+    try {
+        strFehlerListe.clear();
+        const Ixo_ParameterType& s = m_sent;
+        const Ixo_ParameterType& a = AktIxoParam;
+        const Band b = band(a.SWVersion);
+        const QString fw = FWByteToFormatedString(a.SWVersion);
+        bool ok = true;
+        auto cmp = [&](const QString& name, qint64 soll, qint64 ist, qint64 min, qint64 max, bool masked = false) {
+            ok = VergleichData(name, soll, ist, min, max, ok, masked);
+        };
+        // Only what travels on the line in this band is compared.
+        const bool motorRows = b != Band::Before11;
+
+        cmp(text(kControl, 280), s.Passwort, a.Passwort, 0, 9999, true);
+        cmp(text(kPrint, 12), s.Seriennr_Start, a.Seriennr_Start, 0, 16777215);
+        cmp(text(kControl, 70), s.LanguageID, a.LanguageID, 0, 5);
+        cmp(text(kPrint, 9), s.ProfibusProfil, a.ProfibusProfil, 0, 7);
+        cmp(text(kControl, 82), s.AnlaufHalt, a.AnlaufHalt, 0, 1);
+        cmp(text(kControl, 605), s.DarstellungAbsolut, a.DarstellungAbsolut, 0, 1);
+        cmp(text(kControl, 83), s.Sommerzeit, a.Sommerzeit, 0, 1);
+        if (b == Band::Band12)
+            cmp(text(kControl, 84), s.SelektEingaenge, a.SelektEingaenge, 0, 255);
+        if (motorRows) {
+            const qint64 outEnd = db().TransIxoGetEnd(kOut, fw);
+            for (int i = 0; i < 6; ++i) {
+                const bool compared = i < 4 ? IsAusgangsbedingungEnabled(s.Motorfunktion, i) : iSelektAtFirstCopy == 0;
+                if (compared)
+                    cmp(QStringLiteral("Q%1").arg(i), s.Ausgangbedingung[i], m_unknownOutput[i] ? -1 : a.Ausgangbedingung[i],
+                        0, outEnd);
+            }
+            const qint64 displayEnd = db().TransIxoGetEnd(kDisplay, fw);
+            for (int i = 0; i < 6; ++i)
+                cmp(text(kSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i)), s.Zeile[i],
+                    m_unknownLine[i] ? -1 : a.Zeile[i], 0, displayEnd);
+        }
+        static const char* const settings[7] = {"Ir", "Ii", "Isd", "Idn", "Tr", "Tsd", "Tvdn"};
+        const uint8_t sollSettings[7] = {s.IR, s.II, s.ISD, s.IDN, s.TR, s.TSD, s.TVDN};
+        const uint8_t istSettings[7] = {a.IR, a.II, a.ISD, a.IDN, a.TR, a.TSD, a.TVDN};
+        for (int k = 0; k < 7; ++k) {
+            const QString p = QString::fromLatin1(settings[k]);
+            const qint64 lo = limit(db().GetMin(QStringLiteral("unknown"), p));
+            const qint64 hi = limit(db().GetMax(QStringLiteral("unknown"), p));
+            cmp(text(kControl, 180 + k), sollSettings[k], istSettings[k], lo, hi);
+        }
+        cmp(text(kControl, 187), s.ParamByte & 1, a.ParamByte & 1, 0, 1);
+        // The device clock runs on after it was set: a read-back between the clock sent and that
+        // clock plus the time since sending is the clock sent.
+        if (!clockWithinWindow()) {
+            cmp(text(kSection, 42), s.Tag, a.Tag, 1, 31);
+            cmp(text(kSection, 43), s.Monat, a.Monat, 1, 12);
+            cmp(text(kSection, 44), s.Jahr, a.Jahr, 0, 99);
+            cmp(text(kSection, 45), s.Stunden, a.Stunden, 0, 23);
+        }
+        if (motorRows) {
+            cmp(text(kControl, 193), s.Motorfunktion, m_unknownMotor ? -1 : a.Motorfunktion, 99, 103);
+            cmp(text(kControl, 236), s.SchaltelementTyp, a.SchaltelementTyp, 0, 1);
+            cmp(text(kControl, 239), s.Umschaltzeit, a.Umschaltzeit, 1, 999);
+        }
+        if (!ok && DebugMessage) {
+            MessageService::instance().MsgBox(QStringLiteral("Ir=%1\r\n Ii=%2\r\n Isd=%3\r\n Idn=%4\r\n Tr=%5\r\n Tsd=%6\r\n Tvdn=%7")
+                                                  .arg(a.IR).arg(a.II).arg(a.ISD).arg(a.IDN).arg(a.TR).arg(a.TSD).arg(a.TVDN));
+            emit DebugPrint(QStringLiteral("DatenUebertragen Fehler=") + strFehlerListe);
+        }
+        return ok;
+    } catch (const std::exception& e) {
+        showError("DatenUebertragen", e);
+        return false;
+    }
+}
+
+} // namespace ixo

@@ -1,0 +1,306 @@
+// The Ixo link end to end: CComIxo on the slave end of a pseudo-terminal, the simulated Ixo
+// device on the master end, the row maps as the link's owner, driven by the event loop.
+
+#include "ixo/comixo.h"
+
+#include "fakeixodb.h"
+#include "interfaces/textlookup.h"
+#include "ixo/ixorowmaps.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/messagerecorder.h"
+#include "testsupport/simixo.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QStringList>
+
+using testsupport::SimIxo;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kDeadline = 10000;
+
+struct Texts : ITextLookup {
+    QString GetResourceText(const QString& object, int number) override
+    {
+        return QStringLiteral("%1 %2").arg(object).arg(number);
+    }
+};
+
+class IxoLink : public ::testing::Test {
+protected:
+    testsupport::MessageRecorder boxes;
+    Texts texts;
+    FakeIxoDb db;
+    SimIxo sim;
+    ixo::IxoRowMaps maps;
+    CComIxo link;
+    QList<LinkState> states;
+    QStringList monitor;
+    int copies = 0;
+    int linkDataReceived = 0;
+    int deleted = 0;
+
+    void SetUp() override
+    {
+        maps.setDevices(&db);
+        maps.setTexts(&texts);
+        link.setobDataLayerIxo(&maps);
+        link.setobKyrResText(&texts);
+        link.setDevicePath(sim.devicePath());
+        QObject::connect(&link, &CComIxo::OnLinkState, [this](LinkState s) { states << s; });
+        QObject::connect(&link, &CComIxo::TextToMonitor, [this](const QString& t) { monitor << t; });
+        QObject::connect(&link, &CComIxo::OnDataReceived, [this] { ++linkDataReceived; });
+        QObject::connect(&link, &CComIxo::OnFWDeleted, [this] { ++deleted; });
+        QObject::connect(&maps, &ixo::IxoRowMaps::OnDataReceived, [this] { ++copies; });
+
+        // A device of version 1.3.0 with a full record.
+        sim.setVersions(2, 88);
+        sim.setRow(0, {2, 88, 1, 0});
+        sim.setRow(1, {3, 1, 0, 0});
+        sim.setRow(2, {0x04, 0xD2, 1, 0});
+        sim.setRow(3, {5, 6, 7, 8});
+        sim.setRow(4, {9, 10, 11, 1});
+        sim.setRow(5, {0, 20, 1, 0});
+        sim.setRow(6, {0, 0, 30, 45});
+        sim.setRow(7, {11, 25, 3, 26});
+        sim.setRow(8, {0, 0x12, 0x34, 0x56});
+        sim.setRow(9, {41, 2, 3, 4});
+        sim.setRow(10, {5, 6, 1, 2});
+        sim.setRow(11, {3, 4, 5, 6});
+    }
+
+    bool idle() const { return !link.verbindung() && !link.portOpen(); }
+
+    void upload(int mode = 2)
+    {
+        link.setiCommMode(mode);
+        link.UploadData();
+        ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
+        testsupport::spin(20);
+        MessageService::showQueued();
+    }
+
+    // A download of NewIxoParam to the device whose version is known.
+    void download()
+    {
+        maps.SWVersion = maps.NewIxoParam.SWVersion;
+        ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
+        link.setiCommMode(1);
+        link.DownloadData();
+        ASSERT_TRUE(waitUntil([&] { return idle(); }, 3 * kDeadline));
+        testsupport::spin(20);
+        MessageService::showQueued();
+    }
+
+    Ixo_ParameterType record() const
+    {
+        Ixo_ParameterType p;
+        p.SWVersion = 88;
+        p.HWVersion = 2;
+        p.ProfibusProfil = 4;
+        p.Passwort = 77;
+        p.IR = 12;
+        p.TSD = 3;
+        p.Umschaltzeit = 40;
+        p.Motorfunktion = 99;
+        p.Ausgangbedingung = {1, 2, 3, 4, 5, 6};
+        p.Zeile = {6, 5, 4, 3, 2, 1};
+        p.Seriennr_Start = 654321;
+        p.Jahr = 26, p.Monat = 6, p.Tag = 1, p.Stunden = 12, p.Minuten = 0, p.Sekunden = 0;
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(IxoLink, UploadAsTheDeviceAnswers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SimIxo&)> script;
+    };
+    const Case cases[] = {
+        {"byte by byte", [](SimIxo&) {}},
+        {"in bursts", [](SimIxo& s) { s.setBursts(true); }},
+        {"with bad checks", [](SimIxo& s) { s.badCheckNext(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        states.clear();
+        copies = 0;
+        maps.AktIxoParam = Ixo_ParameterType{};
+        c.script(sim);
+        upload();
+        EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, Offline}));
+        EXPECT_EQ(copies, 1);
+        const Ixo_ParameterType& a = maps.AktIxoParam;
+        EXPECT_EQ(a.HWVersion, 2);
+        EXPECT_EQ(a.SWVersion, 88);
+        EXPECT_EQ(a.Passwort, 1234);
+        EXPECT_EQ(a.IR, 5);
+        EXPECT_EQ(a.Umschaltzeit, 20);
+        EXPECT_EQ(a.Motorfunktion, 101);
+        EXPECT_EQ(a.Ausgangbedingung, (std::array<uint8_t, 6>{101, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(a.Zeile, (std::array<uint8_t, 6>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(a.Seriennr_Start, 1193046);
+        EXPECT_FALSE(link.uploadGuardRunning());
+        EXPECT_FALSE(link.receiveTimerRunning());
+        EXPECT_TRUE(monitor.isEmpty());
+        EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
+TEST_F(IxoLink, VersionReadReportsAfterThePortClosed)
+{
+    bool closedFirst = false;
+    QObject::connect(&link, &CComIxo::OnDataReceived, [&] { closedFirst = !link.portOpen(); });
+    upload(5);
+    EXPECT_EQ(linkDataReceived, 1);
+    EXPECT_TRUE(closedFirst);
+    EXPECT_EQ(maps.SWVersion, 88);
+    EXPECT_TRUE(maps.bFWVersionKnown);
+    EXPECT_EQ(copies, 0);
+}
+
+TEST_F(IxoLink, AnUploadWhileTheLinkIsBusyDoesNothing)
+{
+    link.setiCommMode(2);
+    link.UploadData();
+    link.UploadData();
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
+    EXPECT_EQ(sim.handshakes(), 1);
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(IxoLink, DownloadTakenOverAndVerified)
+{
+    maps.NewIxoParam = record();
+    download();
+    EXPECT_EQ(sim.takeOvers(), 1);
+    EXPECT_TRUE(maps.Download_ok()) << maps.strFehlerListe.toStdString();
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(sim.row(3)[0], 12);
+    EXPECT_EQ(sim.row(8), (SimIxo::Data{0, 0x09, 0xFB, 0xF1}));
+    EXPECT_EQ(maps.AktIxoParam.ProfibusProfil, 4);
+    EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, Offline}));
+    EXPECT_TRUE(monitor.isEmpty());
+}
+
+TEST_F(IxoLink, DownloadWithFiveReadBackPasses)
+{
+    const struct {
+        int wrongPasses;
+        int copies;
+        bool ok;
+    } cases[] = {{2, 3, true}, {4, 5, true}, {5, 5, false}, {9, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrongPasses);
+        copies = 0;
+        monitor.clear();
+        maps.NewIxoParam = record();
+        sim.wrongReadBack(c.wrongPasses, 3, 1, 14);  // IR read back as 14
+        download();
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(maps.Download_ok(), c.ok);
+        EXPECT_EQ(sim.takeOvers() > 0, true);
+        if (c.ok) {
+            EXPECT_TRUE(monitor.isEmpty());
+        } else {
+            EXPECT_EQ(monitor, QStringList{QStringLiteral("3")});
+            EXPECT_EQ(maps.strFehlerListe, QStringLiteral("KyrIxoControl 180: Soll: 12<> Ist: 14"));
+        }
+        EXPECT_FALSE(link.portOpen());
+    }
+}
+
+TEST_F(IxoLink, ARefusedTakeOverIsAskedForAgain)
+{
+    sim.refuseTakeOver(2);
+    maps.NewIxoParam = record();
+    download();
+    EXPECT_EQ(sim.takeOvers(), 1);
+    EXPECT_TRUE(maps.Download_ok());
+    const QByteArray sent = sim.received();
+    const qsizetype six = sent.indexOf('6');
+    ASSERT_GE(six, 0);
+    EXPECT_EQ(sent.mid(six, 4), QByteArray("6??\x10"));
+}
+
+TEST_F(IxoLink, TheDeviceClockRunsOnDuringTheDownload)
+{
+    maps.NewIxoParam = record();
+    maps.NewIxoParam.Stunden = 23, maps.NewIxoParam.Minuten = 59, maps.NewIxoParam.Sekunden = 59;
+    sim.setClockAdvance(1);
+    download();
+    EXPECT_TRUE(maps.Download_ok()) << maps.strFehlerListe.toStdString();
+    EXPECT_EQ(maps.AktIxoParam.Stunden, 0);
+    EXPECT_EQ(maps.AktIxoParam.Tag, 2);
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(IxoLink, ADeviceFallingSilentEndsInComError)
+{
+    sim.silentAfterRows(3);
+    link.setiCommMode(2);
+    link.UploadData();
+    EXPECT_TRUE(link.uploadGuardRunning());
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
+    EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, TryConnect, TryConnect, TryConnect, ComError}));
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(sim.received().endsWith(QByteArray(3, '\x07')));
+    EXPECT_FALSE(link.uploadGuardRunning());
+}
+
+TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)
+{
+    sim.silentAfterRows(3);
+    QObject::connect(&link, &CComIxo::OnLinkState, [&](LinkState s) {
+        if (s == TryConnect && states.contains(Online) && link.portOpen())
+            sim.unplug();
+    });
+    maps.NewIxoParam = record();
+    maps.SWVersion = 88;
+    ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
+    link.setiCommMode(1);
+    link.DownloadData();
+    EXPECT_FALSE(link.uploadGuardRunning());
+    ASSERT_TRUE(waitUntil([&] { return idle() && !states.isEmpty() && states.last() == ComError; }, kDeadline));
+    EXPECT_EQ(states.count(ComError), 1);
+    EXPECT_EQ(states.count(Offline), 0);
+    EXPECT_EQ(copies, 0);
+}
+
+TEST_F(IxoLink, DeleteReachesTheDeviceBeforeThePortCloses)
+{
+    link.setiCommMode(4);
+    link.setm_killBootloader(1);
+    link.FW_Delete();
+    ASSERT_TRUE(waitUntil([&] { return deleted == 1 && sim.firmwareDeleted(); }, kDeadline));
+    EXPECT_EQ(sim.received(), QByteArray("\x07\x0A\x39\x38", 4));
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, Offline}));
+}
+
+TEST_F(IxoLink, AMissingPortIsReportedAndNothingStarts)
+{
+    link.setDevicePath(QStringLiteral("/dev/kestavo-no-such-port"));
+    link.setiPortNr(4);
+    link.setiCommMode(2);
+    link.UploadData();
+    MessageService::showQueued();
+    EXPECT_EQ(states, QList<LinkState>{Offline});
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("COM4: DataLayerIxo 40"));
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Kyr-Uvo-Soft"));
+    EXPECT_FALSE(link.verbindung());
+}
+
+TEST(IxoLinkTexts, OnlyTheExactTextThreeIsAFailure)
+{
+    EXPECT_TRUE(CComIxo::isFailureText(QStringLiteral("3")));
+    for (const char* t : {"30", "3 rows read", " 3", "", "13"})
+        EXPECT_FALSE(CComIxo::isFailureText(QLatin1String(t))) << t;
+}

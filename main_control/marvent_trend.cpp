@@ -1,0 +1,632 @@
+// The trend page: five currents sampled every 500 ms into their collectors, one averaged point
+// per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
+// scale mode and interval, and the trend file beside a project file.
+
+#include "app/frame/basregistry.h"
+#include "app/frame/resourcetext.h"
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "main_control/trendrules.h"
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/registry.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+#include "trend_chart/trendchart.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFrameTrends = 16;
+constexpr int kCurves = 5;
+constexpr int kSampleIntervalMs = 500;
+const QString kBoxTitle = QStringLiteral("Kyr-Uvo-Soft");
+
+// Texts of the page.
+constexpr int kTextClearQuestion = 643;   // the recorded trends will be deleted
+constexpr int kTextStartQuestion = 645;   // ... start a new recording?
+constexpr int kTextToAbsolute = 646;
+constexpr int kTextToRelative = 647;
+constexpr int kTextBadInterval = 619;
+constexpr int kTextTimeAxis = 640;
+constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
+constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
+
+QRect twipsRect(int x, int y, int w, int h)
+{
+    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
+}
+
+QString settingsKey()
+{
+    return controltexts::GetResText2(QStringLiteral("Filename"), 8);
+}
+
+bool hasTexts()
+{
+    return controltexts::Get_ResTextObject() != nullptr;
+}
+
+double timeValue(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    return Trend::TimeValue(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), 0);
+}
+
+// The legend (I1 I2 I3, IN, Idn) keeps its right end in place whichever labels are shown.
+constexpr int kLegendRight = 4260;  // twips
+constexpr int kLegendGap = 4;       // pixels between two labels
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void Marvent::buildTrendPage()
+{
+    QWidget* page = m_frames[kFrameTrends];
+    m_Trend1 = new Trend(page);
+    m_Trend1->setObjectName(QStringLiteral("Trend1"));
+    m_Trend1->setGeometry(twipsRect(120, 480, 7080, 4335));
+
+    QFont small = font();
+    small.setPointSizeF(6.75);
+    const std::array<int, 3> legendLeft{3300, 3720, 3885};
+    const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(legendText[i], page);
+        l->setObjectName(QStringLiteral("lblLegendeTrends1_%1").arg(i));
+        l->setFont(small);
+        l->setGeometry(twipsRect(legendLeft[i], 240, 400, 200));
+        m_lblLegendeTrends1[i] = l;
+    }
+    bindTexts(m_lblLegendeTrends1[2], 183, 0);
+
+    m_frScaleSettings = new QGroupBox(page);
+    m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
+    m_frScaleSettings->setGeometry(twipsRect(240, 5040, 3375, 1245));
+    bindTexts(m_frScaleSettings, 604, 626);
+    for (int i = 0; i < 2; ++i) {
+        auto* o = new QRadioButton(m_frScaleSettings);
+        o->setObjectName(QStringLiteral("optScaleValue_%1").arg(i));
+        o->setGeometry(twipsRect(360, i == 0 ? 360 : 720, 2535, 255));
+        bindTexts(o, i == 0 ? 605 : 606, 0);
+        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optScaleValue_Click(i);
+        });
+        m_optScaleValue[i] = o;
+    }
+
+    m_frTrendSettings = new QGroupBox(page);
+    m_frTrendSettings->setObjectName(QStringLiteral("frTrendSettings"));
+    m_frTrendSettings->setGeometry(twipsRect(3825, 5040, 3285, 1245));
+    bindTexts(m_frTrendSettings, 607, 625);
+    auto* rateLabel = new QLabel(m_frTrendSettings);
+    rateLabel->setObjectName(QStringLiteral("lblSamplingRate"));
+    rateLabel->setGeometry(twipsRect(255, 420, 1440, 255));
+    bindTexts(rateLabel, 608, 0);
+    m_cmbSamplingRate = new QComboBox(m_frTrendSettings);
+    m_cmbSamplingRate->setObjectName(QStringLiteral("cmbSamplingRate"));
+    m_cmbSamplingRate->setEditable(true);
+    m_cmbSamplingRate->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbSamplingRate->setGeometry(twipsRect(1740, 390, 855, 315));
+    connect(m_cmbSamplingRate, &QComboBox::editTextChanged, this, [this] { cmbSamplingRate_Change(); });
+    connect(m_cmbSamplingRate, &QComboBox::activated, this, [this] { cmbSamplingRate_Change(); });
+    auto* second = new QLabel(QStringLiteral("sec"), m_frTrendSettings);
+    second->setObjectName(QStringLiteral("lblSecond"));
+    second->setGeometry(twipsRect(2685, 420, 500, 255));
+
+    auto button = [&](QPushButton*& b, const char* name, int x, int y, int caption, int tip, void (Marvent::*handler)()) {
+        b = new QPushButton(page);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(twipsRect(x, y, 1900, 375));
+        b->setEnabled(false);
+        bindTexts(b, caption, tip);
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    button(m_btnSet, "btnSet", 240, 6600, 609, 621, &Marvent::btnSet_Click);
+    button(m_btnActivate, "btnActivate", 240, 7200, 610, 622, &Marvent::btnActivate_Click);
+    button(m_btnStop, "btnStop", 2280, 7200, 611, 623, &Marvent::btnStop_Click);
+    button(m_btnPrintTrends, "btnPrintTrends", 5160, 7200, 612, 624, &Marvent::PrintTrends);
+
+    m_TimerAddCurrent = new QTimer(this);
+    m_TimerAddCurrent->setObjectName(QStringLiteral("TimerAddCurrent"));
+    m_TimerAddCurrent->setInterval(kSampleIntervalMs);
+    connect(m_TimerAddCurrent, &QTimer::timeout, this, [this] { TimerAddCurrent_Timer(); });
+    m_TimerSamplingRate = new QTimer(this);
+    m_TimerSamplingRate->setObjectName(QStringLiteral("TimerSamplingRate"));
+    connect(m_TimerSamplingRate, &QTimer::timeout, this, [this] { TimerSamplingRate_Timer(); });
+
+    const std::array<QString, kCurves> names{QStringLiteral("I1"), QStringLiteral("I2"), QStringLiteral("I3"),
+                                             QStringLiteral("IN"), QStringLiteral("Ig")};
+    for (int c = 0; c < kCurves; ++c)
+        m_colTrend[c].setName(names[c]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and settings
+
+void Marvent::InitPageTrends(bool bFirst)
+{
+    trace(QStringLiteral("InitPageTrends()-Methode"));
+    guarded(QStringLiteral("InitPageTrends"), [&] {
+        if (bFirst) {
+            {
+                // Filling the list must not count as the user's change.
+                const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
+                m_cmbSamplingRate->clear();
+                m_cmbSamplingRate->addItems({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("15"),
+                                             QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("300"),
+                                             QStringLiteral("900"), QStringLiteral("1800"), QStringLiteral("3600")});
+                m_cmbSamplingRate->setCurrentIndex(0);
+            }
+            m_Trend1->setAutoScaleVisibility(true);
+            m_Trend1->setIdenticalXData(true);
+            m_Trend1->setTimeAxisAsDate(true);
+            Set_TrendButtons(0);
+            const QString mode = hasTexts() ? ReadRegValue(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("TrendValues"))
+                                            : QString();
+            setbRelativeTrendValues(mode != QLatin1String("ABS"));
+            setiSamplingRate(1);
+            if (hasTexts()) {
+                const QString rate = ReadRegValue(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("SamplingRate"));
+                if (!rate.isEmpty())
+                    setiSamplingRate(rate);
+            }
+            return;
+        }
+        ClearTrends();
+        // The shown window starts now and spans one minute.
+        const QDateTime now = Clock::instance().now();
+        m_Trend1->setWindowStart(timeValue(now));
+        m_Trend1->setWindowEnd(timeValue(now.addSecs(60)));
+    });
+}
+
+void Marvent::setbRelativeTrendValues(bool v)
+{
+    m_bRelativeTrendValues = v;
+    ClearTrends();
+    ChangeTrendScale();
+    Set_TrendLanguage();
+    // The option buttons follow without counting as the user's choice.
+    const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
+    m_optScaleValue[v ? 1 : 0]->setChecked(true);
+}
+
+void Marvent::setiSamplingRate(const QVariant& v)
+{
+    const QString text = v.toString();
+    double value = 0;
+    // A number beyond the double range counts as the nearest end of the range.
+    if (!vb::tryVal(text, &value))
+        value = text.trimmed().startsWith(QLatin1Char('-')) ? trendrules::kMinSamplingRate : trendrules::kMaxSamplingRate;
+    m_iSamplingRate = trendrules::clampedSamplingRate(value);
+    // The list shows the value as given while it is within range, else the value kept.
+    const bool inRange = value >= trendrules::kMinSamplingRate && value <= trendrules::kMaxSamplingRate;
+    const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
+    m_cmbSamplingRate->setEditText(inRange ? QString::number(value, 'g', 15) : QString::number(m_iSamplingRate));
+}
+
+void Marvent::SaveTrendSettings(bool bSamplingRate)
+{
+    if (!hasTexts())
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    if (bSamplingRate)
+        WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("SamplingRate"), QString::number(m_iSamplingRate));
+    else
+        WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("TrendValues"),
+                       m_bRelativeTrendValues ? QStringLiteral("REL") : QStringLiteral("ABS"));
+}
+
+void Marvent::optScaleValue_Click(int index)
+{
+    m_bRelativeChoice = index == 1;
+    if (!m_bTrendUpdating)
+        m_btnSet->setEnabled(true);
+}
+
+void Marvent::cmbSamplingRate_Change()
+{
+    if (!m_bTrendUpdating)
+        m_btnSet->setEnabled(true);
+}
+
+void Marvent::btnSet_Click()
+{
+    guarded(QStringLiteral("btnSet_Click"), [&] {
+        if (m_bRelativeChoice != m_bRelativeTrendValues) {
+            bool ok = true;
+            if (m_Trend1->PointCount(0) > 0) {
+                const int question = m_bRelativeChoice ? kTextToRelative : kTextToAbsolute;
+                ok = MsgBox(controltexts::GetText(kTextClearQuestion) + QStringLiteral("\r\n") + controltexts::GetText(question),
+                            vb::vbOKCancel, kBoxTitle) == vb::vbOK;
+            }
+            if (ok) {
+                setbRelativeTrendValues(m_bRelativeChoice);
+                SaveTrendSettings(false);
+            } else {
+                // Back to the mode in force; this is no choice of the user's.
+                const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
+                m_optScaleValue[m_bRelativeTrendValues ? 1 : 0]->setChecked(true);
+            }
+        }
+        // The interval in full width: a number far out of range is as wrong as one just outside.
+        double value = 0;
+        const bool number = vb::tryVal(m_cmbSamplingRate->currentText(), &value);
+        const double r = vb::roundHalfEven(value);
+        if (!number || !(r >= trendrules::kMinSamplingRate && r <= trendrules::kMaxSamplingRate)) {
+            MsgBox(controltexts::GetText(kTextBadInterval), vb::vbCritical, kBoxTitle);
+            m_cmbSamplingRate->setFocus();
+            return;
+        }
+        if (int(r) != m_iSamplingRate) {
+            setiSamplingRate(r);
+            SaveTrendSettings(true);
+        }
+        m_btnSet->setEnabled(false);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+int Marvent::GetSamplingRate()
+{
+    int interval = 0;
+    guarded(QStringLiteral("GetSamplingRate"), [&] {
+        const trendrules::SamplingTimer t = trendrules::samplingTimer(m_iSamplingRate);
+        m_iSampleTicks = t.ticks;
+        interval = t.intervalMs;
+    });
+    return interval;
+}
+
+void Marvent::btnActivate_Click()
+{
+    guarded(QStringLiteral("btnActivate_Click"), [&] {
+        if (m_Trend1->PointCount(0) > 0) {
+            const int answer = MsgBox(controltexts::GetText(kTextClearQuestion) + QStringLiteral("\r\n") +
+                                          controltexts::GetText(kTextStartQuestion),
+                                      vb::vbOKCancel, kBoxTitle);
+            if (answer != vb::vbOK)
+                return;
+        }
+        InitPageTrends(false);
+        for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
+                           static_cast<QWidget*>(m_cmbSamplingRate)})
+            w->setEnabled(false);
+        Set_TrendButtons(2);
+        m_bTrendRunning = true;
+        m_TimerAddCurrent->start();
+        const int interval = GetSamplingRate();
+        m_iSampleTick = 0;
+        // An interval of 0 never fires (a zero-time timer would fire continuously).
+        m_TimerSamplingRate->stop();
+        if (interval > 0) {
+            m_TimerSamplingRate->setInterval(interval);
+            m_TimerSamplingRate->start();
+        }
+        // The first point at once, from the first sample.
+        AddCurrentSamples();
+        UpdateStromtrends();
+        emit OnTrendsDisplay(true);
+    });
+}
+
+void Marvent::btnStop_Click()
+{
+    trace(QStringLiteral("btnStop_Click()-Methode"));
+    Set_TrendButtons(3);
+    m_TimerSamplingRate->stop();
+    m_TimerAddCurrent->stop();
+    m_bTrendRunning = false;
+    emit OnTrendsDisplay(false);
+    for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
+                       static_cast<QWidget*>(m_cmbSamplingRate)})
+        w->setEnabled(true);
+}
+
+void Marvent::Set_TrendButtons(int state)
+{
+    trace(QStringLiteral("Set_TrendButtons()-Methode"));
+    switch (state) {
+    case 0:
+        m_btnActivate->setEnabled(false);
+        m_btnStop->setEnabled(false);
+        m_btnSet->setEnabled(false);
+        m_btnPrintTrends->setEnabled(m_Trend1->PointCount(0) > 0);
+        break;
+    case 1:
+        m_btnActivate->setEnabled(true);
+        m_btnStop->setEnabled(false);
+        m_btnPrintTrends->setEnabled(false);
+        break;
+    case 2:
+        m_btnActivate->setEnabled(false);
+        m_btnStop->setEnabled(true);
+        m_btnSet->setEnabled(false);
+        m_btnPrintTrends->setEnabled(true);
+        break;
+    case 3:
+        m_btnActivate->setEnabled(true);
+        m_btnStop->setEnabled(false);
+        m_btnPrintTrends->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void Marvent::TimerAddCurrent_Timer()
+{
+    AddCurrentSamples();
+}
+
+void Marvent::AddCurrentSamples()
+{
+    if (!m_obDataLayer)
+        return;
+    if (!m_bSnapshotValid || !m_obDataLayer->AktDaten().DatenVorhanden)
+        return;
+    const LS_DataValType v = m_obDataLayer->AktDatenVal();
+    const std::array<float, kCurves> samples =
+        m_bRelativeTrendValues ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
+                               : std::array<float, kCurves>{v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs, v.IdnEffabs};
+    // Every collector gathers, shown or not; a hidden curve's collector keeps only its sum.
+    for (int c = 0; c < kCurves; ++c)
+        m_colTrend[c].AddNewVal(double(samples[c]));
+}
+
+void Marvent::Update_StromSnapshot()
+{
+    trace(QStringLiteral("Update_StromSnapshot()-Methode"));
+    if (m_obDataLayer)
+        m_bSnapshotValid = m_obDataLayer->AktDaten().DatenVorhanden;
+}
+
+void Marvent::TimerSamplingRate_Timer()
+{
+    if (m_bWritingPoint)
+        return;
+    ++m_iSampleTick;
+    if (m_iSampleTick >= m_iSampleTicks) {
+        UpdateStromtrends();
+        m_iSampleTick = 0;
+    }
+}
+
+void Marvent::UpdateStromtrends()
+{
+    // An error box below runs a nested event loop in which the sampling timer keeps ticking;
+    // those ticks must not write a second point meanwhile.
+    const QScopedValueRollback<bool> writing(m_bWritingPoint, true);
+    guarded(QStringLiteral("UpdateStromtrends"), [&] {
+        m_Trend1->setNextTime(timeValue(Clock::instance().now()));
+        // A collector without samples leaves a gap.
+        auto point = [&](int c) {
+            const double average = m_colTrend[c].GetAverage();
+            m_colTrend[c].ResetVals();
+            if (average >= 0)
+                m_Trend1->AddPoint(c, average);
+        };
+        for (int c = 0; c < 3; ++c)
+            point(c);
+        if (!m_obDataLayer)
+            return;
+        const DeviceDataType device = m_obDataLayer->DeviceData();
+        const bool four = kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+        m_Trend1->setCurveVisible(3, four);
+        if (four)
+            point(3);
+        const bool idn = Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        m_Trend1->setCurveVisible(4, idn);
+        if (idn)
+            point(4);
+    });
+}
+
+void Marvent::ClearTrends()
+{
+    for (int c = 0; c < kCurves; ++c) {
+        m_Trend1->ClearCurve(c);
+        m_colTrend[c].ResetVals();
+    }
+    m_btnPrintTrends->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Curves, scales, language
+
+void Marvent::Set_TrendCurves(bool)
+{
+    trace(QStringLiteral("Set_TrendCurves()-Methode"));
+    if (!m_obDataLayer)
+        return;
+    const DeviceDataType device = m_obDataLayer->DeviceData();
+    const bool four = kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+    m_Trend1->setCurveEnabled(3, four);
+    m_Trend1->setCurveVisible(3, four);
+    const bool idn = Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    m_Trend1->setCurveEnabled(4, idn);
+    m_Trend1->setCurveVisible(4, idn);
+    m_lblLegendeTrends1[1]->setVisible(four);
+    m_lblLegendeTrends1[2]->setVisible(idn);
+    placeTrendLegend();
+    m_Trend1->setAutoScaleVisibility(true);
+    ChangeTrendScale();
+}
+
+void Marvent::placeTrendLegend()
+{
+    // Right to left from the legend's fixed right end.
+    int right = twips::toPixels(kLegendRight);
+    for (int i = 2; i >= 0; --i) {
+        QLabel* l = m_lblLegendeTrends1[i];
+        if (l->isHidden())
+            continue;
+        const int width = l->sizeHint().width();
+        l->setGeometry(right - width, l->y(), width, l->height());
+        right -= width + kLegendGap;
+    }
+}
+
+void Marvent::ChangeTrendScale()
+{
+    trace(QStringLiteral("ChangeTrendScale()-Methode"));
+    if (!m_obDataLayer)
+        return;
+    guarded(QStringLiteral("ChangeTrendScale"), [&] {
+        const trendrules::TrendScale s = trendrules::trendScale(m_bRelativeTrendValues, m_obDataLayer->DeviceData().Iu,
+                                                                double(m_obDataLayer->AktParamVal().Ir));
+        for (int a = 0; a < Trend::kAxisCount; ++a) {
+            m_Trend1->setAxisRangeMin(a, s.axisMin);
+            m_Trend1->setAxisRangeMax(a, s.axisMax);
+            m_Trend1->setAxisStep(a, s.axisStep);
+            m_Trend1->setAxisVisibleMin(a, s.visibleMin);
+            m_Trend1->setAxisVisibleMax(a, s.visibleMax);
+        }
+        for (int c = 0; c < kCurves; ++c) {
+            m_Trend1->setCurveAuxLine1(c, s.auxLine1);
+            m_Trend1->setCurveAuxLine2(c, s.auxLine2);
+        }
+    });
+}
+
+double Marvent::curveAuxLine1(int c) const
+{
+    return m_Trend1->CurveAuxLine1(c);
+}
+
+double Marvent::curveAuxLine2(int c) const
+{
+    return m_Trend1->CurveAuxLine2(c);
+}
+
+void Marvent::Set_TrendLanguage()
+{
+    trace(QStringLiteral("Set_TrendLanguage()-Methode"));
+    ITextLookup* texts = controltexts::Get_ResTextObject();
+    if (!texts)
+        return;
+    // The chart's own texts follow the language identifier where the text object knows it.
+    if (auto* languages = dynamic_cast<IResourceText*>(texts))
+        m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m_iLanguage)));
+    m_Trend1->setTimeAxisTitle(controltexts::GetText(kTextTimeAxis));
+    const auto& titles = m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
+    for (int a = 0; a < Trend::kAxisCount; ++a)
+        m_Trend1->setAxisTitle(a, controltexts::GetText(titles[a]));
+    // The legend's texts may have changed with the language.
+    placeTrendLegend();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trend files
+
+void Marvent::SaveTrend(const QString& name)
+{
+    guarded(QStringLiteral("SaveTrend"), [&] {
+        const QString fileName = trendrules::trendFileName(name);
+        // Never over the project file, also not through a link.
+        const QFileInfo trendInfo(fileName);
+        const QFileInfo projectInfo(name);
+        if (trendInfo.exists() && projectInfo.exists() && trendInfo.canonicalFilePath() == projectInfo.canonicalFilePath()) {
+            qCWarning(lcMainControl) << "trend file" << fileName << "is the project file; not written";
+            throw vb::VbError(75, vb::VbError::standardDescription(75) + QStringLiteral(": ") + fileName);
+        }
+        // Written beside it and renamed at the end: a failure keeps the former trend file.
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw vb::VbError(75, file.errorString() + QStringLiteral(": ") + fileName);
+        if (m_Trend1->IdenticalXData()) {
+            m_Trend1->WriteTimeColumn(0, file);
+            for (int c = 0; c < kCurves; ++c)
+                if (m_Trend1->CurveVisible(c))
+                    m_Trend1->WriteValueColumn(c, file);
+        } else {
+            for (int c = 0; c < kCurves; ++c) {
+                if (m_Trend1->CurveVisible(c)) {
+                    m_Trend1->WriteTimeColumn(c, file);
+                    m_Trend1->WriteValueColumn(c, file);
+                }
+            }
+        }
+        if (!file.commit())
+            throw vb::VbError(75, file.errorString() + QStringLiteral(": ") + fileName);
+    });
+}
+
+void Marvent::LoadTrend(const QString& name)
+{
+    guarded(QStringLiteral("LoadTrend"), [&] {
+        QFile file(trendrules::firstTrendFileName(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            file.setFileName(trendrules::trendFileName(name));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+        }
+        int32_t n = 0;
+        if (m_Trend1->IdenticalXData()) {
+            n = m_Trend1->ReadTimeColumn(0, file);
+            for (int c = 0; c < kCurves; ++c)
+                if (m_Trend1->CurveVisible(c))
+                    m_Trend1->ReadValueColumn(c, file);
+        } else {
+            for (int c = 0; c < kCurves; ++c) {
+                if (m_Trend1->CurveVisible(c)) {
+                    n = m_Trend1->ReadTimeColumn(c, file);
+                    m_Trend1->ReadValueColumn(c, file);
+                }
+            }
+        }
+        file.close();
+        if (n < 1)
+            return;
+
+        // The window and the value range of the phase currents.
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        m_Trend1->CurveExtents(0, x1, x2, y1, y2);
+        for (int c : {1, 2}) {
+            double a1 = x1, a2 = x2, b1 = y1, b2 = y2;
+            if (!m_Trend1->CurveExtents(c, a1, a2, b1, b2))
+                continue;
+            x1 = std::min(x1, a1);
+            x2 = std::max(x2, a2);
+            y1 = std::min(y1, b1);
+            y2 = std::max(y2, b2);
+        }
+        {
+            m_Trend1->setLockUpdate(true);
+            const auto unlock = qScopeGuard([&] { m_Trend1->setLockUpdate(false); });
+            m_Trend1->setWindowStart(x1);
+            m_Trend1->setWindowEnd(x2);
+            int axis = m_Trend1->CurveAxis(0);
+            m_Trend1->setAxisVisibleMin(axis, y1);
+            m_Trend1->setAxisVisibleMax(axis, y2);
+            if (m_obDataLayer && m_obDataLayer->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
+                axis = m_Trend1->CurveAxis(2);
+                m_Trend1->setAxisVisibleMax(axis, y2);
+            }
+        }
+        Set_TrendButtons(0);
+        // The interval and scale mode in force become the stored defaults.
+        SaveTrendSettings(true);
+        SaveTrendSettings(false);
+    });
+}

@@ -1,0 +1,148 @@
+// Printing the trends: the printer dialog, then per copy one landscape page with a three-line
+// heading (title with the breaker type, date and time, plant identifier and serial number) and
+// the chart below it.
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "main_control/trendrules.h"
+#include "platform/clock.h"
+#include "platform/vb.h"
+#include "trend_chart/trendchart.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+constexpr int kErrPrinter = 482;
+constexpr int kTextTitle = 637;        // title with the placeholder "<Kyr-type>"
+constexpr int kTextPlant = 48;         // plant identifier
+constexpr int kTextSerial = 639;       // serial number
+constexpr int kTextPrintFailed = 661;  // the trends could not be printed
+
+Marvent::TrendPrintDialog& printDialog()
+{
+    static Marvent::TrendPrintDialog dialog;
+    return dialog;
+}
+
+double twipsToDevice(const QPainter& p, double tw)
+{
+    return tw * p.device()->logicalDpiX() / kTwipsPerInch;
+}
+
+} // namespace
+
+void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
+{
+    printDialog() = std::move(dialog);
+}
+
+void Marvent::PrintTrends()
+{
+    guarded(QStringLiteral("PrintTrends"), [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        bool accepted = false;
+        if (printDialog()) {
+            accepted = printDialog()(printer);
+        } else {
+            QPrintDialog dialog(&printer, this);
+            dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+            accepted = dialog.exec() == QDialog::Accepted;
+        }
+        if (!accepted)
+            return;
+        // Each copy is a document of its own.
+        const int copies = std::max(1, printer.copyCount());
+        printer.setCopyCount(1);
+        for (int i = 0; i < copies; ++i)
+            PrintTrendPage(printer);
+    });
+}
+
+void Marvent::PrintTrendPage(QPrinter& printer)
+{
+    trace(QStringLiteral("PrintTrendPage()-Methode"));
+    // The printer gets its page set-up back whatever happens on the page.
+    const QPageLayout savedLayout = printer.pageLayout();
+    const auto restoreLayout = qScopeGuard([&] { printer.setPageLayout(savedLayout); });
+    printer.setPageOrientation(QPageLayout::Landscape);
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw vb::VbError(kErrPrinter, controltexts::GetText(kTextPrintFailed));
+
+    QString type;
+    QString plant;
+    QString serial;
+    if (m_obDataLayer) {
+        const DeviceDataType device = m_obDataLayer->DeviceData();
+        type = device.strBaugruppe;
+        serial = QString::number(device.Seriennummer);
+        plant = m_obDataLayer->Comments().Anlagenkennzeichen;
+    }
+    QFont heading = font();
+    heading.setPointSize(16);
+    heading.setBold(true);
+    painter.setFont(heading);
+    PrintTextAt(painter, trendrules::printTitle(controltexts::GetText(kTextTitle), type), 800, 1000, 0);
+    QFont text = font();
+    text.setPointSize(12);
+    text.setBold(false);
+    painter.setFont(text);
+    const int pageWidthTwips = int(double(painter.device()->width()) * kTwipsPerInch / painter.device()->logicalDpiX());
+    PrintTextAt(painter, QLocale::system().toString(Clock::instance().now(), QLocale::ShortFormat), pageWidthTwips - 800, 1100, 2);
+    PrintTextAt(painter,
+                controltexts::GetText(kTextPlant) + QStringLiteral(" ") + plant + QStringLiteral("  ") +
+                    controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial,
+                800, 1400, 0);
+
+    const QRect chart =
+        trendrules::printChartRect(painter.device()->width(), painter.device()->height(), painter.device()->logicalDpiY());
+    try {
+        // The chart gives its screen state back itself, also when drawing fails.
+        m_Trend1->PrintTo(painter, chart);
+    } catch (...) {
+        painter.end();
+        throw;
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw vb::VbError(kErrPrinter, controltexts::GetText(kTextPrintFailed));
+}
+
+void Marvent::PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode)
+{
+    const QFontMetricsF metrics(target.font(), target.device());
+    const double tw = metrics.horizontalAdvance(text);
+    const double th = metrics.height();
+    double left = twipsToDevice(target, x);
+    double top = twipsToDevice(target, y);
+    switch (mode) {
+    case 0:
+        top += th / 2;
+        break;
+    case 1:
+        left -= tw / 2;
+        break;
+    case 2:
+        left -= tw;
+        top += th / 2;
+        break;
+    case 3:
+        left -= tw / 2;
+        top -= th;
+        break;
+    default:
+        left += tw / 2;
+        top += th / 2;
+        break;
+    }
+    target.drawText(QPointF(left, top + metrics.ascent()), text);
+}

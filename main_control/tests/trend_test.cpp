@@ -1,0 +1,752 @@
+// The trend page: recording with its sampling interval, shown curves and legend, scales, the
+// settings and their checks, trend files beside a project file, the chart's language, printing.
+
+#include "app/frame/basregistry.h"
+#include "app/frame/resourcetext.h"
+#include "main_control/controltexts.h"
+#include "main_control/marvent.h"
+#include "main_control/tests/fakes.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "testsupport/messagerecorder.h"
+#include "trend_chart/trendchart.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace maincontroltest;
+
+struct MarventTrendPeer {
+    static void InitPageTrends(Marvent& c, bool first) { c.InitPageTrends(first); }
+    static void sampleTick(Marvent& c) { c.TimerAddCurrent_Timer(); }
+    static void intervalTick(Marvent& c) { c.TimerSamplingRate_Timer(); }
+    static void Set_TrendCurves(Marvent& c) { c.Set_TrendCurves(true); }
+    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_colTrend[curve]; }
+    static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { Marvent::PrintTextAt(p, text, x, y, mode); }
+};
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Test\\Kestavo");
+
+// The language-text object: "K<n>" for the control's texts, the settings key, two languages.
+class TrendTexts : public IResourceText {
+public:
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        if (objectName == QLatin1String("Filename") && number == 8)
+            return kKey;
+        return objectName == QLatin1String("KyrIxoControl") ? QStringLiteral("K%1").arg(number) : QString();
+    }
+    void LoadData(const QString&) override {}
+    int GetSupportedLanguages() override { return 2; }
+    QString GetLanguageName(int) override { return {}; }
+    QString GetLanguageID(int n) override { return n == 2 ? QStringLiteral("1031") : QStringLiteral("1033"); }
+    void SelectLanguage2(const QString&) override {}
+};
+
+// The device database answers the number of poles and whether the type has an earth-fault setting.
+class TrendLookup : public testsupport::NullDeviceLookup {
+public:
+    QString poles = QStringLiteral("3");
+    bool idn = false;
+    QString GetDevParam(const QString&, const QString& key) override
+    {
+        return key == QLatin1String("Pole") ? poles : QString();
+    }
+    QString GetType(const QString&, const QString& name) override
+    {
+        return name == QLatin1String("Idn") && idn ? QStringLiteral("x") : QString();
+    }
+};
+
+class MainControlTrends : public ::testing::Test {
+protected:
+    struct TextsSet {
+        explicit TextsSet(ITextLookup* t) { controltexts::Set_ResTextObject(t); }
+        ~TextsSet() { controltexts::Set_ResTextObject(nullptr); }
+    };
+
+    MainControlTrends()
+    {
+        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("cr.ini")), dir.filePath(QStringLiteral("cu.ini")),
+                                           dir.filePath(QStringLiteral("lm.ini")));
+        previousClock = Clock::install(&clock);
+        layer.setobKyrInfo(&lookup);
+        setDevice(250, 0.8f, false);
+        setCurrents(10, 20, 30, 40, 50, true);
+        control = std::make_unique<Marvent>();
+        control->setpDataLayer(&layer);
+        chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    }
+    ~MainControlTrends() override
+    {
+        control.reset();
+        Clock::install(previousClock);
+    }
+
+    void setDevice(int16_t in, float ir, bool idnModule, bool asym = false)
+    {
+        DeviceDataType d = layer.DeviceData();
+        d.strBaugruppe = QStringLiteral("K250");
+        d.Iu = in;
+        d.bMitIdnModul = idnModule;
+        d.Seriennummer = 4711;
+        layer.setDeviceData(d);
+        ParameterValType p;
+        p.Ir = ir;
+        p.Asym = asym;
+        layer.setAktParamVal(p);
+    }
+    // Relative currents are the absolute ones plus 1000, so the mode in use shows in the points.
+    void setCurrents(float i1, float i2, float i3, float in, float ig, bool valid)
+    {
+        LS_DataValType v;
+        v.IEff1abs = i1, v.IEff2abs = i2, v.IEff3abs = i3, v.IEff4abs = in, v.IdnEffabs = ig;
+        v.IEff1rel = i1 + 1000, v.IEff2rel = i2 + 1000, v.IEff3rel = i3 + 1000, v.IEff4rel = in + 1000, v.IdnEffrel = ig + 1000;
+        layer.setAktDatenVal(v);
+        LS_DataType d;
+        d.DatenVorhanden = valid;
+        layer.setAktDaten(d);
+    }
+    // First show, link online, a data change that validates the snapshot.
+    void goOnline()
+    {
+        MarventTrendPeer::InitPageTrends(*control, true);
+        control->ChangeDevice(Marvent::DeviceBreaker);
+        emit layer.OnLinkState(Online);
+        emit layer.OnDataChanged(true);
+    }
+    void start()
+    {
+        clock.advance(1000);
+        button("btnActivate")->click();
+    }
+    QPushButton* button(const char* name) { return control->findChild<QPushButton*>(QLatin1String(name)); }
+    QTimer* timer(const char* name) { return control->findChild<QTimer*>(QLatin1String(name)); }
+    QComboBox* rateBox() { return control->findChild<QComboBox*>(QStringLiteral("cmbSamplingRate")); }
+    QRadioButton* option(int i) { return control->findChild<QRadioButton*>(QStringLiteral("optScaleValue_%1").arg(i)); }
+    QString setting(const char* name) { return ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QLatin1String(name)); }
+    void writeSetting(const char* name, const QString& v) { WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QLatin1String(name), v); }
+    // The last point's value of curve c, as the extents of a curve of one point show it.
+    double onlyValue(int c)
+    {
+        double x1 = 0, x2 = 0, y1 = -99, y2 = -99;
+        EXPECT_TRUE(chart->CurveExtents(c, x1, x2, y1, y2)) << c;
+        EXPECT_EQ(y1, y2) << c;
+        return y1;
+    }
+    // The boxes shown so far, for a failure's message.
+    std::string said()
+    {
+        QStringList all;
+        for (const auto& m : messages.messages())
+            all << m.title + QStringLiteral(": ") + m.text;
+        return all.join(QStringLiteral(" | ")).toStdString();
+    }
+    // Enabled states of activate, stop, set, print.
+    std::array<bool, 4> buttons()
+    {
+        return {button("btnActivate")->isEnabled(), button("btnStop")->isEnabled(), button("btnSet")->isEnabled(),
+                button("btnPrintTrends")->isEnabled()};
+    }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    Clock* previousClock = nullptr;
+    testsupport::MessageRecorder messages;
+    TrendTexts texts;
+    TextsSet textsSet{&texts};
+    TrendLookup lookup;
+    FakeDataLayer layer;
+    std::unique_ptr<Marvent> control;
+    Trend* chart = nullptr;
+};
+
+TEST_F(MainControlTrends, RecordingWritesOneAveragedPointPerIntervalAndGapsWithoutData)
+{
+    goOnline();
+    EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, false}));
+    QSignalSpy display(control.get(), &Marvent::OnTrendsDisplay);
+    start();
+    ASSERT_EQ(display.count(), 1);
+    EXPECT_TRUE(display[0][0].toBool());
+    EXPECT_EQ(buttons(), (std::array<bool, 4>{false, true, false, true}));
+    EXPECT_FALSE(option(0)->isEnabled());
+    EXPECT_FALSE(rateBox()->isEnabled());
+    EXPECT_TRUE(timer("TimerAddCurrent")->isActive());
+    EXPECT_EQ(timer("TimerAddCurrent")->interval(), 500);
+    EXPECT_EQ(timer("TimerSamplingRate")->interval(), 1000);
+    // The first point at once, from the first sample (relative values by default).
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(chart->PointCount(c), 1) << c;
+    EXPECT_DOUBLE_EQ(onlyValue(0), 1010);
+
+    // Two samples, then the point: their average.
+    chart->ClearCurve(0);
+    setCurrents(10, 20, 30, 40, 50, true);
+    MarventTrendPeer::sampleTick(*control);
+    setCurrents(11, 20, 30, 40, 50, true);
+    MarventTrendPeer::sampleTick(*control);
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    EXPECT_DOUBLE_EQ(onlyValue(0), 1010.5);
+
+    // No valid data: the snapshot follows the next change; no samples, no point (a gap).
+    setCurrents(1, 2, 3, 4, 5, false);
+    emit layer.OnDataChanged(true);
+    MarventTrendPeer::sampleTick(*control);
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    EXPECT_EQ(chart->PointCount(0), 1);
+    EXPECT_EQ(chart->PointCount(1), 2);
+
+    display.clear();
+    button("btnStop")->click();
+    ASSERT_EQ(display.count(), 1);
+    EXPECT_FALSE(display[0][0].toBool());
+    EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
+    EXPECT_FALSE(timer("TimerAddCurrent")->isActive());
+    EXPECT_FALSE(timer("TimerSamplingRate")->isActive());
+    EXPECT_TRUE(option(0)->isEnabled());
+    EXPECT_TRUE(rateBox()->isEnabled());
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+TEST_F(MainControlTrends, LongIntervalsCountOneSecondTicks)
+{
+    struct Case {
+        int seconds;
+        int intervalMs;
+        int ticksPerPoint;
+    };
+    const std::array<Case, 4> cases{{{1, 1000, 1}, {65, 65000, 1}, {66, 1000, 66}, {3600, 1000, 3600}}};
+    goOnline();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        control->setiSamplingRate(c.seconds);
+        messages.answer(vb::vbOK);  // the question before a new recording
+        start();
+        EXPECT_EQ(timer("TimerSamplingRate")->interval(), c.intervalMs);
+        EXPECT_EQ(chart->PointCount(0), 1);
+        for (int t = 1; t < c.ticksPerPoint; ++t)
+            MarventTrendPeer::intervalTick(*control);
+        EXPECT_EQ(chart->PointCount(0), 1);
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(1000);
+        MarventTrendPeer::intervalTick(*control);
+        EXPECT_EQ(chart->PointCount(0), 2);
+        button("btnStop")->click();
+    }
+}
+
+TEST_F(MainControlTrends, StartingOverRecordedPointsAsksFirst)
+{
+    goOnline();
+    start();
+    button("btnStop")->click();
+    ASSERT_EQ(chart->PointCount(0), 1);
+
+    messages.answer(vb::vbCancel);
+    start();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K643\r\nK645"));
+    EXPECT_EQ(messages.messages()[0].style, vb::vbOKCancel);
+    EXPECT_EQ(chart->PointCount(0), 1);
+    EXPECT_FALSE(timer("TimerAddCurrent")->isActive());
+    EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
+
+    // OK: the old points go, the new recording starts with its first point.
+    chart->AddPoint(0, 5);
+    messages.answer(vb::vbOK);
+    start();
+    EXPECT_EQ(chart->PointCount(0), 1);
+    EXPECT_TRUE(timer("TimerAddCurrent")->isActive());
+}
+
+TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
+{
+    struct Case {
+        const char* poles;
+        bool idnParam;
+        bool idnModule;
+        bool curve3, curve4;
+    };
+    const std::array<Case, 5> cases{{
+        {"4", true, true, true, true},
+        {"4", true, false, true, false},
+        {"3", true, true, false, true},
+        {"3", false, true, false, false},  // a module without the type's setting
+        {"3", true, false, false, false},
+    }};
+    int rightEnd = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.poles) + (c.idnParam ? " param" : "") + (c.idnModule ? " module" : ""));
+        lookup.poles = QLatin1String(c.poles);
+        lookup.idn = c.idnParam;
+        setDevice(250, 0.8f, c.idnModule);
+        MarventTrendPeer::Set_TrendCurves(*control);
+        EXPECT_EQ(chart->CurveVisible(3), c.curve3);
+        EXPECT_EQ(chart->CurveEnabled(3), c.curve3);
+        EXPECT_EQ(chart->CurveVisible(4), c.curve4);
+        // The legend's labels of the shown curves, side by side, its right end in one place.
+        const std::array<bool, 3> shown{true, c.curve3, c.curve4};
+        int lastRight = -1;
+        for (int i = 0; i < 3; ++i) {
+            auto* l = control->findChild<QLabel*>(QStringLiteral("lblLegendeTrends1_%1").arg(i));
+            ASSERT_EQ(!l->isHidden(), shown[i]) << i;
+            if (!shown[i])
+                continue;
+            EXPECT_GE(l->width(), l->sizeHint().width()) << i;
+            EXPECT_GT(l->x(), lastRight) << i;
+            lastRight = l->geometry().right();
+        }
+        if (rightEnd < 0)
+            rightEnd = lastRight;
+        EXPECT_EQ(lastRight, rightEnd);
+    }
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+TEST_F(MainControlTrends, AHiddenCurvesCollectorGathersUntilItsCurveIsShown)
+{
+    goOnline();
+    start();
+    // Three-pole: no point for IN, its collector keeps gathering (only a sum and a count).
+    for (int i = 0; i < 1000; ++i)
+        MarventTrendPeer::sampleTick(*control);
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    EXPECT_FALSE(chart->CurveVisible(3));
+    EXPECT_EQ(chart->PointCount(3), 0);
+    EXPECT_EQ(MarventTrendPeer::collector(*control, 3).sampleCount(), 1001);
+    EXPECT_EQ(MarventTrendPeer::collector(*control, 0).sampleCount(), 0);
+    // Four-pole from now on: its point is the average of everything gathered.
+    lookup.poles = QStringLiteral("4");
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    EXPECT_TRUE(chart->CurveVisible(3));
+    EXPECT_DOUBLE_EQ(onlyValue(3), 1040);
+    EXPECT_EQ(MarventTrendPeer::collector(*control, 3).sampleCount(), 0);
+}
+
+TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
+{
+    struct Case {
+        bool relative;
+        int16_t in;
+        float ir;
+        double max, visibleMax, line1, line2;
+    };
+    const std::array<Case, 4> cases{{
+        {true, 250, 0.8f, 1500, 150, 70, 100},
+        {false, 40, 1.0f, 600, 60, 28, 40},        // a small breaker keeps its own In
+        {false, 40, 0.05f, 600, 60, 28, 40},       // an Ir factor below 0.1 counts as 1
+        {false, 2500, 1.0f, 37500, 3750, 1750, 2500},  // beyond 16 bits
+    }};
+    MarventTrendPeer::InitPageTrends(*control, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        setDevice(c.in, c.ir, false);
+        control->setbRelativeTrendValues(c.relative);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(chart->AxisRangeMin(a), 0);
+            EXPECT_DOUBLE_EQ(chart->AxisRangeMax(a), c.max);
+            EXPECT_EQ(chart->AxisStep(a), 1);
+            EXPECT_EQ(chart->AxisVisibleMin(a), 0);
+            EXPECT_DOUBLE_EQ(chart->AxisVisibleMax(a), c.visibleMax);
+        }
+        for (int curve = 0; curve < 5; ++curve) {
+            EXPECT_NEAR(chart->CurveAuxLine1(curve), c.line1, 1e-3);
+            EXPECT_NEAR(chart->CurveAuxLine2(curve), c.line2, 1e-3);
+        }
+        EXPECT_EQ(chart->AxisTitle(0), c.relative ? QStringLiteral("K616") : QStringLiteral("K613"));
+        EXPECT_EQ(option(c.relative ? 1 : 0)->isChecked(), true);
+        EXPECT_FALSE(button("btnSet")->isEnabled());  // set by code: no change of the user's
+    }
+    // The chart's language from the language identifier, its time-axis title.
+    control->ChangeDevice(Marvent::DeviceBreaker);
+    control->ChangeLanguage(2);
+    EXPECT_EQ(chart->UserLanguage(), 7);
+    EXPECT_EQ(chart->TimeAxisTitle(), QStringLiteral("K640"));
+    control->ChangeLanguage(1);
+    EXPECT_EQ(chart->UserLanguage(), 9);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+TEST_F(MainControlTrends, StoredSettingsAreReadAtTheFirstShowAndHeldInRange)
+{
+    struct Case {
+        const char* mode;
+        const char* rate;
+        bool relative;
+        int kept;
+        const char* shown;
+    };
+    const std::array<Case, 7> cases{{
+        {"ABS", "", false, 1, "1"},
+        {"abs", "2.5", true, 2, "2.5"},
+        {"REL", "15", true, 15, "15"},
+        {"", "0", true, 1, "1"},
+        {"x", "-30", true, 1, "1"},
+        {"ABS", "99999", false, 3600, "3600"},
+        {"ABS", "1e999", false, 3600, "3600"},  // beyond the number range
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + "/" + c.rate);
+        writeSetting("TrendValues", QLatin1String(c.mode));
+        writeSetting("SamplingRate", QLatin1String(c.rate));
+        Marvent fresh;
+        fresh.setpDataLayer(&layer);
+        MarventTrendPeer::InitPageTrends(fresh, true);
+        EXPECT_EQ(fresh.bRelativeTrendValues(), c.relative);
+        EXPECT_EQ(fresh.iSamplingRate(), c.kept);
+        EXPECT_EQ(fresh.findChild<QComboBox*>(QStringLiteral("cmbSamplingRate"))->currentText(), QLatin1String(c.shown));
+        EXPECT_EQ(fresh.findChild<QComboBox*>(QStringLiteral("cmbSamplingRate"))->count(), 9);
+    }
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+TEST_F(MainControlTrends, SettingsAreTakenOverOnlyThroughTheButtonAndChecked)
+{
+    goOnline();
+    start();
+    button("btnStop")->click();
+    ASSERT_EQ(chart->PointCount(0), 1);
+
+    // A scale change with points present asks; Cancel puts the option back and keeps the points.
+    option(0)->click();
+    EXPECT_TRUE(button("btnSet")->isEnabled());
+    messages.answer(vb::vbCancel);
+    button("btnSet")->click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K643\r\nK646"));
+    EXPECT_TRUE(option(1)->isChecked());
+    EXPECT_TRUE(control->bRelativeTrendValues());
+    EXPECT_EQ(chart->PointCount(0), 1);
+    EXPECT_EQ(setting("TrendValues"), QString());
+
+    // OK: absolute, all points deleted, the mode stored.
+    option(0)->click();
+    messages.answer(vb::vbOK);
+    button("btnSet")->click();
+    EXPECT_FALSE(control->bRelativeTrendValues());
+    EXPECT_EQ(chart->PointCount(0), 0);
+    EXPECT_EQ(setting("TrendValues"), QStringLiteral("ABS"));
+    EXPECT_FALSE(button("btnSet")->isEnabled());
+
+    // Intervals outside 1 to 3600 s, or no number, are refused with text 619.
+    for (const char* typed : {"0", "3601", "word", "40000", "-5", "1e300"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        rateBox()->setEditText(QLatin1String(typed));
+        EXPECT_TRUE(button("btnSet")->isEnabled());
+        button("btnSet")->click();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K619"));
+        EXPECT_EQ(messages.messages()[0].style, vb::vbCritical);
+        EXPECT_EQ(control->iSamplingRate(), 1);
+        EXPECT_TRUE(button("btnSet")->isEnabled());
+    }
+    EXPECT_EQ(setting("SamplingRate"), QString());
+
+    messages.clear();
+    rateBox()->setEditText(QStringLiteral("300"));
+    button("btnSet")->click();
+    EXPECT_EQ(messages.count(), 0) << said();
+    EXPECT_EQ(control->iSamplingRate(), 300);
+    EXPECT_EQ(setting("SamplingRate"), QStringLiteral("300"));
+    EXPECT_FALSE(button("btnSet")->isEnabled());
+}
+
+TEST_F(MainControlTrends, ALinkChangeEndsTheRecording)
+{
+    goOnline();
+    start();
+    QSignalSpy display(control.get(), &Marvent::OnTrendsDisplay);
+    emit layer.OnLinkState(Offline);
+    ASSERT_EQ(display.count(), 1);
+    EXPECT_FALSE(timer("TimerSamplingRate")->isActive());
+    EXPECT_FALSE(timer("TimerAddCurrent")->isActive());
+    // Offline: nothing to start; the recorded points can be printed.
+    EXPECT_EQ(buttons(), (std::array<bool, 4>{false, false, false, true}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trend files
+
+class MainControlTrendFiles : public MainControlTrends {
+protected:
+    QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
+    static void writeFile(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Three points per phase curve, the later ones higher.
+    void record()
+    {
+        goOnline();
+        start();
+        for (float v : {15.f, 25.f}) {
+            setCurrents(v, v + 1, v + 2, 0, 0, true);
+            MarventTrendPeer::sampleTick(*control);
+            clock.advance(1000);
+            MarventTrendPeer::intervalTick(*control);
+        }
+        button("btnStop")->click();
+    }
+};
+
+TEST_F(MainControlTrendFiles, SavedTrendsLoadBackBesideTheProjectWithTheirWindowAndRange)
+{
+    const QString project = path("plant.xml");
+    writeFile(project, "<project/>");
+    record();
+    ASSERT_EQ(chart->PointCount(0), 3);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    chart->CurveExtents(0, x1, x2, y1, y2);
+    control->SaveTrend(project);
+    EXPECT_EQ(readFile(project), QByteArray("<project/>"));
+    ASSERT_TRUE(QFile::exists(path("plant.trnd")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+
+    Marvent other;
+    other.setpDataLayer(&layer);
+    MarventTrendPeer::InitPageTrends(other, true);
+    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    other.setiSamplingRate(30);
+    other.setbRelativeTrendValues(false);
+    other.LoadTrend(project);
+    EXPECT_EQ(messages.count(), 0) << said();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(loaded->PointCount(c), 3) << c;
+    EXPECT_DOUBLE_EQ(loaded->WindowStart(), x1);
+    EXPECT_DOUBLE_EQ(loaded->WindowEnd(), x2);
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 1010);  // lowest of the phase curves: I1's first point
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1030);  // highest: I3's first point
+    EXPECT_FALSE(loaded->LockUpdate());
+    EXPECT_TRUE(other.findChild<QPushButton*>(QStringLiteral("btnPrintTrends"))->isEnabled());
+    EXPECT_FALSE(other.findChild<QPushButton*>(QStringLiteral("btnActivate"))->isEnabled());
+    // The settings in force become the stored defaults.
+    EXPECT_EQ(setting("SamplingRate"), QStringLiteral("30"));
+    EXPECT_EQ(setting("TrendValues"), QStringLiteral("ABS"));
+}
+
+TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsReported)
+{
+    record();
+    const QString project = path("plant.xml");
+    control->SaveTrend(path("other.xml"));
+    ASSERT_TRUE(QFile::rename(path("other.trnd"), path("plant.xml_trnd")));
+    writeFile(path("plant.trnd"), "not a trend file");
+
+    auto loadInto = [&](const QString& file) {
+        auto fresh = std::make_unique<Marvent>();
+        fresh->setpDataLayer(&layer);
+        MarventTrendPeer::InitPageTrends(*fresh, true);
+        fresh->LoadTrend(file);
+        return fresh;
+    };
+    auto first = loadInto(project);
+    EXPECT_EQ(first->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 3);
+    EXPECT_EQ(messages.count(), 0) << said();
+
+    // No trend file at all: nothing happens, nothing is said.
+    auto none = loadInto(path("missing.xml"));
+    EXPECT_EQ(none->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
+    EXPECT_EQ(messages.count(), 0) << said();
+
+    // A file that is no trend file: the error box, the curves as they were.
+    ASSERT_TRUE(QFile::remove(path("plant.xml_trnd")));
+    auto bad = loadInto(project);
+    EXPECT_EQ(bad->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("LoadTrend"));
+}
+
+TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
+{
+    lookup.poles = QStringLiteral("4");
+    lookup.idn = true;
+    setDevice(250, 0.8f, true);
+    MarventTrendPeer::Set_TrendCurves(*control);
+    goOnline();
+    start();
+    setCurrents(10, 11, 12, 13, 14, true);
+    MarventTrendPeer::sampleTick(*control);
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    button("btnStop")->click();
+    ASSERT_EQ(chart->PointCount(4), 2);
+    // Saved with IN hidden: the file holds I1, I2, I3 and Ig.
+    lookup.poles = QStringLiteral("3");
+    MarventTrendPeer::Set_TrendCurves(*control);
+    control->SaveTrend(path("plant.xml"));
+
+    // Loaded with IN shown: Ig's values stay Ig's, IN stays empty.
+    lookup.poles = QStringLiteral("4");
+    Marvent other;
+    other.setpDataLayer(&layer);
+    MarventTrendPeer::InitPageTrends(other, true);
+    MarventTrendPeer::Set_TrendCurves(other);
+    other.LoadTrend(path("plant.xml"));
+    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    EXPECT_EQ(loaded->PointCount(3), 0);
+    ASSERT_EQ(loaded->PointCount(4), 2);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    loaded->CurveExtents(4, x1, x2, y1, y2);
+    EXPECT_DOUBLE_EQ(y2, 1050);  // Ig's first point; IN's were 1040 and 1013
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCannotWrite)
+{
+    record();
+    QDir(dir.path()).mkdir(QStringLiteral("old.xml"));
+    const std::array<std::pair<const char*, const char*>, 4> cases{{
+        {"PLANT.XML", "PLANT.trnd"},
+        {"plant", "plant.trnd"},
+        {"old.xml/plant.xml", "old.xml/plant.trnd"},
+        {"plant.trnd.xml", "plant.trnd.trnd"},
+    }};
+    for (const auto& [project, trend] : cases) {
+        SCOPED_TRACE(project);
+        writeFile(path(project), "<project/>");
+        control->SaveTrend(path(project));
+        EXPECT_EQ(readFile(path(project)), QByteArray("<project/>"));
+        EXPECT_TRUE(QFile::exists(path(trend)));
+    }
+    EXPECT_EQ(messages.count(), 0) << said();
+
+    // A folder where the trend file belongs: said in the error box, the folder stays.
+    QDir(dir.path()).mkdir(QStringLiteral("blocked.trnd"));
+    control->SaveTrend(path("blocked.xml"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("SaveTrend"));
+    EXPECT_TRUE(QFileInfo(path("blocked.trnd")).isDir());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+class MainControlTrendPrint : public MainControlTrendFiles {
+protected:
+    ~MainControlTrendPrint() override { Marvent::setTrendPrintDialog({}); }
+    // The dialog's answer: print to this PDF file with this many copies, or cancel.
+    void printTo(const QString& file, int copies, bool accept = true)
+    {
+        Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setCopyCount(copies);
+            return accept;
+        });
+    }
+};
+
+TEST_F(MainControlTrendPrint, EachCopyIsOneLandscapePageAndTheChartIsGivenBack)
+{
+    record();
+    chart->setTrendBackColor(QColor(10, 20, 30));
+    const QString pdf = path("trends.pdf");
+    printTo(pdf, 3);
+    button("btnPrintTrends")->click();
+    EXPECT_EQ(messages.count(), 0) << said();
+    const QByteArray bytes = readFile(pdf);
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_GT(page.captured(1).toDouble(), page.captured(2).toDouble());  // landscape
+    EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
+    EXPECT_FALSE(chart->LockUpdate());
+    EXPECT_FALSE(chart->CurveButtons());
+
+    // Cancelled: nothing printed, nothing said.
+    QFile::remove(pdf);
+    printTo(pdf, 1, false);
+    button("btnPrintTrends")->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+TEST_F(MainControlTrendPrint, APrinterThatFailsIsReportedAndTheChartRestored)
+{
+    record();
+    chart->setTrendBackColor(QColor(10, 20, 30));
+    printTo(path("no/such/folder/trends.pdf"), 1);
+    button("btnPrintTrends")->click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("PrintTrends"));
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("K661")));
+    EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
+    EXPECT_FALSE(chart->LockUpdate());
+}
+
+TEST(MainControlTrendPrintText, EachModePlacesTheTextAroundItsPoint)
+{
+    // 144 dpi: ten twips to the pixel. The point is at (1000, 400) pixels.
+    const auto ink = [](int mode, double* tw, double* th) {
+        QImage image(2000, 800, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(144 / 0.0254 + 0.5));
+        image.setDotsPerMeterY(int(144 / 0.0254 + 0.5));
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QFont f = p.font();
+        f.setPointSize(12);
+        p.setFont(f);
+        const QString text = QStringLiteral("HHHH");
+        const QFontMetricsF m(p.font(), &image);
+        *tw = m.horizontalAdvance(text);
+        *th = m.height();
+        MarventTrendPeer::PrintTextAt(p, text, 10000, 4000, mode);
+        p.end();
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    double tw = 0, th = 0;
+    const QRect m0 = ink(0, &tw, &th);
+    const QRect m1 = ink(1, &tw, &th);
+    const QRect m2 = ink(2, &tw, &th);
+    const QRect m3 = ink(3, &tw, &th);
+    const QRect other = ink(9, &tw, &th);
+    ASSERT_FALSE(m0.isEmpty());
+    const int slack = 6;  // side bearings of the glyphs; the modes lie tens of pixels apart
+    EXPECT_NEAR(m0.left(), 1000, slack);                        // starts at x
+    EXPECT_NEAR(m2.right(), 1000, slack);                       // ends at x
+    EXPECT_NEAR(m1.center().x(), 1000, slack);                  // centred on x
+    EXPECT_NEAR(m3.center().x(), 1000, slack);
+    EXPECT_NEAR(other.left(), 1000 + tw / 2, slack);            // half its width to the right
+    EXPECT_EQ(m2.top(), m0.top());                              // both half a line lower
+    EXPECT_NEAR(m0.top() - m1.top(), th / 2, 1);
+    EXPECT_NEAR(m1.top() - m3.top(), th, 1);                    // mode 3 ends at y
+    EXPECT_EQ(other.top(), m0.top());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "main_control/trendrules.h"
+
+#include "platform/vb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trendrules {
+
+int16_t clampedSamplingRate(double seconds)
+{
+    if (std::isnan(seconds))
+        return kMinSamplingRate;
+    const double rounded = vb::roundHalfEven(std::clamp(seconds, double(kMinSamplingRate), double(kMaxSamplingRate)));
+    return int16_t(rounded);
+}
+
+SamplingTimer samplingTimer(int seconds)
+{
+    const qint64 ms = qint64(seconds) * 1000;
+    if (ms < 1)
+        return {0, 0};
+    if (ms <= 65535)
+        return {int(ms), 1};
+    return {1000, seconds};
+}
+
+QString trendFileName(const QString& projectFile)
+{
+    static const QString xml = QStringLiteral(".xml");
+    if (projectFile.endsWith(xml, Qt::CaseInsensitive))
+        return projectFile.left(projectFile.size() - xml.size()) + QStringLiteral(".trnd");
+    return projectFile + QStringLiteral(".trnd");
+}
+
+QString firstTrendFileName(const QString& projectFile)
+{
+    return projectFile + QStringLiteral("_trnd");
+}
+
+TrendScale trendScale(bool relative, int ratedCurrent, double irFactor)
+{
+    TrendScale s;
+    if (relative) {
+        s.axisMax = 1500;
+        s.visibleMax = 150;
+        s.auxLine1 = 70;
+        s.auxLine2 = 100;
+        return s;
+    }
+    const double in = double(ratedCurrent);
+    const double f = irFactor < 0.1 ? 1.0 : irFactor;
+    s.axisMax = 15.0 * in;
+    s.visibleMax = 1.5 * in;
+    s.auxLine1 = in * 0.7 * f;
+    s.auxLine2 = in * f;
+    return s;
+}
+
+int chartLanguage(const QString& languageId)
+{
+    bool ok = false;
+    const qlonglong id = languageId.trimmed().toLongLong(&ok);
+    if (!ok || id < 0)
+        return 0;
+    const QString hex = QString::number(id, 16);
+    if (hex.size() < 2)
+        return 0;
+    return hex.mid(1).toInt(&ok, 16);
+}
+
+QRect printChartRect(int sw, int sh, int dpi)
+{
+    const int x = int(vb::roundHalfEven(double(sw) / 10.0));
+    const int y = int(vb::roundHalfEven(double(sh) / 10.0 + 300.0 * dpi / 600.0));
+    const int h = int(vb::roundHalfEven(double(sh) / 10.0 * 8.0));
+    return QRect(x, y, 8 * x, h);
+}
+
+QString printTitle(const QString& text, const QString& breakerType)
+{
+    QString title = text;
+    return title.replace(QStringLiteral("<Kyr-type>"), breakerType, Qt::CaseSensitive);
+}
+
+} // namespace trendrules

@@ -1,0 +1,88 @@
+#include "simulation_panels/steppedtimers.h"
+
+#include "platform/clock.h"
+
+#include <QScopedValueRollback>
+#include <limits>
+
+SteppedTimers::SteppedTimers(QObject* parent) : QObject(parent)
+{
+    m_wakeUp.setSingleShot(true);
+    connect(&m_wakeUp, &QTimer::timeout, this, &SteppedTimers::processDue);
+}
+
+int SteppedTimers::add(std::function<void()> onExpiry)
+{
+    Timer t;
+    t.onExpiry = std::move(onExpiry);
+    m_timers.push_back(std::move(t));
+    return static_cast<int>(m_timers.size()) - 1;
+}
+
+qint64 SteppedTimers::remaining(int id) const
+{
+    if (!running(id))
+        return -1;
+    return std::max<qint64>(0, m_timers[id].due - Clock::instance().tickCount());
+}
+
+void SteppedTimers::start(int id, int intervalMs)
+{
+    Timer& t = m_timers[id];
+    t.interval = intervalMs;
+    t.enabled = true;
+    t.due = Clock::instance().tickCount() + intervalMs;
+    reschedule();
+}
+
+void SteppedTimers::keepOrStart(int id, int intervalMs)
+{
+    if (running(id) && m_timers[id].interval == intervalMs)
+        return;
+    start(id, intervalMs);
+}
+
+void SteppedTimers::stop(int id)
+{
+    m_timers[id].enabled = false;
+    reschedule();
+}
+
+void SteppedTimers::processDue()
+{
+    // A handler may start or stop timers; the loop below picks those changes up itself, so the
+    // nested reschedule calls are held back until it ends.
+    {
+        QScopedValueRollback<bool> busy(m_processing, true);
+        for (;;) {
+            const qint64 now = Clock::instance().tickCount();
+            int next = -1;
+            for (int i = 0; i < static_cast<int>(m_timers.size()); ++i) {
+                if (running(i) && m_timers[i].due <= now && (next < 0 || m_timers[i].due < m_timers[next].due))
+                    next = i;
+            }
+            if (next < 0)
+                break;
+            Timer& t = m_timers[next];
+            t.due += t.interval;  // periodic unless the handler stops or restarts it
+            t.onExpiry();
+        }
+    }
+    reschedule();
+}
+
+void SteppedTimers::reschedule()
+{
+    if (m_processing)
+        return;
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < static_cast<int>(m_timers.size()); ++i)
+        if (running(i))
+            earliest = std::min(earliest, m_timers[i].due);
+    if (earliest == std::numeric_limits<qint64>::max()) {
+        m_wakeUp.stop();
+        return;
+    }
+    const qint64 wait = std::max<qint64>(0, earliest - Clock::instance().tickCount());
+    m_wakeUp.start(static_cast<int>(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+}

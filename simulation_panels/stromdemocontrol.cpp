@@ -1,0 +1,200 @@
+#include "simulation_panels/stromdemocontrol.h"
+
+#include "param_controls/tooltipclass.h"
+#include "platform/messageservice.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+#include "simulation_panels/simulation_panelslog.h"
+#include "simulation_panels/stromdemocore.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolTip>
+
+namespace {
+
+QRect tw(int x, int y, int w, int h)
+{
+    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
+}
+
+template <typename W>
+W* make(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+// The progress bar works in hundredths so that its minimum 0.0001 is the empty bar.
+constexpr int kBarScale = 100;
+
+} // namespace
+
+StromDemoControl::StromDemoControl(QWidget* parent) : QWidget(parent), m_core(new StromDemoCore(this))
+{
+    setObjectName(QStringLiteral("StromDemoControl"));
+    setFixedSize(twips::toPixels(3300), twips::toPixels(4770));
+
+    m_frKyrON = make<QGroupBox>(this, "frKyrON", tw(120, 45, 1455, 1035));
+    auto* imgSchalter = make<QLabel>(m_frKyrON, "imgSchalter", tw(120, 240, 1215, 360));
+    imgSchalter->setStyleSheet(QStringLiteral("background: #404040; border-radius: 4px;"));
+    m_lblZustandON = make<QLabel>(m_frKyrON, "lblZustandON", tw(60, 660, 1335, 300));
+    m_lblZustandON->setAlignment(Qt::AlignCenter);
+    m_lblZustandON->setStyleSheet(QStringLiteral("color: red;"));
+
+    m_frKyrTrip = make<QGroupBox>(this, "frKyrTrip", tw(120, 45, 1455, 1035));
+    m_lblZustandTrip = make<QLabel>(m_frKyrTrip, "lblZustandTrip", tw(60, 240, 1335, 300));
+    m_lblZustandTrip->setAlignment(Qt::AlignCenter);
+    m_lblZustandTrip->setStyleSheet(QStringLiteral("color: green;"));
+    m_btnReset = make<QPushButton>(m_frKyrTrip, "btnReset", tw(420, 600, 615, 345));
+    m_btnReset->setText(QStringLiteral("Reset"));
+
+    m_frKurzschluss = make<QGroupBox>(this, "frKurzschluss", tw(120, 1080, 1455, 2085));
+    m_lblKurzschl = make<QLabel>(m_frKurzschluss, "lbl_Kurzschl", tw(120, 240, 1215, 420));
+    m_lblKurzschl->setWordWrap(true);
+    m_btnKurzschl = make<QPushButton>(m_frKurzschluss, "btnKurzschl", tw(120, 660, 615, 450));
+    auto* symbolIi = make<QLabel>(m_frKurzschluss, "lblSymbolIi", tw(840, 660, 495, 450));
+    symbolIi->setText(QStringLiteral("I<sub>i</sub>"));
+    m_lblVerzKurzschl = make<QLabel>(m_frKurzschluss, "lbl_verzKurzschl", tw(120, 1200, 1215, 420));
+    m_lblVerzKurzschl->setWordWrap(true);
+    m_btnVerzKurzschl = make<QPushButton>(m_frKurzschluss, "btnverzKurzschl", tw(120, 1560, 615, 450));
+    auto* symbolIsd = make<QLabel>(m_frKurzschluss, "lblSymbolIsd", tw(840, 1560, 495, 450));
+    symbolIsd->setText(QStringLiteral("I<sub>sd</sub>"));
+    m_btnKurzschl->setText(QStringLiteral("\u26A1"));
+    m_btnVerzKurzschl->setText(QStringLiteral("\u26A1"));
+
+    m_frSelectionI = make<QGroupBox>(this, "frSelectionI", tw(120, 3180, 1455, 1425));
+    m_chkUnsymm = make<QCheckBox>(m_frSelectionI, "chkUnsymm", tw(120, 300, 1275, 480));
+    m_chkIdn = make<QCheckBox>(m_frSelectionI, "chkIdn", tw(120, 840, 1275, 480));
+
+    m_frStromsimul = make<QGroupBox>(this, "frStromsimul", tw(1680, 45, 1455, 4560));
+    auto* heading = make<QLabel>(m_frStromsimul, "lblIeff", tw(120, 240, 1215, 330));
+    heading->setText(QStringLiteral("I<sub>eff</sub>"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
+    m_lblIeffrel = make<QLabel>(m_frStromsimul, "lblIeffrel", tw(120, 600, 1215, 285));
+    m_lblIeffrel->setAlignment(Qt::AlignCenter);
+    m_pbStromanzeige = make<QProgressBar>(m_frStromsimul, "pbStromanzeige", tw(420, 960, 375, 3000));
+    m_pbStromanzeige->setOrientation(Qt::Vertical);
+    m_pbStromanzeige->setTextVisible(false);
+    m_pbStromanzeige->setRange(static_cast<int>(StromDemoCore::BarMinimum * kBarScale),
+                               static_cast<int>(StromDemoCore::BarMaximum * kBarScale));
+    m_slChangeCurrent = make<QSlider>(m_frStromsimul, "slChangeCurrent", tw(900, 960, 435, 3000));
+    m_slChangeCurrent->setOrientation(Qt::Vertical);
+    m_slChangeCurrent->setRange(0, StromDemoCore::SliderMax);
+    // The slider's top end is the largest current: position = maximum - current.
+    m_slChangeCurrent->setInvertedAppearance(true);
+    m_slChangeCurrent->setInvertedControls(true);
+    m_slChangeCurrent->setPageStep(10);
+    m_lblStromwert = make<QLabel>(m_frStromsimul, "lblStromwert", tw(120, 4050, 1215, 315));
+    m_lblStromwert->setAlignment(Qt::AlignCenter);
+    m_lblStromwert->setFrameShape(QFrame::Box);
+    m_imgI1Over = make<QLabel>(m_frStromsimul, "ImgI1Over", tw(90, 960, 300, 330));
+    m_imgI1Over->setText(QStringLiteral("\u25B2"));
+    m_imgI1Over->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+
+    connect(m_slChangeCurrent, &QSlider::valueChanged, this, [this](int position) {
+        if (position != m_core->view().sliderPosition)
+            m_core->moveSlider(position);
+    });
+    connect(m_slChangeCurrent, &QSlider::sliderMoved, this, [this](int) {
+        QToolTip::showText(QCursor::pos(), m_core->view().sliderText, m_slChangeCurrent);
+    });
+    connect(m_chkUnsymm, &QCheckBox::toggled, m_core, &StromDemoCore::setUnsymmChecked);
+    connect(m_chkIdn, &QCheckBox::toggled, m_core, &StromDemoCore::setIdnChecked);
+    connect(m_btnKurzschl, &QPushButton::clicked, m_core, &StromDemoCore::clickKurzschl);
+    connect(m_btnVerzKurzschl, &QPushButton::clicked, m_core, &StromDemoCore::clickVerzKurzschl);
+    connect(m_btnReset, &QPushButton::clicked, m_core, &StromDemoCore::clickReset);
+    connect(m_core, &StromDemoCore::viewChanged, this, &StromDemoControl::showView);
+
+    // Until the first ChangeLanguage the captions are "?", as without a text object, and the
+    // panel has no tooltips.
+    setCaptions();
+    showView();
+}
+
+StromDemoControl::~StromDemoControl() = default;
+
+CDataLayer* StromDemoControl::pDataLayer() const { return m_core->pDataLayer(); }
+void StromDemoControl::setPDataLayer(CDataLayer* layer) { m_core->setPDataLayer(layer); }
+ITextLookup* StromDemoControl::obKyrResText() const { return m_core->obKyrResText(); }
+void StromDemoControl::setObKyrResText(ITextLookup* texts) { m_core->setObKyrResText(texts); }
+void StromDemoControl::InitData() { m_core->InitData(); }
+
+void StromDemoControl::ChangeLanguage()
+{
+    setCaptions();
+    Initialize_Tooltip();
+}
+
+void StromDemoControl::setCaptions()
+{
+    const StromDemoCore& c = *m_core;
+    m_frKyrON->setTitle(c.GetDemoText(1));
+    m_frKyrTrip->setTitle(c.GetDemoText(1));
+    m_lblZustandON->setText(c.GetDemoText(2));
+    m_lblZustandTrip->setText(c.GetDemoText(3));
+    m_frKurzschluss->setTitle(c.GetDemoText(4));
+    m_lblKurzschl->setText(c.GetDemoText(5));
+    m_lblVerzKurzschl->setText(c.GetDemoText(6));
+    m_frStromsimul->setTitle(c.GetDemoText(7));
+    m_frSelectionI->setTitle(c.GetDemoText(8));
+    m_chkUnsymm->setText(c.GetDemoText(9));
+    m_chkIdn->setText(c.GetDemoText(10));
+}
+
+void StromDemoControl::Initialize_Tooltip()
+{
+    int line = 0;
+    try {
+        const StromDemoCore& c = *m_core;
+        line = 1001;
+        auto tips = std::make_unique<pelmora::ToolTipClass>();
+        line = 1002;
+        tips->Create(window());
+        line = 1003;
+        tips->SetInitialDelay(200);
+        line = 1004;
+        tips->SetAutoPopDelay(10000);
+        line = 1005;
+        tips->SetReshowDelay(500);
+        line = 1006;
+        const std::pair<QWidget*, int> tools[] = {
+            {m_frKyrON, 11}, {m_frKyrTrip, 12}, {m_btnKurzschl, 13}, {m_btnVerzKurzschl, 14},
+            {m_slChangeCurrent, 15}, {m_chkUnsymm, 16}, {m_chkIdn, 17},
+        };
+        for (const auto& [tool, n] : tools)
+            tips->AddTool(tool, c.GetDemoText(n));
+        m_obToolTip = std::move(tips);
+    } catch (const vb::VbError& e) {
+        qCWarning(lcSimulationPanels) << "Initialize_Tooltip error" << e.number() << e.description();
+        MessageService::instance().showError(QStringLiteral("Initialize_Tooltip"), e.number(), e.description(), line);
+    }
+}
+
+void StromDemoControl::showView()
+{
+    const StromDemoCore::View& v = m_core->view();
+    const QSignalBlocker b1(m_slChangeCurrent), b2(m_chkUnsymm), b3(m_chkIdn);
+    m_frKyrON->setVisible(!v.tripFrameShown);
+    m_frKyrTrip->setVisible(v.tripFrameShown);
+    m_btnReset->setVisible(v.resetVisible);
+    m_btnKurzschl->setEnabled(v.kurzschlEnabled);
+    m_btnVerzKurzschl->setEnabled(v.verzKurzschlEnabled);
+    m_slChangeCurrent->setValue(v.sliderPosition);
+    m_slChangeCurrent->setEnabled(v.sliderEnabled);
+    m_chkUnsymm->setChecked(v.unsymmChecked);
+    m_chkUnsymm->setEnabled(v.unsymmEnabled);
+    m_chkIdn->setChecked(v.idnChecked);
+    m_chkIdn->setEnabled(v.idnEnabled);
+    m_lblIeffrel->setText(v.currentRelative);
+    m_lblStromwert->setText(v.currentAmperes);
+    m_pbStromanzeige->setValue(static_cast<int>(v.bar * kBarScale));
+    m_imgI1Over->setVisible(v.overRange);
+}
