@@ -618,7 +618,6 @@ void Marvent::pageRoutine(const char* name)
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
 
-void Marvent::InitExcelExport() { pageRoutine("InitExcelExport"); }
 void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
 
 void Marvent::SetFocus()

@@ -49,6 +49,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QGroupBox;
 class QLabel;
+class KyrExcelExp2;
+class ExportPathDialog;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -507,6 +509,16 @@ private:
     QPushButton* m_btnPrintKennl = nullptr;
     QPushButton* m_btnExcelExport = nullptr;
     QComboBox* m_comExcelSpalte = nullptr;
+    // Workbook export panel: the hidden export control, the path dialog and how it is shown
+    // (tests replace m_runExportDialog).
+    friend struct MarventExportPeer;
+    void buildExportPanel(QWidget* page);
+    void Get_ExportPath();
+    void btnExcelExport_Click();
+    QLabel* m_lblExcelSpalte = nullptr;
+    KyrExcelExp2* m_KyrExcelExp1 = nullptr;
+    ExportPathDialog* m_dlgExportPath = nullptr;
+    std::function<void(ExportPathDialog&)> m_runExportDialog;
     bool m_bExportEnabled = false;
     int m_iExportInits = 0;  // how often the export values were handed over complete (init)
     QString m_strKennlTyp;

@@ -4,6 +4,7 @@
 // those of the Ixo device's record for the chosen breaker type.
 
 #include "breaker_data/cdatalayer.h"
+#include "export/kyrexcelexp2.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
@@ -15,6 +16,7 @@
 #include "trip_curves/vkennlinien.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -96,6 +98,7 @@ void Marvent::buildCurvePage()
     m_btnPrintKennl->setGeometry(twipsRect(5640, 7350, 1560, 375));
     bindTexts(m_btnPrintKennl, 612, 620);
     connect(m_btnPrintKennl, &QPushButton::clicked, this, [this] { btnPrintKennl_Click(); });
+    buildExportPanel(page);
 
     m_showPrinterDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
@@ -119,6 +122,11 @@ QString Marvent::kennlinieHeading(const QString& plantId) const
 void Marvent::setExportPanelEnabled(bool on)
 {
     m_bExportEnabled = on;
+    if (m_KyrExcelExp1)
+        m_KyrExcelExp1->Enable(on);
+    for (QWidget* w : {static_cast<QWidget*>(m_btnExcelExport), static_cast<QWidget*>(m_comExcelSpalte)})
+        if (w)
+            w->setEnabled(on);
 }
 
 void Marvent::updateKennlinieEmpty(const QString& heading)

@@ -73,6 +73,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           473, 492, 493, 494, 495, 496, 520, 535, 590, 591, 592, 594, 595, 596, 662, 15, 470}},
         {"Motorstarter", {99, 100, 101, 102, 103}},
         {"DefaultDisplay", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        // Workbook export panel, its export control and the path dialog.
+        {"KyrIxoControl", {627, 628, 629, 630, 631, 632, 633, 634, 635, 636, 638, 642, 650, 651, 652, 653, 654}},
+        {"Rahmen", {338}},
         // Device window: captions, link states, database check, log windows and log columns.
         {"Filename", {17}},
         {"Rahmen", {60, 61, 62, 63, 64, 65, 71, 73, 74, 101, 102, 103, 104, 214, 215, 216, 310, 320, 321, 327, 328,

@@ -1,0 +1,24 @@
+// Fuzzes the workbook layer's readers of package parts: the package relationships, the workbook
+// with its relationships, and the worksheet that gets cells written. The input holds up to four
+// parts separated by a NUL byte: root relationships, workbook, workbook relationships, worksheet.
+
+#include "export/xlsxworkbook.h"
+
+#include <QByteArray>
+#include <QList>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
+    auto part = [&](int i) { return i < parts.size() ? parts[i] : QByteArray(); };
+    const QString wb = xlsx::officeDocumentPart(part(0));
+    xlsx::resolveTarget(wb, QString::fromUtf8(part(2).left(64)));
+    xlsx::sheetParts(part(1), part(2), wb.isEmpty() ? QStringLiteral("xl/workbook.xml") : wb);
+    QString error;
+    const std::vector<CellWrite> cells = {{QStringLiteral("C5"), QStringLiteral(" text ")},
+                                          {QStringLiteral("B2"), 2.5},
+                                          {QStringLiteral("AA100"), QString::fromUtf8(part(1).left(40))},
+                                          {QStringLiteral("A1"), -0.0}};
+    xlsx::writeCells(part(3), cells, &error);
+    return 0;
+}

@@ -1,0 +1,204 @@
+#include "export/kyrexcelexp2.h"
+
+#include "export/exportlog.h"
+#include "export/xlsxworkbook.h"
+#include "param_controls/tooltipclass.h"
+#include "platform/messageservice.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+// The values in writing order; rows from "Ir" on are written only where the position exists.
+constexpr int kAlwaysWritten = 4;
+
+} // namespace
+
+KyrExcelExp2::KyrExcelExp2(QWidget* parent)
+    : QWidget(parent)
+{
+    m_export = new QPushButton(QStringLiteral("Export"), this);
+    m_export->setObjectName(QStringLiteral("Export"));
+    m_expSp = new QComboBox(this);
+    m_expSp->setObjectName(QStringLiteral("ExpSp"));
+    m_expSp->addItems({QStringLiteral("Sp. 1"), QStringLiteral("Sp. 2"), QStringLiteral("Sp. 3")});
+    m_label1 = new QLabel(QStringLiteral("Label1"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        const int index = m_expSp->currentIndex();
+        if (index < 0 || index > 2)
+            return;
+        try {
+            DoExport(int16_t(index + 1));
+        } catch (const vb::VbError& e) {
+            MessageService::instance().showError(QStringLiteral("Export_Click"), e.number(), e.description());
+        }
+    });
+}
+
+KyrExcelExp2::~KyrExcelExp2() = default;
+
+void KyrExcelExp2::SetPath(const QString& p)
+{
+    if (!m_config.load(p))
+        MessageService::instance().MsgBox(QStringLiteral("Excel Export - Log CFG-File failed"), vb::vbOKOnly,
+                                          m_OpenNewMsgTitle);
+}
+
+void KyrExcelExp2::Initialize_Tooltip(QWidget* window, const QString& strTT1, const QString& strTT2)
+{
+    m_toolTip = std::make_unique<pelmora::ToolTipClass>();
+    m_toolTip->Create(window, -1, -1);
+    m_toolTip->SetInitialDelay(200);
+    m_toolTip->SetAutoPopDelay(10000);
+    m_toolTip->SetReshowDelay(500);
+    m_toolTip->AddTool(m_expSp, strTT1, 0);
+    m_toolTip->AddTool(m_export, strTT2, 0);
+}
+
+void KyrExcelExp2::Enable(bool b)
+{
+    m_export->setEnabled(b);
+    m_expSp->setEnabled(b);
+}
+
+bool KyrExcelExp2::CheckExportPossible() const
+{
+    return m_config.isExportPossible(m_norm, QString::number(m_bg), QString::number(m_expSp->currentIndex() + 1),
+                                     m_typ);
+}
+
+void KyrExcelExp2::init()
+{
+    const QFontMetrics fm(font());
+    if (!m_BtnText.isEmpty()) {
+        m_export->setText(m_BtnText);
+        m_export->setIcon(QIcon());
+        m_export->resize(fm.horizontalAdvance(m_BtnText) + twips::toPixels(240), m_export->height());
+    } else {
+        m_export->setText(QString());
+        m_export->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        m_export->resize(twips::toPixels(375), m_export->height());
+    }
+    m_export->move(width() - m_export->width(), m_export->y());
+    m_expSp->clear();
+    m_expSp->addItems({m_sp1, m_sp2, m_sp3});
+    m_expSp->setCurrentIndex(0);
+    m_label1->setText(m_LabelText);
+    if (!m_LabelText.isEmpty())
+        m_label1->resize(fm.horizontalAdvance(m_LabelText), m_label1->height());
+    update();
+}
+
+void KyrExcelExp2::DoExport(int16_t i)
+{
+    exportToWorkbook(i);
+}
+
+QString KyrExcelExp2::workbookPath(const QString& norm) const
+{
+    QString folder = GetFilepath(norm);
+    // A relative folder lies beside the configuration file.
+    if (!folder.isEmpty() && QDir::isRelativePath(folder) && !m_config.path().isEmpty())
+        folder = QFileInfo(m_config.path()).absoluteDir().filePath(folder);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + GetFilename(norm);
+}
+
+void KyrExcelExp2::showBox(const QString& text) const
+{
+    MessageService::instance().MsgBox(text, vb::vbOKOnly, m_OpenNewMsgTitle);
+}
+
+void KyrExcelExp2::exportToWorkbook(int16_t slot)
+{
+    const QString size = QString::number(m_bg);
+    const QString slotText = QString::number(slot);
+    if (!m_config.isExportPossible(m_norm, size, slotText, m_typ)) {
+        showBox(m_errortyp);
+        return;
+    }
+    const QString path = workbookPath(m_norm);
+    // The configured file name names a workbook in the configured folder, nothing else.
+    const QString fileName = GetFilename(m_norm);
+    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName == QLatin1String("..")) {
+        qCWarning(lcExport) << "the configured workbook name" << fileName << "is not a plain file name";
+        showBox(m_errorworksheet);
+        return;
+    }
+    XlsxWorkbook book;
+    switch (book.open(path)) {
+    case XlsxWorkbook::Status::Ok:
+        break;
+    case XlsxWorkbook::Status::Unsupported:
+        showBox(m_errorformat + QStringLiteral("\n") + path);
+        return;
+    case XlsxWorkbook::Status::Locked:
+        showBox(m_errorlocked + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
+        return;
+    case XlsxWorkbook::Status::NotFound:
+    case XlsxWorkbook::Status::Unreadable:
+        qCWarning(lcExport) << "workbook" << path << "cannot be opened:" << book.errorText();
+        showBox(m_errorworksheet);
+        return;
+    }
+    const QString sheet = m_config.sheetName(m_norm, size);
+    if (!book.hasSheet(sheet))
+        throw vb::VbError(vb::ErrSubscriptOutOfRange,
+                          QStringLiteral("The workbook %1 has no worksheet \"%2\".").arg(path, sheet));
+
+    // The cells in writing order.
+    const QString trText = m_tr > 0 ? vb::CStr(m_tr) : QStringLiteral("OFF");
+    QString device = QStringLiteral("KyrN") + size;
+    if (m_polzahl == 4)
+        device += QStringLiteral("-4");
+    struct Value {
+        const char* position;
+        std::variant<double, QString> value;
+    };
+    const std::array<Value, 10> values{{{"name", m_nam},
+                                        {"device", device},
+                                        {"tripunit", m_typ},
+                                        {"In", m_inenn},
+                                        {"Ir", m_ir},
+                                        {"Tr", trText},
+                                        {"Isd", m_isd},
+                                        {"Tsd", m_tsd},
+                                        {"Ii", m_ii},
+                                        {"I2T", m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
+    const QString column = m_config.cellPos(m_norm, size, slotText, m_typ, QStringLiteral("name"), true);
+    std::vector<CellWrite> cells;
+    for (size_t k = 0; k < values.size(); ++k) {
+        const QString position = QString::fromLatin1(values[k].position);
+        const QString row = m_config.cellPos(m_norm, size, slotText, m_typ, position, false);
+        if (k >= kAlwaysWritten && (column.isEmpty() || row.isEmpty()))
+            continue;
+        cells.push_back({column + row, values[k].value});
+    }
+    // All or nothing: a bad address or value writes no cell at all.
+    if (!book.setCells(sheet, cells)) {
+        MessageService::instance().MsgBox(book.errorText() + QStringLiteral(" - KyrExcelExp2 - ") +
+                                          QString::number(vb::ErrInvalidProcedureCall));
+        return;
+    }
+    switch (book.save()) {
+    case XlsxWorkbook::Status::Ok:
+        break;
+    case XlsxWorkbook::Status::Locked:
+        showBox(m_errorlocked + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
+        return;
+    default:
+        throw vb::VbError(75, QStringLiteral("The workbook %1 cannot be saved: %2").arg(path, book.errorText()));
+    }
+    if (!m_OpenNewMsg.isEmpty())
+        showBox(m_OpenNewMsg);
+}

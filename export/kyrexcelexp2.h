@@ -1,0 +1,105 @@
+#pragma once
+
+// The export control: writes one breaker's identification and protection settings into one of
+// three column slots of a worksheet of an existing curve-selection workbook. The workbook, the
+// worksheet and every cell come from the export configuration. The host sets the public members,
+// loads the configuration with SetPath and calls DoExport with the slot.
+//
+// An export writes all of its cells or none: every address is checked before anything changes,
+// and the workbook is saved in one atomic step.
+
+#include "export/exportconfig.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+namespace pelmora {
+class ToolTipClass;
+}
+
+class KyrExcelExp2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit KyrExcelExp2(QWidget* parent = nullptr);
+    ~KyrExcelExp2() override;
+
+    // Breaker values.
+    int16_t m_bg = 0;
+    QString m_typ;
+    int16_t m_polzahl = 0;
+    QString m_norm;
+    double m_inenn = 0;
+    QString m_nam;
+    double m_ir = 0;
+    double m_isd = 0;
+    double m_ii = 0;
+    double m_tr = 0;
+    double m_tsd = 0;
+    bool m_i2t = false;
+    // Texts of the control and its messages.
+    QString m_tooltip;
+    QString m_sp1;
+    QString m_sp2;
+    QString m_sp3;
+    QString m_BtnText;
+    QString m_errorexcel;
+    QString m_errorfile;
+    QString m_errortabelle;
+    QString m_errorworksheet;
+    QString m_errorversion;
+    QString m_errortyp;
+    QString m_errorlocked;  // the workbook is open in another program
+    QString m_errorformat;  // the workbook is in a format that cannot be written (.xls)
+    QString m_xlsname;
+    QString m_xlspath;
+    QString m_csp1 = QStringLiteral("C");
+    QString m_csp2 = QStringLiteral("H");
+    QString m_csp3 = QStringLiteral("M");
+    bool m_vert = false;
+    int16_t m_align = -1;
+    QString m_LabelText;
+    int16_t m_modus = 0;
+    QString m_OpenNewMsg;
+    QString m_OpenNewMsgTitle = QStringLiteral("Excel export");
+
+    // Configuration. SetPath shows "Excel Export - Log CFG-File failed" when the file does not load.
+    void SetPath(const QString& p);
+    QString GetDataPath() const { return m_config.dataPath(); }
+    QString GetDataName() const { return m_config.dataName(); }
+    void SetDataPath(const QString& p) { m_config.setDataPath(p); }
+    void SetDataTableName(const QString& p) { m_config.setDataTableName(p); }
+    void SetDataName(const QString& name) { m_config.setDataName(name); }
+    void SetFilename(const QString& norm, const QString& name) { m_config.setFilename(norm, name); }
+    void SetFilepath(const QString& norm, const QString& path) { m_config.setFilepath(norm, path); }
+    void Save() { m_config.save(); }
+    QString GetFilename(const QString& norm) const { return m_config.filename(norm); }
+    QString GetFilepath(const QString& norm) const { return m_config.filepath(norm); }
+    const ExportConfig& config() const { return m_config; }
+
+    void Initialize_Tooltip(QWidget* window, const QString& strTT1, const QString& strTT2);
+    void Enable(bool b);
+    bool CheckExportPossible() const;
+    void init();
+    // Writes the values into slot i (1..3). Reports the expected failures in message boxes;
+    // throws vb::VbError for a missing worksheet or a workbook that cannot be saved.
+    void DoExport(int16_t i);
+
+    // The workbook's full path for a standard: folder, separator, file name; a relative folder
+    // counts from the configuration file's folder.
+    QString workbookPath(const QString& norm) const;
+
+private:
+    void exportToWorkbook(int16_t slot);
+    void showBox(const QString& text) const;
+
+    ExportConfig m_config;
+    QPushButton* m_export = nullptr;
+    QComboBox* m_expSp = nullptr;
+    QLabel* m_label1 = nullptr;
+    std::unique_ptr<pelmora::ToolTipClass> m_toolTip;
+};

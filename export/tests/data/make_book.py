@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes book.xlsx: the small workbook the export tests write into (two sheets, shared strings,
+styles, a formula and document properties, so the tests can check that only the target cells
+change). Run it from this folder; the output is deterministic."""
+import zipfile
+
+NS = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+PR = 'http://schemas.openxmlformats.org/package/2006/relationships'
+DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+
+parts = {
+    '[Content_Types].xml': DECL + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+    '<Default Extension="xml" ContentType="application/xml"/>'
+    '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+    '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+    '<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+    '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+    '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+    '<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>'
+    '</Types>',
+    '_rels/.rels': DECL + f'<Relationships xmlns="{PR}">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+    '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>'
+    '</Relationships>',
+    'docProps/core.xml': DECL + '<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+    'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Curve selection</dc:title></cp:coreProperties>',
+    'xl/workbook.xml': DECL + f'<workbook xmlns="{NS}" xmlns:r="{R}"><sheets>'
+    '<sheet name="Notes" sheetId="2" r:id="rId2"/>'
+    '<sheet name="Frame 3" sheetId="1" r:id="rId1"/>'
+    '</sheets></workbook>',
+    'xl/_rels/workbook.xml.rels': DECL + f'<Relationships xmlns="{PR}">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+    '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>'
+    '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+    '<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>'
+    '</Relationships>',
+    'xl/styles.xml': DECL + f'<styleSheet xmlns="{NS}">'
+    '<numFmts count="1"><numFmt numFmtId="164" formatCode="0.0"/></numFmts>'
+    '<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><name val="Calibri"/></font></fonts>'
+    '<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>'
+    '<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>'
+    '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+    '<cellXfs count="3"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+    '<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>'
+    '<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>'
+    '</styleSheet>',
+    'xl/sharedStrings.xml': DECL + f'<sst xmlns="{NS}" count="3" uniqueCount="3">'
+    '<si><t>Curve selection</t></si><si><t>Slot 1</t></si><si><t>old name</t></si></sst>',
+    # Rows 1, 5 and 8 exist; C5 holds a shared string, C8 a styled number with a formula, D8 a
+    # number beside it; row 12 has no position written (it follows row 8 as row 9).
+    'xl/worksheets/sheet1.xml': DECL + f'<worksheet xmlns="{NS}" xmlns:r="{R}"><dimension ref="A1:D9"/><sheetData>'
+    '<row r="1"><c r="A1" t="s" s="1"><v>0</v></c></row>'
+    '<row r="5"><c r="A5"><v>5</v></c><c r="C5" t="s"><v>2</v></c></row>'
+    '<row r="8"><c r="C8" s="2"><f>D8*2</f><v>20</v></c><c r="D8"><v>10</v></c></row>'
+    '<row><c r="A9"><v>9</v></c></row>'
+    '</sheetData></worksheet>',
+    'xl/worksheets/sheet2.xml': DECL + f'<worksheet xmlns="{NS}"><sheetData>'
+    '<row r="1"><c r="A1" t="s"><v>1</v></c></row></sheetData></worksheet>',
+}
+
+with zipfile.ZipFile('book.xlsx', 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts.items():
+        info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        z.writestr(info, text.encode('utf-8'))

@@ -1,0 +1,181 @@
+// The export configuration: lookups by exact key with the first match in document order, setters
+// that only change existing attributes, loading and saving.
+
+#include "export/exportconfig.h"
+#include "export/kyrexcelexp2.h"
+#include "platform/vb.h"
+#include "testsupport/messagerecorder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<zandrix>
+  <export>
+    <datafile path="/data" name="data.xlsx" tablename="Table"/>
+    <norm value="IEC" path="/books" filename="iec.xlsx">
+      <family name="Other"><bg value="3" name="wrong family"/></family>
+      <family name="Kyr">
+        <bg value="2" name="Frame 2">
+          <col nr="1"><unit name="LI"><pos name="In" col="C" row="8"/><pos name="In" col="X" row="99"/></unit></col>
+        </bg>
+        <bg value="4"><col nr="1"><unit name="LI"/></col></bg>
+      </family>
+    </norm>
+    <norm value="IEC" path="/second" filename="second.xlsx">
+      <family name="Kyr"><bg value="3" name="Frame 3 of the second entry"/></family>
+    </norm>
+    <norm value="UL/CSA" filename="ul.xlsx">
+      <family name="Kyr"><bg value="2" name="UL 2"><col nr="1"><unit name="LI"/></col></bg></family>
+    </norm>
+    <norm value="O'Neil &amp; Co" path="/quote" filename=""/>
+  </export>
+</zandrix>
+)";
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    ExportConfig config;
+    Fixture(const char* text = kConfig)
+    {
+        path = dir.filePath(QStringLiteral("export.xml"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        f.close();
+        EXPECT_TRUE(config.load(path));
+    }
+};
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST(ExportConfig, LookupsTakeTheFirstExactMatchInDocumentOrder)
+{
+    Fixture fx;
+    const ExportConfig& c = fx.config;
+    struct Case {
+        const char* what;
+        QString got;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"first of two norm entries", c.filename(QStringLiteral("IEC")), QStringLiteral("iec.xlsx")},
+        {"folder", c.filepath(QStringLiteral("IEC")), QStringLiteral("/books")},
+        {"key differing in case", c.filename(QStringLiteral("iec")), QString()},
+        {"unknown standard", c.filepath(QStringLiteral("NEMA")), QString()},
+        {"missing attribute", c.filepath(QStringLiteral("UL/CSA")), QString()},
+        {"key with apostrophe and ampersand", c.filepath(QStringLiteral("O'Neil & Co")), QStringLiteral("/quote")},
+        {"key with quotes and brackets", c.filepath(QStringLiteral("IEC']/@path | //x['")), QString()},
+        {"sheet of the Kyr family", c.sheetName(QStringLiteral("IEC"), QStringLiteral("2")), QStringLiteral("Frame 2")},
+        {"sheet found under the second norm entry",
+         c.sheetName(QStringLiteral("IEC"), QStringLiteral("3")), QStringLiteral("Frame 3 of the second entry")},
+        {"bg without a name", c.sheetName(QStringLiteral("IEC"), QStringLiteral("4")), QString()},
+        {"column of the first pos",
+         c.cellPos(QStringLiteral("IEC"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("LI"),
+                   QStringLiteral("In"), true),
+         QStringLiteral("C")},
+        {"row of the same pos",
+         c.cellPos(QStringLiteral("IEC"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("LI"),
+                   QStringLiteral("In"), false),
+         QStringLiteral("8")},
+        {"missing pos",
+         c.cellPos(QStringLiteral("IEC"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("LI"),
+                   QStringLiteral("Ir"), true),
+         QString()},
+        {"data file", c.dataName() + u'|' + c.dataPath() + u'|' + c.dataTableName(),
+         QStringLiteral("data.xlsx|/data|Table")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.got, k.expected);
+    }
+}
+
+TEST(ExportConfig, ExportIsPossibleOnlyWithUnitFolderFileAndSheet)
+{
+    Fixture fx;
+    const ExportConfig& c = fx.config;
+    struct Case {
+        const char* norm;
+        const char* size;
+        const char* slot;
+        const char* unit;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"IEC", "2", "1", "LI", true},
+        {"IEC", "2", "2", "LI", false},     // no col entry for the slot
+        {"IEC", "2", "1", "LSI", false},    // no unit entry
+        {"IEC", "4", "1", "LI", false},     // unit exists, bg has no sheet name
+        {"UL/CSA", "2", "1", "LI", false},  // unit exists, norm has no folder
+        {"iec", "2", "1", "LI", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.norm) + " " + k.size + " " + k.slot + " " + k.unit);
+        EXPECT_EQ(c.isExportPossible(QString::fromUtf8(k.norm), QString::fromUtf8(k.size), QString::fromUtf8(k.slot),
+                                     QString::fromUtf8(k.unit)),
+                  k.expected);
+    }
+}
+
+TEST(ExportConfig, SettersChangeExistingAttributesOnlyAndSaveWritesThem)
+{
+    Fixture fx;
+    const QString before = readFile(fx.path);
+
+    fx.config.setFilepath(QStringLiteral("IEC"), QStringLiteral("/new folder"));
+    EXPECT_EQ(fx.config.filepath(QStringLiteral("IEC")), QStringLiteral("/new folder"));
+    EXPECT_EQ(readFile(fx.path), before) << "the file changes only on save";
+
+    // A norm entry without the attribute, and a standard without an entry: an error, no change.
+    for (const char* norm : {"UL/CSA", "NEMA"}) {
+        SCOPED_TRACE(norm);
+        EXPECT_THROW(fx.config.setFilepath(QString::fromUtf8(norm), QStringLiteral("/x")), vb::VbError);
+        EXPECT_EQ(fx.config.filepath(QString::fromUtf8(norm)), QString());
+    }
+
+    fx.config.save();
+    ExportConfig reread;
+    ASSERT_TRUE(reread.load(fx.path));
+    EXPECT_EQ(reread.filepath(QStringLiteral("IEC")), QStringLiteral("/new folder"));
+    EXPECT_FALSE(readFile(fx.path).contains(QStringLiteral("<norm value=\"UL/CSA\" path")));
+}
+
+TEST(ExportConfig, FailedLoadShowsTheMessageKeepsThePathAndEmptiesTheDocument)
+{
+    Fixture fx;
+    testsupport::MessageRecorder boxes;
+    KyrExcelExp2 control;
+    control.m_OpenNewMsgTitle = QStringLiteral("Export title");
+    control.SetPath(fx.path);
+    EXPECT_EQ(boxes.count(), 0);
+    for (const QString& bad : {fx.dir.filePath(QStringLiteral("missing.xml")), QString()}) {
+        control.SetPath(bad);
+        EXPECT_EQ(control.config().path(), fx.path) << "the earlier file stays the target of Save";
+        EXPECT_EQ(control.GetFilename(QStringLiteral("IEC")), QString());
+        EXPECT_THROW(control.SetFilename(QStringLiteral("IEC"), QStringLiteral("x.xlsx")), vb::VbError);
+    }
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Export title"));
+
+    const QString broken = fx.dir.filePath(QStringLiteral("broken.xml"));
+    QFile f(broken);
+    f.open(QIODevice::WriteOnly);
+    f.write("<zandrix><export>");
+    f.close();
+    ExportConfig config;
+    EXPECT_FALSE(config.load(broken));
+    EXPECT_FALSE(config.errorText().isEmpty());
+}
+
+} // namespace

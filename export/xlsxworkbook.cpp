@@ -1,0 +1,511 @@
+#include "export/xlsxworkbook.h"
+
+#include "export/exportlog.h"
+#include "platform/xmldocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <charconv>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <fcntl.h>
+#include <libxml/tree.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+constexpr int kMaxColumn = 16384;    // XFD
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxCellText = 32767;
+constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+QString zipError(int code)
+{
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&err));
+    zip_error_fini(&err);
+    return text;
+}
+
+std::optional<QByteArray> readEntry(zip_t* z, const QString& name, QString* error)
+{
+    const QByteArray n = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(z, n.constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        *error = QStringLiteral("the package has no part %1").arg(name);
+        return std::nullopt;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize) {
+        *error = QStringLiteral("the part %1 cannot be read").arg(name);
+        return std::nullopt;
+    }
+    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(index), 0);
+    if (!f) {
+        *error = QStringLiteral("the part %1 cannot be read: %2").arg(name, QString::fromUtf8(zip_strerror(z)));
+        return std::nullopt;
+    }
+    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+    zip_int64_t got = 0;
+    while (zip_uint64_t(got) < st.size) {
+        const zip_int64_t n1 = zip_fread(f, data.data() + got, st.size - zip_uint64_t(got));
+        if (n1 <= 0)
+            break;
+        got += n1;
+    }
+    const bool ok = zip_uint64_t(got) == st.size && zip_fclose(f) == 0;
+    if (!ok) {
+        *error = QStringLiteral("the part %1 is damaged").arg(name);
+        return std::nullopt;
+    }
+    return data;
+}
+
+QString localName(xmlNodePtr n)
+{
+    return n && n->name ? QString::fromUtf8(reinterpret_cast<const char*>(n->name)) : QString();
+}
+
+std::vector<xmlNodePtr> elements(xmlNodePtr parent, const char* name)
+{
+    std::vector<xmlNodePtr> out;
+    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && localName(c) == QLatin1String(name))
+            out.push_back(c);
+    return out;
+}
+
+QString columnLetters(int column)
+{
+    QString s;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        s.prepend(QChar(u'A' + rem));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+// The positions of a sheet's rows or a row's cells, explicit where written, else one after the
+// previous. Writes every position out, so a row or cell inserted later cannot shift the others.
+bool fixPositions(const std::vector<xmlNodePtr>& nodes, bool cells, int rowNumber, QString* error)
+{
+    int last = 0;
+    for (xmlNodePtr n : nodes) {
+        int pos = last + 1;
+        if (xml::hasAttr(n, "r")) {
+            const QString r = xml::attr(n, "r");
+            bool ok = false;
+            if (cells) {
+                int c = 0, rr = 0;
+                ok = xlsx::parseCellAddress(r, c, rr) && rr == rowNumber;
+                pos = c;
+            } else {
+                pos = r.toInt(&ok);
+                ok = ok && pos >= 1 && pos <= kMaxRow;
+            }
+            if (!ok || pos <= last) {
+                *error = QStringLiteral("the worksheet holds an invalid position \"%1\"").arg(r);
+                return false;
+            }
+        } else {
+            if (pos > (cells ? kMaxColumn : kMaxRow)) {
+                *error = QStringLiteral("the worksheet holds too many entries");
+                return false;
+            }
+            xml::setAttr(n, "r", cells ? columnLetters(pos) + QString::number(rowNumber) : QString::number(pos));
+        }
+        last = pos;
+    }
+    return true;
+}
+
+int position(xmlNodePtr n, bool cell)
+{
+    const QString r = xml::attr(n, "r");
+    if (!cell)
+        return r.toInt();
+    int c = 0, row = 0;
+    xlsx::parseCellAddress(r, c, row);
+    return c;
+}
+
+// The child at that position, made (in order) where missing.
+xmlNodePtr childAt(xmlNodePtr parent, const char* name, int pos, bool cell, const QString& r)
+{
+    xmlNodePtr before = nullptr;
+    for (xmlNodePtr n : elements(parent, name)) {
+        const int p = position(n, cell);
+        if (p == pos)
+            return n;
+        if (p > pos) {
+            before = n;
+            break;
+        }
+    }
+    xmlNodePtr made = xmlNewDocNode(parent->doc, parent->ns, BAD_CAST name, nullptr);
+    xml::setAttr(made, "r", r);
+    if (before)
+        xmlAddPrevSibling(before, made);
+    else
+        xmlAddChild(parent, made);
+    return made;
+}
+
+// Texts a worksheet can hold: XML 1.0 characters only.
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out.append(ch);
+    }
+    return out;
+}
+
+} // namespace
+
+namespace xlsx {
+
+bool parseCellAddress(const QString& address, int& column, int& row)
+{
+    int i = 0;
+    long long col = 0;
+    while (i < address.size() && address[i] >= u'A' && address[i] <= u'Z' && i < 3) {
+        col = col * 26 + (address[i].unicode() - u'A' + 1);
+        ++i;
+    }
+    if (i == 0 || col > kMaxColumn || i == address.size() || address[i] == u'0')
+        return false;
+    long long r = 0;
+    for (int j = i; j < address.size(); ++j) {
+        if (address[j] < u'0' || address[j] > u'9' || j - i >= 7)
+            return false;
+        r = r * 10 + (address[j].unicode() - u'0');
+    }
+    if (r < 1 || r > kMaxRow)
+        return false;
+    column = int(col);
+    row = int(r);
+    return true;
+}
+
+std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error)
+{
+    XmlDocument doc;
+    if (!doc.loadMemory(sheetXml)) {
+        *error = QStringLiteral("the worksheet cannot be read: %1").arg(doc.parseError());
+        return std::nullopt;
+    }
+    xmlNodePtr root = doc.root();
+    const std::vector<xmlNodePtr> data = elements(root, "sheetData");
+    if (localName(root) != QLatin1String("worksheet") || data.size() != 1) {
+        *error = QStringLiteral("the worksheet part is not a worksheet");
+        return std::nullopt;
+    }
+    xmlNodePtr sheetData = data.front();
+    if (!fixPositions(elements(sheetData, "row"), false, 0, error))
+        return std::nullopt;
+    for (const CellWrite& w : cells) {
+        int col = 0, rowNr = 0;
+        if (!parseCellAddress(w.address, col, rowNr)) {
+            *error = QStringLiteral("\"%1\" is not a cell address").arg(w.address);
+            return std::nullopt;
+        }
+        xmlNodePtr row = childAt(sheetData, "row", rowNr, false, QString::number(rowNr));
+        if (!fixPositions(elements(row, "c"), true, rowNr, error))
+            return std::nullopt;
+        xmlNodePtr cell = childAt(row, "c", col, true, w.address);
+        // The new value replaces formula, value, inline text and their type; the style stays.
+        while (xmlNodePtr child = cell->children) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        for (const char* a : {"t", "cm", "vm"})
+            if (xmlAttrPtr p = xmlHasProp(cell, BAD_CAST a))
+                xmlRemoveProp(p);
+        if (const double* number = std::get_if<double>(&w.value)) {
+            if (!std::isfinite(*number)) {
+                *error = QStringLiteral("the value for %1 is not a number").arg(w.address);
+                return std::nullopt;
+            }
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf, *number);
+            xmlNewTextChild(cell, cell->ns, BAD_CAST "v", BAD_CAST std::string(buf, res.ptr).c_str());
+        } else {
+            const QString text = xmlSafe(std::get<QString>(w.value));
+            if (text.size() > kMaxCellText) {
+                *error = QStringLiteral("the text for %1 is too long for a cell").arg(w.address);
+                return std::nullopt;
+            }
+            xml::setAttr(cell, "t", QStringLiteral("inlineStr"));
+            xmlNodePtr is = xmlNewChild(cell, cell->ns, BAD_CAST "is", nullptr);
+            xmlNodePtr t = xmlNewTextChild(is, cell->ns, BAD_CAST "t", BAD_CAST text.toUtf8().constData());
+            if (text.trimmed() != text)
+                xmlNodeSetSpacePreserve(t, 1);
+        }
+    }
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.doc(), &out, &size, "UTF-8");
+    if (!out) {
+        *error = QStringLiteral("the worksheet cannot be written");
+        return std::nullopt;
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(out), size);
+    xmlFree(out);
+    return bytes;
+}
+
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    QString t = target;
+    const int hash = t.indexOf(u'#');
+    if (hash >= 0)
+        t.truncate(hash);
+    QStringList parts;
+    if (!t.startsWith(u'/')) {
+        parts = sourcePart.split(u'/', Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            parts.removeLast();
+    }
+    for (const QString& seg : t.split(u'/', Qt::SkipEmptyParts)) {
+        if (seg == QLatin1String(".."))
+            parts.isEmpty() ? void() : parts.removeLast();
+        else if (seg != QLatin1String("."))
+            parts.append(seg);
+    }
+    return parts.join(u'/');
+}
+
+QString officeDocumentPart(const QByteArray& rootRels)
+{
+    XmlDocument doc;
+    if (!doc.loadMemory(rootRels))
+        return QString();
+    for (xmlNodePtr rel : elements(doc.root(), "Relationship"))
+        if (xml::attr(rel, "Type").endsWith(QLatin1String("/officeDocument")) &&
+            xml::attr(rel, "TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) != 0)
+            return resolveTarget(QString(), xml::attr(rel, "Target"));
+    return QString();
+}
+
+std::vector<std::pair<QString, QString>> sheetParts(const QByteArray& workbookXml, const QByteArray& workbookRels,
+                                                    const QString& workbookPart)
+{
+    std::vector<std::pair<QString, QString>> out;
+    XmlDocument wb, rels;
+    if (!wb.loadMemory(workbookXml) || !rels.loadMemory(workbookRels))
+        return out;
+    const std::vector<xmlNodePtr> relations = elements(rels.root(), "Relationship");
+    for (xmlNodePtr sheets : elements(wb.root(), "sheets")) {
+        for (xmlNodePtr sheet : elements(sheets, "sheet")) {
+            const QString id = xml::attr(sheet, "id");
+            for (xmlNodePtr rel : relations) {
+                if (xml::attr(rel, "Id") != id || !xml::attr(rel, "Type").endsWith(QLatin1String("/worksheet")))
+                    continue;
+                out.emplace_back(xml::attr(sheet, "name"), resolveTarget(workbookPart, xml::attr(rel, "Target")));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QString lockHolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath() + u'/';
+    const QString name = info.fileName();
+    for (const QString& lock : {dir + QStringLiteral(".~lock.") + name + u'#', dir + QStringLiteral("~$") + name,
+                                dir + QStringLiteral("~$") + name.mid(2)}) {
+        if (QFileInfo::exists(lock))
+            return lock;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held ? QStringLiteral("a lock held by process %1").arg(fl.l_pid) : QString();
+}
+
+} // namespace xlsx
+
+XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
+{
+    // A link stays a link: the file it points to is the one rewritten.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    m_path = target.isEmpty() ? path : target;
+    m_sheets.clear();
+    m_changed.clear();
+    m_error.clear();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm")) {
+        m_error = QStringLiteral("only .xlsx and .xlsm workbooks can be written");
+        return Status::Unsupported;
+    }
+    if (!QFileInfo(path).isFile()) {
+        m_error = QStringLiteral("the workbook does not exist");
+        return Status::NotFound;
+    }
+    if (const QString lock = xlsx::lockHolder(path); !lock.isEmpty()) {
+        m_error = lock;
+        return Status::Locked;
+    }
+    int code = 0;
+    ZipPtr z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!z) {
+        m_error = QStringLiteral("the workbook is not a readable package: %1").arg(zipError(code));
+        return Status::Unreadable;
+    }
+    const auto rootRels = readEntry(z.get(), QStringLiteral("_rels/.rels"), &m_error);
+    if (!rootRels)
+        return Status::Unreadable;
+    m_workbookPart = xlsx::officeDocumentPart(*rootRels);
+    if (m_workbookPart.isEmpty()) {
+        m_error = QStringLiteral("the package holds no workbook");
+        return Status::Unreadable;
+    }
+    const auto workbook = readEntry(z.get(), m_workbookPart, &m_error);
+    const QFileInfo wbInfo(m_workbookPart);
+    const QString relsName = (wbInfo.path() == QLatin1String(".") ? QString() : wbInfo.path() + u'/') +
+                             QStringLiteral("_rels/") + wbInfo.fileName() + QStringLiteral(".rels");
+    const auto rels = workbook ? readEntry(z.get(), relsName, &m_error) : std::nullopt;
+    if (!workbook || !rels)
+        return Status::Unreadable;
+    m_sheets = xlsx::sheetParts(*workbook, *rels, m_workbookPart);
+    return Status::Ok;
+}
+
+QString XlsxWorkbook::sheetPart(const QString& name) const
+{
+    for (const auto& [sheet, part] : m_sheets)
+        if (sheet.compare(name, Qt::CaseInsensitive) == 0)
+            return part;
+    return QString();
+}
+
+bool XlsxWorkbook::hasSheet(const QString& name) const
+{
+    return !sheetPart(name).isEmpty();
+}
+
+std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name)
+{
+    if (auto it = m_changed.find(name); it != m_changed.end())
+        return it->second;
+    int code = 0;
+    ZipPtr z(zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code));
+    if (!z) {
+        m_error = QStringLiteral("the workbook cannot be read: %1").arg(zipError(code));
+        return std::nullopt;
+    }
+    return readEntry(z.get(), name, &m_error);
+}
+
+bool XlsxWorkbook::setCells(const QString& sheet, const std::vector<CellWrite>& cells)
+{
+    const QString part = sheetPart(sheet);
+    if (part.isEmpty()) {
+        m_error = QStringLiteral("the workbook has no worksheet \"%1\"").arg(sheet);
+        return false;
+    }
+    const auto xmlBytes = readPart(part);
+    if (!xmlBytes)
+        return false;
+    auto written = xlsx::writeCells(*xmlBytes, cells, &m_error);
+    if (!written)
+        return false;
+    m_changed[part] = std::move(*written);
+    return true;
+}
+
+XlsxWorkbook::Status XlsxWorkbook::save()
+{
+    if (m_changed.empty())
+        return Status::Ok;
+    if (const QString lock = xlsx::lockHolder(m_path); !lock.isEmpty()) {
+        m_error = lock;
+        return Status::Locked;
+    }
+    QFile original(m_path);
+    if (!original.open(QIODevice::ReadOnly)) {
+        m_error = original.errorString();
+        return Status::Unreadable;
+    }
+    const QByteArray bytes = original.readAll();
+    const QFileDevice::Permissions perms = original.permissions();
+    original.close();
+
+    const QFileInfo info(m_path);
+    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush()) {
+        m_error = QStringLiteral("no temporary file can be written beside the workbook: %1").arg(tmp.errorString());
+        return Status::Unreadable;
+    }
+    const QString tmpPath = tmp.fileName();
+    tmp.close();
+
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(tmpPath).constData(), 0, &code);
+    if (!z) {
+        m_error = QStringLiteral("the workbook cannot be rewritten: %1").arg(zipError(code));
+        return Status::Unreadable;
+    }
+    for (const auto& [part, data] : m_changed) {
+        const zip_int64_t index = zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        void* copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
+        if (copy)
+            std::memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t* src = copy ? zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1) : nullptr;
+        if (!src)
+            std::free(copy);
+        if (index < 0 || !src || zip_file_replace(z, zip_uint64_t(index), src, 0) != 0) {
+            m_error = QStringLiteral("the part %1 cannot be replaced: %2").arg(part, QString::fromUtf8(zip_strerror(z)));
+            if (src)
+                zip_source_free(src);
+            zip_discard(z);
+            return Status::Unreadable;
+        }
+    }
+    if (zip_close(z) != 0) {
+        m_error = QStringLiteral("the workbook cannot be written: %1").arg(QString::fromUtf8(zip_strerror(z)));
+        zip_discard(z);
+        return Status::Unreadable;
+    }
+    QFile::setPermissions(tmpPath, perms);
+    if (const int fd = ::open(QFile::encodeName(tmpPath).constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        m_error = QStringLiteral("the workbook cannot be replaced: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return Status::Unreadable;
+    }
+    tmp.setAutoRemove(false);
+    m_changed.clear();
+    return Status::Ok;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Our workbook layer for Office Open XML workbooks (.xlsx, .xlsm): opens an existing workbook,
+// writes cells of a named worksheet and saves it. Only the worksheet part that holds the target
+// cells is rewritten; every other entry of the package keeps its bytes. The save goes to a
+// temporary file beside the workbook that then replaces it by rename, so a failure at any point
+// leaves the workbook as it was.
+//
+// A workbook that another program has open is refused. Two signs count: a lock file beside it
+// (LibreOffice ".~lock.<name>#", Excel "~$<name>") and an advisory (fcntl) lock held on the file
+// by another process.
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+struct CellWrite {
+    QString address;                      // "C7"
+    std::variant<double, QString> value;  // a number or a text
+};
+
+class XlsxWorkbook {
+public:
+    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable };
+
+    // Opens the workbook for writing. Nothing is changed on disk until save().
+    Status open(const QString& path);
+    QString errorText() const { return m_error; }
+    QString path() const { return m_path; }
+
+    bool hasSheet(const QString& name) const;
+    // Writes all cells into the named sheet (name compared ignoring case), or none: false with
+    // errorText() when the sheet is missing, an address is invalid or a value cannot be stored.
+    bool setCells(const QString& sheet, const std::vector<CellWrite>& cells);
+    // Writes the changed parts back. Refuses (Locked) when another program has opened the workbook
+    // meanwhile; any failure leaves the file untouched.
+    Status save();
+
+private:
+    std::optional<QByteArray> readPart(const QString& name);
+    QString sheetPart(const QString& name) const;
+
+    QString m_path;
+    QString m_error;
+    QString m_workbookPart;
+    std::vector<std::pair<QString, QString>> m_sheets;  // name, part
+    std::map<QString, QByteArray> m_changed;            // part, new bytes
+};
+
+namespace xlsx {
+// "AB12" -> column 28, row 12 (1-based). False for anything else or beyond XFD1048576.
+bool parseCellAddress(const QString& address, int& column, int& row);
+// The worksheet XML with the cells set; nullopt with *error on bad XML, address or value.
+std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error);
+// The part a relationship target names, seen from the source part ("xl/workbook.xml").
+QString resolveTarget(const QString& sourcePart, const QString& target);
+// The officeDocument target of the package relationships; empty when missing.
+QString officeDocumentPart(const QByteArray& rootRels);
+// The sheets (name, part) of the workbook part and its relationships, in workbook order.
+std::vector<std::pair<QString, QString>> sheetParts(const QByteArray& workbookXml, const QByteArray& workbookRels,
+                                                    const QString& workbookPart);
+// Why the workbook counts as open in another program: the lock file found, or a note on an
+// advisory lock; empty when it is free.
+QString lockHolder(const QString& path);
+} // namespace xlsx

@@ -1,0 +1,214 @@
+// The export panel of the trip-curve page: set-up of the export control (configuration, workbook
+// folder and name from the settings, texts), the path dialog and the export button.
+
+#include "export/kyrexcelexp2.h"
+#include "main_control/controltexts.h"
+#include "main_control/exportpathdialog.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "platform/messageservice.h"
+#include "platform/registry.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QRect twipsRect(int x, int y, int w, int h)
+{
+    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
+}
+
+QString programKey()
+{
+    return controltexts::GetResText2(QStringLiteral("Filename"), 8);
+}
+
+// A settings value as text: a 32-bit number as signed decimal; empty when missing.
+QString readSetting(int hive, const QString& name)
+{
+    const auto v = RegistryStore::instance().readValue(hive, programKey(), name);
+    if (!v)
+        return QString();
+    return v->type == RegValue::DWord ? QString::number(qint32(v->dword)) : v->text;
+}
+
+QString userOrMachine(const QString& name)
+{
+    const QString user = readSetting(HKEY_CURRENT_USER_IDX, name);
+    return user.isEmpty() ? readSetting(HKEY_LOCAL_MACHINE_IDX, name) : user;
+}
+
+const QString kIec = QStringLiteral("IEC");
+const QString kUl = QStringLiteral("UL/CSA");
+
+} // namespace
+
+void Marvent::buildExportPanel(QWidget* page)
+{
+    m_frmExport = new QGroupBox(page);
+    m_frmExport->setObjectName(QStringLiteral("frmExport"));
+    m_frmExport->setGeometry(twipsRect(4905, 5595, 2295, 1320));
+    bindTexts(m_frmExport, 635, 0);
+    m_lblExcelSpalte = new QLabel(m_frmExport);
+    m_lblExcelSpalte->setObjectName(QStringLiteral("lblExcelSpalte"));
+    m_lblExcelSpalte->setGeometry(twipsRect(150, 315, 1245, 390));
+    m_lblExcelSpalte->setWordWrap(true);
+    bindTexts(m_lblExcelSpalte, 633, 0);
+    m_comExcelSpalte = new QComboBox(m_frmExport);
+    m_comExcelSpalte->setObjectName(QStringLiteral("comExcelSpalte"));
+    m_comExcelSpalte->setGeometry(twipsRect(1620, 270, 540, 315));
+    m_comExcelSpalte->setEditable(true);
+    m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    bindTexts(m_comExcelSpalte, 0, 636);
+    m_btnExcelExport = new QPushButton(m_frmExport);
+    m_btnExcelExport->setObjectName(QStringLiteral("btnExcelExport"));
+    m_btnExcelExport->setGeometry(twipsRect(360, 840, 1560, 375));
+    bindTexts(m_btnExcelExport, 634, 638);
+    connect(m_btnExcelExport, &QPushButton::clicked, this, [this] { btnExcelExport_Click(); });
+    m_KyrExcelExp1 = new KyrExcelExp2(m_frmExport);
+    m_KyrExcelExp1->setObjectName(QStringLiteral("KyrExcelExp1"));
+    m_KyrExcelExp1->setGeometry(twipsRect(1560, 840, 735, 495));
+    m_KyrExcelExp1->setVisible(false);
+    m_runExportDialog = [](ExportPathDialog& dialog) { dialog.exec(); };
+}
+
+void Marvent::InitExcelExport()
+{
+    pageRoutine("InitExcelExport");
+    if (!m_KyrExcelExp1)
+        return;
+    try {
+        KyrExcelExp2& x = *m_KyrExcelExp1;
+        // Without a configured file there is nothing to load and nothing to report at every
+        // language change; an export then reports the missing entry.
+        const QString konf = readSetting(HKEY_LOCAL_MACHINE_IDX, QStringLiteral("QTV_Konf"));
+        if (!konf.isEmpty())
+            x.SetPath(QDir(QCoreApplication::applicationDirPath()).filePath(konf));
+        else
+            qCWarning(lcMainControl) << "no export configuration is set (QTV_Konf)";
+        Get_ExportPath();
+        x.setVisible(false);
+        x.m_errorexcel = controltexts::GetText(627);
+        x.m_errorfile = controltexts::GetText(628);
+        x.m_errortabelle = controltexts::GetText(629);
+        x.m_errortyp = controltexts::GetText(630);
+        x.m_errorversion = controltexts::GetText(631);
+        x.m_errorworksheet = controltexts::GetText(632);
+        x.m_errorlocked = controltexts::GetText(651);
+        x.m_errorformat = controltexts::GetText(652);
+        x.m_LabelText = controltexts::GetText(633);
+        x.m_BtnText = QStringLiteral("    ") + controltexts::GetText(634).replace(u'_', u'&') + QStringLiteral("    ");
+        x.m_vert = true;
+        x.Initialize_Tooltip(window(), controltexts::GetText(636), controltexts::GetText(638));
+        x.m_sp1 = QStringLiteral("1");
+        x.m_sp2 = QStringLiteral("2");
+        x.m_sp3 = QStringLiteral("3");
+        x.m_OpenNewMsg = controltexts::GetText(642);
+        x.m_OpenNewMsgTitle = controltexts::GetText(635);
+        x.init();
+        m_comExcelSpalte->clear();
+        m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        m_comExcelSpalte->setCurrentIndex(0);
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("InitExcelExport"), e.number(), e.description());
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QStringLiteral("InitExcelExport"), vb::ErrInvalidProcedureCall,
+                                             QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Marvent::Get_ExportPath()
+{
+    KyrExcelExp2& x = *m_KyrExcelExp1;
+    const QString path = userOrMachine(QStringLiteral("QTV_Path"));
+    const QString name = userOrMachine(QStringLiteral("QTV_Name"));
+    const QString iecPath = path.isEmpty() ? x.GetFilepath(kIec) : path;
+    const QString ulPath = path.isEmpty() ? x.GetFilepath(kUl) : path;
+    const QString iecName = name.isEmpty() ? x.GetFilename(kIec) : name;
+    const QString ulName = name.isEmpty() ? x.GetFilename(kUl) : name;
+    if (iecPath != x.GetFilepath(kIec))
+        x.SetFilepath(kIec, iecPath);
+    if (ulPath != x.GetFilepath(kUl))
+        x.SetFilepath(kUl, ulPath);
+    if (iecName != x.GetFilename(kIec))
+        x.SetFilename(kIec, iecName);
+    if (ulName != x.GetFilename(kUl))
+        x.SetFilename(kUl, ulName);
+}
+
+// Every failure is reported here: nothing of the export's work escapes the click.
+void Marvent::btnExcelExport_Click()
+{
+    try {
+        if (!m_KyrExcelExp1)
+            return;
+        KyrExcelExp2& x = *m_KyrExcelExp1;
+        QString norm = kIec;
+        if (m_iDevice == DeviceBreaker && m_obDataLayer) {
+            norm = m_obDataLayer->DeviceData().strGeraet;
+        } else if (m_iDevice == DeviceIxo && !m_strSelectedType.isEmpty() && m_obDataLayerIxo) {
+            IDeviceLookup* db = m_obDataLayerIxo->obKyrInfo();
+            if (!db)
+                throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+            norm = db->GetDevParam(m_strSelectedType, QStringLiteral("Norm"));
+        }
+        Get_ExportPath();
+        QString pathText;
+        for (const QString& key : {kIec, kUl}) {
+            if (norm.startsWith(key)) {
+                pathText = QDir::toNativeSeparators(x.workbookPath(key));
+                break;
+            }
+        }
+        int showDialog = 1;
+        if (const QString setting = readSetting(HKEY_CURRENT_USER_IDX, QStringLiteral("Export_Dialog")); !setting.isEmpty())
+            showDialog = int(vb::Val(setting));
+        if (!m_dlgExportPath) {
+            m_dlgExportPath = new ExportPathDialog(this, [](int value) {
+                const QString key = programKey();
+                RegistryStore& reg = RegistryStore::instance();
+                if (!reg.createKey(HKEY_CURRENT_USER_IDX, key) ||
+                    !reg.writeDWord(HKEY_CURRENT_USER_IDX, key, QStringLiteral("Export_Dialog"), quint32(value)))
+                    qCWarning(lcMainControl) << "the export dialog setting could not be written";
+            });
+        }
+        m_dlgExportPath->Set_Texts();
+        m_dlgExportPath->setPathText(pathText);
+        m_dlgExportPath->setWindowTitle(m_frmExport->title());
+        if (showDialog == 1)
+            m_runExportDialog(*m_dlgExportPath);
+        if (!m_dlgExportPath->ExportEnabled() && showDialog != 0)
+            return;
+        // A typed text that is no entry picks no slot: nothing is exported.
+        const int slot = m_comExcelSpalte->findText(m_comExcelSpalte->currentText()) + 1;
+        if (slot < 1 || slot > 3)
+            return;
+        x.m_bg = m_export.m_bg;
+        x.m_polzahl = m_export.m_polzahl;
+        x.m_inenn = m_export.m_inenn;
+        x.m_nam = m_export.m_nam;
+        x.m_typ = m_export.m_typ;
+        x.m_norm = m_export.m_norm;
+        x.m_ir = m_export.m_ir;
+        x.m_ii = m_export.m_ii;
+        x.m_isd = m_export.m_isd;
+        x.m_tr = m_export.m_tr;
+        x.m_tsd = m_export.m_tsd;
+        x.m_i2t = m_export.m_i2t;
+        x.DoExport(int16_t(slot));
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("btnExcelExport_Click"), e.number(), e.description());
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QStringLiteral("btnExcelExport_Click"), vb::ErrInvalidProcedureCall,
+                                             QString::fromLocal8Bit(e.what()));
+    }
+}

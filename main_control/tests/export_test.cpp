@@ -1,0 +1,160 @@
+// The export panel of the trip-curve page: the set-up from the settings, the path dialog with
+// its "do not show again" box, and the export button's error reports.
+
+#include "export/kyrexcelexp2.h"
+#include "main_control/exportpathdialog.h"
+#include "main_control/marvent.h"
+#include "main_control/tests/fakes.h"
+#include "platform/registry.h"
+#include "testsupport/messagerecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace maincontroltest;
+
+struct MarventExportPeer {
+    static void click(Marvent& c) { c.btnExcelExport_Click(); }
+    static void init(Marvent& c) { c.InitExcelExport(); }
+    static void setDialog(Marvent& c, std::function<void(ExportPathDialog&)> f) { c.m_runExportDialog = std::move(f); }
+    static KyrExcelExp2& exp(Marvent& c) { return *c.m_KyrExcelExp1; }
+    static ParamExportMembers& values(Marvent& c) { return c.m_export; }
+    static void setDevice(Marvent& c, int16_t d) { c.m_iDevice = d; }
+};
+
+namespace {
+
+const QString kKey = QStringLiteral("Filename8");
+
+class ExportPanel : public ::testing::Test {
+protected:
+    ExportPanel()
+    {
+        RegistryStore& reg = RegistryStore::instance();
+        for (int h = 0; h < 3; ++h)
+            m_oldFiles[h] = reg.file(h);
+        reg.setFiles(dir.filePath(QStringLiteral("hkcr.ini")), dir.filePath(QStringLiteral("hkcu.ini")),
+                     dir.filePath(QStringLiteral("hklm.ini")));
+        QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/../export/tests/data/book.xlsx"), dir.filePath("book.xlsx"));
+        QFile cfg(dir.filePath(QStringLiteral("export.xml")));
+        cfg.open(QIODevice::WriteOnly);
+        cfg.write(QStringLiteral("<zandrix><export>"
+                                 "<norm value=\"IEC\" path=\"%1\" filename=\"book.xlsx\"><family name=\"Kyr\">"
+                                 "<bg value=\"3\" name=\"Frame 3\"><col nr=\"2\"><unit name=\"QP\">"
+                                 "<pos name=\"name\" col=\"D\" row=\"5\"/><pos name=\"device\" col=\"D\" row=\"6\"/>"
+                                 "<pos name=\"tripunit\" col=\"D\" row=\"7\"/><pos name=\"In\" col=\"D\" row=\"8\"/>"
+                                 "</unit></col></bg></family></norm>"
+                                 "<norm value=\"UL/CSA\" path=\"/ul\" filename=\"ul.xlsx\"/></export></zandrix>")
+                      .arg(dir.path())
+                      .toUtf8());
+        cfg.close();
+        control.setobKyrResText(&texts);
+        MarventExportPeer::setDevice(control, Marvent::DeviceIxo);
+        ParamExportMembers& v = MarventExportPeer::values(control);
+        v.m_bg = 3;
+        v.m_typ = QStringLiteral("QP");
+        v.m_norm = QStringLiteral("IEC");
+        v.m_nam = QStringLiteral("Q1");
+        MarventExportPeer::setDialog(control, [this](ExportPathDialog& d) {
+            ++shown;
+            shownPath = d.m_txtPathFilename->text();
+            if (tickBox)
+                d.m_chkNotShowDialog->click();
+            (answerOk ? d.m_okButton : d.m_cancelButton)->click();
+        });
+    }
+    ~ExportPanel() override
+    {
+        control.setobKyrResText(nullptr);
+        RegistryStore::instance().setFiles(m_oldFiles[0], m_oldFiles[1], m_oldFiles[2]);
+    }
+    void machineValue(const QString& name, const QString& value)
+    {
+        QFile f(dir.filePath(QStringLiteral("hklm.ini")));
+        f.open(QIODevice::Append);
+        f.write(QStringLiteral("[filename8]\nv_%1=s:%2\n").arg(name.toLower(), value).toUtf8());
+    }
+    void userValue(const QString& name, const QString& value)
+    {
+        RegistryStore::instance().createKey(HKEY_CURRENT_USER_IDX, kKey);
+        RegistryStore::instance().writeString(HKEY_CURRENT_USER_IDX, kKey, name, value);
+    }
+    QByteArray book()
+    {
+        QFile f(dir.filePath(QStringLiteral("book.xlsx")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    QTemporaryDir dir;
+    testsupport::MessageRecorder messages;
+    FakeTexts texts;
+    Marvent control;
+    int shown = 0;
+    QString shownPath;
+    bool tickBox = false;
+    bool answerOk = true;
+    QString m_oldFiles[3];
+};
+
+TEST_F(ExportPanel, DialogBoxWritesItsChoiceAtOnceAndCancelExportsNothing)
+{
+    machineValue(QStringLiteral("QTV_Konf"), dir.filePath(QStringLiteral("export.xml")));
+    MarventExportPeer::init(control);
+    ASSERT_EQ(messages.count(), 0);
+    control.findChild<QComboBox*>(QStringLiteral("comExcelSpalte"))->setCurrentIndex(1);
+    const QByteArray before = book();
+
+    tickBox = true;
+    answerOk = false;
+    MarventExportPeer::click(control);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownPath, dir.filePath(QStringLiteral("book.xlsx")));
+    EXPECT_EQ(RegistryStore::instance().readValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Export_Dialog"))->dword, 0u);
+    EXPECT_EQ(book(), before) << "cancel leaves the workbook untouched";
+
+    // The next export runs without the dialog, into the selected column.
+    MarventExportPeer::click(control);
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(book(), before);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K642"));
+}
+
+TEST_F(ExportPanel, WorkbookPathFromTheSettingsUserBeforeMachine)
+{
+    machineValue(QStringLiteral("QTV_Konf"), dir.filePath(QStringLiteral("export.xml")));
+    machineValue(QStringLiteral("QTV_Path"), QStringLiteral("/machine"));
+    answerOk = false;
+    MarventExportPeer::init(control);
+    MarventExportPeer::click(control);
+    EXPECT_EQ(shownPath, QStringLiteral("/machine/book.xlsx"));
+    EXPECT_EQ(MarventExportPeer::exp(control).GetFilepath(QStringLiteral("UL/CSA")), QStringLiteral("/machine"));
+    userValue(QStringLiteral("QTV_Path"), QStringLiteral("/user"));
+    userValue(QStringLiteral("QTV_Name"), QStringLiteral("mine.xlsm"));
+    MarventExportPeer::click(control);
+    EXPECT_EQ(shownPath, QStringLiteral("/user/mine.xlsm"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)
+{
+    // No configuration loads, but a folder is set: writing it into the configuration fails.
+    machineValue(QStringLiteral("QTV_Konf"), dir.filePath(QStringLiteral("missing.xml")));
+    userValue(QStringLiteral("QTV_Path"), QStringLiteral("/user"));
+    MarventExportPeer::init(control);
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(messages.messages()[1].title, QStringLiteral("InitExcelExport"));
+    MarventExportPeer::click(control);
+    ASSERT_EQ(messages.count(), 3);
+    EXPECT_EQ(messages.messages()[2].title, QStringLiteral("btnExcelExport_Click"));
+    EXPECT_EQ(shown, 0);
+}
+
+} // namespace
