@@ -258,6 +258,53 @@ bool LogWindowBase::startWriter(const std::function<int32_t()>& activate, const 
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The settings both log panels share, in the order the panels take them: the file settings first,
+// the recording period after the log's own choices.
+template <class Settings, class Panel>
+void fileSettingsToPanel(const Settings& s, Panel& p)
+{
+    p.set_m_name(s.name);
+    p.set_m_path(s.path);
+    p.set_m_anzDatens(s.anzDatens);
+    p.set_m_bHeadlines(s.headlines);
+    p.set_m_bHeader(s.header);
+    p.set_m_bNewFileAtDatechange(s.newFileAtDatechange);
+    p.set_m_comment(s.comment);
+    p.set_m_trenn(s.trenn);
+    p.set_m_bManual(s.manual);
+}
+
+template <class Settings, class Panel>
+void periodToPanel(const Settings& s, Panel& p)
+{
+    p.set_m_sDateFrom(s.dateFrom);
+    p.set_m_sDateTo(s.dateTo);
+    p.set_m_sTimeFrom(s.timeFrom);
+    p.set_m_sTimeTo(s.timeTo);
+}
+
+template <class Panel, class Settings>
+void commonFromPanel(const Panel& p, Settings& s)
+{
+    s.name = p.m_name();
+    s.path = p.m_path();
+    s.comment = p.m_comment();
+    s.newFileAtDatechange = p.m_bNewFileAtDatechange();
+    s.manual = p.m_bManual();
+    s.header = p.m_bHeader();
+    s.headlines = p.m_bHeadlines();
+    s.anzDatens = p.m_anzDatens();
+    s.trenn = p.m_trenn();
+    s.dateFrom = p.m_sDateFrom();
+    s.timeFrom = p.m_sTimeFrom();
+    s.dateTo = p.m_sDateTo();
+    s.timeTo = p.m_sTimeTo();
+}
+
+}  // namespace
+
 frmEventProtocol::frmEventProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent)
     : LogWindowBase(owner, frame, parent)
     , m_panel(new EventProtocolControl(this))
@@ -315,15 +362,7 @@ void frmEventProtocol::CopySettingsToControl()
 {
     const logwindows::EventPanelSettings s = logwindows::FromWriter(m_owner.m_obLogEventFile());
     EventProtocolControl& p = *m_panel;
-    p.set_m_name(s.name);
-    p.set_m_path(s.path);
-    p.set_m_anzDatens(s.anzDatens);
-    p.set_m_bHeadlines(s.headlines);
-    p.set_m_bHeader(s.header);
-    p.set_m_bNewFileAtDatechange(s.newFileAtDatechange);
-    p.set_m_comment(s.comment);
-    p.set_m_trenn(s.trenn);
-    p.set_m_bManual(s.manual);
+    fileSettingsToPanel(s, p);
     p.set_m_bAllParams(s.allParams);
     p.set_m_bAllPhases(s.allPhases);
     p.set_m_bAllTrips(s.allTrips);
@@ -331,25 +370,14 @@ void frmEventProtocol::CopySettingsToControl()
     p.set_m_bLastwarnung(s.lastwarnung);
     p.set_m_bOverload1(s.overload1);
     p.set_m_bOverload2(s.overload2);
-    p.set_m_sDateFrom(s.dateFrom);
-    p.set_m_sDateTo(s.dateTo);
-    p.set_m_sTimeFrom(s.timeFrom);
-    p.set_m_sTimeTo(s.timeTo);
+    periodToPanel(s, p);
 }
 
 void frmEventProtocol::EventsUebernehmen()
 {
     const EventProtocolControl& p = *m_panel;
     logwindows::EventPanelSettings s;
-    s.name = p.m_name();
-    s.path = p.m_path();
-    s.comment = p.m_comment();
-    s.newFileAtDatechange = p.m_bNewFileAtDatechange();
-    s.manual = p.m_bManual();
-    s.header = p.m_bHeader();
-    s.headlines = p.m_bHeadlines();
-    s.anzDatens = p.m_anzDatens();
-    s.trenn = p.m_trenn();
+    commonFromPanel(p, s);
     s.asym = p.m_bAsym();
     s.lastwarnung = p.m_bLastwarnung();
     s.overload1 = p.m_bOverload1();
@@ -357,10 +385,6 @@ void frmEventProtocol::EventsUebernehmen()
     s.allParams = p.m_bAllParams();
     s.allPhases = p.m_bAllPhases();
     s.allTrips = p.m_bAllTrips();
-    s.dateFrom = p.m_sDateFrom();
-    s.timeFrom = p.m_sTimeFrom();
-    s.dateTo = p.m_sDateTo();
-    s.timeTo = p.m_sTimeTo();
     logwindows::ToWriter(s, m_owner.m_obLogEventFile());
 }
 
@@ -440,49 +464,26 @@ void frmCurrentProtocol::CopySettingsToControl()
 {
     const logwindows::CurrentPanelSettings s = logwindows::FromWriter(m_owner.m_obLogCurrentFile());
     CurrentProtocolControl& p = *m_panel;
-    p.set_m_name(s.name);
-    p.set_m_path(s.path);
-    p.set_m_anzDatens(s.anzDatens);
-    p.set_m_bHeadlines(s.headlines);
-    p.set_m_bHeader(s.header);
-    p.set_m_bNewFileAtDatechange(s.newFileAtDatechange);
-    p.set_m_comment(s.comment);
-    p.set_m_trenn(s.trenn);
-    p.set_m_bManual(s.manual);
+    fileSettingsToPanel(s, p);
     p.set_m_sAbtastrate(s.abtastrate);
     p.set_m_bRelValues(s.relValues);
     p.set_m_bAbsValues(s.absValues);
     p.set_m_bErdschlussstrom(s.erdschlussstrom);
     p.set_m_bNulleiterstrom(s.nulleiterstrom);
     p.set_m_bPhasenstroeme(s.phasenstroeme);
-    p.set_m_sDateFrom(s.dateFrom);
-    p.set_m_sDateTo(s.dateTo);
-    p.set_m_sTimeFrom(s.timeFrom);
-    p.set_m_sTimeTo(s.timeTo);
+    periodToPanel(s, p);
 }
 
 void frmCurrentProtocol::CurrentsUebernehmen()
 {
     const CurrentProtocolControl& p = *m_panel;
     logwindows::CurrentPanelSettings s;
-    s.name = p.m_name();
-    s.path = p.m_path();
-    s.comment = p.m_comment();
-    s.newFileAtDatechange = p.m_bNewFileAtDatechange();
-    s.manual = p.m_bManual();
-    s.header = p.m_bHeader();
-    s.headlines = p.m_bHeadlines();
+    commonFromPanel(p, s);
     s.abtastrate = p.m_sAbtastrate();
     s.phasenstroeme = p.m_bPhasenstroeme();
     s.erdschlussstrom = p.m_bErdschlussstrom();
     s.nulleiterstrom = p.m_bNulleiterstrom();
     s.relValues = p.m_bRelValues();
-    s.anzDatens = p.m_anzDatens();
-    s.trenn = p.m_trenn();
-    s.dateFrom = p.m_sDateFrom();
-    s.timeFrom = p.m_sTimeFrom();
-    s.dateTo = p.m_sDateTo();
-    s.timeTo = p.m_sTimeTo();
     logwindows::ToWriter(s, m_owner.m_obLogCurrentFile());
 }
 
