@@ -24,12 +24,16 @@ public:
 
     // The device's present settings (after an upload, a read-back or a load).
     virtual Ixo_ParameterType AktIxoParam() const = 0;
+    virtual void setAktIxoParam(const Ixo_ParameterType& v) = 0;
+    // The record the next download writes.
+    virtual void setNewIxoParam(const Ixo_ParameterType& v) = 0;
     // Writes the device's default settings into the record: the seven setting bytes and
     // ParamByte become 0.
     virtual void InitIxoParameter(Ixo_ParameterType& IxoParam) = 0;
     virtual CommentTypeIxo Comments() const = 0;
     virtual void setComments(const CommentTypeIxo& v) = 0;
     virtual IxoDeviceDataType DeviceData() const = 0;
+    virtual void setDeviceData(const IxoDeviceDataType& v) = 0;
     // The device database shared with the breaker data layer.
     virtual IDeviceLookup* obKyrInfo() const = 0;
 

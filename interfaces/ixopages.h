@@ -16,8 +16,9 @@ public:
     // Fills the display-language and bus-profile lists of the settings page.
     virtual void InitPageIxoGeneralParam() = 0;
     // Assembles the settings of all Ixo pages into the control's Ixo record, hands it to the data
-    // layer as the record to download and marks a download as pending.
-    virtual void PrepareDownload() = 0;
+    // layer as the record to download and marks a download as pending. False when the pages'
+    // settings are refused (the user has been told why): nothing may then be downloaded.
+    virtual bool PrepareDownload() = 0;
     // Refreshes of the control-functions and the type-selection page.
     virtual void UpdatePageMotorstarter() = 0;
     virtual void UpdatePageTypSelect() = 0;

@@ -11,8 +11,8 @@ IxoPagesBasic::IxoPagesBasic(Marvent& control) : m_control(control)
         timer->setSingleShot(true);
         timer->setInterval(100);
     }
-    QObject::connect(&m_timer1, &QTimer::timeout, &m_control, [this] { routine("Timer1_Timer"); });
-    QObject::connect(&m_timer2, &QTimer::timeout, &m_control, [this] { routine("Timer2_Timer"); });
+    QObject::connect(&m_timer1, &QTimer::timeout, &m_control, [this] { m_control.Timer1_Timer(); });
+    QObject::connect(&m_timer2, &QTimer::timeout, &m_control, [this] { m_control.Timer2_Timer(); });
 }
 
 void IxoPagesBasic::routine(const char* name)
@@ -33,25 +33,46 @@ void IxoPagesBasic::Set_lblKyrTyp(bool bVisible)
     }
 }
 
-void IxoPagesBasic::InitPageIxoGeneralParam() { routine("InitPageIxoGeneralParam"); }
-void IxoPagesBasic::UpdatePageMotorstarter() { routine("UpdatePageMotorstarter"); }
+void IxoPagesBasic::InitPageIxoGeneralParam()
+{
+    routine("InitPageIxoGeneralParam");
+    m_control.ixoInitGeneralParam();
+}
+
+void IxoPagesBasic::UpdatePageMotorstarter()
+{
+    routine("UpdatePageMotorstarter");
+    m_control.Set_MotorstarterState();
+}
+
 void IxoPagesBasic::UpdatePageTypSelect() { routine("UpdatePageTypSelect"); }
 void IxoPagesBasic::Fill_lstTypen(bool) { routine("Fill_lstTypen"); }
 void IxoPagesBasic::Set_NewKyrType() { routine("Set_NewKyrType"); }
 void IxoPagesBasic::Set_KyrType() { routine("Set_KyrType"); }
-void IxoPagesBasic::SaveAktIxoSettings() { routine("SaveAktIxoSettings"); }
-void IxoPagesBasic::InitPageMotorstarter() { routine("InitPageMotorstarter"); }
+void IxoPagesBasic::SaveAktIxoSettings()
+{
+    routine("SaveAktIxoSettings");
+    m_control.ixoSaveAktIxoSettings();
+}
+
+void IxoPagesBasic::InitPageMotorstarter()
+{
+    routine("InitPageMotorstarter");
+    m_control.ixoInitPageMotorstarter();
+}
+
 void IxoPagesBasic::Update_InputsOutputs() { routine("Update_InputsOutputs"); }
 
 void IxoPagesBasic::AnzeigeAktualisieren()
 {
     routine("AnzeigeAktualisieren");
+    m_control.ixoAnzeigeAktualisieren();
 }
 
-void IxoPagesBasic::PrepareDownload()
+bool IxoPagesBasic::PrepareDownload()
 {
     routine("PrepareDownload");
-    m_control.m_bDownloadPending = true;
+    return m_control.ixoPrepareDownload();
 }
 
 uint8_t* IxoPagesBasic::settingByte(int i) const
@@ -97,4 +118,5 @@ void IxoPagesBasic::TextToMonitor(const QString& strText)
         m_monitor.clear();
     else
         m_monitor.append(strText);
+    m_control.ixoMonitorText(strText);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The interface-device pages as far as they stand: the setting bytes of the control's Ixo record,
-// the type labels, the two one-shot checks and the download monitor lines. The page contents
-// (settings, control functions, type selection, firmware) are still to come; their routines run
-// without effect.
+// The interface-device pages as the control's frame and handlers reach them: the setting bytes of
+// the control's Ixo record, the type labels, the two one-shot checks and the download monitor
+// lines here; the settings page, the control-functions page, the download record and the record
+// display are the control's own routines (marvent_ixo*.cpp). The type selection and the firmware
+// page are not built yet; their routines run without effect.
 
 #include "interfaces/ixopages.h"
 
@@ -18,7 +19,7 @@ public:
 
     void Set_lblKyrTyp(bool bVisible) override;
     void InitPageIxoGeneralParam() override;
-    void PrepareDownload() override;
+    bool PrepareDownload() override;
     void UpdatePageMotorstarter() override;
     void UpdatePageTypSelect() override;
     void Fill_lstTypen(bool bSelect) override;
@@ -41,6 +42,7 @@ public:
     const QStringList& monitorLines() const { return m_monitor; }
 
 private:
+    // Traces the routine's name while the control's debug mode is on.
     void routine(const char* name);
     uint8_t* settingByte(int i) const;
 

@@ -113,6 +113,9 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildCurvePage();
     buildIxoLsParamPage();
     buildTrendPage();
+    buildIxoSettingsPage();
+    buildIxoMotorPage();
+    buildIxoFirmwarePage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -233,10 +236,12 @@ void Marvent::buildFrames()
     m_CmdFWLaden->setObjectName(QStringLiteral("CmdFWLaden"));
     m_CmdFWLaden->setGeometry(200, 480, 160, 28);
     connect(m_CmdFWDelete, &QPushButton::clicked, this, [this] {
+        m_ixoPages->TextToMonitor(QString());
         FWUpdateMode mode = FW_Delete;
         emit OnFWUpdate(mode);
     });
     connect(m_CmdFWLaden, &QPushButton::clicked, this, [this] {
+        m_ixoPages->TextToMonitor(QString());
         FWUpdateMode mode = FW_Update;
         emit OnFWUpdate(mode);
     });

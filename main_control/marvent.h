@@ -41,7 +41,9 @@ class KyrStromValControl;
 class LEDBar4Control;
 class IDeviceLookup;
 class VKennlinien;
+class QCheckBox;
 class QComboBox;
+class QScrollBar;
 class QPrinter;
 class QFrame;
 class QLineEdit;
@@ -123,7 +125,9 @@ public:
     // Accepted and without effect.
     void UpdateMonitor(const QString& strMsg);
     void SetSliderToAkt();
-    void PrepareDownload();
+    // Assembles the Ixo download record; false when the pages' settings are refused (the user was
+    // told why) and nothing may be downloaded.
+    bool PrepareDownload();
     void ProgInfo(const QString& strInfo, const QString& strSeparator);
     bool SetKyrParameter() const { return m_bSetKyrParameter; }
     void setSetKyrParameter(bool v) { m_bSetKyrParameter = v; }
@@ -587,4 +591,76 @@ private:
     bool m_bSnapshotValid = false;
     int m_iSampleTick = 0;
     int m_iSampleTicks = 0;
+    // --- Ixo settings and control-functions pages, the download record, the record display ---
+    friend struct MarventIxoPagesPeer;
+    void buildIxoSettingsPage();
+    void buildIxoMotorPage();
+    void buildIxoFirmwarePage();
+    // Appends a line to the firmware page's download monitor; "" empties it.
+    void ixoMonitorText(const QString& strText);
+    void ixoInitGeneralParam();
+    void Create_cmbListe(int fw);
+    void Fill_cmbSprache(uint8_t fw);
+    void Enable_Einstellungen(uint8_t fw);
+    static bool IsSpracheSupported(int n, uint8_t fw);
+    static bool Check_IxoPasswort(const QString& text);
+    bool Passwort_Validate();
+    void cmbFirmwareVer_Click();
+    void txtPasswortVal_Change(int index);
+    // Both return Cancel: true when the box's text is refused and the focus stays.
+    bool txtPasswortVal_Validate(int index);
+    bool txtSNVal_Validate();
+    void txtSNVal_Change();
+    QString passwordTitle(bool keepColon) const;
+    void ixoInitPageMotorstarter();
+    void Set_MotorstarterState();
+    void Change_Motorfunktion();
+    bool IsSchaltelementTyp0() const;
+    void Enable_cmbSwitchelement(int p);
+    void Enable_HScroll_tUmsch(int p);
+    void Enable_FernantriebQuittierung(uint8_t fw);
+    void HScroll_tUmsch_Change();
+    void chkQuittierung_Click();
+    bool ixoPrepareDownload();
+    void ixoSaveAktIxoSettings();
+    void ixoAnzeigeAktualisieren();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    // The device database of the Ixo data layer; error 91 without one.
+    IDeviceLookup& ixoKyrInfo() const;
+    // The record's band fields from the pages (profile, summer time or acknowledge, remote actuation).
+    void collectIxoPageFields(Ixo_ParameterType& p) const;
+
+    class QListWidget* m_DebugWnd = nullptr;
+    QLineEdit* m_txtFirmwareVal = nullptr;
+    QComboBox* m_cmbFirmwareVer = nullptr;
+    std::array<QLineEdit*, 2> m_txtPasswortVal{};
+    QCheckBox* m_chkPasswortactive = nullptr;
+    QCheckBox* m_chkAnlaufverhalten = nullptr;
+    QLineEdit* m_txtSNVal = nullptr;
+    QComboBox* m_cmbSprache = nullptr;
+    QCheckBox* m_chkDarstellung = nullptr;
+    QGroupBox* m_frmEinstellungen = nullptr;
+    QLabel* m_lblProfil = nullptr;
+    QComboBox* m_cmbProfil = nullptr;
+    QCheckBox* m_chkSommerzeit = nullptr;
+    std::array<QComboBox*, 6> m_cmbListe{};
+    QComboBox* m_cmbMotorstFunction = nullptr;
+    QComboBox* m_cmbSwitchelement = nullptr;
+    QLineEdit* m_txttUmsch = nullptr;
+    QScrollBar* m_HScroll_tUmsch = nullptr;
+    QGroupBox* m_frmFernantrieb = nullptr;
+    QCheckBox* m_chkFernantrieb = nullptr;
+    QGroupBox* m_frmQuittung = nullptr;
+    QCheckBox* m_chkQuittierung = nullptr;
+    int32_t m_lPasswort = 0;
+    bool m_bPasswordByCode = false;
+    QString m_strLastPasswordText;
+    bool m_bInPasswordCheck = false;
+    int16_t m_iUmschaltzeit = 1;
+    bool m_bReceipt = false;
+    bool m_bInitMotorstarter = false;
+    bool m_bRefreshRunning = false;
+    // Output conditions Q0..Q5 as positions of the device's "Out" table (-1: none chosen).
+    std::array<int, 6> m_ixoOutputPos{-1, -1, -1, -1, -1, -1};
 };

@@ -30,9 +30,9 @@ void Marvent::InitPageIxoGeneralParam()
     m_ixoPages->InitPageIxoGeneralParam();
 }
 
-void Marvent::PrepareDownload()
+bool Marvent::PrepareDownload()
 {
-    m_ixoPages->PrepareDownload();
+    return m_ixoPages->PrepareDownload();
 }
 
 void Marvent::UpdateMonitor(const QString&) {}

@@ -50,6 +50,12 @@ public:
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         return m_param;
     }
+    void setAktIxoParam(const Ixo_ParameterType& v) override { m_param = v; }
+    void setNewIxoParam(const Ixo_ParameterType& v) override
+    {
+        m_newParam = v;
+        ++newParamCalls;
+    }
     void InitIxoParameter(Ixo_ParameterType& IxoParam) override
     {
         ++initCalls;
@@ -58,12 +64,19 @@ public:
     CommentTypeIxo Comments() const override { return m_comments; }
     void setComments(const CommentTypeIxo& v) override { m_comments = v; }
     IxoDeviceDataType DeviceData() const override { return m_device; }
-    IDeviceLookup* obKyrInfo() const override { return const_cast<testsupport::NullDeviceLookup*>(&m_lookup); }
+    void setDeviceData(const IxoDeviceDataType& v) override { m_device = v; }
+    IDeviceLookup* obKyrInfo() const override
+    {
+        return m_lookup_override ? m_lookup_override : const_cast<testsupport::NullDeviceLookup*>(&m_lookup);
+    }
 
     Ixo_ParameterType m_param;
+    Ixo_ParameterType m_newParam;
+    int newParamCalls = 0;
     CommentTypeIxo m_comments;
     IxoDeviceDataType m_device;
     testsupport::NullDeviceLookup m_lookup;
+    IDeviceLookup* m_lookup_override = nullptr;  // a test's own device database
     int initCalls = 0;
     bool failRecord = false;
 };

@@ -1,0 +1,334 @@
+// The Ixo download record and the record display. PrepareDownload completes the control's own
+// record m_IxoParam from the Ixo pages and the chosen breaker type, turns list positions into the
+// device database's global indices, stamps the PC clock and hands the record to the data layer.
+// SaveAktIxoSettings keeps the pages' state in the data layer's present record before the pages
+// are rebuilt; AnzeigeAktualisieren shows that record on every Ixo page. Two one-shot checks
+// follow a received record.
+
+#include "interfaces/devicelookup.h"
+#include "ixo/ixorowmaps.h"
+#include "ixo/ixoversion.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "param_controls/ixoircontrol.h"
+#include "param_controls/ixoparamcontrol.h"
+#include "param_controls/kyri2tcontrol.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace {
+
+bool isByte(int v)
+{
+    return v >= 0 && v <= 255;
+}
+
+// The record field of each breaker setting with its device-database name, in the order the
+// maxima are applied.
+struct SettingField {
+    uint8_t Ixo_ParameterType::*field;
+    const char* name;
+};
+constexpr std::array<SettingField, 7> kSettings{{{&Ixo_ParameterType::IR, "Ir"},
+                                                 {&Ixo_ParameterType::ISD, "Isd"},
+                                                 {&Ixo_ParameterType::II, "Ii"},
+                                                 {&Ixo_ParameterType::IDN, "Idn"},
+                                                 {&Ixo_ParameterType::TR, "Tr"},
+                                                 {&Ixo_ParameterType::TSD, "Tsd"},
+                                                 {&Ixo_ParameterType::TVDN, "Tvdn"}}};
+
+constexpr int16_t kNoMotorFunction = 99;
+
+} // namespace
+
+void Marvent::collectIxoPageFields(Ixo_ParameterType& p) const
+{
+    if (m_cmbSprache->currentIndex() >= 0)
+        p.LanguageID = uint8_t(m_cmbSprache->currentIndex());
+    p.AnlaufHalt = m_chkAnlaufverhalten->isChecked() ? 1 : 0;
+    p.DarstellungAbsolut = m_chkDarstellung->isChecked() ? 1 : 0;
+    if (p.SWVersion >= 72 && p.SWVersion <= 79) {
+        p.ProfibusProfil = uint8_t(m_cmbProfil->currentIndex() + 1);
+        p.Sommerzeit = m_chkSommerzeit->isChecked() ? 1 : 0;
+        p.SelektEingaenge = 0;
+    } else if (p.SWVersion >= 80) {
+        // In this band the record's summer-time field carries the acknowledge input.
+        p.Sommerzeit = m_chkQuittierung->isChecked() ? 1 : 0;
+        p.ProfibusProfil = 0;
+        p.SelektEingaenge = m_chkFernantrieb->isChecked() ? 1 : 0;
+    }
+    p.SchaltelementTyp = IsSchaltelementTyp0() ? 0 : 1;
+    p.Umschaltzeit = m_iUmschaltzeit;
+}
+
+bool Marvent::ixoPrepareDownload()
+{
+    bool ok = false;
+    guarded(QStringLiteral("PrepareDownload"), [&] {
+        m_bDownloadPending = true;
+        const QDateTime now = QDateTime::currentDateTime();
+        if (!m_obDataLayerIxo)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        Ixo_ParameterType& p = m_IxoParam;
+        p.SWVersion = m_obDataLayerIxo->AktIxoParam().SWVersion;
+        p.Passwort = m_lPasswort;
+        if (txtSNVal_Validate()) {
+            // Nothing is downloaded: no read-back follows.
+            m_bDownloadPending = false;
+            MsgBox(controltexts::GetText(662), vb::vbOKOnly | vb::vbExclamation, controltexts::GetText(69));
+            return;
+        }
+        p.Seriennr_Start = p.Seriennr_Verlauf = m_txtSNVal->text().trimmed().toInt();
+        collectIxoPageFields(p);
+
+        IDeviceLookup& db = ixoKyrInfo();
+        const QString key = ixo::FWByteToFormatedString(p.SWVersion);
+        const QString out = QStringLiteral("Out");
+        const int g = db.TransIxoIdxGlobal(out, key, m_cmbMotorstFunction->currentIndex() + 100);
+        p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
+        for (int i = 0; i < 6; ++i) {
+            int v;
+            if (!ixo::IsAusgangsbedingungEnabled(p.Motorfunktion, i))
+                v = p.Motorfunktion;
+            else if (p.SelektEingaenge == 1 && i >= 4)
+                v = 104;
+            else
+                v = db.TransIxoIdxGlobal(out, key, m_ixoOutputPos[i]);
+            p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const int v = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_cmbListe[i]->currentIndex());
+            p.Zeile[i] = isByte(v) ? uint8_t(v) : 0;
+        }
+        const QDate d = now.date();
+        const QTime t = now.time();
+        p.Tag = uint8_t(d.day());
+        p.Monat = uint8_t(d.month());
+        p.Jahr = uint8_t(d.year() % 100);
+        p.Stunden = uint8_t(t.hour());
+        p.Minuten = uint8_t(t.minute());
+        p.Sekunden = uint8_t(t.second());
+
+        if (m_bTypeSelected) {
+            for (const SettingField& s : kSettings)
+                if (db.GetType(m_strSelectedType, QString::fromLatin1(s.name)).isEmpty())
+                    p.*s.field = s.field == &Ixo_ParameterType::IR ? 15 : 9;
+            if (!m_ixoPages->MitIdnModul()) {
+                p.IDN = 9;
+                p.TVDN = 9;
+            }
+        }
+        if (p.SWVersion >= 80) {
+            for (const SettingField& s : kSettings) {
+                const QString m = db.GetMax(m_strSelectedType, QString::fromLatin1(s.name));
+                // A setting without a maximum keeps its value; a maximum that is no number is an error.
+                if (m.trimmed().isEmpty())
+                    continue;
+                const double max = vb::CDbl(m);
+                if (max < p.*s.field)
+                    p.*s.field = uint8_t(max);
+            }
+        }
+        if (m_bDebugMode) {
+            const QString crlf = QStringLiteral("\r\n");
+            MsgBox(QStringLiteral("Ir=%1").arg(p.IR) + crlf + QStringLiteral("Ii=%1").arg(p.II) + crlf +
+                       QStringLiteral("Isd=%1").arg(p.ISD) + crlf + QStringLiteral("Idn=%1").arg(p.IDN) + crlf +
+                       QStringLiteral("Tr=%1").arg(p.TR) + crlf + QStringLiteral("Tsd=%1").arg(p.TSD) + crlf +
+                       QStringLiteral("Tvdn=%1").arg(p.TVDN),
+                   vb::vbOKOnly, QStringLiteral("PrepareDownload"));
+        }
+        m_obDataLayerIxo->setNewIxoParam(p);
+        ok = true;
+    });
+    return ok;
+}
+
+void Marvent::ixoSaveAktIxoSettings()
+{
+    if (!m_bIxoDataReceived && !m_bIxoDataLoaded)
+        return;
+    guarded(QStringLiteral("SaveAktIxoSettings"), [&] {
+        if (!m_obDataLayerIxo)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        Ixo_ParameterType p{};
+        p.Uebernahme = 0;
+        p.HWVersion = 0;
+        p.SWVersion = m_obDataLayerIxo->AktIxoParam().SWVersion;
+        p.Passwort = m_IxoParam.Passwort;
+        p.Seriennr_Start = p.Seriennr_Verlauf = int32_t(vb::CDbl(m_txtSNVal->text()));
+        collectIxoPageFields(p);
+        // The lists' positions go through the same translation as a download, so that the record
+        // display brings the same entries back.
+        IDeviceLookup& db = ixoKyrInfo();
+        const QString key = ixo::FWByteToFormatedString(p.SWVersion);
+        const QString out = QStringLiteral("Out");
+        const int g = db.TransIxoIdxGlobal(out, key, m_cmbMotorstFunction->currentIndex() + 100);
+        p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
+        for (int i = 0; i < 6; ++i) {
+            const int v = db.TransIxoIdxGlobal(out, key, m_ixoOutputPos[i]);
+            p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
+            const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_cmbListe[i]->currentIndex());
+            p.Zeile[i] = isByte(z) ? uint8_t(z) : 0;
+        }
+        for (const SettingField& s : kSettings)
+            p.*s.field = m_IxoParam.*s.field;
+        p.ParamByte = m_IxoParam.ParamByte;
+        m_obDataLayerIxo->setAktIxoParam(p);
+    });
+}
+
+void Marvent::ixoAnzeigeAktualisieren()
+{
+    if (m_iDevice != DeviceIxo || !m_obDataLayerIxo || m_bRefreshRunning || m_bInitializing)
+        return;
+    // A data layer that cannot give its record is the caller's error; what fails in showing it
+    // is this routine's.
+    const Ixo_ParameterType r = m_obDataLayerIxo->AktIxoParam();
+    guarded(QStringLiteral("AnzeigeAktualisieren"), [&] {
+        IDeviceLookup& db = ixoKyrInfo();
+        const QString key = ixo::FWByteToFormatedString(r.SWVersion);
+        const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        if (r.Tag != 0 && r.Monat != 0 && r.Jahr != 0)
+            Update_txtZeit(2, QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
+                           QStringLiteral("%1:%2:%3").arg(r.Stunden).arg(two(r.Minuten), two(r.Sekunden)));
+        UpdatePageComment();
+        Fill_cmbSprache(r.SWVersion);
+        Enable_Einstellungen(r.SWVersion);
+        Enable_FernantriebQuittierung(r.SWVersion);
+        m_txtFirmwareVal->setText(ixo::FWByteToString(r.SWVersion));
+        {
+            // Choosing the version here is no user's choice.
+            QScopedValueRollback refresh(m_bRefreshRunning, true);
+            const int i = m_cmbFirmwareVer->findText(m_txtFirmwareVal->text(), Qt::MatchExactly);
+            if (i >= 0)
+                m_cmbFirmwareVer->setCurrentIndex(i);
+        }
+        m_txtSNVal->setText(QString::number(r.Seriennr_Start));
+        {
+            // Writing the password boxes is no keystroke.
+            QScopedValueRollback byCode(m_bPasswordByCode, true);
+            m_lPasswort = r.Passwort;
+            const QString shown = QStringLiteral("%1").arg(r.Passwort, 4, 10, QLatin1Char('0'));
+            m_txtPasswortVal[0]->setText(shown);
+            m_txtPasswortVal[1]->setText(shown);
+            m_chkPasswortactive->setChecked(r.Passwort > 0);
+        }
+        m_cmbSprache->setCurrentIndex(r.LanguageID < m_cmbSprache->count() ? r.LanguageID : 0);
+        if (r.SWVersion >= 72 && r.SWVersion <= 79)
+            m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m_cmbProfil->count()
+                                             ? r.ProfibusProfil - 1
+                                             : -1);
+
+        Create_cmbListe(r.SWVersion);
+        const QString display = QStringLiteral("Display");
+        for (int i = 0; i < 6; ++i) {
+            QComboBox* list = m_cmbListe[i];
+            int idx = db.TransIxoGlobalIdx(display, key, r.Zeile[i]);
+            if (!(isByte(idx) && idx <= list->count() - 1))
+                idx = db.TransIxoGlobalIdx(display, key, 0);
+            if (isByte(idx) && idx <= list->count() - 1)
+                list->setCurrentIndex(idx);
+        }
+
+        const QString out = QStringLiteral("Out");
+        for (int i = 0; i < 6; ++i) {
+            int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
+            if (!isByte(idx))
+                idx = db.TransIxoGlobalIdx(out, key, 15);
+            if (isByte(idx))
+                m_ixoOutputPos[i] = idx;
+        }
+        if (r.SWVersion >= 72 && r.SWVersion <= 79) {
+            m_chkSommerzeit->setChecked(r.Sommerzeit != 0);
+            m_chkQuittierung->setChecked(false);
+        } else if (r.SWVersion >= 80) {
+            m_chkSommerzeit->setChecked(false);
+            m_chkQuittierung->setChecked(r.Sommerzeit != 0);
+        }
+        if (r.SWVersion >= 72)
+            m_bReceipt = m_chkQuittierung->isChecked();
+        m_chkAnlaufverhalten->setChecked(r.AnlaufHalt != 0);
+        m_chkDarstellung->setChecked(r.DarstellungAbsolut != 0);
+        m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
+
+        const int m = db.TransIxoGlobalIdx(out, key, r.Motorfunktion);
+        const int p = isByte(m) ? m - 100 : 0;
+        if (m_cmbMotorstFunction->count() > 0 && p >= 0 && p <= m_cmbMotorstFunction->count() - 1) {
+            m_cmbMotorstFunction->setCurrentIndex(p);
+            m_iLastMotorFunction = int16_t(p);
+        }
+        Enable_cmbSwitchelement(p);
+        Enable_HScroll_tUmsch(p);
+        m_iLastSwitchElement = r.SchaltelementTyp;
+        if (m_cmbSwitchelement->count() > 0)
+            m_cmbSwitchelement->setCurrentIndex(
+                r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
+        m_iUmschaltzeit = r.Umschaltzeit;
+        m_txttUmsch->setText(QString::number(r.Umschaltzeit / 10.0, 'f', 1));
+        if (r.Umschaltzeit >= 1 && r.Umschaltzeit <= 999) {
+            m_HScroll_tUmsch->setValue(r.Umschaltzeit);
+        }
+
+        std::array<int, 7> v{r.II, r.ISD, r.IDN, r.IR, r.TSD, r.TVDN, r.TR};
+        if (m_bTypeSelected) {
+            const std::array<const char*, 7> names{"Ii", "Isd", "Idn", "Ir", "Tsd", "Tvdn", "Tr"};
+            for (int i = 0; i < 7; ++i)
+                if (db.GetType(m_strSelectedType, QString::fromLatin1(names[i])).isEmpty())
+                    v[i] = i == 3 ? 15 : 9;
+            if (!m_ixoPages->MitIdnModul()) {
+                v[2] = 9;
+                v[5] = 9;
+            }
+        }
+        m_ctlIxoLSIr->Set_ParamValue(int16_t(v[3]));
+        for (int i : {0, 1, 2, 4, 5, 6})
+            m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
+        m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
+    });
+}
+
+void Marvent::Timer1_Timer()
+{
+    guarded(QStringLiteral("Timer1_Timer"), [&] {
+        IDeviceLookup& db = ixoKyrInfo();
+        if (db.GetDevParam(m_strSelectedType, QStringLiteral("IxoFunction")) == QLatin1String("Motor"))
+            return;
+        const QString crlf = QStringLiteral("\r\n");
+        QString question = controltexts::GetText(594);
+        question.replace(QStringLiteral("kyrtype"), m_strSelectedType);
+        const int answer = MsgBox(question + crlf + controltexts::GetText(595) + crlf + controltexts::GetText(596),
+                                  vb::vbYesNo | vb::vbQuestion, QStringLiteral("Kyr-Uvo-Soft"));
+        if (answer == vb::vbYes) {
+            m_obDataLayerIxo->setDeviceData(IxoDeviceDataType{});
+            m_ixoPages->Set_KyrType();
+            CheckIxoLabelsParam();
+            UpdatePageIxoLsParam();
+        }
+        Set_MotorstarterState();
+    });
+}
+
+void Marvent::Timer2_Timer()
+{
+    guarded(QStringLiteral("Timer2_Timer"), [&] {
+        if (!m_obDataLayerIxo)
+            return;
+        const uint8_t a = m_obDataLayerIxo->AktIxoParam().SWVersion;
+        const uint8_t b = m_IxoParam.SWVersion;
+        const auto bandOf = [](uint8_t v) { return v < 80 ? 0 : v < 88 ? 1 : 2; };
+        if (a < 72 || b < 72 || bandOf(a) == bandOf(b))
+            return;
+        const QString crlf = QStringLiteral("\r\n");
+        MsgBox(controltexts::GetText(591) + crlf + QStringLiteral("Kyr-Uvo-Soft: V") + ixo::FWByteToString(b) +
+                   QStringLiteral("   Ixo: V") + ixo::FWByteToString(a) + crlf + controltexts::GetText(592),
+               vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
+    });
+}

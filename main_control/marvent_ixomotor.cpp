@@ -1,0 +1,242 @@
+// The Ixo control-functions page: motor-starter function, switch element and changeover time,
+// actuation over the fieldbus and the acknowledge input. A motor function is only offered for a
+// chosen breaker type whose device-database function is "Motor".
+
+#include "interfaces/devicelookup.h"
+#include "ixo/ixoversion.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kFrameIxoMotor = 9;
+// The motor-function texts end with the first empty one; while no text object is set every
+// lookup gives "?", so the list is bounded.
+constexpr int kMaxMotorFunctions = 32;
+
+} // namespace
+
+void Marvent::buildIxoMotorPage()
+{
+    QWidget* f = m_frames[kFrameIxoMotor];
+    auto group = [&](const QString& name, QRect r, int caption, int tip) {
+        auto* g = new QGroupBox(f);
+        g->setObjectName(name);
+        g->setGeometry(r);
+        bindTexts(g, caption, tip);
+        return g;
+    };
+    auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        bindTexts(l, caption, 0);
+        return l;
+    };
+
+    QGroupBox* frmMotorst = group(QStringLiteral("frmMotorst_1"), QRect(8, 40, 473, 120), 535, 492);
+    label(frmMotorst, QStringLiteral("lblMotorst"), QRect(8, 24, 160, 20), 230);
+    m_cmbMotorstFunction = new QComboBox(frmMotorst);
+    m_cmbMotorstFunction->setObjectName(QStringLiteral("cmbMotorstFunction"));
+    m_cmbMotorstFunction->setGeometry(176, 24, 220, 22);
+    bindTexts(m_cmbMotorstFunction, 0, 493);
+    connect(m_cmbMotorstFunction, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (m_obDataLayerIxo && !m_bInitMotorstarter)
+            guarded(QStringLiteral("cmbMotorstFunction_Click"), [&] { Change_Motorfunktion(); });
+    });
+
+    label(frmMotorst, QStringLiteral("lblSwitchelem"), QRect(8, 54, 160, 20), 236);
+    m_cmbSwitchelement = new QComboBox(frmMotorst);
+    m_cmbSwitchelement->setObjectName(QStringLiteral("cmbSwitchelement"));
+    m_cmbSwitchelement->setGeometry(176, 54, 220, 22);
+    m_cmbSwitchelement->setEnabled(false);
+    bindTexts(m_cmbSwitchelement, 0, 494);
+    connect(m_cmbSwitchelement, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (m_obDataLayerIxo && !m_bInitMotorstarter)
+            guarded(QStringLiteral("cmbSwitchelement_Click"), [&] { Change_Motorfunktion(); });
+    });
+
+    label(frmMotorst, QStringLiteral("lblUmschalt"), QRect(8, 86, 160, 20), 239);
+    m_txttUmsch = new QLineEdit(frmMotorst);
+    m_txttUmsch->setObjectName(QStringLiteral("txttUmsch"));
+    m_txttUmsch->setGeometry(176, 86, 50, 20);
+    m_txttUmsch->setReadOnly(true);
+    m_txttUmsch->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
+    bindTexts(m_txttUmsch, 0, 496);
+    auto* scrollFrame = new QFrame(frmMotorst);
+    scrollFrame->setObjectName(QStringLiteral("frmHScroll_tUmsch"));
+    scrollFrame->setGeometry(234, 86, 162, 20);
+    bindTexts(scrollFrame, 0, 495);
+    m_HScroll_tUmsch = new QScrollBar(Qt::Horizontal, scrollFrame);
+    m_HScroll_tUmsch->setObjectName(QStringLiteral("HScroll_tUmsch"));
+    m_HScroll_tUmsch->setGeometry(0, 0, 162, 20);
+    m_HScroll_tUmsch->setRange(1, 999);
+    m_HScroll_tUmsch->setPageStep(10);
+    m_HScroll_tUmsch->setValue(1);
+    m_HScroll_tUmsch->setEnabled(false);
+    bindTexts(m_HScroll_tUmsch, 0, 495);
+    connect(m_HScroll_tUmsch, &QScrollBar::valueChanged, this, [this](int) { HScroll_tUmsch_Change(); });
+    m_txttUmsch->setText(QStringLiteral("0.1"));
+
+    m_frmFernantrieb = group(QStringLiteral("frmFernantrieb_1"), QRect(8, 168, 232, 56), 84, 0);
+    m_chkFernantrieb = new QCheckBox(m_frmFernantrieb);
+    m_chkFernantrieb->setObjectName(QStringLiteral("chkFernantrieb_1"));
+    m_chkFernantrieb->setGeometry(8, 24, 216, 20);
+    bindTexts(m_chkFernantrieb, 462, 461);
+    m_frmQuittung = group(QStringLiteral("frmQuittung"), QRect(248, 168, 233, 56), 116, 0);
+    m_chkQuittierung = new QCheckBox(m_frmQuittung);
+    m_chkQuittierung->setObjectName(QStringLiteral("chkQuittierung"));
+    m_chkQuittierung->setGeometry(8, 24, 217, 20);
+    bindTexts(m_chkQuittierung, 463, 473);
+    connect(m_chkQuittierung, &QCheckBox::toggled, this, [this](bool) { chkQuittierung_Click(); });
+}
+
+void Marvent::ixoInitPageMotorstarter()
+{
+    // The refill below raises the lists' change handling.
+    QScopedValueRollback refresh(m_bRefreshRunning, true);
+    QScopedValueRollback init(m_bInitMotorstarter, true);
+    guarded(QStringLiteral("InitPageMotorstarter"), [&] {
+        const int p = m_cmbMotorstFunction->currentIndex();
+        m_cmbMotorstFunction->clear();
+        for (int n = 99; n < 99 + kMaxMotorFunctions; ++n) {
+            const QString t = controltexts::GetResText2(QStringLiteral("Motorstarter"), n);
+            if (t.isEmpty())
+                break;
+            m_cmbMotorstFunction->addItem(t);
+        }
+        const bool chosen = p >= 1 && p < m_cmbMotorstFunction->count();
+        m_cmbMotorstFunction->setCurrentIndex(chosen ? p : 0);
+        m_cmbSwitchelement->setEnabled(chosen);
+        m_HScroll_tUmsch->setEnabled(chosen);
+
+        m_cmbFirmwareVer->clear();
+        if (m_obDataLayerIxo) {
+            IDeviceLookup& db = ixoKyrInfo();
+            for (const QString& entry : db.GetSupportedIxoVersions()) {
+                const int cut = entry.indexOf(QLatin1Char(';'));
+                // An entry without its date is taken whole.
+                m_cmbFirmwareVer->addItem(cut < 0 ? entry : entry.left(cut));
+            }
+        }
+        m_cmbFirmwareVer->setEnabled(m_cmbFirmwareVer->count() > 0);
+        if (m_cmbFirmwareVer->count() > 0 && m_obDataLayerIxo) {
+            const int i =
+                m_cmbFirmwareVer->findText(ixo::FWByteToString(m_obDataLayerIxo->AktIxoParam().SWVersion), Qt::MatchExactly);
+            if (i >= 0)
+                m_cmbFirmwareVer->setCurrentIndex(i);
+        }
+        if (!m_obDataLayerIxo)
+            qCWarning(lcMainControl) << "InitPageMotorstarter: no Ixo data layer";
+
+        m_cmbSwitchelement->clear();
+        m_cmbSwitchelement->addItem(controltexts::GetText(237));
+        m_cmbSwitchelement->addItem(controltexts::GetText(238));
+        m_cmbSwitchelement->setCurrentIndex(0);
+        m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
+        m_txttUmsch->setText(QString::number(m_iUmschaltzeit / 10.0, 'f', 1));
+        {
+            QSignalBlocker quiet(m_chkQuittierung);
+            m_chkQuittierung->setChecked(false);
+        }
+        m_bReceipt = false;
+        if (m_obDataLayerIxo)
+            Change_Motorfunktion();
+    });
+}
+
+void Marvent::Set_MotorstarterState()
+{
+    try {
+        if (m_bTypeSelected) {
+            QString f;
+            if (m_obDataLayerIxo && m_obDataLayerIxo->obKyrInfo())
+                f = m_obDataLayerIxo->obKyrInfo()->GetDevParam(m_strSelectedType, QStringLiteral("IxoFunction"));
+            if (f != QLatin1String("Motor")) {
+                if (m_cmbMotorstFunction->count() > 0)
+                    m_cmbMotorstFunction->setCurrentIndex(0);
+                m_cmbMotorstFunction->setEnabled(false);
+                m_cmbSwitchelement->setEnabled(false);
+                m_HScroll_tUmsch->setEnabled(false);
+            } else {
+                m_cmbMotorstFunction->setEnabled(true);
+                if (m_obDataLayerIxo)
+                    Change_Motorfunktion();
+            }
+        } else {
+            m_cmbMotorstFunction->setEnabled(true);
+            const int p = m_cmbMotorstFunction->currentIndex();
+            Enable_cmbSwitchelement(p);
+            Enable_HScroll_tUmsch(p);
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcMainControl) << "Set_MotorstarterState:" << e.what();
+    }
+}
+
+void Marvent::Change_Motorfunktion()
+{
+    const int a = m_cmbMotorstFunction->currentIndex();
+    const int b = m_cmbSwitchelement->currentIndex();
+    if (a == m_iLastMotorFunction && b == m_iLastSwitchElement)
+        return;
+    m_iLastMotorFunction = int16_t(a);
+    m_iLastSwitchElement = int16_t(b);
+    Enable_cmbSwitchelement(a);
+    Enable_HScroll_tUmsch(a);
+}
+
+bool Marvent::IsSchaltelementTyp0() const
+{
+    return m_cmbSwitchelement->currentIndex() == 0;
+}
+
+void Marvent::Enable_cmbSwitchelement(int p)
+{
+    m_cmbSwitchelement->setEnabled(p != 0);
+}
+
+void Marvent::Enable_HScroll_tUmsch(int p)
+{
+    m_HScroll_tUmsch->setEnabled(p > 2);
+}
+
+void Marvent::Enable_FernantriebQuittierung(uint8_t fw)
+{
+    if (fw < 72)
+        return;
+    const bool on = fw >= 80;
+    if (m_chkFernantrieb->isEnabled() != on) {
+        m_chkFernantrieb->setEnabled(on);
+        m_frmFernantrieb->setEnabled(on);
+    }
+    if (m_chkQuittierung->isEnabled() != on) {
+        m_chkQuittierung->setEnabled(on);
+        m_frmQuittung->setEnabled(on);
+    }
+}
+
+void Marvent::HScroll_tUmsch_Change()
+{
+    m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
+    m_txttUmsch->setText(QString::number(m_iUmschaltzeit / 10.0, 'f', 1));
+}
+
+void Marvent::chkQuittierung_Click()
+{
+    if (m_iDevice != DeviceIxo)
+        return;
+    if (m_chkQuittierung->isChecked() != m_bReceipt)
+        m_bReceipt = m_chkQuittierung->isChecked();
+}

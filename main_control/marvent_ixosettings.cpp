@@ -1,0 +1,381 @@
+// The Ixo settings page: the firmware version the record is meant for, the device password, the
+// start-up stop with the breaker serial number, display language and absolute display, fieldbus
+// profile and summer time, and the six default display lines. Lists that depend on the firmware
+// version (languages, display lines) and the groups of a firmware band follow the record shown.
+
+#include "interfaces/devicelookup.h"
+#include "ixo/ixoversion.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/marvent.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+
+namespace {
+
+constexpr int kFrameIxoSettings = 11;
+
+bool isByte(int v)
+{
+    return v >= 0 && v <= 255;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+QGroupBox* makeGroup(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    g->setGeometry(r);
+    return g;
+}
+
+} // namespace
+
+IDeviceLookup& Marvent::ixoKyrInfo() const
+{
+    IDeviceLookup* db = m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (!db)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *db;
+}
+
+void Marvent::buildIxoSettingsPage()
+{
+    QWidget* f = m_frames[kFrameIxoSettings];
+    auto group = [&](const char* name, QRect r, int caption) {
+        QGroupBox* g = makeGroup(f, QString::fromLatin1(name), r);
+        bindTexts(g, caption, 0);
+        return g;
+    };
+    auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        bindTexts(l, caption, 0);
+        return l;
+    };
+    auto check = [](QWidget* parent, const char* name, QRect r, int caption, int tip) {
+        auto* c = new QCheckBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(r);
+        bindTexts(c, caption, tip);
+        return c;
+    };
+    auto combo = [](QWidget* parent, const QString& name, QRect r, int tip) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(name);
+        c->setGeometry(r);
+        bindTexts(c, 0, tip);
+        return c;
+    };
+    auto edit = [](QWidget* parent, const QString& name, QRect r, int tip) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(name);
+        e->setGeometry(r);
+        bindTexts(e, 0, tip);
+        return e;
+    };
+
+    QGroupBox* frmIxo = group("frmIxo", QRect(8, 40, 230, 84), 284);
+    label(frmIxo, QStringLiteral("lblFirmware"), QRect(8, 22, 100, 20), 66);
+    m_txtFirmwareVal = edit(frmIxo, QStringLiteral("txtFirmwareVal"), QRect(112, 22, 108, 20), 440);
+    m_txtFirmwareVal->setReadOnly(true);
+    m_txtFirmwareVal->setStyleSheet(QStringLiteral("background-color: rgb(212, 208, 200);"));
+    m_cmbFirmwareVer = combo(frmIxo, QStringLiteral("cmbFirmwareVer"), QRect(112, 50, 108, 22), 0);
+    m_cmbFirmwareVer->setEditable(true);
+    connect(m_cmbFirmwareVer, &QComboBox::activated, this, [this](int) { cmbFirmwareVer_Click(); });
+
+    QGroupBox* frmPassword = group("frmPassword", QRect(246, 40, 235, 108), 280);
+    label(frmPassword, QStringLiteral("lblPasswort"), QRect(8, 22, 120, 20), 67);
+    label(frmPassword, QStringLiteral("lblInputControl"), QRect(8, 50, 120, 20), 68);
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* e = edit(frmPassword, QStringLiteral("txtPasswortVal_%1").arg(i), QRect(140, 22 + 28 * i, 60, 20),
+                            441 + i);
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(4);
+        e->setText(QStringLiteral("0000"));
+        connect(e, &QLineEdit::textChanged, this, [this, i] { txtPasswortVal_Change(i); });
+        connect(e, &QLineEdit::editingFinished, this, [this, i] { txtPasswortVal_Validate(i); });
+        m_txtPasswortVal[i] = e;
+    }
+    label(frmPassword, QStringLiteral("lblPasswortactive"), QRect(8, 78, 160, 20), 117);
+    m_chkPasswortactive = check(frmPassword, "chkPasswortactive", QRect(176, 78, 24, 20), 0, 590);
+    m_chkPasswortactive->setEnabled(false);
+
+    QGroupBox* frmAnlaufstop = group("frmAnlaufstop", QRect(8, 152, 230, 84), 281);
+    m_chkAnlaufverhalten = check(frmAnlaufstop, "chkAnlaufverhalten", QRect(8, 22, 214, 20), 82, 459);
+    label(frmAnlaufstop, QStringLiteral("lblSN"), QRect(8, 50, 100, 20), 69);
+    m_txtSNVal = edit(frmAnlaufstop, QStringLiteral("txtSNVal"), QRect(112, 50, 108, 20), 443);
+    m_txtSNVal->setText(QStringLiteral("0"));
+    connect(m_txtSNVal, &QLineEdit::textEdited, this, [this] { txtSNVal_Change(); });
+    connect(m_txtSNVal, &QLineEdit::editingFinished, this, [this] { txtSNVal_Validate(); });
+
+    QGroupBox* frmDarstellung = group("frmDarstellung", QRect(246, 152, 235, 84), 282);
+    label(frmDarstellung, QStringLiteral("lblSprache"), QRect(8, 22, 100, 20), 70);
+    m_cmbSprache = combo(frmDarstellung, QStringLiteral("cmbSprache"), QRect(112, 22, 115, 22), 444);
+    m_chkDarstellung = check(frmDarstellung, "chkDarstellung", QRect(8, 52, 219, 20), 81, 458);
+
+    m_frmEinstellungen = group("frmEinstellungen", QRect(8, 240, 230, 84), 283);
+    m_lblProfil = label(m_frmEinstellungen, QStringLiteral("lblProfil"), QRect(8, 22, 100, 20), 71);
+    m_cmbProfil = combo(m_frmEinstellungen, QStringLiteral("cmbProfil"), QRect(112, 22, 60, 22), 445);
+    m_chkSommerzeit = check(m_frmEinstellungen, "chkSommerzeit", QRect(8, 52, 214, 20), 83, 460);
+
+    QGroupBox* frmDefault = group("frmDefault", QRect(246, 240, 235, 196), 72);
+    for (int i = 0; i < 6; ++i) {
+        label(frmDefault, QStringLiteral("lblZ_%1").arg(i + 1), QRect(8, 22 + 28 * i, 60, 20), 73 + i);
+        m_cmbListe[i] = combo(frmDefault, QStringLiteral("cmbListe_%1").arg(i), QRect(72, 22 + 28 * i, 155, 22), 446 + i);
+        m_cmbListe[i]->setFont(QFont(QStringLiteral("Times New Roman"), 9));
+    }
+
+    m_txtZeit[2] = new QLabel(f);
+    m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
+    m_txtZeit[2]->setGeometry(250, 18, 230, 18);
+    m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_txtZeit[2]->setVisible(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+void Marvent::ixoInitGeneralParam()
+{
+    guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
+        Update_txtZeit(2, QString(), QString());
+        m_cmbSprache->clear();
+        for (int n = 1; n <= 6; ++n)
+            m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));
+        m_cmbSprache->setCurrentIndex(0);
+        m_cmbProfil->clear();
+        for (int n = 1; n <= 7; ++n)
+            m_cmbProfil->addItem(QString::number(n));
+        m_cmbProfil->setCurrentIndex(6);
+        if (m_obDataLayerIxo)
+            Create_cmbListe(m_obDataLayerIxo->AktIxoParam().SWVersion);
+    });
+}
+
+void Marvent::Create_cmbListe(int fw)
+{
+    guarded(QStringLiteral("Create_cmbListe"), [&] {
+        if (!m_obDataLayerIxo)
+            return;
+        IDeviceLookup& db = ixoKyrInfo();
+        const QString key = ixo::FWByteToFormatedString(uint8_t(fw));
+        const QString table = QStringLiteral("Display");
+        for (QComboBox* list : m_cmbListe) {
+            list->clear();
+            const int s = db.TransIxoGetStart(table, key);
+            const int e = db.TransIxoGetEndDisplay(table, key);
+            if (isByte(s) && isByte(e)) {
+                for (int j = s; j <= e; ++j) {
+                    const int g = db.TransIxoIdxGlobal(table, key, j);
+                    const QString t = controltexts::GetResText2(QStringLiteral("DefaultDisplay"), g);
+                    if (!t.isEmpty())
+                        list->addItem(t, g);
+                }
+            }
+            if (list->count() > 0)
+                list->setCurrentIndex(0);
+        }
+    });
+}
+
+bool Marvent::IsSpracheSupported(int n, uint8_t fw)
+{
+    if (n < 1 || n > 6)
+        return false;
+    if (fw >= 72 && fw <= 79)
+        return true;
+    if ((fw >= 80 && fw <= 85) || fw == 88)
+        return n <= 5;
+    if (fw == 86 || fw >= 89)
+        return n == 1 || n == 2 || n == 4 || n == 5;
+    return false;
+}
+
+void Marvent::Fill_cmbSprache(uint8_t fw)
+{
+    m_cmbSprache->clear();
+    for (int n = 1; n <= 6; ++n)
+        if (IsSpracheSupported(n, fw))
+            m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));
+}
+
+void Marvent::Enable_Einstellungen(uint8_t fw)
+{
+    if (fw < 72)
+        return;
+    const bool on = fw <= 79;
+    if (m_frmEinstellungen->isEnabled() == on && m_cmbProfil->isEnabled() == on)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(m_frmEinstellungen), static_cast<QWidget*>(m_chkSommerzeit),
+                       static_cast<QWidget*>(m_cmbProfil), static_cast<QWidget*>(m_lblProfil)})
+        w->setEnabled(on);
+}
+
+void Marvent::cmbFirmwareVer_Click()
+{
+    if (m_iDevice != DeviceIxo || !m_obDataLayerIxo || m_bRefreshRunning)
+        return;
+    guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
+        Ixo_ParameterType p = m_obDataLayerIxo->AktIxoParam();
+        p.SWVersion = ixo::FWStringToByte(m_cmbFirmwareVer->currentText()).value_or(0);
+        m_obDataLayerIxo->setAktIxoParam(p);
+        ixoAnzeigeAktualisieren();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Password and serial number
+
+QString Marvent::passwordTitle(bool keepColon) const
+{
+    QString t = controltexts::GetText(67);
+    if (!keepColon)
+        t.remove(QLatin1Char(':'));
+    return t;
+}
+
+bool Marvent::Check_IxoPasswort(const QString& text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+void Marvent::txtPasswortVal_Change(int index)
+{
+    if (m_bPasswordByCode || m_bInPasswordCheck)
+        return;
+    // Shortening the box below raises this change again.
+    QScopedValueRollback guard(m_bInPasswordCheck, true);
+    guarded(QStringLiteral("txtPasswortVal_Change"), [&] {
+        if (index == 1) {
+            m_strLastPasswordText.clear();
+            return;
+        }
+        QLineEdit* box = m_txtPasswortVal[0];
+        QString text = box->text();
+        if (!(text > m_strLastPasswordText))
+            return;
+        if (text.size() > 4) {
+            MsgBox(controltexts::GetText(304), vb::vbOKOnly, passwordTitle(false));
+            text.chop(1);
+            box->setText(text);
+        } else if (!isDigit(text.back())) {
+            MsgBox(controltexts::GetText(303), vb::vbOKOnly, passwordTitle(false));
+            box->setFocus();
+            if (text.size() < 2)
+                text.clear();
+            else
+                text.chop(1);
+            box->setText(text);
+        }
+        m_strLastPasswordText = box->text();
+        if (box->text().size() == 4) {
+            m_txtPasswortVal[1]->setFocus();
+            m_txtPasswortVal[1]->clear();
+        }
+    });
+}
+
+bool Marvent::txtPasswortVal_Validate(int index)
+{
+    if (m_bPasswordByCode || m_bInPasswordCheck)
+        return false;
+    // The message box takes the focus and would finish the editing again.
+    QScopedValueRollback guard(m_bInPasswordCheck, true);
+    if (index == 0) {
+        if (m_txtPasswortVal[0]->text().size() < 4) {
+            MsgBox(controltexts::GetText(303), vb::vbOKOnly, passwordTitle(false));
+            m_txtPasswortVal[0]->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (Passwort_Validate()) {
+        m_lPasswort = m_txtPasswortVal[0]->text().toInt();
+        return false;
+    }
+    return true;
+}
+
+bool Marvent::Passwort_Validate()
+{
+    bool ok = false;
+    guarded(QStringLiteral("Passwort_Validate"), [&] {
+        QLineEdit* entry = m_txtPasswortVal[0];
+        QLineEdit* confirm = m_txtPasswortVal[1];
+        if (!Check_IxoPasswort(entry->text())) {
+            MsgBox(controltexts::GetText(303), vb::vbOKOnly, passwordTitle(true));
+            entry->setFocus();
+            QString t = entry->text();
+            if (t.size() <= 1)
+                t.clear();
+            else
+                t.chop(1);
+            entry->setText(t);
+            return;
+        }
+        if (confirm->text() != entry->text()) {
+            const QString crlf = QStringLiteral("\r\n");
+            const int answer = MsgBox(controltexts::GetText(305) + crlf + controltexts::GetText(307) + crlf +
+                                          controltexts::GetText(308),
+                                      vb::vbOKCancel | vb::vbExclamation, passwordTitle(false));
+            if (answer == vb::vbOK) {
+                confirm->setFocus();
+                confirm->clear();
+            } else {
+                QScopedValueRollback byCode(m_bPasswordByCode, true);
+                const QString shown = QStringLiteral("%1").arg(m_lPasswort, 4, 10, QLatin1Char('0'));
+                entry->setText(shown);
+                confirm->setText(shown);
+            }
+            return;
+        }
+        ok = true;
+    });
+    return ok;
+}
+
+void Marvent::txtSNVal_Change()
+{
+    guarded(QStringLiteral("txtSNVal_Change"), [&] {
+        QString t = m_txtSNVal->text();
+        if (!t.isEmpty() && isDigit(t.back()))
+            return;
+        if (!t.isEmpty())
+            MsgBox(controltexts::GetText(306), vb::vbOKOnly, controltexts::GetText(69));
+        if (t.size() < 2)
+            t.clear();
+        else
+            t.chop(1);
+        m_txtSNVal->setText(t);
+    });
+}
+
+bool Marvent::txtSNVal_Validate()
+{
+    const QString t = m_txtSNVal->text().trimmed();
+    bool ok = !t.isEmpty() && std::all_of(t.begin(), t.end(), isDigit);
+    if (ok) {
+        bool fits = false;
+        const qlonglong v = t.toLongLong(&fits);
+        ok = fits && v <= 16777215;
+    }
+    if (ok)
+        return false;
+    MsgBox(controltexts::GetText(306), vb::vbOKOnly, controltexts::GetText(69));
+    m_txtSNVal->clear();
+    m_txtSNVal->setFocus();
+    return true;
+}
