@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ITextLookup;
 namespace pelmora {
@@ -525,6 +526,29 @@ private:
     double m_dKennlMaxIi = 0;
     // Legend flags of the type in m_strKennlTyp: Ir, Isd, Tr, Tsd have a fixed value.
     std::array<bool, 4> m_bKennlLegend{};
+    // Everything the trip curve is drawn from; the curve is worked out and drawn again only when
+    // one of them differs from the last drawing that succeeded.
+    struct KennlinieInputs {
+        bool enable = false;
+        int16_t typ = 0;
+        QString typeKey;
+        double inenn = 0;
+        double ir = 0;
+        int32_t tr = 0;
+        double isd = 0;
+        int32_t tsd = 0;
+        double ii = 0;
+        bool i2t = false;
+        double icu = 0;
+        int32_t hz = 0;
+        QString heading;
+        bool i2tAvailable = false;
+        QString name;
+        double maxIi = 0;
+        int16_t language = 0;
+        bool operator==(const KennlinieInputs&) const = default;
+    };
+    std::optional<KennlinieInputs> m_kennlDrawn;
     bool m_bInChangeAbs = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;

@@ -387,6 +387,12 @@ void Marvent::SetDiagHook()
         for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m_treeItems.size(); ++i) {
             QTreeWidgetItem* item = m_treeItems[i];
             const bool hasData = store.Nr[i - kFirstRecordItem].DatenVorhanden;
+            // Runs on every data change: an item whose mark is already right is left alone, as
+            // setting an icon re-lays out the tree. The role travels with the icon, so an item
+            // without it (new, or cleared) is always set.
+            const QVariant shown = item->data(0, PictureRightRole);
+            if (shown.isValid() && shown.toBool() == hasData)
+                continue;
             item->setIcon(0, hasData ? m_imgCheck : QIcon());
             item->setData(0, PictureRightRole, hasData);
         }

@@ -17,6 +17,20 @@
 
 namespace {
 
+// The page is refreshed on every data change; a box whose text is already right is not written
+// again (writing re-lays out and repaints it, and drops the user's selection in it).
+template <typename Box>
+void setTextIfChanged(Box* box, const QString& text)
+{
+    if constexpr (requires { box->toPlainText(); }) {
+        if (box->toPlainText() != text)
+            box->setPlainText(text);
+    } else {
+        if (box->text() != text)
+            box->setText(text);
+    }
+}
+
 constexpr int kFrameIdentification = 1;
 constexpr int kFrameComment = 3;
 constexpr int kCommentFieldLength = 30;
@@ -137,32 +151,32 @@ void Marvent::UpdatePageIdentifikation()
             const QString hw = d.VersionModul_HW.trimmed();
             const bool hwShown = !hw.isEmpty() && !(vb::tryCDbl(hw, &hwNumber) && hwNumber == 0);
 
-            m_txtBaugruppe->setText(d.strBaugruppe);
-            m_txtGeraetetyp->setText(deviceType);
-            m_txtGeraet->setText(d.strGeraet);
-            m_txtIn->setText(QString::number(d.Iu) + QStringLiteral(" A"));
-            m_txtPolzahl->setText(QString::number(d.Polzahl));
-            m_txtNullstrom->setText(d.strNullstrom);
-            m_txtSerialNo->setText(QString::number(d.Seriennummer));
-            m_txtSWDeviceVal->setText(d.VersionLS_SW);
+            setTextIfChanged(m_txtBaugruppe, d.strBaugruppe);
+            setTextIfChanged(m_txtGeraetetyp, deviceType);
+            setTextIfChanged(m_txtGeraet, d.strGeraet);
+            setTextIfChanged(m_txtIn, QString::number(d.Iu) + QStringLiteral(" A"));
+            setTextIfChanged(m_txtPolzahl, QString::number(d.Polzahl));
+            setTextIfChanged(m_txtNullstrom, d.strNullstrom);
+            setTextIfChanged(m_txtSerialNo, QString::number(d.Seriennummer));
+            setTextIfChanged(m_txtSWDeviceVal, d.VersionLS_SW);
             if (!module) {
                 m_frmModul->setVisible(false);
-                m_txtModultypVal->setPlainText(QStringLiteral("-"));
-                m_txtModulSWVal->setText(QStringLiteral("-"));
-                m_txtModulHWVal->setText(QStringLiteral("-"));
+                setTextIfChanged(m_txtModultypVal, QStringLiteral("-"));
+                setTextIfChanged(m_txtModulSWVal, QStringLiteral("-"));
+                setTextIfChanged(m_txtModulHWVal, QStringLiteral("-"));
             } else {
                 m_frmModul->setVisible(true);
-                m_txtModultypVal->setPlainText(moduleType);
-                m_txtModulSWVal->setText(d.VersionModul_SW);
+                setTextIfChanged(m_txtModultypVal, moduleType);
+                setTextIfChanged(m_txtModulSWVal, d.VersionModul_SW);
                 m_txtModulHWVal->setVisible(hwShown);
                 m_lblModulHW->setVisible(hwShown);
                 if (hwShown)
-                    m_txtModulHWVal->setText(d.VersionModul_HW);
+                    setTextIfChanged(m_txtModulHWVal, d.VersionModul_HW);
             }
         }
         for (int i : {2, 3, 4, 5, 6, 8}) {
             if (present)
-                m_lblKyrTyp[i]->setText(d.strBaugruppe);
+                setTextIfChanged(m_lblKyrTyp[i], d.strBaugruppe);
             m_lblKyrTyp[i]->setVisible(present);
         }
     });

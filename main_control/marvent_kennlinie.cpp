@@ -286,6 +286,20 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
             m_strKennlTyp = typeKey;
         }
 
+        QString name;
+        if (m_iDevice == DeviceIxo)
+            name = controltexts::GetResText2(QStringLiteral("Rahmen"), 61);
+        else
+            name = controltexts::GetText(639) + QStringLiteral(" ") +
+                   (m_obDataLayer ? QString::number(m_obDataLayer->DeviceData().Seriennummer) : QString());
+
+        // The page is refreshed on every data change; the curve only when what it shows changed.
+        KennlinieInputs inputs{enable, typ, typeKey, inenn, ir, tr, isd, tsd, ii, i2t, icu, hz, heading,
+                               i2tAvailable, name, m_dKennlMaxIi, m_iLanguage};
+        if (m_kennlDrawn && *m_kennlDrawn == inputs)
+            return;
+        m_kennlDrawn.reset();
+
         VKennlinien& chart = *m_Kennlinien1;
         chart.setXstart(25.0);
         chart.setTopText(controltexts::GetText(597) + QStringLiteral(" ") + typeKey);
@@ -295,13 +309,6 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
         chart.setYText(controltexts::GetText(600));
         chart.setTitel(heading);
         chart.setUnterschriftText(controltexts::GetText(641));
-
-        QString name;
-        if (m_iDevice == DeviceIxo)
-            name = controltexts::GetResText2(QStringLiteral("Rahmen"), 61);
-        else
-            name = controltexts::GetText(639) + QStringLiteral(" ") +
-                   (m_obDataLayer ? QString::number(m_obDataLayer->DeviceData().Seriennummer) : QString());
 
         const bool qk = typeKey.contains(QLatin1String("QK"));
         const double isdDrawn = qk ? ii : isd;
@@ -353,6 +360,7 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
         if (enable)
             MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
         chart.MyDraw();
+        m_kennlDrawn = std::move(inputs);
     });
 }
 

@@ -166,6 +166,13 @@ void Marvent::InitPageTrends(bool bFirst)
 {
     trace(QStringLiteral("InitPageTrends()-Methode"));
     guarded(QStringLiteral("InitPageTrends"), [&] {
+        // The shown window starts now and spans one minute; before the first recording too, so
+        // the time axis reads today's date.
+        auto windowFromNow = [this] {
+            const QDateTime now = Clock::instance().now();
+            m_Trend1->setWindowStart(timeValue(now));
+            m_Trend1->setWindowEnd(timeValue(now.addSecs(60)));
+        };
         if (bFirst) {
             {
                 // Filling the list must not count as the user's change.
@@ -189,13 +196,11 @@ void Marvent::InitPageTrends(bool bFirst)
                 if (!rate.isEmpty())
                     setiSamplingRate(rate);
             }
+            windowFromNow();
             return;
         }
         ClearTrends();
-        // The shown window starts now and spans one minute.
-        const QDateTime now = Clock::instance().now();
-        m_Trend1->setWindowStart(timeValue(now));
-        m_Trend1->setWindowEnd(timeValue(now.addSecs(60)));
+        windowFromNow();
     });
 }
 

@@ -201,6 +201,84 @@ TEST_F(CurvePage, BreakerCurveOfEachKindWithAndWithoutTrAndIi)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// The page is refreshed on every data change and draws the curve again only when something it
+// shows changed: each input on its own still reaches the chart.
+TEST_F(CurvePage, EachChangedInputRedrawsTheCurve)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeDataLayer&)> change;
+        std::function<bool(VKennlinien&)> shown;
+    };
+    const QList<Case> cases{
+        {"Ir",
+         [](FakeDataLayer& l) {
+             ParameterValType v = l.AktParamVal();
+             v.Ir = 0.5f;
+             l.setAktParamVal(v);
+         },
+         [](VKennlinien& c) { return c.slotSettings(0).ir == 125 && c.slotLegend(0)[3] == QStringLiteral("125 A"); }},
+        {"Tsd",
+         [](FakeDataLayer& l) {
+             ParameterValType v = l.AktParamVal();
+             v.Tsd = 200;
+             l.setAktParamVal(v);
+         },
+         [](VKennlinien& c) { return c.slotSettings(0).tsd == 200; }},
+        {"I2t",
+         [](FakeDataLayer& l) {
+             ParameterValType v = l.AktParamVal();
+             v.I2T = false;
+             l.setAktParamVal(v);
+         },
+         [](VKennlinien& c) { return !c.slotSettings(0).i2t && c.slotLegend(0)[13] == QStringLiteral("Druckvorlage59"); }},
+        {"type",
+         [](FakeDataLayer& l) {
+             DeviceDataType d = l.DeviceData();
+             d.strBaugruppe = QStringLiteral("QK3-250");
+             l.setDeviceData(d);
+         },
+         [](VKennlinien& c) { return c.TopText() == QStringLiteral("K597 QK3-250") && c.slotSettings(0).tsd == 20; }},
+        {"rated current",
+         [](FakeDataLayer& l) {
+             DeviceDataType d = l.DeviceData();
+             d.Iu = 400;
+             l.setDeviceData(d);
+         },
+         [](VKennlinien& c) { return c.slotInenn(0) == 400; }},
+        {"serial number", [](FakeDataLayer& l) { l.setSerialNumber(815); },
+         [](VKennlinien& c) { return c.slotName(0) == QStringLiteral("K639 815"); }},
+        {"plant designation",
+         [](FakeDataLayer& l) {
+             CommentType comment;
+             comment.Anlagenkennzeichen = QStringLiteral("=A1+B2");
+             l.setComments(comment);
+         },
+         [](VKennlinien& c) { return c.titel() == QStringLiteral("=A1+B2"); }},
+        {"no data",
+         [](FakeDataLayer& l) { l.setAktDaten(LS_DataType{}); },
+         [](VKennlinien& c) { return !c.slotEnabled(0) && c.slotLegend(0)[0].isEmpty(); }},
+    };
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer.setComments(CommentType{});
+        setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
+        MarventCurvePeer::UpdatePageKennlinie(control);
+        MarventCurvePeer::UpdatePageKennlinie(control);  // unchanged
+        ASSERT_FALSE(c.shown(chart()));
+        c.change(layer);
+        MarventCurvePeer::UpdatePageKennlinie(control);
+        EXPECT_TRUE(c.shown(chart()));
+    }
+    // And back: the same settings as before the change are drawn again.
+    setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
+    MarventCurvePeer::UpdatePageKennlinie(control);
+    EXPECT_TRUE(chart().slotEnabled(0));
+    EXPECT_EQ(legend().mid(0, 4), QStringList({"In = ", "250 A", "Ir = ", "200 A"}));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(CurvePage, WithoutBreakerDataTheChartIsEmptyAndTheFirmwareSelectionStays)
 {
     setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);

@@ -141,6 +141,35 @@ TEST_F(MainControlIdentification, ThePageShowsWhatTheTripUnitReports)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// The page is refreshed on every data change and writes only what differs from what it shows:
+// boxes another page step cleared, and a value that changed alone, are still written.
+TEST_F(MainControlIdentification, ARefreshRestoresClearedBoxesAndWritesAChangedValue)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    setDevice(QStringLiteral("TU4"), QStringLiteral("XM2"), QStringLiteral("B"));
+    refreshIdentification();
+    ASSERT_EQ(text("txtBaugruppe"), QStringLiteral("TU4"));
+
+    emit layer.InitPages();  // clears the boxes and hides the type labels
+    ASSERT_EQ(text("txtBaugruppe"), QStringLiteral("---"));
+    refreshIdentification();
+    const std::array<std::pair<const char*, const char*>, 5> shown{{{"txtBaugruppe", "TU4"},
+                                                                     {"txtIn", "630 A"},
+                                                                     {"txtSerialNo", "123456"},
+                                                                     {"txtModultypVal", "XM2"},
+                                                                     {"txtModulHWVal", "B"}}};
+    for (const auto& [name, value] : shown)
+        EXPECT_EQ(text(name), QString::fromUtf8(value)) << name;
+    for (int i : {2, 3, 4, 5, 6, 8})
+        EXPECT_FALSE(control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i))->isHidden()) << i;
+
+    layer.setSerialNumber(654321);
+    refreshIdentification();
+    EXPECT_EQ(text("txtSerialNo"), QStringLiteral("654321"));
+    EXPECT_EQ(text("txtBaugruppe"), QStringLiteral("TU4"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(MainControlIdentification, ApplyingStampsTheCommentWithTheClock)
 {
     ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)));

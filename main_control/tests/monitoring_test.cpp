@@ -543,6 +543,15 @@ TEST_F(MonitoringTest, OverviewRowsNameTheirRecords)
     Peer::InitDiagHook(control);
     for (int i = 9; i <= 18; ++i)
         EXPECT_TRUE(treeItem(i)->icon(0).isNull()) << i;
+    // The marks follow the store on each refresh: back after clearing, and gone from a record
+    // that lost its data while the others keep theirs.
+    Peer::SetDiagHook(control);
+    for (int i = 9; i <= 18; ++i)
+        EXPECT_EQ(treeItem(i)->icon(0).isNull(), i != 9 && i != 12) << i;
+    setStore({{3, {record(QStringLiteral("no date")), warning}}});
+    Peer::SetDiagHook(control);
+    for (int i = 9; i <= 18; ++i)
+        EXPECT_EQ(treeItem(i)->icon(0).isNull(), i != 12) << i;
     EXPECT_EQ(messages.count(), 0);
 }
 

@@ -388,6 +388,18 @@ TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
     EXPECT_EQ(messages.count(), 0) << said();
 }
 
+// Before anything is recorded the time axis shows the minute from now, not the calendar's day zero.
+TEST_F(MainControlTrends, TheFirstShowPlacesTheTimeWindowAtNow)
+{
+    MarventTrendPeer::InitPageTrends(*control, true);
+    const QDateTime now = Clock::instance().now();
+    const double today = Trend::TimeValue(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                          now.time().minute(), now.time().second(), now.time().msec());
+    EXPECT_NEAR(chart->WindowStart(), today, 1e-6);
+    EXPECT_NEAR(chart->WindowEnd() - chart->WindowStart(), 60.0 / 86400.0, 1e-6);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
 TEST_F(MainControlTrends, StoredSettingsAreReadAtTheFirstShowAndHeldInRange)
 {
     struct Case {
