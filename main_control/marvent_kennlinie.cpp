@@ -305,6 +305,8 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
         chart.setTopText(controltexts::GetText(597) + QStringLiteral(" ") + typeKey);
         chart.setBottomText(controltexts::GetText(603));
         chart.setBottomText2(controltexts::GetText(602));
+        // The chart writes XText at its top left above the time labels and YText under the right
+        // end of the current axis: text 599 names the trip time, text 600 the current.
         chart.setXText(controltexts::GetText(599));
         chart.setYText(controltexts::GetText(600));
         chart.setTitel(heading);
