@@ -118,23 +118,7 @@ void EventProtocolControl::applyCaptions()
         m_chkWarning[i]->setText(text(28 + i));
     for (int i = 1; i < 4; ++i)
         m_chkAuswahl[i]->setText(text(31 + i));
-    m_frFileSettings->setTitle(text(5));
-    m_cmdPath->setText(accessKeyText(6));
-    m_lblFile->setText(text(7));
-    m_lblDateTime->setText(text(117));
-    m_lblNumberofRecords->setText(text(11));
-    m_lblSeparator->setText(text(10));
-    m_chkNewFileatMidnight->setText(text(12));
-    m_chkSpaltenkopf->setText(text(14));
-    m_chkFileHeader->setText(text(13));
-    m_lblComment->setText(text(15));
-    m_frRecordSettings->setTitle(text(16));
-    m_optAufzeichnung[0]->setText(text(19));
-    m_lblDatebis->setText(text(20));
-    m_optAufzeichnung[1]->setText(text(21));
-    m_cmdSet->setText(accessKeyText(22));
-    m_cmdStart->setText(accessKeyText(23));
-    m_cmdStop->setText(accessKeyText(24));
+    applySharedCaptions();
 }
 
 void EventProtocolControl::addTooltips(pelmora::ToolTipClass& tips)

@@ -135,6 +135,8 @@ protected:
     virtual void UpdateFileSize() = 0;
     virtual void EnableSettings(bool enable) = 0;
     virtual void applyCaptions() = 0;
+    // Captions of the file frame, the recording period and the buttons both panels have.
+    void applySharedCaptions();
     virtual void addTooltips(pelmora::ToolTipClass& tips) = 0;
     // A take-over step after the file-name check; false stops the take-over.
     virtual bool extraTakeOverCheck() { return true; }

@@ -517,17 +517,22 @@ void StromDemoCore::moveSlider(int position)
     changed();
 }
 
-void StromDemoCore::setUnsymmChecked(bool checked)
+void StromDemoCore::setChecked(bool& box, bool checked, const char* name, void (StromDemoCore::*click)())
 {
-    if (m_view.unsymmChecked == checked)
+    if (box == checked)
         return;
-    m_view.unsymmChecked = checked;
+    box = checked;
     try {
-        unsymmClick();
+        (this->*click)();
     } catch (const std::exception& e) {
-        qCWarning(lcSimulationPanels) << "chkUnsymm failed:" << e.what();
+        qCWarning(lcSimulationPanels) << name << "failed:" << e.what();
     }
     changed();
+}
+
+void StromDemoCore::setUnsymmChecked(bool checked)
+{
+    setChecked(m_view.unsymmChecked, checked, "chkUnsymm", &StromDemoCore::unsymmClick);
 }
 
 void StromDemoCore::unsymmClick()
@@ -543,15 +548,7 @@ void StromDemoCore::unsymmClick()
 
 void StromDemoCore::setIdnChecked(bool checked)
 {
-    if (m_view.idnChecked == checked)
-        return;
-    m_view.idnChecked = checked;
-    try {
-        idnClick();
-    } catch (const std::exception& e) {
-        qCWarning(lcSimulationPanels) << "chkIdn failed:" << e.what();
-    }
-    changed();
+    setChecked(m_view.idnChecked, checked, "chkIdn", &StromDemoCore::idnClick);
 }
 
 void StromDemoCore::idnClick()

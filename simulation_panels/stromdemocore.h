@@ -120,6 +120,8 @@ private:
     void stampLiveData();
     void writeLiveRecords();
     bool asymmetryDevice();
+    // Sets a check box of the view and, when its value changes, runs its click handling.
+    void setChecked(bool& box, bool checked, const char* name, void (StromDemoCore::*click)());
     void unsymmClick();
     void idnClick();
     void poll();
