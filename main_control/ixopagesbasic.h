@@ -3,8 +3,8 @@
 // The interface-device pages as the control's frame and handlers reach them: the setting bytes of
 // the control's Ixo record, the type labels, the two one-shot checks and the download monitor
 // lines here; the settings page, the control-functions page, the download record and the record
-// display are the control's own routines (marvent_ixo*.cpp). The type selection and the firmware
-// page are not built yet; their routines run without effect.
+// display and the firmware monitor are the control's own routines (marvent_ixo*.cpp). The type
+// selection is not built yet; its routines only trace.
 
 #include "interfaces/ixopages.h"
 

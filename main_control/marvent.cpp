@@ -611,7 +611,7 @@ void Marvent::guarded(const QString& procedure, const std::function<void()>& fn,
 }
 
 // ---------------------------------------------------------------------------------------------
-// Page routines of pages that are not built yet
+// The parameter page's reset: the page keeps no values between refreshes, so it only traces.
 
 void Marvent::pageRoutine(const char* name)
 {

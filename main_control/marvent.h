@@ -275,7 +275,8 @@ private:
     void ShowGlobalData();
     void fetchAbort();
 
-    // --- Routines of pages that are not built yet; each traces its name while DebugMode is on ---
+    // --- Page refreshes the frame and the data-layer handlers call ---
+    // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
     void UpdatePageComment();
     void UpdatePageActData(bool bAll);
