@@ -1,5 +1,5 @@
 #include "interfaces/ixodatalayer.h"
 
-CDataLayerIxo::CDataLayerIxo(QObject* parent) : QObject(parent) {}
+IIxoDataLayer::IIxoDataLayer(QObject* parent) : QObject(parent) {}
 
-CDataLayerIxo::~CDataLayerIxo() = default;
+IIxoDataLayer::~IIxoDataLayer() = default;

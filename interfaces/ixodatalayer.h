@@ -16,11 +16,11 @@
 
 class IDeviceLookup;
 
-class CDataLayerIxo : public QObject {
+class IIxoDataLayer : public QObject {
     Q_OBJECT
 public:
-    explicit CDataLayerIxo(QObject* parent = nullptr);
-    ~CDataLayerIxo() override;
+    explicit IIxoDataLayer(QObject* parent = nullptr);
+    ~IIxoDataLayer() override;
 
     // The device's present settings (after an upload, a read-back or a load).
     virtual Ixo_ParameterType AktIxoParam() const = 0;

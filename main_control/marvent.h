@@ -119,8 +119,8 @@ public:
     void ChangeTrendScale();
     CDataLayer* pDataLayer() const { return m_obDataLayer; }
     void setpDataLayer(CDataLayer* layer);
-    CDataLayerIxo* pDataLayerIxo() const { return m_obDataLayerIxo; }
-    void setpDataLayerIxo(CDataLayerIxo* layer);
+    IIxoDataLayer* pDataLayerIxo() const { return m_obDataLayerIxo; }
+    void setpDataLayerIxo(IIxoDataLayer* layer);
     void ChangeDevice(int16_t iDevice);
     void ChangeLanguage(int16_t iLanguage);
     void InitPageIxoGeneralParam();
@@ -384,7 +384,7 @@ private:
     QString m_strSelectedType;
 
     QPointer<CDataLayer> m_obDataLayer;
-    QPointer<CDataLayerIxo> m_obDataLayerIxo;
+    QPointer<IIxoDataLayer> m_obDataLayerIxo;
     QList<QMetaObject::Connection> m_dataLayerConnections;
     QList<QMetaObject::Connection> m_dataLayerIxoConnections;
     int16_t m_iAktItem = 0;

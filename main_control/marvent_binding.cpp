@@ -25,15 +25,15 @@ void Marvent::bindDataLayer()
 
 void Marvent::bindDataLayerIxo()
 {
-    CDataLayerIxo* layer = m_obDataLayerIxo;
+    IIxoDataLayer* layer = m_obDataLayerIxo;
     m_dataLayerIxoConnections = {
-        connect(layer, &CDataLayerIxo::OnDataReceived, this, [this] { m_obDataLayerIxo_OnDataReceived(); },
+        connect(layer, &IIxoDataLayer::OnDataReceived, this, [this] { m_obDataLayerIxo_OnDataReceived(); },
                 Qt::DirectConnection),
-        connect(layer, &CDataLayerIxo::OnLinkState, this, [this](LinkState s) { m_obDataLayerIxo_OnLinkState(s); },
+        connect(layer, &IIxoDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayerIxo_OnLinkState(s); },
                 Qt::DirectConnection),
-        connect(layer, &CDataLayerIxo::OnLoadData, this, [this] { m_obDataLayerIxo_OnLoadData(); },
+        connect(layer, &IIxoDataLayer::OnLoadData, this, [this] { m_obDataLayerIxo_OnLoadData(); },
                 Qt::DirectConnection),
-        connect(layer, &CDataLayerIxo::TextToMonitor, this,
+        connect(layer, &IIxoDataLayer::TextToMonitor, this,
                 [this](const QString& text) {
                     guarded(QStringLiteral("TextToMonitor"), [&] { m_ixoPages->TextToMonitor(text); });
                 },

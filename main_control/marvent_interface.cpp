@@ -82,7 +82,7 @@ void Marvent::setpDataLayer(CDataLayer* layer)
         bindDataLayer();
 }
 
-void Marvent::setpDataLayerIxo(CDataLayerIxo* layer)
+void Marvent::setpDataLayerIxo(IIxoDataLayer* layer)
 {
     for (const auto& c : std::as_const(m_dataLayerIxoConnections))
         disconnect(c);

@@ -42,7 +42,7 @@ public:
     }
 };
 
-class FakeDataLayerIxo : public CDataLayerIxo {
+class FakeDataLayerIxo : public IIxoDataLayer {
 public:
     Ixo_ParameterType AktIxoParam() const override
     {
