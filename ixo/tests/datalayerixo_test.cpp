@@ -258,6 +258,22 @@ TEST_F(IxoDataLayer, AVersionOutsideTheDatabaseRangeIsNeverWritten)
     EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 34"});
 }
 
+TEST_F(IxoDataLayer, ARecordThatCannotBeWrittenIntoTheRowsIsNotSent)
+{
+    Ixo_ParameterType p = record();
+    p.Passwort = 70000; // does not fit its two bytes
+    dl.setNewIxoParam(p);
+    dl.Download_Data();
+    finish();
+    // Only the version read reached the device; rows half filled never go out.
+    EXPECT_EQ(sim.handshakes(), 1);
+    EXPECT_EQ(sim.takeOvers(), 0);
+    EXPECT_EQ(log.lines, (QStringList{"TryConnect", "Online", "Offline", "Offline"}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("LadeNeueIxoParameter"));
+    EXPECT_FALSE(dl.Download_ok());
+}
+
 TEST_F(IxoDataLayer, TheRefusalNamesTheVersion)
 {
     struct VersionText : ITextLookup {
