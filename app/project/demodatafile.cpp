@@ -40,21 +40,6 @@ bool isFlag(const QString& v)
     return v == QLatin1String("1");
 }
 
-// A diagnosis date as the program keeps it: "yyyy-MM-dd". Older files may hold another date form
-// the program reads; it is turned into this one. Any other text stays as it is.
-QString keptDate(const QString& text)
-{
-    const QDate iso = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (iso.isValid() || text.isEmpty())
-        return text;
-    if (vb::IsDate(text)) {
-        const QDate d = vb::CDate(text).date();
-        if (d.isValid())
-            return d.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return text;
-}
-
 class DemoReader {
 public:
     DemoReader(const XmlDocument& doc, const DemoDataObjects& o)
@@ -275,7 +260,7 @@ private:
     void diagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v)
     {
         // A later record of the same number writes over what an earlier one left.
-        d.Datum = keptDate(below(n, QStringLiteral("@Datum")));
+        d.Datum = below(n, QStringLiteral("@Datum"));
         d.Uhrzeit = below(n, QStringLiteral("@Uhrzeit"));
         StatusValType& s = v.Status_Val;
         const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path))); };
@@ -293,26 +278,28 @@ private:
         if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
             s.Unsymm = isFlag(*uns);
 
-        // Settings through the device database; one the device does not have stays as it was.
+        // Settings through the device database; one the device does not have stays as it was. The
+        // indices are kept too, so that the record is written back with the same settings.
         ParameterValType& pv = v.Params_Val;
-        const auto setting = [&](const char* name) {
+        const auto setting = [&](const char* name, uint8_t ParameterType::*index) {
             const QString idx = below(n, QStringLiteral("Parameter/") + QLatin1String(name) + QStringLiteral("/@Idx"));
+            d.Params.*index = vb::CByte(vb::Val(idx));
             return vb::Val(m_db.GetValue(m_key, QLatin1String(name), idx));
         };
         if (has("Ir", false))
-            pv.Ir = vb::CSng(setting("Ir"));
+            pv.Ir = vb::CSng(setting("Ir", &ParameterType::Ir));
         if (has("Ii", false))
-            pv.Ii = vb::CSng(setting("Ii"));
+            pv.Ii = vb::CSng(setting("Ii", &ParameterType::Ii));
         if (has("Isd", false))
-            pv.Isd = vb::CSng(setting("Isd"));
+            pv.Isd = vb::CSng(setting("Isd", &ParameterType::Isd));
         if (has("Idn", true))
-            pv.Idn = vb::CSng(setting("Idn"));
+            pv.Idn = vb::CSng(setting("Idn", &ParameterType::Idn));
         if (has("Tr", false))
-            pv.Tr = vb::CInt(setting("Tr"));
+            pv.Tr = vb::CInt(setting("Tr", &ParameterType::Tr));
         if (has("Tsd", false))
-            pv.Tsd = vb::CInt(setting("Tsd"));
+            pv.Tsd = vb::CInt(setting("Tsd", &ParameterType::Tsd));
         if (has("Tvdn", true))
-            pv.Tvdn = vb::CInt(setting("Tvdn"));
+            pv.Tvdn = vb::CInt(setting("Tvdn", &ParameterType::Tvdn));
         if (has("I2T", false))
             pv.I2T = flag("Parameter/I2T/@Wert");
 
