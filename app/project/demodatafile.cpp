@@ -348,6 +348,12 @@ bool SaveDefaultData(const QString& fileName, const DemoDataObjects& objects)
 {
     if (fileName.isEmpty())
         return false;
+    // Before the first poll has presented a simulated breaker there is no state worth keeping:
+    // the file written last stays.
+    if (objects.breaker.dataLayer && objects.breaker.dataLayer->DeviceData().strBaugruppe.isEmpty()) {
+        qCWarning(lcProject) << "demo data file kept: no simulated breaker yet";
+        return false;
+    }
     QString text;
     // A text that stopped half-way never replaces the file that holds the last complete state.
     if (!SaveKyrDemoDataToXML(text, objects)) {

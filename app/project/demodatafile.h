@@ -29,8 +29,9 @@ struct DemoDataObjects {
 // False after such an error.
 bool SaveKyrDemoDataToXML(QString& text, const DemoDataObjects& objects);
 
-// Writes the demo data file; nothing for an empty name. A text that stopped half-way never
-// replaces the file. False when nothing was written.
+// Writes the demo data file; nothing for an empty name or while the data layer presents no
+// breaker yet. A text that stopped half-way never replaces the file. False when nothing was
+// written.
 bool SaveDefaultData(const QString& fileName, const DemoDataObjects& objects);
 
 // Reads a parsed demo data file into the data layer's demo records, the comment texts and the

@@ -362,10 +362,20 @@ TEST_F(DemoDataTest, ShippedDemoFileLoadsWithTheShippedDatabase)
     EXPECT_TRUE(dl.DemoAktDaten().DatenVorhanden);
 }
 
-TEST_F(DemoDataTest, EmptyFileNameWritesNothingAndReadFallsBackToTheProgramFolder)
+TEST_F(DemoDataTest, NothingIsWrittenWithoutANameOrBeforeABreakerWasPresented)
 {
+    fillDemo();
     EXPECT_FALSE(project::SaveDefaultData(QString(), demo()));
+    const QString first = save();
+    // Disconnected before the first poll: the data layer presents no breaker, the file stays.
+    dl.setDeviceData(DeviceDataType{});
+    EXPECT_FALSE(project::SaveDefaultData(path(QStringLiteral("demo.xml")), demo()));
+    EXPECT_EQ(unicodeText(path(QStringLiteral("demo.xml"))), first);
     EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(DemoDataTest, ReadingFallsBackToTheProgramFolder)
+{
     project::setDemoDataWriteFolder(path(QStringLiteral("user")));
     const auto restore = qScopeGuard([] { project::setDemoDataWriteFolder(QString()); });
     EXPECT_EQ(project::DemoDataReadFile(QStringLiteral("/prog"), QStringLiteral("KyrDemo.xml")), QStringLiteral("/prog/KyrDemo.xml"));
