@@ -90,6 +90,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           624, 625, 626, 637, 639, 640, 643, 645, 646, 647, 661}},
         // Simulation panels: the current and trip simulator's captions and tooltips.
         {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        // Print page: the replacement files (the stylesheet's own texts are checked with it).
+        {"Filename", {10, 21}},
     };
     return table;
 }
