@@ -191,16 +191,16 @@ QString ReplaceResourceText(const QString& line)
     return result;
 }
 
-QString PrepareStylesheet(const QString& path, const QString& replacementFileA, const QString& replacementFileB,
-                          const QString& languageId)
+QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& replacementFileA,
+                              const QByteArray& replacementFileB, const QString& languageId)
 {
-    const TextReplacement dates = ReadReplacement(TextFileLines(readInputFile(replacementFileA)), languageId);
+    const TextReplacement dates = ReadReplacement(TextFileLines(replacementFileA), languageId);
     const TextReplacement commentDates{CommentDateForm(dates.search), CommentDateForm(dates.replacement)};
-    const TextReplacement other = ReadReplacement(TextFileLines(readInputFile(replacementFileB)), languageId);
+    const TextReplacement other = ReadReplacement(TextFileLines(replacementFileB), languageId);
     const TextReplacement* const pairs[] = {&dates, &commentDates, &other};
 
     QString result;
-    for (const QString& stylesheetLine : TextFileLines(readInputFile(path))) {
+    for (const QString& stylesheetLine : TextFileLines(stylesheet)) {
         QString line = ReplaceResourceText(stylesheetLine);
         for (const TextReplacement* pair : pairs) {
             // An empty search text would match every line and keep the other pairs from it.
@@ -212,6 +212,14 @@ QString PrepareStylesheet(const QString& path, const QString& replacementFileA, 
         AppendLine(result, line);
     }
     return result;
+}
+
+QString PrepareStylesheet(const QString& path, const QString& replacementFileA, const QString& replacementFileB,
+                          const QString& languageId)
+{
+    const QByteArray fileA = readInputFile(replacementFileA);
+    const QByteArray fileB = readInputFile(replacementFileB);
+    return PrepareStylesheetText(readInputFile(path), fileA, fileB, languageId);
 }
 
 QString PrepareStylesheet(const QString& path)

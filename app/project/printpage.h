@@ -57,6 +57,9 @@ QString PrepareStylesheet(const QString& path);
 // The same with the replacement files given by path, for the language identifier given.
 QString PrepareStylesheet(const QString& path, const QString& replacementFileA,
                           const QString& replacementFileB, const QString& languageId);
+// The same from the contents of the three files.
+QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& replacementFileA,
+                              const QByteArray& replacementFileB, const QString& languageId);
 
 // The project document transformed with the stylesheet document: the page as one text. The
 // transformation may not write files, create folders or reach the network; a refused access or
