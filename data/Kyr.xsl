@@ -162,7 +162,7 @@
 <td>
 <xsl:value-of select="@Wert"/>
 <xsl:choose>
-<xsl:when test="string(@Depends)"><xsl:text> x </xsl:text><xsl:value-of select="@Depends"/></xsl:when>
+<xsl:when test="string(@Depends)"><xsl:text> × </xsl:text><xsl:value-of select="@Depends"/></xsl:when>
 <xsl:when test="string(@Unit)"><xsl:text> </xsl:text><xsl:value-of select="@Unit"/></xsl:when>
 </xsl:choose>
 </td>

@@ -514,7 +514,7 @@ TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
         QStringLiteral("Erdschlussmodul"), QStringLiteral("630 A"),
         QStringLiteral("O'Neill's"), QStringLiteral("2 & 3 March"),  // a comment date that is no date stays
         QStringLiteral("line one"), QStringLiteral("line two"),
-        QStringLiteral("Schaltereinstellungen"), QStringLiteral("Sollwerte"), QStringLiteral("x In"), QStringLiteral("ms"),
+        QStringLiteral("Schaltereinstellungen"), QStringLiteral("Sollwerte"), QStringLiteral("× In"), QStringLiteral("ms"),
         QStringLiteral("Auslöseursachen"), QStringLiteral("Kurzzeitverzögerter Kurzschluss (Isd)"),
         QStringLiteral("Motorschutz"), QStringLiteral("Lastwarnung"), QStringLiteral("Unsymmetrie"),
         QStringLiteral("Phasen"), QStringLiteral("L1 & N"),
