@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -35,6 +36,8 @@ struct Bench {
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
+        // Every refused stylesheet logs a warning; thousands of them a second only slow the run.
+        QLoggingCategory::setFilterRules(QStringLiteral("kestavo.*.warning=false"));
         frmMain().setobKyrResText(&texts);
         QFile f(QStringLiteral(KESTAVO_PRINT_FUZZ_PROJECT));
         if (f.open(QIODevice::ReadOnly))
