@@ -261,10 +261,9 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
             line = 1002;
             m_lblBaugroesse[i]->setText(QStringLiteral("HR") + frame);
             line = 1003;
+            // A type without a "-" (e.g. "QJ2 160A 3P") has no suffix to show.
             const int dash = typ.indexOf(QLatin1Char('-'));
-            if (dash < 0)
-                throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
-            m_lblKyrType[i]->setText(typ.mid(dash));
+            m_lblKyrType[i]->setText(dash < 0 ? QString() : typ.mid(dash));
         }
         m_hr2->setVisible(frame == QLatin1String("2"));
         db.SetTUVersion(QString());

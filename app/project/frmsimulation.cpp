@@ -6,6 +6,7 @@
 #include "interfaces/devicelookup.h"
 #include "main_control/marvent.h"
 #include "param_controls/tooltipclass.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -124,6 +126,9 @@ QString frmSimulation::demoFileWritePath() const
 
 void frmSimulation::Form_Load()
 {
+    // The function codes come first: a device record built while opening needs them.
+    for (int i = 0; i < 4; ++i)
+        m_strFunktionIdx[i] = QString::number(i + 1);
     guarded("Form_Load", [&] {
         placeBesideFrame();
         m_ctlSimulation->setPDataLayer(m_dataLayer.data());
@@ -136,6 +141,13 @@ void frmSimulation::Form_Load()
             m_bIdnModul = demo.bMitIdnModul;
         }
         SetDefaultType();
+        // Without a demo record from the file (missing or unreadable) the type the list shows
+        // becomes the simulated breaker.
+        if (m_strDemoType.isEmpty() && m_lstTypen->count() > 0) {
+            m_strDemoType = m_lstTypen->currentText();
+            m_bIdnModul = false;
+            SetDemoDeviceData();
+        }
         IDeviceLookup* db = m_dataLayer ? m_dataLayer->obKyrInfo() : nullptr;
         if (db && !db->GetType(m_strDemoType, QStringLiteral("Idn")).isEmpty()) {
             m_chkErdschluss->setEnabled(true);
@@ -147,8 +159,6 @@ void frmSimulation::Form_Load()
             m_chkErdschluss->setEnabled(false);
         }
         m_ctlSimulation->InitData();
-        for (int i = 0; i < 4; ++i)
-            m_strFunktionIdx[i] = QString::number(i + 1);
     });
 }
 
@@ -273,6 +283,16 @@ void frmSimulation::SetDemoDeviceData()
         d.bMitIdnModul = m_bIdnModul;
         d.RelativStrom = 0;
         m_dataLayer->setDemoDeviceData(d);
+        // The live record holds data from here on, as after reading the demo data file; without
+        // that file it would stay empty and the pages would show nothing for the new device.
+        LS_DataType akt = m_dataLayer->DemoAktDaten();
+        if (!akt.DatenVorhanden) {
+            const QDateTime now = Clock::instance().now();
+            akt.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+            akt.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
+            akt.DatenVorhanden = true;
+            m_dataLayer->setDemoAktDaten(akt);
+        }
         // A new device starts with an empty diagnosis memory.
         m_dataLayer->setDemoDiagnose(DiagnoseType{});
         m_dataLayer->setDemoDiagnoseVal(DiagnoseValType{});

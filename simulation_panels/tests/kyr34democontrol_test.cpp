@@ -92,17 +92,41 @@ TEST(Kyr34DemoControl, IdentificationAndFrameSizeLayout)
     }
 }
 
-TEST(Kyr34DemoControl, TypeWithoutDashStopsWithBoxAtLine1003)
+TEST(Kyr34DemoControl, TypeWithoutDashIsFullySetUpWithEmptySuffix)
 {
-    Panel p;
-    p.devices.fixValue[QStringLiteral("Isd")] = QStringLiteral("4");
-    QString type = QStringLiteral("LSA4");
-    p.panel.SetKyrType(type);
-    ASSERT_EQ(p.messages.count(), 1);
-    EXPECT_EQ(p.messages.messages().front().title, QStringLiteral("SetKyrType"));
-    EXPECT_TRUE(p.messages.messages().front().text.endsWith(QStringLiteral(" Zeile: 1003")));
-    EXPECT_EQ(p.find<QLabel>(QStringLiteral("lblNennstrom_0"))->text(), QStringLiteral("In=400 A"));
-    EXPECT_EQ(p.layer.DemoAktParam().Isd, Parameter_init);  // the later steps were not done
+    // Types of the device database such as "QJ2 160A 3P" carry no "-": the suffix label stays
+    // empty and the panel is set up as for any other type, in the layout of either frame size.
+    struct Case { const char* type; const char* frame; };
+    const Case cases[] = {
+        {"QJ2 160A 3P", "2"},
+        {"QP3 400A 4P EF", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Panel p;
+        p.type = QString::fromLatin1(c.type);
+        p.devices.devParam[QStringLiteral("Baugroesse")] = QString::fromLatin1(c.frame);
+        p.devices.fixValue[QStringLiteral("Isd")] = QStringLiteral("4");
+        p.devices.fixValue[QStringLiteral("I2T")] = QString();
+        p.setAktParam([](ParameterType& a) { a.Ir = 3; });
+        p.open();
+        EXPECT_EQ(p.messages.count(), 0);
+        EXPECT_EQ(p.panel.kyrType(), p.type);
+        EXPECT_EQ(p.panel.frameSize2Shown(), QString::fromLatin1(c.frame) == QLatin1String("2"));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(p.find<QLabel>(QStringLiteral("lblNennstrom_%1").arg(i))->text(), QStringLiteral("In=400 A"));
+            EXPECT_EQ(p.find<QLabel>(QStringLiteral("lblBaugroesse_%1").arg(i))->text(), QStringLiteral("HR") + c.frame);
+            EXPECT_EQ(p.find<QLabel>(QStringLiteral("lblKyrType_%1").arg(i))->text(), QString());
+            EXPECT_TRUE(p.knob("Isd", i)->isHidden());
+            EXPECT_FALSE(p.knob("Ir", i)->isHidden());
+            EXPECT_EQ(p.knob("Ir", i)->position(), 3);
+        }
+        // The steps after the labels ran: the fixed values were written, the captions set.
+        EXPECT_EQ(p.layer.DemoAktParam().Isd, 4);
+        EXPECT_EQ(p.layer.DemoAktParam().ParamByte, 0);
+        EXPECT_TRUE(p.find<QWidget>(QStringLiteral("switchI2t"))->isHidden());
+        EXPECT_EQ(p.find<QLabel>(QStringLiteral("lblIi_1"))->text(), QStringLiteral("Ii/nxIn"));
+    }
 }
 
 TEST(Kyr34DemoControl, FixedValueRules)

@@ -180,6 +180,32 @@ TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagn
     EXPECT_EQ(dl.DemoDeviceData(), before);
 }
 
+TEST_F(SimulationWindowTest, WithoutDemoFileTheShownTypeIsALiveBreakerAndAPickReplacesIt)
+{
+    frmSimulation& w = open();  // no demo data file anywhere
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Filename 19")));
+    messages.clear();
+    EXPECT_EQ(w.demoType(), QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 1);
+    const LS_DataType live = dl.DemoAktDaten();
+    EXPECT_TRUE(live.DatenVorhanden);
+    EXPECT_EQ(live.Datum, QStringLiteral("2026-03-04"));
+    EXPECT_EQ(live.Uhrzeit, QStringLiteral("05:06:07"));
+
+    dl.Link();
+    dl.NewData();
+    ASSERT_TRUE(dl.CommunicationRunning());
+    EXPECT_TRUE(dl.AktDaten().DatenVorhanden);
+    w.lstTypen()->setCurrentText(QStringLiteral("QPX3 400A 4P-EF"));
+    dl.NewData();
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QPX3 400A 4P-EF"));
+    EXPECT_EQ(dl.DeviceData().Iu, 400);
+    EXPECT_TRUE(dl.AktDaten().DatenVorhanden);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(SimulationWindowTest, EmptyTypeListSaysSoAndTheWindowStaysUsable)
 {
     db.LoadData(dataPath(QStringLiteral("devices.xml")));  // offers no demo type
