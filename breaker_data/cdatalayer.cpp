@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QScopedValueRollback>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -41,7 +42,13 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
                 [this](bool ok) { mSchnittstelle_DatenUebergeben(ok); }, Qt::DirectConnection);
         // A command the link had to drop unacknowledged is told to the user, not lost silently.
         connect(m_link.get(), &clsLSCom::KommandoVerworfen, this,
-                [this](quint8, const QString& text) { guarded("mSchnittstelle_KommandoVerworfen", [&] { emit Message(text); }); },
+                [this](quint8, const QString& text) {
+                    guarded("mSchnittstelle_KommandoVerworfen", [&] {
+                        // The trip unit stays where it was; the next cycle reports it.
+                        m_switchAwaited = false;
+                        emit Message(text);
+                    });
+                },
                 Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::OnCommState2, this,
                 [this](ComState state) { mSchnittstelle_OnCommState2(state); }, Qt::DirectConnection);
@@ -216,6 +223,8 @@ void CDataLayer::Link()
         if (!m_DemoMode) {
             InitSendData();
             InitRecvData();
+            m_switchAwaited = false;
+            m_switchCycle = false;
             InitRecords(false);
             // A link made again while the trip unit was answering waits for its next cycle.
             enterPhase(CommunicationRunning() ? LinkPhase::Reconnecting : LinkPhase::Connecting);
@@ -246,8 +255,22 @@ void CDataLayer::Unlink()
 void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 {
     guarded("mSchnittstelle_Datenuebernahme", [&] {
+        const bool switchCycle = std::exchange(m_switchCycle, false);
         if (!connected() || mDatenAuswertung) {
             debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
+            return;
+        }
+        if (switchCycle) {
+            // The cycle in which the trip unit changed mode or page: its first blocks hold the
+            // page before. It shows that the trip unit answers, but nothing of it is stored, and
+            // the rows stored before it (of the page before as well) are cleared with it.
+            qCDebug(lcBreakerData) << "cycle of the mode or page change dropped";
+            InitRecvData();
+            m_newCycle = false;
+            m_tryConnectCount = m_Startwert;
+            m_comErrorCount = doubledStartwert();
+            if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
+                enterPhase(LinkPhase::Running);
             return;
         }
         m_anyBlockChanged = false;
@@ -339,14 +362,24 @@ void CDataLayer::mSchnittstelle_KommandoErteilt(bool boolSuccess)
     guarded("mSchnittstelle_KommandoErteilt", [&] {
         if (!boolSuccess)
             return;
+        if (m_switchAwaited) {
+            m_switchAwaited = false;
+            m_switchCycle = true;
+        }
         if (m_reportedPage == m_requestedPage) {
             debug(QStringLiteral("mSchnittstelle_KommandoErteilt"));
         } else {
             m_reportedPage = m_requestedPage;
-            m_link->SendeKommando(mPageCommand);
+            sendSwitchCommand(mPageCommand);
             debug(QStringLiteral("mSchnittstelle_KommandoErteilt->SendeKommando mPageCommand=&H") + hexUpper(mPageCommand));
         }
     });
+}
+
+void CDataLayer::sendSwitchCommand(uint8_t command)
+{
+    m_link->SendeKommando(command);
+    m_switchAwaited = true;
 }
 
 void CDataLayer::mSchnittstelle_DatenUebergeben(bool boolSuccess)

@@ -240,6 +240,8 @@ protected:
     bool connected() const { return m_linkPhase != LinkPhase::Unlinked; }
     // Enters the phase and reports its state (also when it is the same as before).
     void enterPhase(LinkPhase phase);
+    // Sends a mode or page command; the cycle of its acknowledgement is not stored.
+    void sendSwitchCommand(uint8_t command);
     // Runs fn; a run-time error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn);
     static int16_t countDown(int16_t value);
@@ -293,6 +295,12 @@ protected:
     Betriebsart m_requestedMode = Datamode;
     int16_t m_requestedPage = 0;
     uint8_t mPageCommand = 0;
+    // The trip unit changes mode or page inside the cycle that carries the command: the blocks
+    // it sent before the command belong to the mode or page before. A mode or page command that
+    // went out waits for its acknowledgement; once acknowledged, the cycle then running is
+    // dropped, so the rows of a page come only from cycles sent wholly after the change.
+    bool m_switchAwaited = false;
+    bool m_switchCycle = false;
     int16_t m_PortNr = 1;
 
     // Identification state.

@@ -80,17 +80,17 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
     // Bring the trip unit to the requested mode, then to the requested page.
     if (m_reportedMode != m_requestedMode) {
         if (m_requestedMode == Datamode) {
-            m_link->SendeKommando(CmdLeaveDiagnosis);
+            sendSwitchCommand(CmdLeaveDiagnosis);
             debug(QStringLiteral("SendeKommando &H2A (Diagnose verlassen)"));
         } else {
-            m_link->SendeKommando(CmdStartDiagnosis);
+            sendSwitchCommand(CmdStartDiagnosis);
             debug(QStringLiteral("SendeKommando &H28 (Diagnose starten)"));
         }
         return false;
     }
     if (m_reportedPage != m_requestedPage) {
         m_reportedPage = m_requestedPage;
-        m_link->SendeKommando(mPageCommand);
+        sendSwitchCommand(mPageCommand);
         debug(QStringLiteral("SendeKommando mPageCommand=&H") + hexUpper(mPageCommand));
         return false;
     }

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cerrno>
@@ -182,6 +184,93 @@ QString xmlSafe(const QString& text)
     return out;
 }
 
+// An element found in the raw bytes of a part: where it begins and ends, and its attributes.
+struct RawElement {
+    qsizetype begin = 0;
+    qsizetype end = 0;      // one past the element (its end tag included)
+    qsizetype attributesEnd = 0;  // where the start tag's "/>" or ">" begins
+    std::map<QString, QString> attributes;
+};
+
+// The elements of that local name, in document order, found by reading the bytes themselves
+// (so the bytes around them can be kept as they are). Comments, processing instructions and
+// CDATA are skipped; elements of that name must not nest.
+std::vector<RawElement> rawElements(const QByteArray& xml, const QByteArray& localName)
+{
+    std::vector<RawElement> out;
+    const qsizetype n = xml.size();
+    qsizetype i = 0;
+    while ((i = xml.indexOf('<', i)) >= 0) {
+        if (xml.mid(i, 4) == "<!--") {
+            const qsizetype e = xml.indexOf("-->", i + 4);
+            i = e < 0 ? n : e + 3;
+            continue;
+        }
+        if (xml.mid(i, 9) == "<![CDATA[") {
+            const qsizetype e = xml.indexOf("]]>", i + 9);
+            i = e < 0 ? n : e + 3;
+            continue;
+        }
+        if (i + 1 < n && (xml[i + 1] == '?' || xml[i + 1] == '!' || xml[i + 1] == '/')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && !std::isspace(static_cast<unsigned char>(xml[j])) && xml[j] != '/' && xml[j] != '>')
+            ++j;
+        const QByteArray qname = xml.mid(i + 1, j - i - 1);
+        const qsizetype colon = qname.lastIndexOf(':');
+        const bool wanted = (colon < 0 ? qname : qname.mid(colon + 1)) == localName;
+        // The end of the start tag; quoted values may hold '>'.
+        RawElement element;
+        element.begin = i;
+        char quote = 0;
+        qsizetype k = j;
+        while (k < n && (quote || xml[k] != '>')) {
+            if (quote && xml[k] == quote)
+                quote = 0;
+            else if (!quote && (xml[k] == '"' || xml[k] == '\''))
+                quote = xml[k];
+            ++k;
+        }
+        if (k >= n)
+            break;
+        if (!wanted) {
+            i = k + 1;
+            continue;
+        }
+        const QByteArray tag = xml.mid(j, k - j);
+        static const QRegularExpression attribute(QStringLiteral("([^\\s=/]+)\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"));
+        auto it = attribute.globalMatch(QString::fromUtf8(tag));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            QString name = m.captured(1);
+            if (const qsizetype c = name.lastIndexOf(u':'); c >= 0 && !name.startsWith(QLatin1String("xmlns")))
+                name = name.mid(c + 1);
+            element.attributes[name] = m.captured(3).isNull() ? m.captured(4) : m.captured(3);
+        }
+        element.attributesEnd = xml[k - 1] == '/' ? k - 1 : k;
+        if (xml[k - 1] == '/') {
+            element.end = k + 1;
+        } else {
+            const QByteArray close = "</" + qname;
+            const qsizetype c = xml.indexOf(close, k + 1);
+            const qsizetype gt = c < 0 ? -1 : xml.indexOf('>', c);
+            if (gt < 0)
+                break;
+            element.end = gt + 1;
+        }
+        out.push_back(element);
+        i = element.end;
+    }
+    return out;
+}
+
+bool xmlTrue(const QString& value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
 } // namespace
 
 namespace xlsx {
@@ -209,7 +298,8 @@ bool parseCellAddress(const QString& address, int& column, int& row)
     return true;
 }
 
-std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error)
+std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error,
+                                     QStringList* replacedFormulas)
 {
     XmlDocument doc;
     if (!doc.loadMemory(sheetXml)) {
@@ -236,6 +326,8 @@ std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vect
             return std::nullopt;
         xmlNodePtr cell = childAt(row, "c", col, true, w.address);
         // The new value replaces formula, value, inline text and their type; the style stays.
+        if (replacedFormulas && !elements(cell, "f").empty())
+            replacedFormulas->append(xml::attr(cell, "r"));
         while (xmlNodePtr child = cell->children) {
             xmlUnlinkNode(child);
             xmlFreeNode(child);
@@ -274,6 +366,74 @@ std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vect
     QByteArray bytes(reinterpret_cast<const char*>(out), size);
     xmlFree(out);
     return bytes;
+}
+
+std::optional<QByteArray> dropChainEntries(const QByteArray& chainXml, int sheetId, const QSet<QString>& cells, bool* empty)
+{
+    XmlDocument doc;
+    if (!doc.loadMemory(chainXml) || localName(doc.root()) != QLatin1String("calcChain"))
+        return std::nullopt;
+    const std::vector<RawElement> entries = rawElements(chainXml, "c");
+    if (entries.size() != elements(doc.root(), "c").size())
+        return std::nullopt;
+
+    QByteArray out;
+    qsizetype copied = 0;
+    int current = 0;     // the sheet id of the entry, given or taken from the one before
+    int lastKept = 0;    // ... of the last entry that stays
+    bool anyKept = false;
+    for (const RawElement& e : entries) {
+        const auto given = e.attributes.find(QStringLiteral("i"));
+        if (given != e.attributes.end())
+            current = given->second.toInt();
+        const auto r = e.attributes.find(QStringLiteral("r"));
+        if (current == sheetId && r != e.attributes.end() && cells.contains(r->second)) {
+            const auto flag = [&](const char* name) {
+                const auto a = e.attributes.find(QString::fromLatin1(name));
+                return a != e.attributes.end() && xmlTrue(a->second);
+            };
+            if (flag("l") || flag("s"))
+                return std::nullopt;
+            out += chainXml.mid(copied, e.begin - copied);
+            copied = e.end;
+            continue;
+        }
+        const bool removedBefore = copied > 0;
+        if (given == e.attributes.end() && (anyKept ? current != lastKept : removedBefore)) {
+            // Its sheet id came from an entry that went: written out, it stays on its sheet.
+            out += chainXml.mid(copied, e.attributesEnd - copied);
+            out += " i=\"" + QByteArray::number(current) + '"';
+            copied = e.attributesEnd;
+        }
+        anyKept = true;
+        lastKept = current;
+    }
+    out += chainXml.mid(copied);
+    *empty = !anyKept;
+    XmlDocument check;
+    if (!check.loadMemory(out))
+        return std::nullopt;
+    return out;
+}
+
+QByteArray dropElements(const QByteArray& xml, const char* element, const char* attribute, const QString& value,
+                        int* dropped)
+{
+    QByteArray out;
+    qsizetype copied = 0;
+    int count = 0;
+    for (const RawElement& e : rawElements(xml, element)) {
+        const auto a = e.attributes.find(QString::fromLatin1(attribute));
+        if (a == e.attributes.end() || a->second.compare(value, Qt::CaseInsensitive) != 0)
+            continue;
+        out += xml.mid(copied, e.begin - copied);
+        copied = e.end;
+        ++count;
+    }
+    out += xml.mid(copied);
+    if (dropped)
+        *dropped = count;
+    return out;
 }
 
 QString resolveTarget(const QString& sourcePart, const QString& target)
@@ -361,6 +521,8 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
     m_path = target.isEmpty() ? path : target;
     m_sheets.clear();
     m_changed.clear();
+    m_removed.clear();
+    m_workbookRelsPart.clear();
     m_error.clear();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm")) {
@@ -396,6 +558,7 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
     const auto rels = workbook ? readEntry(z.get(), relsName, &m_error) : std::nullopt;
     if (!workbook || !rels)
         return Status::Unreadable;
+    m_workbookRelsPart = relsName;
     m_sheets = xlsx::sheetParts(*workbook, *rels, m_workbookPart);
     return Status::Ok;
 }
@@ -415,6 +578,10 @@ bool XlsxWorkbook::hasSheet(const QString& name) const
 
 std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name)
 {
+    if (m_removed.contains(name)) {
+        m_error = QStringLiteral("the package has no part %1").arg(name);
+        return std::nullopt;
+    }
     if (auto it = m_changed.find(name); it != m_changed.end())
         return it->second;
     int code = 0;
@@ -436,16 +603,94 @@ bool XlsxWorkbook::setCells(const QString& sheet, const std::vector<CellWrite>& 
     const auto xmlBytes = readPart(part);
     if (!xmlBytes)
         return false;
-    auto written = xlsx::writeCells(*xmlBytes, cells, &m_error);
+    QStringList replacedFormulas;
+    auto written = xlsx::writeCells(*xmlBytes, cells, &m_error, &replacedFormulas);
     if (!written)
         return false;
-    m_changed[part] = std::move(*written);
+    // All or nothing: the sheet counts as written once the chain has followed it.
+    const auto changedBefore = m_changed;
+    const auto removedBefore = m_removed;
+    if (!replacedFormulas.isEmpty() && !dropFromCalcChain(sheet, replacedFormulas)) {
+        m_changed = changedBefore;
+        m_removed = removedBefore;
+        return false;
+    }
+    changePart(part, *written);
+    return true;
+}
+
+void XlsxWorkbook::changePart(const QString& part, const QByteArray& bytes)
+{
+    m_removed.remove(part);
+    m_changed[part] = bytes;
+}
+
+bool XlsxWorkbook::dropFromCalcChain(const QString& sheet, const QStringList& cells)
+{
+    const auto workbook = readPart(m_workbookPart);
+    const auto rels = workbook ? readPart(m_workbookRelsPart) : std::nullopt;
+    if (!workbook || !rels)
+        return false;
+    XmlDocument wb, relsDoc;
+    if (!wb.loadMemory(*workbook) || !relsDoc.loadMemory(*rels)) {
+        m_error = QStringLiteral("the workbook part cannot be read");
+        return false;
+    }
+    QString chainPart;
+    QString chainRelation;
+    for (xmlNodePtr rel : elements(relsDoc.root(), "Relationship")) {
+        if (xml::attr(rel, "Type").endsWith(QLatin1String("/calcChain"))) {
+            chainPart = xlsx::resolveTarget(m_workbookPart, xml::attr(rel, "Target"));
+            chainRelation = xml::attr(rel, "Id");
+            break;
+        }
+    }
+    if (chainPart.isEmpty() || m_removed.contains(chainPart))
+        return true;  // no chain to keep in step
+    int sheetId = -1;
+    for (xmlNodePtr sheets : elements(wb.root(), "sheets"))
+        for (xmlNodePtr s : elements(sheets, "sheet"))
+            if (xml::attr(s, "name").compare(sheet, Qt::CaseInsensitive) == 0)
+                sheetId = xml::attr(s, "sheetId").toInt();
+
+    QString chainError;
+    std::optional<QByteArray> chain = readPart(chainPart);
+    bool empty = false;
+    std::optional<QByteArray> edited;
+    if (chain)
+        edited = xlsx::dropChainEntries(*chain, sheetId, QSet<QString>(cells.begin(), cells.end()), &empty);
+    if (edited && !empty) {
+        changePart(chainPart, *edited);
+        return true;
+    }
+    if (!edited)
+        qCWarning(lcExport) << "the calculation chain" << chainPart << "cannot be edited entry by entry; it is removed";
+
+    // No chain, or one that cannot be kept: the part goes with its content type and relationship.
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    const auto types = readPart(typesPart);
+    if (!types)
+        return false;
+    int droppedTypes = 0;
+    const QByteArray newTypes = xlsx::dropElements(*types, "Override", "PartName", u'/' + chainPart, &droppedTypes);
+    int droppedRels = 0;
+    const QByteArray newRels = xlsx::dropElements(*rels, "Relationship", "Id", chainRelation, &droppedRels);
+    XmlDocument checkTypes, checkRels;
+    if (droppedRels != 1 || !checkTypes.loadMemory(newTypes) || !checkRels.loadMemory(newRels)) {
+        m_error = QStringLiteral("the calculation chain %1 cannot be removed from the package").arg(chainPart);
+        return false;
+    }
+    if (droppedTypes > 0)
+        changePart(typesPart, newTypes);
+    changePart(m_workbookRelsPart, newRels);
+    m_changed.erase(chainPart);
+    m_removed.insert(chainPart);
     return true;
 }
 
 XlsxWorkbook::Status XlsxWorkbook::save()
 {
-    if (m_changed.empty())
+    if (m_changed.empty() && m_removed.isEmpty())
         return Status::Ok;
     if (const QString lock = xlsx::lockHolder(m_path); !lock.isEmpty()) {
         m_error = lock;
@@ -491,6 +736,14 @@ XlsxWorkbook::Status XlsxWorkbook::save()
             return Status::Unreadable;
         }
     }
+    for (const QString& part : std::as_const(m_removed)) {
+        const zip_int64_t index = zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index >= 0 && zip_delete(z, zip_uint64_t(index)) != 0) {
+            m_error = QStringLiteral("the part %1 cannot be removed: %2").arg(part, QString::fromUtf8(zip_strerror(z)));
+            zip_discard(z);
+            return Status::Unreadable;
+        }
+    }
     if (zip_close(z) != 0) {
         m_error = QStringLiteral("the workbook cannot be written: %1").arg(QString::fromUtf8(zip_strerror(z)));
         zip_discard(z);
@@ -507,5 +760,6 @@ XlsxWorkbook::Status XlsxWorkbook::save()
     }
     tmp.setAutoRemove(false);
     m_changed.clear();
+    m_removed.clear();
     return Status::Ok;
 }

@@ -11,7 +11,9 @@
 // by another process.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 #include <variant>
@@ -42,19 +44,38 @@ public:
 private:
     std::optional<QByteArray> readPart(const QString& name);
     QString sheetPart(const QString& name) const;
+    // Takes the cells of the sheet out of the calculation chain: they hold no formula any more.
+    // A chain left empty goes with its content type and its relationship.
+    bool dropFromCalcChain(const QString& sheet, const QStringList& cells);
+    // The new bytes of a part: replaced at save (and no longer removed).
+    void changePart(const QString& part, const QByteArray& bytes);
 
     QString m_path;
     QString m_error;
     QString m_workbookPart;
+    QString m_workbookRelsPart;
     std::vector<std::pair<QString, QString>> m_sheets;  // name, part
     std::map<QString, QByteArray> m_changed;            // part, new bytes
+    QSet<QString> m_removed;                            // parts to delete
 };
 
 namespace xlsx {
 // "AB12" -> column 28, row 12 (1-based). False for anything else or beyond XFD1048576.
 bool parseCellAddress(const QString& address, int& column, int& row);
 // The worksheet XML with the cells set; nullopt with *error on bad XML, address or value.
-std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error);
+// replacedFormulas, when given, receives the addresses of the cells whose formula was replaced.
+std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error,
+                                     QStringList* replacedFormulas = nullptr);
+// The calculation chain without the entries of these cells of the sheet with that sheet id.
+// Every other entry keeps its bytes; only an entry that took its sheet id from a removed one
+// gets the id written. *empty tells that no entry is left. nullopt when the chain cannot be
+// edited entry by entry (not a chain, or a removed entry begins a dependency level or a child
+// chain): the whole chain must go then.
+std::optional<QByteArray> dropChainEntries(const QByteArray& chainXml, int sheetId, const QSet<QString>& cells, bool* empty);
+// The XML without the elements of that local name whose attribute has that value (compared
+// ignoring case); everything else keeps its bytes.
+QByteArray dropElements(const QByteArray& xml, const char* element, const char* attribute, const QString& value,
+                        int* dropped = nullptr);
 // The part a relationship target names, seen from the source part ("xl/workbook.xml").
 QString resolveTarget(const QString& sourcePart, const QString& target);
 // The officeDocument target of the package relationships; empty when missing.

@@ -23,7 +23,9 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItemIterator>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -35,6 +37,14 @@ constexpr int kRootPictureRole = Qt::UserRole + 1;
 // Geometry in twips.
 constexpr int kControlWidth = 10320;
 constexpr int kControlHeight = 8130;
+constexpr int kTreeLeft = 150;
+constexpr int kTreeTop = 180;
+constexpr int kTreeWidth = 2295;
+constexpr int kTreeHeight = 7755;
+constexpr int kFrameLeft = 2520;
+constexpr int kFrameTop = 90;
+constexpr int kFrameWidth = 7335;
+constexpr int kFrameHeight = 7860;
 
 QRect twipsRect(int x, int y, int w, int h)
 {
@@ -135,7 +145,7 @@ void Marvent::buildFrames()
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("Tree_Kyr"));
-    m_tree->setGeometry(twipsRect(150, 180, 2295, 7755));
+    m_tree->setGeometry(twipsRect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setItemDelegate(new RootPictureDelegate(m_tree));
@@ -163,7 +173,7 @@ void Marvent::buildFrames()
     for (int i = 0; i < FrameCount; ++i) {
         auto* frame = new QGroupBox(this);
         frame->setObjectName(QStringLiteral("fr_Kyr_%1").arg(i));
-        frame->setGeometry(twipsRect(2520, 90, 7335, 7860));
+        frame->setGeometry(twipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
         m_frames[i] = frame;
     }
 
@@ -393,6 +403,7 @@ void Marvent::SetTreeState()
                 m_tree->setCurrentItem(m_treeItems[0]);
             }
         }
+        fitTreeWidth();
         // The root is the selected item now; what reads the selected item must agree with the page.
         m_iAktItem = 0;
         int16_t item = 0;
@@ -401,6 +412,54 @@ void Marvent::SetTreeState()
         const LinkState state = m_iLinkState[m_iTreeMode == DeviceIxo ? 1 : 0];
         setRootPicture(state == ComError ? 4 : int(state) + 1);
         SetDiagHook();
+    });
+}
+
+void Marvent::updateTreeTexts()
+{
+    guarded(QStringLiteral("updateTreeTexts"), [&] {
+        for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
+            const int row = item->data(0, kItemRowRole).toInt();
+            if (row >= 0 && row < int(kPageRows.size()))
+                item->setText(0, m_PageTable[row].Caption);
+        }
+        fitTreeWidth();
+    });
+}
+
+void Marvent::fitTreeWidth()
+{
+    guarded(QStringLiteral("fitTreeWidth"), [&] {
+        // Room for each item: its indentation, its text in its own font with the margins the
+        // style gives it, and a picture at its right (the root's link state and the marks of the
+        // diagnosis records come and go with the data, so every item keeps room for one).
+        const int textMargin = 2 * (m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1);
+        const int pictureRoom = m_tree->iconSize().width() + textMargin;
+        int widest = 0;
+        for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
+            int depth = m_tree->rootIsDecorated() ? 1 : 0;
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+                ++depth;
+            const QFontMetrics metrics(item->font(0));
+            widest = std::max(widest, depth * m_tree->indentation() + metrics.horizontalAdvance(item->text(0)) + textMargin + pictureRoom);
+        }
+        int rowsHeight = 0;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            rowsHeight += m_tree->sizeHintForIndex(m_tree->indexFromItem(*it)).height();
+        const QRect own = twipsRect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight);
+        int needed = widest + 2 * m_tree->frameWidth();
+        if (rowsHeight > own.height() - 2 * m_tree->frameWidth())
+            needed += m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+        const int extra = std::max(0, needed - own.width());
+
+        m_tree->setGeometry(own.adjusted(0, 0, extra, 0));
+        for (QGroupBox* frame : m_frames)
+            frame->setGeometry(twipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
+        const QSize size(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight));
+        if (m_lWidth > 0)
+            m_lWidth = size.width();
+        if (this->size() != size)
+            resize(size.width(), m_lHeight > 0 ? m_lHeight : size.height());
     });
 }
 

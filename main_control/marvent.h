@@ -214,6 +214,10 @@ private:
     void FillTreeInputArray();
     void UpdateUserControl();
     void SetTreeState();
+    // The tree's items take the page table's captions; the tree widens to its longest item (the
+    // pages and the control move right by as much) and narrows back to its own width.
+    void updateTreeTexts();
+    void fitTreeWidth();
     void ShowPage(int16_t& item);
     void HideAllPages();
     void Set_HelpContextIDs();

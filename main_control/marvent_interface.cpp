@@ -115,6 +115,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_bInitializing = true;
         m_iLanguage = iLanguage;
         UpdateUserControl();
+        updateTreeTexts();
         LoadTooltipDeluxeControls();
         // The title labels draw any script as they are: their fonts need no character set.
         if (m_iDevice == DeviceBreaker) {

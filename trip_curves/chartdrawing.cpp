@@ -214,8 +214,48 @@ void VKennlinien::drawLegend(ChartSurface& target)
     const QColor fill = target.isScreen() ? kScreenLegendFill : kPaperLegendFill;
     const int32_t plotW = plotWidth();
     const int32_t plotH = plotHeight();
-    const double xL = m_marginLeft + 5.0 * plotW / 6.0;
     const double xR = m_marginLeft + plotW;
+
+    // The box takes the right sixth of the plot, or more towards the left where its texts need
+    // it; it never reaches past the plot's left edge, and a text still too long is cut short.
+    target.setFont(kSmallFonts, 6);
+    const QString w = QStringLiteral("W");
+    const double padLeft = target.textWidth(w);
+    const double padRight = target.textWidth(w) / 2.0;
+    double needed = target.textWidth(m_titel);
+    {
+        double labels = 0;
+        double values = 0;
+        int blocks = 0;
+        for (int nr = 0; nr < kDrawnSlots && blocks < kMaxLegendBlocks; ++nr) {
+            const Slot& s = m_slots[nr];
+            if (!s.enable)
+                continue;
+            ++blocks;
+            needed = std::max(needed, target.textWidth(s.name));
+            for (int k = 0; k < kLegendStrings; k += 2) {
+                labels = std::max(labels, target.textWidth(s.text[k]));
+                values = std::max(values, target.textWidth(s.text[k + 1]));
+            }
+        }
+        // Values stand half a "W" right of the widest label (whole twips, as the rows place them).
+        if (values > 0)
+            needed = std::max(needed, CLng(labels) + padRight + 1 + values);
+        needed = std::max(needed, labels);
+    }
+    const double xL = std::max<double>(m_marginLeft, std::min(m_marginLeft + 5.0 * plotW / 6.0, xR - padLeft - needed - padRight));
+    const double room = std::max(0.0, xR - padRight - (xL + padLeft));
+    // A text that begins at `from` (twips from the box's text start), cut to end inside the box.
+    auto fitted = [&](const QString& text, double from) {
+        const double space = room - from;
+        if (target.textWidth(text) <= space)
+            return text;
+        const QString dots = QStringLiteral("...");
+        QString cut = text;
+        while (!cut.isEmpty() && target.textWidth(cut + dots) > space)
+            cut.chop(1);
+        return cut.isEmpty() ? QString() : cut + dots;
+    };
     auto strip = [&](double y1, double y2) {
         target.setPenColor(fill);
         target.rectFilled(xL, y1, xR, y2);
@@ -231,13 +271,12 @@ void VKennlinien::drawLegend(ChartSurface& target)
     target.rectOutline(xL, m_marginTop, xR, m_marginTop + plotH / 6.0);
 
     target.setFont(kSmallFonts, 6);
-    const QString w = QStringLiteral("W");
     const int lh = CLng(target.textHeight(QStringLiteral("gG")));
     const int x1 = CLng(xL + target.textWidth(w));
     int widest = 0;
 
     int y = CLng(m_marginTop + lh / 8.0);
-    PrintAligned(target, m_titel, x1, y, 0);
+    PrintAligned(target, fitted(m_titel, 0), x1, y, 0);
     y = CLng(y + 1.8 * lh);
     target.line(xL, y, xR, y);
     y = CLng(y + 0.2 * lh);
@@ -250,7 +289,7 @@ void VKennlinien::drawLegend(ChartSurface& target)
         ++blocks;
         strip(y + lh / 2.0, y + 2.5 * lh);
         boxSides(y + lh / 2.0, y + 2.5 * lh);
-        PrintAligned(target, s.name, x1, y, 0);
+        PrintAligned(target, fitted(s.name, 0), x1, y, 0);
         y = CLng(y + 1.5 * lh);
         target.line(x1, y, xR - target.textWidth(w) / 2.0, y);
         y = CLng(y - lh / 3.0);
@@ -274,8 +313,8 @@ void VKennlinien::drawLegend(ChartSurface& target)
         for (int k = 0; k < rowCount; ++k) {
             strip(y + lh / 2.0, y + 1.5 * lh);
             boxSides(y + lh / 2.0, y + 1.5 * lh);
-            PrintAligned(target, *rows[k].label, x1, y, 0);
-            PrintAligned(target, *rows[k].value, x2, y, 0);
+            PrintAligned(target, fitted(*rows[k].label, 0), x1, y, 0);
+            PrintAligned(target, fitted(*rows[k].value, x2 - x1), x2, y, 0);
             y += lh;
         }
 

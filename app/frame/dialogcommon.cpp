@@ -3,6 +3,9 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -52,4 +55,62 @@ QPushButton* MakeCaptionButton(QWidget* parent, int captionNumber, const QString
     button->setObjectName(objectName);
     button->setDefault(isDefault);
     return button;
+}
+
+QLocale::Language LanguageOfId(qint32 languageId)
+{
+    switch (languageId & 0x3ff) {
+    case 0x05: return QLocale::Czech;
+    case 0x07: return QLocale::German;
+    case 0x09: return QLocale::English;
+    case 0x0a: return QLocale::Spanish;
+    case 0x0c: return QLocale::French;
+    case 0x10: return QLocale::Italian;
+    case 0x13: return QLocale::Dutch;
+    case 0x15: return QLocale::Polish;
+    case 0x16: return QLocale::Portuguese;
+    case 0x19: return QLocale::Russian;
+    default: return QLocale::AnyLanguage;
+    }
+}
+
+QLocale DateLocaleOfId(qint32 languageId)
+{
+    const QLocale::Language language = LanguageOfId(languageId);
+    const QLocale system = QLocale::system();
+    if (language == QLocale::AnyLanguage || system.language() == language)
+        return system;
+    return QLocale(language);
+}
+
+namespace {
+
+// The dialog's file list with the date column in the given locale's short format.
+class FileDatesModel : public QIdentityProxyModel {
+public:
+    FileDatesModel(const QLocale& locale, QObject* parent) : QIdentityProxyModel(parent), m_locale(locale) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int dateColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == dateColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return m_locale.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QLocale m_locale;
+};
+
+} // namespace
+
+void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId)
+{
+    const QLocale locale = DateLocaleOfId(languageId);
+    if (locale == QLocale::system())
+        return;
+    // The dialog takes the model over and gives it its file system model as the source.
+    dialog.setProxyModel(new FileDatesModel(locale, &dialog));
 }

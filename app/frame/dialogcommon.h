@@ -1,9 +1,10 @@
 #pragma once
 
 // Pieces the frame's dialogs share: captions from the language file, the fixed-dialog window
-// flags, and the two branding pictures.
+// flags, the two branding pictures, and the dates of the file dialogs in the program's language.
 
 #include <QDialog>
+#include <QLocale>
 #include <QPushButton>
 #include <QPixmap>
 #include <QString>
@@ -20,3 +21,19 @@ void MakeFixedDialog(QDialog* dialog, bool closeBox);
 // The picture shown for a branding variant (0 or 1; any other value shows 0).
 int PictureIndexForModel(int model);
 QPixmap BrandPicture(int index, const QSize& size);
+
+class QFileDialog;
+
+// The language of a language identifier such as 1031 (its low ten bits name the primary
+// language); AnyLanguage when the program does not know it.
+QLocale::Language LanguageOfId(qint32 languageId);
+
+// The locale whose date formats go with a language identifier: the system's own when the
+// system speaks that language (the user's formats), else the language's usual ones; the
+// system's for an unknown language.
+QLocale DateLocaleOfId(qint32 languageId);
+
+// Qt's file dialog (its own, not a native one) shows the files' dates in the system's formats;
+// this shows them in those of the language identifier. Nothing outside the dialog changes:
+// sizes and every other number keep the user's formats.
+void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId);

@@ -1,5 +1,8 @@
 #include "app/frame/filedialogs.h"
 
+#include "app/frame/dialogcommon.h"
+#include "app/frame/framestate.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -24,6 +27,7 @@ namespace {
 std::optional<QString> run(QWidget* parent, const FileDialogSetup& setup, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
+    ShowFileDatesInLanguage(dialog, frmMain().LanguageID());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QStringList filters = NameFilters(setup.filter);

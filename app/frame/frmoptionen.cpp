@@ -28,13 +28,17 @@ frmOptionen::OpenFileDialog& openFileDialog()
 
 std::optional<QString> qtOpenFileDialog(QWidget* parent, const QString& startFolder)
 {
-    QString selected = QStringLiteral("Microsoft Office Excel Files (*.xls *.xlsx *.xlsm)");
-    const QString file = QFileDialog::getOpenFileName(
-        parent, QString(), startFolder,
-        QStringLiteral("All Files (*.*);;Microsoft Office Excel Files (*.xls *.xlsx *.xlsm)"), &selected);
-    if (file.isEmpty())
+    QFileDialog dialog(parent, QString(), startFolder,
+                       QStringLiteral("All Files (*.*);;Microsoft Office Excel Files (*.xls *.xlsx *.xlsm)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectNameFilter(QStringLiteral("Microsoft Office Excel Files (*.xls *.xlsx *.xlsm)"));
+    ShowFileDatesInLanguage(dialog, frmMain().LanguageID());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return file;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return std::nullopt;
+    return files.first();
 }
 
 const QString kExportDialog = QStringLiteral("Export_Dialog");

@@ -1,5 +1,6 @@
 #include "app/frame/languagetexts.h"
 
+#include "app/frame/dialogcommon.h"
 #include "app/frame/framelog.h"
 #include "app/frame/framestate.h"
 #include "app/frame/programfolder.h"
@@ -25,24 +26,6 @@ std::unique_ptr<QTranslator>& qtTranslator()
 {
     static std::unique_ptr<QTranslator> translator;
     return translator;
-}
-
-// The language of a language identifier (its low ten bits name the primary language).
-QLocale::Language languageOf(qint32 languageId)
-{
-    switch (languageId & 0x3ff) {
-    case 0x05: return QLocale::Czech;
-    case 0x07: return QLocale::German;
-    case 0x09: return QLocale::English;
-    case 0x0a: return QLocale::Spanish;
-    case 0x0c: return QLocale::French;
-    case 0x10: return QLocale::Italian;
-    case 0x13: return QLocale::Dutch;
-    case 0x15: return QLocale::Polish;
-    case 0x16: return QLocale::Portuguese;
-    case 0x19: return QLocale::Russian;
-    default: return QLocale::AnyLanguage;
-    }
 }
 
 int16_t position(int n)
@@ -110,7 +93,7 @@ void SelectQtTranslations(qint32 languageId)
         QCoreApplication::removeTranslator(current.get());
         current.reset();
     }
-    const QLocale::Language language = languageOf(languageId);
+    const QLocale::Language language = LanguageOfId(languageId);
     if (language == QLocale::AnyLanguage || language == QLocale::English)
         return;
     auto translator = std::make_unique<QTranslator>();

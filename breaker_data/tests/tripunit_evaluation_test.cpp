@@ -366,3 +366,47 @@ TEST_F(TripUnitEvaluationTest, ATripCommandIsDecodedInTheFollowingCycle)
     EXPECT_EQ(sim.commands(), QList<quint8>({CDataLayer::CmdTrip}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
+
+// The trip unit changes page inside the cycle that carries the page command: the blocks it sent
+// before the command still hold the page before, block 13 already reports the new one. On a
+// paced line every cycle is evaluated on its own, so such a cycle would be filed whole.
+TEST_F(TripUnitEvaluationTest, NoRowOfThePageBeforeIsFiledUnderTheNewPage)
+{
+    presentFrame3EarthFault();
+    presentDiagnosisPages(sim);
+    sim.setPaced(true);
+    link();
+    ASSERT_TRUE(waitFor([&] { return dl.AktDaten().DatenVorhanden && dl.DeviceData().strBaugruppe == kQP3; }));
+
+    // Every evaluation that reports page p may hold page p's records, or none yet.
+    QStringList wrong;
+    QObject context;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &context, [&](bool) {
+        if (dl.Mode() != Diagnosemode)
+            return;
+        const int p = dl.Datensatznr();
+        const DiagnoseType dg = dl.Diagnose();
+        const LS_DiagType& a = dg.Nr[2 * p];
+        const LS_DiagType& b = dg.Nr[2 * p + 1];
+        const QString date = QStringLiteral("20%1-%2-%3").arg(20 + p).arg(p + 1, 2, 10, QLatin1Char('0')).arg(10 + p);
+        const bool ok = a.Datum == date && a.Uhrzeit.startsWith(QString::number(p + 1) + QLatin1Char(':'))
+                        && a.Status.StatusBytes[2] == p && a.Params.Ir == p && a.Params.Idn == 1
+                        && b.Datum == QStringLiteral("2%1-06-07").arg(p == 4 ? 255 : 30 + p, 3, 10, QLatin1Char('0'))
+                        && b.Params.Ir == p + 1 && dg.Schaltspiele == 40 + p;
+        if (!ok)
+            wrong << QStringLiteral("page %1: %2 %3 Ir %4 | %5 Ir %6 | cycles %7")
+                         .arg(p).arg(a.Datum, a.Uhrzeit).arg(a.Params.Ir).arg(b.Datum).arg(b.Params.Ir).arg(dg.Schaltspiele);
+    });
+
+    for (int round = 0; round < 2; ++round) {
+        for (int p = 0; p <= 4; ++p) {
+            dl.SendPageCommand(Diagnosemode, static_cast<int16_t>(p));
+            const int changed = dataChanged;
+            ASSERT_TRUE(waitFor([&] { return dl.Mode() == Diagnosemode && dl.Datensatznr() == p && dataChanged > changed + 1; }))
+                << "page " << p << " trip unit mode " << sim.mode() << " page " << sim.diagnosisPage();
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_EQ(boxes.count(), 0);
+}

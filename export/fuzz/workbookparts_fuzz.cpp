@@ -1,6 +1,7 @@
 // Fuzzes the workbook layer's readers of package parts: the package relationships, the workbook
-// with its relationships, and the worksheet that gets cells written. The input holds up to four
-// parts separated by a NUL byte: root relationships, workbook, workbook relationships, worksheet.
+// with its relationships, the worksheet that gets cells written, and the calculation chain and
+// content types that follow a replaced formula. The input holds up to five parts separated by a
+// NUL byte: root relationships, workbook, workbook relationships, worksheet, calculation chain.
 
 #include "export/xlsxworkbook.h"
 
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                           {QStringLiteral("B2"), 2.5},
                                           {QStringLiteral("AA100"), QString::fromUtf8(part(1).left(40))},
                                           {QStringLiteral("A1"), -0.0}};
-    xlsx::writeCells(part(3), cells, &error);
+    QStringList formulas;
+    xlsx::writeCells(part(3), cells, &error, &formulas);
+    bool empty = false;
+    xlsx::dropChainEntries(part(4), 1, {QStringLiteral("C5"), QStringLiteral("B2")}, &empty);
+    xlsx::dropElements(part(4), "Override", "PartName", QStringLiteral("/xl/calcChain.xml"));
     return 0;
 }

@@ -76,10 +76,11 @@ struct ExportFixture {
     testsupport::MessageRecorder boxes;
     KyrExcelExp2 control;
 
-    explicit ExportFixture(const QString& bookName = QStringLiteral("book.xlsx"))
+    explicit ExportFixture(const QString& bookName = QStringLiteral("book.xlsx"),
+                           const QString& source = QStringLiteral("book.xlsx"))
     {
         book = dir.filePath(bookName);
-        QFile::copy(QStringLiteral(KESTAVO_TEST_DATA_DIR "/book.xlsx"), book);
+        QFile::copy(QStringLiteral(KESTAVO_TEST_DATA_DIR "/") + source, book);
         QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
         const QString cfg = dir.filePath(QStringLiteral("export.xml"));
         QFile f(cfg);
@@ -308,6 +309,147 @@ TEST(WorkbookExport, ARealSpreadsheetReaderOpensTheResult)
                                             "int 1500\nfloat 0.1\nint 3000\nstr ON\n=D8*2 9 0.0\n")
                                  .arg(vb::CStr(12.0));
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).toStdString(), expected.toStdString());
+}
+
+// The python3 that can import openpyxl, or empty.
+QString openpyxlPython()
+{
+    // The Debian package serves the system interpreter, which need not be the first on PATH.
+    for (const QString& candidate : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return candidate;
+    }
+    return QString();
+}
+
+QByteArray entry(const Entries& entries, const QString& name)
+{
+    for (const auto& [n, data] : entries)
+        if (n == name)
+            return data;
+    return QByteArray();
+}
+
+// The export overwrites C8 of "Frame 3" (sheet id 1), which held a formula: its entry leaves the
+// calculation chain; a chain left empty leaves the package with its content type and relationship.
+TEST(WorkbookExport, AReplacedFormulaLeavesTheCalculationChain)
+{
+    const QString chain = QStringLiteral("xl/calcChain.xml");
+    const QString types = QStringLiteral("[Content_Types].xml");
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QByteArray override = "<Override PartName=\"/xl/calcChain.xml\" "
+                                "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>";
+    const QByteArray relationship = "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                    "2006/relationships/calcChain\" Target=\"calcChain.xml\"/>";
+    struct Case {
+        const char* source;
+        bool chainStays;
+        QByteArray entriesAfter;  // the chain's entries when it stays
+    };
+    const Case cases[] = {
+        // E8 took its sheet id from C8 and gets it written; the entries of "Notes" keep their bytes.
+        {"chain.xlsx", true, "<c r=\"E8\" i=\"1\"/><c r=\"C8\" i=\"2\"/><c r=\"B1\" l=\"1\"/>"},
+        {"chain_single.xlsx", false, QByteArray()},
+    };
+    const QString python = openpyxlPython();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ExportFixture fx(QStringLiteral("book.xlsx"), QString::fromLatin1(c.source));
+        const Entries before = readEntries(fx.book);
+        ASSERT_TRUE(entry(before, chain).contains("<c r=\"C8\" i=\"1\"/>"));
+        fx.control.DoExport(1);
+        ASSERT_EQ(fx.boxes.count(), 0) << fx.boxes.messages()[0].text.toStdString();
+        const Entries after = readEntries(fx.book);
+
+        std::map<QString, QByteArray> expected(before.begin(), before.end());
+        expected.erase(kSheet);
+        if (c.chainStays) {
+            QByteArray text = entry(before, chain);
+            const qsizetype from = text.indexOf("<c ");
+            text.replace(from, text.indexOf("</calcChain>") - from, c.entriesAfter);
+            expected[chain] = text;
+        } else {
+            expected.erase(chain);
+            expected[types].replace(override, "");
+            expected[rels].replace(relationship, "");
+            ASSERT_NE(expected[types], entry(before, types));
+            ASSERT_NE(expected[rels], entry(before, rels));
+        }
+        std::map<QString, QByteArray> got(after.begin(), after.end());
+        got.erase(kSheet);
+        QStringList names;
+        for (const auto& [name, data] : got)
+            names << name;
+        QStringList expectedNames;
+        for (const auto& [name, data] : expected)
+            expectedNames << name;
+        EXPECT_EQ(names, expectedNames);
+        for (const auto& [name, data] : expected)
+            EXPECT_EQ(got[name].toStdString(), data.toStdString()) << name.toStdString();
+        EXPECT_EQ(cells(after, kSheet)[QStringLiteral("C8")].second, QStringLiteral("250"));
+        EXPECT_TRUE(entry(after, kSheet).contains("<f>C8+1</f>")) << "the other formula stays";
+
+        if (python.isEmpty())
+            continue;
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n"
+                                             "print(wb['Frame 3']['C8'].value, wb['Frame 3']['E8'].value, wb['Notes']['C8'].value)"),
+                              fx.book});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("250 =C8+1 =B1*3\n"));
+    }
+}
+
+TEST(WorkbookCells, CalculationChainEntries)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<calcChain xmlns=\"urn:x\">";
+    const QByteArray tail = "</calcChain>";
+    struct Case {
+        const char* name;
+        QByteArray entries;
+        int sheetId;
+        QStringList cells;
+        bool editable;
+        QByteArray after;
+        bool empty;
+    };
+    const QStringList c8{QStringLiteral("C8")};
+    const Case cases[] = {
+        {"the entry goes, the others keep their bytes", "<c r=\"A1\" i=\"1\"/>\n<c r=\"C8\"/>\n<c r=\"B2\" i=\"2\" l=\"1\"/>", 1, c8,
+         true, "<c r=\"A1\" i=\"1\"/>\n\n<c r=\"B2\" i=\"2\" l=\"1\"/>", false},
+        {"the same cell of another sheet stays", "<c r=\"C8\" i=\"2\"/><c r=\"C8\" i=\"3\"/>", 1, c8, true,
+         "<c r=\"C8\" i=\"2\"/><c r=\"C8\" i=\"3\"/>", false},
+        {"a sheet id taken from the entry that goes is written", "<c r=\"A1\" i=\"2\"/><c r=\"C8\" i=\"1\"/><c r=\"D8\"/><c r=\"E8\"/>",
+         1, c8, true, "<c r=\"A1\" i=\"2\"/><c r=\"D8\" i=\"1\"/><c r=\"E8\"/>", false},
+        {"a sheet id the entry before gives as well stays implicit", "<c r=\"A1\" i=\"1\"/><c r=\"C8\" i=\"1\"/><c r=\"D8\"/>", 1,
+         c8, true, "<c r=\"A1\" i=\"1\"/><c r=\"D8\"/>", false},
+        {"several cells, prefixed names", "<x:c r=\"C8\" i=\"1\"></x:c><x:c r=\"C9\"/>", 1,
+         {QStringLiteral("C8"), QStringLiteral("C9")}, true, "", true},
+        {"an entry that begins a dependency level", "<c r=\"C8\" i=\"1\" l=\"1\"/><c r=\"D8\"/>", 1, c8, false, "", false},
+        {"an entry of a child chain", "<c r=\"A1\" i=\"1\"/><c r=\"C8\" s=\"true\"/>", 1, c8, false, "", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray source = head + k.entries + tail;
+        if (QByteArray(k.name).startsWith("several"))
+            source = "<x:calcChain xmlns:x=\"urn:x\">" + k.entries + "</x:calcChain>";
+        bool empty = false;
+        const auto out = xlsx::dropChainEntries(source, k.sheetId, QSet<QString>(k.cells.begin(), k.cells.end()), &empty);
+        ASSERT_EQ(out.has_value(), k.editable);
+        if (!k.editable)
+            continue;
+        EXPECT_EQ(empty, k.empty);
+        if (!k.empty) {
+            EXPECT_EQ(out->toStdString(), (head + k.after + tail).toStdString());
+        }
+    }
+    bool empty = false;
+    EXPECT_FALSE(xlsx::dropChainEntries("<worksheet/>", 1, {QStringLiteral("C8")}, &empty)) << "not a chain";
+    EXPECT_FALSE(xlsx::dropChainEntries("<calcChain><c r=\"C8\" i=\"1\"/>", 1, {QStringLiteral("C8")}, &empty)) << "broken";
 }
 
 TEST(WorkbookCells, AddressesAndRowPositions)

@@ -8,6 +8,10 @@
 #include "testsupport/messagerecorder.h"
 
 #include <QFile>
+#include <QHash>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <cstdlib>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -336,6 +340,90 @@ TEST_F(MainControlFrame, TheControlKeepsItsSize)
     control.ChangeLanguage(1);
     control.resize(900, 900);
     EXPECT_EQ(control.size(), size);
+}
+
+// The shipped captions of the tree's pages, English and German.
+class CaptionTexts : public FakeTexts {
+public:
+    bool german = false;
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        static const QHash<int, QPair<QString, QString>> captions{
+            {120, {"Kyr trip unit", "Kyr-Auslöser"}},      {121, {"Identification", "Identifikation"}},
+            {123, {"Comment", "Kommentar"}},               {124, {"Protection settings", "Schutzeinstellungen"}},
+            {125, {"Operating data", "Betriebsdaten"}},    {126, {"Currents", "Ströme"}},
+            {127, {"Diagnosis", "Diagnose"}},              {128, {"Control functions", "Steuerfunktionen"}},
+            {129, {"Breaker type", "Schaltertyp"}},        {130, {"Ixo device", "Ixo-Gerät"}},
+            {131, {"Ixo settings", "Ixo-Einstellungen"}},  {132, {"Firmware download", "Firmware-Download"}},
+            {133, {"Breaker parameters", "Schalterparameter"}}, {597, {"Trip curve", "Auslösekennlinie"}},
+            {598, {"Trends", "Trends"}},
+        };
+        if (objectName == QLatin1String("KyrIxoControl") && captions.contains(number))
+            return german ? captions[number].second : captions[number].first;
+        return FakeTexts::GetResourceText(objectName, number);
+    }
+};
+
+TEST_F(MainControlFrame, TheTreeFitsItsLongestItemInEachLanguage)
+{
+    const int ownWidth = tree()->width();
+    const int frameLeft = frame(0)->x();
+    CaptionTexts captions;
+    control.setobKyrResText(&captions);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+
+    struct Case {
+        int device;
+        bool german;
+        const char* longest;
+    };
+    const Case cases[] = {
+        {Marvent::DeviceBreaker, false, "Protection settings"},
+        {Marvent::DeviceBreaker, true, "Auslösekennlinie"},
+        {Marvent::DeviceIxo, true, "Auslösekennlinie"},
+        {Marvent::DeviceIxo, false, "Breaker parameters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longest);
+        captions.german = c.german;
+        control.ChangeDevice(int16_t(c.device));
+        control.ChangeLanguage(c.german ? 1031 : 1033);
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (QTreeWidgetItem* item : items())
+            texts << item->text(0);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.longest))) << texts.join(" | ").toStdString();
+
+        // Every item is shown whole: the tree's column needs no more than the tree shows.
+        EXPECT_LE(tree()->header()->sectionSize(0), tree()->viewport()->width());
+        EXPECT_EQ(tree()->horizontalScrollBar()->maximum(), 0);
+        for (QTreeWidgetItem* item : items())
+            EXPECT_LE(tree()->visualItemRect(item).left() + QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)),
+                      tree()->viewport()->width())
+                << item->text(0).toStdString();
+        // The pages stand right of the tree, the control holds them, and they keep their size.
+        EXPECT_GT(tree()->width(), ownWidth);
+        EXPECT_GE(frame(0)->x(), tree()->geometry().right());
+        EXPECT_EQ(frame(0)->x() - frameLeft, tree()->width() - ownWidth);
+        EXPECT_EQ(control.width(), 688 + tree()->width() - ownWidth);
+        control.resize(300, 200);
+        EXPECT_EQ(control.width(), 688 + tree()->width() - ownWidth);
+    }
+
+    // Short captions again: the tree, the pages and the control are back at their own places.
+    control.setobKyrResText(&texts);
+    control.ChangeLanguage(1);
+    EXPECT_EQ(tree()->width(), ownWidth);
+    EXPECT_EQ(frame(0)->x(), frameLeft);
+    EXPECT_EQ(control.size(), QSize(688, 542));
+    if (std::getenv("KESTAVO_SAVE_PICTURES")) {
+        captions.german = true;
+        control.setobKyrResText(&captions);
+        control.ChangeDevice(Marvent::DeviceBreaker);
+        control.ChangeLanguage(1031);
+        control.grab().save(QStringLiteral("/tmp/main_control_tree_de.png"));
+    }
 }
 
 TEST_F(MainControlFrame, ProgInfoFillsTheTitlePagesLabels)

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -236,6 +237,63 @@ TEST(ChartDrawing, LegendKeepsEachValueWithItsLabel)
     EXPECT_GT(valueOnly.minX, labelOnly.maxX);
     EXPECT_EQ(both.minX, labelOnly.minX);
     EXPECT_GE(both.maxX, valueOnly.minX);
+}
+
+// Long legend values (a serial number, a long type name) stay inside the legend box: the box
+// grows to the left as far as the plot allows, and a text longer still is cut short.
+TEST(ChartDrawing, LegendBoxHoldsLongValues)
+{
+    struct Case {
+        const char* name;
+        QString value;
+        bool boxGrows;
+    };
+    const Case cases[] = {
+        {"short value", QStringLiteral("10s"), false},
+        {"serial number", QStringLiteral("SN 1234567890123456789"), true},
+        {"longer than the plot", QString(QStringLiteral("0123456789")).repeated(40), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VKennlinien k;
+        k.resize(800, 500);
+        k.setXstart(25);
+        k.setLParam(0, true, QStringLiteral("N"), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
+        const QString e;
+        k.setLText(0, QStringLiteral("Serial"), c.value, QStringLiteral("tr"), QStringLiteral("10s"), e, e, e, e, e, e, e, e, e,
+                   e, e, e);
+        k.MyDraw();
+        const QImage& img = k.pictureImage();
+        const int plotLeft = kMarginLeft / kTwipsPerPixel;
+        const int defaultLeft = (kMarginLeft + 5 * k.plotWidth() / 6) / kTwipsPerPixel;
+        const int xR = (kMarginLeft + k.plotWidth()) / kTwipsPerPixel;
+        const int top = kMarginTop / kTwipsPerPixel + 2;
+        const int bottom = (kMarginTop + k.plotHeight() / 6) / kTwipsPerPixel - 2;
+        if (std::getenv("KESTAVO_SAVE_PICTURES"))
+            img.save(QStringLiteral("/tmp/legend_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+
+        // Nothing of the legend right of the plot's frame.
+        for (int y = top; y <= bottom; ++y)
+            for (int x = xR + 2; x < img.width(); ++x)
+                ASSERT_FALSE(isInk(img.pixel(x, y))) << x << "," << y;
+
+        // The box's left side: the leftmost black column down the whole title box, right of
+        // the plot's own frame; the frame itself when the box is as wide as the plot.
+        int boxLeft = -1;
+        for (int x = plotLeft + 2; x < xR - 1 && boxLeft < 0; ++x) {
+            bool side = true;
+            for (int y = top; y <= bottom && side; ++y)
+                side = sameColour(img.pixel(x, y), qRgb(0, 0, 0));
+            if (side)
+                boxLeft = x;
+        }
+        if (boxLeft < 0)
+            boxLeft = plotLeft;
+        if (c.boxGrows)
+            EXPECT_LT(boxLeft, defaultLeft - 5);
+        else
+            EXPECT_NEAR(boxLeft, defaultLeft, 1);
+    }
 }
 
 TEST(ChartDrawing, LargeTargetsDrawWithoutOverflow)

@@ -2,6 +2,7 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/dialogcommon.h"
 #include "app/frame/frmabout.h"
 #include "app/frame/frmnewpassword.h"
 #include "app/frame/frmoptionen.h"
@@ -16,20 +17,24 @@
 #include "platform/vbtimer.h"
 #include "testsupport/eventloop.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <cstdlib>
 
 namespace {
 
@@ -576,3 +581,71 @@ TEST_F(AboutTest, LinksOpenMailAndWebThroughTheShell)
     about.accept();
 }
 } // namespace
+
+// Qt's file dialog shows the files' dates in the program's language; sizes, and every number
+// outside the dialog, keep the user's formats.
+TEST(FileDialogDates, FollowTheProgramsLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.xml"));
+    const QDateTime stamp(QDate(2026, 3, 4), QTime(15, 6));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const QLocale system = QLocale::system();
+    const QLocale defaultBefore;
+    auto expected = [&](QLocale::Language language) { return system.language() == language ? system : QLocale(language); };
+    ASSERT_NE(QLocale(QLocale::German).toString(stamp, QLocale::ShortFormat),
+              QLocale(QLocale::English).toString(stamp, QLocale::ShortFormat));
+
+    struct Case {
+        qint32 languageId;
+        QLocale dates;
+    };
+    const Case cases[] = {
+        {1031, expected(QLocale::German)},
+        {1033, expected(QLocale::English)},
+        {1036, expected(QLocale::French)},
+        {0x7f, system},  // a language the program does not know
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        QFileDialog dialog(nullptr, QString(), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        ShowFileDatesInLanguage(dialog, c.languageId);
+        auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* model = view->model();
+        QModelIndex date;
+        QModelIndex size;
+        const bool listed = testsupport::waitUntil([&] {
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex name = model->index(row, 0, view->rootIndex());
+                if (name.data().toString() == QLatin1String("settings.xml")) {
+                    date = name.siblingAtColumn(3);
+                    size = name.siblingAtColumn(1);
+                }
+            }
+            return date.isValid() && !date.data().toString().isEmpty() && !size.data().toString().isEmpty();
+        }, 5000);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(date.data().toString(), c.dates.toString(stamp, QLocale::ShortFormat));
+        EXPECT_EQ(size.data().toString(), system.formattedDataSize(2048));
+        if (std::getenv("KESTAVO_SAVE_PICTURES")) {
+            dialog.setViewMode(QFileDialog::Detail);
+            dialog.show();
+            QCoreApplication::processEvents();
+            dialog.grab().save(QStringLiteral("/tmp/file_dialog_%1.png").arg(c.languageId));
+        }
+    }
+    EXPECT_EQ(QLocale(), defaultBefore);
+    EXPECT_EQ(DateLocaleOfId(1031).language(), QLocale::German);
+}

@@ -60,8 +60,39 @@ parts = {
     '<row r="1"><c r="A1" t="s"><v>1</v></c></row></sheetData></worksheet>',
 }
 
-with zipfile.ZipFile('book.xlsx', 'w', zipfile.ZIP_DEFLATED) as z:
-    for name, text in parts.items():
-        info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
-        info.compress_type = zipfile.ZIP_DEFLATED
-        z.writestr(info, text.encode('utf-8'))
+
+def write(filename, parts):
+    with zipfile.ZipFile(filename, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, text in parts.items():
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, text.encode('utf-8'))
+
+
+write('book.xlsx', parts)
+
+# The same workbook with a calculation chain, as a spreadsheet program saves it: chain.xlsx keeps
+# entries on both sheets beside the formula in C8 of "Frame 3" (sheet id 1), chain_single.xlsx
+# has C8 as its only entry. E8 of "Frame 3" and C8 and B1 of "Notes" hold formulas as well.
+def with_chain(entries):
+    p = dict(parts)
+    p['[Content_Types].xml'] = p['[Content_Types].xml'].replace(
+        '<Override PartName="/docProps/core.xml"',
+        '<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>'
+        '<Override PartName="/docProps/core.xml"')
+    p['xl/_rels/workbook.xml.rels'] = p['xl/_rels/workbook.xml.rels'].replace(
+        '</Relationships>',
+        '<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>'
+        '</Relationships>')
+    p['xl/worksheets/sheet1.xml'] = p['xl/worksheets/sheet1.xml'].replace(
+        '<c r="D8"><v>10</v></c></row>', '<c r="D8"><v>10</v></c><c r="E8"><f>C8+1</f><v>21</v></c></row>')
+    p['xl/worksheets/sheet2.xml'] = p['xl/worksheets/sheet2.xml'].replace(
+        '<row r="1"><c r="A1" t="s"><v>1</v></c></row>',
+        '<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1"><f>1+1</f><v>2</v></c></row>'
+        '<row r="8"><c r="C8"><f>B1*3</f><v>6</v></c></row>')
+    p['xl/calcChain.xml'] = DECL + f'<calcChain xmlns="{NS}">' + entries + '</calcChain>'
+    return p
+
+
+write('chain.xlsx', with_chain('<c r="C8" i="1"/><c r="E8"/><c r="C8" i="2"/><c r="B1" l="1"/>'))
+write('chain_single.xlsx', with_chain('<c r="C8" i="1"/>'))
