@@ -74,6 +74,8 @@ void frmDialog::bindMainControl()
             [this, guarded](::CommandNew c) { guarded("CommandNew", [&] { SendCommand(c); }); });
     connect(m_KyrControl, &Marvent::OnTrendsDisplay, this,
             [this, guarded](bool active) { guarded("OnTrendsDisplay", [&] { KyrControl_OnTrendsDisplay(active); }); });
+    connect(m_KyrControl, &Marvent::OnFWUpdate, this,
+            [this, guarded](FWUpdateMode mode) { guarded("OnFWUpdate", [&] { KyrControl_OnFWUpdate(mode); }); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,15 +278,8 @@ void frmDialog::SendCommand(qint32 NewCommand)
 {
     if (!m_obDataLayer || !m_obDataLayer->CommunicationRunning())
         return;
-    if (!frmMain().Password().isEmpty()) {
-        const bool passed = passwordPrompt ? passwordPrompt() : [this] {
-            frmPassword prompt(m_frame.frameWidget());
-            prompt.exec();
-            return prompt.PasswordSucceeded();
-        }();
-        if (!passed)
-            return;
-    }
+    if (!askPassword())
+        return;
     int number = 0;
     switch (NewCommand) {
     case SetSwitchValues: number = 220; break;
