@@ -113,7 +113,12 @@ void frmDialog::InitIxoParam()
     if (!m_obDataLayerIxo)
         return;
     Ixo_ParameterType p = m_obDataLayerIxo->AktIxoParam();
-    p.SWVersion = m_obDataLayerIxo->FWStringToByte(GetNewestIxoVersion());
+    try {
+        p.SWVersion = m_obDataLayerIxo->FWStringToByte(GetNewestIxoVersion());
+    } catch (const std::exception& e) {
+        // A database without its list of versions leaves the record's version as it is.
+        qCWarning(lcDeviceWindow) << "supported Ixo versions unreadable:" << e.what();
+    }
     p.IR = 15;
     p.II = p.ISD = p.IDN = p.TR = p.TSD = p.TVDN = 9;
     m_obDataLayerIxo->setAktIxoParam(p);
@@ -354,11 +359,15 @@ void frmDialog::startFirmwareDelete()
     }
     frame.setbFW_Version(false);
     QString version;
-    const QString demo = ixoDemoFile();
-    if (frame.Demomode() && QFileInfo::exists(demo))
-        version = m_projectFiles->GetProjectFirmwareVersion(demo);
-    else
+    if (frame.Demomode()) {
+        // The demo device's firmware is that of the demo data file; before the first demo
+        // download wrote one, that of the device record.
+        const QString demo = ixoDemoFile();
+        version = QFileInfo::exists(demo) ? m_projectFiles->GetProjectFirmwareVersion(demo)
+                                          : m_obDataLayerIxo->FWByteToString(m_obDataLayerIxo->AktIxoParam().SWVersion);
+    } else {
         version = m_obDataLayerIxo->FWByteToString(static_cast<uint8_t>(m_obDataLayerIxo->SWVersion()));
+    }
     const QString question = GetResText(201) + QLatin1Char(' ') + version + QLatin1Char(' ') + GetResText(202) +
                              QStringLiteral("\r\n") + GetResText(203);
     const QString title = GetResText(17).remove(QLatin1Char('_'));
