@@ -35,6 +35,11 @@ namespace {
 constexpr int kPort2 = 11;
 const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
 
+QString comErrorText()
+{
+    return GetResText(79) + QStringLiteral("\r\n") + GetResText(80) + QStringLiteral("\r\n") + GetResText(83);
+}
+
 QString ixoText(int n)
 {
     return GetResText(n, QStringLiteral("DataLayerIxo"));
@@ -209,7 +214,7 @@ TEST_F(IxoEndToEnd, UnpluggedDuringAnUploadOneMessageAndTheWindowStaysUsable)
     testsupport::spin(500);
     ASSERT_EQ(boxes.count(), 1) << boxes.messages()[1].text.toStdString();
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
-    EXPECT_FALSE(boxShown(GetResText(306)));
+    EXPECT_EQ(boxes.messages()[0].text, comErrorText());
     expectUsable();
 }
 
@@ -279,13 +284,13 @@ TEST_F(IxoEndToEnd, ACancelledOrFailedUpdateLeavesTheMenusUsable)
 
     // A bootloader that stops answering: one message for the failure, then usable again.
     boxes.clear();
-    boot.silentFrom(2);
+    boot.silentFrom(0);
     boxes.answer(vb::vbOK);
     menu("mnuFWUpdate");
     ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 1 && frmMain().ProgramState() == 2; }, 30000));
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 2) << boxes.messages().last().text.toStdString();
-    EXPECT_EQ(boxes.messages()[1].style, vb::vbCritical);
+    EXPECT_EQ(boxes.messages()[1].text, comErrorText());
     EXPECT_FALSE(boxShown(ixoText(9) + QStringLiteral("\r\n") + ixoText(33)));
     expectUsable();
 }
