@@ -124,12 +124,8 @@ public:
     void InitIxoParam();
     // The newest firmware version the device database supports ("" when it lists none).
     QString GetNewestIxoVersion() const;
-    // The firmware update (FW_Update) or delete (FW_Delete) as the main control's buttons start
-    // it: the port is set, then the flow runs. Firmware_Update adds the page change of the menu.
-    void KyrControl_OnFWUpdate(FWUpdateMode Mode);
-    // The last Ixo transfer (0 upload, 1 download) and the result text of the next Timer1 tick.
+    // The last Ixo transfer: 0 upload, 1 download.
     int ixoAction() const { return m_iIxoAction; }
-    const QString& ixoResult() const { return m_strIxoResult; }
     QTimer& timer1() { return m_Timer1; }
     QTimer& timer2() { return m_Timer2; }
 
@@ -158,6 +154,9 @@ private:
     void bindDataLayerIxo();
     bool askPassword();
     QString ixoDemoFile() const;
+    // The firmware update (FW_Update) or delete (FW_Delete) as the main control's buttons start
+    // it: the port is set, then the flow runs. Firmware_Update adds the page change of the menu.
+    void KyrControl_OnFWUpdate(FWUpdateMode Mode);
     void runFirmwareFlow(FWUpdateMode Mode);
     void startFirmwareUpdate();
     void startFirmwareDelete();

@@ -8,7 +8,6 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
-#include "app/frame/frmpassword.h"
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/framewindow.h"

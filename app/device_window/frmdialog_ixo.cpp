@@ -39,13 +39,12 @@ void showProcedureError(const char* procedure, const std::exception& e)
         MessageService::instance().showError(QLatin1String(procedure), 0, QString::fromLocal8Bit(e.what()));
 }
 
-// The error box of the firmware flows: number, ": " and the description.
-void showFirmwareError(const std::exception& e)
+// The error number, ": " and the description.
+QString errorText(const std::exception& e)
 {
     if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e))
-        MsgBox(QStringLiteral("%1: ").arg(vbe->number()) + vbe->description());
-    else
-        MsgBox(QStringLiteral("0: ") + QString::fromLocal8Bit(e.what()));
+        return QStringLiteral("%1: ").arg(vbe->number()) + vbe->description();
+    return QStringLiteral("0: ") + QString::fromLocal8Bit(e.what());
 }
 
 bool endsTransfer(LinkState s)
@@ -71,14 +70,12 @@ void frmDialog::bindDataLayerIxo()
     // Slots catch their own errors: nothing crosses the data layer's signals.
     connect(layer, &IIxoDataLayer::OnDataReceived, this,
             [this, guarded] { guarded("Ixo OnDataReceived", [&] { m_obDataLayerIxo_OnDataReceived(); }); });
-    connect(layer, &IIxoDataLayer::OnLinkState, this, [this, guarded](LinkState s) {
-        guarded("Ixo OnLinkState", [&] {
-            try {
-                m_obDataLayerIxo_OnLinkState(s);
-            } catch (const std::exception& e) {
-                showProcedureError("m_obDataLayerIxo_OnLinkState", e);
-            }
-        });
+    connect(layer, &IIxoDataLayer::OnLinkState, this, [this](LinkState s) {
+        try {
+            m_obDataLayerIxo_OnLinkState(s);
+        } catch (const std::exception& e) {
+            MsgBox(errorText(e), vb::vbCritical, QStringLiteral("m_obDataLayerIxo_OnLinkState"));
+        }
     });
     connect(layer, &CDataLayerIxo::OnFWDownloadReady, this, [this, guarded](FWUpdateMode m) {
         guarded("Ixo OnFWDownloadReady", [&] { m_obDataLayerIxo_OnFWDownloadReady(m); });
@@ -297,7 +294,7 @@ void frmDialog::runFirmwareFlow(FWUpdateMode Mode)
         else if (Mode == FW_Delete)
             startFirmwareDelete();
     } catch (const std::exception& e) {
-        showFirmwareError(e);
+        MsgBox(errorText(e));
     }
 }
 

@@ -220,9 +220,12 @@ TEST_F(IxoEndToEnd, UnpluggedDuringAnUploadOneMessageAndTheWindowStaysUsable)
 
 TEST_F(IxoEndToEnd, FirmwareDeleteThenUpdateFromAHexFileWithProgress)
 {
-    // Delete: the version is read first, then the user confirms it.
+    // Delete from the firmware page's button: the version is read first, then the user
+    // confirms it.
     boxes.answer(vb::vbYes);
-    menu("mnuFWDelete");
+    auto* deleteButton = window->mainControl()->findChild<QPushButton*>(QStringLiteral("CmdFWDelete"));
+    ASSERT_NE(deleteButton, nullptr);
+    deleteButton->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return sim.firmwareDeleted() && frmMain().ProgramState() == 2; }, 20000));
     testsupport::spin(300);
     ASSERT_GE(boxes.count(), 1);
