@@ -328,19 +328,7 @@ void frmDialog::startFirmwareUpdate()
     frame.setHexFileName(file);
     WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Ixo-FW"), file);
 
-    frame.setbFW_Update(true);
-    m_fwTransfer = true;
-    m_cmdConnect->setEnabled(false);
-    m_cmdDisconnect->setEnabled(false);
-    const int reportsBefore = m_ixoStateReports;
-    // Unless the transfer runs on return, it has ended already (the user cancelled the update
-    // question, the port did not open, the file was refused, the link was busy, an error): the
-    // update state is cleared here, whichever way the call returned.
-    const auto ended = qScopeGuard([this, reportsBefore] {
-        if (m_fwTransfer && (m_ixoStateReports == reportsBefore || endsTransfer(m_ixoLinkState)))
-            endFirmwareTransfer();
-    });
-    m_obDataLayerIxo->Firmware_Update(FW_Update, file);
+    startFirmwareTransfer(FW_Update, file);
 }
 
 void frmDialog::startFirmwareDelete()
@@ -371,17 +359,24 @@ void frmDialog::startFirmwareDelete()
     if (MsgBox(question, vb::vbYesNo | vb::vbDefaultButton2 | vb::vbExclamation, title) != vb::vbYes)
         return;
 
-    frame.setbFW_Update(true);
+    startFirmwareTransfer(FW_Delete, QString());
+}
+
+void frmDialog::startFirmwareTransfer(FWUpdateMode Mode, const QString& file)
+{
+    frmMain().setbFW_Update(true);
     m_fwTransfer = true;
     m_cmdConnect->setEnabled(false);
     m_cmdDisconnect->setEnabled(false);
     const int reportsBefore = m_ixoStateReports;
-    // As for the update: a delete that did not start (or ended at once) clears its state here.
+    // Unless the transfer runs on return, it has ended already (the user cancelled the update
+    // question, the port did not open, the file was refused, the link was busy, an error): the
+    // update state is cleared here, whichever way the call returned.
     const auto ended = qScopeGuard([this, reportsBefore] {
         if (m_fwTransfer && (m_ixoStateReports == reportsBefore || endsTransfer(m_ixoLinkState)))
             endFirmwareTransfer();
     });
-    m_obDataLayerIxo->Firmware_Update(FW_Delete, QString());
+    m_obDataLayerIxo->Firmware_Update(Mode, file);
 }
 
 void frmDialog::endFirmwareTransfer()
