@@ -258,6 +258,22 @@ TEST_F(IxoDataLayer, AVersionOutsideTheDatabaseRangeIsNeverWritten)
     EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 34"});
 }
 
+TEST_F(IxoDataLayer, ARecordThatCannotBeWrittenIntoTheRowsIsNotSent)
+{
+    Ixo_ParameterType p = record();
+    p.Passwort = 70000; // does not fit its two bytes
+    dl.setNewIxoParam(p);
+    dl.Download_Data();
+    finish();
+    // Only the version read reached the device; rows half filled never go out.
+    EXPECT_EQ(sim.handshakes(), 1);
+    EXPECT_EQ(sim.takeOvers(), 0);
+    EXPECT_EQ(log.lines, (QStringList{"TryConnect", "Online", "Offline", "Offline"}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("LadeNeueIxoParameter"));
+    EXPECT_FALSE(dl.Download_ok());
+}
+
 TEST_F(IxoDataLayer, TheRefusalNamesTheVersion)
 {
     struct VersionText : ITextLookup {
@@ -322,16 +338,23 @@ TEST_F(IxoDataLayer, OtherFirmwareModesDoNothing)
 // ---------------------------------------------------------------------------------------------
 // Firmware update against the simulated bootloader
 
-TEST_F(IxoDataLayer, FirmwareUpdateTakenOrSkipped)
+TEST_F(IxoDataLayer, FirmwareUpdateTakenSkippedOrRejected)
 {
     const QByteArray kImage = ":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n:00000001FF\n";
     struct Case {
         const char* file;
+        QByteArray content;
         bool variant;
-        QString end;
+        QString end; // the one end event, or "" for none
     };
-    for (const Case& c : {Case{"ixo_111_fw.hex", false, "ready update"}, Case{"ixo_110_fw.hex", true, "skipped"}}) {
-        SCOPED_TRACE(c.file);
+    const Case cases[] = {
+        {"ixo_111_fw.hex", kImage, false, "ready update"},
+        {"ixo_110_fw.hex", kImage, true, "skipped"},
+        // A record with a wrong check byte: nothing is flashed and nothing reports success.
+        {"ixo_111_fw.hex", ":10000000000102030405060708090A0B0C0D0E0F79\n:00000001FF\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + std::string(c.content.left(44)));
         testsupport::SimIxoBootloader boot;
         boot.setVariant(c.variant);
         dl.setDevicePath(boot.devicePath());
@@ -339,19 +362,25 @@ TEST_F(IxoDataLayer, FirmwareUpdateTakenOrSkipped)
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kImage);
+        f.write(c.content);
         f.close();
         log.lines.clear();
+        boxes.clear();
         dl.Firmware_Update(FW_Update, path);
         EXPECT_EQ(dl.FirmwareFile(), path);
         EXPECT_EQ(dl.iOperation(), CDataLayerIxo::OpFirmwareUpdate);
-        ASSERT_TRUE(waitUntil([&] { return log.count("ready update") + log.count("skipped") > 0; }, kDeadline));
         finish();
         EXPECT_EQ(log.lines.value(0), QStringLiteral("text DataLayerIxo 13"));
-        // Exactly one end, and a skipped image is never reported as an update.
-        EXPECT_EQ(log.count(c.end), 1);
-        EXPECT_EQ(log.count("ready update") + log.count("skipped"), 1);
-        EXPECT_EQ(boot.imageChecks(), !c.variant);
+        // At most one end, and a skipped image is never reported as an update.
+        EXPECT_EQ(log.count("ready update") + log.count("skipped"), c.end.isEmpty() ? 0 : 1);
+        if (!c.end.isEmpty()) {
+            EXPECT_EQ(log.count(c.end), 1);
+            EXPECT_EQ(boot.imageChecks(), !c.variant);
+        } else {
+            EXPECT_TRUE(boot.records().isEmpty());
+            EXPECT_EQ(log.lines.last(), QStringLiteral("Offline"));
+            EXPECT_TRUE(boxTexts().join('|').contains(QStringLiteral("DataLayerIxo 11"))) << boxTexts().join('|').toStdString();
+        }
     }
 }
 
