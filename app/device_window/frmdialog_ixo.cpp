@@ -13,6 +13,7 @@
 #include "app/frame/framestate.h"
 #include "app/frame/frmpassword.h"
 #include "app/frame/programfolder.h"
+#include "app/project/demodatafile.h"
 #include "app/project/projectfiles.h"
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/framewindow.h"
@@ -22,6 +23,7 @@
 #include "platform/registry.h"
 #include "platform/vb.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -123,7 +125,9 @@ void frmDialog::InitIxoParam()
 
 QString frmDialog::ixoDemoFile() const
 {
-    return ProgramFile(GetResText(18, kFilename));
+    // The one the last demo download wrote into the user's data folder, else the one beside the
+    // program.
+    return project::DemoDataReadFile(ProgramFolder(), GetResText(18, kFilename));
 }
 
 bool frmDialog::askPassword()
@@ -181,8 +185,12 @@ void frmDialog::Download()
             m_obDataLayerIxo->setAktIxoParam(m_obDataLayerIxo->NewIxoParam());
         m_obDataLayerIxo->setiPortNr(frmMain().ComPort2());
         m_obDataLayerIxo->Download_Data();
-        if (frmMain().Demomode())
-            m_projectFiles->DatenSpeichern(ixoDemoFile());
+        if (frmMain().Demomode()) {
+            // The program's folder need not be writable: the demo data go to the user's.
+            const QString folder = project::DemoDataWriteFolder();
+            QDir().mkpath(folder);
+            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + GetResText(18, kFilename));
+        }
     } catch (const std::exception& e) {
         showProcedureError("Download", e);
     }
