@@ -99,6 +99,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"Filename", {19}},
         {"Rahmen", {323, 325, 326, 760}},
         {"KyrIxoControl", {36}},
+        // Print page: the replacement files (the stylesheet's own texts are checked with it).
+        {"Filename", {10, 21}},
     };
     return table;
 }
