@@ -92,6 +92,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           624, 625, 626, 637, 639, 640, 643, 645, 646, 647, 661}},
         // Simulation panels: the current and trip simulator's captions and tooltips.
         {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        // Device window in Ixo mode: link states, results, the COM error and the delete question.
+        {"Rahmen", {17, 75, 76, 77, 78, 79, 80, 83, 200, 201, 202, 203, 306, 307}},
+        {"DataLayerIxo", {9, 33}},
         // Simulation windows of demo mode and the demo data file.
         {"Filename", {19}},
         {"Rahmen", {323, 325, 326, 760}},
