@@ -36,16 +36,8 @@ protected:
             return;
         previousClock = Clock::install(&clock);
         texts.set(QStringLiteral("Filename"), 18, QStringLiteral("IxoDemo.xml"));
-        // A program folder of the test's own. Its device database is of a list version whose project files keep output conditions
-        // as global indices, so that a demo file reads back as it was written.
-        QFile shipped(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray db = shipped.readAll();
-        db.replace("fileversion=\"1.0.3\"", "fileversion=\"1.2.5\"");
-        QFile copy(dir.filePath(QStringLiteral("KyrDevInfo.xml")));
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write(db);
-        copy.close();
+        // A program folder of the test's own, with the shipped device database.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"), dir.filePath(QStringLiteral("KyrDevInfo.xml"))));
         texts.set(QStringLiteral("Filename"), 17, QStringLiteral("1.2"));
         frmMain().setDeviceMode(2);
         frmMain().setComPort2(77);  // no such port
