@@ -45,6 +45,7 @@ void IxoPagesBasic::UpdatePageTypSelect()
 
 void IxoPagesBasic::Fill_lstTypen(bool bSelect)
 {
+    routine("Fill_lstTypen");
     m_control.ixoFill_lstTypen(bSelect);
 }
 

@@ -686,8 +686,8 @@ private:
     };
     void buildIxoTypeSelPage();
     // The device database of the breaker data layer, else the Ixo data layer's (both hold the
-    // same one); error 91 without either.
-    IDeviceLookup& typeKyrInfo() const;
+    // same one); nullptr without either.
+    IDeviceLookup* typeKyrInfo() const;
     void InitPageTypSelect();
     void optBG_Click(int index);
     void optNorm_Click(int index);

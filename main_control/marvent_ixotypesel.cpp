@@ -151,11 +151,11 @@ void Marvent::buildIxoTypeSelPage()
     connect(m_chkMitIdnModul, &QCheckBox::clicked, this, [this](bool) { chkMitIdnModul_Click(); });
 }
 
-IDeviceLookup& Marvent::typeKyrInfo() const
+IDeviceLookup* Marvent::typeKyrInfo() const
 {
     if (m_obDataLayer && m_obDataLayer->obKyrInfo())
-        return *m_obDataLayer->obKyrInfo();
-    return ixoKyrInfo();
+        return m_obDataLayer->obKyrInfo();
+    return m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
 }
 
 void Marvent::clearOptions(const QList<QRadioButton*>& options)
@@ -372,7 +372,8 @@ void Marvent::fillSelectedTypeSummary()
         m_lstSelectedType->addItem(m_strNoTypeText);
         return;
     }
-    const QString bg = typeKyrInfo().GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse"));
+    IDeviceLookup* db = typeKyrInfo();
+    const QString bg = db ? db->GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
     QString name;
     if (m_obDataLayerIxo && m_obDataLayerIxo->obKyrInfo())
         name = m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m_strSelectedType, m_strKyrTypeFW);
@@ -424,7 +425,9 @@ void Marvent::SetStatus_chkMitIdnModul(const QString& strType, bool bSetValue, i
     guarded(QStringLiteral("SetStatus_chkMitIdnModul"), [&] {
         // Setting the box is no click of the user's: the caller writes the record itself.
         const QSignalBlocker quiet(m_chkMitIdnModul);
-        if (!typeKyrInfo().GetType(strType, QStringLiteral("Idn")).isEmpty()) {
+        // Without a device database no type is known to carry the module.
+        IDeviceLookup* db = typeKyrInfo();
+        if (db && !db->GetType(strType, QStringLiteral("Idn")).isEmpty()) {
             m_chkMitIdnModul->setEnabled(true);
             if (bSetValue && iValue != 255)
                 m_chkMitIdnModul->setChecked(iValue != 0);
@@ -440,7 +443,8 @@ void Marvent::chkMitIdnModul_Click()
 {
     guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
         if (m_lstSelectedType->count() >= 2) {
-            const QString bg = typeKyrInfo().GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse"));
+            IDeviceLookup* db = typeKyrInfo();
+            const QString bg = db ? db->GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
             if (!bg.isEmpty() && vb::Val(bg) != 2) {
                 m_lstSelectedType->item(1)->setText(Get_Auswahl(QStringLiteral("Baug"), bg));
             } else if (m_chkMitIdnModul->isChecked()) {
