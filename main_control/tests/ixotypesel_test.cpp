@@ -245,6 +245,20 @@ TEST_F(TypeSelection, TheSummaryDescribesTheChosenType)
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(TypeSelection, EnterAndADoubleClickTakeATypeOver)
+{
+    typeList()->setCurrentItem(typeList()->findItems(QStringLiteral("K2-160-QJ"), Qt::MatchExactly).value(0));
+    QTest::keyClick(typeList(), Qt::Key_Return);
+    EXPECT_EQ(MarventTypeSelPeer::type(control), QStringLiteral("K2-160-QJ"));
+    QListWidgetItem* item = typeList()->findItems(QStringLiteral("K2-250-NA-QJX"), Qt::MatchExactly).value(0);
+    typeList()->setCurrentItem(item);
+    emit typeList()->itemDoubleClicked(item);
+    EXPECT_EQ(MarventTypeSelPeer::type(control), QStringLiteral("K2-250-NA-QJX"));
+    // A plain click only selects.
+    typeList()->setCurrentRow(0);
+    EXPECT_EQ(MarventTypeSelPeer::type(control), QStringLiteral("K2-250-NA-QJX"));
+}
+
 TEST_F(TypeSelection, TheNoTypeEntryClearsTheChoice)
 {
     take(QStringLiteral("K3-630-4-QP/60"));
