@@ -27,6 +27,17 @@ public:
     virtual void finishProgress() = 0;
 };
 
+// The firmware progress window as the data layer drives it: the records of a real update
+// (FirmwareProgress, handed to the link) and the self-running progress of a demo update.
+class FirmwareProgressWindow : public FirmwareProgress {
+public:
+    virtual void setDemoMode(bool on) = 0;
+    // Places and shows the window and starts its demo progress (demo mode only). When the
+    // progress ends the window closes itself; whoever binds the window to a data layer connects
+    // that to the data layer's MyForm_Unload.
+    virtual void startDemo() = 0;
+};
+
 // Result of reading a HEX file's text.
 struct HexReadResult {
     enum Status { Ok, BadLine, TooLarge };

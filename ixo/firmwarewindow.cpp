@@ -1,6 +1,7 @@
 #include "ixo/firmwarewindow.h"
 
 #include "interfaces/textlookup.h"
+#include "ixo/datalayerixo.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -60,12 +61,17 @@ void FirmwareWindow::startProgress(int imageEnd)
     m_bar->setRange(0, qMax(imageEnd, 1));
     m_bar->setValue(0);
     setAddress(0);
+    place();
+    show();
+}
+
+void FirmwareWindow::place()
+{
     // Centred horizontally and on the upper 85 % of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + area.width() / 2 - width() / 2, area.y() + int(area.height() * 0.85) / 2 - height() / 2);
     }
-    show();
 }
 
 void FirmwareWindow::advance(int nextAddress)
@@ -93,6 +99,7 @@ void FirmwareWindow::startDemo()
     m_bar->setValue(0);
     setAddress(0);
     m_demoTimer->start();
+    place();
     show();
 }
 
@@ -147,6 +154,13 @@ int FirmwareWindow::progressMaximum() const
 bool FirmwareWindow::demoRunning() const
 {
     return m_demoTimer->isActive();
+}
+
+void bindProgressWindow(CDataLayerIxo& layer, FirmwareWindow& window)
+{
+    window.setTexts(CDataLayerIxo::obKyrResText());
+    layer.setProgressWindow(&window);
+    QObject::connect(&window, &FirmwareWindow::unloaded, &layer, &CDataLayerIxo::MyForm_Unload);
 }
 
 } // namespace ixo

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class CDataLayerIxo;
+
 class ITextLookup;
 class QLabel;
 class QProgressBar;
@@ -16,7 +18,7 @@ class QTimer;
 
 namespace ixo {
 
-class FirmwareWindow : public QWidget, public FirmwareProgress {
+class FirmwareWindow : public QWidget, public FirmwareProgressWindow {
     Q_OBJECT
 public:
     static constexpr int DemoEnd = 65535;
@@ -34,9 +36,9 @@ public:
     void finishProgress() override;
 
     bool DemoMode() const { return m_demo; }
-    void setDemoMode(bool on) { m_demo = on; }
-    // Starts the demo progress (demo mode only) and shows the window.
-    void startDemo();
+    void setDemoMode(bool on) override { m_demo = on; }
+    // Starts the demo progress (demo mode only), places and shows the window.
+    void startDemo() override;
     // One step of the demo progress.
     void demoTick();
     // Ends the demo at once (the click on the picture).
@@ -56,6 +58,7 @@ protected:
 
 private:
     void setAddress(int address);
+    void place();
 
     QLabel* m_picture = nullptr;
     QProgressBar* m_bar = nullptr;
@@ -64,5 +67,9 @@ private:
     int m_counter = 0;
     bool m_demo = false;
 };
+
+// Makes the window the data layer's progress window: the texts, the records of a real update,
+// the demo update, and the window's closing at the end of a demo update.
+void bindProgressWindow(CDataLayerIxo& layer, FirmwareWindow& window);
 
 } // namespace ixo

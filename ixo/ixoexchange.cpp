@@ -1,5 +1,7 @@
 #include "ixo/ixoexchange.h"
 
+#include "platform/clock.h"
+
 #include <QScopedValueRollback>
 
 namespace ixo {
@@ -108,6 +110,7 @@ void IxoExchange::send()
             sendRaw(ByteTakeOver);
             m_allRows = false;
             m_testState = 6;
+            m_takeOverSentAt = Clock::instance().tickCount();
         } else {
             m_allRows = false;
             const uint8_t b = m_send[m_txRow][m_txIdx];
@@ -198,6 +201,13 @@ void IxoExchange::feedExchange(uint8_t b)
             m_testState = 4;
             m_takeOver = false;
             m_allRows = false;
+        } else if (Clock::instance().tickCount() - m_takeOverSentAt >= TakeOverRefusedMs) {
+            // Each refusal is answered at once, so a device that never takes the rows over would
+            // keep the exchange going for ever: it ends as a failed download.
+            trace(QStringLiteral("take-over refused"));
+            close();
+            m_host.textToMonitor(QStringLiteral("3"));
+            return;
         }
         send();
         break;

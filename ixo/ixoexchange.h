@@ -62,6 +62,8 @@ public:
     static constexpr int FirstWaitMs = 5000;
     static constexpr int MaxRestarts = 3;
     static constexpr int DownloadAttempts = 5;
+    // A take-over the device keeps refusing for this long ends the download as failed.
+    static constexpr int TakeOverRefusedMs = TakeOverMs;
 
     explicit IxoExchange(Host& host);
 
@@ -139,6 +141,7 @@ private:
     bool m_compareAfterTakeOver = false;
     int m_attempts = 0;
     int m_restarts = 0;
+    qint64 m_takeOverSentAt = 0;
     bool m_comError = false;
     bool m_versionReceived = false;
     // Counts starts: bytes of a burst that arrived for an operation that has ended meanwhile

@@ -1,7 +1,11 @@
 // The firmware progress window: the address line and bar per record, hidden after the end
-// record; the demo progress and its early end by a click.
+// record; the demo progress and its early end by a click; bound to a data layer, the demo update.
 
 #include "ixo/firmwarewindow.h"
+
+#include "ixo/datalayerixo.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/messagerecorder.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -66,4 +70,27 @@ TEST(FirmwareWindow, ClickEndsTheDemoAtOnce)
     EXPECT_FALSE(window.demoRunning());
     window.endDemo(); // nothing more once ended
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(FirmwareWindow, BoundToADataLayerItShowsAndEndsTheDemoUpdate)
+{
+    testsupport::MessageRecorder boxes; // the update question is answered OK
+    CDataLayerIxo layer;
+    FirmwareWindow window;
+    ixo::bindProgressWindow(layer, window);
+    layer.setDemoMode(true);
+    EXPECT_TRUE(window.DemoMode());
+    QSignalSpy ready(&layer, &CDataLayerIxo::OnFWDownloadReady);
+
+    layer.Firmware_Update(FW_Delete, QString());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return layer.bDemoFWDeleted(); }, 5000));
+    layer.Firmware_Update(FW_Update, QStringLiteral("ixo_130_fw.hex"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isVisible(); }, 5000));
+    EXPECT_TRUE(window.demoRunning());
+    // A click on the picture ends the progress at once, and with it the update.
+    window.endDemo();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(ready.count(), 2);
+    EXPECT_EQ(ready[1][0].value<FWUpdateMode>(), FW_Update);
+    EXPECT_FALSE(layer.bDemoFWDeleted());
 }

@@ -38,6 +38,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"DataLayerIxo", {1, 2, 25, 26, 27, 36, 37, 40, 41, 42, 43, 44, 45, 50}},
         // Ixo firmware image and update.
         {"DataLayerIxo", {4, 5, 6, 8, 9, 11, 12, 17, 18, 19, 20, 21, 22, 23, 24, 28, 29, 30, 31, 32, 33, 35, 38, 39, 51}},
+        // Ixo data layer: failure box, firmware monitor texts, refused firmware version.
+        {"DataLayerIxo", {3, 13, 14, 15, 16, 34}},
         {"Druckvorlage", {9, 12}},
         {"KyrIxoControl", {70, 82, 83, 84, 180, 181, 182, 183, 184, 185, 186, 187, 193, 236, 239, 280, 605}},
         // Main control: titles, page captions, context menu, messages, parameter tooltips.
