@@ -99,6 +99,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"QAssignment", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
         // Simulation panels: the current and trip simulator's captions and tooltips.
         {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        // Device window in Ixo mode: link states, results, the COM error and the delete question.
+        {"Rahmen", {17, 75, 76, 77, 78, 79, 80, 83, 200, 201, 202, 203, 306, 307}},
+        {"DataLayerIxo", {9, 33}},
     };
     return table;
 }
