@@ -583,7 +583,57 @@ TEST_F(TypeSelection, TheControlFunctionsPageDrivesTheInputsAndOutputs)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pictures with the shipped texts and device database
+// The shipped texts and device database
+
+// The motor-function list's "none" and its first motor function reach the inputs and outputs and
+// the download record as the same motor function the list shows.
+TEST(IxoShippedDatabase, TheMotorFunctionListAgreesWithTheOutTable)
+{
+    testsupport::MessageRecorder messages;
+    FakeTexts texts;
+    KyrDevInfo db;
+    db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+    FakeDataLayer layer;
+    layer.setobKyrInfo(&db);
+    FakeDataLayerIxo ixo;
+    ixo.m_lookup_override = &db;
+    for (uint8_t version : {uint8_t(75), uint8_t(88)}) {
+        SCOPED_TRACE(int(version));
+        Ixo_ParameterType r;
+        r.SWVersion = version;
+        ixo.m_param = r;
+        Marvent control;
+        control.setobKyrResText(&texts);
+        control.setpDataLayer(&layer);
+        control.setpDataLayerIxo(&ixo);
+        control.ChangeDevice(Marvent::DeviceIxo);
+        control.ChangeLanguage(1);
+        IxoIOSettings& io = MarventTypeSelPeer::io(control);
+        auto* motor = control.findChild<QComboBox*>(QStringLiteral("cmbMotorstFunction"));
+        ASSERT_GE(motor->count(), 2);
+
+        motor->setCurrentIndex(1);  // Motorstarter 100
+        EXPECT_TRUE(io.inputFixed(1));
+        EXPECT_EQ(io.outputBox(0)->toPlainText(), "K528");
+        ASSERT_TRUE(control.PrepareDownload());
+        EXPECT_EQ(ixo.m_newParam.Motorfunktion, 100);
+
+        motor->setCurrentIndex(0);  // none
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(io.outputFixed(i)) << i;
+        EXPECT_FALSE(io.inputFixed(1));
+        ASSERT_TRUE(control.PrepareDownload());
+        EXPECT_EQ(ixo.m_newParam.Motorfunktion, 99);
+
+        // A received record with motor function 101 shows position 2.
+        r.Motorfunktion = 101;
+        ixo.m_param = r;
+        emit ixo.OnDataReceived();
+        EXPECT_EQ(motor->currentIndex(), 2);
+        control.setobKyrResText(nullptr);
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
 
 TEST(IxoTypePictures, TheTypeSelectionAndTheInputsAndOutputs)
 {
