@@ -625,11 +625,13 @@ TEST(IxoShippedDatabase, TheMotorFunctionListAgreesWithTheOutTable)
         ASSERT_TRUE(control.PrepareDownload());
         EXPECT_EQ(ixo.m_newParam.Motorfunktion, 99);
 
-        // A received record with motor function 101 shows position 2.
-        r.Motorfunktion = 101;
-        ixo.m_param = r;
-        emit ixo.OnDataReceived();
-        EXPECT_EQ(motor->currentIndex(), 2);
+        // A received record shows its motor function at its own position; "none" (99) at 0.
+        for (auto [function, position] : {std::pair{101, 2}, {99, 0}, {100, 1}}) {
+            r.Motorfunktion = int16_t(function);
+            ixo.m_param = r;
+            emit ixo.OnDataReceived();
+            EXPECT_EQ(motor->currentIndex(), position) << function;
+        }
         control.setobKyrResText(nullptr);
     }
     EXPECT_EQ(messages.count(), 0);
