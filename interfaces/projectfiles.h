@@ -15,8 +15,9 @@ public:
     // Loads a project file of the frame's DeviceMode into the data layers; false after the
     // reader's own message.
     virtual bool DatenLaden(const QString& file, bool upload) = 0;
-    // Writes the print page of a project file to PrintPageName(file); an empty name does nothing.
-    virtual void Create_HTMLPage(const QString& file) = 0;
+    // Writes the print page of a project file to PrintPageName(file). True when the page was
+    // written; false for an empty name (nothing done) and after a failure the user has been shown.
+    virtual bool Create_HTMLPage(const QString& file) = 0;
 };
 
 // The print page that belongs to a project file: a final ".xml" in any case becomes ".htm", any

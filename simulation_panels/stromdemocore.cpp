@@ -9,7 +9,6 @@
 #include "simulation_panels/simulation_panelslog.h"
 #include "simulation_panels/steppedtimers.h"
 
-#include <QLocale>
 #include <QScopedValueRollback>
 
 namespace {
@@ -19,14 +18,6 @@ const QString kDemoControl = QStringLiteral("DemoControl");
 bool isTripState(int s)
 {
     return s == Status_Ii || s == Status_Isd || s == Status_Ir || s == Status_Com;
-}
-
-// The user's regional time format, without a time-zone part.
-QString regionalTime(const QTime& t)
-{
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return t.toString(format.trimmed());
 }
 
 } // namespace
@@ -675,8 +666,10 @@ void StromDemoCore::SaveNewDiagnosis()
         LS_DiagType& entry = m_Diagnose.Nr[0];
         const QDateTime now = Clock::instance().now();
         entry.DatenVorhanden = true;
-        entry.Datum = QLocale::system().toString(now.date(), QLocale::ShortFormat);
-        entry.Uhrzeit = regionalTime(now.time());
+        // Kept in the fixed forms so the record reads the same under every region; the pages
+        // show it in the user's regional forms.
+        entry.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+        entry.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
         entry.Params = dl.AktParam();
         ResetDiagnoseStatus(0);
         m_DiagnoseVal.Nr[0].Params_Val = dl.AktParamVal();

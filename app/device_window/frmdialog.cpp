@@ -1,5 +1,8 @@
 #include "app/device_window/frmdialog.h"
 
+#include "app/device_window/demosimulation.h"
+#include "app/project/frmsimulation.h"
+
 #include "app/device_window/device_windowlog.h"
 #include "app/device_window/logfeeds.h"
 #include "app/device_window/logsettings.h"
@@ -352,6 +355,12 @@ void frmDialog::Change_Language()
     if (m_eventWindow)
         m_eventWindow->ChangeLanguage();
     SetLogColumnTexts();
+    // The simulation windows of a demo connection follow the language too.
+    if (frmSimulation* simulation = demosimulation::Find(*this)) {
+        simulation->ChangeLanguage();
+        if (simulation->tripUnitWindow())
+            simulation->tripUnitWindow()->ChangeLanguage();
+    }
 }
 
 void frmDialog::SetLogColumnTexts()

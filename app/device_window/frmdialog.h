@@ -160,6 +160,9 @@ private:
     void runFirmwareFlow(FWUpdateMode Mode);
     void startFirmwareUpdate();
     void startFirmwareDelete();
+    // Marks the transfer as running (frame's bFW_Update, buttons off) and starts it in the data
+    // layer; a transfer that has ended again by the return is cleared at once.
+    void startFirmwareTransfer(FWUpdateMode Mode, const QString& file);
     void endFirmwareTransfer();
     void m_obDataLayerIxo_OnDataReceived();
     void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);

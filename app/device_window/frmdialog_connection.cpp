@@ -1,7 +1,7 @@
 // The device window's breaker connection: connect, poll, link states, messages, commands and the
 // main control's page requests.
 
-#include "app/device_window/demobreaker.h"
+#include "app/device_window/demosimulation.h"
 #include "app/device_window/device_windowlog.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
@@ -164,9 +164,9 @@ void frmDialog::Connect()
         m_cmdConnect->setEnabled(false);
         m_obDataLayer->setPortNr(frmMain().ComPort());
         m_bComError = false;
-        // Demo mode: the simulated breaker of the data layer stands in for the trip unit.
-        if (frmMain().Demomode() && m_obKyrDevInfo)
-            demobreaker::SeedIfEmpty(*m_obDataLayer, *m_obKyrDevInfo);
+        // Demo mode: the simulation window fills the data layer's demo records and drives them.
+        if (frmMain().Demomode())
+            demosimulation::Show(*this, m_frame);
         m_obDataLayer->Link();
         m_isTimerEnabled = true;
     } catch (const std::exception& e) {
@@ -178,6 +178,8 @@ void frmDialog::Disconnect()
 {
     if (m_obDataLayer)
         m_obDataLayer->Unlink();
+    // The simulation window of demo mode writes the demo data file as it goes.
+    demosimulation::Close(*this);
 }
 
 void frmDialog::StopPolling()

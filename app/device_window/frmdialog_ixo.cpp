@@ -13,6 +13,7 @@
 #include "app/frame/framestate.h"
 #include "app/frame/frmpassword.h"
 #include "app/frame/programfolder.h"
+#include "app/project/demodatafile.h"
 #include "app/project/projectfiles.h"
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/framewindow.h"
@@ -22,6 +23,7 @@
 #include "platform/registry.h"
 #include "platform/vb.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -123,7 +125,9 @@ void frmDialog::InitIxoParam()
 
 QString frmDialog::ixoDemoFile() const
 {
-    return ProgramFile(GetResText(18, kFilename));
+    // The one the last demo download wrote into the user's data folder, else the one beside the
+    // program.
+    return project::DemoDataReadFile(ProgramFolder(), GetResText(18, kFilename));
 }
 
 bool frmDialog::askPassword()
@@ -181,8 +185,12 @@ void frmDialog::Download()
             m_obDataLayerIxo->setAktIxoParam(m_obDataLayerIxo->NewIxoParam());
         m_obDataLayerIxo->setiPortNr(frmMain().ComPort2());
         m_obDataLayerIxo->Download_Data();
-        if (frmMain().Demomode())
-            m_projectFiles->DatenSpeichern(ixoDemoFile());
+        if (frmMain().Demomode()) {
+            // The program's folder need not be writable: the demo data go to the user's.
+            const QString folder = project::DemoDataWriteFolder();
+            QDir().mkpath(folder);
+            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + GetResText(18, kFilename));
+        }
     } catch (const std::exception& e) {
         showProcedureError("Download", e);
     }
@@ -328,19 +336,7 @@ void frmDialog::startFirmwareUpdate()
     frame.setHexFileName(file);
     WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Ixo-FW"), file);
 
-    frame.setbFW_Update(true);
-    m_fwTransfer = true;
-    m_cmdConnect->setEnabled(false);
-    m_cmdDisconnect->setEnabled(false);
-    const int reportsBefore = m_ixoStateReports;
-    // Unless the transfer runs on return, it has ended already (the user cancelled the update
-    // question, the port did not open, the file was refused, the link was busy, an error): the
-    // update state is cleared here, whichever way the call returned.
-    const auto ended = qScopeGuard([this, reportsBefore] {
-        if (m_fwTransfer && (m_ixoStateReports == reportsBefore || endsTransfer(m_ixoLinkState)))
-            endFirmwareTransfer();
-    });
-    m_obDataLayerIxo->Firmware_Update(FW_Update, file);
+    startFirmwareTransfer(FW_Update, file);
 }
 
 void frmDialog::startFirmwareDelete()
@@ -371,17 +367,24 @@ void frmDialog::startFirmwareDelete()
     if (MsgBox(question, vb::vbYesNo | vb::vbDefaultButton2 | vb::vbExclamation, title) != vb::vbYes)
         return;
 
-    frame.setbFW_Update(true);
+    startFirmwareTransfer(FW_Delete, QString());
+}
+
+void frmDialog::startFirmwareTransfer(FWUpdateMode Mode, const QString& file)
+{
+    frmMain().setbFW_Update(true);
     m_fwTransfer = true;
     m_cmdConnect->setEnabled(false);
     m_cmdDisconnect->setEnabled(false);
     const int reportsBefore = m_ixoStateReports;
-    // As for the update: a delete that did not start (or ended at once) clears its state here.
+    // Unless the transfer runs on return, it has ended already (the user cancelled the update
+    // question, the port did not open, the file was refused, the link was busy, an error): the
+    // update state is cleared here, whichever way the call returned.
     const auto ended = qScopeGuard([this, reportsBefore] {
         if (m_fwTransfer && (m_ixoStateReports == reportsBefore || endsTransfer(m_ixoLinkState)))
             endFirmwareTransfer();
     });
-    m_obDataLayerIxo->Firmware_Update(FW_Delete, QString());
+    m_obDataLayerIxo->Firmware_Update(Mode, file);
 }
 
 void frmDialog::endFirmwareTransfer()

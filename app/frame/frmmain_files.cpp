@@ -208,7 +208,9 @@ void frmMainWindow::printCommand(qint32 mode)
         if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))
             return;
         Add_TempFile(file);
-        m_services.projectFiles->Create_HTMLPage(file);
+        // A page that was not made has been reported; an older page of that name is never printed.
+        if (!m_services.projectFiles->Create_HTMLPage(file))
+            return;
         const QString page = PrintPageName(file);
         Add_TempFile(page);
         if (m_deviceWindow)

@@ -82,10 +82,37 @@ uint8_t indexOf(const ParameterType& p, const char* name)
     return p.Tvdn;
 }
 
+// The date of a stored text in the file's form: the ISO form as it stands, another date form the
+// program reads (older records kept the regional short date) turned into it; any other text
+// unchanged.
+QString isoDate(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    if (const std::optional<QString> d = fileDate(text))
+        return *d;
+    return text;
+}
+
+// A stored time of day as "HH:mm:ss"; a text that does not read as a time unchanged.
+QString isoTime(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    for (const char* form : {"HH:mm:ss", "H:mm:ss", "H:mm"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(form));
+        if (t.isValid())
+            return t.toString(QStringLiteral("HH:mm:ss"));
+    }
+    if (vb::IsDate(text))
+        return vb::CDate(text).time().toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
 class Writer {
 public:
-    Writer(QString& text, const BreakerProjectObjects& o)
-        : m_text(text), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control)
+    Writer(QString& text, const BreakerProjectObjects& o, const CommentType* demoComments = nullptr)
+        : m_text(text), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control), m_demoComments(demoComments)
     {
     }
 
@@ -111,7 +138,8 @@ public:
              + attr("Nullstrom", m_dev.strNullstrom) + attr("Nennstrom", num(m_dev.Iu)) + QStringLiteral(" />"));
         line(QStringLiteral("<Modul") + attr("Typ", m_dev.ModulTyp) + attr("HW-Version", m_dev.VersionModul_HW)
              + attr("SW-Version", m_dev.VersionModul_SW) + QStringLiteral(" />"));
-        const CommentType c = m_dl.Comments();
+        // The demo data file keeps the comment texts of the simulation window.
+        const CommentType c = m_demoComments ? *m_demoComments : m_dl.Comments();
         line(QStringLiteral("<Kommentar") + attr("Anlagenkennzeichen", c.Anlagenkennzeichen) + attr("Autor", c.Autor)
              + attr("Benutzerinformation", c.Benutzerinformation) + attr("Datum", c.Datum) + attr("Uhrzeit", c.Uhrzeit)
              + attr("Bezeichnung", c.Bezeichnung) + QStringLiteral(" />"));
@@ -121,15 +149,17 @@ public:
         const LS_DataValType aktVal = m_dl.AktDatenVal();
         const ParameterValType aktParamVal = m_dl.AktParamVal();
 
-        line(QStringLiteral("<Schaltereinstellungen>"));
-        line(comment(232));
-        settings(akt.HW, aktParamVal.I2T);
-        line(QStringLiteral("</Schaltereinstellungen>"));
+        if (!demo()) {
+            line(QStringLiteral("<Schaltereinstellungen>"));
+            line(comment(232));
+            settings(akt.HW, aktParamVal.I2T);
+            line(QStringLiteral("</Schaltereinstellungen>"));
 
-        line(QStringLiteral("<Sollwerte>"));
-        line(comment(233));
-        settings(m_dl.SollParam(), m_dl.SollParamVal().I2T);
-        line(QStringLiteral("</Sollwerte>"));
+            line(QStringLiteral("<Sollwerte>"));
+            line(comment(233));
+            settings(m_dl.SollParam(), m_dl.SollParamVal().I2T);
+            line(QStringLiteral("</Sollwerte>"));
+        }
 
         line(QStringLiteral("<AktuelleWerte") + recordDate(akt.Datum, akt.Uhrzeit) + QStringLiteral(" >"));
         line(comment(234));
@@ -163,8 +193,9 @@ public:
         line(QStringLiteral("</AktuelleWerte>"));
 
         line(QStringLiteral("<Diagnose>"));
-        const DiagnoseType diag = m_dl.Diagnose();
-        const DiagnoseValType diagVal = m_dl.DiagnoseVal();
+        // The demo data file keeps the simulated diagnosis memory.
+        const DiagnoseType diag = demo() ? m_dl.DemoDiagnose() : m_dl.Diagnose();
+        const DiagnoseValType diagVal = demo() ? m_dl.DemoDiagnoseVal() : m_dl.DiagnoseVal();
         for (int k = 0; k <= 9; ++k) {
             if (!diag.Nr[k].DatenVorhanden)
                 continue;
@@ -190,9 +221,13 @@ public:
 
 private:
     void line(const QString& l) { AppendLine(m_text, l); }
+    bool demo() const { return m_demoComments != nullptr; }
 
     QString recordDate(const QString& datum, const QString& uhrzeit)
     {
+        // The demo data file writes every stored stamp, valid or not: an empty text stays empty.
+        if (demo())
+            return attr("Datum", isoDate(datum)) + attr("Uhrzeit", isoTime(uhrzeit));
         const std::optional<QString> d = fileDate(datum);
         if (!d)
             return attr("Datum", QString()) + attr("Uhrzeit", QString());
@@ -256,6 +291,7 @@ private:
     CDataLayer& m_dl;
     IDeviceLookup& m_db;
     Marvent& m_control;
+    const CommentType* m_demoComments;
     DeviceDataType m_dev;
     bool m_motor = false;
 };
@@ -540,6 +576,13 @@ void DatenAusgeben(QString& text, const BreakerProjectObjects& objects)
     if (!objects.dataLayer || !objects.devInfo || !objects.control)
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
     Writer(text, objects).run();
+}
+
+void DemoDatenAusgeben(QString& text, const BreakerProjectObjects& objects, const CommentType& comments)
+{
+    if (!objects.dataLayer || !objects.devInfo || !objects.control)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    Writer(text, objects, &comments).run();
 }
 
 bool LadeDatenAusXmlDoc(const XmlDocument& doc, const BreakerProjectObjects& objects)

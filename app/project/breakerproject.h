@@ -7,6 +7,7 @@
 #include <QString>
 
 class CDataLayer;
+struct CommentType;
 class IDeviceLookup;
 class Marvent;
 class XmlDocument;
@@ -23,6 +24,11 @@ struct BreakerProjectObjects {
 // Appends every line of the document to text (empty on entry). Throws vb::VbError when a source
 // fails or is missing; text then holds the lines built so far.
 void DatenAusgeben(QString& text, const BreakerProjectObjects& objects);
+
+// The demo data file: the same document for the simulated breaker, with the simulation window's
+// comment texts, without the switch positions and target settings, with the demo diagnosis
+// records and every stored date and time written as "yyyy-MM-dd" and "HH:mm:ss".
+void DemoDatenAusgeben(QString& text, const BreakerProjectObjects& objects, const CommentType& comments);
 
 // Applies a parsed breaker project. False after the reader's own message; on a failure before the
 // hand-over nothing is changed and the device database's firmware selection is as before.

@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
+#include "app/project/printpage.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
@@ -73,9 +74,9 @@ bool ProjectFiles::DatenLaden(const QString& file, bool upload)
     return false;
 }
 
-void ProjectFiles::Create_HTMLPage(const QString& file)
+bool ProjectFiles::Create_HTMLPage(const QString& file)
 {
-    qCDebug(lcProject) << "no print page is made for" << file;
+    return project::Create_HTMLPage(file);
 }
 
 QString ProjectFiles::GetProjectFirmwareVersion(const QString& file)

@@ -27,8 +27,8 @@ public:
     bool DatenSpeichern(const QString& file) override;
     // Parses the file and applies it through the reader of the frame's DeviceMode.
     bool DatenLaden(const QString& file, bool upload) override;
-    // The print page is not made here yet: nothing is written.
-    void Create_HTMLPage(const QString& file) override;
+    // Makes the print page of the project file beside it (see app/project/printpage.h).
+    bool Create_HTMLPage(const QString& file) override;
 
     // The firmware version an Ixo project file names; empty when the file does not parse (after
     // a box with the reason), outside Ixo mode or when the file names none.

@@ -363,9 +363,11 @@ TEST_F(LinkTest, ReplyWatchdogNeverFiresBeforeItsInterval)
     QList<qint64> elapsed;
     for (int run = 0; run < 5; ++run) {
         const int before = opens();
-        ASSERT_EQ(link.processInput(QByteArray(1, char(LSBlockProtocol::ByteConnect))), QByteArray(1, char(LSBlockProtocol::ByteConnectReply)));
+        // Timed from before the byte that arms the watchdog, so the measured time is never shorter
+        // than the watchdog's own.
         QElapsedTimer timer;
         timer.start();
+        ASSERT_EQ(link.processInput(QByteArray(1, char(LSBlockProtocol::ByteConnect))), QByteArray(1, char(LSBlockProtocol::ByteConnectReply)));
         ASSERT_TRUE(waitUntil([&] { return opens() == before + 1; }, kDeadline));
         elapsed << timer.elapsed();
     }

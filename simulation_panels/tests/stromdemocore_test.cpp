@@ -497,12 +497,13 @@ TEST(StromDemoCore, RingKeepsTheTenNewestInOrder)
         SCOPED_TRACE(i);
         // Entry i was made i seconds before the newest; record 11 (i = 0) was an overload.
         const QDateTime made = newest.addSecs(-i);
-        EXPECT_EQ(diag.Nr[i].Datum, QLocale::system().toString(made.date(), QLocale::ShortFormat));
+        EXPECT_EQ(diag.Nr[i].Datum, made.date().toString("yyyy-MM-dd"));
+        EXPECT_EQ(diag.Nr[i].Uhrzeit, made.time().toString("HH:mm:ss"));
         EXPECT_EQ(sim.entry(i).Status_Val.Ueberl1, i % 2 == 0);
         EXPECT_EQ(sim.entry(i).Status_Val.Lastwng, i % 2 == 1);
         EXPECT_EQ(diag.Nr[i].Params, sim.layer.AktParam());
     }
-    // The live data's stamp is fixed, whatever the region.
+    // The live data's stamp is in the same fixed forms.
     EXPECT_EQ(sim.layer.DemoAktDaten().Datum, newest.date().toString("yyyy-MM-dd"));
     EXPECT_EQ(sim.layer.DemoAktDaten().Uhrzeit, newest.time().toString("HH:mm:ss"));
 }

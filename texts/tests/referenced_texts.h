@@ -102,6 +102,12 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Device window in Ixo mode: link states, results, the COM error and the delete question.
         {"Rahmen", {17, 75, 76, 77, 78, 79, 80, 83, 200, 201, 202, 203, 306, 307}},
         {"DataLayerIxo", {9, 33}},
+        // Simulation windows of demo mode and the demo data file.
+        {"Filename", {19}},
+        {"Rahmen", {323, 325, 326, 760}},
+        {"KyrIxoControl", {36}},
+        // Print page: the replacement files (the stylesheet's own texts are checked with it).
+        {"Filename", {10, 21}},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame/basregistry.h"
 #include "app/frame/programfolder.h"
+#include "app/project/demodatafile.h"
 #include "platform/registry.h"
 
 #include <QFileInfo>
@@ -31,6 +32,9 @@ void DeviceWindowTest::SetUp()
     texts.set(QStringLiteral("Filename"), 11, QStringLiteral("KyrDevInfo.xml"));
     texts.set(QStringLiteral("Filename"), 17, QStringLiteral("1.0"));
     setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
+    // Demo mode reads the shipped demo data file and writes it into the test's folder.
+    texts.set(QStringLiteral("Filename"), 19, QStringLiteral("KyrDemo.xml"));
+    project::setDemoDataWriteFolder(dir.filePath(QStringLiteral("userdata")));
 }
 
 void DeviceWindowTest::TearDown()
@@ -39,6 +43,7 @@ void DeviceWindowTest::TearDown()
         window->Form_Unload();
     window.reset();
     setProgramFolder(QString());
+    project::setDemoDataWriteFolder(QString());
     frmMain() = FrameState();
     RegistryStore::instance().sync();
 }

@@ -36,8 +36,7 @@ protected:
             return;
         previousClock = Clock::install(&clock);
         texts.set(QStringLiteral("Filename"), 18, QStringLiteral("IxoDemo.xml"));
-        // A program folder of the test's own: demo downloads write the demo data file there.
-        // Its device database is of a list version whose project files keep output conditions
+        // A program folder of the test's own. Its device database is of a list version whose project files keep output conditions
         // as global indices, so that a demo file reads back as it was written.
         QFile shipped(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
@@ -179,7 +178,8 @@ TEST_F(IxoFlows, LinkStatesDriveStatusProgramStateAndButtons)
 TEST_F(IxoFlows, DemoUploadAndDownloadReportTheirResultAndUseTheDemoDataFile)
 {
     demo(true);
-    const QString demoFile = dir.filePath(QStringLiteral("IxoDemo.xml"));
+    // Demo downloads write the demo data file into the user's data folder (the test's).
+    const QString demoFile = dir.filePath(QStringLiteral("userdata/IxoDemo.xml"));
 
     // An upload before any demo data exist: the record stays, the result is still told.
     window->Upload();
@@ -230,7 +230,7 @@ TEST_F(IxoFlows, ARefusedPasswordOrRefusedPageSettingsDownloadNothing)
     window->Download();
     EXPECT_EQ(passwordAsked, 2);
     EXPECT_TRUE(states.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("IxoDemo.xml"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("userdata/IxoDemo.xml"))));
     EXPECT_GE(boxes.count(), 1);
 }
 

@@ -188,6 +188,13 @@ TEST_F(FrameWindowTest, PrintAndPreviewUseTemporaryFilesDeletedAtShutdown)
     frame->mnuPrint_Click();
     EXPECT_TRUE(device.calls.isEmpty());
 
+    // A page that was not made is never printed, not even the older one of that name.
+    files.writes = true;
+    files.makesPages = false;
+    frame->mnuPrint_Click();
+    EXPECT_TRUE(device.calls.isEmpty());
+    EXPECT_TRUE(QFile::exists(page));
+
     frame->Delete_TempFiles();
     EXPECT_FALSE(QFile::exists(xml));
     EXPECT_FALSE(QFile::exists(page));

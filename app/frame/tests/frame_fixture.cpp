@@ -83,12 +83,15 @@ bool FakeProjectFiles::DatenLaden(const QString& file, bool upload)
     return reads;
 }
 
-void FakeProjectFiles::Create_HTMLPage(const QString& file)
+bool FakeProjectFiles::Create_HTMLPage(const QString& file)
 {
     calls << QStringLiteral("Create_HTMLPage ") + file;
+    if (!makesPages)
+        return false;
     QFile f(PrintPageName(file));
     f.open(QIODevice::WriteOnly);
     f.write("<html><body>page</body></html>");
+    return true;
 }
 
 void FrameWindowTest::SetUp()

@@ -60,10 +60,11 @@ public:
     bool writes = true;
     bool reads = true;
     bool writeFolderInstead = false;  // the "file" written is a non-empty folder
+    bool makesPages = true;
     QStringList calls;
     bool DatenSpeichern(const QString& file) override;
     bool DatenLaden(const QString& file, bool upload) override;
-    void Create_HTMLPage(const QString& file) override;
+    bool Create_HTMLPage(const QString& file) override;
 };
 
 class FakeMainControl : public IMainControl {

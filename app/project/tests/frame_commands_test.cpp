@@ -72,12 +72,18 @@ protected:
                                            path(QStringLiteral("machine.ini")));
         frmMain().setREGISTRY_SUBKEY(QStringLiteral("Software\\Kestavo\\Kestavo"));
         setProgramFolder(dir.path());
+        // The print page made after every save: the shipped stylesheet and replacement files
+        // under the names the test texts give them.
+        frmMain().setstrStylesheet(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/Kyr.xsl"));
+        QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrPrintDate.txt"), path(QStringLiteral("Filename 10")));
+        QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrPrintNumber.txt"), path(QStringLiteral("Filename 21")));
         control.setpDataLayer(&dl);
         control.ChangeDevice(Marvent::DeviceBreaker);
     }
     void TearDown() override
     {
         setProgramFolder(QString());
+        frmMain().setstrStylesheet(QString());
         RegistryStore::instance().sync();
         ProjectTest::TearDown();
     }
@@ -100,6 +106,7 @@ TEST_F(FrameCommandsTest, SaveAsOpenAndSaveGoThroughTheDeviceWindowsObjects)
     frame.mnuSaveAs_Click();
     EXPECT_EQ(unicodeText(file), golden(QStringLiteral("breaker3.xml")));
     EXPECT_EQ(frmMain().SaveFileName(), file);
+    EXPECT_TRUE(unicodeText(path(QStringLiteral("project.htm"))).contains(QStringLiteral("Feeder 7")));
 
     // Other data in the data layer; opening the project brings the saved data back.
     fillFourPole();

@@ -1,0 +1,315 @@
+#include "app/project/printpage.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
+#include "app/frame/programfolder.h"
+#include "app/project/projectlog.h"
+#include "app/project/projecttext.h"
+#include "interfaces/projectfiles.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+#include "platform/xmldocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <cstdarg>
+#include <cstdio>
+#include <libxml/xmlerror.h>
+#include <libxslt/imports.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+namespace project {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMarker = QStringLiteral("Text(");
+const QString kPrintTexts = QStringLiteral("Druckvorlage");
+constexpr int kDateReplacementText = 10;    // object "Filename"
+constexpr int kNumberReplacementText = 21;  // object "Filename"
+
+// The bytes of a file the print page is made from; a file that cannot be read throws the error
+// a user can act on.
+QByteArray readInputFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        const bool folderMissing = !path.isEmpty() && !QFileInfo(info.absolutePath()).isDir();
+        const int number = folderMissing ? vb::ErrPathNotFound : vb::ErrFileNotFound;
+        throw vb::VbError(number, vb::VbError::standardDescription(number) + QStringLiteral(": ") + path);
+    }
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw vb::VbError(70, QStringLiteral("Permission denied: ") + path);
+    return file.readAll();
+}
+
+// Collects the messages libxml2 and libxslt report while a stylesheet is compiled and applied,
+// instead of printing them; the process-wide handlers are restored when it goes.
+class ProcessorMessages {
+public:
+    ProcessorMessages()
+    {
+        xmlSetGenericErrorFunc(this, &ProcessorMessages::collect);
+        xsltSetGenericErrorFunc(this, &ProcessorMessages::collect);
+    }
+    ~ProcessorMessages()
+    {
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        xsltSetGenericErrorFunc(nullptr, nullptr);
+    }
+    ProcessorMessages(const ProcessorMessages&) = delete;
+    ProcessorMessages& operator=(const ProcessorMessages&) = delete;
+
+    static void collect(void* context, const char* format, ...)
+    {
+        auto* self = static_cast<ProcessorMessages*>(context);
+        char buffer[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        if (self->m_text.size() < 4000)
+            self->m_text += QString::fromUtf8(buffer);
+    }
+
+    // The messages as one line, or the fallback when there were none.
+    QString reason(const QString& fallback) const
+    {
+        const QString text = m_text.simplified();
+        return text.isEmpty() ? fallback : text;
+    }
+
+private:
+    QString m_text;
+};
+
+// The rules every transformation keeps: no file written, no folder created, nothing read from or
+// written to the network. They hold for compiling a stylesheet as well as for applying it.
+xsltSecurityPrefsPtr securityPrefs()
+{
+    static xsltSecurityPrefsPtr prefs = [] {
+        xsltSecurityPrefsPtr p = xsltNewSecurityPrefs();
+        xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+        xsltSetSecurityPrefs(p, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+        xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+        xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+        xsltSetDefaultSecurityPrefs(p);
+        return p;
+    }();
+    return prefs;
+}
+
+// The text of a serialised result in the encoding the stylesheet's output names (UTF-8 when it
+// names none or one this system does not know).
+QString decodeResult(const xmlChar* bytes, int size, const xmlChar* encoding)
+{
+    const QByteArray data(reinterpret_cast<const char*>(bytes), size);
+    std::optional<QStringConverter::Encoding> named;
+    if (encoding)
+        named = QStringConverter::encodingForName(reinterpret_cast<const char*>(encoding));
+    QStringDecoder decoder(named.value_or(QStringConverter::Utf8));
+    return decoder.decode(data);
+}
+} // namespace
+
+QStringList TextFileLines(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+TextReplacement ReadReplacement(const QStringList& lines, const QString& languageId)
+{
+    TextReplacement pair;
+    bool searchExpected = false;
+    bool replacementExpected = false;
+    for (const QString& line : lines) {
+        if (searchExpected) {
+            pair.search = line;
+            searchExpected = false;
+        } else if (replacementExpected) {
+            pair.replacement = line;
+            replacementExpected = false;
+        }
+        if (line == QLatin1String("1000"))
+            searchExpected = true;
+        else if (line == languageId)
+            replacementExpected = true;
+    }
+    return pair;
+}
+
+QString CommentDateForm(const QString& text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("@Datum"), QStringLiteral("Kommentar/@Datum"));
+    return s;
+}
+
+QString ReplaceResourceText(const QString& line)
+{
+    QString result = line;
+    try {
+        qsizetype open = line.indexOf(kMarker);
+        while (open >= 0) {
+            const qsizetype first = open + kMarker.size();
+            const qsizetype close = line.indexOf(QLatin1Char(')'), first);
+            if (close < 0)
+                throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
+            const QString numberText = line.mid(first, close - first);
+            const int number = vb::CInt(vb::Val(numberText));
+            result.replace(kMarker + numberText + QLatin1Char(')'), GetResText(number, kPrintTexts));
+            open = line.indexOf(kMarker, close + 1);
+        }
+    } catch (const vb::VbError& e) {
+        qCWarning(lcProject) << "stylesheet line left empty:" << e.description();
+        MsgBox(QStringLiteral("Errror(") + QString::number(e.number()) + QStringLiteral(") ") + e.description()
+                   + QStringLiteral(" Line: 0"),
+               vb::vbOKOnly, QStringLiteral("ReplaceResourceText"));
+        return QString();
+    }
+    return result;
+}
+
+QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& replacementFileA,
+                              const QByteArray& replacementFileB, const QString& languageId)
+{
+    const TextReplacement dates = ReadReplacement(TextFileLines(replacementFileA), languageId);
+    const TextReplacement commentDates{CommentDateForm(dates.search), CommentDateForm(dates.replacement)};
+    const TextReplacement other = ReadReplacement(TextFileLines(replacementFileB), languageId);
+    const TextReplacement* const pairs[] = {&dates, &commentDates, &other};
+
+    QString result;
+    for (const QString& stylesheetLine : TextFileLines(stylesheet)) {
+        QString line = ReplaceResourceText(stylesheetLine);
+        for (const TextReplacement* pair : pairs) {
+            // An empty search text would match every line and keep the other pairs from it.
+            if (!pair->search.isEmpty() && line.contains(pair->search)) {
+                line.replace(pair->search, pair->replacement);
+                break;
+            }
+        }
+        AppendLine(result, line);
+    }
+    return result;
+}
+
+QString PrepareStylesheet(const QString& path, const QString& replacementFileA, const QString& replacementFileB,
+                          const QString& languageId)
+{
+    const QByteArray fileA = readInputFile(replacementFileA);
+    const QByteArray fileB = readInputFile(replacementFileB);
+    return PrepareStylesheetText(readInputFile(path), fileA, fileB, languageId);
+}
+
+QString PrepareStylesheet(const QString& path)
+{
+    IResourceText* texts = frmMain().obKyrResText();
+    const QString languageId = texts ? texts->GetLanguageID(frmMain().iLanguage()) : QString();
+    const QString fileObject = QStringLiteral("Filename");
+    return PrepareStylesheet(path, ProgramFile(GetResText(kDateReplacementText, fileObject)),
+                             ProgramFile(GetResText(kNumberReplacementText, fileObject)), languageId);
+}
+
+QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet)
+{
+    if (!project.isLoaded() || !stylesheet.isLoaded())
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    xsltSecurityPrefsPtr prefs = securityPrefs();
+    ProcessorMessages messages;
+
+    // The compiled stylesheet owns its document; on failure the copy is still ours.
+    xmlDocPtr styleDoc = xmlCopyDoc(stylesheet.doc(), 1);
+    if (!styleDoc)
+        throw vb::VbError(7, QStringLiteral("Out of memory"));
+    xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc);
+    if (!style) {
+        xmlFreeDoc(styleDoc);
+        throw vb::VbError(vb::ErrInvalidProcedureCall, messages.reason(QStringLiteral("The stylesheet is not an XSL stylesheet.")));
+    }
+    const auto freeStyle = qScopeGuard([style] { xsltFreeStylesheet(style); });
+
+    xsltTransformContextPtr context = xsltNewTransformContext(style, project.doc());
+    if (!context)
+        throw vb::VbError(7, QStringLiteral("Out of memory"));
+    const auto freeContext = qScopeGuard([context] { xsltFreeTransformContext(context); });
+    if (xsltSetCtxtSecurityPrefs(prefs, context) != 0)
+        throw vb::VbError(vb::ErrInvalidProcedureCall, QStringLiteral("The transformation's access rules could not be set."));
+    xsltSetTransformErrorFunc(context, &messages, &ProcessorMessages::collect);
+
+    xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
+    const auto freeResult = qScopeGuard([result] {
+        if (result)
+            xmlFreeDoc(result);
+    });
+    if (!result || context->state != XSLT_STATE_OK) {
+        qCWarning(lcProject) << "transformation failed:" << messages.reason(QString());
+        throw vb::VbError(vb::ErrInvalidProcedureCall, messages.reason(QStringLiteral("The transformation failed.")));
+    }
+
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&bytes, &size, result, style) != 0)
+        throw vb::VbError(vb::ErrInvalidProcedureCall, messages.reason(QStringLiteral("The page could not be serialised.")));
+    const auto freeBytes = qScopeGuard([bytes] { xmlFree(bytes); });
+    const xmlChar* encoding = nullptr;
+    XSLT_GET_IMPORT_PTR(encoding, style, encoding)
+    return bytes ? decodeResult(bytes, size, encoding) : QString();
+}
+
+bool Create_HTMLPage(const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    int step = 0;
+    try {
+        step = 2;
+        XmlDocument projectDoc;
+        if (!projectDoc.loadFile(file)) {
+            MsgBox(projectDoc.parseError() + kCrLf + file, vb::vbCritical, ProgramTitle());
+            return false;
+        }
+        step = 3;
+        const QString stylesheetPath = frmMain().strStylesheet();
+        const QString prepared = PrepareStylesheet(stylesheetPath);
+        step = 4;
+        XmlDocument stylesheet;
+        if (!stylesheet.loadMemory(prepared.toUtf8())) {
+            MsgBox(stylesheet.parseError() + kCrLf + stylesheetPath, vb::vbCritical, ProgramTitle());
+            return false;
+        }
+        step = 5;
+        const QString page = TransformToPage(projectDoc, stylesheet);
+        step = 6;
+        const QString pageName = PrintPageName(file);
+        step = 7;
+        return SaveUnicodeXMLFile(pageName, page);
+    } catch (const vb::VbError& e) {
+        qCWarning(lcProject) << "no print page for" << file << e.description();
+        MsgBox(e.description() + QStringLiteral(" Line: ") + QString::number(step), vb::vbOKOnly,
+               QStringLiteral("Create_HTMLPage"));
+        return false;
+    }
+}
+
+} // namespace project

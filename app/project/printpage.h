@@ -1,0 +1,74 @@
+#pragma once
+
+// The print page of a project file: an HTML page made from the project file by an XSL
+// transformation and written beside it in UTF-16 with its byte-order mark.
+//
+// The stylesheet is prepared for the selected language before each use: every marker "Text(n)"
+// becomes text n of object "Druckvorlage", and two replacement files in the program folder
+// (texts 10 and 21 of object "Filename") each give one search text and its replacement in the
+// selected language. The stylesheet and both replacement files are read again on every call.
+//
+// Replacement file grammar: every line is compared whole and exactly. A line "1000" announces
+// that the next line is the search text; a line equal to the language identifier of the selected
+// language (for example "1033") announces that the next line is the replacement text; any other
+// line is text, taken when the line before announced it and otherwise ignored. A line taken as
+// text is still tested for being an announcement. When a file announces more than one of either,
+// the last one counts. A language the file does not name gets the empty replacement.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class XmlDocument;
+
+namespace project {
+
+// The lines of a text file read as 8-bit text (UTF-8): a line ends at CR LF, at a lone CR or at a
+// lone LF; the line break is not part of the line. A break at the very end starts no further line.
+QStringList TextFileLines(const QByteArray& bytes);
+
+// What a replacement file gives for one language.
+struct TextReplacement {
+    QString search;       // empty when the file announces none (or an empty one)
+    QString replacement;  // empty when the file names no replacement for the language
+};
+
+// Reads the lines of a replacement file by the grammar above.
+TextReplacement ReadReplacement(const QStringList& lines, const QString& languageId);
+
+// Every "@Datum" of a text as "Kommentar/@Datum": the pair of the date replacement file that
+// applies to the date of the project's comment.
+QString CommentDateForm(const QString& text);
+
+// The line with every marker "Text(n)" replaced by text n of object "Druckvorlage" in the
+// selected language (n is the leading number of what stands between the brackets, rounded to
+// the nearest whole number, halves to even). Markers are found in the line as it was passed;
+// language texts that hold markers themselves are not expanded again. A "Text(" without a ")"
+// after it or a number outside -32768 to 32767 shows the box titled "ReplaceResourceText" and
+// gives the empty text.
+QString ReplaceResourceText(const QString& line);
+
+// The stylesheet at path, line by line: markers replaced, then the first replacement pair whose
+// search text occurs in the line applied to the whole line (the date pair, the date pair in its
+// comment form, the pair of the second file); lines joined by CR LF. An empty search text is never
+// applied. Empty lines at the start are dropped. A stylesheet or replacement file that cannot be
+// read throws (53 file not found, 76 path not found, 70 permission denied).
+QString PrepareStylesheet(const QString& path);
+// The same with the replacement files given by path, for the language identifier given.
+QString PrepareStylesheet(const QString& path, const QString& replacementFileA,
+                          const QString& replacementFileB, const QString& languageId);
+// The same from the contents of the three files.
+QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& replacementFileA,
+                              const QByteArray& replacementFileB, const QString& languageId);
+
+// The project document transformed with the stylesheet document: the page as one text. The
+// transformation may not write files, create folders or reach the network; a refused access or
+// any other failure of the stylesheet throws error 5 with the processor's reason.
+QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet);
+
+// Makes the print page of a project file and writes it to PrintPageName(file). True when the page
+// was written. An empty name does nothing and gives false; every other failure has been shown
+// to the user in a box, and a page written earlier under that name stays as it was.
+bool Create_HTMLPage(const QString& file);
+
+} // namespace project

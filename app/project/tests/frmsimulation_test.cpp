@@ -1,0 +1,303 @@
+// The simulation windows of demo mode against a real data layer in demo mode: the device list,
+// serial numbers, the device record built for a type, an empty list, a trip driven through the
+// data layer with a stepped clock, the trip-unit window and the demo data file on unload.
+
+#include "projectfixture.h"
+
+#include "app/project/demodatafile.h"
+#include "app/project/frmsimulation.h"
+#include "simulation_panels/kyr34democontrol.h"
+#include "simulation_panels/stromdemocontrol.h"
+#include "simulation_panels/stromdemocore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+constexpr int32_t kBase = frmSimulation::SerialNumberBase;
+
+class SimulationWindowTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        db.LoadData(dataPath(QStringLiteral("demo_devices.xml")));
+        dl.setDemoMode(true);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("program")));
+        project::setDemoDataWriteFolder(path(QStringLiteral("user")));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        project::setDemoDataWriteFolder(QString());
+        ProjectTest::TearDown();
+    }
+
+    // A demo data file beside the program for a simulated breaker of this type.
+    void shipDemoFile(const QString& type, bool idnModule = false)
+    {
+        CDataLayer source;
+        source.setobKyrInfo(&db);
+        DeviceDataType d;
+        d.strBaugruppe = type;
+        d.VersionLS_SW = QStringLiteral("1.2.0");
+        d.Polzahl = static_cast<int16_t>(db.GetDevParam(type, QStringLiteral("Pole")).toInt());
+        d.Iu = 160;
+        d.bMitIdnModul = idnModule;
+        source.setDeviceData(d);
+        CommentType none;
+        project::DemoDataObjects o;
+        o.breaker = {&source, &db, &control};
+        o.comments = &none;
+        ASSERT_TRUE(project::SaveDefaultData(path(QStringLiteral("program/Filename 19")), o));
+    }
+
+    frmSimulation& open()
+    {
+        SimulationHost host;
+        host.dataLayer = &dl;
+        host.control = &control;
+        host.texts = &texts;
+        host.programFolder = path(QStringLiteral("program"));
+        window = std::make_unique<frmSimulation>(host);
+        window->show();
+        window->ChangeLanguage();
+        return *window;
+    }
+
+    QStringList entries() const
+    {
+        QStringList list;
+        for (int i = 0; i < window->lstTypen()->count(); ++i)
+            list << window->lstTypen()->itemText(i);
+        return list;
+    }
+
+    std::unique_ptr<frmSimulation> window;
+};
+
+} // namespace
+
+TEST_F(SimulationWindowTest, ListsTheDemoTypesAndNumbersThemByTheirFirstMatch)
+{
+    shipDemoFile(QStringLiteral("QJ2 160A 3P-AX"));
+    frmSimulation& w = open();
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("QJ2 160A 3P-A"), QStringLiteral("QJ2 160A 3P-AX"),
+                                      QStringLiteral("QPX3 400A 4P-EF"), QStringLiteral("ZZ 63A-1"),
+                                      QStringLiteral("QK2 100A 3P-Bad")}));
+    // The file's type is selected, and its record carries the window's serial number.
+    EXPECT_EQ(w.lstTypen()->currentIndex(), 1);
+    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 2);
+
+    struct Case {
+        const char* type;
+        int32_t serial;
+    };
+    const Case cases[] = {
+        {"QJ2 160A 3P-A", kBase + 1},    // also contained in the second entry: the first wins
+        {"QJ2 160A 3P-AX", kBase + 2},
+        {"QPX3 400A 4P-EF", kBase + 3},
+        {"63A", kBase + 4},              // part of a name
+        {"QW9 9A 3P-0", kBase + 5},      // in no entry: the number of entries
+        {"", kBase + 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(w.GetSN(QLatin1String(c.type)), c.serial) << c.type;
+}
+
+TEST_F(SimulationWindowTest, FileTypeOutsideTheListShowsEntryZeroAndKeepsTheFilesRecord)
+{
+    shipDemoFile(QStringLiteral("QW9 9A 3P-0"));  // in the database, not offered for demo mode
+    frmSimulation& w = open();
+    EXPECT_EQ(w.lstTypen()->currentIndex(), 0);
+    EXPECT_EQ(w.demoType(), QStringLiteral("QW9 9A 3P-0"));
+    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("QW9 9A 3P-0"));
+    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 5);
+    EXPECT_FALSE(w.chkErdschluss()->isEnabled());  // that type has no earth-fault setting
+}
+
+TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagnosis)
+{
+    shipDemoFile(QStringLiteral("QJ2 160A 3P-A"));
+    frmSimulation& w = open();
+    struct Case {
+        const char* type;
+        const char* function;
+        int16_t poles;
+        int16_t rated;
+        bool earthFaultBox;
+    };
+    const Case cases[] = {
+        {"QPX3 400A 4P-EF", "3", 4, 400, true},  // "QPX" counts as "QP"
+        {"ZZ 63A-1", "-1", 3, 63, false},
+        {"QJ2 160A 3P-AX", "1", 3, 160, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        DiagnoseType diag;
+        diag.Nr[2].DatenVorhanden = true;
+        dl.setDemoDiagnose(diag);
+        w.lstTypen()->setCurrentText(QLatin1String(c.type));
+        const DeviceDataType d = dl.DemoDeviceData();
+        EXPECT_EQ(d.strBaugruppe, QLatin1String(c.type));
+        EXPECT_EQ(d.strGeraetetyp, QLatin1String(c.function));
+        EXPECT_EQ(d.Polzahl, c.poles);
+        EXPECT_EQ(d.Iu, c.rated);
+        EXPECT_EQ(d.Seriennummer, w.GetSN(QLatin1String(c.type)));
+        EXPECT_EQ(d.VersionLS_SW, QStringLiteral("1.0.0"));
+        EXPECT_EQ(d.strGeraet, QStringLiteral("IEC 60947-2"));
+        EXPECT_EQ(d.ModulTyp, QStringLiteral("0"));
+        EXPECT_FALSE(d.bMitIdnModul);
+        EXPECT_EQ(w.chkErdschluss()->isEnabled(), c.earthFaultBox);
+        EXPECT_EQ(dl.DemoDiagnose(), DiagnoseType{});
+    }
+
+    // The earth-fault option on the device that has the setting.
+    w.lstTypen()->setCurrentText(QStringLiteral("QPX3 400A 4P-EF"));
+    w.chkErdschluss()->setChecked(true);
+    EXPECT_TRUE(dl.DemoDeviceData().bMitIdnModul);
+    EXPECT_TRUE(dl.DemoDeviceData().bMitModul);
+    EXPECT_EQ(dl.DemoDeviceData().ModulTyp, QStringLiteral("1"));
+    // A type without it clears and disables the box.
+    w.lstTypen()->setCurrentText(QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_FALSE(w.chkErdschluss()->isChecked());
+    EXPECT_FALSE(dl.DemoDeviceData().bMitIdnModul);
+    EXPECT_EQ(messages.count(), 0);
+
+    // A rated current that is no 16-bit number: a box, and the previous record stays.
+    const DeviceDataType before = dl.DemoDeviceData();
+    w.lstTypen()->setCurrentText(QStringLiteral("QK2 100A 3P-Bad"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.messages()[0].title.contains(QStringLiteral("SetDemoDeviceData")));
+    EXPECT_EQ(dl.DemoDeviceData(), before);
+}
+
+TEST_F(SimulationWindowTest, EmptyTypeListSaysSoAndTheWindowStaysUsable)
+{
+    db.LoadData(dataPath(QStringLiteral("devices.xml")));  // offers no demo type
+    shipDemoFile(QStringLiteral("LS4"));
+    frmSimulation& w = open();
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(w.lstTypen()->count(), 0);
+    EXPECT_FALSE(w.lstTypen()->isVisible());
+    EXPECT_TRUE(w.lblNoTypes()->isVisible());
+    EXPECT_EQ(w.lblNoTypes()->text(), QStringLiteral("Rahmen 760"));
+    EXPECT_FALSE(w.btnSimulTripUnit()->isEnabled());
+    // The file's device is simulated, and the earth-fault option still reacts.
+    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("LS4"));
+    ASSERT_TRUE(w.chkErdschluss()->isEnabled());
+    w.chkErdschluss()->setChecked(true);
+    EXPECT_TRUE(dl.DemoDeviceData().bMitIdnModul);
+    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase);
+}
+
+TEST_F(SimulationWindowTest, TripOnThePanelReachesTheLiveDataThroughTheDataLayer)
+{
+    shipDemoFile(QStringLiteral("QJ2 160A 3P-A"));
+    frmSimulation& w = open();
+    StromDemoCore& core = w.ctlSimulation()->core();
+    QSignalSpy changes(&dl, &CDataLayer::OnDataChanged);
+    dl.Link();
+    dl.NewData();  // the first poll takes the simulated breaker over
+    ASSERT_TRUE(dl.CommunicationRunning());
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(dl.DeviceData().Seriennummer, kBase + 1);
+
+    core.moveSlider(StromDemoCore::SliderMax - 60);
+    clock.advance(StromDemoCore::PollInterval);
+    core.processDueTimers();
+    dl.NewData();
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 60);
+    EXPECT_FALSE(dl.AktDatenVal().Status_Val.bIi);
+
+    core.clickKurzschl();
+    clock.advance(1);
+    core.processDueTimers();
+    dl.NewData();
+    EXPECT_TRUE(dl.AktDatenVal().Status_Val.bIi);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 0);
+    EXPECT_TRUE(core.tripped());
+
+    // A second later the simulator returns from the trip state; the breaker stays open.
+    clock.advance(StromDemoCore::ReturnAfterTrip);
+    core.processDueTimers();
+    dl.NewData();
+    EXPECT_FALSE(dl.AktDatenVal().Status_Val.bIi);
+    EXPECT_TRUE(core.tripped());
+    EXPECT_GE(changes.count(), 4);
+
+    // The trip command goes to the simulator in demo mode.
+    core.clickReset();
+    dl.SendCommandNew(SetToTrip);
+    dl.NewData();
+    EXPECT_TRUE(dl.AktDatenVal().Status_Val.Com);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(SimulationWindowTest, TripUnitWindowFollowsTheTypeAndUnloadWritesTheFileAndClosesIt)
+{
+    shipDemoFile(QStringLiteral("QJ2 160A 3P-A"));
+    frmSimulation& w = open();
+    w.btnSimulTripUnit()->click();
+    frmSimulTripUnit* unit = w.tripUnitWindow();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(w.IsSimulTripUnitActive());
+    EXPECT_FALSE(w.btnSimulTripUnit()->isEnabled());
+    EXPECT_EQ(unit->ctlSimulTripUnit()->kyrType(), QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(unit->windowTitle(), QStringLiteral("Rahmen 323 KyrIxoControl 36"));
+    w.lstTypen()->setCurrentText(QStringLiteral("QPX3 400A 4P-EF"));
+    EXPECT_EQ(unit->ctlSimulTripUnit()->kyrType(), QStringLiteral("QPX3 400A 4P-EF"));
+
+    // Closed by the user: the button comes back.
+    unit->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.IsSimulTripUnitActive());
+    EXPECT_TRUE(w.btnSimulTripUnit()->isEnabled());
+
+    // The user cannot close the simulation window; the unload writes the file, closes the
+    // trip-unit window and runs once.
+    w.btnSimulTripUnit()->click();
+    QPointer<frmSimulTripUnit> again = w.tripUnitWindow();
+    dl.Link();
+    dl.NewData();  // the poll presents the chosen device as the breaker's identification
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    w.Unload();
+    w.Unload();
+    EXPECT_TRUE(again.isNull());
+    const QString written = unicodeText(w.demoFileWritePath());
+    EXPECT_TRUE(written.contains(QStringLiteral("Baugroesse=\"QPX3 400A 4P-EF\"")));
+    EXPECT_TRUE(written.contains(QStringLiteral("Seriennr=\"%1\"").arg(kBase + 3)));
+    EXPECT_EQ(messages.count(), 0);
+    // The next opening reads what was written, not the file beside the program.
+    window.reset();
+    frmSimulation& next = open();
+    EXPECT_EQ(next.demoType(), QStringLiteral("QPX3 400A 4P-EF"));
+}
+
+TEST_F(SimulationWindowTest, PicturesOfBothWindows)
+{
+    shipDemoFile(QStringLiteral("QPX3 400A 4P-EF"), true);
+    frmSimulation& w = open();
+    w.btnSimulTripUnit()->click();
+    const QString folder = QDir::temp().filePath(QStringLiteral("kestavo-pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QPixmap simulation = w.grab();
+    const QPixmap unit = w.tripUnitWindow()->grab();
+    EXPECT_TRUE(simulation.save(folder + QStringLiteral("/frmSimulation.png")));
+    EXPECT_TRUE(unit.save(folder + QStringLiteral("/frmSimulTripUnit.png")));
+    // Every control lies inside its window.
+    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) {
+            EXPECT_TRUE(w.rect().contains(child->geometry())) << child->objectName().toStdString();
+        }
+    EXPECT_TRUE(w.chkErdschluss()->isChecked());
+}

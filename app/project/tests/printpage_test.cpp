@@ -1,0 +1,575 @@
+// The print page: preparing the stylesheet for the selected language, the transformation and its
+// access rules, where the page is written, and printing a project from the frame's commands.
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/frame/frmmain.h"
+#include "app/frame/languagetexts.h"
+#include "app/frame/pageprinter.h"
+#include "app/frame/programfolder.h"
+#include "app/project/printpage.h"
+#include "app/project/projecttext.h"
+#include "interfaces/devicewindow.h"
+#include "platform/xmldocument.h"
+#include "projectfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Print texts "P<n>" in the language the test selects; text 20 holds a marker itself, text 30
+// is missing.
+class PrintTexts : public IResourceText {
+public:
+    QString languageId = QStringLiteral("1033");
+    QString GetResourceText(const QString& object, int number) override
+    {
+        if (object == QLatin1String("Druckvorlage")) {
+            if (number == 20)
+                return QStringLiteral("Text(12)");
+            if (number == 30)
+                return QString();
+            return QStringLiteral("P%1").arg(number);
+        }
+        if (object == QLatin1String("Filename") && number == 10)
+            return QStringLiteral("date.txt");
+        if (object == QLatin1String("Filename") && number == 21)
+            return QStringLiteral("number.txt");
+        return object + QLatin1Char(' ') + QString::number(number);
+    }
+    void LoadData(const QString&) override {}
+    int GetSupportedLanguages() override { return 1; }
+    QString GetLanguageName(int) override { return QStringLiteral("English"); }
+    QString GetLanguageID(int) override { return languageId; }
+    void SelectLanguage2(const QString&) override {}
+};
+
+// A small stylesheet that shows the root's date and the first comment's text.
+const char* const kSmallStylesheet =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+    "<xsl:output method=\"html\" encoding=\"UTF-8\"/>\n"
+    "<xsl:template match=\"/*\"><html><body><p>Text(12): <xsl:value-of select=\"@Datum\"/></p></body></html></xsl:template>\n"
+    "</xsl:stylesheet>\n";
+
+// A device window that prints the page it is sent to with the frame's page printer.
+class PrintingWindow : public IDeviceWindow {
+public:
+    PagePrinter printer;
+    QStringList navigated;
+    QWidget* widget() override { return nullptr; }
+    void Form_Load() override {}
+    bool Form_QueryUnload() override { return true; }
+    void Form_Unload() override {}
+    void Connect() override {}
+    void Disconnect() override {}
+    void Upload() override {}
+    void Download() override {}
+    void SendCommand(qint32) override {}
+    void Change_Mode() override {}
+    void Change_Language() override {}
+    void Firmware_Update(qint32) override {}
+    void ShowEventProtocol() override {}
+    void ShowCurrentProtocol() override {}
+    IFrameDataLayer* obDataLayer() override { return nullptr; }
+    IFrameDataLayerIxo* obDataLayerIxo() override { return nullptr; }
+    IDeviceLookup* obKyrDevInfo() override { return nullptr; }
+    IMainControl* KyrControl() override { return nullptr; }
+    void Navigate(const QString& page, qint32 mode) override
+    {
+        navigated << page;
+        printer.Navigate(page, mode);
+    }
+};
+
+// The text of a PDF as pdftotext gives it (an empty text when the tool is missing).
+QString pdfText(const QString& pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QString();
+    // Ligatures ("fi" as one glyph) read back as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// A listening socket on the loopback address that tells whether anybody connected.
+class Listener {
+public:
+    Listener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 4) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    bool connected()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 50) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+class PrintPageTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        frmMain().setobKyrResText(&printTexts);
+        setProgramFolder(dir.path());
+        stylesheet = writeUtf8(QStringLiteral("page.xsl"), kSmallStylesheet);
+        frmMain().setstrStylesheet(stylesheet);
+        writeReplacements("1000\n@Datum\n1033\nconcat('day ', @Datum)\n", "1000\nnothing\n");
+    }
+    void TearDown() override
+    {
+        frmMain().setstrStylesheet(QString());
+        setProgramFolder(QString());
+        ProjectTest::TearDown();
+    }
+    void writeReplacements(const QByteArray& date, const QByteArray& number)
+    {
+        writeUtf8(QStringLiteral("date.txt"), date);
+        writeUtf8(QStringLiteral("number.txt"), number);
+    }
+    QString prepare(const QByteArray& stylesheetText)
+    {
+        return project::PrepareStylesheet(writeUtf8(QStringLiteral("prepared.xsl"), stylesheetText));
+    }
+    // A small project file at the path (folders made as needed).
+    QString writeProject(const QString& file)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<Kyr Datum=\"2026-03-04\"/>");
+        return file;
+    }
+
+    PrintTexts printTexts;
+    QString stylesheet;
+};
+
+TEST_F(PrintPageTest, ReplacementFilesGiveThePairOfTheSelectedLanguage)
+{
+    const QStringList sixLines = {QStringLiteral("1000"), QStringLiteral("S"), QStringLiteral("1031"),
+                                  QStringLiteral("D"), QStringLiteral("1033"), QStringLiteral("E")};
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* language;
+        const char* search;
+        const char* replacement;
+    };
+    const Case cases[] = {
+        {"English", sixLines, "1033", "S", "E"},
+        {"German", sixLines, "1031", "S", "D"},
+        {"a language the file does not name", sixLines, "2057", "S", ""},
+        {"the last announcement counts",
+         {QStringLiteral("1000"), QStringLiteral("A"), QStringLiteral("1033"), QStringLiteral("x"), QStringLiteral("1000"),
+          QStringLiteral("B"), QStringLiteral("1033"), QStringLiteral("y")},
+         "1033", "B", "y"},
+        {"a line taken as text still announces", {QStringLiteral("1000"), QStringLiteral("1033"), QStringLiteral("R")}, "1033",
+         "1033", "R"},
+        {"blanks belong to the texts", {QStringLiteral("1000"), QStringLiteral(" a b "), QStringLiteral("1033"), QString()},
+         "1033", " a b ", ""},
+        {"no search announced", {QStringLiteral("1033"), QStringLiteral("E")}, "1033", "", "E"},
+        {"an announcement on the last line", {QStringLiteral("1033"), QStringLiteral("E"), QStringLiteral("1000")}, "1033", "",
+         "E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const project::TextReplacement pair = project::ReadReplacement(c.lines, QString::fromLatin1(c.language));
+        EXPECT_EQ(pair.search, QString::fromLatin1(c.search));
+        EXPECT_EQ(pair.replacement, QString::fromLatin1(c.replacement));
+    }
+
+    // The same through the stylesheet: every S of a line becomes the replacement, or goes.
+    writeReplacements("1000\r\nS\r\n1031\r\nD\r\n1033\r\nE\r\n", "1000\nnothing\n");
+    for (const auto& [language, expected] : {std::pair{"1033", "aEbE"}, {"1031", "aDbD"}, {"2057", "ab"}}) {
+        SCOPED_TRACE(language);
+        printTexts.languageId = QString::fromLatin1(language);
+        EXPECT_EQ(prepare("aSbS"), QString::fromLatin1(expected));
+    }
+}
+
+TEST_F(PrintPageTest, TextFileLinesEndAtAnyLineBreak)
+{
+    EXPECT_EQ(project::TextFileLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(project::TextFileLines("a\r\n\r\nb\r\n"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(project::TextFileLines("\n\nx"), (QStringList{"", "", "x"}));
+    EXPECT_TRUE(project::TextFileLines("").isEmpty());
+    EXPECT_EQ(project::TextFileLines("\xc3\xbc"), QStringList{QStringLiteral("\u00fc")});
+}
+
+TEST_F(PrintPageTest, MarkersBecomePrintTexts)
+{
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<b>Text(12)</b>", "<b>P12</b>"},
+        {"Text(12)Text(12)", "P12P12"},
+        {"a Text(12) b Text(9) c", "a P12 b P9 c"},
+        {"Text(12.5)", "P12"},
+        {"Text(13.5)", "P14"},
+        {"Text( 7)", "P7"},
+        {"Text(x)", "P0"},
+        {"Text(-3)", "P-3"},
+        {"Text(30)", ""},                  // a text the language file does not hold
+        {"Text(20) Text(9)", "Text(12) P9"},  // a language text is not expanded again
+        {"text(12) Text (12)", "text(12) Text (12)"},
+        {"no marker", "no marker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(project::ReplaceResourceText(QString::fromLatin1(c.line)), QString::fromLatin1(c.expected));
+    }
+    EXPECT_EQ(messages.count(), 0);
+
+    // A marker without its bracket or with a number beyond 16 bits empties the line after a box.
+    const std::pair<const char*, const char*> faults[] = {
+        {"a Text(12) Text(3", "Errror(5) Invalid procedure call or argument Line: 0"},
+        {"Text(40000)", "Errror(6) Overflow Line: 0"},
+    };
+    for (const auto& [line, box] : faults) {
+        SCOPED_TRACE(line);
+        messages.clear();
+        EXPECT_EQ(project::ReplaceResourceText(QString::fromLatin1(line)), QString());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("ReplaceResourceText"));
+        EXPECT_EQ(messages.messages()[0].text, QString::fromLatin1(box));
+    }
+}
+
+TEST_F(PrintPageTest, PreparingAppliesTheFirstPairThatMatches)
+{
+    writeReplacements("1000\nformat(@Datum)\n1033\nday(@Datum)\n", "1000\nWERT\n1033\nvalue\n");
+    // The date pair, its comment form, the second file's pair; one pair per line, the first that
+    // matches; empty lines at the start dropped, later ones kept.
+    EXPECT_EQ(prepare("\n\nformat(@Datum) WERT\nformat(Kommentar/@Datum)\nWERT WERT\n\nText(12) format(@Datum)\nend"),
+              QStringLiteral("day(@Datum) WERT\r\nday(Kommentar/@Datum)\r\nvalue value\r\n\r\nP12 day(@Datum)\r\nend"));
+
+    // A file without a search text changes nothing and keeps no other pair from a line.
+    writeReplacements("1033\nday\n", "1000\nWERT\n1033\nvalue\n");
+    EXPECT_EQ(prepare("x WERT"), QStringLiteral("x value"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(PrintPageTest, PagesAreWrittenBesideTheProjectUnderItsName)
+{
+    struct Case {
+        const char* project;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"plant 1.xml", "plant 1.htm"},
+        {"a.xml/b.xml", "a.xml/b.htm"},  // a folder named like a project keeps its name
+        {"PLANT.XML", "PLANT.htm"},
+        {"plant.xml.bak", "plant.xml.bak.htm"},
+        {"plant", "plant.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.project);
+        const QString project = writeProject(path(QString::fromLatin1(c.project)));
+        const QByteArray before = bytes(project);
+        ASSERT_TRUE(project::Create_HTMLPage(project));
+        EXPECT_EQ(bytes(project), before);
+        const QString page = unicodeText(path(QString::fromLatin1(c.page)));
+        EXPECT_TRUE(page.contains(QStringLiteral("<p>P12: day 2026-03-04</p>"))) << page.toStdString();
+    }
+
+    // A page of the same name is written over.
+    const QString project = path(QStringLiteral("plant 1.xml"));
+    QFile(project).remove();
+    writeUnicode(QStringLiteral("plant 1.xml"), QStringLiteral("<Kyr Datum=\"2027-01-01\"/>"));
+    ASSERT_TRUE(project::Create_HTMLPage(project));
+    EXPECT_TRUE(unicodeText(path(QStringLiteral("plant 1.htm"))).contains(QStringLiteral("day 2027-01-01")));
+    EXPECT_EQ(messages.count(), 0);
+
+    EXPECT_FALSE(project::Create_HTMLPage(QString()));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(PrintPageTest, AFailureIsReportedAndLeavesTheOlderPage)
+{
+    const QString project = writeProject(path(QStringLiteral("plant.xml")));
+    const QString page = writeUtf8(QStringLiteral("plant.htm"), "older page");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* title;  // empty: the program's title
+        QString textPart;
+    };
+    const Case cases[] = {
+        {"the project does not parse", [&] { writeUtf8(QStringLiteral("plant.xml"), "<Kyr>"); }, "",
+         QStringLiteral("\r\n") + project},
+        {"the second replacement file is missing", [&] { QFile::remove(path(QStringLiteral("number.txt"))); },
+         "Create_HTMLPage", QStringLiteral(" Line: 3")},
+        {"the stylesheet is missing", [&] { QFile::remove(stylesheet); }, "Create_HTMLPage", QStringLiteral(" Line: 3")},
+        {"a marker empties a line of markup", [&] { writeUtf8(QStringLiteral("page.xsl"), "<xsl:stylesheet Text(1\n"); },
+         "", QStringLiteral("\r\n") + stylesheet},
+        {"the stylesheet is no XSL stylesheet", [&] { writeUtf8(QStringLiteral("page.xsl"), "<html/>"); },
+         "Create_HTMLPage", QStringLiteral(" Line: 5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProject(project);
+        writeUtf8(QStringLiteral("page.xsl"), kSmallStylesheet);
+        writeReplacements("1000\n@Datum\n1033\nconcat('day ', @Datum)\n", "1000\nnothing\n");
+        c.arrange();
+        messages.clear();
+        EXPECT_FALSE(project::Create_HTMLPage(project));
+        ASSERT_GE(messages.count(), 1);
+        const auto& box = messages.messages().back();
+        EXPECT_EQ(box.title, c.title[0] ? QString::fromLatin1(c.title) : ProgramTitle());
+        EXPECT_TRUE(box.text.contains(c.textPart)) << box.text.toStdString();
+        EXPECT_EQ(bytes(page), QByteArray("older page"));
+    }
+}
+
+TEST_F(PrintPageTest, TheTransformationWritesNoFileAndReachesNoNetwork)
+{
+    XmlDocument project;
+    ASSERT_TRUE(project.loadMemory("<Kyr/>"));
+    Listener server;
+    ASSERT_NE(server.port(), 0);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/page.xml").arg(server.port());
+    const QString target = path(QStringLiteral("made/written.txt"));
+    const QString sibling = path(QStringLiteral("written.txt"));
+
+    const QString head = QStringLiteral(
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+        "xmlns:saxon=\"http://icl.com/saxon\" xmlns:xalan=\"org.apache.xalan.xslt.extensions.Redirect\" "
+        "extension-element-prefixes=\"saxon xalan\"><xsl:template match=\"/\">");
+    const QString tail = QStringLiteral("<r/></xsl:template></xsl:stylesheet>");
+    const std::pair<const char*, QString> bodies[] = {
+        {"saxon:output", QStringLiteral("<saxon:output href=\"%1\" method=\"text\">x</saxon:output>").arg(sibling)},
+        {"saxon:output into a new folder", QStringLiteral("<saxon:output href=\"%1\" method=\"text\">x</saxon:output>").arg(target)},
+        {"xalan:write", QStringLiteral("<xalan:write file=\"%1\">x</xalan:write>").arg(sibling)},
+        {"document() over the network", QStringLiteral("<xsl:value-of select=\"count(document('%1'))\"/>").arg(url)},
+    };
+    for (const auto& [name, body] : bodies) {
+        SCOPED_TRACE(name);
+        XmlDocument style;
+        ASSERT_TRUE(style.loadMemory((head + body + tail).toUtf8()));
+        EXPECT_THROW(project::TransformToPage(project, style), vb::VbError);
+        EXPECT_FALSE(QFileInfo::exists(sibling));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("made"))));
+        EXPECT_FALSE(server.connected());
+    }
+
+    // A stylesheet that imports another one over the network is refused as well.
+    XmlDocument importing;
+    ASSERT_TRUE(importing.loadMemory(QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                                    "<xsl:import href=\"%1\"/></xsl:stylesheet>")
+                                         .arg(url)
+                                         .toUtf8()));
+    EXPECT_THROW(project::TransformToPage(project, importing), vb::VbError);
+    EXPECT_FALSE(server.connected());
+
+    // The same machinery makes a page from a plain stylesheet.
+    XmlDocument plain;
+    ASSERT_TRUE(plain.loadMemory((head + QStringLiteral("<p>made</p>") + tail).toUtf8()));
+    EXPECT_TRUE(project::TransformToPage(project, plain).contains(QStringLiteral("<p>made</p>")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped stylesheet, replacement files and language file, printed from the frame's commands.
+
+class ShippedPrintTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        languageFile.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+        ASSERT_EQ(languageFile.GetSupportedLanguages(), 2);
+        frmMain().setobKyrResText(&languageFile);
+        setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
+        frmMain().setstrStylesheet(ProgramFile(QStringLiteral("Kyr.xsl")));
+        control.setpDataLayer(&dl);
+        control.ChangeDevice(Marvent::DeviceBreaker);
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Delete_TempFiles();
+            frame->setDeviceWindow(nullptr);
+            frame.reset();
+        }
+        PagePrinter::setPrintDialog({});
+        PagePrinter::setPreviewDialog({});
+        frmMain().setstrStylesheet(QString());
+        setProgramFolder(QString());
+        ProjectTest::TearDown();
+    }
+    void selectLanguage(const char* id, int position)
+    {
+        languageFile.SelectLanguage2(QString::fromLatin1(id));
+        frmMain().setiLanguage(static_cast<qint16>(position));
+    }
+    // The frame's print (mode 1) or preview (mode 0) command; the printer writes the PDF.
+    QString printFromFrame(int mode)
+    {
+        const QString pdf = path(QStringLiteral("page%1.pdf").arg(window.navigated.size()));
+        const auto toPdf = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        };
+        PagePrinter::setPrintDialog([toPdf](QPrinter& printer) { return toPdf(printer), true; });
+        PagePrinter::setPreviewDialog([toPdf](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+            toPdf(printer);
+            paint(&printer);
+        });
+        if (!frame) {
+            frmMainWindow::Services services;
+            services.projectFiles = &files;
+            frame = std::make_unique<frmMainWindow>(services);
+            frame->setDeviceWindow(&window);
+        }
+        if (mode == 1)
+            frame->mnuPrint_Click();
+        else
+            frame->mnuPrintPreview_Click();
+        return pdf;
+    }
+    void expectAll(const QString& text, const QStringList& parts)
+    {
+        for (const QString& part : parts)
+            EXPECT_TRUE(text.contains(part)) << "missing: " << part.toStdString();
+    }
+
+    ResourceTextObject languageFile;
+    PrintingWindow window;
+    std::unique_ptr<frmMainWindow> frame;
+};
+
+TEST_F(ShippedPrintTest, EveryPrintTextOfTheStylesheetExistsInBothLanguages)
+{
+    QFile xsl(ProgramFile(QStringLiteral("Kyr.xsl")));
+    ASSERT_TRUE(xsl.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(xsl.readAll());
+    static const QRegularExpression marker(QStringLiteral("Text\\(([0-9]+)\\)"));
+    std::set<int> numbers;
+    for (auto it = marker.globalMatch(text); it.hasNext();)
+        numbers.insert(it.next().captured(1).toInt());
+    ASSERT_GT(numbers.size(), 50u);
+    for (const auto& [id, position] : {std::pair{"1033", 1}, {"1031", 2}}) {
+        selectLanguage(id, position);
+        for (int n : numbers) {
+            const QString t = GetResText(n, QStringLiteral("Druckvorlage"));
+            EXPECT_FALSE(t.isEmpty()) << id << " text " << n;
+            // The texts go into the stylesheet as they stand.
+            EXPECT_FALSE(t.contains(QLatin1Char('<')) || t.contains(QLatin1Char('&'))) << id << " text " << n;
+        }
+    }
+}
+
+TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    selectLanguage("1031", 2);
+    frmMain().setDeviceMode(1);
+    fillFourPole();
+
+    const QString text = pdfText(printFromFrame(1));
+    ASSERT_EQ(window.navigated.size(), 1);
+    EXPECT_EQ(QFileInfo(window.navigated[0]).fileName(), QStringLiteral("KestavoPrint.htm"));
+    expectAll(text, {
+        QStringLiteral("Leistungsschalter-Projekt - Pump <P1> & \"Main\""),  // title (header and heading)
+        QStringLiteral("Gespeichert am 04.03.2026 05:06:07"),               // German date form
+        QStringLiteral("Seriennummer"), QStringLiteral("7654321"), QStringLiteral("HR <630> & Co"),
+        QStringLiteral("Erdschlussmodul"), QStringLiteral("630 A"),
+        QStringLiteral("O'Neill's"), QStringLiteral("2 & 3 March"),  // a comment date that is no date stays
+        QStringLiteral("line one"), QStringLiteral("line two"),
+        QStringLiteral("Schaltereinstellungen"), QStringLiteral("Sollwerte"), QStringLiteral("× In"), QStringLiteral("ms"),
+        QStringLiteral("Auslöseursachen"), QStringLiteral("Kurzzeitverzögerter Kurzschluss (Isd)"),
+        QStringLiteral("Motorschutz"), QStringLiteral("Lastwarnung"), QStringLiteral("Unsymmetrie"),
+        QStringLiteral("Phasen"), QStringLiteral("L1 & N"),
+        QStringLiteral("Ströme"), QStringLiteral("12,5"), QStringLiteral("2,0625"), QStringLiteral("Erdschlussstrom"),
+        QStringLiteral("03.03.2026"), QStringLiteral("09:05:07"),  // the live values' date
+        QStringLiteral("Diagnosesatz 2"), QStringLiteral("31.12.2025"), QStringLiteral("Diagnosesatz 5"), QStringLiteral("P1 <5>"),
+        QStringLiteral("Trendeinstellungen"), QStringLiteral("relativ (%)"), QStringLiteral("60 s"),
+        QStringLiteral("Seite 1 von"),
+    });
+    EXPECT_FALSE(text.contains(QStringLiteral("Text("))) << text.toStdString();
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ShippedPrintTest, PreviewingAnIxoProjectShowsItsDataButNeverThePassword)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    selectLanguage("1033", 1);
+    frmMain().setDeviceMode(2);
+    fillIxo(0x50, true);
+    ixo.newParam.Passwort = 8642;
+
+    const QString text = pdfText(printFromFrame(0));
+    ASSERT_EQ(window.navigated.size(), 1);
+    expectAll(text, {
+        QStringLiteral("Ixo project - Motor M1 & M2"), QStringLiteral("Saved on 03/04/2026"),
+        QStringLiteral("Firmware version"), QStringLiteral("4711"),
+        QStringLiteral("J. <Doe>"), QStringLiteral("03/01/2026"), QStringLiteral("first"), QStringLiteral("second"),
+        QStringLiteral("HR 630"), QStringLiteral("Display language"), QStringLiteral("Acknowledgement"),
+        QStringLiteral("Motor function"), QStringLiteral("2500 ms"), QStringLiteral("Remote drive"),
+        QStringLiteral("Output conditions"), QStringLiteral("Q5"), QStringLiteral("Display lines"),
+        QStringLiteral("Parameters"), QStringLiteral("Fixed value"), QStringLiteral("I2t"),
+        QStringLiteral("Labels"), QStringLiteral("Stop & <hold>"), QStringLiteral("Out 5"),
+    });
+    EXPECT_FALSE(text.contains(QStringLiteral("8642"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("PROFIBUS")));  // newer firmware: no profile
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
+{
+    selectLanguage("1033", 1);
+    frmMain().setDeviceMode(1);
+    fillThreePole();
+    ASSERT_TRUE(QFileInfo::exists(printFromFrame(1)));
+    ASSERT_EQ(window.navigated.size(), 1);
+    const QString olderPage = window.navigated[0];
+    ASSERT_TRUE(QFileInfo::exists(olderPage));
+
+    // The older page still lies where the new one would go; it is not printed again.
+    frmMain().setstrStylesheet(path(QStringLiteral("missing.xsl")));
+    const QString pdf = printFromFrame(1);
+    EXPECT_EQ(window.navigated.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Create_HTMLPage"));
+    EXPECT_TRUE(messages.messages()[0].text.endsWith(QStringLiteral(" Line: 3"))) << messages.messages()[0].text.toStdString();
+}

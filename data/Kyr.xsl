@@ -1,0 +1,425 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!--
+  The print page of a Kestavo project file: a breaker project (root element Kyr) or an Ixo project
+  (root element Ixo). Before each use the program puts the print texts of the selected language in
+  place of the text markers, the date form of KyrPrintDate.txt in place of the plain date output
+  and the number form of KyrPrintNumber.txt in place of the plain value output. The page keeps to
+  plain HTML: tables, headings, paragraphs and line breaks.
+-->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="html" encoding="UTF-8" indent="yes"/>
+<xsl:strip-space elements="*"/>
+
+<xsl:template match="/">
+<html>
+<head>
+<title><xsl:apply-templates select="Kyr|Ixo" mode="title"/></title>
+</head>
+<body style="font-family: 'DejaVu Sans', sans-serif; font-size: 9pt;">
+<xsl:apply-templates select="Kyr|Ixo"/>
+</body>
+</html>
+</xsl:template>
+
+<!-- ===== Shared pieces ===== -->
+
+<xsl:template match="Kyr|Ixo" mode="title">
+<xsl:choose>
+<xsl:when test="self::Kyr">Text(740)</xsl:when>
+<xsl:otherwise>Text(741)</xsl:otherwise>
+</xsl:choose>
+<xsl:if test="string(Identifikation/Kommentar/@Bezeichnung)">
+<xsl:text> - </xsl:text>
+<xsl:value-of select="Identifikation/Kommentar/@Bezeichnung"/>
+</xsl:if>
+</xsl:template>
+
+<xsl:template name="heading">
+<h1><xsl:apply-templates select="." mode="title"/></h1>
+<p>Text(742)
+<xsl:value-of select="@Datum"/>
+<xsl:text> </xsl:text>
+<xsl:value-of select="@Uhrzeit"/>
+<xsl:text> - Text(743) </xsl:text>
+<xsl:value-of select="@devicelistversion"/>
+</p>
+</xsl:template>
+
+<!-- A date as the replacement file gives it for the language: dates in the form YYYY-MM-DD are
+     shown in the language's order, any other text as it stands. -->
+<xsl:template name="date">
+<xsl:param name="d"/>
+<xsl:param name="form"/>
+<xsl:choose>
+<xsl:when test="string-length($d) = 10 and translate($d, '0123456789', '') = '--' and substring($d, 5, 1) = '-'">
+<xsl:choose>
+<xsl:when test="$form = 'dmy'"><xsl:value-of select="concat(substring($d, 9, 2), '.', substring($d, 6, 2), '.', substring($d, 1, 4))"/></xsl:when>
+<xsl:when test="$form = 'mdy'"><xsl:value-of select="concat(substring($d, 6, 2), '/', substring($d, 9, 2), '/', substring($d, 1, 4))"/></xsl:when>
+<xsl:otherwise><xsl:value-of select="$d"/></xsl:otherwise>
+</xsl:choose>
+</xsl:when>
+<xsl:otherwise><xsl:value-of select="$d"/></xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<!-- A text with line breaks, line by line. -->
+<xsl:template name="lines">
+<xsl:param name="text"/>
+<xsl:variable name="t" select="translate($text, '&#13;', '')"/>
+<xsl:choose>
+<xsl:when test="contains($t, '&#10;')">
+<xsl:value-of select="substring-before($t, '&#10;')"/><br/>
+<xsl:call-template name="lines"><xsl:with-param name="text" select="substring-after($t, '&#10;')"/></xsl:call-template>
+</xsl:when>
+<xsl:otherwise><xsl:value-of select="$t"/></xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<xsl:template name="yesno">
+<xsl:param name="v" select="@Wert"/>
+<xsl:choose>
+<xsl:when test="$v = '1'"><b>Text(800)</b></xsl:when>
+<xsl:otherwise>Text(801)</xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<xsl:template name="onoff">
+<xsl:param name="v" select="@Wert"/>
+<xsl:choose>
+<xsl:when test="$v = '1'">Text(58)</xsl:when>
+<xsl:otherwise>Text(59)</xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<!-- The comment of a project (both kinds). -->
+<xsl:template name="comment">
+<h2>Text(755)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(756)</td><td><xsl:value-of select="Kommentar/@Bezeichnung"/></td></tr>
+<tr><td>Text(757)</td><td><xsl:value-of select="Kommentar/@Anlagenkennzeichen"/></td></tr>
+<tr><td>Text(758)</td><td><xsl:value-of select="Kommentar/@Autor"/></td></tr>
+<tr><td>Text(759)</td><td>
+<xsl:value-of select="Kommentar/@Datum"/>
+</td></tr>
+<tr><td>Text(760)</td><td><xsl:value-of select="Kommentar/@Uhrzeit"/></td></tr>
+<tr><td>Text(761)</td><td>
+<xsl:call-template name="lines">
+<xsl:with-param name="text" select="Kommentar/@Benutzerinformation | Kommentar[not(@Benutzerinformation)]/text()"/>
+</xsl:call-template>
+</td></tr>
+</table>
+</xsl:template>
+
+<!-- The breaker's identification (LS of a breaker project, Tripunit of an Ixo project). -->
+<xsl:template match="LS|Tripunit" mode="breaker">
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(745)</td><td><xsl:value-of select="@Baugroesse"/></td></tr>
+<tr><td>Text(746)</td><td><xsl:value-of select="@Funktion"/></td></tr>
+<tr><td>Text(747)</td><td><xsl:value-of select="@Typ"/></td></tr>
+<tr><td>Text(12)</td><td><xsl:value-of select="@Seriennr"/></td></tr>
+<tr><td>Text(748)</td><td><xsl:value-of select="@SW-Version"/></td></tr>
+<tr><td>Text(750)</td><td><xsl:call-template name="yesno"><xsl:with-param name="v" select="@Modul"/></xsl:call-template></td></tr>
+<tr><td>Text(751)</td><td><xsl:call-template name="yesno"><xsl:with-param name="v" select="@Idn-Modul"/></xsl:call-template></td></tr>
+<tr><td>Text(752)</td><td><xsl:value-of select="@Polzahl"/></td></tr>
+<tr><td>Text(753)</td><td><xsl:value-of select="@Nullstrom"/></td></tr>
+<tr><td>Text(754)</td><td><xsl:value-of select="@Nennstrom"/> A</td></tr>
+</table>
+</xsl:template>
+
+<xsl:template match="Modul" mode="breaker">
+<xsl:if test="string(@Typ) or string(@HW-Version) or string(@SW-Version)">
+<h3>Text(750)</h3>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(747)</td><td><xsl:value-of select="@Typ"/></td></tr>
+<tr><td>Text(749)</td><td><xsl:value-of select="@HW-Version"/></td></tr>
+<tr><td>Text(748)</td><td><xsl:value-of select="@SW-Version"/></td></tr>
+</table>
+</xsl:if>
+</xsl:template>
+
+<!-- A list of settings: name, switch position and value with its unit or reference quantity. -->
+<xsl:template match="*" mode="settings">
+<xsl:param name="title"/>
+<xsl:param name="fixed" select="false()"/>
+<h3><xsl:value-of select="$title"/></h3>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr bgcolor="#e0e0e0">
+<th align="left" width="25%">Text(765)</th>
+<th align="left" width="20%">Text(766)</th>
+<th align="left">Text(767)</th>
+<xsl:if test="$fixed"><th align="left" width="20%">Text(824)</th></xsl:if>
+</tr>
+<xsl:for-each select="*">
+<tr>
+<td><xsl:call-template name="setting-name"/></td>
+<xsl:choose>
+<xsl:when test="self::I2T">
+<td></td>
+<td><xsl:call-template name="onoff"/></td>
+</xsl:when>
+<xsl:otherwise>
+<td><xsl:value-of select="@Idx"/></td>
+<td>
+<xsl:value-of select="@Wert"/>
+<xsl:choose>
+<xsl:when test="string(@Depends)"><xsl:text> × </xsl:text><xsl:value-of select="@Depends"/></xsl:when>
+<xsl:when test="string(@Unit)"><xsl:text> </xsl:text><xsl:value-of select="@Unit"/></xsl:when>
+</xsl:choose>
+</td>
+</xsl:otherwise>
+</xsl:choose>
+<xsl:if test="$fixed"><td><xsl:value-of select="@FixValue"/></td></xsl:if>
+</tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+<xsl:template name="setting-name">
+<xsl:choose>
+<xsl:when test="self::I2T">I2t</xsl:when>
+<xsl:otherwise><xsl:value-of select="local-name()"/></xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<!-- ===== Breaker project ===== -->
+
+<xsl:template match="Kyr">
+<xsl:call-template name="heading"/>
+<xsl:apply-templates select="Identifikation"/>
+<xsl:apply-templates select="Schaltereinstellungen" mode="settings"><xsl:with-param name="title">Text(762)</xsl:with-param></xsl:apply-templates>
+<xsl:apply-templates select="Sollwerte" mode="settings"><xsl:with-param name="title">Text(763)</xsl:with-param></xsl:apply-templates>
+<xsl:apply-templates select="AktuelleWerte"/>
+<xsl:apply-templates select="Diagnose"/>
+<xsl:apply-templates select="Trendsettings"/>
+</xsl:template>
+
+<xsl:template match="Kyr/Identifikation">
+<h2>Text(744)</h2>
+<xsl:apply-templates select="LS" mode="breaker"/>
+<xsl:apply-templates select="Modul" mode="breaker"/>
+<xsl:call-template name="comment"/>
+</xsl:template>
+
+<xsl:template match="AktuelleWerte">
+<h2>Text(764)</h2>
+<xsl:if test="string(@Datum)">
+<p>Text(759):
+<xsl:value-of select="@Datum"/>
+<xsl:text> </xsl:text>
+<xsl:value-of select="@Uhrzeit"/>
+</p>
+</xsl:if>
+<xsl:apply-templates select="Ausloesung"/>
+<xsl:apply-templates select="Alarme"/>
+<xsl:apply-templates select="Phasen"/>
+<xsl:apply-templates select="Stromwerte"/>
+<xsl:apply-templates select="Parameter" mode="settings"><xsl:with-param name="title">Text(772)</xsl:with-param></xsl:apply-templates>
+</xsl:template>
+
+<xsl:template match="Ausloesung|Alarme">
+<h3>
+<xsl:choose>
+<xsl:when test="self::Ausloesung">Text(768)</xsl:when>
+<xsl:otherwise>Text(769)</xsl:otherwise>
+</xsl:choose>
+</h3>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<xsl:for-each select="*">
+<tr><td width="35%"><xsl:apply-templates select="." mode="flag-name"/></td><td><xsl:call-template name="yesno"/></td></tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+<xsl:template match="Ausloesung/Ii" mode="flag-name">Text(782) (Ii)</xsl:template>
+<xsl:template match="Ausloesung/Isd" mode="flag-name">Text(783) (Isd)</xsl:template>
+<xsl:template match="Ausloesung/Ir" mode="flag-name">Text(784) (Ir)</xsl:template>
+<xsl:template match="Ausloesung/Idn" mode="flag-name">Text(785) (Idn)</xsl:template>
+<xsl:template match="Ausloesung/I2T" mode="flag-name">Text(786)</xsl:template>
+<xsl:template match="Ausloesung/Com" mode="flag-name">Text(787)</xsl:template>
+<xsl:template match="Ausloesung/Temp" mode="flag-name">Text(788)</xsl:template>
+<xsl:template match="Ausloesung/Mot" mode="flag-name">Text(789)</xsl:template>
+<xsl:template match="Alarme/Lastwarnung" mode="flag-name">Text(790)</xsl:template>
+<xsl:template match="Alarme/Ueberlast1" mode="flag-name">Text(791)</xsl:template>
+<xsl:template match="Alarme/Ueberlast2" mode="flag-name">Text(792)</xsl:template>
+<xsl:template match="Alarme/Unsymmetrie" mode="flag-name">Text(793)</xsl:template>
+<xsl:template match="*" mode="flag-name"><xsl:value-of select="local-name()"/></xsl:template>
+
+<xsl:template match="Phasen">
+<h3>Text(770)</h3>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr bgcolor="#e0e0e0"><th align="left" width="35%">Text(794)</th><th align="left">Text(795)</th></tr>
+<xsl:for-each select="*">
+<tr><td><xsl:value-of select="substring-after(local-name(), 'Phase')"/></td><td><xsl:value-of select="@Wert"/></td></tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+<xsl:template match="Stromwerte">
+<h3>Text(771)</h3>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr bgcolor="#e0e0e0"><th align="left" width="35%"></th><th align="right">Text(796) [A]</th><th align="right">Text(797) [%]</th></tr>
+<xsl:for-each select="*[substring(local-name(), string-length(local-name()) - 2) = 'abs']">
+<xsl:variable name="base" select="substring(local-name(), 1, string-length(local-name()) - 3)"/>
+<tr>
+<td><xsl:call-template name="current-name"><xsl:with-param name="base" select="$base"/></xsl:call-template></td>
+<td align="right">
+<xsl:value-of select="@Wert"/>
+</td>
+<td align="right">
+<xsl:for-each select="../*[local-name() = concat($base, 'rel')]">
+<xsl:value-of select="@Wert"/>
+</xsl:for-each>
+</td>
+</tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+<xsl:template name="current-name">
+<xsl:param name="base"/>
+<xsl:choose>
+<xsl:when test="$base = 'IEff1'">I1</xsl:when>
+<xsl:when test="$base = 'IEff2'">I2</xsl:when>
+<xsl:when test="$base = 'IEff3'">I3</xsl:when>
+<xsl:when test="$base = 'IEff4'">IN</xsl:when>
+<xsl:when test="$base = 'IdnEff'">Text(799)</xsl:when>
+<xsl:when test="$base = 'Imax'">Text(798)</xsl:when>
+<xsl:otherwise><xsl:value-of select="$base"/></xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<xsl:template match="Diagnose">
+<h2>Text(773)</h2>
+<xsl:if test="not(DiagnoseSatz)"><p>Text(775)</p></xsl:if>
+<xsl:for-each select="DiagnoseSatz">
+<h3>Text(774) <xsl:value-of select="@Nr"/></h3>
+<xsl:if test="string(@Datum)">
+<p>Text(759):
+<xsl:value-of select="@Datum"/>
+<xsl:text> </xsl:text>
+<xsl:value-of select="@Uhrzeit"/>
+</p>
+</xsl:if>
+<xsl:apply-templates select="Ausloesung"/>
+<xsl:apply-templates select="Alarme"/>
+<xsl:apply-templates select="Parameter" mode="settings"><xsl:with-param name="title">Text(772)</xsl:with-param></xsl:apply-templates>
+<xsl:apply-templates select="Phasen"/>
+</xsl:for-each>
+</xsl:template>
+
+<xsl:template match="Trendsettings">
+<h2>Text(776)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(777)</td><td>
+<xsl:choose>
+<xsl:when test="TrendValues/@Wert = 'REL'">Text(779)</xsl:when>
+<xsl:otherwise>Text(778)</xsl:otherwise>
+</xsl:choose>
+</td></tr>
+<tr><td>Text(780)</td><td><xsl:value-of select="SamplingRate/@Wert"/> s</td></tr>
+</table>
+</xsl:template>
+
+<!-- ===== Ixo project ===== -->
+
+<xsl:template match="Ixo">
+<xsl:call-template name="heading"/>
+<xsl:apply-templates select="Identifikation"/>
+<xsl:apply-templates select="Einstellungen"/>
+<xsl:call-template name="motor"/>
+<xsl:apply-templates select="Ausgangsbedingungen"/>
+<xsl:apply-templates select="Defaultanzeige"/>
+<xsl:apply-templates select="Parameter" mode="settings">
+<xsl:with-param name="title">Text(823)</xsl:with-param>
+<xsl:with-param name="fixed" select="true()"/>
+</xsl:apply-templates>
+<xsl:apply-templates select="Labels"/>
+</xsl:template>
+
+<xsl:template match="Ixo/Identifikation">
+<h2>Text(744)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(802)</td><td><xsl:value-of select="@Firmware-Version"/></td></tr>
+<tr><td>Text(803)</td><td><xsl:value-of select="@Ixo-Version"/></td></tr>
+<tr><td>Text(12)</td><td><xsl:value-of select="@Seriennummer"/></td></tr>
+</table>
+<xsl:call-template name="comment"/>
+<xsl:if test="Tripunit">
+<h2>Text(804)</h2>
+<xsl:apply-templates select="Tripunit" mode="breaker"/>
+<xsl:apply-templates select="Tripunit/Modul" mode="breaker"/>
+</xsl:if>
+</xsl:template>
+
+<!-- The device's settings; the password is never shown. -->
+<xsl:template match="Einstellungen">
+<h2>Text(805)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(806)</td><td><xsl:value-of select="@Sprache"/></td></tr>
+<xsl:if test="@Profibus-Profil">
+<tr><td>Text(9)</td><td><xsl:value-of select="@Profibus-Profil"/></td></tr>
+</xsl:if>
+<tr><td>Text(807)</td><td><xsl:call-template name="onoff"><xsl:with-param name="v" select="@Absolutwertdarstellung"/></xsl:call-template></td></tr>
+<tr><td>Text(808)</td><td><xsl:call-template name="onoff"><xsl:with-param name="v" select="@Anlaufstop"/></xsl:call-template></td></tr>
+<xsl:if test="@Sommerzeit">
+<tr><td>Text(809)</td><td><xsl:call-template name="onoff"><xsl:with-param name="v" select="@Sommerzeit"/></xsl:call-template></td></tr>
+</xsl:if>
+<xsl:if test="@Quittierung">
+<tr><td>Text(810)</td><td><xsl:call-template name="onoff"><xsl:with-param name="v" select="@Quittierung"/></xsl:call-template></td></tr>
+</xsl:if>
+</table>
+</xsl:template>
+
+<xsl:template name="motor">
+<h2>Text(811)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr><td width="35%">Text(812)</td><td><xsl:value-of select="Motor/@function"/></td></tr>
+<tr><td>Text(813)</td><td><xsl:value-of select="Motor/@SchaltelementTyp"/></td></tr>
+<tr><td>Text(814)</td><td><xsl:value-of select="Motor/@Umschaltzeit"/> ms</td></tr>
+<xsl:if test="Fernantrieb">
+<tr><td>Text(815)</td><td><xsl:value-of select="Fernantrieb/@value"/></td></tr>
+</xsl:if>
+</table>
+</xsl:template>
+
+<xsl:template match="Ausgangsbedingungen">
+<h2>Text(816)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr bgcolor="#e0e0e0"><th align="left" width="35%">Text(817)</th><th align="left">Text(818)</th><th align="left">Text(819)</th></tr>
+<xsl:for-each select="@*[not(contains(name(), 'enable'))]">
+<xsl:variable name="output" select="name()"/>
+<tr>
+<td><xsl:value-of select="$output"/></td>
+<td><xsl:value-of select="."/></td>
+<td><xsl:call-template name="yesno"><xsl:with-param name="v" select="../@*[name() = concat($output, 'enable')]"/></xsl:call-template></td>
+</tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+<xsl:template match="Defaultanzeige">
+<h2>Text(820)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr bgcolor="#e0e0e0"><th align="left" width="35%">Text(821)</th><th align="left">Text(822)</th></tr>
+<xsl:for-each select="@*">
+<tr><td><xsl:value-of select="number(substring(name(), 2)) + 1"/></td><td><xsl:value-of select="."/></td></tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+<xsl:template match="Labels">
+<h2>Text(825)</h2>
+<table border="1" cellspacing="0" cellpadding="3" width="100%">
+<tr bgcolor="#e0e0e0"><th align="left" width="10%"></th><th align="left">Text(826)</th><th align="left">Text(817)</th></tr>
+<xsl:for-each select="Input">
+<xsl:variable name="n" select="@name"/>
+<tr>
+<td><xsl:value-of select="$n"/></td>
+<td><xsl:value-of select="@text"/></td>
+<td><xsl:value-of select="../Output[@name = $n]/@text"/></td>
+</tr>
+</xsl:for-each>
+</table>
+</xsl:template>
+
+</xsl:stylesheet>
