@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kWidth = 7095;
-constexpr int kHeight = 4050;
+constexpr int kHeight = 4200;
 constexpr int kBoxWidth = 1830;
 constexpr int kBoxHeight = 285;
 constexpr int kInputX = 75;
@@ -151,7 +151,7 @@ void IxoIOSettings::build()
                               Qt::AlignLeft | Qt::AlignVCenter);
     m_columnLabels[3] = label(QStringLiteral("lblOutputs"), twipsRect(kOutputX, 855, kBoxWidth, 255), QString(),
                               Qt::AlignLeft | Qt::AlignVCenter);
-    label(QStringLiteral("lblIxo"), twipsRect(2460, kBusBottom - 240, 600, 240), QStringLiteral("Ixo"),
+    label(QStringLiteral("lblIxo"), twipsRect(2460, kBusBottom - 45, 600, 240), QStringLiteral("Ixo"),
           Qt::AlignLeft | Qt::AlignVCenter);
 
     QFont listFont(QStringLiteral("Times New Roman"));
