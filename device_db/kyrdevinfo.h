@@ -24,7 +24,7 @@ struct IxoTable;
 class KyrDevInfo : public IDeviceLookup {
 public:
     // The file version of the device database this program reads.
-    static constexpr const char* ExpectedFileVersion = "1.0.3";
+    static constexpr const char* ExpectedFileVersion = "1.2.5";
 
     KyrDevInfo();
     ~KyrDevInfo() override;

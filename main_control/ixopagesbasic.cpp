@@ -1,9 +1,9 @@
 #include "main_control/ixopagesbasic.h"
 
-#include "interfaces/devicelookup.h"
 #include "main_control/marvent.h"
 
-#include <QLabel>
+#include <QCheckBox>
+#include <QSignalBlocker>
 
 IxoPagesBasic::IxoPagesBasic(Marvent& control) : m_control(control)
 {
@@ -22,15 +22,7 @@ void IxoPagesBasic::routine(const char* name)
 
 void IxoPagesBasic::Set_lblKyrTyp(bool bVisible)
 {
-    QString caption;
-    if (bVisible && m_control.m_obDataLayerIxo) {
-        if (IDeviceLookup* devices = m_control.m_obDataLayerIxo->obKyrInfo())
-            caption = devices->getLongTypeStr(m_control.m_strSelectedType, QString());
-    }
-    for (int i : {0, 1, 7}) {
-        m_control.m_lblKyrTyp[i]->setText(caption);
-        m_control.m_lblKyrTyp[i]->setVisible(bVisible);
-    }
+    m_control.ixoSet_lblKyrTyp(bVisible);
 }
 
 void IxoPagesBasic::InitPageIxoGeneralParam()
@@ -45,10 +37,41 @@ void IxoPagesBasic::UpdatePageMotorstarter()
     m_control.Set_MotorstarterState();
 }
 
-void IxoPagesBasic::UpdatePageTypSelect() { routine("UpdatePageTypSelect"); }
-void IxoPagesBasic::Fill_lstTypen(bool) { routine("Fill_lstTypen"); }
-void IxoPagesBasic::Set_NewKyrType() { routine("Set_NewKyrType"); }
-void IxoPagesBasic::Set_KyrType() { routine("Set_KyrType"); }
+void IxoPagesBasic::UpdatePageTypSelect()
+{
+    routine("UpdatePageTypSelect");
+    m_control.ixoUpdatePageTypSelect();
+}
+
+void IxoPagesBasic::Fill_lstTypen(bool bSelect)
+{
+    routine("Fill_lstTypen");
+    m_control.ixoFill_lstTypen(bSelect);
+}
+
+void IxoPagesBasic::Set_NewKyrType()
+{
+    routine("Set_NewKyrType");
+    m_control.ixoSet_NewKyrType();
+}
+
+void IxoPagesBasic::Set_KyrType()
+{
+    routine("Set_KyrType");
+    m_control.ixoSet_KyrType();
+}
+
+bool IxoPagesBasic::MitIdnModul() const
+{
+    return m_control.m_chkMitIdnModul->isChecked();
+}
+
+void IxoPagesBasic::setMitIdnModul(bool on)
+{
+    // The tests' way to the box; a user's click also writes the record.
+    const QSignalBlocker quiet(m_control.m_chkMitIdnModul);
+    m_control.m_chkMitIdnModul->setChecked(on);
+}
 void IxoPagesBasic::SaveAktIxoSettings()
 {
     routine("SaveAktIxoSettings");
@@ -61,7 +84,11 @@ void IxoPagesBasic::InitPageMotorstarter()
     m_control.ixoInitPageMotorstarter();
 }
 
-void IxoPagesBasic::Update_InputsOutputs() { routine("Update_InputsOutputs"); }
+void IxoPagesBasic::Update_InputsOutputs()
+{
+    routine("Update_InputsOutputs");
+    m_control.ixoUpdate_InputsOutputs();
+}
 
 void IxoPagesBasic::AnzeigeAktualisieren()
 {

@@ -3,8 +3,8 @@
 // The interface-device pages as the control's frame and handlers reach them: the setting bytes of
 // the control's Ixo record, the type labels, the two one-shot checks and the download monitor
 // lines here; the settings page, the control-functions page, the download record and the record
-// display and the firmware monitor are the control's own routines (marvent_ixo*.cpp). The type
-// selection is not built yet; its routines only trace.
+// display, the type selection and the firmware monitor are the control's own routines
+// (marvent_ixo*.cpp).
 
 #include "interfaces/ixopages.h"
 
@@ -32,8 +32,8 @@ public:
     void Set_IxoLsParam(int i, uint8_t value) override;
     void StartTimer1() override;
     void StartTimer2() override;
-    bool MitIdnModul() const override { return m_bMitIdnModul; }
-    void setMitIdnModul(bool on) { m_bMitIdnModul = on; }
+    bool MitIdnModul() const override;
+    void setMitIdnModul(bool on);
     void TextToMonitor(const QString& strText) override;
     void Update_InputsOutputs() override;
 
@@ -50,5 +50,4 @@ private:
     QTimer m_timer1;
     QTimer m_timer2;
     QStringList m_monitor;
-    bool m_bMitIdnModul = false;
 };

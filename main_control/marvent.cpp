@@ -126,6 +126,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildIxoSettingsPage();
     buildIxoMotorPage();
     buildIxoFirmwarePage();
+    buildIxoTypeSelPage();
     bindPageTexts();
     UserControl_Initialize();
 }

@@ -9,6 +9,7 @@
 #include "ixo/ixorowmaps.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixoiosettings.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
@@ -101,7 +102,7 @@ bool Marvent::ixoPrepareDownload()
             else if (p.SelektEingaenge == 1 && i >= 4)
                 v = 104;
             else
-                v = db.TransIxoIdxGlobal(out, key, m_ixoOutputPos[i]);
+                v = db.TransIxoIdxGlobal(out, key, m_ctlIxo_IOSettings->Ausgangsbedingung(i));
             p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
         }
         for (int i = 0; i < 6; ++i) {
@@ -146,6 +147,7 @@ bool Marvent::ixoPrepareDownload()
                    vb::vbOKOnly, QStringLiteral("PrepareDownload"));
         }
         m_obDataLayerIxo->setNewIxoParam(p);
+        m_ctlIxo_IOSettings->Save_InputsOutputs();
         ok = true;
     });
     return ok;
@@ -173,7 +175,7 @@ void Marvent::ixoSaveAktIxoSettings()
         const int g = db.TransIxoIdxGlobal(out, key, m_cmbMotorstFunction->currentIndex() + 100);
         p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
         for (int i = 0; i < 6; ++i) {
-            const int v = db.TransIxoIdxGlobal(out, key, m_ixoOutputPos[i]);
+            const int v = db.TransIxoIdxGlobal(out, key, m_ctlIxo_IOSettings->Ausgangsbedingung(i));
             p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
             const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_cmbListe[i]->currentIndex());
             p.Zeile[i] = isByte(z) ? uint8_t(z) : 0;
@@ -182,6 +184,7 @@ void Marvent::ixoSaveAktIxoSettings()
             p.*s.field = m_IxoParam.*s.field;
         p.ParamByte = m_IxoParam.ParamByte;
         m_obDataLayerIxo->setAktIxoParam(p);
+        m_ctlIxo_IOSettings->Save_InputsOutputs();
     });
 }
 
@@ -239,12 +242,13 @@ void Marvent::ixoAnzeigeAktualisieren()
         }
 
         const QString out = QStringLiteral("Out");
+        m_ctlIxo_IOSettings->Create_cmbAusgang(m_strSelectedType, r.SWVersion);
         for (int i = 0; i < 6; ++i) {
             int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
             if (!isByte(idx))
                 idx = db.TransIxoGlobalIdx(out, key, 15);
             if (isByte(idx))
-                m_ixoOutputPos[i] = idx;
+                m_ctlIxo_IOSettings->setAusgangsbedingung(i, idx);
         }
         if (r.SWVersion >= 72 && r.SWVersion <= 79) {
             m_chkSommerzeit->setChecked(r.Sommerzeit != 0);
@@ -253,8 +257,10 @@ void Marvent::ixoAnzeigeAktualisieren()
             m_chkSommerzeit->setChecked(false);
             m_chkQuittierung->setChecked(r.Sommerzeit != 0);
         }
-        if (r.SWVersion >= 72)
+        if (r.SWVersion >= 72) {
             m_bReceipt = m_chkQuittierung->isChecked();
+            m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        }
         m_chkAnlaufverhalten->setChecked(r.AnlaufHalt != 0);
         m_chkDarstellung->setChecked(r.DarstellungAbsolut != 0);
         m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
@@ -331,4 +337,9 @@ void Marvent::Timer2_Timer()
                    QStringLiteral("   Ixo: V") + ixo::FWByteToString(a) + crlf + controltexts::GetText(592),
                vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
     });
+}
+
+void Marvent::ixoUpdate_InputsOutputs()
+{
+    m_ctlIxo_IOSettings->Update_InputsOutputs();
 }

@@ -1,10 +1,12 @@
 // The Ixo control-functions page: motor-starter function, switch element and changeover time,
-// actuation over the fieldbus and the acknowledge input. A motor function is only offered for a
-// chosen breaker type whose device-database function is "Motor".
+// actuation over the fieldbus and the acknowledge input, and the inputs and outputs control that
+// shows what they reserve. A motor function is only offered for a chosen breaker type whose
+// device-database function is "Motor".
 
 #include "interfaces/devicelookup.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixoiosettings.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
@@ -100,6 +102,13 @@ void Marvent::buildIxoMotorPage()
     m_chkQuittierung->setGeometry(8, 24, 217, 20);
     bindTexts(m_chkQuittierung, 463, 473);
     connect(m_chkQuittierung, &QCheckBox::toggled, this, [this](bool) { chkQuittierung_Click(); });
+    connect(m_chkFernantrieb, &QCheckBox::toggled, this, [this](bool) {
+        guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });
+    });
+
+    m_ctlIxo_IOSettings = new IxoIOSettings(f);
+    m_ctlIxo_IOSettings->setObjectName(QStringLiteral("ctlIxo_IOSettings"));
+    m_ctlIxo_IOSettings->move(8, 230);
 }
 
 void Marvent::ixoInitPageMotorstarter()
@@ -137,8 +146,16 @@ void Marvent::ixoInitPageMotorstarter()
             if (i >= 0)
                 m_cmbFirmwareVer->setCurrentIndex(i);
         }
-        if (!m_obDataLayerIxo)
+        int fw = 0;
+        if (!m_obDataLayerIxo) {
             qCWarning(lcMainControl) << "InitPageMotorstarter: no Ixo data layer";
+        } else {
+            m_ctlIxo_IOSettings->setpDataLayerIxo(m_obDataLayerIxo);
+            fw = m_obDataLayerIxo->AktIxoParam().SWVersion;
+        }
+        m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
+        m_ctlIxo_IOSettings->Create_cmbAusgang(m_strSelectedType, fw);
+        m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
         m_cmbSwitchelement->clear();
         m_cmbSwitchelement->addItem(controltexts::GetText(237));
@@ -151,6 +168,9 @@ void Marvent::ixoInitPageMotorstarter()
             m_chkQuittierung->setChecked(false);
         }
         m_bReceipt = false;
+        m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        // The control's tooltips belong to the control's window from the start.
+        m_ctlIxo_IOSettings->Initialize_Tooltip(window());
         if (m_obDataLayerIxo)
             Change_Motorfunktion();
     });
@@ -195,6 +215,21 @@ void Marvent::Change_Motorfunktion()
     m_iLastSwitchElement = int16_t(b);
     Enable_cmbSwitchelement(a);
     Enable_HScroll_tUmsch(a);
+    IDeviceLookup& db = ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(m_obDataLayerIxo->AktIxoParam().SWVersion);
+    int g = db.TransIxoIdxGlobal(QStringLiteral("Out"), key, a + 100);
+    if (g < 0 || g > 255)
+        g = 0;
+    m_ctlIxo_IOSettings->Update_Data(g, IsSchaltelementTyp0());
+}
+
+void Marvent::chkFernantrieb_Click()
+{
+    if (m_iDevice != DeviceIxo)
+        return;
+    m_ctlIxo_IOSettings->setRemoteActuation(m_chkFernantrieb->isChecked());
+    m_ctlIxo_IOSettings->Set_RemoteActuation();
+    m_ctlIxo_IOSettings->Initialize_Tooltip(window());
 }
 
 bool Marvent::IsSchaltelementTyp0() const
@@ -237,6 +272,9 @@ void Marvent::chkQuittierung_Click()
 {
     if (m_iDevice != DeviceIxo)
         return;
-    if (m_chkQuittierung->isChecked() != m_bReceipt)
+    if (m_chkQuittierung->isChecked() != m_bReceipt) {
         m_bReceipt = m_chkQuittierung->isChecked();
+        m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        m_ctlIxo_IOSettings->Initialize_Tooltip(window());
+    }
 }

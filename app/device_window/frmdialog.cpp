@@ -12,9 +12,12 @@
 #include "app/frame/framestate.h"
 #include "app/frame/pageprinter.h"
 #include "app/frame/programfolder.h"
+#include "app/project/projectfiles.h"
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/framewindow.h"
+#include "ixo/datalayerixo.h"
+#include "ixo/firmwarewindow.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "main_control/marvent.h"
@@ -41,6 +44,20 @@ public:
 
 private:
     CDataLayer& m_layer;
+};
+
+// The frame's view of the Ixo data layer.
+class FrameDataLayerIxo : public IFrameDataLayerIxo {
+public:
+    explicit FrameDataLayerIxo(CDataLayerIxo& layer)
+        : m_layer(layer)
+    {
+    }
+    void setDemoMode(bool on) override { m_layer.setDemoMode(on); }
+    ITextLookup* obKyrResText() const override { return CDataLayerIxo::obKyrResText(); }
+
+private:
+    CDataLayerIxo& m_layer;
 };
 
 const QString kFilename = QStringLiteral("Filename");
@@ -82,6 +99,22 @@ frmDialog::frmDialog(IFrameWindow& frame, QWidget* parent)
     m_TimerLogFileCurrents.setInterval(250);
     connect(&m_TimerLogFileEvents, &QTimer::timeout, this, [this] { TimerLogFileEvents_Timer(); });
     connect(&m_TimerLogFileCurrents, &QTimer::timeout, this, [this] { TimerLogFileCurrents_Timer(); });
+    m_Timer1.setSingleShot(true);
+    m_Timer2.setSingleShot(true);
+    connect(&m_Timer1, &QTimer::timeout, this, [this] {
+        try {
+            Timer1_Timer();
+        } catch (const std::exception& e) {
+            qCWarning(lcDeviceWindow) << "Timer1:" << e.what();
+        }
+    });
+    connect(&m_Timer2, &QTimer::timeout, this, [this] {
+        try {
+            Timer2_Timer();
+        } catch (const std::exception& e) {
+            qCWarning(lcDeviceWindow) << "Timer2:" << e.what();
+        }
+    });
     layoutControls();
 }
 
@@ -90,6 +123,16 @@ frmDialog::~frmDialog()
     m_pollTimer.stop();
     m_TimerLogFileEvents.stop();
     m_TimerLogFileCurrents.stop();
+    m_Timer1.stop();
+    m_Timer2.stop();
+    // The Ixo data layer goes before the window's children: closing its link still reports.
+    if (m_obDataLayerIxo) {
+        m_obDataLayerIxo->disconnect(this);
+        if (m_KyrControl)
+            m_KyrControl->setpDataLayerIxo(nullptr);
+        m_frameDataLayerIxo.reset();
+        m_obDataLayerIxo.reset();
+    }
     delete m_eventWindow.data();
     delete m_currentWindow.data();
     if (m_KyrControl)
@@ -132,10 +175,25 @@ void frmDialog::Form_Load()
     m_frameDataLayer = std::make_unique<FrameDataLayer>(*m_obDataLayer);
     bindDataLayer();
 
-    // 5, 6. The interface device's data layer does not exist yet.
+    // 5. The Ixo data layer with its firmware progress window. The window plays no animation,
+    // so no animation file is named.
+    m_obDataLayerIxo = std::make_unique<CDataLayerIxo>();
+    m_obDataLayerIxo->setobKyrInfo(m_obKyrDevInfo.get());
+    m_obDataLayerIxo->setobKyrResText(frmMain().obKyrResText());
+    m_obDataLayerIxo->setDebugMessage(false);
+    m_firmwareWindow = new ixo::FirmwareWindow(this);
+    m_firmwareWindow->setObjectName(QStringLiteral("frmComIxo"));
+    ixo::bindProgressWindow(*m_obDataLayerIxo, *m_firmwareWindow);
+    m_frameDataLayerIxo = std::make_unique<FrameDataLayerIxo>(*m_obDataLayerIxo);
+    m_projectFiles = std::make_unique<ProjectFiles>([this] { return DeviceWindowObjects(this); });
+    bindDataLayerIxo();
+
+    // 6. Its initial record.
+    InitIxoParam();
 
     // 7. The main control.
     m_KyrControl->setpDataLayer(m_obDataLayer.get());
+    m_KyrControl->setpDataLayerIxo(m_obDataLayerIxo.get());
     m_KyrControl->setobKyrResText(frmMain().obKyrResText());
     m_KyrControl->ProgInfo(progInfo, QStringLiteral(";"));
     m_KyrControl->setDebugMode(false);
@@ -228,6 +286,8 @@ void frmDialog::Form_Unload()
     m_pollTimer.stop();
     m_TimerLogFileEvents.stop();
     m_TimerLogFileCurrents.stop();
+    m_Timer1.stop();
+    m_Timer2.stop();
     m_isTimerEnabled = false;
     delete m_eventWindow.data();
     delete m_currentWindow.data();
@@ -243,6 +303,11 @@ void frmDialog::Form_Unload()
         m_obDataLayer->Unlink();
     }
     m_obDataLayer.reset();
+    m_KyrControl->setpDataLayerIxo(nullptr);
+    m_frameDataLayerIxo.reset();
+    if (m_obDataLayerIxo)
+        m_obDataLayerIxo->disconnect(this);
+    m_obDataLayerIxo.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,6 +340,13 @@ void frmDialog::Change_Language()
     const int16_t language = frmMain().iLanguage();
     m_KyrControl->setHelpFile(m_frame.HelpFile());
     m_KyrControl->ChangeLanguage(language);
+    if (m_obDataLayerIxo) {
+        try {
+            m_obDataLayerIxo->setiLanguage(language);
+        } catch (const std::exception& e) {
+            qCWarning(lcDeviceWindow) << "Ixo data layer language:" << e.what();
+        }
+    }
     if (m_obDataLayer)
         m_obDataLayer->setiLanguage(language);
     Set_Texts();
@@ -367,7 +439,7 @@ void frmDialog::layoutControls()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Component accessors, printing, the interface device
+// Component accessors and printing
 
 IFrameDataLayer* frmDialog::obDataLayer()
 {
@@ -391,20 +463,4 @@ void frmDialog::Navigate(const QString& strStartingAddress, qint32 mode)
     } catch (const std::exception& e) {
         qCWarning(lcDeviceWindow) << "Navigate:" << e.what();
     }
-}
-
-// The interface device's transfers need its data layer, which does not exist yet.
-void frmDialog::Upload()
-{
-    qCWarning(lcDeviceWindow) << "Upload: no interface-device data layer";
-}
-
-void frmDialog::Download()
-{
-    qCWarning(lcDeviceWindow) << "Download: no interface-device data layer";
-}
-
-void frmDialog::Firmware_Update(qint32 mode)
-{
-    qCWarning(lcDeviceWindow) << "Firmware_Update" << mode << ": no interface-device data layer";
 }

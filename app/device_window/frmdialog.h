@@ -2,15 +2,16 @@
 
 // The device window: the frame's only document window. It hosts the main control and the two
 // buttons and owns every object that talks to a device or writes a log: the event and current
-// log writers, the device database, the breaker data layer and the main control's binding to it.
-// It connects the breaker, polls it every 250 ms (500 ms in demo mode), shows its link states in
-// the frame, sends the user's commands after a confirmation, and feeds the two log writers.
-//
-// The interface device's data layer does not exist yet: obDataLayerIxo() stays nullptr and the
-// interface-device transfers (Upload, Download, Firmware_Update) do nothing.
+// log writers, the device database, the breaker data layer, the Ixo data layer and the main
+// control's binding to them. In breaker mode it connects the breaker, polls it every 250 ms
+// (500 ms in demo mode), shows its link states in the frame, sends the user's commands after a
+// confirmation, and feeds the two log writers. In Ixo mode every action is one transfer the Ixo
+// data layer runs by itself: upload, download, firmware update and firmware delete; the window
+// starts them, follows their link states and shows their results.
 //
 // Everything runs on the user-interface thread.
 
+#include "app/frame/filedialogs.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/sharedtypes.h"
 
@@ -20,8 +21,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CDataLayer;
+class CDataLayerIxo;
+class ProjectFiles;
+namespace ixo {
+class FirmwareWindow;
+}
 class frmCurrentProtocol;
 class frmEventProtocol;
 class IFrameWindow;
@@ -57,7 +64,7 @@ public:
     void ShowEventProtocol() override;
     void ShowCurrentProtocol() override;
     IFrameDataLayer* obDataLayer() override;
-    IFrameDataLayerIxo* obDataLayerIxo() override { return nullptr; }
+    IFrameDataLayerIxo* obDataLayerIxo() override;
     IDeviceLookup* obKyrDevInfo() override;
     IMainControl* KyrControl() override;
     void Navigate(const QString& strStartingAddress, qint32 mode) override;
@@ -68,6 +75,7 @@ public:
     void Form_Activate();
 
     CDataLayer* dataLayer() const { return m_obDataLayer.get(); }
+    CDataLayerIxo* dataLayerIxo() const { return m_obDataLayerIxo.get(); }
     Marvent* mainControl() const { return m_KyrControl; }
     KyrDevInfo* devInfo() const { return m_obKyrDevInfo.get(); }
     LogEventFile& m_obLogEventFile() const { return *m_eventWriter; }
@@ -105,8 +113,21 @@ public:
     bool isEventProtocolOpen() const;
     bool isCurrentProtocolOpen() const;
 
-    // The password prompt before a command (tests replace it); true when the entry was right.
+    // The password prompt before a command, a download and a firmware update or delete (tests
+    // replace it); true when the entry was right.
     std::function<bool()> passwordPrompt;
+    // The open-file dialog of the firmware update (tests replace it); std::nullopt when cancelled.
+    std::function<std::optional<QString>(const FileDialogSetup&)> firmwareFileDialog;
+
+    // --- Ixo mode ---
+    // The initial record of the Ixo data layer: the newest supported firmware, default settings.
+    void InitIxoParam();
+    // The newest firmware version the device database supports ("" when it lists none).
+    QString GetNewestIxoVersion() const;
+    // The last Ixo transfer: 0 upload, 1 download.
+    int ixoAction() const { return m_iIxoAction; }
+    QTimer& timer1() { return m_Timer1; }
+    QTimer& timer2() { return m_Timer2; }
 
     // Poll timer state, for tests and the benchmark.
     QTimer& pollTimer() { return m_pollTimer; }
@@ -129,6 +150,26 @@ private:
     void KyrControl_ParamUpdate();
     void KyrControl_OnTrendsDisplay(bool bActive);
     void setFileMenusEnabled(bool on);
+    // Ixo mode.
+    void bindDataLayerIxo();
+    bool askPassword();
+    QString ixoDemoFile() const;
+    // The firmware update (FW_Update) or delete (FW_Delete) as the main control's buttons start
+    // it: the port is set, then the flow runs. Firmware_Update adds the page change of the menu.
+    void KyrControl_OnFWUpdate(FWUpdateMode Mode);
+    void runFirmwareFlow(FWUpdateMode Mode);
+    void startFirmwareUpdate();
+    void startFirmwareDelete();
+    // Marks the transfer as running (frame's bFW_Update, buttons off) and starts it in the data
+    // layer; a transfer that has ended again by the return is cleared at once.
+    void startFirmwareTransfer(FWUpdateMode Mode, const QString& file);
+    void endFirmwareTransfer();
+    void m_obDataLayerIxo_OnDataReceived();
+    void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);
+    void m_obDataLayerIxo_OnFWDownloadReady(FWUpdateMode DownloadState);
+    void m_obDataLayerIxo_OnFWVersReceived();
+    void Timer1_Timer();
+    void Timer2_Timer();
     void unloadFrame();
     void layoutControls();
 
@@ -140,6 +181,10 @@ private:
     std::unique_ptr<KyrDevInfo> m_obKyrDevInfo;
     std::unique_ptr<CDataLayer> m_obDataLayer;
     std::unique_ptr<IFrameDataLayer> m_frameDataLayer;  // the frame's view of m_obDataLayer
+    std::unique_ptr<CDataLayerIxo> m_obDataLayerIxo;
+    std::unique_ptr<IFrameDataLayerIxo> m_frameDataLayerIxo;  // the frame's view of m_obDataLayerIxo
+    std::unique_ptr<ProjectFiles> m_projectFiles;  // the demo data file of Ixo mode
+    QPointer<ixo::FirmwareWindow> m_firmwareWindow;  // the Ixo data layer's progress window
     Marvent* m_KyrControl = nullptr;
     QPushButton* m_cmdConnect = nullptr;
     QPushButton* m_cmdDisconnect = nullptr;
@@ -152,6 +197,8 @@ private:
     bool m_timerStarted = false;  // the poll timer was started once (m_lTimerID != 0)
     QTimer m_TimerLogFileEvents;
     QTimer m_TimerLogFileCurrents;
+    QTimer m_Timer1;  // the Ixo result or COM-error message, outside the event that caused it
+    QTimer m_Timer2;  // the demo firmware update's closing message
 
     QString m_strDevInfoVersion;
     int16_t m_iTickCount = 0;
@@ -159,6 +206,13 @@ private:
     Betriebsart m_iPageMode = Datamode;
     bool m_bComError = false;
     bool m_bIsOnline = false;
+    int m_iIxoAction = 0;
+    QString m_strIxoResult;
+    // A firmware update or delete was started and has not reported its end yet; the frame's
+    // bFW_Update follows it.
+    bool m_fwTransfer = false;
+    LinkState m_ixoLinkState = Offline;  // the last state the Ixo data layer reported
+    int m_ixoStateReports = 0;           // how many it reported
     bool m_bEventsRecording = false;
     bool m_bCurrentsRecording = false;
     bool m_isPolling = false;

@@ -8,7 +8,6 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
-#include "app/frame/frmpassword.h"
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/framewindow.h"
@@ -74,6 +73,8 @@ void frmDialog::bindMainControl()
             [this, guarded](::CommandNew c) { guarded("CommandNew", [&] { SendCommand(c); }); });
     connect(m_KyrControl, &Marvent::OnTrendsDisplay, this,
             [this, guarded](bool active) { guarded("OnTrendsDisplay", [&] { KyrControl_OnTrendsDisplay(active); }); });
+    connect(m_KyrControl, &Marvent::OnFWUpdate, this,
+            [this, guarded](FWUpdateMode mode) { guarded("OnFWUpdate", [&] { KyrControl_OnFWUpdate(mode); }); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,15 +279,8 @@ void frmDialog::SendCommand(qint32 NewCommand)
 {
     if (!m_obDataLayer || !m_obDataLayer->CommunicationRunning())
         return;
-    if (!frmMain().Password().isEmpty()) {
-        const bool passed = passwordPrompt ? passwordPrompt() : [this] {
-            frmPassword prompt(m_frame.frameWidget());
-            prompt.exec();
-            return prompt.PasswordSucceeded();
-        }();
-        if (!passed)
-            return;
-    }
+    if (!askPassword())
+        return;
     int number = 0;
     switch (NewCommand) {
     case SetSwitchValues: number = 220; break;

@@ -208,10 +208,14 @@ TEST_F(ShippedDatabase, IxoTablesCoverEverySupportedVersion)
                 EXPECT_EQ(db.TransIxoSpecGlobal(table, key, spec), global);
             }
         }
-        // Output conditions offer at least 16 entries; motor functions sit at list indices 100..103.
+        // Output conditions offer at least 16 entries. The motor-function list shows "none" at
+        // position 0 and motor function 100 + m at position 1 + m; position p is list index
+        // 100 + p, so index 100 carries "none" (99) and 101..104 carry 100..103.
         EXPECT_GE(db.TransIxoGetEndDisplay(QStringLiteral("Out"), key), 15);
+        EXPECT_EQ(db.TransIxoIdxGlobal(QStringLiteral("Out"), key, 100), 99);
+        EXPECT_EQ(db.TransIxoGlobalIdx(QStringLiteral("Out"), key, 99), 100);
         for (int m = 0; m < 4; ++m) {
-            const int global = db.TransIxoIdxGlobal(QStringLiteral("Out"), key, 100 + m);
+            const int global = db.TransIxoIdxGlobal(QStringLiteral("Out"), key, 101 + m);
             EXPECT_EQ(global, 100 + m);
             EXPECT_EQ(db.TransIxoSpecGlobal(QStringLiteral("Out"), key, db.TransIxoGlobalSpec(QStringLiteral("Out"), key, global)), global);
         }

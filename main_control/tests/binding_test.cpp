@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         control.setobKyrResText(&texts);
+        // Both data layers share one device database.
+        layer.setobKyrInfo(ixo.obKyrInfo());
         control.setpDataLayer(&layer);
         control.setpDataLayerIxo(&ixo);
     }

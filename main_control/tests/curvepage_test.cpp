@@ -92,7 +92,7 @@ protected:
         lookup.depends = {{"Ii", "In"}, {"Isd", "Ir"}, {"Idn", "In"}, {"Ir", "In"}};
         lookup.units = {{"Ii", "A"}, {"Isd", "A"}, {"Idn", "A"}, {"Ir", "A"}, {"Tr", "s"}, {"Tsd", "ms"}, {"Tvdn", "ms"}};
         lookup.devParams = {{"NewMaxIi", "12"}, {"Baugroesse", "3"}, {"Pole", "4"}, {"Einsatzbereich", "QJ"},
-                            {"Norm", "UL/CSA 489"}};
+                            {"Norm", "UL/CSA 489"}, {"Nennstrom", "250"}};
         layer.setobKyrInfo(&lookup);
         ixo.lookup = &lookup;
         control.setobKyrResText(&texts);

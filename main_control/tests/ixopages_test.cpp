@@ -1,6 +1,7 @@
 // The Ixo settings and control-functions pages, the download record built from them, the record
 // display and the checks after a received record.
 
+#include "main_control/ixoiosettings.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
@@ -34,7 +35,19 @@ struct MarventIxoPagesPeer {
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
     static bool& received(Marvent& c) { return c.m_bIxoDataReceived; }
     static bool pending(const Marvent& c) { return c.m_bDownloadPending; }
-    static std::array<int, 6>& outputs(Marvent& c) { return c.m_ixoOutputPos; }
+    // Positions chosen in the six condition lists of the inputs and outputs control.
+    static std::array<int, 6> outputs(const Marvent& c)
+    {
+        std::array<int, 6> v{};
+        for (int i = 0; i < 6; ++i)
+            v[i] = c.m_ctlIxo_IOSettings->Ausgangsbedingung(i);
+        return v;
+    }
+    static void setOutputs(Marvent& c, const std::array<int, 6>& v)
+    {
+        for (int i = 0; i < 6; ++i)
+            c.m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
+    }
     static void selectType(Marvent& c, const QString& type)
     {
         c.m_strSelectedType = type;
@@ -53,8 +66,8 @@ public:
     QMap<QString, QString> maxima;
     QString ixoFunction;
 
-    int32_t TransIxoGetStart(const QString& t, const QString&) override { return t == QLatin1String("Display") ? 0 : -1; }
-    int32_t TransIxoGetEndDisplay(const QString& t, const QString&) override { return t == QLatin1String("Display") ? 5 : -1; }
+    int32_t TransIxoGetStart(const QString&, const QString&) override { return 0; }
+    int32_t TransIxoGetEndDisplay(const QString& t, const QString&) override { return t == QLatin1String("Display") ? 5 : 15; }
     int32_t TransIxoIdxGlobal(const QString& t, const QString&, int32_t idx) override
     {
         if (t == QLatin1String("Display"))
@@ -280,7 +293,7 @@ TEST_F(IxoPages, DownloadRecordByBand)
     check("chkQuittierung")->setChecked(true);
     check("chkFernantrieb_1")->setChecked(true);
     combo("cmbMotorstFunction")->setCurrentIndex(2);  // motor function 102 owns Q0, Q2, Q3
-    MarventIxoPagesPeer::outputs(control) = {5, 6, 7, 8, 9, 10};
+    MarventIxoPagesPeer::setOutputs(control, {5, 6, 7, 8, 9, 10});
     combo("cmbListe_0")->setCurrentIndex(3);
     ASSERT_TRUE(control.PrepareDownload());
     const Ixo_ParameterType& n = ixo.m_newParam;
@@ -296,7 +309,7 @@ TEST_F(IxoPages, DownloadRecordByBand)
     // Untranslatable positions: the motor function is stored as "none", an output as 15.
     combo("cmbMotorstFunction")->setCurrentIndex(3);
     check("chkFernantrieb_1")->setChecked(false);
-    MarventIxoPagesPeer::outputs(control) = {-1, 1, 2, 3, 4, 5};
+    MarventIxoPagesPeer::setOutputs(control, {-1, 1, 2, 3, 4, 5});
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.Motorfunktion, 99);
     EXPECT_EQ(ixo.m_newParam.Ausgangbedingung[0], 15);
@@ -400,13 +413,13 @@ TEST_F(IxoPages, SavedPageStateComesBackAfterARebuild)
     MarventIxoPagesPeer::received(control) = true;
     combo("cmbMotorstFunction")->setCurrentIndex(2);
     combo("cmbListe_3")->setCurrentIndex(4);
-    MarventIxoPagesPeer::outputs(control) = {1, 2, 3, 4, 5, 6};
+    MarventIxoPagesPeer::setOutputs(control, {1, 2, 3, 4, 5, 6});
     edit("txtSNVal")->setText(QStringLiteral("815"));
     MarventIxoPagesPeer::save(control);
 
     MarventIxoPagesPeer::initPages(control);
     combo("cmbMotorstFunction")->setCurrentIndex(0);
-    MarventIxoPagesPeer::outputs(control).fill(-1);
+    MarventIxoPagesPeer::setOutputs(control, {-1, -1, -1, -1, -1, -1});
     MarventIxoPagesPeer::show(control);
     EXPECT_EQ(combo("cmbMotorstFunction")->currentIndex(), 2);
     EXPECT_EQ(combo("cmbListe_3")->currentIndex(), 4);

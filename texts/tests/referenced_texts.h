@@ -90,8 +90,18 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"KyrIxoControl",
          {183, 604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619, 621, 622, 623,
           624, 625, 626, 637, 639, 640, 643, 645, 646, 647, 661}},
+        // Main control, Ixo breaker type selection and the inputs and outputs control.
+        {"KyrIxoControl",
+         {1,   2,   3,   4,   5,   6,   7,   10,  11,  12,  13,  101, 104, 105, 106, 108, 109, 110, 111, 120, 134,
+          140, 141, 142, 143, 169, 170, 270, 271, 272, 273, 274, 452, 453, 454, 455, 456, 457, 464, 465, 466,
+          467, 468, 469, 473, 480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 520, 521, 522, 523, 524, 525,
+          526, 527, 528, 529, 530, 531, 532, 536, 538, 539, 540, 542, 543, 544, 545, 550, 551, 552, 720, 721}},
+        {"QAssignment", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
         // Simulation panels: the current and trip simulator's captions and tooltips.
         {"DemoControl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        // Device window in Ixo mode: link states, results, the COM error and the delete question.
+        {"Rahmen", {17, 75, 76, 77, 78, 79, 80, 83, 200, 201, 202, 203, 306, 307}},
+        {"DataLayerIxo", {9, 33}},
         // Simulation windows of demo mode and the demo data file.
         {"Filename", {19}},
         {"Rahmen", {323, 325, 326, 760}},

@@ -30,7 +30,7 @@ void DeviceWindowTest::SetUp()
     frmMain().setDeviceMode(1);
     frmMain().setiLanguage(1);
     texts.set(QStringLiteral("Filename"), 11, QStringLiteral("KyrDevInfo.xml"));
-    texts.set(QStringLiteral("Filename"), 17, QStringLiteral("1.0"));
+    texts.set(QStringLiteral("Filename"), 17, QStringLiteral("1.2"));
     setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
     // Demo mode reads the shipped demo data file and writes it into the test's folder.
     texts.set(QStringLiteral("Filename"), 19, QStringLiteral("KyrDemo.xml"));

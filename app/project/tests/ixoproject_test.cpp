@@ -4,6 +4,7 @@
 #include "app/project/ixoproject.h"
 #include "app/project/projecttext.h"
 #include "projectfixture.h"
+#include "device_db/kyrdevinfo.h"
 
 #include <QFile>
 using namespace project;
@@ -104,6 +105,10 @@ TEST_F(IxoProjectTest, OlderDeviceListsAreTranslatedComparedNumberByNumber)
         SCOPED_TRACE(c.version.toStdString());
         EXPECT_EQ(NeedsIxoTranslation(c.version), c.translate);
     }
+    // The shipped database holds global indices: a project it writes reads back untranslated.
+    KyrDevInfo shipped;
+    shipped.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+    EXPECT_FALSE(NeedsIxoTranslation(shipped.GetFileVersion()));
     // With translation: outputs by their firmware code, 255 the motor function, display lines
     // beyond the table's end 0.
     fillIxo(0x50, true);
