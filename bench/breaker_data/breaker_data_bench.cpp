@@ -78,21 +78,21 @@ void poll(benchmark::State& state, const Breaker& breaker)
 // The worked example: a three-pole frame-2 breaker near the top of the catalogue.
 void BM_NewData_Frame2ThreePole(benchmark::State& state)
 {
-    poll(state, {"QK2 160A 3P", 0x02, 0x08, 0x49, 0x00});
+    poll(state, {"QK2 160A-QK", 0x02, 0x08, 0x49, 0x00});
 }
 BENCHMARK(BM_NewData_Frame2ThreePole)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A four-pole frame-4 breaker with earth-fault module near the end of the catalogue.
 void BM_NewData_Frame4EarthFault(benchmark::State& state)
 {
-    poll(state, {"QP4 1600A 4P EF", 0x0B, 85, 0x49, 0x12});
+    poll(state, {"QP4 1600A-4-QP EF", 0x0B, 85, 0x49, 0x12});
 }
 BENCHMARK(BM_NewData_Frame4EarthFault)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A north-American frame-4 breaker: the variant number is part of its name.
 void BM_NewData_Frame4Variant(benchmark::State& state)
 {
-    poll(state, {"QW4 1600A 3P-1", 0x0B, 52, 0x51, 0x00});
+    poll(state, {"QW4 1600A-QW-1", 0x0B, 52, 0x51, 0x00});
 }
 BENCHMARK(BM_NewData_Frame4Variant)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

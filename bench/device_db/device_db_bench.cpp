@@ -37,21 +37,21 @@ void convert(benchmark::State& state, const QString& device, const QString& fixe
 // Breaker mode: the trip unit's firmware version is fixed; the last device of the catalogue.
 void BM_SettingsConversion_FixedVersion(benchmark::State& state)
 {
-    convert(state, QStringLiteral("QW4 1600A 3P-2"), QStringLiteral("1.5.0"));
+    convert(state, QStringLiteral("QW4 1600A-QW-2"), QStringLiteral("1.5.0"));
 }
 BENCHMARK(BM_SettingsConversion_FixedVersion)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // No fixed version and a display name: every lookup also normalises the name.
 void BM_SettingsConversion_DisplayName(benchmark::State& state)
 {
-    convert(state, QStringLiteral("QP4 1600A 4P EF  V2.0.0-V2.7.7"), QString());
+    convert(state, QStringLiteral("QP4 1600A-4-QP EF  V2.0.0-V2.7.7"), QString());
 }
 BENCHMARK(BM_SettingsConversion_DisplayName)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A plain name with no fixed version: each lookup also reads the maximum of range "1".
 void BM_SettingsConversion_PlainName(benchmark::State& state)
 {
-    convert(state, QStringLiteral("QW4 1600A 3P-2"), QString());
+    convert(state, QStringLiteral("QW4 1600A-QW-2"), QString());
 }
 BENCHMARK(BM_SettingsConversion_PlainName)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

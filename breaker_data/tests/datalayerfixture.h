@@ -41,7 +41,7 @@ public:
         // The trip unit the end-to-end tests simulate: type byte 8, transformer code 2.
         keys[QStringLiteral("typ_8")] = {QStringLiteral("QK2-#-3P"), QStringLiteral("-")};
         keys[QStringLiteral("wandler_2")] = {QStringLiteral("160"), QStringLiteral("2")};
-        deviceNames[QStringLiteral("QK2-160-3P")] = QStringLiteral("QK2 160A 3P");
+        deviceNames[QStringLiteral("QK2-160-3P")] = QStringLiteral("QK2 160A-QK");
     }
 
     QMap<QString, QStringList> values;

@@ -702,7 +702,7 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
     CDataLayer dl;
     prepare(dl, db, texts, pty);
     dl.Link();
-    const QString name = QStringLiteral("QK2 160A 3P");
+    const QString name = QStringLiteral("QK2 160A-QK");
 
     auto cycle = [&](bool withFirmware) {
         Blocks blocks{{12, {3, 0, 0, 0}}};

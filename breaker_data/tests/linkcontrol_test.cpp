@@ -353,7 +353,7 @@ TEST(PageRequest, ACycleStoredBeforeTheRequestIsNotDecodedFromTheClearedMatrix)
         dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.NewData();
         ASSERT_EQ(changed.count(), 1);
-        ASSERT_EQ(dl.DeviceData().strBaugruppe, "QK2 160A 3P");
+        ASSERT_EQ(dl.DeviceData().strBaugruppe, "QK2 160A-QK");
         const ParameterType settings = dl.AktParam();
         const LS_DataType live = dl.AktDaten();
         const DiagnoseType diagnosis = dl.Diagnose();

@@ -30,8 +30,8 @@ public:
     }
 };
 
-const QString kQK2 = QStringLiteral("QK2 160A 3P");
-const QString kQP3 = QStringLiteral("QP3 400A 4P EF");
+const QString kQK2 = QStringLiteral("QK2 160A-QK");
+const QString kQP3 = QStringLiteral("QP3 400A-4-QP EF");
 
 struct TripUnitEvaluationTest : ::testing::Test {
     KyrDevInfo db;
@@ -344,7 +344,7 @@ TEST_F(TripUnitEvaluationTest, FirmwareOutsideTheDevicesRangeIsDroppedWithItsMes
     link();
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     poll.stop();
-    EXPECT_EQ(messages, QStringList({QStringLiteral("Firmware 1.4.0 is not supported (1.4.0)\r\nDL37 QK2 160A 3P\r\nDL11")}));
+    EXPECT_EQ(messages, QStringList({QStringLiteral("Firmware 1.4.0 is not supported (1.4.0)\r\nDL37 QK2 160A-QK\r\nDL11")}));
     EXPECT_EQ(states.last(), Offline);
     EXPECT_EQ(initPages, 2);
     EXPECT_FALSE(dl.AktDaten().DatenVorhanden);

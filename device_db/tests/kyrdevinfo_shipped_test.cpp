@@ -153,14 +153,14 @@ TEST_F(ShippedDatabase, TripUnitBytesIdentifyEveryCatalogueDevice)
 
     // Block 15 = 1F 08 49 00 00, block 14 = 1E 01 02 03 02: a three-pole frame-2 unit, firmware 1.1.1.
     const QString qk = db.GetDevTypeStr(expandedKey(db, 0x08, 2, 0));
-    EXPECT_EQ(qk, QStringLiteral("QK2 160A 3P"));
+    EXPECT_EQ(qk, QStringLiteral("QK2 160A-QK"));
     EXPECT_TRUE(db.CheckParamFWVersion(qk, QStringLiteral("1.1.1")));
     EXPECT_EQ(db.GetDevParam(qk, QStringLiteral("Pole")), QStringLiteral("3"));
     EXPECT_EQ(db.GetDevParam(qk, QStringLiteral("Baugroesse")), QStringLiteral("2"));
 
     // Type byte 0x53 with transformer code 5: four poles, frame 3, earth-fault settings.
     const QString qp = db.GetDevTypeStr(expandedKey(db, 0x53, 5, 0));
-    EXPECT_EQ(qp, QStringLiteral("QP3 400A 4P EF"));
+    EXPECT_EQ(qp, QStringLiteral("QP3 400A-4-QP EF"));
     EXPECT_TRUE(db.CheckParamFWVersion(qp, QStringLiteral("1.1.1")));
     EXPECT_EQ(db.GetDevParam(qp, QStringLiteral("Pole")), QStringLiteral("4"));
     EXPECT_EQ(db.GetDevParam(qp, QStringLiteral("Baugroesse")), QStringLiteral("3"));

@@ -31,7 +31,7 @@ using testsupport::SimTripUnit;
 
 namespace {
 
-// One breaker: type byte 8 with transformer code 2 is "QK2 160A 3P", I2t available.
+// One breaker: type byte 8 with transformer code 2 is "QK2 160A-QK", I2t available.
 class OneBreakerLookup : public testsupport::NullDeviceLookup {
 public:
     QMap<QString, QStringList> values{
@@ -66,7 +66,7 @@ public:
     QString GetDevParam(const QString&, const QString& name) override { return device.value(name); }
     QString GetDevTypeStr(const QString& key) override
     {
-        return key == QLatin1String("QK2-160-3P") ? QStringLiteral("QK2 160A 3P") : QString();
+        return key == QLatin1String("QK2-160-3P") ? QStringLiteral("QK2 160A-QK") : QString();
     }
     bool CheckParamFWVersion(const QString&, const QString&) override { return true; }
     QString GetMinVersion(const QString& key) override

@@ -637,6 +637,67 @@ TEST(IxoShippedDatabase, TheMotorFunctionListAgreesWithTheOutTable)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// The shipped type names carry the designation the summary decodes: poles, function and the
+// neutral conductor's protection.
+TEST(IxoShippedDatabase, TheSummaryDecodesTheShippedTypeNames)
+{
+    testsupport::MessageRecorder messages;
+    CResourceText texts;
+    texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+    texts.GetSupportedLanguages();
+    texts.SelectLanguage2(QStringLiteral("1033"));
+    KyrDevInfo db;
+    db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+    FakeDataLayer layer;
+    layer.setobKyrInfo(&db);
+    FakeDataLayerIxo ixo;
+    ixo.m_lookup_override = &db;
+    Ixo_ParameterType r;
+    r.SWVersion = 88;
+    ixo.m_param = r;
+    Marvent control;
+    control.setobKyrResText(&texts);
+    control.setpDataLayer(&layer);
+    control.setpDataLayerIxo(&ixo);
+    control.ChangeDevice(Marvent::DeviceIxo);
+    control.ChangeLanguage(1);
+    struct Case {
+        const char* type;
+        const char* poles;
+        const char* function;
+        const char* neutral;
+    };
+    const Case cases[] = {
+        {"QJ2 160A-QJ", "3-pole", "Function: line protection", ""},
+        {"QK2 100A-QK", "3-pole", "Function: motor protection", ""},
+        {"QJ2 160A-4-QJ", "4-pole", "Function: line protection", "Neutral conductor fully protected"},
+        {"QP3 400A-4-QP/60", "4-pole", "Function: plant protection", "Neutral conductor protected at a reduced setting"},
+        {"QW4 800A-QW-1", "3-pole", "Function: selective protection", ""},
+        {"QPX3 250A-QPX-2", "3-pole", "Function: plant protection (UL)", ""},
+    };
+    auto* list = control.findChild<QListWidget*>(QStringLiteral("lstTypen"));
+    auto* summary = control.findChild<QListWidget*>(QStringLiteral("lstSelectedType"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(summary, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QListWidgetItem* item = nullptr;
+        for (QListWidgetItem* i : list->findItems(QString::fromUtf8(c.type), Qt::MatchStartsWith))
+            item = item ? item : i;
+        ASSERT_NE(item, nullptr);
+        list->setCurrentItem(item);
+        control.findChild<QPushButton*>(QStringLiteral("cmdSetNewType"))->click();
+        ASSERT_EQ(summary->count(), 7);
+        EXPECT_EQ(summary->item(2)->text(), QStringLiteral("IEC"));
+        EXPECT_EQ(summary->item(3)->text(), QString::fromUtf8(c.poles));
+        EXPECT_EQ(summary->item(4)->text(), QString::fromUtf8(c.function));
+        EXPECT_EQ(summary->item(6)->text(), QString::fromUtf8(c.neutral));
+    }
+    for (const auto& m : messages.messages())
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+    control.setobKyrResText(nullptr);
+}
+
 TEST(IxoTypePictures, TheTypeSelectionAndTheInputsAndOutputs)
 {
     testsupport::MessageRecorder messages;
@@ -669,7 +730,7 @@ TEST(IxoTypePictures, TheTypeSelectionAndTheInputsAndOutputs)
     tree->setCurrentItem(items[1]);
     control.findChild<QRadioButton*>(QStringLiteral("optBG_2"))->click();
     auto* list = control.findChild<QListWidget*>(QStringLiteral("lstTypen"));
-    list->setCurrentItem(list->findItems(QStringLiteral("QP3 400A 4P EF"), Qt::MatchExactly).value(0));
+    list->setCurrentItem(list->findItems(QStringLiteral("QP3 400A-4-QP EF"), Qt::MatchExactly).value(0));
     control.findChild<QPushButton*>(QStringLiteral("cmdSetNewType"))->click();
     control.findChild<QCheckBox*>(QStringLiteral("chkMitIdnModul"))->click();
     EXPECT_TRUE(ixo.m_device.bMitIdnModul);

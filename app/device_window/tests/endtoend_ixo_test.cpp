@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,16 +247,17 @@ TEST_F(IxoEndToEnd, FirmwareDeleteThenUpdateFromAHexFileWithProgress)
     boxes.answer(vb::vbOK);  // the update question
     auto* progress = window->findChild<ixo::FirmwareWindow*>(QStringLiteral("frmComIxo"));
     ASSERT_NE(progress, nullptr);
+    // Every value the bar takes, recorded as it is set (polling would miss steps on a busy machine).
+    auto* bar = progress->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
     QList<int> seen;
+    QObject::connect(bar, &QProgressBar::valueChanged, progress, [&](int v) {
+        if (progress->isVisible())
+            seen << v;
+    });
     menu("mnuFWUpdate");
     EXPECT_TRUE(frmMain().bFW_Update());
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            if (progress->isVisible() && (seen.isEmpty() || seen.last() != progress->progressValue()))
-                seen << progress->progressValue();
-            return !frmMain().bFW_Update();
-        },
-        60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !frmMain().bFW_Update(); }, 60000));
     testsupport::spin(300);
     EXPECT_TRUE(boot.imageChecks());
     EXPECT_GT(seen.size(), 3) << "the progress bar moved " << seen.size() << " times";

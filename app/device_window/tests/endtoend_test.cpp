@@ -148,9 +148,9 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     menu("mnuConnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 15000));
     CDataLayer& dl = *window->dataLayer();
-    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A 3P"));
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
     EXPECT_EQ(frame->linkIcon(), 3);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(window->mainControl(), QStringLiteral("QK2 160A 3P")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(window->mainControl(), QStringLiteral("QK2 160A-QK")); }));
     EXPECT_TRUE(showsText(window->mainControl(), QString::number(0x123456)));
     // Settings page: Ir index 8 of the shipped breaker; currents page: L1 in amperes.
     selectItem(4);

@@ -100,7 +100,7 @@ TEST_F(LogSettingsTest, UnusableStoredValuesKeepTheDefaults)
 TEST(LogHeader, BlockFollowsDeviceSeparatorAndModule)
 {
     DeviceDataType d;
-    d.strBaugruppe = QStringLiteral("QK2 160A 3P");
+    d.strBaugruppe = QStringLiteral("QK2 160A-QK");
     d.strGeraetetyp = QStringLiteral("2");
     d.strGeraet = QStringLiteral("IEC");
     d.Iu = 160;
@@ -120,7 +120,7 @@ TEST(LogHeader, BlockFollowsDeviceSeparatorAndModule)
     };
     // "|" stands for the separator.
     const QString body = QStringLiteral(
-        "\nKyrIxoControl 63|QK2 160A 3P\nKyrIxoControl 56|KyrIxoControl 105\nKyrIxoControl 57|IEC"
+        "\nKyrIxoControl 63|QK2 160A-QK\nKyrIxoControl 56|KyrIxoControl 105\nKyrIxoControl 57|IEC"
         "\nKyrIxoControl 58|160 A\nKyrIxoControl 9|3\nKyrIxoControl 59|-\nKyrIxoControl 60|42"
         "\nKyrIxoControl 66|V1.3.7");
     const auto with = [&](const QString& sep) { return QString(body).replace(QLatin1Char('|'), sep); };
@@ -183,7 +183,7 @@ logfeeds::FeedInput sampleInput()
 {
     logfeeds::FeedInput in;
     in.communicationRunning = in.isOnline = in.dataPresent = true;
-    in.device.strBaugruppe = QStringLiteral("QK2 160A 3P");
+    in.device.strBaugruppe = QStringLiteral("QK2 160A-QK");
     in.device.Polzahl = 3;
     in.param.Ir = 0.8f;
     in.param.Ii = 5;

@@ -87,12 +87,12 @@ protected:
 
 TEST_F(SimulationWindowTest, ListsTheDemoTypesAndNumbersThemByTheirFirstMatch)
 {
-    shipDemoFile(QStringLiteral("QJ2 160A 3P-AX"));
+    shipDemoFile(QStringLiteral("QJ2 160A-QJ-AX"));
     frmSimulation& w = open();
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("QJ2 160A 3P-A"), QStringLiteral("QJ2 160A 3P-AX"),
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("QJ2 160A-QJ-A"), QStringLiteral("QJ2 160A-QJ-AX"),
                                       QStringLiteral("QPX3 400A 4P-EF"), QStringLiteral("ZZ 63A-1"),
-                                      QStringLiteral("QK2 100A 3P-Bad")}));
+                                      QStringLiteral("QK2 100A-QK-Bad")}));
     // The file's type is selected, and its record carries the window's serial number.
     EXPECT_EQ(w.lstTypen()->currentIndex(), 1);
     EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 2);
@@ -102,8 +102,8 @@ TEST_F(SimulationWindowTest, ListsTheDemoTypesAndNumbersThemByTheirFirstMatch)
         int32_t serial;
     };
     const Case cases[] = {
-        {"QJ2 160A 3P-A", kBase + 1},    // also contained in the second entry: the first wins
-        {"QJ2 160A 3P-AX", kBase + 2},
+        {"QJ2 160A-QJ-A", kBase + 1},    // also contained in the second entry: the first wins
+        {"QJ2 160A-QJ-AX", kBase + 2},
         {"QPX3 400A 4P-EF", kBase + 3},
         {"63A", kBase + 4},              // part of a name
         {"QW9 9A 3P-0", kBase + 5},      // in no entry: the number of entries
@@ -126,7 +126,7 @@ TEST_F(SimulationWindowTest, FileTypeOutsideTheListShowsEntryZeroAndKeepsTheFile
 
 TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagnosis)
 {
-    shipDemoFile(QStringLiteral("QJ2 160A 3P-A"));
+    shipDemoFile(QStringLiteral("QJ2 160A-QJ-A"));
     frmSimulation& w = open();
     struct Case {
         const char* type;
@@ -138,7 +138,7 @@ TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagn
     const Case cases[] = {
         {"QPX3 400A 4P-EF", "3", 4, 400, true},  // "QPX" counts as "QP"
         {"ZZ 63A-1", "-1", 3, 63, false},
-        {"QJ2 160A 3P-AX", "1", 3, 160, false},
+        {"QJ2 160A-QJ-AX", "1", 3, 160, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -167,14 +167,14 @@ TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagn
     EXPECT_TRUE(dl.DemoDeviceData().bMitModul);
     EXPECT_EQ(dl.DemoDeviceData().ModulTyp, QStringLiteral("1"));
     // A type without it clears and disables the box.
-    w.lstTypen()->setCurrentText(QStringLiteral("QJ2 160A 3P-A"));
+    w.lstTypen()->setCurrentText(QStringLiteral("QJ2 160A-QJ-A"));
     EXPECT_FALSE(w.chkErdschluss()->isChecked());
     EXPECT_FALSE(dl.DemoDeviceData().bMitIdnModul);
     EXPECT_EQ(messages.count(), 0);
 
     // A rated current that is no 16-bit number: a box, and the previous record stays.
     const DeviceDataType before = dl.DemoDeviceData();
-    w.lstTypen()->setCurrentText(QStringLiteral("QK2 100A 3P-Bad"));
+    w.lstTypen()->setCurrentText(QStringLiteral("QK2 100A-QK-Bad"));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.messages()[0].title.contains(QStringLiteral("SetDemoDeviceData")));
     EXPECT_EQ(dl.DemoDeviceData(), before);
@@ -227,14 +227,14 @@ TEST_F(SimulationWindowTest, EmptyTypeListSaysSoAndTheWindowStaysUsable)
 
 TEST_F(SimulationWindowTest, TripOnThePanelReachesTheLiveDataThroughTheDataLayer)
 {
-    shipDemoFile(QStringLiteral("QJ2 160A 3P-A"));
+    shipDemoFile(QStringLiteral("QJ2 160A-QJ-A"));
     frmSimulation& w = open();
     StromDemoCore& core = w.ctlSimulation()->core();
     QSignalSpy changes(&dl, &CDataLayer::OnDataChanged);
     dl.Link();
     dl.NewData();  // the first poll takes the simulated breaker over
     ASSERT_TRUE(dl.CommunicationRunning());
-    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QJ2 160A-QJ-A"));
     EXPECT_EQ(dl.DeviceData().Seriennummer, kBase + 1);
 
     core.moveSlider(StromDemoCore::SliderMax - 60);
@@ -270,14 +270,14 @@ TEST_F(SimulationWindowTest, TripOnThePanelReachesTheLiveDataThroughTheDataLayer
 
 TEST_F(SimulationWindowTest, TripUnitWindowFollowsTheTypeAndUnloadWritesTheFileAndClosesIt)
 {
-    shipDemoFile(QStringLiteral("QJ2 160A 3P-A"));
+    shipDemoFile(QStringLiteral("QJ2 160A-QJ-A"));
     frmSimulation& w = open();
     w.btnSimulTripUnit()->click();
     frmSimulTripUnit* unit = w.tripUnitWindow();
     ASSERT_NE(unit, nullptr);
     EXPECT_TRUE(w.IsSimulTripUnitActive());
     EXPECT_FALSE(w.btnSimulTripUnit()->isEnabled());
-    EXPECT_EQ(unit->ctlSimulTripUnit()->kyrType(), QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(unit->ctlSimulTripUnit()->kyrType(), QStringLiteral("QJ2 160A-QJ-A"));
     EXPECT_EQ(unit->windowTitle(), QStringLiteral("Rahmen 323 KyrIxoControl 36"));
     w.lstTypen()->setCurrentText(QStringLiteral("QPX3 400A 4P-EF"));
     EXPECT_EQ(unit->ctlSimulTripUnit()->kyrType(), QStringLiteral("QPX3 400A 4P-EF"));
