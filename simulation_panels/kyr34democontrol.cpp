@@ -261,7 +261,7 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
             line = 1002;
             m_lblBaugroesse[i]->setText(QStringLiteral("HR") + frame);
             line = 1003;
-            // A type without a "-" (e.g. "QJ2 160A 3P") has no suffix to show.
+            // A type name without a "-" has no suffix to show.
             const int dash = typ.indexOf(QLatin1Char('-'));
             m_lblKyrType[i]->setText(dash < 0 ? QString() : typ.mid(dash));
         }

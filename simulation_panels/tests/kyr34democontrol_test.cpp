@@ -94,8 +94,8 @@ TEST(Kyr34DemoControl, IdentificationAndFrameSizeLayout)
 
 TEST(Kyr34DemoControl, TypeWithoutDashIsFullySetUpWithEmptySuffix)
 {
-    // Types of the device database such as "QJ2 160A 3P" carry no "-": the suffix label stays
-    // empty and the panel is set up as for any other type, in the layout of either frame size.
+    // A type name without a "-": the suffix label stays empty and the panel is set up as for any
+    // other type, in the layout of either frame size.
     struct Case { const char* type; const char* frame; };
     const Case cases[] = {
         {"QJ2 160A 3P", "2"},

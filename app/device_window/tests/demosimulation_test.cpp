@@ -113,10 +113,13 @@ TEST_F(DeviceWindowTest, WithoutAReadableDemoFileThePickedTypeIsSimulated)
 
         auto* tree = control->findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
         ASSERT_NE(tree, nullptr);
-        QTreeWidgetItemIterator it(tree);
-        for (int i = 0; i < 3 && *it; ++i)
-            ++it;
-        tree->setCurrentItem(*it);
+        {
+            // The iterator must go before the window that owns the tree.
+            QTreeWidgetItemIterator it(tree);
+            for (int i = 0; i < 3 && *it; ++i)
+                ++it;
+            tree->setCurrentItem(*it);
+        }
         w.DataPolling();
         auto* current = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
         ASSERT_NE(current, nullptr);

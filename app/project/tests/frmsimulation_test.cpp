@@ -186,8 +186,8 @@ TEST_F(SimulationWindowTest, WithoutDemoFileTheShownTypeIsALiveBreakerAndAPickRe
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Filename 19")));
     messages.clear();
-    EXPECT_EQ(w.demoType(), QStringLiteral("QJ2 160A 3P-A"));
-    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("QJ2 160A 3P-A"));
+    EXPECT_EQ(w.demoType(), QStringLiteral("QJ2 160A-QJ-A"));
+    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("QJ2 160A-QJ-A"));
     EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 1);
     const LS_DataType live = dl.DemoAktDaten();
     EXPECT_TRUE(live.DatenVorhanden);
