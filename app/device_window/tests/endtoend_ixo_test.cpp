@@ -11,7 +11,6 @@
 #include "app/frame/programfolder.h"
 #include "ixo/datalayerixo.h"
 #include "ixo/firmwarewindow.h"
-#include "main_control/controltexts.h"
 #include "main_control/marvent.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
@@ -115,9 +114,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        // The main control's library keeps the text object it was given last; it went with the
-        // program.
-        controltexts::Set_ResTextObject(nullptr);
         setProgramFolder(QString());
         frmMain() = FrameState();
         RegistryStore::instance().sync();
