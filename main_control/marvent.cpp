@@ -110,8 +110,19 @@ QIcon linkStatePicture(const QColor& fill)
 
 } // namespace
 
+namespace {
+// Controls alive in this process. The library's text object is the host's; it is forgotten when
+// the last control goes, so a later control never reaches a text object its host has freed.
+int& liveControls()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
 Marvent::Marvent(QWidget* parent) : QWidget(parent)
 {
+    ++liveControls();
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
@@ -134,6 +145,8 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
 Marvent::~Marvent()
 {
     UserControl_Terminate();
+    if (--liveControls() == 0)
+        controltexts::Set_ResTextObject(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,11 +88,11 @@ void Marvent::buildIxoSettingsPage()
     };
 
     QGroupBox* frmIxo = group("frmIxo", QRect(8, 40, 230, 84), 284);
-    label(frmIxo, QStringLiteral("lblFirmware"), QRect(8, 22, 100, 20), 66);
-    m_txtFirmwareVal = edit(frmIxo, QStringLiteral("txtFirmwareVal"), QRect(112, 22, 108, 20), 440);
+    label(frmIxo, QStringLiteral("lblFirmware"), QRect(8, 22, 116, 20), 66);
+    m_txtFirmwareVal = edit(frmIxo, QStringLiteral("txtFirmwareVal"), QRect(128, 22, 94, 20), 440);
     m_txtFirmwareVal->setReadOnly(true);
     m_txtFirmwareVal->setStyleSheet(QStringLiteral("background-color: rgb(212, 208, 200);"));
-    m_cmbFirmwareVer = combo(frmIxo, QStringLiteral("cmbFirmwareVer"), QRect(112, 50, 108, 22), 0);
+    m_cmbFirmwareVer = combo(frmIxo, QStringLiteral("cmbFirmwareVer"), QRect(128, 50, 94, 22), 0);
     m_cmbFirmwareVer->setEditable(true);
     connect(m_cmbFirmwareVer, &QComboBox::activated, this, [this](int) { cmbFirmwareVer_Click(); });
 
@@ -122,8 +122,8 @@ void Marvent::buildIxoSettingsPage()
     connect(m_txtSNVal, &QLineEdit::editingFinished, this, [this] { txtSNVal_Validate(); });
 
     QGroupBox* frmDarstellung = group("frmDarstellung", QRect(246, 152, 235, 84), 282);
-    label(frmDarstellung, QStringLiteral("lblSprache"), QRect(8, 22, 100, 20), 70);
-    m_cmbSprache = combo(frmDarstellung, QStringLiteral("cmbSprache"), QRect(112, 22, 115, 22), 444);
+    label(frmDarstellung, QStringLiteral("lblSprache"), QRect(8, 22, 116, 20), 70);
+    m_cmbSprache = combo(frmDarstellung, QStringLiteral("cmbSprache"), QRect(128, 22, 99, 22), 444);
     m_chkDarstellung = check(frmDarstellung, "chkDarstellung", QRect(8, 52, 219, 20), 81, 458);
 
     m_frmEinstellungen = group("frmEinstellungen", QRect(8, 240, 230, 84), 283);

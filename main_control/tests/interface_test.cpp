@@ -279,3 +279,22 @@ TEST_F(MainControlInterface, TypeLabelsOfTheIxoPages)
 }
 
 } // namespace
+
+// The text object belongs to the host. Once the last control is gone a new control must not reach
+// a text object its host has freed since.
+TEST(MainControlTextObject, ForgottenWithTheLastControl)
+{
+    auto texts = std::make_unique<FakeTexts>();
+    {
+        Marvent first;
+        first.setobKyrResText(texts.get());
+        {
+            Marvent second;
+            EXPECT_EQ(second.obKyrResText(), texts.get()) << "one text object for every control";
+        }
+        EXPECT_EQ(first.obKyrResText(), texts.get()) << "kept while a control lives";
+    }
+    texts.reset();
+    Marvent later;
+    EXPECT_EQ(later.obKyrResText(), nullptr);
+}

@@ -698,6 +698,41 @@ TEST(IxoShippedDatabase, TheSummaryDecodesTheShippedTypeNames)
     control.setobKyrResText(nullptr);
 }
 
+// Every caption of the Ixo settings page fits its label in both shipped languages.
+TEST(IxoShippedDatabase, TheSettingsPageCaptionsFit)
+{
+    testsupport::MessageRecorder messages;
+    CResourceText texts;
+    texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+    texts.GetSupportedLanguages();
+    KyrDevInfo db;
+    db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+    FakeDataLayer layer;
+    layer.setobKyrInfo(&db);
+    FakeDataLayerIxo ixo;
+    ixo.m_lookup_override = &db;
+    Ixo_ParameterType r;
+    r.SWVersion = 88;
+    ixo.m_param = r;
+    for (const char* language : {"1033", "1031"}) {
+        SCOPED_TRACE(language);
+        texts.SelectLanguage2(QString::fromLatin1(language));
+        Marvent control;
+        control.setobKyrResText(&texts);
+        control.setpDataLayer(&layer);
+        control.setpDataLayerIxo(&ixo);
+        control.ChangeDevice(Marvent::DeviceIxo);
+        control.ChangeLanguage(1);
+        for (const char* name : {"lblFirmware", "lblSprache", "lblPasswort", "lblInputControl", "lblSN", "lblProfil"}) {
+            auto* label = control.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_LE(label->sizeHint().width(), label->width()) << name << ": " << label->text().toStdString();
+        }
+        control.setobKyrResText(nullptr);
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST(IxoTypePictures, TheTypeSelectionAndTheInputsAndOutputs)
 {
     testsupport::MessageRecorder messages;

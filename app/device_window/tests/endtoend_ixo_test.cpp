@@ -3,6 +3,7 @@
 // and the Ixo data layer with its link, with the shipped language file and device database.
 
 #include "app/device_window/frmdialog.h"
+#include "app/project/projectfiles.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basmain.h"
 #include "app/frame/basregistry.h"
@@ -11,7 +12,6 @@
 #include "app/frame/programfolder.h"
 #include "ixo/datalayerixo.h"
 #include "ixo/firmwarewindow.h"
-#include "main_control/controltexts.h"
 #include "main_control/marvent.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
@@ -115,9 +115,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        // The main control's library keeps the text object it was given last; it went with the
-        // program.
-        controltexts::Set_ResTextObject(nullptr);
         setProgramFolder(QString());
         frmMain() = FrameState();
         RegistryStore::instance().sync();
@@ -297,5 +294,28 @@ TEST_F(IxoEndToEnd, ACancelledOrFailedUpdateLeavesTheMenusUsable)
     ASSERT_EQ(boxes.count(), 2) << boxes.messages().last().text.toStdString();
     EXPECT_EQ(boxes.messages()[1].text, comErrorText());
     EXPECT_FALSE(boxShown(ixoText(9) + QStringLiteral("\r\n") + ixoText(33)));
+    expectUsable();
+}
+
+TEST_F(IxoEndToEnd, AnIxoProjectSavedFromTheDeviceOpensAgain)
+{
+    // The frame's Save As and Open reach the window's Ixo data layer and main control.
+    upload();
+    const QString file = dir.filePath(QStringLiteral("ixo project.xml"));
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    boxes.clear();
+    ASSERT_TRUE(files.DatenSpeichern(file));
+    EXPECT_EQ(files.GetProjectFirmwareVersion(file), QStringLiteral("1.3.0"));
+
+    serialBox()->setText(QStringLiteral("4711"));
+    Ixo_ParameterType other = window->dataLayerIxo()->AktIxoParam();
+    other.Seriennr_Start = 4711;
+    other.IR = 1;
+    window->dataLayerIxo()->setAktIxoParam(other);
+    ASSERT_TRUE(files.DatenLaden(file, false));
+    for (const auto& m : boxes.messages())
+        EXPECT_EQ(m.style & vb::vbCritical, 0) << m.text.toStdString();
+    EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().IR, 5);
+    EXPECT_EQ(serialBox()->text(), QString::number(0x123456));
     expectUsable();
 }
