@@ -26,9 +26,7 @@ constexpr int kCommandNotConfirmed = 7;
 // What a caught exception says, for the log.
 QString describe(const std::exception& e)
 {
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
-        return vb::errorText(vbError->number(), vbError->description());
-    return QString::fromLocal8Bit(e.what());
+    return vb::errorText(e);
 }
 
 } // namespace

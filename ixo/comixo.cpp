@@ -27,9 +27,7 @@ constexpr int kTextPortBusy2 = 37;
 
 QString describe(const std::exception& e)
 {
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
-        return vb::errorText(vbError->number(), vbError->description());
-    return QString::fromLocal8Bit(e.what());
+    return vb::errorText(e);
 }
 
 } // namespace

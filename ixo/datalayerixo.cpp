@@ -48,16 +48,8 @@ void checkIndex(int i)
 // The error box of a procedure that handles its own errors.
 void showError(const char* procedure, const std::exception& e)
 {
-    int number = 0;
-    QString description;
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) {
-        number = vbError->number();
-        description = vbError->description();
-    } else {
-        description = QString::fromLocal8Bit(e.what());
-    }
-    qCWarning(lcIxo) << procedure << "ended:" << vb::errorText(number, description);
-    MessageService::instance().showError(QString::fromLatin1(procedure), number, description);
+    qCWarning(lcIxo) << procedure << "ended:" << vb::errorText(e);
+    MessageService::instance().showError(QString::fromLatin1(procedure), e);
 }
 
 // Runs a handler of a link or timer event: its errors end in a box, none crosses the signal.

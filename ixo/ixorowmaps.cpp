@@ -40,16 +40,8 @@ uint8_t toByte(long long v)
 
 void showError(const char* procedure, const std::exception& e)
 {
-    int number = 0;
-    QString description;
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e)) {
-        number = vbError->number();
-        description = vbError->description();
-    } else {
-        description = QString::fromLocal8Bit(e.what());
-    }
-    qCWarning(lcIxo) << procedure << "ended:" << vb::errorText(number, description);
-    MessageService::instance().showError(QString::fromLatin1(procedure), number, description);
+    qCWarning(lcIxo) << procedure << "ended:" << vb::errorText(e);
+    MessageService::instance().showError(QString::fromLatin1(procedure), e);
 }
 
 // Display code bases of a version-73 device; every other version lies 303 higher.

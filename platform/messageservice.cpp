@@ -64,6 +64,14 @@ void MessageService::showError(const QString& procedure, int number, const QStri
     MsgBox(vb::errorText(number, description, line), vb::vbOKOnly, procedure);
 }
 
+void MessageService::showError(const QString& procedure, const std::exception& e)
+{
+    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
+        showError(procedure, vbError->number(), vbError->description(), vbError->line());
+    else
+        showError(procedure, 0, QString::fromLocal8Bit(e.what()));
+}
+
 void MessageService::beep()
 {
     playBeep();

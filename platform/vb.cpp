@@ -46,6 +46,13 @@ QString errorText(const VbError& e)
     return errorText(e.number(), e.description(), e.line());
 }
 
+QString errorText(const std::exception& e)
+{
+    if (const auto* vbError = dynamic_cast<const VbError*>(&e))
+        return errorText(*vbError);
+    return QString::fromLocal8Bit(e.what());
+}
+
 double roundHalfEven(double value)
 {
     if (!std::isfinite(value))

@@ -49,6 +49,8 @@ private:
 // "Error(" number "): " description, with " Zeile: " line where line >= 0.
 QString errorText(int number, const QString& description, int line = -1);
 QString errorText(const VbError& e);
+// The same for any caught exception: a VbError as above, anything else its what() text.
+QString errorText(const std::exception& e);
 
 // Banker's rounding (halves to the even neighbour). CInt is 16-bit, CLng 32-bit; out of range or
 // not a number throws error 6.

@@ -27,10 +27,7 @@ namespace {
 
 void showProcedureError(const char* procedure, const std::exception& e)
 {
-    if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e))
-        MessageService::instance().showError(QLatin1String(procedure), vbe->number(), vbe->description(), vbe->line());
-    else
-        MessageService::instance().showError(QLatin1String(procedure), 0, QString::fromLocal8Bit(e.what()));
+    MessageService::instance().showError(QLatin1String(procedure), e);
 }
 
 }  // namespace
