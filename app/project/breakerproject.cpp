@@ -360,51 +360,13 @@ public:
         settingBlock(QStringLiteral("Kyr/Schaltereinstellungen"), aktVal.HW_Val, nullptr);
         settingBlock(QStringLiteral("Kyr/Sollwerte"), soll, nullptr);
 
-        // 4. Live trip causes, alarms and phases.
-        StatusValType& s = aktVal.Status_Val;
+        // 4. Live trip causes, alarms, phases and currents, then the reported settings.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
-        s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
-        s.bIi = isFlag(must(a + QStringLiteral("Ausloesung/Ii/@Wert")));
-        s.bIsd = isFlag(must(a + QStringLiteral("Ausloesung/Isd/@Wert")));
-        s.bIdn = isFlag(must(a + QStringLiteral("Ausloesung/Idn/@Wert")));
-        s.Com = isFlag(must(a + QStringLiteral("Ausloesung/Com/@Wert")));
-        s.Temp = isFlag(must(a + QStringLiteral("Ausloesung/Temp/@Wert")));
-        s.HWErr = isFlag(ReadOptionalNodeValue(m_doc, a + QStringLiteral("Ausloesung/Mot/@Wert")).value_or(QString()));
-        s.Lastwng = isFlag(must(a + QStringLiteral("Alarme/Lastwarnung/@Wert")));
-        s.Ueberl1 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast1/@Wert")));
-        s.Ueberl2 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast2/@Wert")));
-        s.Unsymm = isFlag(ReadOptionalNodeValue(m_doc, a + QStringLiteral("Alarme/Unsymmetrie/@Wert")).value_or(QString()));
-        s.Phase1 = LoadedText(must(a + QStringLiteral("Phasen/Phase1/@Wert")));
-        s.Phase2 = LoadedText(must(a + QStringLiteral("Phasen/Phase2/@Wert")));
-        s.Phase3 = LoadedText(must(a + QStringLiteral("Phasen/Phase3/@Wert")));
-        if (dev.Polzahl == 4)
-            s.Phase4 = LoadedText(must(a + QStringLiteral("Phasen/Phase4/@Wert")));
-
-        // 5. Currents, then the reported settings.
-        const bool four = dev.Polzahl == 4;
-        const bool idn = dev.bMitIdnModul;
-        const QString st = a + QStringLiteral("Stromwerte/");
-        const auto cur = [&](const char* name) { return vb::CSng(vb::Val(must(st + QLatin1String(name) + QStringLiteral("/@Wert")))); };
-        aktVal.IEff1abs = cur("IEff1abs");
-        aktVal.IEff2abs = cur("IEff2abs");
-        aktVal.IEff3abs = cur("IEff3abs");
-        if (four)
-            aktVal.IEff4abs = cur("IEff4abs");
-        if (idn)
-            aktVal.IdnEffabs = cur("IdnEffabs");
-        aktVal.Imaxabs = cur("Imaxabs");
-        aktVal.IEff1rel = cur("IEff1rel");
-        aktVal.IEff2rel = cur("IEff2rel");
-        aktVal.IEff3rel = cur("IEff3rel");
-        if (four)
-            aktVal.IEff4rel = cur("IEff4rel");
-        if (idn)
-            aktVal.IdnEffrel = cur("IdnEffrel");
-        aktVal.Imaxrel = cur("Imaxrel");
+        ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, dev.Polzahl == 4, dev.bMitIdnModul, aktVal);
         const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
         settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
 
-        // 6. Hand-over.
+        // 5. Hand-over.
         m_dl.setDeviceData(dev);
         m_dl.setComments(c);
         m_dl.setSollParamVal(soll);
@@ -414,7 +376,7 @@ public:
         m_dl.setAktDaten(akt);
         m_handedOver = true;
 
-        // 7. Diagnosis records.
+        // 6. Diagnosis records.
         DiagnoseType diag;
         DiagnoseValType diagVal;
         for (int k = 0; k <= 9; ++k)
@@ -570,6 +532,48 @@ private:
 };
 
 } // namespace
+
+void ReadLiveValues(const XmlDocument& doc, const std::function<QString(const QString&)>& must, bool fourPole,
+                    bool idnModule, LS_DataValType& aktVal)
+{
+    const QString a = QStringLiteral("Kyr/AktuelleWerte/");
+    StatusValType& s = aktVal.Status_Val;
+    s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
+    s.bIi = isFlag(must(a + QStringLiteral("Ausloesung/Ii/@Wert")));
+    s.bIsd = isFlag(must(a + QStringLiteral("Ausloesung/Isd/@Wert")));
+    s.bIdn = isFlag(must(a + QStringLiteral("Ausloesung/Idn/@Wert")));
+    s.Com = isFlag(must(a + QStringLiteral("Ausloesung/Com/@Wert")));
+    s.Temp = isFlag(must(a + QStringLiteral("Ausloesung/Temp/@Wert")));
+    s.HWErr = isFlag(ReadOptionalNodeValue(doc, a + QStringLiteral("Ausloesung/Mot/@Wert")).value_or(QString()));
+    s.Lastwng = isFlag(must(a + QStringLiteral("Alarme/Lastwarnung/@Wert")));
+    s.Ueberl1 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast1/@Wert")));
+    s.Ueberl2 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast2/@Wert")));
+    s.Unsymm = isFlag(ReadOptionalNodeValue(doc, a + QStringLiteral("Alarme/Unsymmetrie/@Wert")).value_or(QString()));
+    s.Phase1 = LoadedText(must(a + QStringLiteral("Phasen/Phase1/@Wert")));
+    s.Phase2 = LoadedText(must(a + QStringLiteral("Phasen/Phase2/@Wert")));
+    s.Phase3 = LoadedText(must(a + QStringLiteral("Phasen/Phase3/@Wert")));
+    if (fourPole)
+        s.Phase4 = LoadedText(must(a + QStringLiteral("Phasen/Phase4/@Wert")));
+
+    const QString st = a + QStringLiteral("Stromwerte/");
+    const auto cur = [&](const char* name) { return vb::CSng(vb::Val(must(st + QLatin1String(name) + QStringLiteral("/@Wert")))); };
+    aktVal.IEff1abs = cur("IEff1abs");
+    aktVal.IEff2abs = cur("IEff2abs");
+    aktVal.IEff3abs = cur("IEff3abs");
+    if (fourPole)
+        aktVal.IEff4abs = cur("IEff4abs");
+    if (idnModule)
+        aktVal.IdnEffabs = cur("IdnEffabs");
+    aktVal.Imaxabs = cur("Imaxabs");
+    aktVal.IEff1rel = cur("IEff1rel");
+    aktVal.IEff2rel = cur("IEff2rel");
+    aktVal.IEff3rel = cur("IEff3rel");
+    if (fourPole)
+        aktVal.IEff4rel = cur("IEff4rel");
+    if (idnModule)
+        aktVal.IdnEffrel = cur("IdnEffrel");
+    aktVal.Imaxrel = cur("Imaxrel");
+}
 
 void DatenAusgeben(QString& text, const BreakerProjectObjects& objects)
 {

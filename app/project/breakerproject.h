@@ -5,12 +5,14 @@
 // document back to them.
 
 #include <QString>
+#include <functional>
 
 class CDataLayer;
 struct CommentType;
 class IDeviceLookup;
 class Marvent;
 class XmlDocument;
+struct LS_DataValType;
 
 namespace project {
 
@@ -33,5 +35,12 @@ void DemoDatenAusgeben(QString& text, const BreakerProjectObjects& objects, cons
 // Applies a parsed breaker project. False after the reader's own message; on a failure before the
 // hand-over nothing is changed and the device database's firmware selection is as before.
 bool LadeDatenAusXmlDoc(const XmlDocument& doc, const BreakerProjectObjects& objects);
+
+// Reads the live trip causes, alarms, phases and currents under "Kyr/AktuelleWerte" in the file's
+// order, for the project and the demo data readers alike. `must` reads a mandatory node and stops
+// its reader when the node is missing; phase 4 and the fourth current are read only with four
+// poles, the earth-fault currents only with the earth-fault module.
+void ReadLiveValues(const XmlDocument& doc, const std::function<QString(const QString&)>& must, bool fourPole,
+                    bool idnModule, LS_DataValType& aktVal);
 
 } // namespace project

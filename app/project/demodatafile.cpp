@@ -98,50 +98,15 @@ public:
         m_idn = dev.bMitIdnModul;
         m_four = dev.Polzahl == 4;
 
-        // 3. Trip causes, alarms and phases of the live data.
+        // 3. Trip causes, alarms, phases and currents of the live data; the asymmetry follows
+        // from the relative currents of phases 1 to 3.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
         LS_DataValType aktVal;
-        StatusValType& s = aktVal.Status_Val;
-        s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
-        s.bIi = isFlag(must(a + QStringLiteral("Ausloesung/Ii/@Wert")));
-        s.bIsd = isFlag(must(a + QStringLiteral("Ausloesung/Isd/@Wert")));
-        s.bIdn = isFlag(must(a + QStringLiteral("Ausloesung/Idn/@Wert")));
-        s.Com = isFlag(must(a + QStringLiteral("Ausloesung/Com/@Wert")));
-        s.Temp = isFlag(must(a + QStringLiteral("Ausloesung/Temp/@Wert")));
-        s.HWErr = isFlag(ReadOptionalNodeValue(m_doc, a + QStringLiteral("Ausloesung/Mot/@Wert")).value_or(QString()));
-        s.Lastwng = isFlag(must(a + QStringLiteral("Alarme/Lastwarnung/@Wert")));
-        s.Ueberl1 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast1/@Wert")));
-        s.Ueberl2 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast2/@Wert")));
-        s.Unsymm = isFlag(ReadOptionalNodeValue(m_doc, a + QStringLiteral("Alarme/Unsymmetrie/@Wert")).value_or(QString()));
-        s.Phase1 = LoadedText(must(a + QStringLiteral("Phasen/Phase1/@Wert")));
-        s.Phase2 = LoadedText(must(a + QStringLiteral("Phasen/Phase2/@Wert")));
-        s.Phase3 = LoadedText(must(a + QStringLiteral("Phasen/Phase3/@Wert")));
-        if (m_four)
-            s.Phase4 = LoadedText(must(a + QStringLiteral("Phasen/Phase4/@Wert")));
-
-        // 4. Currents; the asymmetry follows from the relative currents of phases 1 to 3.
+        ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, m_four, m_idn, aktVal);
         ParameterValType paramVal;
-        const QString st = a + QStringLiteral("Stromwerte/");
-        const auto cur = [&](const char* name) { return vb::CSng(vb::Val(must(st + QLatin1String(name) + QStringLiteral("/@Wert")))); };
-        aktVal.IEff1abs = cur("IEff1abs");
-        aktVal.IEff2abs = cur("IEff2abs");
-        aktVal.IEff3abs = cur("IEff3abs");
-        if (m_four)
-            aktVal.IEff4abs = cur("IEff4abs");
-        if (m_idn)
-            aktVal.IdnEffabs = cur("IdnEffabs");
-        aktVal.Imaxabs = cur("Imaxabs");
-        aktVal.IEff1rel = cur("IEff1rel");
-        aktVal.IEff2rel = cur("IEff2rel");
-        aktVal.IEff3rel = cur("IEff3rel");
         paramVal.Asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
-        if (m_four)
-            aktVal.IEff4rel = cur("IEff4rel");
-        if (m_idn)
-            aktVal.IdnEffrel = cur("IdnEffrel");
-        aktVal.Imaxrel = cur("Imaxrel");
 
-        // 5. Setting indices, stored as they stand.
+        // 4. Setting indices, stored as they stand.
         const QString p = a + QStringLiteral("Parameter/");
         const auto index = [&](const char* name, bool idnModule, const char* node) -> uint8_t {
             if (!has(name, idnModule))
@@ -158,7 +123,7 @@ public:
         param.Tvdn = index("Tvdn", true, "Tvdn/@Idx");
         param.ParamByte = index("I2T", false, "I2T/@Wert");
 
-        // 6. Setting values from the file's values, each with its default.
+        // 5. Setting values from the file's values, each with its default.
         const auto value = [&](const char* name) { return vb::Val(must(p + QLatin1String(name) + QStringLiteral("/@Wert"))); };
         paramVal.Ir = has("Ir", false) ? vb::CSng(value("Ir")) : 0.5f;
         paramVal.Ii = has("Ii", false) ? vb::CSng(value("Ii")) : 2.0f;
@@ -169,13 +134,13 @@ public:
         paramVal.Tvdn = has("Tvdn", true) ? vb::CInt(value("Tvdn")) : int16_t(0);
         paramVal.I2T = has("I2T", false) ? isFlag(must(p + QStringLiteral("I2T/@Wert"))) : false;
 
-        // 7. The live data carry the present date and time.
+        // 6. The live data carry the present date and time.
         LS_DataType akt;
         const QDateTime now = Clock::instance().now();
         akt.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
         akt.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
 
-        // 8. Hand-over.
+        // 7. Hand-over.
         m_handedOver = true;
         m_line = 1000;
         m_dl.setDemoDeviceData(dev);
@@ -187,7 +152,7 @@ public:
         akt.DatenVorhanden = true;
         m_dl.setDemoAktDaten(akt);
 
-        // 9. The diagnosis records: the file replaces all ten.
+        // 8. The diagnosis records: the file replaces all ten.
         m_line = 1001;
         DiagnoseType diag;
         DiagnoseValType diagVal;
