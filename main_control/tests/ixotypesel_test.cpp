@@ -637,31 +637,42 @@ TEST(IxoShippedDatabase, TheMotorFunctionListAgreesWithTheOutTable)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// The shipped texts (English) and device database behind a control in Ixo mode, firmware 1.3.0.
+struct ShippedIxoControl {
+    ShippedIxoControl()
+    {
+        texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+        texts.GetSupportedLanguages();
+        texts.SelectLanguage2(QStringLiteral("1033"));
+        db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+        layer.setobKyrInfo(&db);
+        ixo.m_lookup_override = &db;
+        Ixo_ParameterType r;
+        r.SWVersion = 88;
+        ixo.m_param = r;
+        control.setobKyrResText(&texts);
+        control.setpDataLayer(&layer);
+        control.setpDataLayerIxo(&ixo);
+        control.ChangeDevice(Marvent::DeviceIxo);
+        control.ChangeLanguage(1);
+    }
+    ~ShippedIxoControl() { control.setobKyrResText(nullptr); }
+
+    CResourceText texts;
+    KyrDevInfo db;
+    FakeDataLayer layer;
+    FakeDataLayerIxo ixo;
+    Marvent control;
+};
+
 // The shipped type names carry the designation the summary decodes: poles, function and the
 // neutral conductor's protection.
 TEST(IxoShippedDatabase, TheSummaryDecodesTheShippedTypeNames)
 {
     testsupport::MessageRecorder messages;
-    CResourceText texts;
-    texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
-    texts.GetSupportedLanguages();
-    texts.SelectLanguage2(QStringLiteral("1033"));
-    KyrDevInfo db;
-    db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
-    FakeDataLayer layer;
-    layer.setobKyrInfo(&db);
-    FakeDataLayerIxo ixo;
-    ixo.m_lookup_override = &db;
-    Ixo_ParameterType r;
-    r.SWVersion = 88;
-    ixo.m_param = r;
-    Marvent control;
-    control.setobKyrResText(&texts);
-    control.setpDataLayer(&layer);
-    control.setpDataLayerIxo(&ixo);
-    control.ChangeDevice(Marvent::DeviceIxo);
-    control.ChangeLanguage(1);
-    struct Case {
+    ShippedIxoControl shipped;
+    Marvent& control = shipped.control;
+        struct Case {
         const char* type;
         const char* poles;
         const char* function;
@@ -736,25 +747,9 @@ TEST(IxoShippedDatabase, TheSettingsPageCaptionsFit)
 TEST(IxoTypePictures, TheTypeSelectionAndTheInputsAndOutputs)
 {
     testsupport::MessageRecorder messages;
-    CResourceText texts;
-    texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
-    texts.GetSupportedLanguages();
-    texts.SelectLanguage2(QStringLiteral("1033"));
-    KyrDevInfo db;
-    db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
-    FakeDataLayer layer;
-    layer.setobKyrInfo(&db);
-    FakeDataLayerIxo ixo;
-    ixo.m_lookup_override = &db;
-    Ixo_ParameterType r;
-    r.SWVersion = 88;
-    ixo.m_param = r;
-    Marvent control;
-    control.setobKyrResText(&texts);
-    control.setpDataLayer(&layer);
-    control.setpDataLayerIxo(&ixo);
-    control.ChangeDevice(Marvent::DeviceIxo);
-    control.ChangeLanguage(1);
+    ShippedIxoControl shipped;
+    Marvent& control = shipped.control;
+    FakeDataLayerIxo& ixo = shipped.ixo;
     control.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
     auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
