@@ -145,10 +145,7 @@ void CDataLayerIxo::Upload_Data()
         demoUpload();
         return;
     }
-    trace(QStringLiteral("Starte Datenupload"));
-    m_iOperation = OpUpload;
-    m_ComIxo->setiCommMode(OpUpload);
-    m_ComIxo->UploadData();
+    startRead(OpUpload, QStringLiteral("Starte Datenupload"));
 }
 
 void CDataLayerIxo::Upload_FWVersion()
@@ -158,9 +155,14 @@ void CDataLayerIxo::Upload_FWVersion()
         demoVersionRead();
         return;
     }
-    trace(QStringLiteral("Starte Upload Firmwareversion"));
-    m_iOperation = OpVersionRead;
-    m_ComIxo->setiCommMode(OpVersionRead);
+    startRead(OpVersionRead, QStringLiteral("Starte Upload Firmwareversion"));
+}
+
+void CDataLayerIxo::startRead(int operation, const QString& traceText)
+{
+    trace(traceText);
+    m_iOperation = operation;
+    m_ComIxo->setiCommMode(operation);
     m_ComIxo->UploadData();
 }
 

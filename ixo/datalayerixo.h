@@ -210,6 +210,8 @@ private:
     void trace(const QString& text);
     QString text(int number) const;
     void applySharedState();
+    // Starts a read of the device's rows for an upload or a version read.
+    void startRead(int operation, const QString& traceText);
 
     std::unique_ptr<ixo::IxoRowMaps> m_maps;
     std::unique_ptr<CComIxo> m_ComIxo;

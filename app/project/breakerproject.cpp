@@ -381,7 +381,7 @@ public:
         DiagnoseValType diagVal;
         for (int k = 0; k <= 9; ++k)
             diag.Nr[k].DatenVorhanden = false;
-        if (xmlNodePtr diagnose = element({"Kyr", "Diagnose"})) {
+        if (xmlNodePtr diagnose = SelectElement(m_doc, QStringLiteral("Kyr/Diagnose"))) {
             for (xmlNodePtr n = diagnose->children; n; n = n->next) {
                 if (n->type != XML_ELEMENT_NODE || xml::name(n) != QLatin1String("DiagnoseSatz"))
                     continue;
@@ -444,28 +444,7 @@ private:
     }
 
     // A mandatory value inside a diagnosis record: a missing one is an unset object.
-    static QString below(xmlNodePtr n, const char* path)
-    {
-        std::optional<QString> v = SelectValue(n, QLatin1String(path));
-        if (!v)
-            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        return *v;
-    }
-
-    xmlNodePtr element(std::initializer_list<const char*> names) const
-    {
-        xmlNodePtr node = reinterpret_cast<xmlNodePtr>(m_doc.doc());
-        for (const char* name : names) {
-            xmlNodePtr next = nullptr;
-            for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && xml::name(c) == QLatin1String(name)) {
-                    next = c;
-                    break;
-                }
-            node = next;
-        }
-        return node;
-    }
+    static QString below(xmlNodePtr n, const char* path) { return RecordValue(n, QLatin1String(path)); }
 
     bool has(const char* name, bool idnModule) const
     {

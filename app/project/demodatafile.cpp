@@ -156,7 +156,7 @@ public:
         m_line = 1001;
         DiagnoseType diag;
         DiagnoseValType diagVal;
-        if (xmlNodePtr diagnose = element({"Kyr", "Diagnose"})) {
+        if (xmlNodePtr diagnose = SelectElement(m_doc, QStringLiteral("Kyr/Diagnose"))) {
             for (xmlNodePtr n = diagnose->children; n; n = n->next) {
                 if (n->type != XML_ELEMENT_NODE || xml::name(n) != QLatin1String("DiagnoseSatz"))
                     continue;
@@ -192,34 +192,13 @@ private:
     }
 
     // A mandatory value inside a diagnosis record: a missing one is an unset object.
-    static QString below(xmlNodePtr n, const QString& path)
-    {
-        std::optional<QString> v = SelectValue(n, path);
-        if (!v)
-            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        return *v;
-    }
+    static QString below(xmlNodePtr n, const QString& path) { return RecordValue(n, path); }
 
     bool has(const char* name, bool idnModule) const
     {
         if (m_db.GetType(m_key, QLatin1String(name)).isEmpty())
             return false;
         return !idnModule || m_idn;
-    }
-
-    xmlNodePtr element(std::initializer_list<const char*> names) const
-    {
-        xmlNodePtr node = reinterpret_cast<xmlNodePtr>(m_doc.doc());
-        for (const char* name : names) {
-            xmlNodePtr next = nullptr;
-            for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && xml::name(c) == QLatin1String(name)) {
-                    next = c;
-                    break;
-                }
-            node = next;
-        }
-        return node;
     }
 
     void diagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v)

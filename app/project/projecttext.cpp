@@ -157,6 +157,17 @@ int& LoadErrorTextNr()
     return number;
 }
 
+namespace {
+// The first child element of that name, or nullptr.
+xmlNodePtr firstChildElement(xmlNodePtr node, const QByteArray& name)
+{
+    for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name))
+            return c;
+    return nullptr;
+}
+} // namespace
+
 std::optional<QString> SelectValue(_xmlNode* element, const QString& path)
 {
     xmlNodePtr node = element;
@@ -185,16 +196,25 @@ std::optional<QString> SelectValue(_xmlNode* element, const QString& path)
                 return std::nullopt;
             return out;
         }
-        const QByteArray name = step.toUtf8();
-        xmlNodePtr next = nullptr;
-        for (xmlNodePtr c = node->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name)) {
-                next = c;
-                break;
-            }
-        node = next;
+        node = firstChildElement(node, step.toUtf8());
     }
     return std::nullopt;  // a path that ends in an element has no value here
+}
+
+_xmlNode* SelectElement(const XmlDocument& doc, const QString& path)
+{
+    xmlNodePtr node = doc.isLoaded() ? reinterpret_cast<xmlNodePtr>(doc.doc()) : nullptr;
+    for (const QString& step : path.split(QLatin1Char('/')))
+        node = firstChildElement(node, step.toUtf8());
+    return node;
+}
+
+QString RecordValue(_xmlNode* element, const QString& path)
+{
+    std::optional<QString> v = SelectValue(element, path);
+    if (!v)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *v;
 }
 
 std::optional<QString> SelectValue(const XmlDocument& doc, const QString& path)
