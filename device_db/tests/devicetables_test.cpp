@@ -7,7 +7,6 @@
 #include "testsupport/messagerecorder.h"
 #include "testsupport/vberror.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -164,8 +163,9 @@ TEST(DeviceTables, BrokenFilesLoadAndAnswerWhatTheyHold)
     EXPECT_EQ(db.TransIxoGlobalIdx(n, s("1"), 0), 0);
 }
 
-// Long lists and many devices load in time proportional to the file and answer quickly.
-TEST(DeviceTables, LongListsLoadAndAnswerQuickly)
+// Long lists and many devices load whole and answer every entry (their speed is measured in
+// bench/device_db, not here).
+TEST(DeviceTables, LongListsLoadAndAnswerEveryEntry)
 {
     QByteArray xml = "<KyrDevices><DEVICE name='D'><Parameter nr='1' min='1' max='2'><Ir><indexlist min='0' max='30000'>";
     for (int i = 0; i <= 30000; ++i)
@@ -176,8 +176,6 @@ TEST(DeviceTables, LongListsLoadAndAnswerQuickly)
     xml += "</KyrDevices>";
     DatabaseFile file(xml);
 
-    QElapsedTimer clock;
-    clock.start();
     KyrDevInfo db;
     db.LoadData(file.path());
     EXPECT_EQ(db.GetDevices().size(), 20001);
@@ -188,7 +186,6 @@ TEST(DeviceTables, LongListsLoadAndAnswerQuickly)
     }
     EXPECT_TRUE(db.DevExists(s("E19999")));
     EXPECT_EQ(db.GetDevTypeStr(s("t")), s("E0"));
-    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 // The file is read once: changing or removing it later changes no answer until the next load.
