@@ -119,6 +119,30 @@ void KyrExcelExp2::showBox(const QString& text) const
     MessageService::instance().MsgBox(text, vb::vbOKOnly, m_OpenNewMsgTitle);
 }
 
+void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) const
+{
+    qCWarning(lcExport) << "workbook" << path << "refused:" << book.errorText();
+    const WorkbookRefusal refusal = book.refusal();
+    QString text;
+    switch (refusal.cause) {
+    case WorkbookRefusal::Cause::TooLarge:
+        text = m_errorpartsize;
+        break;
+    case WorkbookRefusal::Cause::SizeMismatch:
+        text = m_errorpartheader;
+        break;
+    case WorkbookRefusal::Cause::TooManyRows:
+        text = m_errorrows;
+        break;
+    case WorkbookRefusal::Cause::TooManyEntries:
+        text = m_errorentries;
+        break;
+    case WorkbookRefusal::Cause::None:
+        break;
+    }
+    showBox(text.arg(QDir::toNativeSeparators(path), refusal.part, QString::number(refusal.limit)));
+}
+
 void KyrExcelExp2::exportToWorkbook(int16_t slot)
 {
     const QString size = QString::number(m_bg);
@@ -144,6 +168,9 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         return;
     case XlsxWorkbook::Status::Locked:
         showBox(m_errorlocked + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
+        return;
+    case XlsxWorkbook::Status::Refused:
+        showRefusal(book, path);
         return;
     case XlsxWorkbook::Status::NotFound:
     case XlsxWorkbook::Status::Unreadable:
@@ -186,6 +213,10 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     }
     // All or nothing: a bad address or value writes no cell at all.
     if (!book.setCells(sheet, cells)) {
+        if (book.refusal().cause != WorkbookRefusal::Cause::None) {
+            showRefusal(book, path);
+            return;
+        }
         MessageService::instance().MsgBox(book.errorText() + QStringLiteral(" - KyrExcelExp2 - ") +
                                           QString::number(vb::ErrInvalidProcedureCall));
         return;

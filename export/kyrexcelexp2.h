@@ -18,6 +18,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class XlsxWorkbook;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -55,6 +56,11 @@ public:
     QString m_errortyp;
     QString m_errorlocked;  // the workbook is open in another program
     QString m_errorformat;  // the workbook is in a format that cannot be written (.xls)
+    // A workbook refused for what a part holds; %1 the workbook, %2 the part, %3 the limit.
+    QString m_errorpartsize;     // a part unpacks to more than %3 MB
+    QString m_errorpartheader;   // a part unpacks to another size than the package states
+    QString m_errorrows;         // a worksheet holds a row beyond row %3
+    QString m_errorentries;      // a part holds more than %3 entries
     QString m_xlsname;
     QString m_xlspath;
     QString m_csp1 = QStringLiteral("C");
@@ -96,6 +102,7 @@ public:
 private:
     void exportToWorkbook(int16_t slot);
     void showBox(const QString& text) const;
+    void showRefusal(const XlsxWorkbook& book, const QString& path) const;
 
     ExportConfig m_config;
     QPushButton* m_export = nullptr;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cctype>
 #include <charconv>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -26,7 +28,6 @@ namespace {
 constexpr int kMaxColumn = 16384;    // XFD
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCellText = 32767;
-constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -42,7 +43,141 @@ QString zipError(int code)
     return text;
 }
 
-std::optional<QByteArray> readEntry(zip_t* z, const QString& name, QString* error)
+// One entry of the package as it unpacks. It counts the bytes itself and fails at the first
+// read that passes the size limit or the size the package states, so a part that unpacks to far
+// more than it claims never gets further than the limit.
+class EntryStream {
+public:
+    EntryStream(zip_file_t* file, zip_uint64_t declared, qint64* unpacked)
+        : m_file(file)
+        , m_declared(declared)
+        , m_unpacked(unpacked)
+    {
+    }
+
+    // Up to len bytes, also kept for takeBytes(); 0 at the end, -1 on a failure (cause() tells).
+    int read(char* out, int len)
+    {
+        if (m_failed)
+            return -1;
+        if (len <= 0)
+            return 0;
+        const zip_int64_t n = zip_fread(m_file, out, zip_uint64_t(len));
+        if (n < 0) {
+            zip_error_t* e = zip_file_get_error(m_file);
+            return fail(zip_error_code_zip(e) == ZIP_ER_INCONS ? WorkbookRefusal::Cause::SizeMismatch
+                                                               : WorkbookRefusal::Cause::None);
+        }
+        m_count += n;
+        *m_unpacked += n;
+        if (m_count > xlsx::kMaxPartBytes)
+            return fail(WorkbookRefusal::Cause::TooLarge);
+        if (zip_uint64_t(m_count) > m_declared || (n == 0 && zip_uint64_t(m_count) != m_declared))
+            return fail(WorkbookRefusal::Cause::SizeMismatch);
+        m_bytes.append(out, qsizetype(n));
+        return int(n);
+    }
+
+    bool failed() const { return m_failed; }
+    // Why the entry failed: a refusal, or None for a damaged entry.
+    WorkbookRefusal::Cause cause() const { return m_cause; }
+    QByteArray takeBytes() { return std::move(m_bytes); }
+
+private:
+    int fail(WorkbookRefusal::Cause cause)
+    {
+        m_failed = true;
+        m_cause = cause;
+        m_bytes.clear();
+        return -1;
+    }
+
+    zip_file_t* m_file;
+    zip_uint64_t m_declared;
+    qint64* m_unpacked;
+    qint64 m_count = 0;
+    bool m_failed = false;
+    WorkbookRefusal::Cause m_cause = WorkbookRefusal::Cause::None;
+    QByteArray m_bytes;
+};
+
+int readFromEntry(void* context, char* buffer, int len)
+{
+    return static_cast<EntryStream*>(context)->read(buffer, len);
+}
+
+int closeEntry(void*)
+{
+    return 0;
+}
+
+void ignoreXmlError(void*, xmlErrorPtr) {}
+
+// What the tree built from a node costs, in entries: an element, text, comment or instruction is
+// one, each attribute two (the attribute and its value).
+constexpr qint64 kAttributeEntries = 2;
+
+// Reads the XML of an entry while it unpacks and counts what a tree of it would hold. A worksheet
+// row beyond the last a worksheet can have, or more entries than a part may hold, stop the reading
+// at once. A part that is not well-formed ends the check; its bytes are still read (within the
+// limits) so that the reader of the part reports the fault.
+WorkbookRefusal::Cause checkXml(EntryStream& stream, bool worksheet, qint64* limit)
+{
+    xmlTextReaderPtr reader =
+        xmlReaderForIO(readFromEntry, closeEntry, &stream, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
+    if (!reader)
+        return WorkbookRefusal::Cause::None;
+    xmlTextReaderSetStructuredErrorHandler(reader, ignoreXmlError, nullptr);
+    const auto freeReader = qScopeGuard([reader] { xmlFreeTextReader(reader); });
+    qint64 entries = 0;
+    int sheetDataDepth = -1;  // the depth of the worksheet's sheetData while inside it
+    qint64 lastRow = 0;
+    while (xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        if (type == XML_READER_TYPE_END_ELEMENT || type == XML_READER_TYPE_END_ENTITY) {
+            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(reader) == sheetDataDepth)
+                sheetDataDepth = -1;
+            continue;
+        }
+        entries += 1 + kAttributeEntries * std::max(xmlTextReaderAttributeCount(reader), 0);
+        if (worksheet && type == XML_READER_TYPE_ELEMENT) {
+            const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+            const int depth = xmlTextReaderDepth(reader);
+            if (depth == 1 && name && std::strcmp(name, "sheetData") == 0 && !xmlTextReaderIsEmptyElement(reader)) {
+                sheetDataDepth = depth;
+            } else if (sheetDataDepth >= 0 && depth == sheetDataDepth + 1 && name && std::strcmp(name, "row") == 0) {
+                // A row's position is written or follows the one before; the cells are written
+                // later, and a row without a position gets one then.
+                qint64 row = lastRow + 1;
+                if (xmlChar* r = xmlTextReaderGetAttribute(reader, BAD_CAST "r")) {
+                    const QByteArray text(reinterpret_cast<const char*>(r));
+                    xmlFree(r);
+                    bool ok = false;
+                    const qint64 given = text.toLongLong(&ok);
+                    if (ok)
+                        row = given;
+                } else {
+                    entries += kAttributeEntries;
+                }
+                if (row > kMaxRow) {
+                    *limit = kMaxRow;
+                    return WorkbookRefusal::Cause::TooManyRows;
+                }
+                lastRow = std::max(lastRow, row);
+            }
+        }
+        if (entries > xlsx::kMaxPartEntries) {
+            *limit = xlsx::kMaxPartEntries;
+            return WorkbookRefusal::Cause::TooManyEntries;
+        }
+    }
+    return WorkbookRefusal::Cause::None;
+}
+
+// The bytes of an XML part, read and checked as it unpacks (see checkXml). nullopt with *error on
+// a missing or damaged part, and with *refusal as well when the part is refused.
+std::optional<QByteArray> readEntry(zip_t* z, const QString& name, bool worksheet, QString* error,
+                                    WorkbookRefusal* refusal, qint64* unpacked)
 {
     const QByteArray n = name.toUtf8();
     const zip_int64_t index = zip_name_locate(z, n.constData(), ZIP_FL_NOCASE);
@@ -50,31 +185,63 @@ std::optional<QByteArray> readEntry(zip_t* z, const QString& name, QString* erro
         *error = QStringLiteral("the package has no part %1").arg(name);
         return std::nullopt;
     }
+    auto refuse = [&](WorkbookRefusal::Cause cause, qint64 limit) -> std::optional<QByteArray> {
+        *refusal = {cause, name, limit};
+        switch (cause) {
+        case WorkbookRefusal::Cause::TooLarge:
+            *error = QStringLiteral("the part %1 unpacks to more than %2 MB").arg(name).arg(limit);
+            break;
+        case WorkbookRefusal::Cause::SizeMismatch:
+            *error = QStringLiteral("the part %1 unpacks to another size than the package states").arg(name);
+            break;
+        case WorkbookRefusal::Cause::TooManyRows:
+            *error = QStringLiteral("the worksheet %1 holds a row beyond row %2").arg(name).arg(limit);
+            break;
+        case WorkbookRefusal::Cause::TooManyEntries:
+            *error = QStringLiteral("the part %1 holds more than %2 entries").arg(name).arg(limit);
+            break;
+        case WorkbookRefusal::Cause::None:
+            break;
+        }
+        return std::nullopt;
+    };
+    constexpr qint64 kMegabyte = 1024 * 1024;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize) {
+    if (zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         *error = QStringLiteral("the part %1 cannot be read").arg(name);
         return std::nullopt;
     }
+    if (st.size > zip_uint64_t(xlsx::kMaxPartBytes))
+        return refuse(WorkbookRefusal::Cause::TooLarge, xlsx::kMaxPartBytes / kMegabyte);
     zip_file_t* f = zip_fopen_index(z, zip_uint64_t(index), 0);
     if (!f) {
         *error = QStringLiteral("the part %1 cannot be read: %2").arg(name, QString::fromUtf8(zip_strerror(z)));
         return std::nullopt;
     }
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    zip_int64_t got = 0;
-    while (zip_uint64_t(got) < st.size) {
-        const zip_int64_t n1 = zip_fread(f, data.data() + got, st.size - zip_uint64_t(got));
-        if (n1 <= 0)
-            break;
-        got += n1;
+    const auto closeFile = qScopeGuard([&f] {
+        if (f)
+            zip_fclose(f);
+    });
+    EntryStream stream(f, st.size, unpacked);
+    qint64 limit = 0;
+    const WorkbookRefusal::Cause found = checkXml(stream, worksheet, &limit);
+    if (found != WorkbookRefusal::Cause::None)
+        return refuse(found, limit);
+    char buffer[16384];
+    while (stream.read(buffer, int(sizeof buffer)) > 0) {
     }
-    const bool ok = zip_uint64_t(got) == st.size && zip_fclose(f) == 0;
-    if (!ok) {
+    if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::TooLarge)
+        return refuse(stream.cause(), xlsx::kMaxPartBytes / kMegabyte);
+    if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::SizeMismatch)
+        return refuse(stream.cause(), 0);
+    const int closed = zip_fclose(f);
+    f = nullptr;
+    if (stream.failed() || closed != 0) {
         *error = QStringLiteral("the part %1 is damaged").arg(name);
         return std::nullopt;
     }
-    return data;
+    return stream.takeBytes();
 }
 
 QString localName(xmlNodePtr n)
@@ -86,7 +253,7 @@ std::vector<xmlNodePtr> elements(xmlNodePtr parent, const char* name)
 {
     std::vector<xmlNodePtr> out;
     for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && localName(c) == QLatin1String(name))
+        if (c->type == XML_ELEMENT_NODE && c->name && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0)
             out.push_back(c);
     return out;
 }
@@ -524,6 +691,8 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
     m_removed.clear();
     m_workbookRelsPart.clear();
     m_error.clear();
+    m_refusal = {};
+    m_unpacked = 0;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm")) {
         m_error = QStringLiteral("only .xlsx and .xlsm workbooks can be written");
@@ -543,21 +712,24 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
         m_error = QStringLiteral("the workbook is not a readable package: %1").arg(zipError(code));
         return Status::Unreadable;
     }
-    const auto rootRels = readEntry(z.get(), QStringLiteral("_rels/.rels"), &m_error);
+    const auto failed = [this] {
+        return m_refusal.cause == WorkbookRefusal::Cause::None ? Status::Unreadable : Status::Refused;
+    };
+    const auto rootRels = readEntry(z.get(), QStringLiteral("_rels/.rels"), false, &m_error, &m_refusal, &m_unpacked);
     if (!rootRels)
-        return Status::Unreadable;
+        return failed();
     m_workbookPart = xlsx::officeDocumentPart(*rootRels);
     if (m_workbookPart.isEmpty()) {
         m_error = QStringLiteral("the package holds no workbook");
         return Status::Unreadable;
     }
-    const auto workbook = readEntry(z.get(), m_workbookPart, &m_error);
+    const auto workbook = readEntry(z.get(), m_workbookPart, false, &m_error, &m_refusal, &m_unpacked);
     const QFileInfo wbInfo(m_workbookPart);
     const QString relsName = (wbInfo.path() == QLatin1String(".") ? QString() : wbInfo.path() + u'/') +
                              QStringLiteral("_rels/") + wbInfo.fileName() + QStringLiteral(".rels");
-    const auto rels = workbook ? readEntry(z.get(), relsName, &m_error) : std::nullopt;
+    const auto rels = workbook ? readEntry(z.get(), relsName, false, &m_error, &m_refusal, &m_unpacked) : std::nullopt;
     if (!workbook || !rels)
-        return Status::Unreadable;
+        return failed();
     m_workbookRelsPart = relsName;
     m_sheets = xlsx::sheetParts(*workbook, *rels, m_workbookPart);
     return Status::Ok;
@@ -576,7 +748,7 @@ bool XlsxWorkbook::hasSheet(const QString& name) const
     return !sheetPart(name).isEmpty();
 }
 
-std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name)
+std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name, bool worksheet)
 {
     if (m_removed.contains(name)) {
         m_error = QStringLiteral("the package has no part %1").arg(name);
@@ -590,17 +762,18 @@ std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name)
         m_error = QStringLiteral("the workbook cannot be read: %1").arg(zipError(code));
         return std::nullopt;
     }
-    return readEntry(z.get(), name, &m_error);
+    return readEntry(z.get(), name, worksheet, &m_error, &m_refusal, &m_unpacked);
 }
 
 bool XlsxWorkbook::setCells(const QString& sheet, const std::vector<CellWrite>& cells)
 {
+    m_refusal = {};
     const QString part = sheetPart(sheet);
     if (part.isEmpty()) {
         m_error = QStringLiteral("the workbook has no worksheet \"%1\"").arg(sheet);
         return false;
     }
-    const auto xmlBytes = readPart(part);
+    const auto xmlBytes = readPart(part, true);
     if (!xmlBytes)
         return false;
     QStringList replacedFormulas;
@@ -655,6 +828,11 @@ bool XlsxWorkbook::dropFromCalcChain(const QString& sheet, const QStringList& ce
 
     QString chainError;
     std::optional<QByteArray> chain = readPart(chainPart);
+    if (!chain && m_refusal.cause != WorkbookRefusal::Cause::None) {
+        // A chain that cannot be taken in goes as one that cannot be edited: it is never read.
+        qCWarning(lcExport) << "the calculation chain is not read:" << m_error;
+        m_refusal = {};
+    }
     bool empty = false;
     std::optional<QByteArray> edited;
     if (chain)

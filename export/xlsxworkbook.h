@@ -9,6 +9,11 @@
 // A workbook that another program has open is refused. Two signs count: a lock file beside it
 // (LibreOffice ".~lock.<name>#", Excel "~$<name>") and an advisory (fcntl) lock held on the file
 // by another process.
+//
+// Every part the layer reads is read as it unpacks, never trusting the sizes the package states,
+// and an XML part is checked while it is read: a part that unpacks beyond what a workbook needs,
+// to another size than the package states, or that holds more entries or rows than the layer
+// takes is refused before anything is built from it (a small file can unpack to gigabytes).
 
 #include <QByteArray>
 #include <QSet>
@@ -24,25 +29,45 @@ struct CellWrite {
     std::variant<double, QString> value;  // a number or a text
 };
 
+// Why a workbook is refused for what a part of it holds.
+struct WorkbookRefusal {
+    enum class Cause {
+        None,
+        TooLarge,        // a part unpacks to more than the limit (megabytes)
+        SizeMismatch,    // a part unpacks to another size than the package states
+        TooManyRows,     // a worksheet holds a row beyond the last a worksheet can have (rows)
+        TooManyEntries,  // a part holds more entries (elements, attributes, texts) than the limit
+    };
+    Cause cause = Cause::None;
+    QString part;      // the part of the package, "xl/worksheets/sheet1.xml"
+    qint64 limit = 0;  // the limit passed, in the unit of the cause
+};
+
 class XlsxWorkbook {
 public:
-    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable };
+    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable, Refused };
 
     // Opens the workbook for writing. Nothing is changed on disk until save().
     Status open(const QString& path);
     QString errorText() const { return m_error; }
+    // Why open() or setCells() refused the workbook; cause None otherwise.
+    WorkbookRefusal refusal() const { return m_refusal; }
+    // The bytes the reads of parts unpacked since open(), whether kept or refused.
+    qint64 unpackedBytes() const { return m_unpacked; }
     QString path() const { return m_path; }
 
     bool hasSheet(const QString& name) const;
     // Writes all cells into the named sheet (name compared ignoring case), or none: false with
-    // errorText() when the sheet is missing, an address is invalid or a value cannot be stored.
+    // errorText() when the sheet is missing, an address is invalid or a value cannot be stored,
+    // and with refusal() when a part it reads is refused.
     bool setCells(const QString& sheet, const std::vector<CellWrite>& cells);
     // Writes the changed parts back. Refuses (Locked) when another program has opened the workbook
     // meanwhile; any failure leaves the file untouched.
     Status save();
 
 private:
-    std::optional<QByteArray> readPart(const QString& name);
+    // The bytes of a part, changed ones included; a worksheet gets its rows checked as well.
+    std::optional<QByteArray> readPart(const QString& name, bool worksheet = false);
     QString sheetPart(const QString& name) const;
     // Takes the cells of the sheet out of the calculation chain: they hold no formula any more.
     // A chain left empty goes with its content type and its relationship.
@@ -52,6 +77,8 @@ private:
 
     QString m_path;
     QString m_error;
+    WorkbookRefusal m_refusal;
+    qint64 m_unpacked = 0;
     QString m_workbookPart;
     QString m_workbookRelsPart;
     std::vector<std::pair<QString, QString>> m_sheets;  // name, part
@@ -60,6 +87,10 @@ private:
 };
 
 namespace xlsx {
+// What one part read from a package may hold: far beyond what a curve-selection workbook needs,
+// and little enough that the tree built from it stays small.
+constexpr qint64 kMaxPartBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxPartEntries = 500000;
 // "AB12" -> column 28, row 12 (1-based). False for anything else or beyond XFD1048576.
 bool parseCellAddress(const QString& address, int& column, int& row);
 // The worksheet XML with the cells set; nullopt with *error on bad XML, address or value.

@@ -105,6 +105,10 @@ void Marvent::InitExcelExport()
         x.m_errorworksheet = controltexts::GetText(632);
         x.m_errorlocked = controltexts::GetText(651);
         x.m_errorformat = controltexts::GetText(652);
+        x.m_errorpartsize = controltexts::GetText(9700);
+        x.m_errorpartheader = controltexts::GetText(9701);
+        x.m_errorrows = controltexts::GetText(9702);
+        x.m_errorentries = controltexts::GetText(9703);
         x.m_LabelText = controltexts::GetText(633);
         x.m_BtnText = QStringLiteral("    ") + controltexts::GetText(634).replace(u'_', u'&') + QStringLiteral("    ");
         x.m_vert = true;

@@ -7,14 +7,23 @@
 #include "platform/xmldocument.h"
 #include "testsupport/messagerecorder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
+
+// How long a test waits for a helper process: long enough for a machine under any load.
+constexpr int kProcessWait = 120000;
 
 using Entries = std::vector<std::pair<QString, QByteArray>>;
 
@@ -91,6 +100,10 @@ struct ExportFixture {
         control.m_errorworksheet = QStringLiteral("cannot open");
         control.m_errorlocked = QStringLiteral("locked");
         control.m_errorformat = QStringLiteral("old format");
+        control.m_errorpartsize = QStringLiteral("size %1|%2|%3");
+        control.m_errorpartheader = QStringLiteral("header %1|%2|%3");
+        control.m_errorrows = QStringLiteral("rows %1|%2|%3");
+        control.m_errorentries = QStringLiteral("entries %1|%2|%3");
         control.SetPath(cfg);
         control.m_norm = QStringLiteral("IEC");
         control.m_bg = 3;
@@ -265,16 +278,208 @@ TEST(WorkbookExport, WorkbookLockedByAnotherProcessIsRefused)
                   QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+b')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
                                  "print('locked',flush=True)\nsys.stdin.read()"),
                   fx.book});
-    if (!holder.waitForStarted(5000))
+    if (!holder.waitForStarted(kProcessWait))
         GTEST_SKIP() << "python3 is needed to hold a lock from another process";
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    // The lock is held once the helper says so; wait for its whole line, however slow it starts.
+    const QDeadlineTimer deadline(kProcessWait);
+    while (!holder.canReadLine() && holder.state() == QProcess::Running && !deadline.hasExpired())
+        holder.waitForReadyRead(int(deadline.remainingTime()));
+    ASSERT_EQ(holder.readLine(), QByteArray("locked\n")) << holder.readAllStandardError().toStdString();
     const QByteArray before = fileBytes(fx.book);
     fx.control.DoExport(1);
     holder.closeWriteChannel();
-    holder.waitForFinished(5000);
+    holder.waitForFinished(kProcessWait);
     ASSERT_EQ(fx.boxes.count(), 1);
     EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(QStringLiteral("locked")));
     EXPECT_EQ(fileBytes(fx.book), before);
+}
+
+// Writes a package of these entries (deflated, in this order).
+bool writeZip(const QString& path, const Entries& entries)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z)
+        return false;
+    for (const auto& [name, data] : entries) {
+        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index = src ? zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+// Overwrites the unpacked size the package states for an entry, in its local and its central
+// header alike.
+bool forgeStatedSize(const QString& path, const QString& name, quint32 size)
+{
+    QByteArray bytes = fileBytes(path);
+    const QByteArray n = name.toUtf8();
+    int patched = 0;
+    const auto put = [&](qsizetype at) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = char((size >> (8 * k)) & 0xFF);
+        ++patched;
+    };
+    const auto u16 = [&](qsizetype at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    for (qsizetype i = 0; (i = bytes.indexOf("PK", i)) >= 0 && i + 46 <= bytes.size(); ++i) {
+        if (bytes.mid(i, 4) == QByteArray("PK\x03\x04", 4) && u16(i + 26) == n.size() && bytes.mid(i + 30, n.size()) == n)
+            put(i + 22);
+        else if (bytes.mid(i, 4) == QByteArray("PK\x01\x02", 4) && u16(i + 28) == n.size() && bytes.mid(i + 46, n.size()) == n)
+            put(i + 24);
+    }
+    QFile f(path);
+    return patched == 2 && f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs the export in a child process that may take 256 MB of address space beyond what it holds
+// now and one minute of processor time: an export that builds its tree before it checks the rows
+// runs out of both. The child's message boxes come back, one per line.
+struct ChildExport {
+    bool exited = false;  // normally, with code 0
+    QStringList boxes;
+};
+
+ChildExport exportInLimitedChild(ExportFixture& fx)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        long long vmKb = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                vmKb = std::stoll(line.substr(7));
+        const rlimit address{rlim_t(vmKb * 1024 + 256ll * 1024 * 1024), rlim_t(vmKb * 1024 + 256ll * 1024 * 1024)};
+        const rlimit cpu{60, 60};
+        ::setrlimit(RLIMIT_AS, &address);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        try {
+            fx.control.DoExport(1);
+        } catch (...) {
+            ::_exit(3);
+        }
+        QByteArray out;
+        for (const auto& m : fx.boxes.messages())
+            out += m.text.toUtf8().replace('\n', ' ') + '\n';
+        const bool written = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        out.append(buffer, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildExport result;
+    result.exited = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.boxes = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    return result;
+}
+
+// A small file can unpack to gigabytes, or state sizes its parts do not have. Such a workbook is
+// refused while its parts are read, before a tree is built of them; the box names the workbook,
+// the part and the cause, and the workbook stays as it was.
+TEST(WorkbookExport, OversizedOrForgedWorkbooksAreRefusedWhileTheyAreRead)
+{
+    const QString sheet = kSheet;
+    const QString workbook = QStringLiteral("xl/workbook.xml");
+    const QByteArray sheetHead = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QByteArray sheetTail = "</sheetData></worksheet>";
+    const auto emptyRows = [&](const QByteArray&) {
+        return sheetHead + QByteArray("<row/>").repeated(4'000'000) + sheetTail;
+    };
+    struct Case {
+        const char* what;
+        QString part;
+        std::function<QByteArray(const QByteArray&)> content;  // the part's new bytes from its old
+        qint64 statedSize;  // forged into the headers; -1 keeps the true size
+        const char* expected;  // the box, "%1" the workbook
+    };
+    const Case cases[] = {
+        {"a worksheet of 24 MB of empty rows", sheet, emptyRows, -1, "size %1|xl/worksheets/sheet1.xml|16"},
+        {"a worksheet of 24 MB of empty rows that states 15 MB", sheet, emptyRows, 15 * 1024 * 1024,
+         "entries %1|xl/worksheets/sheet1.xml|500000"},
+        {"a row beyond the last a worksheet can have", sheet,
+         [&](const QByteArray&) { return sheetHead + "<row r=\"5\"/><row r=\"1048577\"/>" + sheetTail; }, -1,
+         "rows %1|xl/worksheets/sheet1.xml|1048576"},
+        {"a worksheet of few entries, 18 MB of text", sheet,
+         [&](const QByteArray&) {
+             const QByteArray cell = "<c t=\"inlineStr\"><is><t>" + QByteArray(9'000'000, 'x') + "</t></is></c>";
+             return sheetHead + "<row r=\"1\">" + cell + cell + "</row>" + sheetTail;
+         },
+         -1, "size %1|xl/worksheets/sheet1.xml|16"},
+        {"a workbook part of a million empty elements", workbook,
+         [](const QByteArray& old) {
+             QByteArray b = old;
+             return b.replace("<sheets>", "<sheets>" + QByteArray("<x/>").repeated(1'000'000));
+         },
+         -1, "entries %1|xl/workbook.xml|500000"},
+        {"a worksheet that states half its size", sheet, [](const QByteArray& old) { return old; }, 0,
+         "header %1|xl/worksheets/sheet1.xml|0"},
+        {"a worksheet that states more than it has", sheet, [](const QByteArray& old) { return old; }, 1,
+         "header %1|xl/worksheets/sheet1.xml|0"},
+        {"a worksheet that states 1 GB", sheet, [](const QByteArray& old) { return old; }, 1024ll * 1024 * 1024,
+         "size %1|xl/worksheets/sheet1.xml|16"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ExportFixture fx;
+        Entries entries = readEntries(fx.book);
+        qint64 trueSize = 0;
+        for (auto& [name, data] : entries)
+            if (name == k.part) {
+                data = k.content(data);
+                trueSize = data.size();
+            }
+        ASSERT_TRUE(writeZip(fx.book, entries));
+        entries.clear();
+        if (k.statedSize >= 0) {
+            const qint64 stated = k.statedSize == 0 ? trueSize / 2 : k.statedSize == 1 ? trueSize + 100 : k.statedSize;
+            ASSERT_TRUE(forgeStatedSize(fx.book, k.part, quint32(stated)));
+        }
+        ASSERT_LT(QFileInfo(fx.book).size(), 1024 * 1024) << "the workbook is small on disk";
+        const QByteArray before = fileBytes(fx.book);
+
+        const ChildExport child = exportInLimitedChild(fx);
+        EXPECT_TRUE(child.exited) << "the export ran within its memory and time";
+        EXPECT_EQ(child.boxes.join(u'\n').toStdString(), QString::fromUtf8(k.expected).arg(fx.book).toStdString());
+        EXPECT_EQ(fileBytes(fx.book), before);
+    }
+}
+
+// The reading stops at the first entry past the limit: of a worksheet that unpacks to 24 MB of
+// empty rows but states less than the size limit, only a few megabytes are ever unpacked.
+TEST(WorkbookExport, AWorksheetOfEmptyRowsIsReadOnlyUpToTheLimit)
+{
+    ExportFixture fx;
+    Entries entries = readEntries(fx.book);
+    for (auto& [name, data] : entries)
+        if (name == kSheet)
+            data = "<worksheet><sheetData>" + QByteArray("<row/>").repeated(4'000'000) + "</sheetData></worksheet>";
+    ASSERT_TRUE(writeZip(fx.book, entries));
+    entries.clear();
+    ASSERT_TRUE(forgeStatedSize(fx.book, kSheet, 15 * 1024 * 1024));
+    XlsxWorkbook book;
+    ASSERT_EQ(book.open(fx.book), XlsxWorkbook::Status::Ok);
+    EXPECT_FALSE(book.setCells(QStringLiteral("Frame 3"), {{QStringLiteral("C5"), 1.0}}));
+    EXPECT_EQ(book.refusal().cause, WorkbookRefusal::Cause::TooManyEntries);
+    EXPECT_LT(book.unpackedBytes(), 4 * 1024 * 1024);
 }
 
 TEST(WorkbookExport, ARealSpreadsheetReaderOpensTheResult)
@@ -284,7 +489,7 @@ TEST(WorkbookExport, ARealSpreadsheetReaderOpensTheResult)
     for (const QString& candidate : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
         QProcess probe;
         probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+        if (probe.waitForFinished(kProcessWait) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
             python = candidate;
             break;
         }
@@ -303,7 +508,7 @@ TEST(WorkbookExport, ARealSpreadsheetReaderOpensTheResult)
                                  "for r in range(5,15): v=ws['D%d'%r].value; print(type(v).__name__, v)\n"
                                  "print(ws['C8'].value, ws['A9'].value, ws['C8'].number_format)"),
                   fx.book});
-    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_TRUE(reader.waitForFinished(kProcessWait));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const QString expected = QStringLiteral("str Feeder <1> & 'main'\nstr KyrN3-4\nstr LI\nint 250\nint 200\nstr %1\n"
                                             "int 1500\nfloat 0.1\nint 3000\nstr ON\n=D8*2 9 0.0\n")
@@ -318,7 +523,7 @@ QString openpyxlPython()
     for (const QString& candidate : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
         QProcess probe;
         probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        if (probe.waitForFinished(kProcessWait) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
             return candidate;
     }
     return QString();
@@ -398,7 +603,7 @@ TEST(WorkbookExport, AReplacedFormulaLeavesTheCalculationChain)
                               QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n"
                                              "print(wb['Frame 3']['C8'].value, wb['Frame 3']['E8'].value, wb['Notes']['C8'].value)"),
                               fx.book});
-        ASSERT_TRUE(reader.waitForFinished(30000));
+        ASSERT_TRUE(reader.waitForFinished(kProcessWait));
         ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
         EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("250 =C8+1 =B1*3\n"));
     }
