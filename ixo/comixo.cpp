@@ -36,6 +36,10 @@ CComIxo::CComIxo(QObject* parent)
     : QObject(parent), m_machine(*this), m_loader(*this), m_Comm(std::make_unique<SerialPort>()), m_rcvTimer(std::make_unique<VbTimer>()),
       m_TimeoutTimer(std::make_unique<VbTimer>())
 {
+    // A coarse timer may fire up to 5 % early (4.75 s for a 5 s wait), and a device answering
+    // late but in time would be given up.
+    m_rcvTimer->setTimerType(Qt::PreciseTimer);
+    m_TimeoutTimer->setTimerType(Qt::PreciseTimer);
     m_rcvTimer->setEnabled(false);
     m_rcvTimer->setInterval(ixo::IxoExchange::FirstWaitMs);
     m_TimeoutTimer->setEnabled(false);
@@ -371,10 +375,11 @@ void CComIxo::m_Comm_OnComm()
     if (event == SerialPort::comEventRxParity && m_machine.progState() == ixo::IxoExchange::Exchange) {
         // The waiting bytes belong to a damaged character; they are dropped.
         const QByteArray dropped = m_Comm->Input();
-        if (m_debug)
+        if (m_debug) {
             emit DebugMessage(QStringLiteral("Ixo_Kommunikation(True) iTestState=%1").arg(m_machine.testState()));
-        if (!dropped.isEmpty())
-            emit DebugMessage(QStringLiteral("Buffer = %1").arg(uint8_t(dropped[0])));
+            if (!dropped.isEmpty())
+                emit DebugMessage(QStringLiteral("Buffer = %1").arg(uint8_t(dropped[0])));
+        }
     }
 }
 

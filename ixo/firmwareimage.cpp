@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace ixo {
 
 namespace {
@@ -49,6 +52,9 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
     m_image.fill('F', 2 * ImageBytes);
     m_imageEnd = 0;
     HexReadResult result;
+    // The line that wrote each address (0: none yet); a record reaches at most 0xFF past 0xFFFF.
+    std::vector<int> writtenBy(MaxImageEnd + 1 + 0x100, 0);
+    bool endRecordSeen = false;
 
     const QList<QByteArray> lines = content.split('\n');
     // A final line end does not start another line.
@@ -80,15 +86,43 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
             result = {HexReadResult::BadLine, int(i + 1)};
             break;
         }
+        const int lineNumber = int(i + 1);
+        if (hexByte(t, 7) == 1) {
+            // The end record writes nothing; one that carries bytes does not say what they are for.
+            if (count > 0) {
+                qCWarning(lcIxo) << "firmware file: the end record in line" << lineNumber << "carries data";
+                result = {HexReadResult::EndRecordWithData, lineNumber};
+                break;
+            }
+            endRecordSeen = true;
+            continue;
+        }
         const int address = hexByte(t, 3) * 256 + hexByte(t, 5);
+        // Every byte of the image comes from exactly one record.
+        for (int a = address; a < address + count; ++a) {
+            if (writtenBy[size_t(a)] != 0) {
+                qCWarning(lcIxo) << "firmware file: line" << lineNumber << "writes address" << a << "that line"
+                                 << writtenBy[size_t(a)] << "wrote";
+                result = {HexReadResult::Overlap, lineNumber, writtenBy[size_t(a)]};
+                break;
+            }
+        }
+        if (result.rejected())
+            break;
+        std::fill(writtenBy.begin() + address, writtenBy.begin() + address + count, lineNumber);
         m_image.replace(2 * address, 2 * count, t + 9, 2 * count);
         if (address + count > m_imageEnd) {
             m_imageEnd = address + count;
             if (m_imageEnd > MaxImageEnd) {
-                result = {HexReadResult::TooLarge, int(i + 1)};
+                result = {HexReadResult::TooLarge, lineNumber};
                 break;
             }
         }
+    }
+    if (!result.rejected() && !endRecordSeen) {
+        // A file cut short (an interrupted copy) would otherwise load as a shorter image.
+        qCWarning(lcIxo) << "firmware file: no end record after line" << lineCount;
+        result = {HexReadResult::NoEndRecord, int(lineCount)};
     }
     if (m_imageEnd % 2 != 0)
         ++m_imageEnd;
@@ -112,9 +146,29 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
     if (result.status == HexReadResult::TooLarge)
         MsgBox(lookupText(texts, kSection, TextTooLarge), vb::vbCritical, kTitle);
     QString prompt = lookupText(texts, kSection, TextRejected);
-    if (result.status == HexReadResult::BadLine && result.line > 0) {
+    int detail = 0;
+    switch (result.status) {
+    case HexReadResult::BadLine:
+        detail = result.line > 0 ? TextBadLine : 0;
+        break;
+    case HexReadResult::NoEndRecord:
+        detail = TextNoEndRecord;
+        break;
+    case HexReadResult::EndRecordWithData:
+        detail = TextEndRecordData;
+        break;
+    case HexReadResult::Overlap:
+        detail = TextOverlap;
+        break;
+    case HexReadResult::Ok:
+    case HexReadResult::TooLarge:
+        break;
+    }
+    if (detail != 0) {
         prompt += QStringLiteral("\r\n")
-                  + lookupText(texts, kSection, TextBadLine).replace(QStringLiteral(";n"), QString::number(result.line));
+                  + lookupText(texts, kSection, detail)
+                        .replace(QStringLiteral(";n"), QString::number(result.line))
+                        .replace(QStringLiteral(";m"), QString::number(result.otherLine));
     }
     MsgBox(prompt, vb::vbOKOnly, kTitle);
     return true;

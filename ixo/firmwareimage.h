@@ -6,7 +6,9 @@
 //
 // The image keeps the hexadecimal characters as the file spells them (upper or lower case) and
 // converts them to numbers only for check bytes. Every file line must be a valid record: its hex
-// digits and its record checksum are checked, and a bad line rejects the whole file.
+// digits and its record checksum are checked, and a bad line rejects the whole file. The image must
+// be exactly what the file says: a file without an end record (cut short), an end record carrying
+// bytes, and a record writing an address another record wrote are rejected too.
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +42,12 @@ public:
 
 // Result of reading a HEX file's text.
 struct HexReadResult {
-    enum Status { Ok, BadLine, TooLarge };
+    // NoEndRecord: the file ended without a type-01 record; EndRecordWithData: a type-01 record
+    // carries bytes; Overlap: a record writes an address an earlier record wrote.
+    enum Status { Ok, BadLine, TooLarge, NoEndRecord, EndRecordWithData, Overlap };
     Status status = Ok;
-    int line = 0; // 1-based line of the fault
+    int line = 0; // 1-based line of the fault (for NoEndRecord the last line of the file)
+    int otherLine = 0; // Overlap: the earlier line that wrote the address first
     bool rejected() const { return status != Ok; }
 };
 
@@ -81,6 +86,9 @@ public:
     static constexpr int TextRejected = 11;
     static constexpr int TextTooLarge = 12;
     static constexpr int TextBadLine = 51;
+    static constexpr int TextNoEndRecord = 9800;
+    static constexpr int TextEndRecordData = 9801;
+    static constexpr int TextOverlap = 9802;
 
 private:
     int byteAt(int address) const;

@@ -167,7 +167,7 @@ void IxoExchange::feed(uint8_t b)
 void IxoExchange::feedExchange(uint8_t b)
 {
     trace(QStringLiteral("Ixo_Kommunikation(False) iTestState=%1").arg(m_testState));
-    m_host.debugMessage(QStringLiteral("Buffer = %1").arg(b));
+    trace(QStringLiteral("Buffer = %1").arg(b));
     m_host.stopReceiveTimer();
     switch (m_testState) {
     case 0:

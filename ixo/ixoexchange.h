@@ -40,7 +40,7 @@ public:
         virtual void textToMonitor(const QString& text) = 0;
         virtual void dataReceived() = 0;
         virtual void fwDeleted() = 0;
-        // Trace texts; those with `always` go out whatever the trace switch.
+        // Trace texts go out only while the trace switch is on, except "2. Versuch !" of the delete.
         virtual bool traceWanted() const = 0;
         virtual void debugMessage(const QString& text) = 0;
     };

@@ -16,6 +16,8 @@ public:
     void setInterval(int ms);
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool on);
+    // Qt::CoarseTimer (the default) may fire up to 5 % early or late; Qt::PreciseTimer never early.
+    void setTimerType(Qt::TimerType type) { m_timer.setTimerType(type); }
     // Whether the underlying timer is really running.
     bool isRunning() const { return m_timer.isActive(); }
 

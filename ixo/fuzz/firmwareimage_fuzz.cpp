@@ -1,10 +1,13 @@
-// Fuzzes the HEX file reader with arbitrary file text, then hands out every record of an
-// accepted image and checks each one: a colon, hex digits only, its bytes summing to 0, the data
-// records covering the image in order, and the end record last.
+// Fuzzes the HEX file reader with arbitrary file text. An accepted file must have an end record,
+// and every byte its data records name must stand in the image as the file spells it (no record
+// wrote over another). Then every record of the image is handed out and checked: a colon, hex
+// digits only, its bytes summing to 0, the data records covering the image in order, and the end
+// record last.
 
 #include "ixo/firmwareimage.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +43,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int end = image.Get_ImageEnd();
     check(end % 2 == 0 && end <= 0x10000);
+
+    // The file read again line by line, independently of the reader.
+    const QByteArray text(reinterpret_cast<const char*>(data), int(size));
+    bool endRecord = false;
+    for (QByteArray line : text.split('\n')) {
+        while (!line.isEmpty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue; // only the piece after a final line end
+        check(line.size() >= 11 && line[0] == ':');
+        const int count = line.mid(1, 2).toInt(nullptr, 16);
+        const int address = line.mid(3, 4).toInt(nullptr, 16);
+        const int type = line.mid(7, 2).toInt(nullptr, 16);
+        if (type == 1) {
+            check(count == 0);
+            endRecord = true;
+            continue;
+        }
+        check(type == 0 && address + count <= end);
+        for (int k = 0; k < count; ++k)
+            check(image.byteText(address + k) == line.mid(9 + 2 * k, 2));
+    }
+    check(endRecord);
+
     bool first = true;
     int address = 0;
     int records = 0;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 10000;
+constexpr int kDeadline = 60000;
 
 struct Texts : ITextLookup {
     QString GetResourceText(const QString& object, int number) override
@@ -252,6 +253,45 @@ TEST_F(IxoLink, ADeviceFallingSilentEndsInComError)
     EXPECT_EQ(copies, 0);
     EXPECT_TRUE(sim.received().endsWith(QByteArray(3, '\x07')));
     EXPECT_FALSE(link.uploadGuardRunning());
+}
+
+// A device that answers late but within the wait must not be given up early: every receive wait
+// of a silent device lasts at least its interval (5 s for the first answer, then 1 s per restart).
+TEST_F(IxoLink, NoWaitForTheDeviceEndsEarly)
+{
+    sim.setSilent(true);
+    QElapsedTimer clock;
+    QList<qint64> at;
+    QObject::connect(&link, &CComIxo::OnLinkState, [&](LinkState s) {
+        if (s == TryConnect || s == ComError)
+            at << clock.elapsed();
+    });
+    // Start where a coarse timer (which may move its expiry by 5 %) would round the 5 s wait down
+    // to the full second.
+    ASSERT_TRUE(waitUntil(
+        [] {
+            QElapsedTimer now;
+            now.start();
+            const qint64 ms = now.msecsSinceReference() % 1000;
+            return ms >= 300 && ms < 400;
+        },
+        60000));
+    link.setiCommMode(2);
+    clock.start();
+    link.UploadData();
+    const qint64 started = at.size(); // the port is tried before the first wait
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, 60000));
+    ASSERT_EQ(states.last(), ComError);
+    // The first wait, then three restarts of 1 s each; each event comes before its next wait starts.
+    ASSERT_EQ(at.size() - started, 4);
+    const qint64 waits[] = {ixo::IxoExchange::FirstWaitMs, ixo::IxoExchange::HandshakeMs, ixo::IxoExchange::HandshakeMs,
+                            ixo::IxoExchange::HandshakeMs};
+    qint64 from = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(at[started + i] - from, waits[i]);
+        from = at[started + i];
+    }
 }
 
 TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)

@@ -17,6 +17,12 @@ struct Texts : ITextLookup {
     {
         if (number == FirmwareImage::TextBadLine)
             return QStringLiteral("bad line ;n");
+        if (number == FirmwareImage::TextNoEndRecord)
+            return QStringLiteral("no end record after line ;n");
+        if (number == FirmwareImage::TextEndRecordData)
+            return QStringLiteral("end record with data in line ;n");
+        if (number == FirmwareImage::TextOverlap)
+            return QStringLiteral("line ;n overlaps line ;m");
         return section + QLatin1Char('/') + QString::number(number);
     }
 };
@@ -80,8 +86,8 @@ TEST(FirmwareImage, LowerCaseDigitsGoOutAsSpelledWithTheSameCheckBytes)
 {
     FirmwareImage lower;
     FirmwareImage upper;
-    ASSERT_FALSE(lower.read(":04000000aabbccddee\n").rejected());
-    ASSERT_FALSE(upper.read(":04000000AABBCCDDEE\n").rejected());
+    ASSERT_FALSE(lower.read(":04000000aabbccddee\n:00000001FF\n").rejected());
+    ASSERT_FALSE(upper.read(":04000000AABBCCDDEE\n:00000001FF\n").rejected());
     const QStringList l = allRecords(lower);
     const QStringList u = allRecords(upper);
     ASSERT_EQ(l.size(), 3);
@@ -119,7 +125,7 @@ TEST(FirmwareImage, ProgressPerRecordAndWindowHiddenAfterTheEndRecord)
     FirmwareImage image;
     Progress progress;
     image.setProgress(&progress);
-    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n").rejected());
+    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n:00000001FF\n").rejected());
     allRecords(image);
     EXPECT_EQ(progress.calls, (QList<int>{-20 - 1000000, 16, 20, -1}));
 }
@@ -127,9 +133,9 @@ TEST(FirmwareImage, ProgressPerRecordAndWindowHiddenAfterTheEndRecord)
 TEST(FirmwareImage, ASecondShorterFileEndsAtItsOwnEnd)
 {
     FirmwareImage image;
-    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n").rejected());
+    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n:00000001FF\n").rejected());
     allRecords(image);
-    ASSERT_FALSE(image.read(":0400000001020304F2\n").rejected());
+    ASSERT_FALSE(image.read(":0400000001020304F2\n:00000001FF\n").rejected());
     EXPECT_EQ(allRecords(image), (QStringList{":0400000001020304F2", ":06FBFA000002860C79F305", ":00000001FF"}));
     EXPECT_EQ(image.byteText(4), QByteArray("FF"));
 }
@@ -163,6 +169,44 @@ TEST(FirmwareImage, RejectedFiles)
     }
 }
 
+// The image holds exactly what the file says: a file cut short before its end record, an end
+// record carrying bytes, and two records writing the same address are refused, naming the line.
+TEST(FirmwareImage, RefusesFilesWhoseImageIsNotWhatTheySay)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        HexReadResult::Status status;
+        int line;
+        int otherLine;
+    };
+    const Case cases[] = {
+        {"no end record", ":0400000001020304F2\n", HexReadResult::NoEndRecord, 1, 0},
+        {"cut short, no last line end", ":0400000001020304F2\r\n:0400040005060708DE", HexReadResult::NoEndRecord, 2, 0},
+        {"end record carrying data", ":0400000001020304F2\n:02000001AABB98\n", HexReadResult::EndRecordWithData, 2, 0},
+        {"end record with data after a plain one", ":00000001FF\n:02000001AABB98\n", HexReadResult::EndRecordWithData, 2, 0},
+        {"the same record twice", ":0400000001020304F2\n:0400000001020304F2\n:00000001FF\n", HexReadResult::Overlap, 2, 1},
+        {"last byte of one is the first of the next", ":0400000001020304F2\n:02000300AABB96\n:00000001FF\n",
+         HexReadResult::Overlap, 2, 1},
+        {"overlap with an earlier, not the previous line",
+         ":0400000001020304F2\n:020010000102EB\n:02000200AABB97\n:00000001FF\n", HexReadResult::Overlap, 3, 1},
+        {"overlap after the end record", ":0400000001020304F2\n:00000001FF\n:02000200AABB97\n", HexReadResult::Overlap, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareImage image;
+        const HexReadResult r = image.read(c.file);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.otherLine, c.otherLine);
+    }
+    // Records that touch without sharing a byte are accepted.
+    FirmwareImage image;
+    EXPECT_FALSE(image.read(":0400000001020304F2\n:02000400AABB95\n:00000001FF\n").rejected());
+    EXPECT_EQ(image.byteText(3), QByteArray("04"));
+    EXPECT_EQ(image.byteText(4), QByteArray("AA"));
+}
+
 TEST(FirmwareImage, AcceptedVariants)
 {
     FirmwareImage image;
@@ -170,14 +214,14 @@ TEST(FirmwareImage, AcceptedVariants)
     EXPECT_FALSE(image.read(":00000001FF\r\n:0400000001020304F2").rejected());
     EXPECT_EQ(image.Get_ImageEnd(), 4);
     // The highest record that fits: 16 bytes ending at 0xFFFF... 0xFFEF.
-    EXPECT_FALSE(image.read(":10FFE000000102030405060708090A0B0C0D0E0F99\n").rejected());
+    EXPECT_FALSE(image.read(":10FFE000000102030405060708090A0B0C0D0E0F99\n:00000001FF\n").rejected());
     EXPECT_EQ(image.Get_ImageEnd(), 0xFFF0);
 }
 
 TEST(FirmwareImage, DataPastTheChecksumAddressStillGoOutBeforeTheChecksumRecord)
 {
     FirmwareImage image;
-    ASSERT_FALSE(image.read(":04FBFA00AABBCCDDF9\n").rejected());
+    ASSERT_FALSE(image.read(":04FBFA00AABBCCDDF9\n:00000001FF\n").rejected());
     const QStringList records = allRecords(image);
     ASSERT_GE(records.size(), 3);
     EXPECT_EQ(records[records.size() - 3], QStringLiteral(":0EFBF000FFFFFFFFFFFFFFFFFFFFAABBCCDD") + records[records.size() - 3].right(2));
@@ -194,7 +238,11 @@ TEST(FirmwareImage, ReadHexFileShowsTheBoxesNamingTheLine)
         QStringList boxes;
     };
     const Case cases[] = {
-        {"valid", ":0400000001020304F2\n", {}},
+        {"valid", ":0400000001020304F2\n:00000001FF\n", {}},
+        {"no end record", ":0400000001020304F2\n:0400040005060708DE\n", {"DataLayerIxo/11\r\nno end record after line 2"}},
+        {"end record with data", ":0400000001020304F2\n:02000001AABB98\n", {"DataLayerIxo/11\r\nend record with data in line 2"}},
+        {"overlap", ":0400000001020304F2\n:020010000102EB\n:02000300AABB96\n:00000001FF\n",
+         {"DataLayerIxo/11\r\nline 3 overlaps line 1"}},
         {"bad checksum on line 2", ":0400000001020304F2\n:0400000001020304F3\n", {"DataLayerIxo/11\r\nbad line 2"}},
         {"too large", ":10FFF000000102030405060708090A0B0C0D0E0F89\n", {"DataLayerIxo/12", "DataLayerIxo/11"}},
     };

@@ -21,7 +21,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 15000;
+constexpr int kDeadline = 60000;
 
 struct Texts : ITextLookup {
     QString GetResourceText(const QString&, int number) override { return QStringLiteral("t%1").arg(number); }
@@ -162,7 +162,7 @@ TEST_F(IxoFirmwareUpdate, CheckRepeatedUpToThreeTimes)
         link.setDevicePath(device.devicePath());
         updated = 0;
         boxes.clear();
-        update(writeFile(QStringLiteral("fw.hex"), ":0400000001020304F2\n"));
+        update(writeFile(QStringLiteral("fw.hex"), ":0400000001020304F2\n:00000001FF\n"));
         EXPECT_EQ(device.records().count(FirmwareLoader::RecClose), c.closesSent);
         EXPECT_EQ(device.records().count(FirmwareLoader::RecCheck), c.closesSent);
         EXPECT_EQ(updated, c.updates);

@@ -76,7 +76,8 @@ public:
     void textToMonitor(const QString& t) override { log << QStringLiteral("monitor ") + t; }
     void dataReceived() override { log << QStringLiteral("data received"); }
     void fwDeleted() override { log << QStringLiteral("deleted"); }
-    bool traceWanted() const override { return false; }
+    bool trace = false;
+    bool traceWanted() const override { return trace; }
     void debugMessage(const QString& t) override { debug << t; }
 
     // Steps the clock in 100 ms steps; an expired timer fires.
@@ -222,6 +223,33 @@ TEST_F(Exchange, UploadInEverySplitOfTheDevicesBytes)
         ASSERT_EQ(h.link.tables.size(), 1);
         EXPECT_EQ(h.link.tables[0], expectedTable);
         EXPECT_EQ(h.log.last(), QStringLiteral("close Offline"));
+    }
+}
+
+// The received bytes hold the device's rows, its password among them: they are traced only while
+// tracing is on, like every other trace of the exchange.
+TEST(ExchangeTrace, ReceivedBytesAreTracedOnlyWithTracingOn)
+{
+    std::array<std::array<uint8_t, 4>, 16> data{};
+    data[1] = {0x12, 0x34, 0x56, 0x78};
+    const QByteArray answers = uploadAnswers(data);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        Host h;
+        h.trace = on;
+        IxoExchange m(h);
+        h.machine = &m;
+        m.setCommMode(IxoExchange::Upload);
+        m.prepareUpload();
+        m.start();
+        m.processInput(answers);
+        ASSERT_EQ(h.link.tables.size(), 1);
+        if (on) {
+            EXPECT_EQ(h.debug.filter(QStringLiteral("Buffer = ")).size(), answers.size());
+            EXPECT_TRUE(h.debug.contains(QStringLiteral("Buffer = %1").arg(0x34)));
+        } else {
+            EXPECT_TRUE(h.debug.isEmpty()) << h.debug.join(QLatin1Char('|')).toStdString();
+        }
     }
 }
 

@@ -38,6 +38,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"DataLayerIxo", {1, 2, 25, 26, 27, 36, 37, 40, 41, 42, 43, 44, 45, 50}},
         // Ixo firmware image and update.
         {"DataLayerIxo", {4, 5, 6, 8, 9, 11, 12, 17, 18, 19, 20, 21, 22, 23, 24, 28, 29, 30, 31, 32, 33, 35, 38, 39, 51}},
+        // Ixo firmware file refused: no end record, an end record with data, overlapping records.
+        {"DataLayerIxo", {9800, 9801, 9802}},
         // Ixo data layer: failure box, firmware monitor texts, refused firmware version.
         {"DataLayerIxo", {3, 13, 14, 15, 16, 34}},
         {"Druckvorlage", {9, 12}},
