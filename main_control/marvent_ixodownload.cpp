@@ -46,6 +46,12 @@ constexpr std::array<SettingField, 7> kSettings{{{&Ixo_ParameterType::IR, "Ir"},
                                                  {&Ixo_ParameterType::TSD, "Tsd"},
                                                  {&Ixo_ParameterType::TVDN, "Tvdn"}}};
 
+// The index that marks a setting as not defined: 15 for Ir, 9 for the others.
+uint8_t notDefinedMarker(const SettingField& s)
+{
+    return s.field == &Ixo_ParameterType::IR ? 15 : 9;
+}
+
 constexpr int16_t kNoMotorFunction = 99;
 
 } // namespace
@@ -121,14 +127,20 @@ bool Marvent::ixoPrepareDownload()
         if (m_bTypeSelected) {
             for (const SettingField& s : kSettings)
                 if (db.GetType(m_strSelectedType, QString::fromLatin1(s.name)).isEmpty())
-                    p.*s.field = s.field == &Ixo_ParameterType::IR ? 15 : 9;
+                    p.*s.field = notDefinedMarker(s);
             if (!m_ixoPages->MitIdnModul()) {
                 p.IDN = 9;
                 p.TVDN = 9;
             }
         }
-        if (p.SWVersion >= 80) {
+        // From firmware 1.2 on a position beyond the chosen type's list is limited to its top.
+        // The "not defined" marker is no position: it leaves the setting to the breaker's own
+        // switches and goes out as it is. Without a chosen type there is no list to limit to (the
+        // database's default list is no type's), so every setting goes out as the pages hold it.
+        if (p.SWVersion >= 80 && m_bTypeSelected) {
             for (const SettingField& s : kSettings) {
+                if (p.*s.field == notDefinedMarker(s))
+                    continue;
                 const QString m = db.GetMax(m_strSelectedType, QString::fromLatin1(s.name));
                 // A setting without a maximum keeps its value; a maximum that is no number is an error.
                 if (m.trimmed().isEmpty())
@@ -164,7 +176,10 @@ void Marvent::ixoSaveAktIxoSettings()
         p.Uebernahme = 0;
         p.HWVersion = 0;
         p.SWVersion = m_obDataLayerIxo->AktIxoParam().SWVersion;
-        p.Passwort = m_IxoParam.Passwort;
+        // The password the next download sends: the one the pages show, which is the record's
+        // received or loaded, or the one the user confirmed since. The control's own record holds
+        // a password only once a download was prepared, and may hold an older one then.
+        p.Passwort = m_lPasswort;
         p.Seriennr_Start = p.Seriennr_Verlauf = int32_t(vb::CDbl(m_txtSNVal->text()));
         collectIxoPageFields(p);
         // The lists' positions go through the same translation as a download, so that the record

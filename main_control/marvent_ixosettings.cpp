@@ -304,6 +304,8 @@ bool Marvent::txtPasswortVal_Validate(int index)
     }
     if (Passwort_Validate()) {
         m_lPasswort = m_txtPasswortVal[0]->text().toInt();
+        // The box says whether the next download sets a password.
+        m_chkPasswortactive->setChecked(m_lPasswort > 0);
         return false;
     }
     return true;

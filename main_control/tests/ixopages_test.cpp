@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <tuple>
+
 using namespace maincontroltest;
 
 struct MarventIxoPagesPeer {
@@ -350,6 +352,89 @@ TEST_F(IxoPages, DownloadMarksSettingsTheTypeLacksAndLimitsThemToTheMaximum)
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.IDN, 9);
     EXPECT_EQ(ixo.m_newParam.TVDN, 9);
+}
+
+TEST_F(IxoPages, ANotDefinedSettingGoesOutAsItIsAndOnlyAChosenTypeLimits)
+{
+    // Settings in the order IR, II, ISD, IDN, TR, TSD, TVDN. The maxima are those of a list
+    // without a type (Ir 12, the others 8), below the "not defined" markers 15 and 9.
+    using Settings = std::array<uint8_t, 7>;
+    struct Case {
+        const char* name;
+        const char* type;  // empty: none chosen
+        bool idnModule;
+        Settings in, out;
+    };
+    const Settings undefined{15, 9, 9, 9, 9, 9, 9};
+    const Case cases[] = {
+        {"no type: the markers stay", "", true, undefined, undefined},
+        {"no type: positions are not limited", "", true, {13, 9, 8, 9, 7, 9, 9}, {13, 9, 8, 9, 7, 9, 9}},
+        {"a type: the markers stay", "QJ3-250", true, undefined, undefined},
+        {"a type: positions above its top are limited", "QJ3-250", true, {14, 9, 3, 12, 9, 2, 9}, {12, 9, 3, 8, 9, 2, 9}},
+        {"a type without Tsd: marked, not limited", "QJ3-250 noTsd", true, {4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 9, 4}},
+        {"a type without earth-fault module: marked, not limited", "QJ3-250", false, {4, 4, 4, 4, 4, 4, 4},
+         {4, 4, 4, 9, 4, 4, 9}},
+    };
+    Ixo_ParameterType r;
+    r.SWVersion = 88;
+    showRecord(r);
+    auto& pages = dynamic_cast<IxoPagesBasic&>(control.ixoPages());
+    lookup.maxima = {{"Ir", "12"}, {"Ii", "8"}, {"Isd", "8"}, {"Idn", "8"}, {"Tr", "8"}, {"Tsd", "8"}, {"Tvdn", "8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString type = QString::fromLatin1(c.type);
+        MarventIxoPagesPeer::selectType(control, type);
+        lookup.types = {{"Ir", "x"}, {"Ii", "x"}, {"Isd", "x"}, {"Idn", "x"}, {"Tr", "x"}, {"Tsd", "x"}, {"Tvdn", "x"}};
+        if (type.endsWith(QLatin1String("noTsd")))
+            lookup.types.remove(QStringLiteral("Tsd"));
+        pages.setMitIdnModul(c.idnModule);
+        Ixo_ParameterType& p = MarventIxoPagesPeer::ixoParam(control);
+        std::tie(p.IR, p.II, p.ISD, p.IDN, p.TR, p.TSD, p.TVDN) = std::tuple_cat(c.in);
+        ASSERT_TRUE(control.PrepareDownload());
+        const Ixo_ParameterType& n = ixo.m_newParam;
+        EXPECT_EQ((Settings{n.IR, n.II, n.ISD, n.IDN, n.TR, n.TSD, n.TVDN}), c.out);
+    }
+}
+
+TEST_F(IxoPages, ThePasswordShownIsTheOneSentAlsoAfterThePagesAreRebuilt)
+{
+    Ixo_ParameterType r;
+    r.SWVersion = 88;
+    r.Passwort = 1234;
+    showRecord(r);
+    MarventIxoPagesPeer::received(control) = true;
+    auto rebuild = [&] {
+        MarventIxoPagesPeer::save(control);
+        MarventIxoPagesPeer::initPages(control);
+        MarventIxoPagesPeer::show(control);
+    };
+    auto expectShownAndSent = [&](int32_t password) {
+        const QString shown = QStringLiteral("%1").arg(password, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(edit("txtPasswortVal_0")->text(), shown);
+        EXPECT_EQ(edit("txtPasswortVal_1")->text(), shown);
+        EXPECT_EQ(check("chkPasswortactive")->isChecked(), password > 0);
+        ASSERT_TRUE(control.PrepareDownload());
+        EXPECT_EQ(ixo.m_newParam.Passwort, password);
+    };
+    auto confirm = [&](const char* password) {
+        edit("txtPasswortVal_0")->setText(QString::fromLatin1(password));
+        edit("txtPasswortVal_1")->setText(QString::fromLatin1(password));
+        emit edit("txtPasswortVal_1")->editingFinished();
+    };
+
+    // Before any download was prepared: the received password.
+    rebuild();
+    expectShownAndSent(1234);
+
+    // A password confirmed on the page, before and after a rebuild; none (0000) unticks the box.
+    confirm("4321");
+    expectShownAndSent(4321);
+    confirm("0000");
+    EXPECT_FALSE(check("chkPasswortactive")->isChecked());
+    confirm("4711");
+    rebuild();
+    expectShownAndSent(4711);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(IxoPages, ARefusedSerialNumberStopsTheDownloadAndSaysWhy)
