@@ -199,10 +199,13 @@ void clsLSCom::SchnittstelleOeffnen()
         emit OnCommState2(comPortOpen);
         return;
     }
-    if (error == SerialPort::comPortAlreadyOpen || error == 8013) {
-        const QString message = QStringLiteral("Com%1: %2\r\n%3").arg(m_PortNr).arg(text(kOpenFailure1), text(kOpenFailure2));
+    // The user learns why: the port names its device and the system's reason (not present, busy,
+    // no permission), so a missing adapter is not taken for a cable fault later.
+    QString message = m_Comm->openFailureMessage([this](int number) { return text(number); });
+    if (message.isEmpty() && (error == SerialPort::comPortAlreadyOpen || error == 8013))
+        message = QStringLiteral("Com%1: %2\r\n%3").arg(m_PortNr).arg(text(kOpenFailure1), text(kOpenFailure2));
+    if (!message.isEmpty())
         MessageService::instance().MsgBox(message, vb::vbCritical | vb::vbOKOnly, QStringLiteral("Kyr-Uvo-Soft"));
-    }
     emit OnCommState2(comPortError);
 }
 

@@ -24,6 +24,8 @@ constexpr int kTextUpdateQuestion2 = 35;
 constexpr int kTextPortMissing = 40;
 constexpr int kTextPortBusy1 = 36;
 constexpr int kTextPortBusy2 = 37;
+// The serial link's texts say why a port did not open.
+const QString kPortTexts = QStringLiteral("Tessik");
 
 QString describe(const std::exception& e)
 {
@@ -271,8 +273,12 @@ bool CComIxo::SchnittstelleOeffnen(const QString& settings)
         m_Comm->setPortOpen(true);
     } catch (const vb::VbError& e) {
         qCWarning(lcIxo) << "opening port" << m_portNr << "failed:" << describe(e);
+        // An open that failed names the device and the system's reason (not present, busy, no
+        // permission).
         QString message;
-        if (e.number() == SerialPort::comInvalidPortNumber)
+        if (m_Comm->lastOpenFailure() != PortOpenFailure::None)
+            message = m_Comm->openFailureMessage([this](int number) { return lookupText(m_texts, kPortTexts, number); });
+        else if (e.number() == SerialPort::comInvalidPortNumber)
             message = QStringLiteral("COM%1: %2").arg(m_portNr).arg(text(kTextPortMissing));
         else if (e.number() == SerialPort::comPortAlreadyOpen || e.number() == 8013)
             message = QStringLiteral("COM%1: %2\r\n%3").arg(m_portNr).arg(text(kTextPortBusy1), text(kTextPortBusy2));

@@ -17,6 +17,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -524,6 +525,9 @@ private:
     QLabel* m_lblExcelSpalte = nullptr;
     KyrExcelExp2* m_KyrExcelExp1 = nullptr;
     ExportPathDialog* m_dlgExportPath = nullptr;
+    // Per standard: the sample workbook beside the configuration that the default workbook in the
+    // user's data folder is copied from on first use.
+    QMap<QString, QString> m_exportSamples;
     std::function<void(ExportPathDialog&)> m_runExportDialog;
     bool m_bExportEnabled = false;
     int m_iExportInits = 0;  // how often the export values were handed over complete (init)

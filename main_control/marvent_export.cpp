@@ -2,6 +2,7 @@
 // folder and name from the settings, texts), the path dialog and the export button.
 
 #include "export/kyrexcelexp2.h"
+#include "export/userworkbook.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -135,8 +137,21 @@ void Marvent::Get_ExportPath()
     KyrExcelExp2& x = *m_KyrExcelExp1;
     const QString path = userOrMachine(QStringLiteral("QTV_Path"));
     const QString name = userOrMachine(QStringLiteral("QTV_Name"));
-    const QString iecPath = path.isEmpty() ? x.GetFilepath(kIec) : path;
-    const QString ulPath = path.isEmpty() ? x.GetFilepath(kUl) : path;
+    // Without a folder in the settings each standard keeps the configuration's folder; a relative
+    // one means the sample beside the configuration, which stays as shipped: the default workbook
+    // is the user's copy of it in the user's data folder.
+    QString iecPath = path, ulPath = path;
+    if (path.isEmpty()) {
+        const auto userDefault = [&](const QString& norm) {
+            const QString folder = x.GetFilepath(norm);
+            if (folder.isEmpty() || !QDir::isRelativePath(folder))
+                return folder;
+            m_exportSamples.insert(norm, x.workbookPath(norm));
+            return UserWorkbookFolder();
+        };
+        iecPath = userDefault(kIec);
+        ulPath = userDefault(kUl);
+    }
     const QString iecName = name.isEmpty() ? x.GetFilename(kIec) : name;
     const QString ulName = name.isEmpty() ? x.GetFilename(kUl) : name;
     if (iecPath != x.GetFilepath(kIec))
@@ -208,6 +223,18 @@ void Marvent::btnExcelExport_Click()
         x.m_tr = m_export.m_tr;
         x.m_tsd = m_export.m_tsd;
         x.m_i2t = m_export.m_i2t;
+        // The default workbook is made from the sample on first use.
+        if (const auto sample = m_exportSamples.constFind(x.m_norm); sample != m_exportSamples.cend()) {
+            const QString target = x.workbookPath(x.m_norm);
+            QString error;
+            if (QFileInfo(target).absolutePath() == QFileInfo(UserWorkbookFolder()).absoluteFilePath() &&
+                !CopySampleWorkbook(*sample, target, &error)) {
+                MessageService::instance().MsgBox(controltexts::GetText(9307) + QStringLiteral("\n") + error,
+                                                  vb::vbExclamation | vb::vbOKOnly,
+                                                  m_frmExport->title());
+                return;
+            }
+        }
         x.DoExport(int16_t(slot));
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("btnExcelExport_Click"), e.number(), e.description());

@@ -145,8 +145,54 @@ bool SerialPort::parseSettings(const QString& settings, int* baud, char* parity,
     return true;
 }
 
+PortOpenFailure portOpenFailureOf(int err)
+{
+    switch (err) {
+    case 0: return PortOpenFailure::None;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    // Opening a terminal that hung up (its adapter unplugged, the other end of a pty closed) while
+    // its node is still there.
+    case EIO: return PortOpenFailure::NotPresent;
+    case EBUSY:
+    case EWOULDBLOCK: return PortOpenFailure::Busy;
+    case EACCES:
+    case EPERM: return PortOpenFailure::NoPermission;
+    default: return PortOpenFailure::Other;
+    }
+}
+
+QString portOpenFailureMessage(int portNumber, const QString& devicePath, PortOpenFailure failure,
+                               const QString& reason, const std::function<QString(int)>& text)
+{
+    // Texts of the serial link: not present, busy and what to do, no permission, cannot be opened.
+    constexpr int kNotPresent = 9300;
+    constexpr int kBusy = 9301;
+    constexpr int kBusyAdvice = 9302;
+    constexpr int kNoPermission = 9303;
+    constexpr int kCannotOpen = 9304;
+    QString port = QStringLiteral("COM%1").arg(portNumber);
+    if (!devicePath.isEmpty())
+        port += QStringLiteral(" (%1)").arg(devicePath);
+    port += QStringLiteral(": ");
+    switch (failure) {
+    case PortOpenFailure::None: return QString();
+    case PortOpenFailure::NotPresent: return port + text(kNotPresent);
+    case PortOpenFailure::Busy: return port + text(kBusy) + QStringLiteral("\r\n") + text(kBusyAdvice);
+    case PortOpenFailure::NoPermission: return port + text(kNoPermission);
+    case PortOpenFailure::Other: break;
+    }
+    return port + text(kCannotOpen) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
+}
+
 // ---------------------------------------------------------------------------------------------
 // SerialPort
+
+QString SerialPort::openFailureMessage(const std::function<QString(int)>& text) const
+{
+    return portOpenFailureMessage(m_commPort, m_triedPath, m_openFailure, m_openReason, text);
+}
 
 SerialPort::SerialPort(QObject* parent)
     : QObject(parent)
@@ -160,6 +206,7 @@ SerialPort::~SerialPort()
 
 void SerialPort::setCommPort(int number)
 {
+    m_openFailure = PortOpenFailure::None;
     if (number < 1)
         fail(comInvalidPortNumber, QStringLiteral("Invalid port number %1").arg(number));
     if (PortOpen())
@@ -176,6 +223,7 @@ QString SerialPort::devicePath() const
 
 void SerialPort::setSettings(const QString& settings)
 {
+    m_openFailure = PortOpenFailure::None;
     if (!parseSettings(settings, nullptr, nullptr, nullptr, nullptr))
         fail(comInvalidSettings,
              QStringLiteral("Invalid port settings \"%1\" (expected baud,parity,data bits,stop bits, e.g. \"19200,E,8,1\")")
@@ -249,46 +297,79 @@ void SerialPort::applySettings(int fd, const QString& path)
     }
 }
 
+void SerialPort::failOpen(PortOpenFailure failure, int number, const QString& reason, const QString& text)
+{
+    m_openFailure = failure;
+    m_openReason = reason;
+    fail(number, text);
+}
+
 void SerialPort::setPortOpen(bool open)
 {
     if (!open) {
         closeFd();
         return;
     }
-    if (PortOpen())
-        fail(comPortAlreadyOpen, QStringLiteral("Port already open (%1)").arg(m_openPath));
-
+    m_openFailure = PortOpenFailure::None;
+    m_openReason.clear();
+    if (PortOpen()) {
+        m_triedPath = m_openPath;
+        failOpen(PortOpenFailure::Busy, comPortAlreadyOpen, QString(),
+                 QStringLiteral("Port already open (%1)").arg(m_openPath));
+    }
     const QString path = devicePath();
+    m_triedPath = path;
     if (path.isEmpty())
-        fail(comInvalidPortNumber, QStringLiteral("No device is assigned to port COM%1").arg(m_commPort));
+        failOpen(PortOpenFailure::NotPresent, comInvalidPortNumber, QString(),
+                 QStringLiteral("No device is assigned to port COM%1").arg(m_commPort));
 
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        if (err == ENOENT || err == ENODEV || err == ENXIO)
-            fail(comInvalidPortNumber, QStringLiteral("Cannot open %1: the device does not exist (%2)").arg(path, reason(err)));
-        if (err == EBUSY)
-            fail(comPortAlreadyOpen, QStringLiteral("Cannot open %1: the device is in use by another program").arg(path));
-        fail(comPortOpenError, QStringLiteral("Cannot open %1: %2").arg(path, reason(err)));
+        switch (portOpenFailureOf(err)) {
+        case PortOpenFailure::NotPresent:
+            failOpen(PortOpenFailure::NotPresent, comInvalidPortNumber, reason(err),
+                     QStringLiteral("Cannot open %1: the device is not present (%2)").arg(path, reason(err)));
+        case PortOpenFailure::Busy:
+            failOpen(PortOpenFailure::Busy, comPortAlreadyOpen, reason(err),
+                     QStringLiteral("Cannot open %1: the device is busy (%2)").arg(path, reason(err)));
+        case PortOpenFailure::NoPermission:
+            failOpen(PortOpenFailure::NoPermission, comPortOpenError, reason(err),
+                     QStringLiteral("Cannot open %1: no permission to use it (%2)").arg(path, reason(err)));
+        default:
+            failOpen(PortOpenFailure::Other, comPortOpenError, reason(err),
+                     QStringLiteral("Cannot open %1: %2").arg(path, reason(err)));
+        }
     }
-    auto closeAndFail = [&](int number, const QString& text) {
+    auto closeAndFail = [&](PortOpenFailure failure, int number, const QString& why, const QString& text) {
         ::close(fd);
-        fail(number, text);
+        failOpen(failure, number, why, text);
     };
     if (!::isatty(fd))
-        closeAndFail(comPortOpenError, QStringLiteral("Cannot open %1: it is not a serial port (not a terminal)").arg(path));
+        closeAndFail(PortOpenFailure::Other, comPortOpenError, QStringLiteral("not a terminal"),
+                     QStringLiteral("Cannot open %1: it is not a serial port (not a terminal)").arg(path));
     // One user at a time: the lock keeps other programs (and other ports of this one) out even
     // when the process may ignore TIOCEXCL.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        closeAndFail(comPortAlreadyOpen, QStringLiteral("Cannot open %1: the device is in use by another program").arg(path));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        closeAndFail(PortOpenFailure::Busy, comPortAlreadyOpen, reason(err),
+                     QStringLiteral("Cannot open %1: the device is busy (%2)").arg(path, reason(err)));
+    }
     ::ioctl(fd, TIOCEXCL);
 
     try {
         applySettings(fd, path);
+    } catch (const vb::VbError& e) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        m_openFailure = PortOpenFailure::Other;
+        m_openReason = e.description();
+        throw;
     } catch (...) {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+        m_openFailure = PortOpenFailure::Other;
         throw;
     }
 

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -40,6 +41,22 @@ private:
     enum State { Idle, SawFF, SawFF00 };
     State m_state = Idle;
 };
+
+// Why a port could not be opened, from the system's error.
+enum class PortOpenFailure {
+    None,          // it opened
+    NotPresent,    // no device behind the path (ENOENT, ENXIO, ENODEV, EIO), or no device assigned
+    Busy,          // held by another program or handle (EBUSY, or the port's lock is taken)
+    NoPermission,  // the user may not use the port (EACCES, EPERM)
+    Other,         // anything else: the system's own text says what
+};
+PortOpenFailure portOpenFailureOf(int err);
+
+// What the user is told when a port did not open: the port ("COM3 (/dev/ttyUSB0)"), then what
+// went wrong and what to do. text(n) looks up text n of the serial link's texts (object "Tessik");
+// reason is the system's text, used for Other.
+QString portOpenFailureMessage(int portNumber, const QString& devicePath, PortOpenFailure failure,
+                               const QString& reason, const std::function<QString(int)>& text);
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -120,6 +137,15 @@ public:
     // port cannot use. Blanks around the fields and the case of the parity letter do not matter.
     static bool parseSettings(const QString& settings, int* baud, char* parity, int* dataBits, int* stopBits);
 
+    // Why the last open failed (None after an open that worked, and once the port number or the
+    // settings are set again), the system's text for it and the device that was tried (empty when
+    // none was assigned).
+    PortOpenFailure lastOpenFailure() const { return m_openFailure; }
+    QString lastOpenReason() const { return m_openReason; }
+    QString lastOpenPath() const { return m_triedPath; }
+    // portOpenFailureMessage for the last failed open of this port.
+    QString openFailureMessage(const std::function<QString(int)>& text) const;
+
     // Wake-ups of the read notifier so far (tests check that a lost port does not spin).
     quint64 notifierWakeups() const { return m_wakeups; }
 
@@ -148,7 +174,12 @@ private:
     void lost();
     void applySettings(int fd, const QString& path);
 
+    [[noreturn]] void failOpen(PortOpenFailure failure, int number, const QString& reason, const QString& text);
+
     int m_commPort = 1;
+    PortOpenFailure m_openFailure = PortOpenFailure::None;
+    QString m_openReason;
+    QString m_triedPath;
     QString m_devicePath;
     QString m_openPath;  // the device the open port belongs to
     QString m_settings = QStringLiteral("9600,N,8,1");

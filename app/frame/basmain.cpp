@@ -6,6 +6,7 @@
 #include "app/frame/devicewindowplaceholder.h"
 #include "app/frame/filedialogs.h"
 #include "app/frame/framestate.h"
+#include "app/frame/framelog.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/frmprogmode.h"
 #include "app/frame/frmstart.h"
@@ -20,6 +21,9 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct KestavoProgram::Services {
     SystemComPorts ports;
@@ -39,11 +43,43 @@ KestavoProgram::~KestavoProgram()
     Release_Languages();
 }
 
+namespace {
+// A folder that only this user can write: a real folder (no link), owned by the user, without
+// write access for the group or others (made so when it is the user's own).
+bool makePrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+// Where the lock lies when the user has no runtime folder: below the user's cache folder, never in
+// the shared temporary folder, where another user could take the name first.
+QString privateLockFolder()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    const QString folder = cache + QStringLiteral("/kestavo");
+    if (makePrivateFolder(folder))
+        return folder;
+    qCWarning(lcApp) << "the lock folder" << folder << "is not the user's own; the lock goes to the home folder";
+    return QDir::homePath();
+}
+} // namespace
+
 QString KestavoProgram::DefaultLockFile()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
+        folder = privateLockFolder();
     return folder + QStringLiteral("/kestavo.lock");
 }
 

@@ -16,8 +16,13 @@ qint32 SystemComPorts::GetAvailableComPorts(qint32& portNumber, QString& portNam
     if (m_next >= m_ports.size())
         return 0;
     portNumber = m_ports[m_next++];
-    const QString device = PortTable::instance().path(portNumber);
-    portName = device.isEmpty() ? QStringLiteral("COM%1").arg(portNumber)
-                                : QStringLiteral("COM%1 (%2)").arg(portNumber).arg(device);
+    portName = PortName(portNumber);
     return 1;
+}
+
+QString SystemComPorts::PortName(qint32 portNumber)
+{
+    const QString device = PortTable::instance().path(portNumber);
+    return device.isEmpty() ? QStringLiteral("COM%1").arg(portNumber)
+                            : QStringLiteral("COM%1 (%2)").arg(portNumber).arg(device);
 }

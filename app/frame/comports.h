@@ -13,6 +13,8 @@ public:
     virtual qint32 GetNumberOfComPorts() = 0;
     // The next port: its number and display name, result 1; 0 after the last one.
     virtual qint32 GetAvailableComPorts(qint32& portNumber, QString& portName) = 0;
+    // The display name of any port number, listed or not ("COM3").
+    virtual QString PortName(qint32 portNumber) { return QStringLiteral("COM%1").arg(portNumber); }
 };
 
 // The ports of this computer from the port table (number → device).
@@ -20,6 +22,8 @@ class SystemComPorts : public IComPorts {
 public:
     qint32 GetNumberOfComPorts() override;
     qint32 GetAvailableComPorts(qint32& portNumber, QString& portName) override;
+    // "COM3 (/dev/ttyUSB0)" with the device the port table keeps for the number.
+    QString PortName(qint32 portNumber) override;
 
 private:
     QList<int> m_ports;

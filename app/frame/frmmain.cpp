@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/comports.h"
+#include "app/frame/dialogfolders.h"
 #include "app/frame/framelog.h"
 #include "app/frame/frmabout.h"
 #include "app/frame/frmoptionen.h"
@@ -47,7 +48,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"mnuCommands_1", 26},  {"mnuCommands_3", 27},   {"mnuSettings", 31},    {"mnuDeviceMode", 32},
     {"mnuPortSettings", 33}, {"mnuPassword", 34},    {"mnuLanguage", 35},    {"mnuLogging", 37},
     {"mnuLogEvents", 38},   {"mnuLogCurrents", 39},  {"mnuDemomode", 40},    {"mnuHelpMain", 41},
-    {"mnuHelp", 42},        {"mnuManual", 44},
+    {"mnuHelp", 42},        {"mnuManual", 44},       {"mnuOptionen", 9306},
 };
 
 // What Config_Menu does with a menu item in a program state (0 start, 1 online, 2 offline after a
@@ -257,6 +258,13 @@ void frmMainWindow::buildMenus()
         connect(a, &QAction::triggered, this, [this, i] { mnuPorts_Click(i); });
         m_portItems.append(a);
     }
+    // The chosen port while its device is missing: checked, not to be chosen again.
+    separator(m_portMenu, QStringLiteral("mnuPortMissingBar"));
+    m_portMissing = addItem(m_portMenu, QStringLiteral("mnuPortMissing"), QString());
+    m_portMissing->setCheckable(true);
+    m_portMissing->setEnabled(false);
+    m_portMissing->setVisible(false);
+    m_items[QStringLiteral("mnuPortMissingBar")]->setVisible(false);
     connect(addItem(settings, QStringLiteral("mnuPassword"), QStringLiteral("&Passwort")), &QAction::triggered, this,
             [this] { PasswordCommand(this); });
     m_languageMenu = addMenu(settings, QStringLiteral("mnuLanguage"), QStringLiteral("&Sprache"));
@@ -303,9 +311,8 @@ void frmMainWindow::Init_Frame()
     m_loaded = true;
     FrameState& frame = frmMain();
 
-    // 1, 2. Caption base; no project file yet; the first dialog starts in the program folder.
+    // 1, 2. Caption base; no project file yet.
     frame.setSavedIntoXML(false);
-    m_firstDialog = true;
     // 3. Ports.
     Fill_PortMenu();
     Check_Port(1);
@@ -326,7 +333,8 @@ void frmMainWindow::Init_Frame()
     Check_Language();
     // 10, 11.
     frame.setbFW_Version(false);
-    m_firmwareFolder = ProgramFile(GetResText(6, QStringLiteral("Filename")));
+    // The firmware dialog starts in the user's documents folder, never in the program's folder.
+    m_firmwareFolder = DocumentsFolder();
     // 12. The device window, then demo mode.
     frame.setIxoTextsSource([this]() -> std::optional<ITextLookup*> {
         IFrameDataLayerIxo* ixo = m_deviceWindow ? m_deviceWindow->obDataLayerIxo() : nullptr;
@@ -505,7 +513,7 @@ void frmMainWindow::Config_ModeMenu()
     showItem("mnuCommand", breaker);
     showItem("mnuPassword", true);
     showItem("mnuLogging", breaker);
-    Check_Port(Find_PortIndex(breaker ? frmMain().ComPort() : frmMain().ComPort2()));
+    Check_ModePort();
     Check_DeviceMode();
 }
 
@@ -578,13 +586,26 @@ int frmMainWindow::Find_PortIndex(int port)
         if (*number == port)
             return i;
     }
-    // Not listed: the first listed port takes its place. Without any port there is nothing to
-    // take, and no item is checked.
-    const std::optional<int> first = portNumber(1);
-    if (!first)
-        return 0;
-    Save_Port(*first);
-    return 1;
+    // Not listed (its device is missing now): the choice stays as the user made it, and no listed
+    // item is checked.
+    return 0;
+}
+
+void frmMainWindow::Check_ModePort()
+{
+    const FrameState& frame = frmMain();
+    const qint32 mode = frame.DeviceMode();
+    const int port = mode == 2 ? frame.ComPort2() : frame.ComPort();
+    const int index = Find_PortIndex(port);
+    Check_Port(index);
+    const bool missing = index == 0 && (mode == 1 || mode == 2) && port >= 1;
+    if (missing) {
+        const QString name = m_services.ports ? m_services.ports->PortName(port) : QStringLiteral("COM%1").arg(port);
+        m_portMissing->setText(QString(name + QStringLiteral(": ") + GetResText(9305)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
+    m_portMissing->setChecked(missing);
+    m_portMissing->setVisible(missing);
+    m_items[QStringLiteral("mnuPortMissingBar")]->setVisible(missing);
 }
 
 void frmMainWindow::Save_Port(int port)
@@ -635,15 +656,14 @@ void frmMainWindow::Fill_PortMenu()
 void frmMainWindow::mnuSettings_Open()
 {
     Fill_PortMenu();
-    const FrameState& frame = frmMain();
-    Check_Port(Find_PortIndex(frame.DeviceMode() == 2 ? frame.ComPort2() : frame.ComPort()));
+    Check_ModePort();
 }
 
 void frmMainWindow::mnuPorts_Click(int index)
 {
-    Check_Port(index);
     if (const std::optional<int> number = portNumber(index))
         Save_Port(*number);
+    Check_ModePort();
 }
 
 void SelectFrameLanguage()
@@ -678,6 +698,7 @@ void frmMainWindow::mnuLanguages_Click(int index)
     Set_Language();
     Check_Language();
     Set_MenuTexts();
+    Check_ModePort();
     // The demo-mode panel carries the menu item's caption: it follows the language like the menus.
     if (frame.Demomode())
         StatusUpdate(7, GetResText(40).remove(QLatin1Char('_')));

@@ -102,6 +102,9 @@ private:
     void Check_Language();
     void Check_Port(int index);
     int Find_PortIndex(int port);
+    // Checks the item of the device mode's port; a port that is not listed keeps its place in
+    // the settings and is shown as not present.
+    void Check_ModePort();
     std::optional<int> portNumber(int index) const;  // the port of item index; none when unused
     void Save_Port(int port);
     void Fill_PortMenu();
@@ -127,6 +130,7 @@ private:
     QMenu* m_languageMenu = nullptr;
     QMenu* m_portMenu = nullptr;
     QList<QAction*> m_portItems;      // items 1 to 32 at 0 to 31; each listed one holds its port number as data
+    QAction* m_portMissing = nullptr;  // the mode's port when it is not listed
     QList<QAction*> m_languageItems;  // items 1.. at 0..
 
     QLabel* m_panels[7] = {};
@@ -137,7 +141,6 @@ private:
     QString m_helpFile;
     QString m_firmwareFolder;
 
-    bool m_firstDialog = true;
     QStringList m_tempFiles;
     std::unique_ptr<QTemporaryDir> m_tempDir;
 };

@@ -2,6 +2,7 @@
 // print files.
 
 #include "app/frame/basglobalsandinits.h"
+#include "app/frame/dialogfolders.h"
 #include "app/frame/filedialogs.h"
 #include "app/frame/framelog.h"
 #include "app/frame/framestate.h"
@@ -66,15 +67,13 @@ void frmMainWindow::mnuLoad_Click()
         setup.fileName = frame.SaveFileName();
         setup.filter = kOpenFilter;
         setup.filterIndex = 2;
-        if (m_firstDialog) {
-            setup.startFolder = ProgramFolder();
-            m_firstDialog = false;
-        }
+        setup.startFolder = ProjectDialogFolder();
         const std::optional<QString> chosen =
             m_services.dialogs ? m_services.dialogs->ShowOpen(this, setup) : std::nullopt;
         if (!chosen)
             return;  // cancelled: nothing to do, nothing to say
         const QString file = *chosen;
+        RememberProjectFolder(file);
 
         bool found = false;
         if (const std::optional<QString> failure = lookUpFile(file, found)) {
@@ -128,10 +127,7 @@ void frmMainWindow::mnuSaveAs_Click()
         setup.filter = kSaveFilter;
         setup.filterIndex = 1;
         setup.defaultExt = QStringLiteral(".xml");
-        if (m_firstDialog) {
-            setup.startFolder = ProgramFolder();
-            m_firstDialog = false;
-        }
+        setup.startFolder = ProjectDialogFolder();
         const std::optional<QString> chosen =
             m_services.dialogs ? m_services.dialogs->ShowSave(this, setup) : std::nullopt;
         if (!chosen)
@@ -139,6 +135,7 @@ void frmMainWindow::mnuSaveAs_Click()
         const QString file = *chosen;
         if (file.isEmpty())
             return;
+        RememberProjectFolder(file);
 
         // The file state changes only once the file is written.
         if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))

@@ -459,7 +459,8 @@ TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)
 
 TEST_F(LinkTest, StartRules)
 {
-    // A port held by another program: the box names the port, the owner hears comPortError.
+    // A port held by another program, or one whose device is missing: the box names the port, its
+    // device and the reason; the owner hears comPortError.
     link.setobKyrResText(&texts);
     {
         SerialPort other;
@@ -469,8 +470,17 @@ TEST_F(LinkTest, StartRules)
         EXPECT_EQ(states, QList<ComState>{comPortError});
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Kyr-Uvo-Soft"));
-        EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Com3: Tessik text 4\r\nTessik text 5"));
+        EXPECT_EQ(boxes.messages()[0].text,
+                  QStringLiteral("COM3 (%1): Tessik text 9301\r\nTessik text 9302").arg(sim.devicePath()));
     }
+    states.clear();
+    const QString missing = sim.devicePath() + QStringLiteral("-unplugged");
+    link.setDevicePath(missing);
+    link.setCommState(true);
+    EXPECT_EQ(states, QList<ComState>{comPortError});
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.messages()[1].text, QStringLiteral("COM3 (%1): Tessik text 9300").arg(missing));
+    link.setDevicePath(sim.devicePath());
     states.clear();
     link.setCommState(true);
     EXPECT_EQ(states, QList<ComState>{comPortOpen});

@@ -333,7 +333,7 @@ TEST_F(IxoLink, AMissingPortIsReportedAndNothingStarts)
     MessageService::showQueued();
     EXPECT_EQ(states, QList<LinkState>{Offline});
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("COM4: DataLayerIxo 40"));
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("COM4 (/dev/kestavo-no-such-port): Tessik 9300"));
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Kyr-Uvo-Soft"));
     EXPECT_FALSE(link.verbindung());
 }

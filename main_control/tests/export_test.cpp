@@ -2,6 +2,7 @@
 // its "do not show again" box, and the export button's error reports.
 
 #include "export/kyrexcelexp2.h"
+#include "export/userworkbook.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
@@ -10,7 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -140,6 +144,57 @@ TEST_F(ExportPanel, WorkbookPathFromTheSettingsUserBeforeMachine)
     MarventExportPeer::click(control);
     EXPECT_EQ(shownPath, QStringLiteral("/user/mine.xlsm"));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The configuration names the sample beside it (a relative folder): the export writes the user's
+// copy in the user's data folder, made on first use, and the sample stays as shipped.
+TEST_F(ExportPanel, DefaultWorkbookIsTheUsersCopyOfTheSample)
+{
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString userData = dir.filePath(QStringLiteral("home/.local/share/Kestavo"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("book.xlsx")), program + QStringLiteral("/book.xlsx")));
+    QFile cfg(dir.filePath(QStringLiteral("export.xml")));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    const QByteArray configuration = cfg.readAll().replace(dir.path().toUtf8(), ".");
+    cfg.close();
+    QFile sampleCfg(program + QStringLiteral("/export.xml"));
+    ASSERT_TRUE(sampleCfg.open(QIODevice::WriteOnly));
+    sampleCfg.write(configuration);
+    sampleCfg.close();
+    const QString sample = program + QStringLiteral("/book.xlsx");
+    ASSERT_TRUE(QFile::setPermissions(sample, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile sampleFile(sample);
+    ASSERT_TRUE(sampleFile.open(QIODevice::ReadOnly));
+    const QByteArray shipped = sampleFile.readAll();
+    sampleFile.close();
+    setUserWorkbookFolder(userData);
+    const auto restore = qScopeGuard([] { setUserWorkbookFolder(QString()); });
+
+    machineValue(QStringLiteral("QTV_Konf"), program + QStringLiteral("/export.xml"));
+    MarventExportPeer::init(control);
+    control.findChild<QComboBox*>(QStringLiteral("comExcelSpalte"))->setCurrentIndex(1);
+    answerOk = false;
+    MarventExportPeer::click(control);
+    EXPECT_EQ(shownPath, userData + QStringLiteral("/book.xlsx"));
+    EXPECT_FALSE(QFileInfo::exists(userData + QStringLiteral("/book.xlsx"))) << "nothing is made before an export";
+
+    answerOk = true;
+    MarventExportPeer::click(control);
+    ASSERT_TRUE(QFileInfo::exists(userData + QStringLiteral("/book.xlsx")));
+    QFile copy(userData + QStringLiteral("/book.xlsx"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_NE(copy.readAll(), shipped) << "the export went into the copy";
+    ASSERT_TRUE(sampleFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sampleFile.readAll(), shipped) << "the sample stays as shipped";
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K642"));
+
+    // A folder chosen in the settings is used as it is.
+    userValue(QStringLiteral("QTV_Path"), dir.filePath(QStringLiteral("mine")));
+    answerOk = false;
+    MarventExportPeer::click(control);
+    EXPECT_EQ(shownPath, dir.filePath(QStringLiteral("mine/book.xlsx")));
 }
 
 TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)

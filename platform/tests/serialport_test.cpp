@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testsupport::PtyPair;
 using testsupport::waitUntil;
@@ -185,6 +187,85 @@ TEST_F(SerialPortTest, OpenErrorsNameThePathAndTheReason)
     EXPECT_EQ(testsupport::vbErrorNumber([&] { unmapped.setPortOpen(true); }, &description), SerialPort::comInvalidPortNumber);
     EXPECT_TRUE(description.contains("COM250")) << description.toStdString();
     EXPECT_EQ(testsupport::vbErrorNumber([&] { unmapped.setCommPort(0); }), SerialPort::comInvalidPortNumber);
+}
+
+// The system's error decides what the user is told; the texts come from the serial link's object.
+TEST(PortOpenFailureTest, SystemErrorNamesTheReasonAndWhatToDo)
+{
+    const auto text = [](int number) { return QStringLiteral("<%1>").arg(number); };
+    struct Case {
+        int err;
+        PortOpenFailure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ENOENT, PortOpenFailure::NotPresent, "COM3 (/dev/ttyUSB0): <9300>"},
+        {ENXIO, PortOpenFailure::NotPresent, "COM3 (/dev/ttyUSB0): <9300>"},
+        {ENODEV, PortOpenFailure::NotPresent, "COM3 (/dev/ttyUSB0): <9300>"},
+        {EBUSY, PortOpenFailure::Busy, "COM3 (/dev/ttyUSB0): <9301>\r\n<9302>"},
+        {EWOULDBLOCK, PortOpenFailure::Busy, "COM3 (/dev/ttyUSB0): <9301>\r\n<9302>"},
+        {EACCES, PortOpenFailure::NoPermission, "COM3 (/dev/ttyUSB0): <9303>"},
+        {EPERM, PortOpenFailure::NoPermission, "COM3 (/dev/ttyUSB0): <9303>"},
+        {EIO, PortOpenFailure::NotPresent, "COM3 (/dev/ttyUSB0): <9300>"},
+        {ELOOP, PortOpenFailure::Other, "COM3 (/dev/ttyUSB0): <9304> system text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(portOpenFailureOf(c.err), c.failure);
+        EXPECT_EQ(portOpenFailureMessage(3, "/dev/ttyUSB0", c.failure, "system text", text), QString::fromLatin1(c.message));
+    }
+    // A port without an assigned device is named by its number alone.
+    EXPECT_EQ(portOpenFailureMessage(12, QString(), PortOpenFailure::NotPresent, QString(), text), "COM12: <9300>");
+}
+
+// The real port reports the reason of a failed open, and only the last one.
+TEST_F(SerialPortTest, FailedOpenTellsWhy)
+{
+    const auto text = [](int number) { return QStringLiteral("<%1>").arg(number); };
+    struct Case {
+        const char* name;
+        std::function<void(SerialPort&)> setUp;
+        int error;
+        PortOpenFailure failure;
+    };
+    QFile locked(settings.dir.filePath("no-permission"));
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.close();
+    ASSERT_TRUE(locked.setPermissions(QFileDevice::Permissions()));
+    const bool root = ::geteuid() == 0;  // root opens the file all the same (then: not a terminal)
+
+    port.setPortOpen(true);  // holds the pty
+    const Case cases[] = {
+        {"pty path that does not exist", [&](SerialPort& p) { p.setDevicePath(pty.slavePath() + "999"); },
+         SerialPort::comInvalidPortNumber, PortOpenFailure::NotPresent},
+        {"no device assigned", [&](SerialPort& p) { p.setCommPort(251); }, SerialPort::comInvalidPortNumber,
+         PortOpenFailure::NotPresent},
+        {"held by another port", [&](SerialPort& p) { p.setDevicePath(pty.slavePath()); },
+         SerialPort::comPortAlreadyOpen, PortOpenFailure::Busy},
+        {"file without permission", [&](SerialPort& p) { p.setDevicePath(locked.fileName()); },
+         SerialPort::comPortOpenError, root ? PortOpenFailure::Other : PortOpenFailure::NoPermission},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialPort other;
+        c.setUp(other);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { other.setPortOpen(true); }), c.error);
+        EXPECT_EQ(other.lastOpenFailure(), c.failure);
+        EXPECT_FALSE(other.PortOpen());
+        const QString message = other.openFailureMessage(text);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("COM%1").arg(other.CommPort()))) << message.toStdString();
+        if (!other.lastOpenPath().isEmpty())
+            EXPECT_TRUE(message.contains(other.lastOpenPath())) << message.toStdString();
+    }
+
+    // After the holder lets go the same port opens, and the failure is forgotten.
+    SerialPort second;
+    second.setDevicePath(pty.slavePath());
+    EXPECT_NE(testsupport::vbErrorNumber([&] { second.setPortOpen(true); }), 0);
+    port.setPortOpen(false);
+    second.setPortOpen(true);
+    EXPECT_EQ(second.lastOpenFailure(), PortOpenFailure::None);
+    EXPECT_EQ(second.openFailureMessage(text), QString());
 }
 
 TEST_F(SerialPortTest, OpenWhileOpenBusyAndReopenAfterClose)

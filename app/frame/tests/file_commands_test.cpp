@@ -7,6 +7,7 @@
 #include "app/frame/devicewindowplaceholder.h"
 #include "app/frame/pageprinter.h"
 #include "app/frame/pathtext.h"
+#include "app/frame/programfolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,7 +25,80 @@ void touch(const QString& path)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
+
+// A home folder of the test's own (HOME and XDG_CONFIG_HOME), so the documents folder is known.
+class TempHome {
+public:
+    explicit TempHome(const QString& root)
+        : m_home(root + QStringLiteral("/home"))
+        , m_oldHome(qgetenv("HOME"))
+        , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        QDir().mkpath(m_home);
+        qputenv("HOME", QFile::encodeName(m_home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home + QStringLiteral("/.config")));
+    }
+    ~TempHome()
+    {
+        qputenv("HOME", m_oldHome);
+        if (m_oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    }
+    QString path() const { return m_home; }
+    QString documents() const { return m_home + QStringLiteral("/Documents"); }
+
+private:
+    QString m_home;
+    QByteArray m_oldHome, m_oldConfig;
+};
 } // namespace
+
+// Open and save as start in the user's documents folder (the home folder when there is none), then
+// in the folder the user last chose a file in, kept in the settings; never in the program folder.
+TEST_F(FrameWindowTest, FileDialogsStartInTheDocumentsThenInTheLastUsedFolder)
+{
+    TempHome home(dir.filePath(QStringLiteral("user")));
+    loadFrame(1);
+    ASSERT_NE(ProgramFolder(), home.path());
+
+    dialogs.answers.push_back(std::nullopt);
+    frame->mnuLoad_Click();
+    ASSERT_EQ(dialogs.opened.size(), 1);
+    EXPECT_EQ(dialogs.opened[0].startFolder, home.path()) << "no documents folder yet";
+
+    ASSERT_TRUE(QDir().mkpath(home.documents()));
+    dialogs.answers.push_back(std::nullopt);
+    frame->mnuSaveAs_Click();
+    EXPECT_EQ(dialogs.saved[0].startFolder, home.documents());
+    EXPECT_EQ(frame->FirmwareFolder(), home.path()) << "the firmware folder is the user's, taken at load";
+
+    // A file chosen in a folder: the next dialogs start there, in this run and the next.
+    const QString projects = dir.filePath(QStringLiteral("site/projects"));
+    ASSERT_TRUE(QDir().mkpath(projects));
+    dialogs.answers.push_back(projects + QStringLiteral("/plant.xml"));
+    frame->mnuSaveAs_Click();
+    EXPECT_EQ(userValue(QStringLiteral("Project_Folder")), projects);
+    dialogs.answers.push_back(std::nullopt);
+    frame->mnuLoad_Click();
+    EXPECT_EQ(dialogs.opened.back().startFolder, projects);
+    frame.reset();
+    frmMain().setobKyrResText(&languages);
+    frame = std::make_unique<frmMainWindow>(frmMainWindow::Services{&ports, &dialogs, &files});
+    frame->setDeviceWindow(&device);
+    loadFrame(1);
+    dialogs.answers.push_back(std::nullopt);
+    frame->mnuSaveAs_Click();
+    EXPECT_EQ(dialogs.saved.back().startFolder, projects);
+
+    // The remembered folder is gone: back to the documents folder.
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("site"))).removeRecursively());
+    dialogs.answers.push_back(std::nullopt);
+    frame->mnuLoad_Click();
+    EXPECT_EQ(dialogs.opened.back().startFolder, home.documents());
+    EXPECT_EQ(frame->FirmwareFolder(), home.documents());
+}
 
 TEST(PrintPageName, NeverTheProjectFileItself)
 {
@@ -54,9 +128,8 @@ TEST_F(FrameWindowTest, SaveAsSetsTheFileStateOnlyAfterTheFileIsWritten)
     EXPECT_FALSE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestavo"));
     EXPECT_EQ(files.calls, QStringList{QStringLiteral("DatenSpeichern ") + file});
-    // The first dialog started in the program folder with the mode's default name.
+    // The dialog offered the mode's default name.
     ASSERT_EQ(dialogs.saved.size(), 1);
-    EXPECT_EQ(dialogs.saved[0].startFolder, dir.path());
     EXPECT_EQ(dialogs.saved[0].fileName, QStringLiteral("KyrProject.xml"));
     EXPECT_EQ(dialogs.saved[0].defaultExt, QStringLiteral(".xml"));
 
@@ -65,7 +138,7 @@ TEST_F(FrameWindowTest, SaveAsSetsTheFileStateOnlyAfterTheFileIsWritten)
     files.calls.clear();
     dialogs.answers.push_back(file);
     frame->mnuSaveAs_Click();
-    EXPECT_TRUE(dialogs.saved[1].startFolder.isEmpty());  // only the first dialog
+    EXPECT_EQ(dialogs.saved[1].startFolder, dir.path());  // where the file was chosen before
     EXPECT_TRUE(frmMain().SavedIntoXML());
     EXPECT_EQ(frmMain().SaveFileName(), file);
     EXPECT_EQ(userValue(QStringLiteral("Kyr-Data")), file);
@@ -89,7 +162,7 @@ TEST_F(FrameWindowTest, CancelledOrEmptySaveAsChangesNothing)
     EXPECT_FALSE(frmMain().SavedIntoXML());
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(dialogs.saved[0].fileName, QStringLiteral("IxoProject.xml"));
-    EXPECT_TRUE(dialogs.saved[1].startFolder.isEmpty());  // the cancelled one used the flag
+    EXPECT_EQ(dialogs.saved[1].startFolder, dialogs.saved[0].startFolder);  // nothing was chosen
 }
 
 TEST_F(FrameWindowTest, OpenLoadsAProjectFileAndSetsTheFrameState)
@@ -132,9 +205,8 @@ TEST_F(FrameWindowTest, OpenLoadsAProjectFileAndSetsTheFrameState)
     EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("...")));
 
     ASSERT_EQ(dialogs.opened.size(), 3);
-    EXPECT_EQ(dialogs.opened[0].startFolder, dir.path());
     EXPECT_EQ(dialogs.opened[0].filterIndex, 2);
-    EXPECT_TRUE(dialogs.opened[1].startFolder.isEmpty());
+    EXPECT_EQ(dialogs.opened[1].startFolder, dir.path());  // where the missing file was chosen
     EXPECT_EQ(messages.count(), 1);
 
     // Cancelling changes nothing and says nothing.

@@ -185,10 +185,10 @@ TEST_F(FrameWindowTest, DeviceModeShowsItsItemsAndChecksItsPort)
         EXPECT_EQ(frame->item(QStringLiteral("mnuModeIxo"))->isChecked(), c.mode == 2);
         EXPECT_EQ(device.calls, QStringList{QStringLiteral("Change_Mode")});
     }
-    // Neither mode remembered a listed port: each took the first one.
-    EXPECT_EQ(userValue(QStringLiteral("PortNr")), QStringLiteral("2"));
-    EXPECT_EQ(userValue(QStringLiteral("PortNr2")), QStringLiteral("2"));
-    EXPECT_TRUE(frame->item(QStringLiteral("mnuPorts_1"))->isChecked());
+    // Neither mode remembered a listed port: each keeps its choice, and no listed port is checked.
+    EXPECT_EQ(userValue(QStringLiteral("PortNr")), QStringLiteral("1"));
+    EXPECT_EQ(userValue(QStringLiteral("PortNr2")), QStringLiteral("1"));
+    EXPECT_FALSE(frame->item(QStringLiteral("mnuPorts_1"))->isChecked());
 
     // The interface-device mode keeps its project file caption.
     frmMain().setDeviceMode(2);
@@ -328,16 +328,18 @@ TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
         int checkedItem;  // 0: none
         const char* storedPort;
         bool warning;
+        bool missingShown;  // the remembered port is shown as not present
     };
     QList<int> forty;
     for (int i = 1; i <= 40; ++i)
         forty << i + 100;
     const Case cases[] = {
-        {"listed port", {3, 5, 7}, -1, 5, 3, 2, "5", false},
-        {"remembered port gone", {3, 5, 7}, -1, 9, 3, 1, "3", false},
-        {"more than 32", forty, -1, 120, 32, 20, "120", true},
-        {"count says more than listed", {3}, 40, 3, 1, 1, "3", true},
-        {"no ports", {}, -1, 4, 0, 0, "4", false},
+        {"listed port", {3, 5, 7}, -1, 5, 3, 2, "5", false, false},
+        {"remembered port gone", {3, 5, 7}, -1, 9, 3, 0, "9", false, true},
+        {"more than 32", forty, -1, 120, 32, 20, "120", true, false},
+        {"listed beyond the 32 items", forty, -1, 140, 32, 0, "140", true, true},
+        {"count says more than listed", {3}, 40, 3, 1, 1, "3", true, false},
+        {"no ports", {}, -1, 4, 0, 0, "4", false, true},
     };
     loadFrame(1);
     for (const Case& c : cases) {
@@ -367,6 +369,14 @@ TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
         }
         EXPECT_EQ(visible, c.visibleItems);
         EXPECT_EQ(checked, c.checkedItem);
+        QAction* missing = frame->item(QStringLiteral("mnuPortMissing"));
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->isVisible(), c.missingShown);
+        if (c.missingShown) {
+            EXPECT_EQ(missing->text(), QStringLiteral("COM%1: En _9305").arg(c.remembered));
+            EXPECT_TRUE(missing->isChecked());
+            EXPECT_FALSE(missing->isEnabled()) << "shown, not chosen again";
+        }
         EXPECT_EQ(userValue(QStringLiteral("PortNr")), QString::fromLatin1(c.storedPort));
         EXPECT_EQ(frmMain().ComPort(), QString::fromLatin1(c.storedPort).toInt());
         ASSERT_EQ(messages.count(), c.warning ? 1 : 0);
@@ -390,6 +400,38 @@ TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
     frame->item(QStringLiteral("mnuPorts_2"))->trigger();
     EXPECT_EQ(userValue(QStringLiteral("PortNr2")), QStringLiteral("5"));
     EXPECT_EQ(userValue(QStringLiteral("PortNr")), QStringLiteral("7"));
+}
+
+TEST_F(FrameWindowTest, ChosenPortWhoseDeviceIsMissingSurvivesStartAndMenus)
+{
+    // Each mode remembers a port whose device is not there at start.
+    WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr"), QStringLiteral("6"));
+    WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr2"), QStringLiteral("8"));
+    ports.ports = {1, 2};
+    loadFrame(1);
+    EXPECT_EQ(frmMain().ComPort(), 6);
+    EXPECT_EQ(userValue(QStringLiteral("PortNr")), QStringLiteral("6"));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        frame->mnuSettings_Open();
+        EXPECT_EQ(frmMain().ComPort(), 6);
+        EXPECT_EQ(userValue(QStringLiteral("PortNr")), QStringLiteral("6"));
+        EXPECT_FALSE(frame->item(QStringLiteral("mnuPorts_1"))->isChecked());
+        EXPECT_TRUE(frame->item(QStringLiteral("mnuPortMissing"))->isVisible());
+    }
+    frame->mnuMode_Click(2);
+    frame->mnuSettings_Open();
+    EXPECT_EQ(frmMain().ComPort2(), 8);
+    EXPECT_EQ(userValue(QStringLiteral("PortNr2")), QStringLiteral("8"));
+    EXPECT_EQ(frame->item(QStringLiteral("mnuPortMissing"))->text(), QStringLiteral("COM8: En _9305"));
+
+    // The device is back: its item is checked again and the note goes.
+    ports.ports = {1, 8};
+    frame->mnuSettings_Open();
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuPorts_2"))->isChecked());
+    EXPECT_FALSE(frame->item(QStringLiteral("mnuPortMissing"))->isVisible());
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(FrameWindowTest, DemoModeToggleReachesComponentsStatusBarAndSettings)

@@ -18,7 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <map>
 #include <QLockFile>
+#include <QMap>
+#include <QScopeGuard>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +128,46 @@ TEST_F(StartupTest, FirstStartShowsTheFrameInDemoModeWithTheShippedTexts)
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr")).isEmpty(), false);
 }
 
+// Every menu caption follows the language: an item whose English and German captions are equal is
+// a name that does not change with the language, and no caption of one language shows in the other.
+TEST_F(StartupTest, EveryMenuIsInTheSelectedLanguage)
+{
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    frmMainWindow* frame = program.frame();
+    ASSERT_NE(frame, nullptr);
+    const auto captions = [frame] {
+        std::map<QString, QString> out;
+        for (QAction* a : frame->findChildren<QAction*>())
+            if (!a->objectName().isEmpty() && !a->isSeparator() && !a->text().isEmpty())
+                out[a->objectName()] = a->text();
+        return out;
+    };
+    frame->mnuLanguages_Click(1);
+    ASSERT_EQ(frmMain().LanguageID(), 1033);
+    const std::map<QString, QString> english = captions();
+    frame->mnuLanguages_Click(2);
+    ASSERT_EQ(frmMain().LanguageID(), 1031);
+    const std::map<QString, QString> german = captions();
+
+    // Names, not words: device kinds, languages, the help menu's mark and the port names.
+    const QRegularExpression sameInEvery(QStringLiteral("^(mnuModeKyr|mnuModeIxo|mnuLanguages_\\d+|mnuHelpMain|mnuPorts_\\d+)$"));
+    ASSERT_GT(english.size(), 30u);
+    EXPECT_EQ(english.at(QStringLiteral("mnuOptionen")), QStringLiteral("&Options..."));
+    EXPECT_EQ(german.at(QStringLiteral("mnuOptionen")), QStringLiteral("&Optionen..."));
+    QSet<QString> germanCaptions;
+    for (const auto& [name, caption] : german)
+        germanCaptions.insert(caption);
+    for (const auto& [name, caption] : english) {
+        if (sameInEvery.match(name).hasMatch())
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(german.count(name));
+        EXPECT_NE(caption, german.at(name)) << "the same caption in English and German";
+        EXPECT_FALSE(germanCaptions.contains(caption)) << caption.toStdString() << " shows in the German menus";
+    }
+}
+
 TEST_F(StartupTest, LaterStartKeepsDemoModeOff)
 {
     ASSERT_TRUE(RegistryStore::instance().createKey(HKEY_CURRENT_USER_IDX, kKey));
@@ -163,6 +207,52 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
+
+// Without a usable runtime folder the lock goes to a folder of the user's own below the cache
+// folder, never to the shared temporary folder where another user could take its name first.
+TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
+{
+    const QStringList names{QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR"), QStringLiteral("XDG_CACHE_HOME")};
+    QMap<QString, QByteArray> saved;
+    for (const QString& name : names)
+        saved[name] = qgetenv(name.toLatin1().constData());
+    const auto restore = qScopeGuard([&] {
+        for (const QString& name : names) {
+            if (saved[name].isNull())
+                qunsetenv(name.toLatin1().constData());
+            else
+                qputenv(name.toLatin1().constData(), saved[name]);
+        }
+    });
+    // The runtime folder the system would make in the temporary folder is taken (here by a file).
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    QFile taken(temp + QStringLiteral("/runtime-") + QFileInfo(dir.path()).owner());
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    QFile shared(temp + QStringLiteral("/kestavo.lock"));  // left there by someone else
+    ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+    shared.close();
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const QString lock = KestavoProgram::DefaultLockFile();
+        EXPECT_EQ(lock, cache + QStringLiteral("/kestavo/kestavo.lock"));
+        const QFileInfo folder(QFileInfo(lock).absolutePath());
+        EXPECT_TRUE(folder.isDir());
+        EXPECT_EQ(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadGroup | QFile::ReadOther),
+                  QFile::Permissions());
+        EXPECT_EQ(folder.ownerId(), ::geteuid());
+        QLockFile lockFile(lock);
+        EXPECT_TRUE(lockFile.tryLock(0));
+        // A folder left open to others is closed again.
+        ASSERT_TRUE(QFile::setPermissions(folder.absoluteFilePath(), QFile::Permissions(0x7777)));
+    }
+}
 
 TEST_F(StartupTest, UnparseableSettingsAreMovedAsideAndSaidOnce)
 {
