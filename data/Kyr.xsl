@@ -5,8 +5,14 @@
   place of the text markers, the date form of KyrPrintDate.txt in place of the plain date output
   and the number form of KyrPrintNumber.txt in place of the plain value output. The page keeps to
   plain HTML: tables, headings, paragraphs and line breaks.
+
+  The program lends the page two functions (namespace urn:kestavo:print): k:text(object, number)
+  gives a language text of the selected language (the names the program shows for coded values:
+  the trip-unit functions, the neutral conductor, motor functions, output conditions, display
+  lines), k:date(text) a date of the form YYYY-MM-DD in the user's short date form. Every coded
+  field of a project prints as its name; a code the page does not know prints as "unknown".
 -->
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:k="urn:kestavo:print" exclude-result-prefixes="k">
 <xsl:output method="html" encoding="UTF-8" indent="yes"/>
 <xsl:strip-space elements="*"/>
 
@@ -45,20 +51,42 @@
 </p>
 </xsl:template>
 
-<!-- A date as the replacement file gives it for the language: dates in the form YYYY-MM-DD are
-     shown in the language's order, any other text as it stands. -->
-<xsl:template name="date">
-<xsl:param name="d"/>
-<xsl:param name="form"/>
+<!-- A value with its unit or reference quantity. A unit follows numbers only; the words the
+     device database uses for positions without a number print as the program shows them. -->
+<xsl:template name="value-unit">
+<xsl:param name="unit" select="@Unit"/>
+<xsl:param name="depends" select="@Depends"/>
 <xsl:choose>
-<xsl:when test="string-length($d) = 10 and translate($d, '0123456789', '') = '--' and substring($d, 5, 1) = '-'">
+<xsl:when test="@Wert = 'undef'"><xsl:value-of select="k:text('KyrIxoControl', 202)"/></xsl:when>
+<xsl:when test="@Wert = 'o.Bi.'"><xsl:value-of select="k:text('KyrIxoControl', 112)"/></xsl:when>
+<xsl:when test="string(number(@Wert)) != 'NaN'">
+<xsl:value-of select="@Wert"/>
 <xsl:choose>
-<xsl:when test="$form = 'dmy'"><xsl:value-of select="concat(substring($d, 9, 2), '.', substring($d, 6, 2), '.', substring($d, 1, 4))"/></xsl:when>
-<xsl:when test="$form = 'mdy'"><xsl:value-of select="concat(substring($d, 6, 2), '/', substring($d, 9, 2), '/', substring($d, 1, 4))"/></xsl:when>
-<xsl:otherwise><xsl:value-of select="$d"/></xsl:otherwise>
+<xsl:when test="string($depends)"><xsl:text> × </xsl:text><xsl:value-of select="$depends"/></xsl:when>
+<xsl:when test="string($unit)"><xsl:text> </xsl:text><xsl:value-of select="$unit"/></xsl:when>
 </xsl:choose>
 </xsl:when>
-<xsl:otherwise><xsl:value-of select="$d"/></xsl:otherwise>
+<xsl:otherwise><xsl:value-of select="string(@Wert)"/></xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<!-- A number and its unit; a value that is no number as it stands, without the unit. -->
+<xsl:template name="number-unit">
+<xsl:param name="v"/>
+<xsl:param name="unit"/>
+<xsl:value-of select="$v"/>
+<xsl:if test="string(number($v)) != 'NaN'"><xsl:text> </xsl:text><xsl:value-of select="$unit"/></xsl:if>
+</xsl:template>
+
+<!-- The name of a language text for a code; a code without a text prints as "unknown", an empty
+     field stays empty. -->
+<xsl:template name="named">
+<xsl:param name="code"/>
+<xsl:param name="name"/>
+<xsl:choose>
+<xsl:when test="not(string($code))"></xsl:when>
+<xsl:when test="string($name)"><xsl:value-of select="$name"/></xsl:when>
+<xsl:otherwise>Text(9503)</xsl:otherwise>
 </xsl:choose>
 </xsl:template>
 
@@ -113,21 +141,48 @@
 <!-- The breaker's identification (LS of a breaker project, Tripunit of an Ixo project). -->
 <xsl:template match="LS|Tripunit" mode="breaker">
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
-<tr><td width="35%">Text(745)</td><td><xsl:value-of select="@Baugroesse"/></td></tr>
-<tr><td>Text(746)</td><td><xsl:value-of select="@Funktion"/></td></tr>
+<tr><td width="35%">Text(9501)</td><td>
+<xsl:choose>
+<xsl:when test="@Baugroesse = 'unknown'">Text(9503)</xsl:when>
+<xsl:otherwise><xsl:value-of select="@Baugroesse"/></xsl:otherwise>
+</xsl:choose>
+</td></tr>
+<tr><td>Text(746)</td><td>
+<xsl:choose>
+<xsl:when test="@Funktion = '1' or @Funktion = '2' or @Funktion = '3' or @Funktion = '4'">
+<xsl:value-of select="k:text('KyrIxoControl', 103 + number(@Funktion))"/>
+</xsl:when>
+<xsl:when test="string(number(@Funktion)) != 'NaN'">Text(9503)</xsl:when>
+<xsl:otherwise><xsl:value-of select="@Funktion"/></xsl:otherwise>
+</xsl:choose>
+</td></tr>
 <tr><td>Text(747)</td><td><xsl:value-of select="@Typ"/></td></tr>
 <tr><td>Text(12)</td><td><xsl:value-of select="@Seriennr"/></td></tr>
 <tr><td>Text(748)</td><td><xsl:value-of select="@SW-Version"/></td></tr>
 <tr><td>Text(750)</td><td><xsl:call-template name="yesno"><xsl:with-param name="v" select="@Modul"/></xsl:call-template></td></tr>
 <tr><td>Text(751)</td><td><xsl:call-template name="yesno"><xsl:with-param name="v" select="@Idn-Modul"/></xsl:call-template></td></tr>
-<tr><td>Text(752)</td><td><xsl:value-of select="@Polzahl"/></td></tr>
-<tr><td>Text(753)</td><td><xsl:value-of select="@Nullstrom"/></td></tr>
-<tr><td>Text(754)</td><td><xsl:value-of select="@Nennstrom"/> A</td></tr>
+<tr><td>Text(752)</td><td>
+<xsl:choose>
+<xsl:when test="number(@Polzahl) &gt; 0"><xsl:value-of select="number(@Polzahl)"/></xsl:when>
+<xsl:otherwise>Text(9503)</xsl:otherwise>
+</xsl:choose>
+</td></tr>
+<tr><td>Text(753)</td><td>
+<xsl:choose>
+<xsl:when test="@Nullstrom = '100'"><xsl:value-of select="k:text('DataLayer', 1)"/></xsl:when>
+<xsl:when test="@Nullstrom = '60'"><xsl:value-of select="k:text('DataLayer', 2)"/></xsl:when>
+<xsl:when test="@Nullstrom = '0'"><xsl:value-of select="k:text('DataLayer', 3)"/></xsl:when>
+<xsl:when test="@Nullstrom = '-'">Text(9502)</xsl:when>
+<xsl:when test="string(number(@Nullstrom)) != 'NaN'">Text(9503)</xsl:when>
+<xsl:otherwise><xsl:value-of select="@Nullstrom"/></xsl:otherwise>
+</xsl:choose>
+</td></tr>
+<tr><td>Text(754)</td><td><xsl:call-template name="number-unit"><xsl:with-param name="v" select="@Nennstrom"/><xsl:with-param name="unit" select="'A'"/></xsl:call-template></td></tr>
 </table>
 </xsl:template>
 
 <xsl:template match="Modul" mode="breaker">
-<xsl:if test="string(@Typ) or string(@HW-Version) or string(@SW-Version)">
+<xsl:if test="not((../@Modul | ../LS/@Modul) = '0') and (string(@Typ) or string(@HW-Version) or string(@SW-Version))">
 <h3>Text(750)</h3>
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
 <tr><td width="35%">Text(747)</td><td><xsl:value-of select="@Typ"/></td></tr>
@@ -159,16 +214,16 @@
 </xsl:when>
 <xsl:otherwise>
 <td><xsl:value-of select="@Idx"/></td>
-<td>
-<xsl:value-of select="@Wert"/>
-<xsl:choose>
-<xsl:when test="string(@Depends)"><xsl:text> × </xsl:text><xsl:value-of select="@Depends"/></xsl:when>
-<xsl:when test="string(@Unit)"><xsl:text> </xsl:text><xsl:value-of select="@Unit"/></xsl:when>
-</xsl:choose>
-</td>
+<td><xsl:call-template name="value-unit"/></td>
 </xsl:otherwise>
 </xsl:choose>
-<xsl:if test="$fixed"><td><xsl:value-of select="@FixValue"/></td></xsl:if>
+<xsl:if test="$fixed"><td>
+<xsl:choose>
+<xsl:when test="@FixValue = 'free'">Text(9504)</xsl:when>
+<xsl:when test="@FixValue = 'fix'">Text(9505)</xsl:when>
+<xsl:otherwise><xsl:value-of select="@FixValue"/></xsl:otherwise>
+</xsl:choose>
+</td></xsl:if>
 </tr>
 </xsl:for-each>
 </table>
@@ -249,7 +304,12 @@
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
 <tr bgcolor="#e0e0e0"><th align="left" width="35%">Text(794)</th><th align="left">Text(795)</th></tr>
 <xsl:for-each select="*">
-<tr><td><xsl:value-of select="substring-after(local-name(), 'Phase')"/></td><td><xsl:value-of select="@Wert"/></td></tr>
+<tr><td>
+<xsl:choose>
+<xsl:when test="self::Phase4">N</xsl:when>
+<xsl:otherwise>L<xsl:value-of select="substring-after(local-name(), 'Phase')"/></xsl:otherwise>
+</xsl:choose>
+</td><td><xsl:value-of select="string(@Wert)"/></td></tr>
 </xsl:for-each>
 </table>
 </xsl:template>
@@ -316,7 +376,7 @@
 <xsl:otherwise>Text(778)</xsl:otherwise>
 </xsl:choose>
 </td></tr>
-<tr><td>Text(780)</td><td><xsl:value-of select="SamplingRate/@Wert"/> s</td></tr>
+<tr><td>Text(780)</td><td><xsl:call-template name="number-unit"><xsl:with-param name="v" select="SamplingRate/@Wert"/><xsl:with-param name="unit" select="'s'"/></xsl:call-template></td></tr>
 </table>
 </xsl:template>
 
@@ -373,11 +433,27 @@
 <xsl:template name="motor">
 <h2>Text(811)</h2>
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
-<tr><td width="35%">Text(812)</td><td><xsl:value-of select="Motor/@function"/></td></tr>
-<tr><td>Text(813)</td><td><xsl:value-of select="Motor/@SchaltelementTyp"/></td></tr>
-<tr><td>Text(814)</td><td><xsl:value-of select="Motor/@Umschaltzeit"/> ms</td></tr>
+<tr><td width="35%">Text(812)</td><td>
+<xsl:call-template name="named">
+<xsl:with-param name="code" select="Motor/@function"/>
+<xsl:with-param name="name" select="k:text('Motorstarter', 99 + Motor/@function)"/>
+</xsl:call-template>
+</td></tr>
+<tr><td>Text(813)</td><td>
+<xsl:choose>
+<xsl:when test="Motor/@SchaltelementTyp = '0'"><xsl:value-of select="k:text('KyrIxoControl', 237)"/></xsl:when>
+<xsl:when test="Motor/@SchaltelementTyp = '1'"><xsl:value-of select="k:text('KyrIxoControl', 238)"/></xsl:when>
+<xsl:otherwise><xsl:call-template name="named"><xsl:with-param name="code" select="Motor/@SchaltelementTyp"/></xsl:call-template></xsl:otherwise>
+</xsl:choose>
+</td></tr>
+<tr><td>Text(814)</td><td><xsl:call-template name="number-unit"><xsl:with-param name="v" select="Motor/@Umschaltzeit"/><xsl:with-param name="unit" select="'ms'"/></xsl:call-template></td></tr>
 <xsl:if test="Fernantrieb">
-<tr><td>Text(815)</td><td><xsl:value-of select="Fernantrieb/@value"/></td></tr>
+<tr><td>Text(815)</td><td>
+<xsl:choose>
+<xsl:when test="Fernantrieb/@value = '0' or Fernantrieb/@value = '1'"><xsl:call-template name="onoff"><xsl:with-param name="v" select="Fernantrieb/@value"/></xsl:call-template></xsl:when>
+<xsl:otherwise><xsl:call-template name="named"><xsl:with-param name="code" select="Fernantrieb/@value"/></xsl:call-template></xsl:otherwise>
+</xsl:choose>
+</td></tr>
 </xsl:if>
 </table>
 </xsl:template>
@@ -390,11 +466,26 @@
 <xsl:variable name="output" select="name()"/>
 <tr>
 <td><xsl:value-of select="$output"/></td>
-<td><xsl:value-of select="."/></td>
+<td><xsl:call-template name="output-condition"><xsl:with-param name="g" select="."/></xsl:call-template></td>
 <td><xsl:call-template name="yesno"><xsl:with-param name="v" select="../@*[name() = concat($output, 'enable')]"/></xsl:call-template></td>
 </tr>
 </xsl:for-each>
 </table>
+</xsl:template>
+
+<!-- An output condition: the global index of the device database's output table. The conditions
+     have their own texts; a motor function set on an output and the remote drive print as those. -->
+<xsl:template name="output-condition">
+<xsl:param name="g"/>
+<xsl:variable name="condition" select="k:text('QAssignment', $g)"/>
+<xsl:variable name="motor" select="k:text('Motorstarter', $g)"/>
+<xsl:choose>
+<xsl:when test="not(string($g))"></xsl:when>
+<xsl:when test="string($condition)"><xsl:value-of select="$condition"/></xsl:when>
+<xsl:when test="string($motor)"><xsl:value-of select="$motor"/></xsl:when>
+<xsl:when test="$g = '104'">Text(815)</xsl:when>
+<xsl:otherwise>Text(9503)</xsl:otherwise>
+</xsl:choose>
 </xsl:template>
 
 <xsl:template match="Defaultanzeige">
@@ -402,7 +493,12 @@
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
 <tr bgcolor="#e0e0e0"><th align="left" width="35%">Text(821)</th><th align="left">Text(822)</th></tr>
 <xsl:for-each select="@*">
-<tr><td><xsl:value-of select="number(substring(name(), 2)) + 1"/></td><td><xsl:value-of select="."/></td></tr>
+<tr><td><xsl:value-of select="number(substring(name(), 2)) + 1"/></td><td>
+<xsl:call-template name="named">
+<xsl:with-param name="code" select="."/>
+<xsl:with-param name="name" select="k:text('DefaultDisplay', .)"/>
+</xsl:call-template>
+</td></tr>
 </xsl:for-each>
 </table>
 </xsl:template>
@@ -414,7 +510,7 @@
 <xsl:for-each select="Input">
 <xsl:variable name="n" select="@name"/>
 <tr>
-<td><xsl:value-of select="$n"/></td>
+<td>I<xsl:value-of select="$n"/> / Q<xsl:value-of select="$n"/></td>
 <td><xsl:value-of select="@text"/></td>
 <td><xsl:value-of select="../Output[@name = $n]/@text"/></td>
 </tr>

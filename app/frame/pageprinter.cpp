@@ -1,13 +1,15 @@
 #include "app/frame/pageprinter.h"
 
+#include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
+#include "app/project/printpage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <memory>
 #include <QDate>
+#include <QPagedPaintDevice>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -16,6 +18,9 @@
 #include <QUrl>
 
 namespace {
+// The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
+constexpr int kFooterText = 9500;
+
 PagePrinter::PrintDialog& printDialogHook()
 {
     static PagePrinter::PrintDialog hook;
@@ -54,7 +59,22 @@ void PagePrinter::setPreviewDialog(PreviewDialog dialog)
 
 QString PagePrinter::FooterText(int page, int pages)
 {
-    return QStringLiteral("Seite %1 von %2").arg(page).arg(pages);
+    QString text = GetResText(kFooterText, QStringLiteral("Druckvorlage"));
+    if (!text.contains(QLatin1String("%1")) || !text.contains(QLatin1String("%2")))
+        text = QStringLiteral("%1 / %2");
+    return text.arg(page).arg(pages);
+}
+
+QString PagePrinter::HeaderDate()
+{
+    return project::UserDateText(QDate::currentDate());
+}
+
+void PagePrinter::setPage(const QByteArray& bytes, const QString& folder)
+{
+    m_document.clear();
+    m_document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    m_document.setHtml(decodeHtml(bytes));
 }
 
 bool PagePrinter::load(const QString& address)
@@ -64,9 +84,7 @@ bool PagePrinter::load(const QString& address)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    m_document.clear();
-    m_document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
-    m_document.setHtml(decodeHtml(file.readAll()));
+    setPage(file.readAll(), QFileInfo(path).absolutePath());
     return true;
 }
 
@@ -124,13 +142,13 @@ void PagePrinter::PreviewPage()
     dialog.exec();
 }
 
-void PagePrinter::printDocument(QPrinter* printer)
+void PagePrinter::printDocument(QPagedPaintDevice* printer)
 {
     QPainter painter;
     if (!painter.begin(printer))
         return;
 
-    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->logicalDpiX());
     const QRectF area(0, 0, page.width(), page.height());
 
     QFont marginFont(QStringLiteral("DejaVu Sans"));
@@ -146,7 +164,7 @@ void PagePrinter::printDocument(QPrinter* printer)
     const int pages = qMax(1, body->pageCount());
 
     const QString title = m_document.metaInformation(QTextDocument::DocumentTitle);
-    const QString date = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    const QString date = HeaderDate();
 
     for (int p = 1; p <= pages; ++p) {
         if (p > 1)

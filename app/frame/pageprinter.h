@@ -1,13 +1,15 @@
 #pragma once
 
-// Prints or previews an HTML page with our own page header (page title on the left, date in the
-// middle) and footer ("Seite p von P" in the middle). Navigate loads the page and, once it is
-// loaded, prints it through the print dialog or shows the preview.
+// Prints or previews an HTML page with our own page header (page title on the left, today's date
+// in the user's short date form in the middle) and footer ("Page p of P" in the selected
+// language, in the middle). Navigate loads the page and, once it is loaded, prints it through the
+// print dialog or shows the preview.
 
 #include <QString>
 #include <QTextDocument>
 #include <functional>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -27,8 +29,13 @@ public:
     // The print preview.
     void PreviewPage();
 
-    // Renders the loaded page on a printer, page by page, with header and footer.
-    void printDocument(QPrinter* printer);
+    // Renders the loaded page on a printer (or any paged device), page by page, with header and
+    // footer.
+    void printDocument(QPagedPaintDevice* printer);
+
+    // Takes a page as the page file holds it: in the encoding its byte-order mark or meta charset
+    // names, else UTF-8. Relative references resolve against `folder`.
+    void setPage(const QByteArray& bytes, const QString& folder);
 
     bool printPending() const { return m_pending; }
     const QTextDocument& document() const { return m_document; }
@@ -40,8 +47,10 @@ public:
     static void setPrintDialog(PrintDialog dialog);
     static void setPreviewDialog(PreviewDialog dialog);
 
-    // The footer of page `page` of `pages`.
+    // The footer of page `page` of `pages` in the selected language.
     static QString FooterText(int page, int pages);
+    // The date in the header: today in the user's short date form.
+    static QString HeaderDate();
 
 private:
     bool load(const QString& address);

@@ -11,14 +11,19 @@
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <cstdarg>
 #include <cstdio>
+#include <cmath>
 #include <libxml/xmlerror.h>
+#include <libxml/xpathInternals.h>
+#include <libxslt/extensions.h>
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -48,6 +53,61 @@ QByteArray readInputFile(const QString& path)
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
         throw vb::VbError(70, QStringLiteral("Permission denied: ") + path);
     return file.readAll();
+}
+
+// The page's own functions (namespace kPageFunctions):
+//   text(object, number): text `number` of that object of the language file in the selected
+//     language; the empty text for a number that is no whole 16-bit number;
+//   date(text): a date in the form YYYY-MM-DD in the user's short date form; any other text as
+//     it stands.
+// Both only read; neither reaches a file or the network.
+const xmlChar* const kPageFunctions = reinterpret_cast<const xmlChar*>("urn:kestavo:print");
+
+void returnText(xmlXPathParserContextPtr ctxt, const QString& text)
+{
+    xmlXPathReturnString(ctxt, xmlStrdup(reinterpret_cast<const xmlChar*>(text.toUtf8().constData())));
+}
+
+QString popText(xmlXPathParserContextPtr ctxt)
+{
+    xmlChar* s = xmlXPathPopString(ctxt);
+    const QString text = s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+    xmlFree(s);
+    return text;
+}
+
+void pageText(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const double number = xmlXPathPopNumber(ctxt);
+    const QString object = popText(ctxt);
+    if (xmlXPathCheckError(ctxt))
+        return;
+    QString text;
+    if (std::isfinite(number) && number == std::floor(number) && number >= -32768 && number <= 32767) {
+        try {
+            text = GetResText(static_cast<int>(number), object);
+        } catch (...) {
+            qCWarning(lcProject) << "print page: no text" << object << number;
+        }
+    }
+    returnText(ctxt, text);
+}
+
+void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const QString text = popText(ctxt);
+    if (xmlXPathCheckError(ctxt))
+        return;
+    const QDate date = text.size() == 10 ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    returnText(ctxt, date.isValid() ? UserDateText(date) : text);
 }
 
 // Collects the messages libxml2 and libxslt report while a stylesheet is compiled and applied,
@@ -159,6 +219,19 @@ TextReplacement ReadReplacement(const QStringList& lines, const QString& languag
     return pair;
 }
 
+QString UserDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString UserDateText(const QDate& date)
+{
+    return QLocale().toString(date, UserDateFormat());
+}
+
 QString CommentDateForm(const QString& text)
 {
     QString s = text;
@@ -256,6 +329,9 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
     if (xsltSetCtxtSecurityPrefs(prefs, context) != 0)
         throw vb::VbError(vb::ErrInvalidProcedureCall, QStringLiteral("The transformation's access rules could not be set."));
     xsltSetTransformErrorFunc(context, &messages, &ProcessorMessages::collect);
+    if (xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("text"), kPageFunctions, &pageText) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0)
+        throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
     const auto freeResult = qScopeGuard([result] {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDate;
 class XmlDocument;
 
 namespace project {
@@ -35,6 +36,11 @@ struct TextReplacement {
 
 // Reads the lines of a replacement file by the grammar above.
 TextReplacement ReadReplacement(const QStringList& lines, const QString& languageId);
+
+// The user's short date form (regional settings), with the year in four digits; the one form of
+// every date on the printed page, its header included.
+QString UserDateFormat();
+QString UserDateText(const QDate& date);
 
 // Every "@Datum" of a text as "Kommentar/@Datum": the pair of the date replacement file that
 // applies to the date of the project's comment.
@@ -62,7 +68,10 @@ QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& re
                               const QByteArray& replacementFileB, const QString& languageId);
 
 // The project document transformed with the stylesheet document: the page as one text. The
-// transformation may not write files, create folders or reach the network; a refused access or
+// stylesheet may call the page's own functions of namespace "urn:kestavo:print": text(object,
+// number) gives a language text of the selected language, date(text) a date of the form
+// YYYY-MM-DD in the user's short date form (other text as it stands). The transformation may not
+// write files, create folders or reach the network; a refused access or
 // any other failure of the stylesheet throws error 5 with the processor's reason.
 QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet);
 

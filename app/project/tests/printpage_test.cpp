@@ -13,11 +13,13 @@
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -91,6 +93,19 @@ public:
         printer.Navigate(page, mode);
     }
 };
+
+// The user's short date form with a four-digit year: the form of every date on the page.
+QString userDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+QString userDate(const QDate& date)
+{
+    return QLocale().toString(date, userDateFormat());
+}
 
 // The text of a PDF as pdftotext gives it (an empty text when the tool is missing).
 QString pdfText(const QString& pdf)
@@ -509,9 +524,9 @@ TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
     EXPECT_EQ(QFileInfo(window.navigated[0]).fileName(), QStringLiteral("KestavoPrint.htm"));
     expectAll(text, {
         QStringLiteral("Leistungsschalter-Projekt - Pump <P1> & \"Main\""),  // title (header and heading)
-        QStringLiteral("Gespeichert am 04.03.2026 05:06:07"),               // German date form
+        QStringLiteral("Gespeichert am ") + userDate(QDate(2026, 3, 4)) + QStringLiteral(" 05:06:07"),
         QStringLiteral("Seriennummer"), QStringLiteral("7654321"), QStringLiteral("HR <630> & Co"),
-        QStringLiteral("Erdschlussmodul"), QStringLiteral("630 A"),
+        QStringLiteral("Erdschlussmodul"), QStringLiteral("630 A"), QStringLiteral("Motorschutz"),
         QStringLiteral("O'Neill's"), QStringLiteral("2 & 3 March"),  // a comment date that is no date stays
         QStringLiteral("line one"), QStringLiteral("line two"),
         QStringLiteral("Schaltereinstellungen"), QStringLiteral("Sollwerte"), QStringLiteral("× In"), QStringLiteral("ms"),
@@ -519,8 +534,8 @@ TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
         QStringLiteral("Motorschutz"), QStringLiteral("Lastwarnung"), QStringLiteral("Unsymmetrie"),
         QStringLiteral("Phasen"), QStringLiteral("L1 & N"),
         QStringLiteral("Ströme"), QStringLiteral("12,5"), QStringLiteral("2,0625"), QStringLiteral("Erdschlussstrom"),
-        QStringLiteral("03.03.2026"), QStringLiteral("09:05:07"),  // the live values' date
-        QStringLiteral("Diagnosesatz 2"), QStringLiteral("31.12.2025"), QStringLiteral("Diagnosesatz 5"), QStringLiteral("P1 <5>"),
+        userDate(QDate(2026, 3, 3)), QStringLiteral("09:05:07"),  // the live values' date
+        QStringLiteral("Diagnosesatz 2"), userDate(QDate(2025, 12, 31)), QStringLiteral("Diagnosesatz 5"), QStringLiteral("P1 <5>"),
         QStringLiteral("Trendeinstellungen"), QStringLiteral("relativ (%)"), QStringLiteral("60 s"),
         QStringLiteral("Seite 1 von"),
     });
@@ -540,9 +555,9 @@ TEST_F(ShippedPrintTest, PreviewingAnIxoProjectShowsItsDataButNeverThePassword)
     const QString text = pdfText(printFromFrame(0));
     ASSERT_EQ(window.navigated.size(), 1);
     expectAll(text, {
-        QStringLiteral("Ixo project - Motor M1 & M2"), QStringLiteral("Saved on 03/04/2026"),
+        QStringLiteral("Ixo project - Motor M1 & M2"), QStringLiteral("Saved on ") + userDate(QDate(2026, 3, 4)),
         QStringLiteral("Firmware version"), QStringLiteral("4711"),
-        QStringLiteral("J. <Doe>"), QStringLiteral("03/01/2026"), QStringLiteral("first"), QStringLiteral("second"),
+        QStringLiteral("J. <Doe>"), userDate(QDate(2026, 3, 1)), QStringLiteral("first"), QStringLiteral("second"),
         QStringLiteral("HR 630"), QStringLiteral("Display language"), QStringLiteral("Acknowledgement"),
         QStringLiteral("Motor function"), QStringLiteral("2500 ms"), QStringLiteral("Remote drive"),
         QStringLiteral("Output conditions"), QStringLiteral("Q5"), QStringLiteral("Display lines"),
@@ -572,4 +587,120 @@ TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Create_HTMLPage"));
     EXPECT_TRUE(messages.messages()[0].text.endsWith(QStringLiteral(" Line: 3"))) << messages.messages()[0].text.toStdString();
+}
+
+// Every coded field of a project prints as the name the program shows for it, in the selected
+// language; a value that is no number gets no unit; every date on the page, the header's
+// included, is in the user's short date form; the footer is in the selected language.
+TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDateForm)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    const QLocale previous;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+
+    struct Row {
+        const char* label;
+        const char* name;  // what must follow the label in its table row
+    };
+    struct Case {
+        const char* what;
+        int deviceMode;
+        const char* language;
+        int position;
+        QLocale user;
+        std::vector<Row> rows;
+        std::vector<const char*> absent;  // codes, units after words, the other language's footer
+        std::vector<QDate> dates;         // dates of the project that the page shows
+    };
+    const Case cases[] = {
+        {"breaker, English, US dates", 1, "1033", 1, us,
+         {{"Device", "LS4"},
+          {"Function", "Motor protection"},
+          {"Number of poles", "4"},
+          {"Neutral conductor", "Neutral 100 %"},
+          {"Tr", "9 n/a"},  // a target position the database has no value for
+          {"L1", "L1 & N"},
+          {"Trend values", "relative (%)"}},
+         {"undef", "Seite", "Frame size"},
+         {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
+        {"breaker, German, German dates", 1, "1031", 2, german,
+         {{"Gerät", "LS4"},
+          {"Funktion", "Motorschutz"},
+          {"Polzahl", "4"},
+          {"Neutralleiter", "Neutralleiter 100 %"},
+          {"Tr", "9 n.v."},
+          {"Trendwerte", "relativ (%)"}},
+         {"undef", "Page ", "Baugröße"},
+         {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
+        {"Ixo, English, German dates", 2, "1033", 1, german,
+         {{"Motor function", "Star-delta starter"},
+          {"Switching element type", "unknown"},
+          {"Remote drive", "off"},
+          {"Neutral conductor", "Neutral 100 %"},
+          {"Q0", "Trip"},
+          {"Q1", "Overload trip (L)"},
+          {"Q2", "Reversing starter"},
+          {"Q3", "unknown"},
+          {"1", "Highest current"},
+          {"2", "Earth-fault current"},
+          {"4", "Current L1"},
+          {"Isd", "- n/a adjustable"},
+          {"I2 / Q2", "Stop & <hold>"}},
+         {"undef", "Seite", "free", "Q2 101"},
+         {QDate(2026, 3, 4), QDate(2026, 3, 1)}},
+        {"Ixo, German, US dates", 2, "1031", 2, us,
+         {{"Motorfunktion", "Stern-Dreieck-Starter"},
+          {"Schaltelementtyp", "unbekannt"},
+          {"Fernantrieb", "aus"},
+          {"Q0", "Auslösung"},
+          {"Q2", "Wendestarter"},
+          {"Q3", "unbekannt"},
+          {"3", "Last"},
+          {"Isd", "- n.v. einstellbar"}},
+         {"undef", "Page ", "free", "Q2 101"},
+         {QDate(2026, 3, 4), QDate(2026, 3, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocale::setDefault(c.user);
+        selectLanguage(c.language, c.position);
+        frmMain().setDeviceMode(c.deviceMode);
+        if (c.deviceMode == 1) {
+            fillFourPole();
+            dl.setSollParam(ParameterType{0, 0, 9, 0, 0, 0, 0, 0});  // Tr above the list's highest position
+        } else {
+            fillIxo(0x50, true);
+        }
+        // pdftotext puts the cells of a table row on one line, apart by blanks.
+        QString text = pdfText(printFromFrame(0));
+        ASSERT_FALSE(text.isEmpty());
+        text.replace(QRegularExpression(QStringLiteral("[ \t]+")), QStringLiteral(" "));
+
+        for (const Row& row : c.rows) {
+            const QRegularExpression cell(QStringLiteral("(^|\\s)") + QRegularExpression::escape(QString::fromUtf8(row.label))
+                                              + QStringLiteral(" ") + QRegularExpression::escape(QString::fromUtf8(row.name))
+                                              + QStringLiteral("( |$)"),
+                                          QRegularExpression::MultilineOption);
+            EXPECT_TRUE(text.contains(cell)) << row.label << " should read " << row.name << "\n" << text.toStdString();
+        }
+        for (const char* part : c.absent)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(part))) << part;
+
+        // One date form: the user's, in the body and in the header.
+        for (const QDate& d : c.dates)
+            EXPECT_TRUE(text.contains(userDate(d))) << userDate(d).toStdString();
+        EXPECT_TRUE(text.contains(userDate(QDate::currentDate())));
+        static const QRegularExpression dateLike(QStringLiteral("\\b(\\d{4}[./-]\\d{1,2}[./-]\\d{1,2}|\\d{1,2}[./-]\\d{1,2}[./-]\\d{4})\\b"));
+        for (auto it = dateLike.globalMatch(text); it.hasNext();) {
+            const QString found = it.next().captured();
+            EXPECT_TRUE(c.user.toDate(found, userDateFormat()).isValid()) << found.toStdString();
+        }
+
+        const bool english = QLatin1String(c.language) == QLatin1String("1033");
+        EXPECT_TRUE(text.contains(QRegularExpression(english ? QStringLiteral("Page 1 of [1-9]") : QStringLiteral("Seite 1 von [1-9]"))));
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
