@@ -254,8 +254,9 @@ TEST_F(SerialPortTest, FailedOpenTellsWhy)
         EXPECT_FALSE(other.PortOpen());
         const QString message = other.openFailureMessage(text);
         EXPECT_TRUE(message.startsWith(QStringLiteral("COM%1").arg(other.CommPort()))) << message.toStdString();
-        if (!other.lastOpenPath().isEmpty())
+        if (!other.lastOpenPath().isEmpty()) {
             EXPECT_TRUE(message.contains(other.lastOpenPath())) << message.toStdString();
+        }
     }
 
     // After the holder lets go the same port opens, and the failure is forgotten.
