@@ -7,8 +7,7 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <vector>
+#include <bitset>
 
 namespace ixo {
 
@@ -36,6 +35,21 @@ int hexByte(const char* text, int pos)
     return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
+// The 1-based number of the first of lines [0, before) whose data record writes address; those
+// lines were all read as valid records.
+int firstWriter(const QList<QByteArray>& lines, int before, int address)
+{
+    for (int i = 0; i < before; ++i) {
+        const char* t = lines[i].constData();
+        if (hexByte(t, 7) != 0)
+            continue;
+        const int start = hexByte(t, 3) * 256 + hexByte(t, 5);
+        if (address >= start && address < start + hexByte(t, 1))
+            return i + 1;
+    }
+    return 0;
+}
+
 QString hex2(int value)
 {
     return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
@@ -52,8 +66,8 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
     m_image.fill('F', 2 * ImageBytes);
     m_imageEnd = 0;
     HexReadResult result;
-    // The line that wrote each address (0: none yet); a record reaches at most 0xFF past 0xFFFF.
-    std::vector<int> writtenBy(MaxImageEnd + 1 + 0x100, 0);
+    // The addresses written so far; a record reaches at most 0xFF past 0xFFFF.
+    std::bitset<MaxImageEnd + 1 + 0x100> written;
     bool endRecordSeen = false;
 
     const QList<QByteArray> lines = content.split('\n');
@@ -100,16 +114,16 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
         const int address = hexByte(t, 3) * 256 + hexByte(t, 5);
         // Every byte of the image comes from exactly one record.
         for (int a = address; a < address + count; ++a) {
-            if (writtenBy[size_t(a)] != 0) {
+            if (written.test(size_t(a))) {
+                result = {HexReadResult::Overlap, lineNumber, firstWriter(lines, int(i), a)};
                 qCWarning(lcIxo) << "firmware file: line" << lineNumber << "writes address" << a << "that line"
-                                 << writtenBy[size_t(a)] << "wrote";
-                result = {HexReadResult::Overlap, lineNumber, writtenBy[size_t(a)]};
+                                 << result.otherLine << "wrote";
                 break;
             }
+            written.set(size_t(a));
         }
         if (result.rejected())
             break;
-        std::fill(writtenBy.begin() + address, writtenBy.begin() + address + count, lineNumber);
         m_image.replace(2 * address, 2 * count, t + 9, 2 * count);
         if (address + count > m_imageEnd) {
             m_imageEnd = address + count;

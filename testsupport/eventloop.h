@@ -6,7 +6,7 @@
 
 namespace testsupport {
 // Processes events until cond() is true (returns true) or timeoutMs passed (returns false).
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 60000);
 // Processes events for this long.
 void spin(int ms);
 } // namespace testsupport

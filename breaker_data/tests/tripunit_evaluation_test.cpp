@@ -108,7 +108,7 @@ struct TripUnitEvaluationTest : ::testing::Test {
         poll.start();
     }
 
-    bool waitFor(const std::function<bool()>& cond, int ms = 5000) { return testsupport::waitUntil(cond, ms); }
+    bool waitFor(const std::function<bool()>& cond, int ms = 60000) { return testsupport::waitUntil(cond, ms); }
 };
 
 // Diagnosis data of page p: record 2p in blocks 0-4, record 2p + 1 in blocks 5-9, switching

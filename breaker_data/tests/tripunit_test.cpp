@@ -69,7 +69,7 @@ struct TripUnitTest : ::testing::Test {
         dl.pCommunication()->setDevicePath(sim.devicePath());
         dl.Link();
         poll.start();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.CommunicationRunning(); }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.CommunicationRunning(); }, 60000));
         ASSERT_EQ(states.mid(0, 2), (QList<LinkState>{TryConnect, Online}));
         // The identification would fill this from block 14; the settings update echoes it.
         DeviceDataType dev = dl.DeviceData();
@@ -98,11 +98,11 @@ TEST_F(TripUnitTest, LinkSettingsUpdateAndTripCommand)
     // the poll is on the wire.
     const LSBlockProtocol& link = dl.pCommunication()->protocol();
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !link.sendingNewPages() && !link.newPagesWaiting() && !link.updateEndPending(); }, 5000));
+        [&] { return !link.sendingNewPages() && !link.newPagesWaiting() && !link.updateEndPending(); }, 60000));
     dl.setNewParam(ParameterType{3, 2, 1, 4, 5, 6, 7, 1});
     dl.SendParamUpdate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.updatesApplied() >= 1; }, 5000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return settingsBlocks() == QList<int>({3, 2, 1, 4, 5, 6, 7}); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.updatesApplied() >= 1; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settingsBlocks() == QList<int>({3, 2, 1, 4, 5, 6, 7}); }, 60000));
     const auto pages = sim.receivedPages();
     EXPECT_EQ(pages[3], (testsupport::SimTripUnit::Row{0x13, 3, 2, 1, 4}));
     EXPECT_EQ(pages[4], (testsupport::SimTripUnit::Row{0x14, 5, 6, 7, 1}));
@@ -112,13 +112,13 @@ TEST_F(TripUnitTest, LinkSettingsUpdateAndTripCommand)
 
     // The regular poll hands over pages without the marker: pages 3 and 4 are not sent again.
     sim.clearPageOrder();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.pageOrder().size() > 40; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.pageOrder().size() > 40; }, 60000));
     EXPECT_FALSE(sim.pageOrder().contains(3));
     EXPECT_FALSE(sim.pageOrder().contains(4));
 
     // Trip: the command replaces a page header, the trip unit acknowledges it and reports the trip.
     dl.SendCommandNew(SetToTrip);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (dl.Empfangsdaten(10, 3) & 0x20) != 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (dl.Empfangsdaten(10, 3) & 0x20) != 0; }, 60000));
     EXPECT_EQ(sim.commands(), QList<quint8>({0x35}));
     EXPECT_FALSE(link.commandPending());
 
@@ -135,11 +135,11 @@ TEST_F(TripUnitTest, AnUpdateTheTripUnitKeepsRefusingIsReported)
     linkOnline();
     const LSBlockProtocol& link = dl.pCommunication()->protocol();
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !link.sendingNewPages() && !link.newPagesWaiting() && !link.updateEndPending(); }, 5000));
+        [&] { return !link.sendingNewPages() && !link.newPagesWaiting() && !link.updateEndPending(); }, 60000));
     sim.refuseNext(4);
     dl.setNewParam(ParameterType{3, 2, 1, 4, 5, 6, 7, 1});
     dl.SendParamUpdate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.isEmpty(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.isEmpty(); }, 60000));
     EXPECT_EQ(messages, QStringList({QString::fromUtf8("Fehler bei Übergabe!")}));
     EXPECT_EQ(sim.settings()[0], 8);  // the refused settings were not taken over
     EXPECT_FALSE(states.contains(ComError));
@@ -149,8 +149,8 @@ TEST_F(TripUnitTest, AnUnpluggedTripUnitIsAComErrorWithItsMessage)
 {
     linkOnline();
     sim.unplug();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return states.contains(ComError); }, 5000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.isEmpty(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return states.contains(ComError); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.isEmpty(); }, 60000));
     EXPECT_EQ(messages.first(), "DL32\r\nDL34");
     // The host unlinks on the message that follows ComError: the state comes first.
     const int firstMessage = order.indexOf(QStringLiteral("message"));

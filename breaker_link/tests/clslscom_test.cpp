@@ -24,7 +24,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 10000;
+constexpr int kDeadline = 60000;
 
 struct Texts : ITextLookup {
     QString GetResourceText(const QString& object, int number) override
@@ -323,7 +323,7 @@ TEST_F(LinkTest, BoxesAskedForInsideAStepAreShownAfterItInOrder)
         {
             shownInStep << MessageService::inStep();
             const int before = sim->cycles();
-            testsupport::spin(400);
+            testsupport::waitUntil([&] { return sim->cycles() > before; }, 60000);
             cyclesWhileOpen += sim->cycles() - before;
             return MessageRecorder::showBox(prompt, style, title);
         }

@@ -37,7 +37,8 @@ void check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ixo::FirmwareImage image;
+    // One image for all inputs, as in the program: each file is read into what the last one left.
+    static ixo::FirmwareImage image;
     const ixo::HexReadResult result = image.read(QByteArray(reinterpret_cast<const char*>(data), int(size)));
     if (result.rejected())
         return 0;

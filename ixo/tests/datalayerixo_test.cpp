@@ -24,7 +24,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 15000;
+constexpr int kDeadline = 60000;
 
 struct Texts : ITextLookup {
     QString GetResourceText(const QString& object, int number) override

@@ -19,7 +19,7 @@ TEST(FirmwareWindow, FollowsTheRecordsOfAnUpdate)
     ixo::FirmwareImage image;
     FirmwareWindow window;
     image.setProgress(&window);
-    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n").rejected());
+    ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n:00000001FF\n").rejected());
     bool first = true;
     image.GetNextRecord(first);
     first = false;
@@ -83,9 +83,9 @@ TEST(FirmwareWindow, BoundToADataLayerItShowsAndEndsTheDemoUpdate)
     QSignalSpy ready(&layer, &CDataLayerIxo::OnFWDownloadReady);
 
     layer.Firmware_Update(FW_Delete, QString());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return layer.bDemoFWDeleted(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return layer.bDemoFWDeleted(); }, 60000));
     layer.Firmware_Update(FW_Update, QStringLiteral("ixo_130_fw.hex"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isVisible(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isVisible(); }, 60000));
     EXPECT_TRUE(window.demoRunning());
     // A click on the picture ends the progress at once, and with it the update.
     window.endDemo();

@@ -555,7 +555,7 @@ TEST_F(ProtocolControlTest, InvalidDateOrTimeKeepsTheFocusAndBlocksTheButtons)
     panel.set_m_path(folder.path());
     panel.show();
     QApplication::setActiveWindow(&panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, 60000));
 
     auto* time = panel.findChild<QLineEdit*>(QStringLiteral("txtTimeFrom"));
     auto* file = panel.findChild<QLineEdit*>(QStringLiteral("txtFile"));

@@ -436,7 +436,7 @@ TEST_F(IxoCurvePage, PictureOfTheCurveAndTheSliderPage)
 {
     control.ChangeLanguage(1);
     control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
     auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)

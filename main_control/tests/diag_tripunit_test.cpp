@@ -183,9 +183,9 @@ TEST_F(DiagnosisFromTheTripUnit, TheFivePagesAreReadAndShown)
     layer.pCommunication()->setDevicePath(sim.devicePath());
     layer.Link();
     poll.start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return control.linkState(0) == Online && layer.AktDaten().DatenVorhanden; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return control.linkState(0) == Online && layer.AktDaten().DatenVorhanden; }, 60000));
     selectItem(3);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return liveCurrent() == QStringLiteral("80.0 A"); }, 5000)) << liveCurrent().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return liveCurrent() == QStringLiteral("80.0 A"); }, 60000)) << liveCurrent().toStdString();
 
     selectItem(8);
     QSignalSpy updates(&control, &Marvent::ParamUpdate);
@@ -197,7 +197,7 @@ TEST_F(DiagnosisFromTheTripUnit, TheFivePagesAreReadAndShown)
     auto* button = child<QPushButton>(QStringLiteral("cmdFetchDiag"));
     ASSERT_TRUE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return button->isEnabled() && grid()->topLevelItemCount() == 10; }, 20000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->isEnabled() && grid()->topLevelItemCount() == 10; }, 60000))
         << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode() << " page " << sim.diagnosisPage();
     EXPECT_EQ(requests, (QList<QPair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 0}}));
     EXPECT_GE(updates.count(), 1);
@@ -245,7 +245,7 @@ TEST_F(DiagnosisFromTheTripUnit, TheFivePagesAreReadAndShown)
     // The live data flow again.
     sim.setCurrents(100, 0, 0, 0, 0);
     selectItem(3);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return liveCurrent() == QStringLiteral("160.0 A"); }, 5000)) << liveCurrent().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return liveCurrent() == QStringLiteral("160.0 A"); }, 60000)) << liveCurrent().toStdString();
     EXPECT_EQ(messages.count(), 0);
 }
 

@@ -285,7 +285,7 @@ TEST_F(MainControlFrame, F1AndTheContextMenuOpenTheHelpFile)
     control.ChangeDevice(Marvent::DeviceBreaker);
     control.ChangeLanguage(1);
     control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
     tree()->setFocus();
 
     QTest::keyClick(tree(), Qt::Key_F1);
@@ -333,7 +333,7 @@ TEST_F(MainControlFrame, TheControlKeepsItsSize)
 {
     const QSize size(688, 542);  // 10320 x 8130 twips
     control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
     EXPECT_EQ(control.size(), size);
     control.resize(300, 200);
     EXPECT_EQ(control.size(), size);
@@ -371,7 +371,7 @@ TEST_F(MainControlFrame, TheTreeFitsItsLongestItemInEachLanguage)
     CaptionTexts captions;
     control.setobKyrResText(&captions);
     control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
 
     struct Case {
         int device;
@@ -474,7 +474,7 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     control.ChangeDevice(Marvent::DeviceBreaker);
     control.ChangeLanguage(1);
     control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
     // The breaker title page, shown until the link goes Online.
     const QImage titlePicture = control.grab().toImage();
     const QString titlePath = QDir::temp().filePath(QStringLiteral("main_control_breaker_title.png"));

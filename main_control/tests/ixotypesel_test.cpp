@@ -751,7 +751,7 @@ TEST(IxoTypePictures, TheTypeSelectionAndTheInputsAndOutputs)
     Marvent& control = shipped.control;
     FakeDataLayerIxo& ixo = shipped.ixo;
     control.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
     auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)

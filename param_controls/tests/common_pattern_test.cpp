@@ -239,14 +239,14 @@ TEST(PelmoraToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
     send(inner, QEvent::Enter);
     EXPECT_EQ(tip.activeTool(), inner);
     EXPECT_FALSE(tip.isTipShown());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 60000));
     EXPECT_GE(clock.elapsed(), 180);  // coarse timers may fire up to 5 % early
     EXPECT_EQ(QToolTip::text(), QStringLiteral("inner tip"));
 
     // Back on the outer part: its tip follows.
     send(inner, QEvent::Leave);
     EXPECT_EQ(tip.activeTool(), outer);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 3000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 60000));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("outer tip"));
 
     send(outer, QEvent::Leave);

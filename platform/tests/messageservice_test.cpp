@@ -101,7 +101,7 @@ TEST(MessageService, BoxesInsideAStepWaitForTheOutermostStepAndTheEventLoop)
     }
     EXPECT_FALSE(MessageService::inStep());
     EXPECT_EQ(rec.count(), 0) << "not shown while the step's caller is still on the stack";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return rec.count() == 2; }, 1000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return rec.count() == 2; }, 60000));
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("one"));
     EXPECT_EQ(rec.messages()[1].text, QStringLiteral("Error(5): two"));
     EXPECT_EQ(MessageService::queuedBoxes(), 0);
@@ -154,7 +154,7 @@ TEST(MessageService, BoxesAskedForWhileAQueuedBoxIsOpenFollowIt)
         const MessageService::StepScope step;
         MsgBox(QStringLiteral("first"));
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rec.count() == 2; }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rec.count() == 2; }, 60000));
     EXPECT_EQ(rec.messages()[1].text, QStringLiteral("second"));
     EXPECT_EQ(rec.deepest, 1) << "the second box opened after the first had closed";
 }

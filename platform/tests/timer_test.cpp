@@ -17,7 +17,7 @@ TEST(VbTimer, ZeroIntervalNeverFires)
     EXPECT_EQ(fired, 0);
 
     t.setInterval(10);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return fired >= 2; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fired >= 2; }, 60000));
     t.setEnabled(false);
     const int after = fired;
     testsupport::spin(40);

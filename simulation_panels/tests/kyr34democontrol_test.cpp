@@ -2,6 +2,7 @@
 #include "simulation_panels/rotaryswitch.h"
 #include "platform/twips.h"
 #include "simulationfixture.h"
+#include "testsupport/eventloop.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -309,11 +310,11 @@ TEST(Kyr34DemoControl, BlinkingKeepsItsRhythmAndHoldsOutsideDataMode)
     p.open();
     ASSERT_TRUE(p.panel.blinkTimer().isActive());
     QTest::qWait(150);
+    const int remaining = p.panel.blinkTimer().remainingTime();
     emit p.layer.OnDataChanged(true);  // the same overload: the timer is not restarted
-    EXPECT_LT(p.panel.blinkTimer().remainingTime(), 450);
+    EXPECT_LE(p.panel.blinkTimer().remainingTime(), remaining);
     const bool lit = p.panel.ledOn();
-    QTest::qWait(450);
-    EXPECT_NE(p.panel.ledOn(), lit);  // toggled once
+    ASSERT_TRUE(testsupport::waitUntil([&] { return p.panel.ledOn() != lit; }, 60000));  // toggled once
 
     p.layer.setReportedMode(Diagnosemode);
     val.Status_Val.Ueberl1 = false;

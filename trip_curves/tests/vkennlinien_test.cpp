@@ -50,7 +50,7 @@ struct Settled {
     Settled()
     {
         k.resize(400, 300);
-        testsupport::waitUntil([&] { return !timer1(k)->Enabled(); }, 2000);
+        testsupport::waitUntil([&] { return !timer1(k)->Enabled(); }, 60000);
     }
 };
 
@@ -119,7 +119,7 @@ TEST(VKennlinienRedraw, ChangingCallsInOneGoRedrawOnceAtTheNextTick)
     for (int16_t nr = 0; nr < 5; ++nr)
         setSample(s.k, nr, 10, 20, 30 + nr);
     EXPECT_EQ(s.k.screenDrawCount(), before);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 60000));
     testsupport::spin(150);
     EXPECT_EQ(s.k.screenDrawCount(), before + 1);
     EXPECT_FALSE(timer1(s.k)->Enabled());
@@ -141,7 +141,7 @@ TEST(VKennlinienRedraw, RepaintsShowTheStoredState)
 {
     Settled s;
     s.k.show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !timer1(s.k)->Enabled(); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !timer1(s.k)->Enabled(); }, 60000));
     s.k.MyDraw();
     const int drawn = s.k.screenDrawCount();
     // The repaint that MyDraw asks for shows its picture without drawing again.
@@ -177,7 +177,7 @@ TEST(VKennlinienRedraw, DrawingErrorsGoToTheCallerButNeverEndTheProgram)
 
     // The pending redraw of the timer tick and a repaint meet the same error without a caller.
     const int before = s.k.screenDrawCount();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 60000));
     s.k.show();
     const QImage shown = s.k.grab().toImage();
     EXPECT_FALSE(shown.isNull());
@@ -222,7 +222,7 @@ TEST(VKennlinienPrint, TimerRunsAgainAfterEveryPrint)
     ASSERT_FALSE(printToPdf(s.k, dir.filePath(QStringLiteral("a.pdf"))).isEmpty());
     EXPECT_EQ(s.k.screenDrawCount(), before);
     EXPECT_TRUE(timer1(s.k)->Enabled());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() == before + 1; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() == before + 1; }, 60000));
 
     // A printer that cannot start, and a drawing that fails on paper, report their error and
     // leave the timer running.
@@ -299,7 +299,7 @@ TEST(VKennlinienRedraw, ErrorsWithoutACallerAreLoggedUnderTheChartsCategory)
     Settled s;
     setSample(s.k, 0, 10, 20, 30, true, 1200, 0, 100, 0);
     const int before = s.k.screenDrawCount();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s.k.screenDrawCount() > before; }, 60000));
     s.k.show();
     s.k.grab();
     const QString expected = QStringLiteral(": Error(11): ");

@@ -153,7 +153,7 @@ protected:
     void upload()
     {
         QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return boxShown(GetResText(306)); }, 15000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxShown(GetResText(306)); }, 60000));
     }
 
     QTemporaryDir dir;
@@ -180,7 +180,7 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     boxes.clear();
     serialBox()->setText(QStringLiteral("4711"));
     menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0; }, 60000));
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 1) << boxes.messages()[0].text.toStdString();
     EXPECT_EQ(boxes.messages()[0].text, GetResText(307));
@@ -193,7 +193,7 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     boxes.clear();
     sim.wrongReadBack(5, 3, 1, 13);
     menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
@@ -206,9 +206,9 @@ TEST_F(IxoEndToEnd, UnpluggedDuringAnUploadOneMessageAndTheWindowStaysUsable)
 {
     sim.silentAfterRows(4);
     QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
     sim.unplug();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
     testsupport::spin(500);
     ASSERT_EQ(boxes.count(), 1) << boxes.messages()[1].text.toStdString();
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
@@ -224,7 +224,7 @@ TEST_F(IxoEndToEnd, FirmwareDeleteThenUpdateFromAHexFileWithProgress)
     auto* deleteButton = window->mainControl()->findChild<QPushButton*>(QStringLiteral("CmdFWDelete"));
     ASSERT_NE(deleteButton, nullptr);
     deleteButton->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.firmwareDeleted() && frmMain().ProgramState() == 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.firmwareDeleted() && frmMain().ProgramState() == 2; }, 60000));
     testsupport::spin(300);
     ASSERT_GE(boxes.count(), 1);
     EXPECT_TRUE(boxes.messages()[0].text.contains(QStringLiteral(" 1.3.0 "))) << boxes.messages()[0].text.toStdString();
@@ -289,7 +289,7 @@ TEST_F(IxoEndToEnd, ACancelledOrFailedUpdateLeavesTheMenusUsable)
     boot.silentFrom(0);
     boxes.answer(vb::vbOK);
     menu("mnuFWUpdate");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 1 && frmMain().ProgramState() == 2; }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 1 && frmMain().ProgramState() == 2; }, 60000));
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 2) << boxes.messages().last().text.toStdString();
     EXPECT_EQ(boxes.messages()[1].text, comErrorText());

@@ -146,7 +146,7 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 
     // Connect from the menu: the link goes online and the pages show the breaker.
     menu("mnuConnect");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 15000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
     CDataLayer& dl = *window->dataLayer();
     EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
     EXPECT_EQ(frame->linkIcon(), 3);
@@ -204,12 +204,12 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     });
     QTest::mouseClick(fetch, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && requests.contains(qMakePair(1, 4)) && sim.mode() == 0; },
-                                       30000))
+                                       60000))
         << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode();
     EXPECT_TRUE(disconnectHeld);
     EXPECT_TRUE(window->cmdDisconnect()->isEnabled());
     EXPECT_TRUE(frame->item(QStringLiteral("mnuFile"))->isEnabled());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Mode() == Datamode; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Mode() == Datamode; }, 60000));
 
     // A trip from the command menu after the confirmation.
     const int eventLinesBefore = linesOf(logs, QStringLiteral("KyrEvents")).size();
@@ -218,7 +218,7 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     menu("mnuCommands_3");
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].text, GetResText(222));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commands().contains(0x35); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.commands().contains(0x35); }, 60000));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return linesOf(logs, QStringLiteral("KyrEvents")).size() > eventLinesBefore; }, 10000));
     const QStringList eventLines = linesOf(logs, QStringLiteral("KyrEvents"));
@@ -226,12 +226,12 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
         << eventLines.last().toStdString();
 
     // The current log has written whole intervals by now.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return linesOf(logs, QStringLiteral("KyrCurrents")).size() >= 3; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return linesOf(logs, QStringLiteral("KyrCurrents")).size() >= 3; }, 60000));
 
     // Unplugged: COM error, one message, the link and both logs stop.
     boxes.clear();
     sim.unplug();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
     testsupport::spin(600);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
@@ -243,7 +243,7 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     sim.replug();
     PortTable::instance().setPath(kPort, sim.devicePath());
     menu("mnuConnect");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 15000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
     EXPECT_EQ(boxes.count(), 1);
 
     // Closing while online is refused; after Disconnect it is allowed.

@@ -78,8 +78,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Lets the window's own timers (Timer1 100 ms, Timer2 200 ms) and queued calls run.
-    void settle() { testsupport::spin(260); }
+    // Waits until the window's own timers (Timer1 100 ms, Timer2 200 ms) have fired and lets queued calls run.
+    void settle()
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !window->timer1().isActive() && !window->timer2().isActive();
+        }, 60000));
+        QCoreApplication::processEvents();
+    }
 
     QString hexFile(const QByteArray& content = ":0400000001020304F2\n:00000001FF\n")
     {

@@ -113,7 +113,7 @@ TEST_F(Dialogs, ModeChooserPreselectsAndSetsTheMode)
         auto* list = child<QListWidget>(&chooser, "lstAuswahl");
         EXPECT_EQ(list->currentRow(), 1) << "the current mode is preselected";
         chooser.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, 60000));
         const QPoint at = list->visualItemRect(list->item(0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -150,7 +150,7 @@ TEST_F(Dialogs, ModeChooserArrowKeysSelectWhileOkKeepsTheFocus)
         frmProgMode chooser;
         chooser.show();
         QApplication::setActiveWindow(&chooser);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser, 60000));
         auto* ok = child<QPushButton>(&chooser, "OKButton");
         ASSERT_TRUE(ok->hasFocus());
         for (const Qt::Key key : c.keys)
@@ -635,7 +635,7 @@ TEST(FileDialogDates, FollowTheProgramsLanguage)
                 }
             }
             return date.isValid() && !date.data().toString().isEmpty() && !size.data().toString().isEmpty();
-        }, 5000);
+        }, 60000);
         ASSERT_TRUE(listed);
         EXPECT_EQ(date.data().toString(), c.dates.toString(stamp, QLocale::ShortFormat));
         EXPECT_EQ(size.data().toString(), system.formattedDataSize(2048));

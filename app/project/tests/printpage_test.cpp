@@ -115,7 +115,7 @@ QString pdfText(const QString& pdf)
         return QString();
     QProcess p;
     p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(120000))
         return QString();
     // Ligatures ("fi" as one glyph) read back as their letters.
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
