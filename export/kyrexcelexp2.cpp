@@ -140,7 +140,7 @@ void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) co
     case WorkbookRefusal::Cause::None:
         break;
     }
-    showBox(text.arg(QDir::toNativeSeparators(path), refusal.part, QString::number(refusal.limit)));
+    showBox(text.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), refusal.part, QString::number(refusal.limit)));
 }
 
 void KyrExcelExp2::exportToWorkbook(int16_t slot)
