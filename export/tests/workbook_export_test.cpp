@@ -267,9 +267,9 @@ TEST(WorkbookExport, WorkbookLockedByAnotherProcessIsRefused)
                   QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+b')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
                                  "print('locked',flush=True)\nsys.stdin.read()"),
                   fx.book});
-    if (!holder.waitForStarted(5000))
+    if (!holder.waitForStarted(60000))
         GTEST_SKIP() << "python3 is needed to hold a lock from another process";
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_TRUE(holder.waitForReadyRead(60000));  // python3 starts slowly on a busy machine
     const QByteArray before = fileBytes(fx.book);
     fx.control.DoExport(1);
     holder.closeWriteChannel();
