@@ -1,9 +1,10 @@
 #include "export/exportconfig.h"
 
 #include "export/exportlog.h"
+#include "platform/safefile.h"
+#include "platform/savefailure.h"
 #include "platform/vb.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -76,16 +77,14 @@ bool ExportConfig::load(const QString& path)
     return true;
 }
 
-void ExportConfig::save() const
+void ExportConfig::save(ITextLookup* texts) const
 {
     if (m_path.isEmpty())
         throw vb::VbError(vb::ErrPathNotFound, QStringLiteral("The export configuration has no file to save to."));
     if (!m_doc.isLoaded())
         throw vb::VbError(vb::ErrObjectVariableNotSet, QStringLiteral("The export configuration is empty."));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_doc.toBytes("UTF-8", false)) < 0 || !file.commit())
-        throw vb::VbError(75, QStringLiteral("The export configuration %1 cannot be written: %2")
-                                  .arg(m_path, file.errorString()));
+    if (const int error = WriteFileSafely(m_path, m_doc.toBytes("UTF-8", false)); error != 0)
+        throw vb::VbError(savefailure::ErrorNumber(error), savefailure::MessageText(texts, m_path, error));
 }
 
 xmlNodePtr ExportConfig::find(const Steps& steps, const char* attr) const

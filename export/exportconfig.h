@@ -17,14 +17,17 @@
 
 #include <QString>
 
+class ITextLookup;
+
 class ExportConfig {
 public:
     // Loads the file, replacing the document. On success the path becomes the target of save();
     // on failure the document is empty, the path keeps its old value and errorText() says why.
     bool load(const QString& path);
     // Writes the document to the path of the last successful load. Throws vb::VbError when there
-    // is none or the file cannot be written.
-    void save() const;
+    // is none or the file cannot be written; then the old file is unchanged and the description
+    // names the file and the cause (in the language of texts, English without).
+    void save(ITextLookup* texts = nullptr) const;
     QString path() const { return m_path; }
     QString errorText() const { return m_error; }
     bool isLoaded() const { return m_doc.isLoaded(); }

@@ -4,6 +4,7 @@
 #include "export/xlsxworkbook.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/messageservice.h"
+#include "platform/savefailure.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
 
@@ -228,6 +229,12 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         showBox(m_errorlocked + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
         return;
     default:
+        // The file system refused the file: the box says why, the workbook is as it was.
+        if (const int error = book.systemError(); error != 0) {
+            MessageService::instance().MsgBox(savefailure::MessageText(obKyrResText, path, error), vb::vbCritical,
+                                              savefailure::Title(obKyrResText, savefailure::Action::Workbook));
+            return;
+        }
         throw vb::VbError(75, QStringLiteral("The workbook %1 cannot be saved: %2").arg(path, book.errorText()));
     }
     if (!m_OpenNewMsg.isEmpty())

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+class ITextLookup;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -72,6 +73,8 @@ public:
     int16_t m_modus = 0;
     QString m_OpenNewMsg;
     QString m_OpenNewMsgTitle = QStringLiteral("Excel export");
+    // The language texts for the messages of a save that failed (English while none is set).
+    ITextLookup* obKyrResText = nullptr;
 
     // Configuration. SetPath shows "Excel Export - Log CFG-File failed" when the file does not load.
     void SetPath(const QString& p);
@@ -82,7 +85,7 @@ public:
     void SetDataName(const QString& name) { m_config.setDataName(name); }
     void SetFilename(const QString& norm, const QString& name) { m_config.setFilename(norm, name); }
     void SetFilepath(const QString& norm, const QString& path) { m_config.setFilepath(norm, path); }
-    void Save() { m_config.save(); }
+    void Save() { m_config.save(obKyrResText); }
     QString GetFilename(const QString& norm) const { return m_config.filename(norm); }
     QString GetFilepath(const QString& norm) const { return m_config.filepath(norm); }
     const ExportConfig& config() const { return m_config; }

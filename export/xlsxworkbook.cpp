@@ -1,6 +1,7 @@
 #include "export/xlsxworkbook.h"
 
 #include "export/exportlog.h"
+#include "platform/safefile.h"
 #include "platform/xmldocument.h"
 
 #include <QDir>
@@ -868,6 +869,7 @@ bool XlsxWorkbook::dropFromCalcChain(const QString& sheet, const QStringList& ce
 
 XlsxWorkbook::Status XlsxWorkbook::save()
 {
+    m_systemError = 0;
     if (m_changed.empty() && m_removed.isEmpty())
         return Status::Ok;
     if (const QString lock = xlsx::lockHolder(m_path); !lock.isEmpty()) {
@@ -880,24 +882,31 @@ XlsxWorkbook::Status XlsxWorkbook::save()
         return Status::Unreadable;
     }
     const QByteArray bytes = original.readAll();
-    const QFileDevice::Permissions perms = original.permissions();
     original.close();
 
-    const QFileInfo info(m_path);
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush()) {
-        m_error = QStringLiteral("no temporary file can be written beside the workbook: %1").arg(tmp.errorString());
-        return Status::Unreadable;
-    }
-    const QString tmpPath = tmp.fileName();
-    tmp.close();
-
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(tmpPath).constData(), 0, &code);
+    // The package is rebuilt in memory and then replaces the workbook in one checked write.
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    // libzip owns its copy of the package (it frees the buffer it started from once it has written
+    // the new one).
+    void* start = std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
+    if (start)
+        std::memcpy(start, bytes.constData(), size_t(bytes.size()));
+    zip_source_t* buffer = start ? zip_source_buffer_create(start, zip_uint64_t(bytes.size()), 1, &zerr) : nullptr;
+    if (!buffer)
+        std::free(start);
+    zip_t* z = buffer ? zip_open_from_source(buffer, 0, &zerr) : nullptr;
     if (!z) {
-        m_error = QStringLiteral("the workbook cannot be rewritten: %1").arg(zipError(code));
+        m_error = QStringLiteral("the workbook cannot be rewritten: %1").arg(QString::fromUtf8(zip_error_strerror(&zerr)));
+        zip_error_fini(&zerr);
+        if (buffer)
+            zip_source_free(buffer);
         return Status::Unreadable;
     }
+    zip_error_fini(&zerr);
+    // The buffer outlives the archive: it holds the new package after zip_close.
+    zip_source_keep(buffer);
+    const auto dropBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
     for (const auto& [part, data] : m_changed) {
         const zip_int64_t index = zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
         void* copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
@@ -927,16 +936,25 @@ XlsxWorkbook::Status XlsxWorkbook::save()
         zip_discard(z);
         return Status::Unreadable;
     }
-    QFile::setPermissions(tmpPath, perms);
-    if (const int fd = ::open(QFile::encodeName(tmpPath).constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    QByteArray package;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0) {
+        package.resize(qsizetype(st.size));
+        const zip_int64_t got = zip_source_read(buffer, package.data(), st.size);
+        zip_source_close(buffer);
+        if (got != zip_int64_t(st.size))
+            package.clear();
     }
-    if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        m_error = QStringLiteral("the workbook cannot be replaced: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+    if (package.isEmpty()) {
+        m_error = QStringLiteral("the rewritten workbook cannot be read back");
         return Status::Unreadable;
     }
-    tmp.setAutoRemove(false);
+    if (const int error = WriteFileSafely(m_path, package); error != 0) {
+        m_systemError = error;
+        m_error = QString::fromLocal8Bit(std::strerror(error));
+        return Status::Unreadable;
+    }
     m_changed.clear();
     m_removed.clear();
     return Status::Ok;

@@ -2,9 +2,9 @@
 
 // Our workbook layer for Office Open XML workbooks (.xlsx, .xlsm): opens an existing workbook,
 // writes cells of a named worksheet and saves it. Only the worksheet part that holds the target
-// cells is rewritten; every other entry of the package keeps its bytes. The save goes to a
-// temporary file beside the workbook that then replaces it by rename, so a failure at any point
-// leaves the workbook as it was.
+// cells is rewritten; every other entry of the package keeps its bytes. The save rebuilds the
+// package in memory and replaces the workbook through SafeFile, so a failure at any point leaves
+// the workbook as it was.
 //
 // A workbook that another program has open is refused. Two signs count: a lock file beside it
 // (LibreOffice ".~lock.<name>#", Excel "~$<name>") and an advisory (fcntl) lock held on the file
@@ -64,6 +64,8 @@ public:
     // Writes the changed parts back. Refuses (Locked) when another program has opened the workbook
     // meanwhile; any failure leaves the file untouched.
     Status save();
+    // The system's error number when save() failed writing the file; 0 otherwise.
+    int systemError() const { return m_systemError; }
 
 private:
     // The bytes of a part, changed ones included; a worksheet gets its rows checked as well.
@@ -79,6 +81,7 @@ private:
     QString m_error;
     WorkbookRefusal m_refusal;
     qint64 m_unpacked = 0;
+    int m_systemError = 0;
     QString m_workbookPart;
     QString m_workbookRelsPart;
     std::vector<std::pair<QString, QString>> m_sheets;  // name, part

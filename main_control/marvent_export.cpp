@@ -120,6 +120,7 @@ void Marvent::InitExcelExport()
         x.m_sp3 = QStringLiteral("3");
         x.m_OpenNewMsg = controltexts::GetText(642);
         x.m_OpenNewMsgTitle = controltexts::GetText(635);
+        x.obKyrResText = controltexts::Get_ResTextObject();
         x.init();
         m_comExcelSpalte->clear();
         m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});

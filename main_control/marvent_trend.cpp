@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
+#include "platform/safefile.h"
+#include "platform/savefailure.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
 #include "trend_chart/trendchart.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -556,9 +557,14 @@ void Marvent::SaveTrend(const QString& name)
             throw vb::VbError(75, vb::VbError::standardDescription(75) + QStringLiteral(": ") + fileName);
         }
         // Written beside it and renamed at the end: a failure keeps the former trend file.
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            throw vb::VbError(75, file.errorString() + QStringLiteral(": ") + fileName);
+        SafeFile file(fileName);
+        const auto failed = [&] {
+            const int error = file.systemError();
+            return vb::VbError(savefailure::ErrorNumber(error),
+                               savefailure::MessageText(controltexts::Get_ResTextObject(), fileName, error));
+        };
+        if (!file.open())
+            throw failed();
         if (m_Trend1->IdenticalXData()) {
             m_Trend1->WriteTimeColumn(0, file);
             for (int c = 0; c < kCurves; ++c)
@@ -573,7 +579,7 @@ void Marvent::SaveTrend(const QString& name)
             }
         }
         if (!file.commit())
-            throw vb::VbError(75, file.errorString() + QStringLiteral(": ") + fileName);
+            throw failed();
     });
 }
 

@@ -1,12 +1,17 @@
 #include "platform/registry.h"
 
+#include "platform/platformlog.h"
+#include "platform/safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <functional>
 
 // Each key is an INI group; a key's existence is kept by the marker value below so that empty
@@ -63,6 +68,14 @@ QString defaultFile(int hive)
 RegistryStore::RegistryStore() = default;
 RegistryStore::~RegistryStore() = default;
 
+void RegistryStore::forget(int hive)
+{
+    m_hives[hive].reset();
+    m_copies[hive].reset();
+    m_pending[hive] = false;
+    m_readFromFile[hive] = true;
+}
+
 RegistryStore& RegistryStore::instance()
 {
     static RegistryStore store;
@@ -71,11 +84,8 @@ RegistryStore& RegistryStore::instance()
 
 void RegistryStore::setFiles(const QString& classesRoot, const QString& currentUser, const QString& localMachine)
 {
-    for (auto& h : m_hives)
-        if (h)
-            h->sync();
-    for (auto& h : m_hives)
-        h.reset();
+    for (int hive = 0; hive < 3; ++hive)
+        forget(hive);
     m_files[0] = classesRoot;
     m_files[1] = currentUser;
     m_files[2] = localMachine;
@@ -95,11 +105,71 @@ QSettings* RegistryStore::settings(int hive) const
     auto& slot = const_cast<std::unique_ptr<QSettings>&>(m_hives[hive]);
     if (!slot) {
         const QString path = file(hive);
-        if (isWritable(hive))
-            QDir().mkpath(QFileInfo(path).absolutePath());
-        slot = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        if (!isWritable(hive)) {
+            slot = std::make_unique<QSettings>(path, QSettings::IniFormat);
+            return slot.get();
+        }
+        // A writable hive works on a private copy of its file; only persist() writes the file.
+        auto* self = const_cast<RegistryStore*>(this);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        self->m_copies[hive] = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestavo-settings-XXXXXX"));
+        const QString copy = copyPath(hive);
+        self->m_readFromFile[hive] = true;
+        if (QFileInfo(path).isFile()) {
+            QFile in(path);
+            QFile out(copy);
+            const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+                                && out.write(in.readAll()) == in.size() && out.flush();
+            if (!copied) {
+                qCWarning(lcPlatform) << "settings file cannot be read:" << path;
+                self->m_readFromFile[hive] = false;
+            }
+        }
+        slot = std::make_unique<QSettings>(copy, QSettings::IniFormat);
     }
     return slot.get();
+}
+
+QString RegistryStore::copyPath(int hive) const
+{
+    const auto& copy = m_copies[hive];
+    return copy && copy->isValid() ? copy->filePath(QStringLiteral("hive.ini")) : QString();
+}
+
+bool RegistryStore::persist(int hive)
+{
+    QSettings* s = settings(hive);
+    m_pending[hive] = true;
+    const QString path = file(hive);
+    // A file that was there but could not be read is never replaced by what this run knows.
+    if (!m_readFromFile[hive] && QFileInfo(path).isFile()) {
+        m_lastError = EACCES;
+        return false;
+    }
+    s->sync();
+    QFile copy(copyPath(hive));
+    QByteArray bytes;
+    if (copy.open(QIODevice::ReadOnly))
+        bytes = copy.readAll();
+    // The copy must hold exactly what the object holds: a copy the object could not write in full
+    // never reaches the file.
+    bool same = !copyPath(hive).isEmpty();
+    const QSettings::Status onDisk = readDetached(copyPath(hive), [&](QSettings& reader) {
+        const QStringList keys = s->allKeys();
+        same = same && reader.allKeys() == keys;
+        for (const QString& k : keys)
+            same = same && reader.value(k) == s->value(k);
+    });
+    if (onDisk == QSettings::AccessError || !same) {
+        qCWarning(lcPlatform) << "settings not written: the working copy of" << path << "is incomplete";
+        m_lastError = EIO;
+        return false;
+    }
+    m_lastError = WriteFileSafely(path, bytes, SafeFile::Access::OwnerOnly);
+    if (m_lastError != 0)
+        return false;
+    m_pending[hive] = false;
+    return true;
 }
 
 bool RegistryStore::keyExists(int hive, const QString& keyPath) const
@@ -143,7 +213,7 @@ bool RegistryStore::deleteKey(int hive, const QString& keyPath)
     if (!keyExists(hive, keyPath))
         return false;
     s->remove(groupOf(keyPath));
-    return true;
+    return persist(hive);
 }
 
 std::optional<RegValue> RegistryStore::readValue(int hive, const QString& keyPath, const QString& name) const
@@ -180,30 +250,11 @@ bool RegistryStore::writeRaw(int hive, const QString& keyPath, const QString& na
 
 bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& entries)
 {
+    // The entries stay in the object either way, so they apply for the rest of the run.
     QSettings* s = settings(hive);
     for (const auto& [key, value] : entries)
         s->setValue(key, value);
-    s->sync();
-    if (s->status() == QSettings::NoError)
-        return true;
-    // The status keeps the first error of the object's life (a line it could not parse at load,
-    // an earlier write that failed), so it cannot judge this write: read the file back instead.
-    // The entries stay in the object either way, so they apply for the rest of the run.
-    const QString path = file(hive);
-    bool held = true;
-    const QSettings::Status onDisk = readDetached(path, [&](QSettings& reader) {
-        for (const auto& [key, value] : entries)
-            held = held && reader.contains(key) && reader.value(key).toString() == value;
-    });
-    if (onDisk == QSettings::AccessError || !held)
-        return false;
-    // The file holds everything the object holds (a write rewrites the whole file): continue with
-    // an object whose status is clean again.
-    if (onDisk == QSettings::NoError) {
-        m_hives[hive].reset();
-        m_hives[hive] = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    }
-    return true;
+    return persist(hive);
 }
 
 bool RegistryStore::writeString(int hive, const QString& keyPath, const QString& name, const QString& value)
@@ -225,7 +276,7 @@ bool RegistryStore::deleteValue(int hive, const QString& keyPath, const QString&
     if (!s->contains(k))
         return false;
     s->remove(k);
-    return true;
+    return persist(hive);
 }
 
 // Runs f inside the key's group.
@@ -264,9 +315,9 @@ QStringList RegistryStore::subKeys(int hive, const QString& keyPath) const
 
 void RegistryStore::sync()
 {
-    for (auto& h : m_hives)
-        if (h)
-            h->sync();
+    for (int hive = 0; hive < 3; ++hive)
+        if (m_hives[hive] && isWritable(hive) && m_pending[hive])
+            persist(hive);
 }
 
 RegistryStore::FileCheck RegistryStore::checkFile(int hive)
@@ -294,8 +345,8 @@ QString RegistryStore::moveFileAside(int hive, const QString& stamp)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
     // The hive's object goes first, so that nothing it read of the file is written anywhere. (Every
-    // write was synced at once, so it holds no changes of its own.)
-    m_hives[hive].reset();
+    // write went to the file at once, so it holds no changes of its own.)
+    forget(hive);
     if (!QFile::rename(path, target))
         return {};
     return target;

@@ -3,7 +3,8 @@
 // Settings store with a hive / key path / named value model over INI files. Hive 0 (classes) and
 // hive 1 (current user) are writable files in the user's config folder; hive 2 (local machine) is
 // a read-only install file beside the program. Key paths use "\". Every write goes to disk at
-// once and is judged by its own result.
+// once and is judged by its own result. A writable hive works on a private copy of its file and
+// writes the file only through SafeFile, for its owner alone: it holds the password's derivation.
 
 #include <QString>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <utility>
 
 class QSettings;
+class QTemporaryDir;
 
 enum RegHive : int {
     HKEY_CLASSES_ROOT_IDX = 0,
@@ -52,8 +54,10 @@ public:
     QStringList valueNames(int hive, const QString& keyPath) const;
     QStringList subKeys(int hive, const QString& keyPath) const;
 
-    // Writes pending changes to disk.
+    // Writes changes that could not be written when they were made.
     void sync();
+    // The system's error number of the last write of a hive's file; 0 when it succeeded.
+    int lastWriteError() const { return m_lastError; }
 
     // How a hive's file reads in full: Readable (also when it does not exist yet), Unparseable
     // (a line or section the reader cannot take: a line without "=", an unterminated "[section",
@@ -73,6 +77,16 @@ private:
     bool writeRaw(int hive, const QString& keyPath, const QString& name, const QString& encoded);
     // Sets the entries and writes the hive's file; true when the file now holds them.
     bool commit(int hive, const QList<std::pair<QString, QString>>& entries);
+    QString copyPath(int hive) const;
+    // Writes the hive's file from its working copy; true when the file now holds what the hive
+    // holds.
+    bool persist(int hive);
+    // Drops the hive's object and working copy; the next use reads the file anew.
+    void forget(int hive);
     std::unique_ptr<QSettings> m_hives[3];
+    std::unique_ptr<QTemporaryDir> m_copies[3];
+    bool m_pending[3] = {false, false, false};
+    bool m_readFromFile[3] = {true, true, true};
+    int m_lastError = 0;
     QString m_files[3];
 };

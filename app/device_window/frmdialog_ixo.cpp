@@ -124,7 +124,7 @@ QString frmDialog::ixoDemoFile() const
 {
     // The one the last demo download wrote into the user's data folder, else the one beside the
     // program.
-    return project::DemoDataReadFile(ProgramFolder(), GetResText(18, kFilename));
+    return project::DemoDataReadFile(ProgramFolder(), project::DemoDataFileName(GetResText(18, kFilename)));
 }
 
 bool frmDialog::askPassword()
@@ -186,7 +186,7 @@ void frmDialog::Download()
             // The program's folder need not be writable: the demo data go to the user's.
             const QString folder = project::DemoDataWriteFolder();
             QDir().mkpath(folder);
-            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + GetResText(18, kFilename));
+            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, kFilename)));
         }
     } catch (const std::exception& e) {
         showProcedureError("Download", e);

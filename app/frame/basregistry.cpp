@@ -2,8 +2,10 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
+#include "app/frame/framestate.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
+#include "platform/savefailure.h"
 #include "platform/vb.h"
 
 #include <QDateTime>
@@ -152,8 +154,10 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
         // The settings file cannot be written: said once per run, not at every change.
         if (!unwritableReported()) {
             unwritableReported() = true;
-            MsgBox(GetResText(kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive), vb::vbExclamation,
-                   ProgramTitle());
+            ITextLookup* texts = frmMain().obKyrResText();
+            MsgBox(GetResText(kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive) + QStringLiteral("\r\n")
+                       + savefailure::CauseText(texts, store.lastWriteError()),
+                   vb::vbExclamation, savefailure::Title(texts, savefailure::Action::Settings));
         }
         qCWarning(lcApp) << "settings value not saved:" << store.file(hive) << keyPath << valueName;
     } else if (setError != 0) {

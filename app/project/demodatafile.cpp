@@ -307,7 +307,7 @@ bool SaveDefaultData(const QString& fileName, const DemoDataObjects& objects)
     const QFileInfo info(fileName);
     if (!QDir().mkpath(info.absolutePath()))
         qCWarning(lcProject) << "folder of the demo data file not made:" << info.absolutePath();
-    return SaveUnicodeXMLFile(fileName, text);
+    return SaveUnicodeXMLFile(fileName, text, savefailure::Action::DemoData);
 }
 
 bool LoadKyrDemoDataFromXML(const XmlDocument& doc, const DemoDataObjects& objects)
@@ -363,6 +363,14 @@ QString DemoDataWriteFolder()
 void setDemoDataWriteFolder(const QString& folder)
 {
     writeFolderOverride() = folder;
+}
+
+QString DemoDataFileName(const QString& configured)
+{
+    QString name = configured;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    return name == QLatin1String("..") || name == QLatin1String(".") ? QString() : name;
 }
 
 QString DemoDataReadFile(const QString& programFolder, const QString& name)

@@ -49,5 +49,9 @@ QString DemoDataWriteFolder();
 // Points the write folder at another folder (tests); the empty text restores the user's one.
 void setDemoDataWriteFolder(const QString& folder);
 QString DemoDataReadFile(const QString& programFolder, const QString& name);
+// The demo data file's name as the language file gives it, reduced to its last part: the file
+// always lies in the folder it is joined to, whatever folders or ".." the text names. Empty when
+// no name is left.
+QString DemoDataFileName(const QString& configured);
 
 } // namespace project

@@ -38,7 +38,7 @@ QRect tw(int x, int y, int w, int h)
 
 QString demoFileName()
 {
-    return GetResText(19, QStringLiteral("Filename"));
+    return project::DemoDataFileName(GetResText(19, QStringLiteral("Filename")));
 }
 
 } // namespace
@@ -121,7 +121,8 @@ project::DemoDataObjects frmSimulation::demoObjects()
 
 QString frmSimulation::demoFileWritePath() const
 {
-    return project::DemoDataWriteFolder() + QLatin1Char('/') + demoFileName();
+    const QString name = demoFileName();
+    return name.isEmpty() ? QString() : project::DemoDataWriteFolder() + QLatin1Char('/') + name;
 }
 
 void frmSimulation::Form_Load()

@@ -379,7 +379,7 @@ bool Create_HTMLPage(const QString& file)
         step = 6;
         const QString pageName = PrintPageName(file);
         step = 7;
-        return SaveUnicodeXMLFile(pageName, page);
+        return SaveUnicodeXMLFile(pageName, page, savefailure::Action::PrintPage);
     } catch (const vb::VbError& e) {
         qCWarning(lcProject) << "no print page for" << file << e.description();
         MsgBox(e.description() + QStringLiteral(" Line: ") + QString::number(step), vb::vbOKOnly,

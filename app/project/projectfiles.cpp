@@ -43,7 +43,9 @@ bool ProjectFiles::DatenSpeichern(const QString& file)
         MessageService::instance().showError(writer, e.number(), e.description(), 0);
         return false;
     }
-    return project::SaveUnicodeXMLFile(file, text);
+    // An Ixo project holds the device's password: only its owner may read it.
+    return project::SaveUnicodeXMLFile(file, text, savefailure::Action::Project,
+                                       mode == 2 ? SafeFile::Access::OwnerOnly : SafeFile::Access::Shared);
 }
 
 bool ProjectFiles::DatenLaden(const QString& file, bool upload)

@@ -2,6 +2,7 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
 #include "app/project/projectlog.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -9,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTime>
 
 namespace project {
@@ -103,38 +103,8 @@ QString FormatTime(const QVariant& value, const QString& format)
     return QString();
 }
 
-bool SaveUnicodeXMLFile(const QString& path, const QString& text)
+bool SaveUnicodeXMLFile(const QString& path, const QString& text, savefailure::Action action, SafeFile::Access access)
 {
-    int step = 0;
-    QSaveFile file(path);
-    const auto fail = [&](int number, const QString& description) {
-        qCWarning(lcProject) << "project file not written:" << path << description;
-        file.cancelWriting();
-        if (number == 75)
-            MsgBox(QStringLiteral("File access is denied.\r\nThis error occurs e.g. if you\u00b4ve attempted to save a file\r\n"
-                                  "that would replace an existing read-only file.\r\n File: ")
-                       + path,
-                   vb::vbCritical, QStringLiteral("SaveUnicodeFile"));
-        else
-            MsgBox(QStringLiteral("Errror(") + QString::number(number) + QStringLiteral(") ") + description
-                       + QStringLiteral(" Line: ") + QString::number(step) + QStringLiteral(" File: ") + path,
-                   vb::vbCritical, QStringLiteral("SaveUnicodeXMLFile"));
-        return false;
-    };
-    if (path.isEmpty())
-        return fail(vb::ErrFileNotFound, vb::VbError::standardDescription(vb::ErrFileNotFound));
-    step = 1000;
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
-        return fail(75, QString());
-    if (!QFileInfo(target.absolutePath()).isDir())
-        return fail(vb::ErrPathNotFound, vb::VbError::standardDescription(vb::ErrPathNotFound));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.error() == QFileDevice::OpenError || file.error() == QFileDevice::PermissionsError
-                            || file.error() == QFileDevice::WriteError
-                        ? 75
-                        : vb::ErrFileNotFound,
-                    file.errorString());
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append(char(0xFF)).append(char(0xFE));
@@ -142,13 +112,13 @@ bool SaveUnicodeXMLFile(const QString& path, const QString& text)
         const char16_t u = c.unicode();
         bytes.append(char(u & 0xFF)).append(char(u >> 8));
     }
-    step = 1003;
-    if (file.write(bytes) != bytes.size())
-        return fail(57, file.errorString());
-    step = 1005;
-    if (!file.commit())
-        return fail(57, file.errorString());
-    return true;
+    const int error = WriteFileSafely(path, bytes, access);
+    if (error == 0)
+        return true;
+    qCWarning(lcProject) << "file not written:" << path << "errno" << error;
+    ITextLookup* texts = frmMain().obKyrResText();
+    MsgBox(savefailure::MessageText(texts, path, error), vb::vbCritical, savefailure::Title(texts, action));
+    return false;
 }
 
 int& LoadErrorTextNr()

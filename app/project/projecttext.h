@@ -3,6 +3,9 @@
 // What every project-file writer and reader shares: building the document text line by line,
 // escaping, the time forms, writing the finished text as UTF-16 and reading values by path.
 
+#include "platform/safefile.h"
+#include "platform/savefailure.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -33,10 +36,13 @@ QString LoadedText(const QString& value);
 // breaker reported no date).
 QString FormatTime(const QVariant& value, const QString& format);
 
-// Writes text as the file: FF FE, then every UTF-16 code unit low byte first. The text goes to a
-// temporary file beside the path that replaces the old file only when it is complete; on any
-// failure the old file stays as it was, a box says why and the result is false.
-bool SaveUnicodeXMLFile(const QString& path, const QString& text);
+// Writes text as the file: FF FE, then every UTF-16 code unit low byte first. The file is
+// replaced only when it is complete; on any failure the old file stays as it was, a box titled by
+// the action says which file failed and why, and the result is false. Ixo project files hold the
+// device password: they are written OwnerOnly.
+bool SaveUnicodeXMLFile(const QString& path, const QString& text,
+                        savefailure::Action action = savefailure::Action::Project,
+                        SafeFile::Access access = SafeFile::Access::Shared);
 
 // The text number (object "Rahmen") that names the kind of file being read, for the
 // missing-node message: 218 breaker project, 219 Ixo project, 0 before the first load.

@@ -4,6 +4,7 @@
 #include "export/exportconfig.h"
 #include "export/kyrexcelexp2.h"
 #include "platform/vb.h"
+#include "testsupport/fullfilesystem.h"
 #include "testsupport/messagerecorder.h"
 
 #include <QFile>
@@ -179,3 +180,27 @@ TEST(ExportConfig, FailedLoadShowsTheMessageKeepsThePathAndEmptiesTheDocument)
 }
 
 } // namespace
+
+// A full disk: the configuration saved before stays byte for byte, nothing is left beside it, and
+// the error names the file and the cause.
+TEST(ExportConfig, FullDiskKeepsTheOldFileAndNamesTheCause)
+{
+    testsupport::FullFileSystem fs;
+    if (!fs.skipReason().isEmpty())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    const QString path = fs.put(QStringLiteral("export.xml"), kConfig);
+    ExportConfig config;
+    ASSERT_TRUE(config.load(path));
+    config.setFilepath(QStringLiteral("IEC"), QStringLiteral("/a much longer folder name than before"));
+    fs.fill();
+    try {
+        config.save();
+        ADD_FAILURE() << "the save reported no failure";
+    } catch (const vb::VbError& e) {
+        EXPECT_EQ(e.number(), 61);
+        EXPECT_EQ(e.description(), QStringLiteral("The file could not be saved:\r\n") + path
+                                       + QStringLiteral("\r\nThe disk is full.\r\nA file saved there before is unchanged."));
+    }
+    EXPECT_EQ(fs.bytes(path), QByteArray(kConfig));
+    EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("export.xml"), QStringLiteral("filler")}));
+}

@@ -5,6 +5,8 @@
 #include "export/xlsxworkbook.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
+#include "interfaces/textlookup.h"
+#include "testsupport/fullfilesystem.h"
 #include "testsupport/messagerecorder.h"
 
 #include <QDeadlineTimer>
@@ -693,3 +695,28 @@ TEST(WorkbookCells, AddressesAndRowPositions)
 }
 
 } // namespace
+
+// A full disk: the workbook stays byte for byte, nothing is left beside it, and the box, titled
+// by the action, names the workbook and the cause in the language of the text object.
+TEST(WorkbookExport, FullDiskKeepsTheWorkbookAndNamesTheCause)
+{
+    testsupport::FullFileSystem fs;
+    if (!fs.skipReason().isEmpty())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    ExportFixture fx;
+    const QString book = fs.put(QStringLiteral("book.xlsx"), fileBytes(fx.book));
+    const QString cfg = fs.put(QStringLiteral("export.xml"), configText(fs.path(QString()).chopped(1), QStringLiteral("book.xlsx")).toUtf8());
+    fx.control.SetPath(cfg);
+    struct Texts : ITextLookup {
+        QString GetResourceText(const QString& object, int number) override { return object + u' ' + QString::number(number); }
+    } texts;
+    fx.control.obKyrResText = &texts;
+    const QByteArray before = fileBytes(book);
+    fs.fill();
+    fx.control.DoExport(1);
+    EXPECT_EQ(fileBytes(book), before);
+    EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("export.xml"), QStringLiteral("filler")}));
+    ASSERT_EQ(fx.boxes.count(), 1);
+    EXPECT_EQ(fx.boxes.messages()[0].title, QStringLiteral("Rahmen 9415"));
+    EXPECT_EQ(fx.boxes.messages()[0].text, QStringLiteral("Rahmen 9400\r\n") + book + QStringLiteral("\r\nRahmen 9401\r\nRahmen 9406"));
+}

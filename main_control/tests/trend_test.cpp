@@ -4,6 +4,7 @@
 #include "app/frame/basregistry.h"
 #include "app/frame/resourcetext.h"
 #include "main_control/controltexts.h"
+#include "testsupport/fullfilesystem.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
@@ -50,6 +51,8 @@ public:
     {
         if (objectName == QLatin1String("Filename") && number == 8)
             return kKey;
+        if (objectName == QLatin1String("Rahmen"))
+            return QStringLiteral("R%1").arg(number);
         return objectName == QLatin1String("KyrIxoControl") ? QStringLiteral("K%1").arg(number) : QString();
     }
     void LoadData(const QString&) override {}
@@ -657,6 +660,26 @@ TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCanno
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("SaveTrend"));
     EXPECT_TRUE(QFileInfo(path("blocked.trnd")).isDir());
+}
+
+// A full disk: the trend file saved before stays byte for byte, nothing is left beside it, and
+// the box names the file and the cause.
+TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
+{
+    testsupport::FullFileSystem fs;
+    if (!fs.skipReason().isEmpty())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    record();
+    const QByteArray old("the trend file saved before");
+    const QString trend = fs.put(QStringLiteral("plant.trnd"), old);
+    fs.fill();
+    control->SaveTrend(fs.path(QStringLiteral("plant.xml")));
+    EXPECT_EQ(fs.bytes(trend), old);
+    EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("plant.trnd")}));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("SaveTrend"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(61): R9400\r\n") + trend + QStringLiteral("\r\nR9401\r\nR9406")))
+        << said();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "platform/registry.h"
+#include "testsupport/fullfilesystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 class RegistryTest : public ::testing::Test {
@@ -190,4 +193,66 @@ TEST_F(RegistryTest, UnwritableFileFailsEachWriteUntilItCanBeWrittenAgain)
     reader.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
     EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1036");
     EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+}
+
+// The settings file holds the password's derivation: it is made for its owner alone, an existing
+// file loses what others could read, and a stricter mode stays.
+TEST_F(RegistryTest, SettingsFileIsForItsOwnerAlone)
+{
+    const mode_t mask = ::umask(022);
+    const auto modeOf = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+    };
+    struct Case {
+        const char* what;
+        int existingMode;  // -1: a new file
+        mode_t expected;
+    };
+    const Case cases[] = {{"new file", -1, 0600}, {"readable file", 0644, 0600}, {"stricter file", 0200, 0200}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("user%1.ini").arg(++n));
+        if (c.existingMode >= 0) {
+            writeFile(file, "[software]\nkestavo\\v_language=s:1031\n");
+            ::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode));
+        }
+        RegistryStore store;
+        store.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+        ASSERT_TRUE(store.createKey(1, kKey));
+        EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+        EXPECT_EQ(modeOf(file), c.expected);
+    }
+    ::umask(mask);
+}
+
+// A full disk: the settings file stays byte for byte, nothing is left beside it, the write says
+// it failed and why; the value holds for the run and reaches the file once there is room.
+TEST_F(RegistryTest, FullDiskKeepsTheSettingsFile)
+{
+    testsupport::FullFileSystem fs;
+    if (!fs.skipReason().isEmpty())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    ASSERT_TRUE(reg.createKey(1, kKey));
+    ASSERT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    const QByteArray old = readFile(dir.filePath("cu.ini"));
+    const QString file = fs.put(QStringLiteral("user.ini"), old);
+    RegistryStore store;
+    store.setFiles(fs.path(QStringLiteral("classes.ini")), file, dir.filePath("lm.ini"));
+    fs.fill();
+    EXPECT_FALSE(store.writeString(1, kKey, "Language", "1033"));
+    EXPECT_EQ(store.lastWriteError(), ENOSPC);
+    EXPECT_FALSE(store.deleteValue(1, kKey, "Language"));
+    EXPECT_EQ(fs.bytes(file), old);
+    EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("user.ini")}));
+    EXPECT_FALSE(store.readValue(1, kKey, "Language")) << "the deletion holds for this run";
+
+    QFile::remove(fs.path(QStringLiteral("filler")));
+    store.sync();
+    EXPECT_EQ(store.lastWriteError(), 0);
+    RegistryStore reader;
+    reader.setFiles(fs.path(QStringLiteral("classes.ini")), file, dir.filePath("lm.ini"));
+    EXPECT_TRUE(reader.keyExists(1, kKey));
+    EXPECT_FALSE(reader.readValue(1, kKey, "Language"));
 }

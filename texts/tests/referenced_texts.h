@@ -110,6 +110,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"KyrIxoControl", {36}},
         // Print page: the replacement files (the stylesheet's own texts are checked with it).
         {"Filename", {10, 21}},
+        // A save that failed: the cause, the file and what was being saved.
+        {"Rahmen", {9400, 9401, 9402, 9403, 9404, 9406, 9410, 9411, 9412, 9413, 9414, 9415, 9416}},
     };
     return table;
 }

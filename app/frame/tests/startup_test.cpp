@@ -23,6 +23,8 @@
 #include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -314,8 +316,9 @@ TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("The settings cannot be saved. Changes apply only until the program ends. Settings file:\r\n")
-                  + file);
+                  + file + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(EISDIR)) + u'.');
     EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Saving the settings"));
 
     // Later changes: no more boxes; they hold for this run.
     const bool demo = frmMain().Demomode();

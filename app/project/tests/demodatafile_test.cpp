@@ -6,6 +6,7 @@
 #include "app/project/demodatafile.h"
 #include "app/project/projecttext.h"
 #include "platform/xmldocument.h"
+#include "testsupport/fullfilesystem.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -382,4 +383,36 @@ TEST_F(DemoDataTest, ReadingFallsBackToTheProgramFolder)
     fillDemo();
     ASSERT_TRUE(project::SaveDefaultData(path(QStringLiteral("user/KyrDemo.xml")), demo()));
     EXPECT_EQ(project::DemoDataReadFile(QStringLiteral("/prog"), QStringLiteral("KyrDemo.xml")), path(QStringLiteral("user/KyrDemo.xml")));
+}
+
+// A full disk at disconnect: the demo data written last stay byte for byte and the box names the
+// file and the cause.
+TEST_F(DemoDataTest, FullDiskKeepsTheLastDemoDataAndNamesTheCause)
+{
+    testsupport::FullFileSystem fs;
+    if (!fs.skipReason().isEmpty())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    fillDemo();
+    const QString p = fs.path(QStringLiteral("KyrDemo.xml"));
+    ASSERT_TRUE(project::SaveDefaultData(p, demo()));
+    const QByteArray old = fs.bytes(p);
+    fs.fill();
+    messages.clear();
+    EXPECT_FALSE(project::SaveDefaultData(p, demo()));
+    EXPECT_EQ(fs.bytes(p), old);
+    EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("KyrDemo.xml"), QStringLiteral("filler")}));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Rahmen 9411"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Rahmen 9400\r\n") + p + QStringLiteral("\r\nRahmen 9401\r\nRahmen 9406"));
+}
+
+TEST(DemoDataFileName, OnlyTheLastPartOfTheConfiguredName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"KyrDemo.xml", "KyrDemo.xml"},       {"../../../.bashrc", ".bashrc"}, {"sub/deeper/IxoDemo.xml", "IxoDemo.xml"},
+        {"..\\..\\evil.xml", "evil.xml"},     {"/etc/passwd", "passwd"},     {"folder/", ""},
+        {"..", ""},                           {"", ""},
+    };
+    for (const auto& [configured, expected] : cases)
+        EXPECT_EQ(project::DemoDataFileName(QString::fromUtf8(configured)), QString::fromUtf8(expected)) << configured;
 }

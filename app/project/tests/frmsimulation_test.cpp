@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -307,6 +308,39 @@ TEST_F(SimulationWindowTest, TripUnitWindowFollowsTheTypeAndUnloadWritesTheFileA
     window.reset();
     frmSimulation& next = open();
     EXPECT_EQ(next.demoType(), QStringLiteral("QPX3 400A 4P-EF"));
+}
+
+// The file name comes from the language file: only its last part is used, in the user's data
+// folder, so a name that climbs out of the folder or names folders of its own writes nothing
+// outside and makes no folder.
+TEST_F(SimulationWindowTest, DemoFileNameFromTheLanguageFileStaysInTheDataFolder)
+{
+    const QString folder = path(QStringLiteral("home/user/data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    project::setDemoDataWriteFolder(folder);
+    struct Case {
+        const char* name;
+        const char* written;    // inside the data folder
+        const char* untouched;  // where the name points, from the temporary folder
+    };
+    const Case cases[] = {
+        {"../../.bashrc", ".bashrc", "home/.bashrc"},
+        {"sub/deeper/KyrDemo.xml", "KyrDemo.xml", "home/user/data/sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.replaced[{QStringLiteral("Filename"), 19}] = QString::fromUtf8(c.name);
+        frmSimulation& w = open();
+        messages.clear();
+        dl.Link();
+        dl.NewData();
+        w.Unload();
+        EXPECT_EQ(w.demoFileWritePath(), folder + QLatin1Char('/') + QLatin1String(c.written));
+        EXPECT_TRUE(unicodeText(folder + QLatin1Char('/') + QLatin1String(c.written)).contains(QStringLiteral("Baugroesse=")));
+        EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8(c.untouched))));
+        EXPECT_EQ(messages.count(), 0);
+        window.reset();
+    }
 }
 
 TEST_F(SimulationWindowTest, PicturesOfBothWindows)

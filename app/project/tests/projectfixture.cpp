@@ -9,6 +9,8 @@
 
 QString ProjectTexts::GetResourceText(const QString& object, int number)
 {
+    if (const auto it = replaced.find({object, number}); it != replaced.end())
+        return *it;
     if (object == QLatin1String("Rahmen") && number >= 231 && number <= 255)
         return QStringLiteral("c%1").arg(number);
     return object + QLatin1Char(' ') + QString::number(number);

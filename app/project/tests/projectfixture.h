@@ -24,9 +24,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// Texts "<object> <number>"; "Rahmen" comment texts read "c<number>".
+// Texts "<object> <number>"; "Rahmen" comment texts read "c<number>"; a text set in `replaced`
+// reads as given there.
 class ProjectTexts : public IResourceText {
 public:
+    QMap<std::pair<QString, int>, QString> replaced;
     QString GetResourceText(const QString& object, int number) override;
     void LoadData(const QString&) override {}
     int GetSupportedLanguages() override { return 1; }

@@ -3,9 +3,12 @@
 #include "app/project/projecttext.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
+#include "testsupport/fullfilesystem.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,7 +91,7 @@ TEST_F(UnicodeFileTest, EveryFailureLeavesTheOldFileAndSaysSo)
     struct Case {
         const char* what;
         std::function<QString()> prepare;  // the path to write
-        const char* title;
+        QString cause;
         bool permissions = false;
     };
     const Case cases[] = {
@@ -98,7 +101,7 @@ TEST_F(UnicodeFileTest, EveryFailureLeavesTheOldFileAndSaysSo)
              chmod(QFile::encodeName(p).constData(), 0444);
              return p;
          },
-         "SaveUnicodeFile", true},
+         QStringLiteral("Rahmen 9402"), true},
         {"read-only folder",
          [&] {
              QDir(dir.path()).mkdir(QStringLiteral("locked"));
@@ -106,14 +109,14 @@ TEST_F(UnicodeFileTest, EveryFailureLeavesTheOldFileAndSaysSo)
              chmod(QFile::encodeName(path(QStringLiteral("locked"))).constData(), 0555);
              return p;
          },
-         "SaveUnicodeFile", true},
-        {"missing folder", [&] { return path(QStringLiteral("nowhere/p.xml")); }, "SaveUnicodeXMLFile"},
+         QStringLiteral("Rahmen 9402"), true},
+        {"missing folder", [&] { return path(QStringLiteral("nowhere/p.xml")); }, QString::fromLocal8Bit(std::strerror(ENOENT)) + u'.'},
         {"a folder of that name",
          [&] {
              QDir(dir.path()).mkdir(QStringLiteral("isdir.xml"));
              return path(QStringLiteral("isdir.xml"));
          },
-         "SaveUnicodeFile"},
+         QString::fromLocal8Bit(std::strerror(EISDIR)) + u'.'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,8 +128,8 @@ TEST_F(UnicodeFileTest, EveryFailureLeavesTheOldFileAndSaysSo)
         EXPECT_FALSE(SaveUnicodeXMLFile(p, QStringLiteral("<new/>")));
         EXPECT_EQ(bytes(p), before);
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.messages()[0].title, QLatin1String(c.title));
-        EXPECT_TRUE(messages.messages()[0].text.endsWith(QStringLiteral("File: ") + p)) << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Rahmen 9410"));
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Rahmen 9400\r\n") + p + QStringLiteral("\r\n") + c.cause + QStringLiteral("\r\nRahmen 9406"));
         EXPECT_EQ(messages.messages()[0].style & vb::vbCritical, vb::vbCritical);
     }
     // Nothing half-written is left beside the files either.
@@ -134,6 +137,31 @@ TEST_F(UnicodeFileTest, EveryFailureLeavesTheOldFileAndSaysSo)
     if (!root) {
         chmod(QFile::encodeName(path(QStringLiteral("locked"))).constData(), 0755);
         EXPECT_EQ(QDir(path(QStringLiteral("locked"))).entryList(QDir::Files), QStringList{QStringLiteral("p.xml")});
+    }
+}
+
+// A full disk: the old file stays byte for byte, nothing is left beside it, and the box, titled
+// by the action, names the file and the cause. A small text is where buffered writes once hid the
+// failure until the empty file had replaced the old one.
+TEST_F(UnicodeFileTest, FullDiskKeepsTheOldFileAndNamesTheCause)
+{
+    testsupport::FullFileSystem fs;
+    if (!fs.skipReason().isEmpty())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    const QByteArray old = QByteArray("\xFF\xFE", 2) + QByteArray("<\0o\0l\0d\0/\0>\0", 12);
+    const QString p = fs.put(QStringLiteral("plant.xml"), old);
+    fs.fill();
+    for (const int size : {10, 200000}) {
+        SCOPED_TRACE(size);
+        messages.clear();
+        EXPECT_FALSE(SaveUnicodeXMLFile(p, QString(size, QLatin1Char('x'))));
+        EXPECT_EQ(fs.bytes(p), old);
+        EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("plant.xml")}));
+        ASSERT_EQ(messages.count(), 1);
+        const testsupport::RecordedMessage& m = messages.messages()[0];
+        EXPECT_EQ(m.title, QStringLiteral("Rahmen 9410"));
+        EXPECT_EQ(m.text, QStringLiteral("Rahmen 9400\r\n") + p + QStringLiteral("\r\nRahmen 9401\r\nRahmen 9406"));
+        EXPECT_EQ(m.style & vb::vbCritical, vb::vbCritical);
     }
 }
 

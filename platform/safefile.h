@@ -1,0 +1,62 @@
+#pragma once
+
+// Replacing a file without ever losing the one that was there. The bytes go to a new file beside
+// the target; every write, the final flush and the sync to disk are checked, and only a complete
+// file is renamed over the old one. On any failure the old file stays as it was, the new one is
+// removed, and the system's error number says why. Every file the program saves goes through
+// here.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class SafeFile : public QIODevice {
+public:
+    // Who may read the file. Shared: a new file gets the usual mode (0666 less the umask), an
+    // existing file keeps its own. OwnerOnly, for files that hold secrets: read and write for
+    // the owner alone (0600), or a stricter mode the existing file already has.
+    enum class Access { Shared, OwnerOnly };
+
+    explicit SafeFile(const QString& path, Access access = Access::Shared);
+    // A file not committed is removed; the old one stays.
+    ~SafeFile() override;
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    // Creates the new file beside the target. False (with systemError()) when the target cannot be
+    // replaced: a folder of that name, a file that may not be written, a folder that does not
+    // exist or takes no new file. The file is for writing only: any other mode fails.
+    bool open(OpenMode mode = QIODevice::WriteOnly) override;
+    // Writes what is left in the buffer, syncs the file to disk and renames it over the target.
+    // False when anything failed since open(), with the first failure's error number; the old
+    // file then stays and the new one is gone.
+    bool commit();
+    // Drops the new file; the old one stays.
+    void cancel();
+
+    // errno of the first failure; 0 while none.
+    int systemError() const { return m_error; }
+    // The file that is replaced (a link's target when the name is a symbolic link).
+    QString fileName() const { return m_target; }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    bool fail(int error);
+    bool flushBuffer();
+
+    QString m_target;
+    QString m_temporary;
+    Access m_access;
+    int m_fd = -1;
+    int m_error = 0;
+    QByteArray m_buffer;
+};
+
+// Replaces the file at path with bytes through a SafeFile. Returns 0, or the errno of the first
+// failure (the old file then stays as it was).
+int WriteFileSafely(const QString& path, const QByteArray& bytes, SafeFile::Access access = SafeFile::Access::Shared);

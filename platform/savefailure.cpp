@@ -1,0 +1,69 @@
+#include "platform/savefailure.h"
+
+#include "interfaces/textlookup.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace savefailure {
+
+namespace {
+const QString kObject = QStringLiteral("Rahmen");
+
+// Texts of object "Rahmen".
+constexpr int kTextNotSaved = 9400;
+constexpr int kTextDiskFull = 9401;
+constexpr int kTextNoPermission = 9402;
+constexpr int kTextReadOnly = 9403;
+constexpr int kTextQuota = 9404;
+constexpr int kTextOldFileKept = 9406;
+constexpr int kTextFirstTitle = 9410;  // 9410 ... 9416 in the order of Action
+
+QString text(ITextLookup* texts, int number, const char* english)
+{
+    return texts ? texts->GetResourceText(kObject, number) : QString::fromUtf8(english);
+}
+} // namespace
+
+QString CauseText(ITextLookup* texts, int error)
+{
+    switch (error) {
+    case ENOSPC: return text(texts, kTextDiskFull, "The disk is full.");
+    case EACCES:
+    case EPERM: return text(texts, kTextNoPermission, "You have no permission to write there.");
+    case EROFS: return text(texts, kTextReadOnly, "The file system is read-only.");
+    case EDQUOT: return text(texts, kTextQuota, "Your disk quota is used up.");
+    default: return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    }
+}
+
+QString MessageText(ITextLookup* texts, const QString& path, int error)
+{
+    return text(texts, kTextNotSaved, "The file could not be saved:") + QStringLiteral("\r\n") + path
+           + QStringLiteral("\r\n") + CauseText(texts, error) + QStringLiteral("\r\n")
+           + text(texts, kTextOldFileKept, "A file saved there before is unchanged.");
+}
+
+QString Title(ITextLookup* texts, Action action)
+{
+    static const char* const english[] = {
+        "Saving the project",     "Saving the demo data",      "Saving the trend file", "Saving the print page",
+        "Saving the export configuration", "Saving the workbook", "Saving the settings",
+    };
+    const int index = int(action);
+    return text(texts, kTextFirstTitle + index, english[index]);
+}
+
+int ErrorNumber(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return 61;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 70;
+    default: return 75;
+    }
+}
+
+} // namespace savefailure

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the user is told when a file could not be saved: the box's title names what was being
+// saved, its text the file, the cause in the user's words and that the file saved before is
+// unchanged. Texts of object "Rahmen" of the language file; without a text object, English.
+
+#include <QString>
+
+class ITextLookup;
+
+namespace savefailure {
+
+enum class Action {
+    Project,
+    DemoData,
+    TrendFile,
+    PrintPage,
+    ExportConfiguration,
+    Workbook,
+    Settings,
+};
+
+// The cause of a failed save for a system error number: a full disk, no permission, a
+// read-only file system, a used-up disk quota; any other number the system's own text.
+QString CauseText(ITextLookup* texts, int error);
+// The lines of the box: the failure, the file, the cause and that the file saved before is
+// unchanged.
+QString MessageText(ITextLookup* texts, const QString& path, int error);
+// The box's title for an action ("Saving the project").
+QString Title(ITextLookup* texts, Action action);
+// The run-time error number for a failed save: 61 (disk full) for a full disk or a used-up
+// quota, 70 (permission denied) for no permission or a read-only file system, else 75 (path/file
+// access error).
+int ErrorNumber(int error);
+
+} // namespace savefailure
