@@ -7,7 +7,6 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -22,7 +21,9 @@ struct Bench {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QCoreApplication::instance())
             new QGuiApplication(argc, argv);
-        QLoggingCategory::setFilterRules(QStringLiteral("kestavo.*.warning=false\nqt.*=false"));
+        // Qt's HTML parser warns about every odd attribute; thousands of warnings a second only
+        // slow the run.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     }
     // The page's folder: relative references resolve here, and it holds nothing.
     QTemporaryDir folder;
