@@ -7,9 +7,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <memory>
 #include <QDate>
-#include <QPagedPaintDevice>
 #include <QFile>
 #include <QFileInfo>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>

@@ -18,9 +18,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <libxml/xmlerror.h>
 #include <libxml/xpathInternals.h>
 #include <libxslt/extensions.h>
