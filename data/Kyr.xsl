@@ -164,7 +164,7 @@
 <tr><td>Text(752)</td><td>
 <xsl:choose>
 <xsl:when test="number(@Polzahl) &gt; 0"><xsl:value-of select="number(@Polzahl)"/></xsl:when>
-<xsl:otherwise>Text(9503)</xsl:otherwise>
+<xsl:when test="string(number(@Polzahl)) = 'NaN' and string(@Polzahl)">Text(9503)</xsl:when>
 </xsl:choose>
 </td></tr>
 <tr><td>Text(753)</td><td>
@@ -299,7 +299,15 @@
 <xsl:template match="Alarme/Unsymmetrie" mode="flag-name">Text(793)</xsl:template>
 <xsl:template match="*" mode="flag-name"><xsl:value-of select="local-name()"/></xsl:template>
 
+<!-- Phase states: the load level 0 to 3 or 4 for a tripped phase, named as the live-data page
+     names them: relative to Ir when the breaker has an Ir setting, else relative to In. -->
 <xsl:template match="Phasen">
+<xsl:variable name="base">
+<xsl:choose>
+<xsl:when test="/Kyr/Schaltereinstellungen/Ir | /Kyr/Sollwerte/Ir | /Kyr/AktuelleWerte/Parameter/Ir | ../Parameter/Ir">250</xsl:when>
+<xsl:otherwise>579</xsl:otherwise>
+</xsl:choose>
+</xsl:variable>
 <h3>Text(770)</h3>
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
 <tr bgcolor="#e0e0e0"><th align="left" width="35%">Text(794)</th><th align="left">Text(795)</th></tr>
@@ -309,7 +317,14 @@
 <xsl:when test="self::Phase4">N</xsl:when>
 <xsl:otherwise>L<xsl:value-of select="substring-after(local-name(), 'Phase')"/></xsl:otherwise>
 </xsl:choose>
-</td><td><xsl:value-of select="string(@Wert)"/></td></tr>
+</td><td>
+<xsl:choose>
+<xsl:when test="@Wert = '0' or @Wert = '1' or @Wert = '2' or @Wert = '3' or @Wert = '4'">
+<xsl:value-of select="k:text('KyrIxoControl', $base + @Wert)"/>
+</xsl:when>
+<xsl:otherwise><xsl:value-of select="string(@Wert)"/></xsl:otherwise>
+</xsl:choose>
+</td></tr>
 </xsl:for-each>
 </table>
 </xsl:template>
@@ -404,7 +419,7 @@
 <tr><td>Text(12)</td><td><xsl:value-of select="@Seriennummer"/></td></tr>
 </table>
 <xsl:call-template name="comment"/>
-<xsl:if test="Tripunit">
+<xsl:if test="string(Tripunit/@Baugroesse)">
 <h2>Text(804)</h2>
 <xsl:apply-templates select="Tripunit" mode="breaker"/>
 <xsl:apply-templates select="Tripunit/Modul" mode="breaker"/>

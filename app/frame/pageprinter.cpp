@@ -2,14 +2,14 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
-#include "app/project/printpage.h"
+#include "app/frame/userdate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <memory>
 #include <QDate>
-#include <QPagedPaintDevice>
 #include <QFile>
 #include <QFileInfo>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -67,7 +67,7 @@ QString PagePrinter::FooterText(int page, int pages)
 
 QString PagePrinter::HeaderDate()
 {
-    return project::UserDateText(QDate::currentDate());
+    return UserDateText(QDate::currentDate());
 }
 
 void PagePrinter::setPage(const QByteArray& bytes, const QString& folder)

@@ -4,6 +4,7 @@
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/programfolder.h"
+#include "app/frame/userdate.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
 #include "interfaces/projectfiles.h"
@@ -15,12 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <libxml/xmlerror.h>
 #include <libxml/xpathInternals.h>
 #include <libxslt/extensions.h>
@@ -217,19 +217,6 @@ TextReplacement ReadReplacement(const QStringList& lines, const QString& languag
             replacementExpected = true;
     }
     return pair;
-}
-
-QString UserDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
-QString UserDateText(const QDate& date)
-{
-    return QLocale().toString(date, UserDateFormat());
 }
 
 QString CommentDateForm(const QString& text)

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-class QDate;
 class XmlDocument;
 
 namespace project {
@@ -36,11 +35,6 @@ struct TextReplacement {
 
 // Reads the lines of a replacement file by the grammar above.
 TextReplacement ReadReplacement(const QStringList& lines, const QString& languageId);
-
-// The user's short date form (regional settings), with the year in four digits; the one form of
-// every date on the printed page, its header included.
-QString UserDateFormat();
-QString UserDateText(const QDate& date);
 
 // Every "@Datum" of a text as "Kommentar/@Datum": the pair of the date replacement file that
 // applies to the date of the project's comment.

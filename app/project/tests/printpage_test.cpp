@@ -623,6 +623,8 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
           {"Neutral conductor", "Neutral 100 %"},
           {"Tr", "9 n/a"},  // a target position the database has no value for
           {"L1", "L1 & N"},
+          {"L2", "Load warning (relative to Ir)"},
+          {"L3", "Tripped"},
           {"Trend values", "relative (%)"}},
          {"undef", "Seite", "Frame size"},
          {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
@@ -632,6 +634,7 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
           {"Polzahl", "4"},
           {"Neutralleiter", "Neutralleiter 100 %"},
           {"Tr", "9 n.v."},
+          {"L3", "Ausgelöst"},
           {"Trendwerte", "relativ (%)"}},
          {"undef", "Page ", "Baugröße"},
          {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
@@ -671,6 +674,10 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
         if (c.deviceMode == 1) {
             fillFourPole();
             dl.setSollParam(ParameterType{0, 0, 9, 0, 0, 0, 0, 0});  // Tr above the list's highest position
+            LS_DataValType live = dl.AktDatenVal();
+            live.Status_Val.Phase2 = QStringLiteral("1");  // the data layer's phase states are codes
+            live.Status_Val.Phase3 = QStringLiteral("4");
+            dl.setAktDatenVal(live);
         } else {
             fillIxo(0x50, true);
         }
