@@ -201,6 +201,41 @@ void StromDemoControl::fitColumns()
     m_slChangeCurrent->move(twips::toPixels(900) + shift, m_slChangeCurrent->y());
     m_imgI1Over->move(twips::toPixels(90) + shift, m_imgI1Over->y());
     setFixedWidth(std::max(twips::toPixels(3300), m_frStromsimul->geometry().right() + 1 + rightMargin));
+
+    // Heights: the short-circuit captions start below their frame's title and take the lines
+    // they need; what lies below them moves down, the frames and the panel grow with them.
+    const int designHeight = twips::toPixels(4770);
+    const int bottomMargin = twips::toPixels(4770 - 4605);
+    const QList<QWidget*> parts = m_frKurzschluss->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto moveBelow = [&](int y, int by) {
+        for (QWidget* w : parts)
+            if (w->y() >= y)
+                w->move(w->x(), w->y() + by);
+    };
+    int top = m_frKurzschluss->height();
+    for (QWidget* w : parts)
+        top = std::min(top, w->y());
+    if (const int below = m_frKurzschluss->contentsRect().top() - top; below > 0)
+        moveBelow(top, below);
+    for (QLabel* l : {m_lblKurzschl, m_lblVerzKurzschl}) {
+        // From the top, with the full height of its lines and a pixel of air either side.
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QRect lines = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text());
+        const int more = std::max(lines.height() + 2, l->heightForWidth(l->width())) - l->height();
+        if (more <= 0)
+            continue;
+        moveBelow(l->y() + 1, more);
+        l->resize(l->width(), l->height() + more);
+    }
+    int lowest = 0;
+    for (QWidget* w : parts)
+        lowest = std::max(lowest, w->geometry().bottom() + 1);
+    m_frKurzschluss->resize(m_frKurzschluss->width(),
+                            std::max(twips::toPixels(2085), lowest + twips::toPixels(2085 - 2010)));
+    m_frSelectionI->move(m_frSelectionI->x(), m_frKurzschluss->geometry().bottom() + 1 + twips::toPixels(15));
+    const int bottom = m_frSelectionI->geometry().bottom() + 1;
+    m_frStromsimul->resize(m_frStromsimul->width(), std::max(twips::toPixels(4560), bottom - m_frStromsimul->y()));
+    setFixedHeight(std::max(designHeight, bottom + bottomMargin));
 }
 
 void StromDemoControl::Initialize_Tooltip()

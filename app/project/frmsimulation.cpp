@@ -373,10 +373,13 @@ void frmSimulation::ChangeLanguage()
 
 void frmSimulation::fitToPanel()
 {
-    // The window is as wide as the simulator panel needs for the language's captions; the list,
-    // the check box and the two buttons share that width.
+    // The window is as wide and as high as the simulator panel needs for the language's
+    // captions; the list, the check box and the two buttons share that width, the buttons stand
+    // below the panel.
     const int width = std::max(twips::toPixels(3225), m_ctlSimulation->width());
-    if (width == this->width())
+    const int buttonsTop = m_ctlSimulation->geometry().bottom() + 1;
+    const int height = std::max(twips::toPixels(6225), buttonsTop + m_btnHelp->height() + twips::toPixels(90));
+    if (width == this->width() && height == this->height())
         return;
     const int edge = twips::toPixels(15);
     const int buttonGap = twips::toPixels(1650) - twips::toPixels(1590);
@@ -384,10 +387,9 @@ void frmSimulation::fitToPanel()
     m_lblNoTypes->resize(width - m_lblNoTypes->x(), m_lblNoTypes->height());
     m_chkErdschluss->resize(width - 2 * m_chkErdschluss->x(), m_chkErdschluss->height());
     const int buttonWidth = (width - 2 * edge - buttonGap) / 2;
-    m_btnHelp->setGeometry(edge, m_btnHelp->y(), buttonWidth, m_btnHelp->height());
-    m_btnSimulTripUnit->setGeometry(edge + buttonWidth + buttonGap, m_btnSimulTripUnit->y(), buttonWidth,
-                                    m_btnSimulTripUnit->height());
-    setFixedSize(width, height());
+    m_btnHelp->setGeometry(edge, buttonsTop, buttonWidth, m_btnHelp->height());
+    m_btnSimulTripUnit->setGeometry(edge + buttonWidth + buttonGap, buttonsTop, buttonWidth, m_btnSimulTripUnit->height());
+    setFixedSize(width, height);
     // A wider window stands beside the frame again.
     placeBesideFrame();
 }

@@ -97,7 +97,7 @@ private:
     void btnSimulTripUnit_Click();
     // Sets the check box from code; its click handling does not run.
     void setEarthFaultBox(bool ticked);
-    // Widens the window and its controls to the simulator panel's width.
+    // Sizes the window and its controls to the simulator panel's width and height.
     void fitToPanel();
     void placeBesideFrame();
     project::DemoDataObjects demoObjects();
