@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyleOptionComboBox>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <functional>
@@ -156,6 +157,7 @@ void IxoIOSettings::build()
 
     QFont listFont(QStringLiteral("Times New Roman"));
     listFont.setPointSize(9);
+    m_listFont = listFont;
     for (int i = 0; i < Rows; ++i) {
         auto makeBox = [&](const QString& name) {
             auto* box = new QPlainTextEdit(frame);
@@ -513,12 +515,39 @@ void IxoIOSettings::Create_cmbAusgang(const QString&, int FWVersion)
             QComboBox* list = m_cmbAusgang[i];
             list->clear();
             list->addItems(entries);
+            fitListFont(list);
             // The default condition sits at position 15; a shorter list takes its last entry.
             if (list->count() > 0)
                 list->setCurrentIndex(std::min(15, list->count() - 1));
         }
         SetVisibleStatecmbAusgang(0, Rows - 1);
     });
+}
+
+void IxoIOSettings::fitListFont(QComboBox* list)
+{
+    // The list keeps its place between the inputs and the outputs; where its longest condition
+    // (in the language and font at hand) would be cut, the list's font steps down until it fits,
+    // to no less than 7 points.
+    QFont font = m_listFont;
+    auto editRoom = [&] {
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        opt.editable = list->isEditable();
+        opt.frame = list->hasFrame();
+        return list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width() - 2;
+    };
+    auto widest = [&](const QFont& f) {
+        const QFontMetrics fm(f);
+        int w = 0;
+        for (int i = 0; i < list->count(); ++i)
+            w = std::max(w, fm.horizontalAdvance(list->itemText(i)));
+        return w;
+    };
+    const int room = editRoom();
+    while (widest(font) > room && font.pointSizeF() > 7.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    list->setFont(font);
 }
 
 int IxoIOSettings::Ausgangsbedingung(int i) const

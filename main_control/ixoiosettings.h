@@ -12,6 +12,7 @@
 // rules given in twips.
 
 #include <QPointer>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -95,6 +96,8 @@ private:
 
     void build();
     void placeBox(QPlainTextEdit* box, const BoxGeometry& g, int x);
+    // The design font of the condition lists, made smaller where a list's longest entry needs.
+    void fitListFont(QComboBox* list);
     // Writes a fixed text (grey, locked) or, for "", frees the box (white, unlocked, empty).
     void Set_TextAttribute(bool output, int i, const QString& text);
     void setInput(int i, const QString& text, bool fixed);
@@ -129,4 +132,5 @@ private:
     QPointer<QWidget> m_toolTipWindow;
     std::unique_ptr<pelmora::ToolTipClass> m_toolTip;
     QString m_strFrameToolTip;
+    QFont m_listFont;  // the condition lists' design font
 };

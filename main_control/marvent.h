@@ -485,6 +485,10 @@ private:
     friend struct MarventIxoParamPeer;
     void buildCurvePage();
     void buildIxoLsParamPage();
+    // Places what the language's texts make longer or shorter: stacks the legends of both
+    // parameter pages in their column, each as high as its text needs, and widens the trend
+    // page's buttons for their captions.
+    void layoutLegends();
     void Init_LEDBarAkt();
     void Init_LEDBarDiag();
     // Hands one parameter set with its legend to the trip-curve control and redraws.

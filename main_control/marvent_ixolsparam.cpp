@@ -19,12 +19,22 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace {
 
 constexpr int kFrameParamPage = 4;
 constexpr int kFrameIxoLsParam = 14;
+
+// The legends' column beside the first row of settings, in pixels of the page.
+constexpr int kLegendLeft = 370;
+constexpr int kLegendWidth = 112;
+constexpr int kLegendBarRoom = 16;  // the green bar before its legend
+constexpr int kLegendTop = 84;
+constexpr int kLegendTopmost = 20;
+constexpr int kLegendBottom = 258;
+constexpr int kLegendGap = 6;
 
 // The "not defined" index of a row's setting byte.
 int notDefined(int row)
@@ -47,22 +57,61 @@ void Marvent::buildIxoLsParamPage()
     auto legend = [&](int frame, int index, int y, int h, int caption) {
         auto* l = new QLabel(m_frames[frame]);
         l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
-        l->setGeometry(370, y, 112, h);
+        l->setGeometry(kLegendLeft, y, kLegendWidth, h);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         bindTexts(l, caption, 0);
         return l;
     };
-    legend(kFrameParamPage, 0, 84, 80, 18);
+    legend(kFrameParamPage, 0, kLegendTop, 80, 18);
     legend(kFrameParamPage, 1, 168, 80, 206);
-    legend(kFrameIxoLsParam, 3, 84, 64, 205);
+    legend(kFrameIxoLsParam, 3, kLegendTop, 64, 205);
     legend(kFrameIxoLsParam, 4, 152, 64, 206);
     QLabel* bar = legend(kFrameIxoLsParam, 2, 220, 36, 201);
-    bar->setGeometry(386, 220, 96, 36);
+    bar->setGeometry(kLegendLeft + kLegendBarRoom, 220, kLegendWidth - kLegendBarRoom, 36);
     auto* greenBar = new QFrame(m_frames[kFrameIxoLsParam]);
     greenBar->setObjectName(QStringLiteral("shpLegBar"));
-    greenBar->setGeometry(370, 222, 8, 14);
+    greenBar->setGeometry(kLegendLeft, 222, 8, 14);
     greenBar->setStyleSheet(QStringLiteral("background: rgb(0, 255, 0);"));
+}
+
+void Marvent::layoutLegends()
+{
+    // The texts differ in length by language: each legend gets the height its text needs at the
+    // column's width, one below the other; a stack that would run into the sliders' second row
+    // starts higher up.
+    auto stack = [&](int frame, const std::vector<const char*>& names) {
+        QList<QLabel*> labels;
+        int total = 0;
+        for (const char* name : names) {
+            auto* l = m_frames[frame]->findChild<QLabel*>(QLatin1String(name));
+            if (!l)
+                return;
+            labels << l;
+            total += l->heightForWidth(l->width()) + kLegendGap;
+        }
+        int y = std::max(kLegendTopmost, std::min(kLegendTop, kLegendBottom - total));
+        for (QLabel* l : labels) {
+            const int h = l->heightForWidth(l->width());
+            l->setGeometry(l->x(), y, l->width(), h);
+            if (l->objectName() == QLatin1String("lblLeg_2"))
+                if (auto* bar = m_frames[frame]->findChild<QFrame*>(QStringLiteral("shpLegBar")))
+                    bar->move(bar->x(), y + 2);
+            y += h + kLegendGap;
+        }
+    };
+    stack(kFrameParamPage, {"lblLeg_0", "lblLeg_1"});
+    stack(kFrameIxoLsParam, {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
+
+    // The trend page's buttons are as wide as their captions need, at least as designed; the
+    // stop button follows the start button on its row.
+    const int designWidth = twips::toPixels(1900);
+    const int gap = twips::toPixels(2280) - twips::toPixels(240) - designWidth;
+    for (QPushButton* b : {m_btnSet, m_btnActivate, m_btnStop, m_btnPrintTrends})
+        if (b)
+            b->resize(std::max(designWidth, b->sizeHint().width()), b->height());
+    if (m_btnActivate && m_btnStop)
+        m_btnStop->move(std::max(twips::toPixels(2280), m_btnActivate->geometry().right() + 1 + gap), m_btnStop->y());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -234,6 +234,7 @@ void Marvent::LoadTooltipDeluxeControls()
             applyTexts(w);
         }
         m_bTagsPacked = true;
+        layoutLegends();
     } catch (const vb::VbError& e) {
         QString text = vb::errorText(e.number(), e.description(), 0);
         if (current) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
 #include <exception>
@@ -363,6 +364,32 @@ QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, 
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     box->setPalette(pal);
     return box;
+}
+
+QString widestNumber(const QFontMetrics& fm, int wholeDigits)
+{
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    const QString separator = vb::Format(0.5, QStringLiteral("0.0")).mid(1, 1);
+    return QString(wholeDigits, widest) + separator + QString(2, widest);
+}
+
+int valueBoxWidth(const QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    const QMargins margins = box->textMargins();
+    // A line edit keeps 2 pixels free on either side of its text.
+    constexpr int kInnerMargin = 2;
+    return box->fontMetrics().horizontalAdvance(text) + (box->width() - contents.width()) + margins.left() + margins.right()
+           + 2 * kInnerMargin;
 }
 
 qint16 textNumber(const QString& tag)

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QList>
@@ -57,6 +58,11 @@ QString valueWithUnit(double value, const QString& unit);
 void setOwnTips(QString& stored, const QString& text, const QList<QWidget*>& parts);
 // A read-only value box in the button-face colour at a twips place.
 QLineEdit* makeValueBox(QWidget* parent, const char* name, const QString& text, const QRect& tw);
+// The widest number of the "##0.0#" form with this many whole digits, in a box's font: the
+// font's widest digit in every place, the local decimal separator, two decimals.
+QString widestNumber(const QFontMetrics& fm, int wholeDigits);
+// The width a value box needs to show text whole: the text, the box's frame and its margins.
+int valueBoxWidth(const QLineEdit* box, const QString& text);
 // The number kept as text on a box, as a 16-bit number; 0 when it is not numeric.
 qint16 textNumber(const QString& tag);
 

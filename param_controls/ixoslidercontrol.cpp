@@ -71,7 +71,9 @@ void IxoSliderControl::addCaption(int n, int indexLabelNumber, const QString& le
         l->adjustSize();
         return l;
     };
-    const QRect frameRect = pelmora::twipsRect(195, 225, 1305, 360);
+    // The caption runs across the outline's inner width: the index view writes the reference
+    // text there in full.
+    const QRect frameRect = pelmora::twipsRect(120, 225, 1455, 360);
     Caption c;
     c.typ = new QFrame(m_frParam);
     c.typ->setObjectName(name("frParamTyp", n));
@@ -124,6 +126,7 @@ void IxoSliderControl::resetView()
     // A cleared fixed state leaves the slider free again.
     m_bFixed = false;
     m_slider->setEnabled(true);
+    updateBar();
 }
 
 void IxoSliderControl::Set_ParamCaption(bool bShowIndex)
@@ -169,6 +172,7 @@ void IxoSliderControl::Set_ParamFixValue(qint16& iValue)
     if (iValue == -1) {
         m_slider->setEnabled(true);
         m_bFixed = false;
+        updateBar();
         return;
     }
     m_slider->setEnabled(false);
@@ -205,9 +209,16 @@ void IxoSliderControl::updateBar()
     TwipsCanvas::Shape& bar = m_frParam->shape(m_barShape);
     bar.tw = barRectTwips();
     bar.fillStyle = m_barHatched ? Qt::DiagCrossPattern : Qt::SolidPattern;
+    // A setting the breaker type fixes is grey, as the page's legend says; a free one green.
+    bar.fill = m_bFixed ? fixedBarColour() : barColour();
     // The hatched bar keeps a solid edge so that its extent stays visible.
-    bar.border = m_barHatched ? barColour() : QColor();
+    bar.border = m_barHatched ? bar.fill : QColor();
     m_frParam->shapeChanged();
+}
+
+QColor IxoSliderControl::barFillColour() const
+{
+    return m_frParam->shape(m_barShape).fill;
 }
 
 void IxoSliderControl::Set_ParamAbsValue(const QString& strAbsValue) { m_lblParamAbs->setText(strAbsValue); }

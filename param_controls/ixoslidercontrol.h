@@ -22,6 +22,8 @@ public:
     static constexpr int kBarFullTop = 825;
     static constexpr int kBarFullHeight = 2120;
     static QColor barColour() { return QColor(0, 255, 0); }
+    // The bar of a setting the breaker type fixes.
+    static QColor fixedBarColour() { return QColor(128, 128, 128); }
 
     // A value label of the scale as designed: its text and its top in twips.
     struct ScaleLabel {
@@ -49,6 +51,7 @@ public:
     // Observable state.
     QRect barRectTwips() const { return QRect(kBarLeft, m_barTop, kBarWidth, m_barHeight); }
     bool barHatched() const { return m_barHatched; }
+    QColor barFillColour() const;
     bool isFixed() const { return m_bFixed; }
     bool showsIndex() const { return m_bShowIndex; }
     QString toolTipText() const { return m_strToolTipText; }

@@ -37,7 +37,7 @@ KyrI2tControl::KyrI2tControl(QWidget* parent)
 
     m_chkI2T = new I2tCheckBox(m_frParam);
     m_chkI2T->setObjectName(QStringLiteral("chkI2T"));
-    m_chkI2T->setText(QStringLiteral("   12345678"));
+    // No caption: the box alone shows, the badge stands where a caption would be.
     m_chkI2T->setGeometry(pelmora::twipsRect(195, 270, 1215, 390));
     connect(m_chkI2T, &QCheckBox::stateChanged, this, &KyrI2tControl::boxChanged);
 

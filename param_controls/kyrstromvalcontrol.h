@@ -30,6 +30,9 @@ public:
     QString toolTipText2() const { return m_strTTT2; }
 
 private:
+    // Widens the boxes, the frame and the control for the widest values in the present units.
+    void fitBoxes();
+
     QFrame* m_frI1eff = nullptr;
     QLabel* m_lblIeffInd = nullptr;
     QLineEdit* m_txtStromwertRel = nullptr;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Two lines of the type suffix, above the status lamp.
+constexpr int kTypeLabelHeightTw = 540;
+
 QRect tw(int x, int y, int w, int h)
 {
     return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
@@ -125,6 +128,23 @@ Kyr34DemoControl::Controls Kyr34DemoControl::makeControls(QWidget* parent, Setti
     return c;
 }
 
+void Kyr34DemoControl::fitTypeLabel(QLabel* label)
+{
+    // The suffix may carry the firmware range of the type's name: it wraps at its blanks onto a
+    // second line above the status lamp, and a part still too long for the column takes a
+    // smaller font, down to 6 points.
+    label->setWordWrap(true);
+    QFont font = this->font();
+    auto fits = [&] {
+        const QFontMetrics fm(font);
+        const QRect needed = fm.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+        return needed.width() <= label->width() && needed.height() <= label->height();
+    };
+    while (!fits() && font.pointSizeF() > 6.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
 void Kyr34DemoControl::buildStandardLayout()
 {
     m_picStatus[0] = make<QLabel>(this, indexed("PicStatus", 0), tw(240, 1200, 300, 300));
@@ -134,7 +154,7 @@ void Kyr34DemoControl::buildStandardLayout()
     lampCaption->setAlignment(Qt::AlignCenter);
     m_lblNennstrom[0] = make<QLabel>(this, indexed("lblNennstrom", 0), tw(60, 60, 1200, 255));
     m_lblBaugroesse[0] = make<QLabel>(this, indexed("lblBaugroesse", 0), tw(60, 330, 1200, 255));
-    m_lblKyrType[0] = make<QLabel>(this, indexed("lblKyrType", 0), tw(60, 600, 1200, 255));
+    m_lblKyrType[0] = make<QLabel>(this, indexed("lblKyrType", 0), tw(60, 600, 1200, kTypeLabelHeightTw));
 
     const int columns[4] = {1560, 3060, 4560, 6060};
     const int rows[2] = {330, 1620};
@@ -178,7 +198,7 @@ void Kyr34DemoControl::buildFrameSize2Layout()
     high->setText(QStringLiteral("100% Ir"));
     m_lblNennstrom[1] = make<QLabel>(m_hr2, indexed("lblNennstrom", 1), tw(60, 60, 1200, 255));
     m_lblBaugroesse[1] = make<QLabel>(m_hr2, indexed("lblBaugroesse", 1), tw(60, 330, 1200, 255));
-    m_lblKyrType[1] = make<QLabel>(m_hr2, indexed("lblKyrType", 1), tw(60, 600, 1200, 255));
+    m_lblKyrType[1] = make<QLabel>(m_hr2, indexed("lblKyrType", 1), tw(60, 600, 1200, kTypeLabelHeightTw));
     const int y = 1200;
     makeControls(m_hr2, Ir, 1, 1560, y, 658, QStringLiteral("Ir/nxIn"));
     makeControls(m_hr2, Tr, 1, 3060, y, 658, QStringLiteral("tr/s(6xIr)"));
@@ -264,6 +284,7 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
             // A type name without a "-" has no suffix to show.
             const int dash = typ.indexOf(QLatin1Char('-'));
             m_lblKyrType[i]->setText(dash < 0 ? QString() : typ.mid(dash));
+            fitTypeLabel(m_lblKyrType[i]);
         }
         m_hr2->setVisible(frame == QLatin1String("2"));
         db.SetTUVersion(QString());

@@ -63,6 +63,8 @@ private:
     };
 
     void buildStandardLayout();
+    // Fits the type suffix into its label: wrapped, in a smaller font where needed.
+    void fitTypeLabel(QLabel* label);
     void buildFrameSize2Layout();
     Controls makeControls(QWidget* parent, Setting s, int index, int x, int y, int side, const QString& caption);
     QString valueText(Setting s, uint8_t index);

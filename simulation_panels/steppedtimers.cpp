@@ -35,13 +35,6 @@ void SteppedTimers::start(int id, int intervalMs)
     reschedule();
 }
 
-void SteppedTimers::keepOrStart(int id, int intervalMs)
-{
-    if (running(id) && m_timers[id].interval == intervalMs)
-        return;
-    start(id, intervalMs);
-}
-
 void SteppedTimers::stop(int id)
 {
     m_timers[id].enabled = false;

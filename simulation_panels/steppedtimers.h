@@ -27,8 +27,6 @@ public:
 
     // Starts the timer with the interval: a new period begins.
     void start(int id, int intervalMs);
-    // Starts it unless it already runs with this interval (then its period goes on).
-    void keepOrStart(int id, int intervalMs);
     void stop(int id);
 
     // Fires every timer whose deadline has passed, earliest first; a periodic timer fires once

@@ -147,6 +147,95 @@ void StromDemoControl::setCaptions()
     m_frSelectionI->setTitle(c.GetDemoText(8));
     m_chkUnsymm->setText(c.GetDemoText(9));
     m_chkIdn->setText(c.GetDemoText(10));
+    fitColumns();
+}
+
+void StromDemoControl::fitColumns()
+{
+    // Both columns are as wide as designed, or as their captions need in the language at hand;
+    // the panel grows with them.
+    const int designColumn = twips::toPixels(1455);
+    const int inset = twips::toPixels(120);  // children's left edge inside a frame
+    const int columnLeft = twips::toPixels(120);
+    const int gap = twips::toPixels(1680 - 120 - 1455);
+    const int rightMargin = twips::toPixels(3300 - 1680 - 1455);
+    auto titleNeeds = [](const QGroupBox* g) { return g->fontMetrics().horizontalAdvance(g->title()) + 2 * 8; };
+    // The narrowest width at which a wrapping label shows its text within its height.
+    auto wrapNeeds = [](const QLabel* l) {
+        int w = 0;
+        for (const QString& word : l->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            w = std::max(w, l->fontMetrics().horizontalAdvance(word));
+        while (l->heightForWidth(w) > l->height() && w < 400)
+            w += 2;
+        return w;
+    };
+    int left = designColumn;
+    for (const QGroupBox* g : {m_frKyrON, m_frKyrTrip, m_frKurzschluss, m_frSelectionI})
+        left = std::max(left, titleNeeds(g));
+    for (const QLabel* l : {m_lblZustandON, m_lblZustandTrip})
+        left = std::max(left, l->fontMetrics().horizontalAdvance(l->text()) + 2 * twips::toPixels(60));
+    for (const QLabel* l : {m_lblKurzschl, m_lblVerzKurzschl})
+        left = std::max(left, wrapNeeds(l) + 2 * inset);
+    for (const QCheckBox* c : {m_chkUnsymm, m_chkIdn})
+        left = std::max(left, c->sizeHint().width() + 2 * inset);
+    int right = std::max({designColumn, titleNeeds(m_frStromsimul),
+                          m_lblIeffrel->fontMetrics().horizontalAdvance(QStringLiteral("200.0 % Ir")) + 2 * inset,
+                          m_lblStromwert->fontMetrics().horizontalAdvance(QStringLiteral("99999.9 A")) + 2 * inset});
+
+    for (QGroupBox* g : {m_frKyrON, m_frKyrTrip, m_frKurzschluss, m_frSelectionI})
+        g->resize(left, g->height());
+    for (QLabel* l : {m_lblZustandON, m_lblZustandTrip})
+        l->resize(left - 2 * twips::toPixels(60), l->height());
+    for (QWidget* w : std::initializer_list<QWidget*>{m_lblKurzschl, m_lblVerzKurzschl, m_chkUnsymm, m_chkIdn})
+        w->resize(left - 2 * inset, w->height());
+    m_btnReset->move((left - m_btnReset->width()) / 2, m_btnReset->y());
+    if (auto* picture = m_frKyrON->findChild<QLabel*>(QStringLiteral("imgSchalter")))
+        picture->setGeometry(inset, picture->y(), left - 2 * inset, picture->height());
+
+    m_frStromsimul->setGeometry(columnLeft + left + gap, m_frStromsimul->y(), right, m_frStromsimul->height());
+    for (QLabel* l : m_frStromsimul->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l != m_imgI1Over)
+            l->setGeometry(inset, l->y(), right - 2 * inset, l->height());
+    const int shift = (right - designColumn) / 2;  // bar and slider stay in the column's middle
+    m_pbStromanzeige->move(twips::toPixels(420) + shift, m_pbStromanzeige->y());
+    m_slChangeCurrent->move(twips::toPixels(900) + shift, m_slChangeCurrent->y());
+    m_imgI1Over->move(twips::toPixels(90) + shift, m_imgI1Over->y());
+    setFixedWidth(std::max(twips::toPixels(3300), m_frStromsimul->geometry().right() + 1 + rightMargin));
+
+    // Heights: the short-circuit captions start below their frame's title and take the lines
+    // they need; what lies below them moves down, the frames and the panel grow with them.
+    const int designHeight = twips::toPixels(4770);
+    const int bottomMargin = twips::toPixels(4770 - 4605);
+    const QList<QWidget*> parts = m_frKurzschluss->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto moveBelow = [&](int y, int by) {
+        for (QWidget* w : parts)
+            if (w->y() >= y)
+                w->move(w->x(), w->y() + by);
+    };
+    int top = m_frKurzschluss->height();
+    for (QWidget* w : parts)
+        top = std::min(top, w->y());
+    if (const int below = m_frKurzschluss->contentsRect().top() - top; below > 0)
+        moveBelow(top, below);
+    for (QLabel* l : {m_lblKurzschl, m_lblVerzKurzschl}) {
+        // From the top, with the full height of its lines and a pixel of air either side.
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QRect lines = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text());
+        const int more = std::max(lines.height() + 2, l->heightForWidth(l->width())) - l->height();
+        if (more <= 0)
+            continue;
+        moveBelow(l->y() + 1, more);
+        l->resize(l->width(), l->height() + more);
+    }
+    int lowest = 0;
+    for (QWidget* w : parts)
+        lowest = std::max(lowest, w->geometry().bottom() + 1);
+    m_frKurzschluss->resize(m_frKurzschluss->width(),
+                            std::max(twips::toPixels(2085), lowest + twips::toPixels(2085 - 2010)));
+    m_frSelectionI->move(m_frSelectionI->x(), m_frKurzschluss->geometry().bottom() + 1 + twips::toPixels(15));
+    const int bottom = m_frSelectionI->geometry().bottom() + 1;
+    m_frStromsimul->resize(m_frStromsimul->width(), std::max(twips::toPixels(4560), bottom - m_frStromsimul->y()));
+    setFixedHeight(std::max(designHeight, bottom + bottomMargin));
 }
 
 void StromDemoControl::Initialize_Tooltip()

@@ -41,6 +41,8 @@ public:
 private:
     void showView();
     void setCaptions();
+    // Widens the columns and the panel for the captions of the language at hand.
+    void fitColumns();
     void Initialize_Tooltip();
 
     StromDemoCore* m_core;

@@ -270,9 +270,12 @@ void StromDemoCore::Check_Overload(int16_t phase, int16_t v, int16_t vmax)
                 if (counts)
                     SetState(asymmetryDevice() && m_bUnsymm && v > 1 ? Status_Unsym : Status_Strom);
                 else
-                    // A running return delay goes on: the poll lands here every 250 ms while
-                    // the breaker is tripped.
-                    m_timers->keepOrStart(m_tripWaitTimer, ReturnAfterTrip);
+                    // Every evaluation of the tripped breaker gives the return delay afresh:
+                    // while the poll evaluates (every 250 ms) the trip state, its cause and the
+                    // tripped phases stay until the breaker is switched on again. Only where
+                    // the evaluation is suspended (a short-time short circuit) does the live
+                    // state return to normal one second after the trip.
+                    m_timers->start(m_tripWaitTimer, ReturnAfterTrip);
             }
             if (counts)
                 SetPhaseStatus(phase, v);

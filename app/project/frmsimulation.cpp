@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRahmen = QStringLiteral("Rahmen");
@@ -171,9 +173,21 @@ void frmSimulation::placeBesideFrame()
     QScreen* screen = frame->screen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    const QSize outer = frame->frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2 - width(), area.y() + (area.height() - outer.height()) / 2);
+    // Beside the frame where it actually stands, so the window covers neither the navigation
+    // tree at the frame's left nor the page: left of the frame, else right of it. Where the
+    // screen leaves no room on either side, at the screen's right edge, over the page and clear
+    // of the tree.
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frame->frameGeometry();
+    // Not shown yet, the window has no frame of its own: take the frame window's decorations.
+    const QSize decoration = isVisible() ? frameGeometry().size() - size() : outer.size() - frame->size();
+    const QSize own = size() + decoration;
+    int left = outer.left() - own.width();
+    if (left < area.left())
+        left = outer.right() + 1 + own.width() - 1 <= area.right() ? outer.right() + 1 : area.right() + 1 - own.width();
+    left = std::max(left, area.left());
+    const int top = std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - own.height()));
+    move(left, top);
 }
 
 void frmSimulation::setEarthFaultBox(bool ticked)
@@ -354,7 +368,31 @@ void frmSimulation::ChangeLanguage()
         m_btnSimulTripUnit->setText(QStringLiteral("&") + GetResText(36, kControl));
         Initialize_Tooltip();
         m_ctlSimulation->ChangeLanguage();
+        fitToPanel();
     });
+}
+
+void frmSimulation::fitToPanel()
+{
+    // The window is as wide and as high as the simulator panel needs for the language's
+    // captions; the list, the check box and the two buttons share that width, the buttons stand
+    // below the panel.
+    const int width = std::max(twips::toPixels(3225), m_ctlSimulation->width());
+    const int buttonsTop = m_ctlSimulation->geometry().bottom() + 1;
+    const int height = std::max(twips::toPixels(6225), buttonsTop + m_btnHelp->height() + twips::toPixels(90));
+    if (width == this->width() && height == this->height())
+        return;
+    const int edge = twips::toPixels(15);
+    const int buttonGap = twips::toPixels(1650) - twips::toPixels(1590);
+    m_lstTypen->resize(width - m_lstTypen->x(), m_lstTypen->height());
+    m_lblNoTypes->resize(width - m_lblNoTypes->x(), m_lblNoTypes->height());
+    m_chkErdschluss->resize(width - 2 * m_chkErdschluss->x(), m_chkErdschluss->height());
+    const int buttonWidth = (width - 2 * edge - buttonGap) / 2;
+    m_btnHelp->setGeometry(edge, buttonsTop, buttonWidth, m_btnHelp->height());
+    m_btnSimulTripUnit->setGeometry(edge + buttonWidth + buttonGap, buttonsTop, buttonWidth, m_btnSimulTripUnit->height());
+    setFixedSize(width, height);
+    // A wider window stands beside the frame again.
+    placeBesideFrame();
 }
 
 void frmSimulation::Initialize_Tooltip()

@@ -97,6 +97,8 @@ private:
     void btnSimulTripUnit_Click();
     // Sets the check box from code; its click handling does not run.
     void setEarthFaultBox(bool ticked);
+    // Sizes the window and its controls to the simulator panel's width and height.
+    void fitToPanel();
     void placeBesideFrame();
     project::DemoDataObjects demoObjects();
     // Runs fn; an error shows the standard box titled with the procedure's name.

@@ -8,6 +8,7 @@
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
+#include "param_controls/ixoslidercontrol.h"
 #include "param_controls/tooltipclass.h"
 #include "testsupport/messagerecorder.h"
 #include "texts/resourcetext.h"
@@ -707,6 +708,32 @@ TEST(IxoShippedDatabase, TheSummaryDecodesTheShippedTypeNames)
     for (const auto& m : messages.messages())
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
     control.setobKyrResText(nullptr);
+}
+
+// The legend of the Ixo page of breaker parameters says a grey setting is fixed by the breaker
+// type: the chosen type's fixed tr is drawn grey and locked, its free Ir and Ii green.
+TEST(IxoShippedDatabase, AFixedSettingIsGreyOnTheBreakerParameterPage)
+{
+    testsupport::MessageRecorder messages;
+    ShippedIxoControl shipped;
+    Marvent& control = shipped.control;
+    auto* list = control.findChild<QListWidget*>(QStringLiteral("lstTypen"));
+    list->setCurrentItem(list->findItems(QStringLiteral("QJ2 160A-QJ"), Qt::MatchStartsWith).value(0));
+    ASSERT_NE(list->currentItem(), nullptr) << list->count();
+    control.findChild<QPushButton*>(QStringLiteral("cmdSetNewType"))->click();
+
+    auto* tr = control.findChild<IxoSliderControl*>(QStringLiteral("ctlIxoLSParam_6"));
+    ASSERT_NE(tr, nullptr);
+    EXPECT_TRUE(tr->isFixed());
+    EXPECT_FALSE(tr->slider()->isEnabled());
+    EXPECT_EQ(tr->barFillColour(), IxoSliderControl::fixedBarColour());
+    for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0"}) {
+        auto* free = control.findChild<IxoSliderControl*>(QLatin1String(name));
+        ASSERT_NE(free, nullptr) << name;
+        EXPECT_FALSE(free->isFixed()) << name;
+        EXPECT_EQ(free->barFillColour(), IxoSliderControl::barColour()) << name;
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
 
 // Every caption of the Ixo settings page fits its label in both shipped languages.

@@ -5,6 +5,7 @@
 #include "param_controls/ixoparamcontrol.h"
 #include "testsupport/messagerecorder.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,6 +125,56 @@ TEST(PelmoraIxoSlider, FixedValueIgnoresSetParamValueUntilReleased)
     ctl.Set_ParamFixValue(high);
     EXPECT_EQ(high, 9);
     EXPECT_TRUE(ctl.barHatched());
+}
+
+// How many pixels of the bar's place in the control's picture have the colour.
+int barPixels(IxoSliderControl& ctl, const QColor& colour)
+{
+    const QRect bar = pelmora::twipsRect(ctl.barRectTwips());
+    const QImage picture = ctl.grab().toImage();
+    int n = 0;
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+        for (int x = bar.left(); x <= bar.right(); ++x)
+            n += picture.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// The page's legend says a grey setting is fixed by the breaker type: a fixed setting's bar is
+// grey, a free one's green, hatched or solid.
+TEST(PelmoraIxoSlider, AFixedSettingIsDrawnGreyAndAFreeOneGreen)
+{
+    const QColor green = IxoSliderControl::barColour();
+    const QColor grey = IxoSliderControl::fixedBarColour();
+    ASSERT_NE(green, grey);
+    struct Case {
+        const char* what;
+        qint16 index;
+    };
+    for (const Case c : {Case{"index", 5}, Case{"n.def.", 9}}) {
+        SCOPED_TRACE(c.what);
+        IxoParamControl ctl;
+        auto expectColour = [&](const QColor& colour, const QColor& not_) {
+            EXPECT_GT(barPixels(ctl, colour), 0);
+            EXPECT_EQ(barPixels(ctl, not_), 0);
+        };
+        ctl.Set_ParamValue(qint16(c.index));
+        expectColour(green, grey);
+        qint16 fixed = c.index;
+        ctl.Set_ParamFixValue(fixed);
+        expectColour(grey, green);
+        // Released, the same index is free again.
+        ctl.Set_ParamFixValue(-1);
+        expectColour(green, grey);
+        // A new parameter clears the fixed state, and its grey with it.
+        ctl.Set_ParamFixValue(fixed);
+        ctl.Init_Param(4);
+        ctl.Set_ParamValue(qint16(c.index));
+        expectColour(green, grey);
+    }
+    IxoIrControl ir;
+    ir.Set_ParamFixValue(12);
+    EXPECT_GT(barPixels(ir, grey), 0);
+    EXPECT_EQ(barPixels(ir, green), 0);
 }
 
 TEST(PelmoraIxoSlider, InitParamRefusesUnknownNumbersAndKeepsTheParameter)

@@ -298,19 +298,26 @@ TEST(StromDemoCore, ShortTimeShortCircuitWaitsTsdAndSuspendsTheEvaluation)
     }
 }
 
-TEST(StromDemoCore, LiveStateReturnsToNormalOneSecondAfterEveryTrip)
+// While the poll evaluates the tripped breaker, its trip state stays until the reset; only the
+// suspended evaluation after a short-time short circuit lets it return after a second.
+TEST(StromDemoCore, TripStateStaysUntilTheResetWhileThePollEvaluates)
 {
     Simulator sim;
     sim.init();
     sim.load(50);
     sim.core.clickKurzschl();
     sim.run(1);
-    sim.run(999);  // the poll lands here four times; the return delay goes on
+    sim.run(5000);  // the poll lands here twenty times
     EXPECT_EQ(sim.core.GetState(), Status_Ii);
-    sim.run(1);
+    EXPECT_TRUE(sim.live().bIi);
+    EXPECT_EQ(sim.phases(), kAll("4"));
+    EXPECT_TRUE(sim.core.tripped());
+
+    sim.core.clickReset();
+    sim.load(50);
     EXPECT_EQ(sim.core.GetState(), Status_Strom);
     EXPECT_FALSE(sim.live().bIi);
-    EXPECT_TRUE(sim.core.tripped());
+    EXPECT_EQ(sim.phases(), kAll("0"));
 }
 
 TEST(StromDemoCore, TripCommandAndResetSwitchOnWithoutRecord)

@@ -9,14 +9,23 @@
 #include "simulation_panels/kyr34democontrol.h"
 #include "simulation_panels/stromdemocontrol.h"
 #include "simulation_panels/stromdemocore.h"
+#include "app/frame/languagetexts.h"
+#include "main_control/ledbar4control.h"
+#include "testsupport/textfit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <functional>
 #include <QSignalSpy>
 #include <memory>
 
@@ -253,11 +262,11 @@ TEST_F(SimulationWindowTest, TripOnThePanelReachesTheLiveDataThroughTheDataLayer
     EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 0);
     EXPECT_TRUE(core.tripped());
 
-    // A second later the simulator returns from the trip state; the breaker stays open.
+    // A second later the breaker is still open and the trip still shown.
     clock.advance(StromDemoCore::ReturnAfterTrip);
     core.processDueTimers();
     dl.NewData();
-    EXPECT_FALSE(dl.AktDatenVal().Status_Val.bIi);
+    EXPECT_TRUE(dl.AktDatenVal().Status_Val.bIi);
     EXPECT_TRUE(core.tripped());
     EXPECT_GE(changes.count(), 4);
 
@@ -360,4 +369,194 @@ TEST_F(SimulationWindowTest, PicturesOfBothWindows)
             EXPECT_TRUE(w.rect().contains(child->geometry())) << child->objectName().toStdString();
         }
     EXPECT_TRUE(w.chkErdschluss()->isChecked());
+}
+
+namespace {
+
+// The shipped texts of one language, as the frame holds them.
+struct ShippedLanguage {
+    explicit ShippedLanguage(const char* id)
+    {
+        texts.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+        texts.GetSupportedLanguages();
+        texts.SelectLanguage2(QString::fromLatin1(id));
+    }
+    ResourceTextObject texts;
+};
+
+} // namespace
+
+// Every caption, label and value of both simulation windows fits its control in both languages,
+// for every demo type of the shipped database (each with its own front panel), at the largest
+// load current and after a trip.
+TEST_F(SimulationWindowTest, TextsFitInBothLanguagesForEveryDemoType)
+{
+    // The shipped demo data file beside the program.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDemo.xml"), path(QStringLiteral("program/KyrDemo.xml"))));
+    KyrDevInfo shippedDb;
+    shippedDb.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+    dl.setobKyrInfo(&shippedDb);
+    for (const char* language : {"1033", "1031"}) {
+        SCOPED_TRACE(language);
+        ShippedLanguage shipped(language);
+        frmMain().setobKyrResText(&shipped.texts);
+        window.reset();
+        SimulationHost host;
+        host.dataLayer = &dl;
+        host.control = &control;
+        host.texts = &shipped.texts;
+        host.programFolder = path(QStringLiteral("program"));
+        window = std::make_unique<frmSimulation>(host);
+        frmSimulation& w = *window;
+        w.show();
+        w.ChangeLanguage();
+        w.btnSimulTripUnit()->click();
+        ASSERT_NE(w.tripUnitWindow(), nullptr);
+        w.tripUnitWindow()->ChangeLanguage();
+        ASSERT_GT(w.lstTypen()->count(), 0);
+        QStringList cuts;
+        auto check = [&](const char* state) {
+            QCoreApplication::processEvents();
+            for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.tripUnitWindow())})
+                for (const QString& cut : testsupport::cutTexts(window))
+                    cuts << QStringLiteral("%1, %2: %3").arg(w.lstTypen()->currentText(), QLatin1String(state), cut);
+        };
+        for (int i = 0; i < w.lstTypen()->count(); ++i) {
+            w.lstTypen()->setCurrentIndex(i);
+            StromDemoCore& core = w.ctlSimulation()->core();
+            core.moveSlider(0);  // the slider's top: the largest load current
+            check("largest current");
+            core.clickKurzschl();
+            clock.advance(1);
+            core.processDueTimers();
+            check("tripped");
+            core.clickReset();
+        }
+        cuts.removeDuplicates();
+        EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
+        for (const auto& m : messages.messages())
+            ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+        messages.clear();
+        window.reset();
+        frmMain().setobKyrResText(&texts);
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The simulation window stands beside the frame, clear of its navigation tree, wherever the frame
+// stands and the screen leaves room; with no room on either side it keeps clear of the tree.
+TEST_F(SimulationWindowTest, OpensBesideTheFrameClearOfItsTree)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    QWidget frame;
+    auto* tree = new QTreeWidget(&frame);
+    tree->setGeometry(0, 0, 160, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+    struct Case {
+        const char* where;
+        int left;          // the frame's left edge in the screen's area
+        int width;         // the frame's width
+        bool roomBeside;   // the screen leaves room left or right of the frame
+    };
+    const int own = [&] {
+        SimulationHost host;
+        host.dataLayer = &dl;
+        host.programFolder = path(QStringLiteral("program"));
+        frmSimulation probe(host);
+        return probe.frameGeometry().width();
+    }();
+    const Case cases[] = {
+        {"at the left edge", 0, area.width() - own - 20, true},
+        {"centred, narrow", (area.width() - 300) / 2, 300, true},
+        {"at the right edge", own + 20, area.width() - own - 20, true},
+        {"centred, wide", 20, area.width() - 40, false},
+        {"as wide as the screen", 0, area.width(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        frame.setGeometry(area.left() + c.left, area.top() + 40, c.width, 400);
+        QCoreApplication::processEvents();
+        window.reset();
+        SimulationHost host;
+        host.dataLayer = &dl;
+        host.control = &control;
+        host.texts = &texts;
+        host.frame = &frame;
+        host.programFolder = path(QStringLiteral("program"));
+        window = std::make_unique<frmSimulation>(host);
+        window->show();
+        QCoreApplication::processEvents();
+        const QRect placed = window->frameGeometry();
+        const QRect treeOnScreen(tree->mapToGlobal(QPoint(0, 0)), tree->size());
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+        EXPECT_FALSE(placed.intersects(treeOnScreen)) << placed.x() << " over the tree at " << treeOnScreen.x();
+        if (c.roomBeside) {
+            EXPECT_FALSE(placed.intersects(frame.frameGeometry())) << placed.x() << " over the frame at " << frame.x();
+        }
+        EXPECT_EQ(placed.top(), frame.frameGeometry().top());
+    }
+    window.reset();
+}
+
+// A trip on the simulator lights its trip lamp on the live-data page and keeps it lit, with the
+// phases shown tripped, until the breaker is switched on again; the polls of the simulator and of
+// the data layer go on meanwhile.
+TEST_F(SimulationWindowTest, TripLampStaysLitOnTheLivePageUntilTheReset)
+{
+    shipDemoFile(QStringLiteral("QJ2 160A-QJ-A"));
+    control.setpDataLayer(&dl);
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    frmSimulation& w = open();
+    StromDemoCore& core = w.ctlSimulation()->core();
+    dl.Link();
+    dl.NewData();
+    ASSERT_TRUE(dl.CommunicationRunning());
+    auto* trips = control.findChild<LEDBar4Control*>(QStringLiteral("LEDBarAkt1"));
+    auto* moreTrips = control.findChild<LEDBar4Control*>(QStringLiteral("LEDBarAkt2"));
+    ASSERT_NE(trips, nullptr);
+    ASSERT_NE(moreTrips, nullptr);
+    // The device window's demo poll: the data layer every 500 ms, the simulator's own every 250.
+    auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 250) {
+            clock.advance(250);
+            core.processDueTimers();
+            if ((t / 250) % 2 == 1)
+                dl.NewData();
+        }
+    };
+    core.moveSlider(StromDemoCore::SliderMax - 60);
+    run(1000);
+    EXPECT_EQ(trips->GetLEDStatus(0), LEDBar4Control::Off);
+
+    struct Case {
+        const char* what;
+        std::function<void()> trip;
+        LEDBar4Control* bar;
+        int16_t lamp;
+    };
+    const Case cases[] = {
+        {"instantaneous", [&] { core.clickKurzschl(); }, trips, 0},
+        {"trip command", [&] { dl.SendCommandNew(SetToTrip); }, moreTrips, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.trip();
+        for (int second = 1; second <= 5; ++second) {
+            run(1000);
+            EXPECT_TRUE(core.tripped());
+            EXPECT_EQ(c.bar->GetLEDStatus(c.lamp), LEDBar4Control::Red) << second << " s after the trip";
+            EXPECT_EQ(dl.AktDatenVal().Status_Val.Phase1, QStringLiteral("4")) << second << " s after the trip";
+        }
+        // Switched on again, the lamp goes out with the next evaluation.
+        core.clickReset();
+        core.moveSlider(StromDemoCore::SliderMax - 60);
+        run(1000);
+        EXPECT_EQ(c.bar->GetLEDStatus(c.lamp), LEDBar4Control::Off);
+    }
+    EXPECT_EQ(messages.count(), 0);
+    control.setpDataLayer(nullptr);
 }
