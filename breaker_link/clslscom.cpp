@@ -7,6 +7,7 @@
 #include "platform/vb.h"
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
@@ -99,6 +100,8 @@ void clsLSCom::setCommState(bool bNewValue)
         if (m_Comm->PortOpen())
             return;
         m_stopRequested = false;
+        m_startingLink = true;
+        const auto started = qScopeGuard([this] { m_startingLink = false; });
         InitVerbindung(200);
         m_protocol.clearParameterPages();
         return;
@@ -201,8 +204,11 @@ void clsLSCom::SchnittstelleOeffnen()
     }
     // The user learns why: the port names its device and the system's reason (not present, busy,
     // no permission), so a missing adapter is not taken for a cable fault later.
-    QString message = m_Comm->openFailureMessage([this](int number) { return text(number); });
-    if (message.isEmpty() && (error == SerialPort::comPortAlreadyOpen || error == 8013))
+    const bool busy = error == SerialPort::comPortAlreadyOpen || error == 8013;
+    QString message;
+    if (m_startingLink || busy)
+        message = m_Comm->openFailureMessage([this](int number) { return text(number); });
+    if (message.isEmpty() && busy)
         message = QStringLiteral("Com%1: %2\r\n%3").arg(m_PortNr).arg(text(kOpenFailure1), text(kOpenFailure2));
     if (!message.isEmpty())
         MessageService::instance().MsgBox(message, vb::vbCritical | vb::vbOKOnly, QStringLiteral("Kyr-Uvo-Soft"));

@@ -131,6 +131,9 @@ private:
     bool m_Debugmessage = true;
     // Set by a stop until the next start: no re-initialisation re-opens the port meanwhile.
     bool m_stopRequested = false;
+    // The open of a connection's start reports every reason it failed; the re-opens while the link
+    // runs report only a busy port (a missing device is reported by the owner's COM error then).
+    bool m_startingLink = false;
     // Counts stops; a step that sees it change evaluates no further bytes.
     quint64 m_stops = 0;
 };

@@ -81,20 +81,16 @@ bool frmDialog::TestComPort(int port)
 {
     if (frmMain().Demomode())
         return true;
+    SerialPort probe;
     try {
-        SerialPort probe;
         probe.setCommPort(port);
         probe.setPortOpen(true);
         probe.setPortOpen(false);
         return true;
     } catch (const vb::VbError& e) {
-        QString text;
-        const QString com = QStringLiteral("COM%1: ").arg(port);
-        if (e.number() == 8013 || e.number() == SerialPort::comPortAlreadyOpen)
-            text = com + GetResText(4, QStringLiteral("Tessik")) + QLatin1Char('\n') + GetResText(5, QStringLiteral("Tessik"));
-        else if (e.number() == SerialPort::comInvalidPortNumber)
-            text = com + GetResText(333);
-        else
+        // The port names its device and the system's reason (not present, busy, no permission).
+        QString text = probe.openFailureMessage([](int number) { return GetResText(number, QStringLiteral("Tessik")); });
+        if (text.isEmpty())
             text = QStringLiteral("Error%1: ").arg(e.number()) + e.description();
         MsgBox(text, vb::vbCritical, QStringLiteral("Kyr-Uvo-Soft"));
     } catch (const std::exception& e) {

@@ -312,7 +312,10 @@ void frmDialog::startFirmwareUpdate()
 
     FileDialogSetup setup;
     setup.fileName = frame.HexFileName();
-    if (!setup.fileName.contains(QLatin1Char('\\')) && !setup.fileName.contains(QLatin1Char('/')))
+    // The dialog starts in the remembered file's folder while that exists, else in the frame's
+    // firmware folder (the user's documents folder).
+    const bool withFolder = setup.fileName.contains(QLatin1Char('\\')) || setup.fileName.contains(QLatin1Char('/'));
+    if (!withFolder || !QFileInfo(QDir::fromNativeSeparators(setup.fileName)).dir().exists())
         setup.startFolder = m_frame.FirmwareFolder();
     setup.filter = QStringLiteral("All Files (*.*)|*.*|HEX Files (*.hex)|*.hex");
     setup.filterIndex = 2;

@@ -56,7 +56,7 @@ public:
     void SetMainCaption(bool, const QString&) override {}
     void setSaveEnabled(bool) override {}
     QString HelpFile() const override { return QString(); }
-    QString FirmwareFolder() const override { return QString(); }
+    QString FirmwareFolder() const override { return QStringLiteral("/frame/firmware"); }
     QWidget* frameWidget() override { return &top; }
 };
 

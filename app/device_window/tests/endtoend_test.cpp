@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -239,12 +240,25 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     EXPECT_EQ(window->m_obLogCurrentFile().IsActive(), 0);
     EXPECT_TRUE(window->cmdConnect()->isEnabled());
 
+    // Connect right after the unplug says that the port's device is not present.
+    boxes.clear();
+    const QString unplugged = sim.devicePath();
+    QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), 1);
+    const QString port = QStringLiteral("COM%1 (%2): ").arg(kPort).arg(unplugged);
+    EXPECT_TRUE(boxes.messages()[0].text.startsWith(port)) << boxes.messages()[0].text.toStdString();
+    // (Another program's new pseudo-terminal may take the freed name at once; then it is busy.)
+    if (!QFileInfo::exists(unplugged))
+        EXPECT_EQ(boxes.messages()[0].text, port + GetResText(9300, QStringLiteral("Tessik")));
+    EXPECT_NE(frmMain().ProgramState(), 1);
+
     // Plugged in again: connecting works as before.
+    boxes.clear();
     sim.replug();
     PortTable::instance().setPath(kPort, sim.devicePath());
     menu("mnuConnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
-    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.count(), 0);
 
     // Closing while online is refused; after Disconnect it is allowed.
     EXPECT_FALSE(window->Form_QueryUnload());

@@ -331,6 +331,11 @@ TEST_F(IxoFlows, AFileNameWithoutFolderOpensTheDialogInTheFirmwareFolder)
     lastDialog.startFolder = QStringLiteral("untouched");
     window->Firmware_Update(FW_Update);
     EXPECT_EQ(lastDialog.startFolder, QString());
+    // The remembered file's folder is gone: the firmware folder again.
+    frmMain().setHexFileName(dir.filePath(QStringLiteral("gone/Ixo.hex")));
+    lastDialog = {};
+    window->Firmware_Update(FW_Update);
+    EXPECT_EQ(lastDialog.startFolder, frame.FirmwareFolder());
 }
 
 TEST_F(IxoFlows, DemoDeleteAsksThePasswordFirstAndConfirmsWithTheVersionThenAnUpdateEndsWithItsMessage)
