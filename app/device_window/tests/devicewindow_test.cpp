@@ -81,6 +81,8 @@ TEST_F(DeviceWindowTest, ADatabaseWithANumberItCannotHoldIsRefusedAndTheProgramE
     frame.top.show();
     ASSERT_NO_THROW(load(QStringLiteral(KESTAVO_TEST_DATA_DIR "/db_overflow.xml")));
     QCoreApplication::processEvents();
+    window->Form_Activate();  // a second activation shows nothing more
+    QCoreApplication::processEvents();
     // The loader's refusal with its reason, then the check of the version ends the program.
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("line 3: the number \"1e999\" in attribute max of an indexlist is too large"));

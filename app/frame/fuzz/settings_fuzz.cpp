@@ -100,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame = FrameState();
         frame.setREGISTRY_SUBKEY(kKey);
         ReportSetAsideSettings(SetAsideUnreadableSettings(QDateTime::fromSecsSinceEpoch(1700000000)));
+        // A password in the clear is replaced by its stored form, which takes the full work factor
+        // of the key derivation: seconds under the sanitizers for every such input. The stored
+        // form stands in for it; its reading is what is fuzzed here.
+        WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Check"), QStringLiteral("pbkdf2-sha256$1$00$00"));
         frame.GetRegSettings();
         (void)GetVersionString(1);
         (void)PortTable::instance().entries();
