@@ -82,28 +82,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         from = end + 4;
     }
     parts[part] = input.mid(from);
+    // A password in the clear is replaced by its stored form at start, which takes the full work
+    // factor of the key derivation: many seconds under the sanitizers. The user file keeps no line
+    // that could name the password value (also not through a %-escape in a key).
+    QByteArray user;
+    for (const QByteArray& line : parts[0].split('\n'))
+        if (!line.contains('%') && !line.toLower().contains("check"))
+            user += line + '\n';
+    parts[0] = user;
 
     // New file names each run: the INI reader caches what it read by file name.
     QDir dir(folder().path());
-    const QString user = dir.filePath(QStringLiteral("user-%1.ini").arg(run));
+    const QString userFile = dir.filePath(QStringLiteral("user-%1.ini").arg(run));
     const QString machine = dir.filePath(QStringLiteral("machine-%1.ini").arg(run));
     const QString classes = dir.filePath(QStringLiteral("classes-%1.ini").arg(run));
-    write(user, parts[0]);
+    write(userFile, parts[0]);
     write(machine, parts[1]);
     write(classes, parts[2]);
 
     {
         testsupport::MessageRecorder boxes;
         RegistryStore& store = RegistryStore::instance();
-        store.setFiles(classes, user, machine);
+        store.setFiles(classes, userFile, machine);
         FrameState& frame = frmMain();
         frame = FrameState();
         frame.setREGISTRY_SUBKEY(kKey);
         ReportSetAsideSettings(SetAsideUnreadableSettings(QDateTime::fromSecsSinceEpoch(1700000000)));
-        // A password in the clear is replaced by its stored form, which takes the full work factor
-        // of the key derivation: seconds under the sanitizers for every such input. The stored
-        // form stands in for it; its reading is what is fuzzed here.
-        WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Check"), QStringLiteral("pbkdf2-sha256$1$00$00"));
         frame.GetRegSettings();
         (void)GetVersionString(1);
         (void)PortTable::instance().entries();
