@@ -10,6 +10,8 @@ namespace devicedb {
 
 namespace {
 
+Tables readTables(xmlNodePtr root);
+
 bool isElement(xmlNodePtr n, const char* name)
 {
     return n->type == XML_ELEMENT_NODE && n->name && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
@@ -62,14 +64,37 @@ void readSetting(Setting& setting, xmlNodePtr element)
     });
 }
 
+// A number of the document that does not read; it ends the reading of the whole document.
+struct UnreadableNumber {
+    QString description;
+};
+
+// The bound of an index list as a number. A text whose leading number lies beyond the double
+// range (or hex and octal beyond 64 bits) cannot be held: the database is refused.
+double boundNumber(const Text& text, const std::vector<xmlNodePtr>& lists, const char* attrName)
+{
+    double number = 0;
+    if (vb::tryVal(text.text, &number))
+        return number;
+    long line = 0;
+    for (xmlNodePtr list : lists)
+        if (const OptText a = attr(list, attrName); a && a->key == text.key) {
+            line = xmlGetLineNo(list);
+            break;
+        }
+    throw UnreadableNumber{QStringLiteral("line %1: the number \"%2\" in attribute %3 of an indexlist is too large")
+                               .arg(line)
+                               .arg(text.text.left(40), QString::fromLatin1(attrName))};
+}
+
 // The bounds of the index lists as numbers, once every element of the range is read.
-void readBounds(Range& range)
+void readBounds(Range& range, const std::vector<xmlNodePtr>& lists)
 {
     for (auto& [name, setting] : range.settings) {
         if (setting.listMin)
-            setting.listMinNumber = vb::Val(setting.listMin->text);
+            setting.listMinNumber = boundNumber(*setting.listMin, lists, "min");
         if (setting.listMax)
-            setting.listMaxNumber = vb::Val(setting.listMax->text);
+            setting.listMaxNumber = boundNumber(*setting.listMax, lists, "max");
     }
 }
 
@@ -79,11 +104,13 @@ Range readRange(xmlNodePtr parameter)
     range.nr = attr(parameter, "nr");
     range.min = attr(parameter, "min");
     range.max = attr(parameter, "max");
+    std::vector<xmlNodePtr> lists;  // for the line of a bound that does not read
     for (xmlNodePtr c = parameter->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE || !c->name)
             continue;
         const char* name = reinterpret_cast<const char*>(c->name);
         readSetting(range.settings[name], c);
+        forEach(c, "indexlist", [&](xmlNodePtr list) { lists.push_back(list); });
         if (std::strcmp(name, "PARAM") == 0) {
             const OptText paramName = attr(c, "name");
             const OptText value = attr(c, "value");
@@ -91,7 +118,7 @@ Range readRange(xmlNodePtr parameter)
                 range.params.try_emplace(paramName->key, value->text);
         }
     }
-    readBounds(range);
+    readBounds(range, lists);
     return range;
 }
 
@@ -196,6 +223,19 @@ void readIxoTable(Tables& t, xmlNodePtr element)
 
 Tables Tables::read(xmlNodePtr root)
 {
+    try {
+        return readTables(root);
+    } catch (const UnreadableNumber& e) {
+        Tables refused;
+        refused.readError = e.description;
+        return refused;
+    }
+}
+
+namespace {
+
+Tables readTables(xmlNodePtr root)
+{
     Tables t;
     if (!root || !isElement(root, "KyrDevices"))
         return t;
@@ -242,5 +282,7 @@ Tables Tables::read(xmlNodePtr root)
     });
     return t;
 }
+
+} // namespace
 
 } // namespace devicedb

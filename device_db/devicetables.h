@@ -109,7 +109,11 @@ struct Tables {
     QStringList ixoVersions;                         // "version;date", unless ixoVersionsError
     std::optional<QString> ixoVersionsError;
 
-    // The tables of a document's root element; empty tables without a KyrDevices root.
+    // Why the document cannot be used ("line 4: ..."); the tables are then empty.
+    std::optional<QString> readError;
+
+    // The tables of a document's root element; empty tables without a KyrDevices root, and empty
+    // tables with readError where a number the tables hold does not read (beyond the double range).
     static Tables read(xmlNodePtr root);
 };
 

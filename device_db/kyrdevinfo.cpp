@@ -207,12 +207,14 @@ void KyrDevInfo::LoadData(const QString& name)
         return;
     // The document is read once into the tables and then dropped. A file that does not load
     // leaves empty tables: lookups find nothing and raise nothing.
+    // A document with a number the tables cannot hold is refused the same way, with the reason.
     XmlDocument doc;
     const bool loaded = doc.loadFile(name);
     m_tables = std::make_unique<Tables>(Tables::read(loaded ? doc.root() : nullptr));
-    if (!loaded) {
-        qCWarning(lcDeviceDb) << "the device database" << name << "did not load:" << doc.parseError();
-        MessageService::instance().MsgBox(doc.parseError(), vb::vbOKOnly, QString());
+    const QString error = !loaded ? doc.parseError() : m_tables->readError.value_or(QString());
+    if (!loaded || m_tables->readError) {
+        qCWarning(lcDeviceDb) << "the device database" << name << "did not load:" << error;
+        MessageService::instance().MsgBox(error, vb::vbOKOnly, QString());
     }
 }
 

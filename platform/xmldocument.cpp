@@ -8,16 +8,39 @@
 namespace {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
 
-// Collects the first error the parser reports instead of printing it.
+// Collects the first error the parser reports instead of printing it. Namespace errors do not
+// make a document unusable (the project files' "xml:stylesheet" instruction raises one on every
+// load): they are kept only for a document that fails without any other error.
 struct ErrorCollector {
+    xmlParserCtxtPtr document = nullptr;  // the parser of the document itself
     QString text;
+    QString namespaceText;
+    // The line is the document's: an error inside an entity's text (checked with a parser of its
+    // own, or as an input of its own) is named by the line of the reference that reached it.
+    QString describe(const xmlError* error) const
+    {
+        int line = error->line;
+        if (document && (error->ctxt != document || document->inputNr > 1)) {
+            const xmlParserInputPtr outer = document->inputNr > 0 ? document->inputTab[0] : document->input;
+            if (outer)
+                line = outer->line;
+        }
+        return QStringLiteral("line %1: %2").arg(line).arg(QString::fromUtf8(error->message ? error->message : "").trimmed());
+    }
     static void handler(void* ctx, xmlErrorPtr error)
     {
         auto* self = static_cast<ErrorCollector*>(ctx);
-        if (!self->text.isEmpty() || !error || error->level < XML_ERR_ERROR)
+        if (!error || error->level < XML_ERR_ERROR)
             return;
-        self->text = QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message ? error->message : "").trimmed());
+        if (error->domain == XML_FROM_NAMESPACE) {
+            if (self->namespaceText.isEmpty())
+                self->namespaceText = self->describe(error);
+            return;
+        }
+        if (self->text.isEmpty())
+            self->text = self->describe(error);
     }
+    QString first() const { return text.isEmpty() ? namespaceText : text; }
 };
 
 // Refuses every external entity or DTD the document names.
@@ -71,20 +94,25 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
+    errors.document = ctxt;
     xmlSetStructuredErrorFunc(&errors, &ErrorCollector::handler);
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), data.size(), url, nullptr, kParseOptions);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (errors.text.isEmpty()) {
-        if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR)
+        if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR) {
+            errors.document = nullptr;  // reported after the parse: its own line holds
             ErrorCollector::handler(&errors, last);
+        }
     }
-    if (doc && !ctxt->wellFormed) {
+    // A parser that stopped early (a text beyond the parser's limits, say) leaves a document cut
+    // short that still counts as well-formed: it is refused as well.
+    if (doc && (!ctxt->wellFormed || ctxt->disableSAX)) {
         xmlFreeDoc(doc);
         doc = nullptr;
     }
     xmlFreeParserCtxt(ctxt);
     if (!doc)
-        *error = errors.text.isEmpty() ? QStringLiteral("the document is not well-formed XML") : errors.text;
+        *error = errors.first().isEmpty() ? QStringLiteral("the document is not well-formed XML") : errors.first();
     return doc;
 }
 

@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/project/projectlog.h"
+#include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
@@ -381,42 +382,38 @@ public:
         DiagnoseValType diagVal;
         for (int k = 0; k <= 9; ++k)
             diag.Nr[k].DatenVorhanden = false;
-        if (xmlNodePtr diagnose = SelectElement(m_doc, QStringLiteral("Kyr/Diagnose"))) {
-            for (xmlNodePtr n = diagnose->children; n; n = n->next) {
-                if (n->type != XML_ELEMENT_NODE || xml::name(n) != QLatin1String("DiagnoseSatz"))
-                    continue;
-                const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
-                if (!nr)
-                    continue;
-                const int16_t k = vb::CInt(vb::Val(*nr));
-                LS_DiagType& d = diag.Nr[k];
-                LS_DiagValType& v = diagVal.Nr[k];
-                d = LS_DiagType{};
-                v = LS_DiagValType{};
-                d.Datum = below(n, "@Datum");
-                d.Uhrzeit = FormatTime(below(n, "@Uhrzeit"), QStringLiteral("Long Time"));
-                StatusValType& ds = v.Status_Val;
-                ds.bIi = isFlag(below(n, "Ausloesung/Ii/@Wert"));
-                ds.bIsd = isFlag(below(n, "Ausloesung/Isd/@Wert"));
-                ds.bIr = isFlag(below(n, "Ausloesung/Ir/@Wert"));
-                ds.bIdn = isFlag(below(n, "Ausloesung/Idn/@Wert"));
-                ds.Com = isFlag(below(n, "Ausloesung/Com/@Wert"));
-                ds.Temp = isFlag(below(n, "Ausloesung/Temp/@Wert"));
-                if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
-                    ds.HWErr = isFlag(*mot);
-                ds.Lastwng = isFlag(below(n, "Alarme/Lastwarnung/@Wert"));
-                ds.Ueberl1 = isFlag(below(n, "Alarme/Ueberlast1/@Wert"));
-                ds.Ueberl2 = isFlag(below(n, "Alarme/Ueberlast2/@Wert"));
-                if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
-                    ds.Unsymm = isFlag(*uns);
-                diagSettings(n, v.Params_Val);
-                ds.Phase1 = LoadedText(below(n, "Phasen/Phase1/@Wert"));
-                ds.Phase2 = LoadedText(below(n, "Phasen/Phase2/@Wert"));
-                ds.Phase3 = LoadedText(below(n, "Phasen/Phase3/@Wert"));
-                if (dev.Polzahl == 4)
-                    ds.Phase4 = LoadedText(below(n, "Phasen/Phase4/@Wert"));
-                d.DatenVorhanden = true;
-            }
+        for (xmlNodePtr n : DiagnosisRecords(m_doc)) {
+            const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
+            if (!nr)
+                continue;
+            const int16_t k = vb::CInt(vb::Val(*nr));
+            LS_DiagType& d = diag.Nr[k];
+            LS_DiagValType& v = diagVal.Nr[k];
+            d = LS_DiagType{};
+            v = LS_DiagValType{};
+            d.Datum = below(n, "@Datum");
+            d.Uhrzeit = FormatTime(below(n, "@Uhrzeit"), QStringLiteral("Long Time"));
+            StatusValType& ds = v.Status_Val;
+            ds.bIi = isFlag(below(n, "Ausloesung/Ii/@Wert"));
+            ds.bIsd = isFlag(below(n, "Ausloesung/Isd/@Wert"));
+            ds.bIr = isFlag(below(n, "Ausloesung/Ir/@Wert"));
+            ds.bIdn = isFlag(below(n, "Ausloesung/Idn/@Wert"));
+            ds.Com = isFlag(below(n, "Ausloesung/Com/@Wert"));
+            ds.Temp = isFlag(below(n, "Ausloesung/Temp/@Wert"));
+            if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
+                ds.HWErr = isFlag(*mot);
+            ds.Lastwng = isFlag(below(n, "Alarme/Lastwarnung/@Wert"));
+            ds.Ueberl1 = isFlag(below(n, "Alarme/Ueberlast1/@Wert"));
+            ds.Ueberl2 = isFlag(below(n, "Alarme/Ueberlast2/@Wert"));
+            if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
+                ds.Unsymm = isFlag(*uns);
+            diagSettings(n, v.Params_Val);
+            ds.Phase1 = LoadedText(below(n, "Phasen/Phase1/@Wert"));
+            ds.Phase2 = LoadedText(below(n, "Phasen/Phase2/@Wert"));
+            ds.Phase3 = LoadedText(below(n, "Phasen/Phase3/@Wert"));
+            if (dev.Polzahl == 4)
+                ds.Phase4 = LoadedText(below(n, "Phasen/Phase4/@Wert"));
+            d.DatenVorhanden = true;
         }
         m_dl.setDiagnoseVal(diagVal);
         m_dl.setDiagnose(diag);

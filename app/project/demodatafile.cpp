@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/project/projectlog.h"
+#include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"
@@ -156,16 +157,12 @@ public:
         m_line = 1001;
         DiagnoseType diag;
         DiagnoseValType diagVal;
-        if (xmlNodePtr diagnose = SelectElement(m_doc, QStringLiteral("Kyr/Diagnose"))) {
-            for (xmlNodePtr n = diagnose->children; n; n = n->next) {
-                if (n->type != XML_ELEMENT_NODE || xml::name(n) != QLatin1String("DiagnoseSatz"))
-                    continue;
-                const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
-                if (!nr)
-                    continue;
-                const int16_t k = vb::CInt(vb::Val(*nr));
-                diagnosisRecord(n, diag.Nr[k], diagVal.Nr[k]);
-            }
+        for (xmlNodePtr n : DiagnosisRecords(m_doc)) {
+            const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
+            if (!nr)
+                continue;
+            const int16_t k = vb::CInt(vb::Val(*nr));
+            diagnosisRecord(n, diag.Nr[k], diagVal.Nr[k]);
         }
         m_dl.setDemoDiagnoseVal(diagVal);
         m_dl.setDemoDiagnose(diag);
@@ -345,8 +342,9 @@ bool LoadKyrDemoDataFromXML(const XmlDocument& doc, const DemoDataObjects& objec
 bool LoadDefaultData(const QString& file, const DemoDataObjects& objects)
 {
     XmlDocument doc;
-    if (!doc.loadFile(file)) {
-        MsgBox(doc.parseError() + kCrLf + file, vb::vbCritical, ProgramTitle());
+    QString error;
+    if (!LoadProjectDocument(doc, file, &error)) {
+        MsgBox(error + kCrLf + file, vb::vbCritical, ProgramTitle());
         return false;
     }
     return LoadKyrDemoDataFromXML(doc, objects);

@@ -5,6 +5,7 @@
 #include "app/frame/framestate.h"
 #include "app/project/printpage.h"
 #include "app/project/projectlog.h"
+#include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicewindow.h"
@@ -51,8 +52,9 @@ bool ProjectFiles::DatenSpeichern(const QString& file)
 bool ProjectFiles::DatenLaden(const QString& file, bool upload)
 {
     XmlDocument doc;
-    if (!doc.loadFile(file)) {
-        MsgBox(doc.parseError() + QStringLiteral("\r\n") + file, vb::vbCritical, ProgramTitle());
+    QString error;
+    if (!project::LoadProjectDocument(doc, file, &error)) {
+        MsgBox(error + QStringLiteral("\r\n") + file, vb::vbCritical, ProgramTitle());
         return false;
     }
     const qint32 mode = frmMain().DeviceMode();
@@ -84,8 +86,9 @@ bool ProjectFiles::Create_HTMLPage(const QString& file)
 QString ProjectFiles::GetProjectFirmwareVersion(const QString& file)
 {
     XmlDocument doc;
-    if (!doc.loadFile(file)) {
-        MsgBox(doc.parseError(), vb::vbOKOnly, file);
+    QString error;
+    if (!project::LoadProjectDocument(doc, file, &error)) {
+        MsgBox(error, vb::vbOKOnly, file);
         return QString();
     }
     if (frmMain().DeviceMode() != 2)

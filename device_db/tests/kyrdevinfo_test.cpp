@@ -91,6 +91,47 @@ TEST(KyrDevInfoLoad, UnreadableFileShowsTheReasonAndLeavesAnEmptyDatabase)
     EXPECT_EQ(db.GetFileVersion(), QStringLiteral("0.9.1"));
 }
 
+TEST(KyrDevInfoLoad, ANumberBeyondWhatTheTablesHoldRefusesTheDatabaseWithItsLine)
+{
+    // Every number the load reads, each too large for any number type.
+    struct Case {
+        const char* name;
+        const char* xml;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"list max", "<KyrDevices><DEVICE name=\"X\"><Parameter><Ir><indexlist max=\"1e999\"/></Ir></Parameter></DEVICE></KyrDevices>",
+         "line 1: the number \"1e999\" in attribute max of an indexlist is too large"},
+        {"list min", "<KyrDevices fileversion='1'>\n<DEVICE name='X'><Parameter nr='1' min='1' max='2'>\n<Ir typ='x'>\n"
+                     "<indexlist min='-1e400' max='3'/></Ir></Parameter></DEVICE></KyrDevices>",
+         "line 4: the number \"-1e400\" in attribute min of an indexlist is too large"},
+        {"second range", "<KyrDevices><DEVICE name='X'><Parameter nr='1' min='1' max='2'/>\n<Parameter nr='2' min='3' max='4'>"
+                         "<Ii><indexlist min='0' max='9d999'/><indexlist max='3'/></Ii></Parameter></DEVICE></KyrDevices>",
+         "line 2: the number \"9d999\" in attribute max of an indexlist is too large"},
+        {"default max", "<KyrDevices><DefaultDEVICE><Parameter><Tr>\n\n<indexlist min='0' max='&amp;HFFFFFFFFFFFFFFFFFFFF'/>"
+                        "</Tr></Parameter></DefaultDEVICE></KyrDevices>",
+         "line 3: the number \"&HFFFFFFFFFFFFFFFFFFFF\" in attribute max of an indexlist is too large"},
+        {"default min", "<KyrDevices><DefaultDEVICE><Parameter><Tr><indexlist min='&amp;O7777777777777777777777777' max='1'/>"
+                        "</Tr></Parameter></DefaultDEVICE></KyrDevices>",
+         "line 1: the number \"&O7777777777777777777777777\" in attribute min of an indexlist is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageRecorder boxes;
+        TempDatabase file(c.xml);
+        KyrDevInfo db;
+        db.LoadData(kFixture);
+        EXPECT_NO_THROW(db.LoadData(file.path()));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.messages()[0].text, QString::fromUtf8(c.reason));
+        EXPECT_EQ(boxes.messages()[0].style, vb::vbOKOnly);
+        // Refused like a file that does not parse: the earlier database is gone, lookups find nothing.
+        EXPECT_EQ(db.GetFileVersion(), QString());
+        EXPECT_FALSE(db.DevExists(QStringLiteral("X")));
+        EXPECT_EQ(db.GetValue(QStringLiteral("X"), QStringLiteral("Ir"), QStringLiteral("0")), QString());
+    }
+}
+
 TEST_F(KyrDevInfoTest, KeyedTextsAndTranslation)
 {
     struct Case {

@@ -30,6 +30,32 @@ TEST(XmlDocument, ParseErrorsNameTheLine)
     EXPECT_TRUE(d.parseError().contains("/nonexistent/file.xml"));
 }
 
+TEST(XmlDocument, TheFirstRealErrorIsNamedNotTheNamespaceCheckOfAnInstruction)
+{
+    // An "xml:stylesheet" instruction breaks only the namespace rules: a document with it loads,
+    // and a damaged one is reported by its own first error.
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<?xml:stylesheet type=\"text/xsl\" href=\"Kyr.xsl\"?>\n";
+    XmlDocument d;
+    ASSERT_TRUE(d.loadMemory(head + "<Kyr>\n<a/>\n</Kyr>\n")) << d.parseError().toStdString();
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cut short", "<Kyr>\n<a>\n<b/>", "line 5: Premature end of data in tag a line 4"},
+        {"entity loop", "<!DOCTYPE Kyr [\n<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n]>\n<Kyr>\n&a;\n</Kyr>",
+         "line 8: Detected an entity reference loop"},
+        {"oversized text", "<Kyr>\n<a b=\"" + QByteArray(10000001, 'x') + "\"/>\n</Kyr>", "line 4: AttValue length too long"},
+        {"bad tag", "<Kyr>\n<a>\n</b>\n</Kyr>", "line 5: Opening and ending tag mismatch: a line 4 and b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(d.loadMemory(head + c.body));
+        EXPECT_EQ(d.parseError(), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(XmlDocument, ExternalEntitiesAreNotRead)
 {
     QTemporaryDir dir;

@@ -74,6 +74,23 @@ TEST_F(DeviceWindowTest, DatabaseVersionCheckEndsTheProgramOnAnotherOrMissingVer
     }
 }
 
+TEST_F(DeviceWindowTest, ADatabaseWithANumberItCannotHoldIsRefusedAndTheProgramEndsWithAMessage)
+{
+    texts.set(R, 216, QStringLiteral("db 'dxy' unreadable."));
+    texts.set(R, 215, QStringLiteral("ends."));
+    frame.top.show();
+    ASSERT_NO_THROW(load(QStringLiteral(KESTAVO_TEST_DATA_DIR "/db_overflow.xml")));
+    QCoreApplication::processEvents();
+    window->Form_Activate();  // a second activation shows nothing more
+    QCoreApplication::processEvents();
+    // The loader's refusal with its reason, then the check of the version ends the program.
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("line 3: the number \"1e999\" in attribute max of an indexlist is too large"));
+    EXPECT_TRUE(boxes.messages()[1].text.startsWith(QStringLiteral("db 'db_overflow.xml' unreadable."))) << boxes.messages()[1].text.toStdString();
+    EXPECT_EQ(boxes.messages()[1].style, vb::vbCritical);
+    EXPECT_FALSE(frame.top.isVisible());
+}
+
 TEST_F(DeviceWindowTest, LinkStatesDriveStatusProgramStateMenusAndButtons)
 {
     frmDialog& w = load();

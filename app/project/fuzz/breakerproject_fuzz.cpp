@@ -26,8 +26,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    bench().warmUp(KESTAVO_PROJECT_FUZZ_DATA "/breaker4.xml", out());
-    return 0;
+    return bench().warmUp(KESTAVO_PROJECT_FUZZ_SEEDS "/corpus_breaker/breaker4_utf16.xml", out()) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -31,12 +31,12 @@ project::DemoDataObjects objects()
     o.serialNumber = [](const QString& type) { return static_cast<int32_t>(4128760 + type.size()); };
     return o;
 }
-void run(const QString& file)
+bool run(const QString& file)
 {
     testsupport::MessageRecorder boxes;
     CDataLayer& dl = bench().dl;
-    if (!project::LoadDefaultData(file, objects()))
-        return;
+    if (!project::LoadDefaultData(file, objects()) || boxes.count() > 0)
+        return false;
     // What the demo poll does with the records before the file is written again.
     dl.setDeviceData(dl.DemoDeviceData());
     dl.setAktParam(dl.DemoAktParam());
@@ -44,6 +44,7 @@ void run(const QString& file)
     dl.setAktDatenVal(dl.DemoAktDatenVal());
     dl.setAktDaten(dl.DemoAktDaten());
     project::SaveDefaultData(out(), objects());
+    return true;
 }
 } // namespace
 
@@ -57,8 +58,10 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     bench().dl.setDemoMode(true);
-    run(QStringLiteral(KESTAVO_PROJECT_FUZZ_DATA "/breaker4.xml"));
-    return 0;
+    if (run(QStringLiteral(KESTAVO_PROJECT_FUZZ_SEEDS "/corpus_demodata/demo4_utf16.xml")))
+        return 0;
+    std::fprintf(stderr, "the warm-up demo data file did not load\n");
+    return 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

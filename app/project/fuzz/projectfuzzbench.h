@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <array>
+#include <cstdio>
 
 namespace projectfuzz {
 
@@ -103,11 +104,17 @@ struct Bench : ApplicationFirst {
 
     // Loads and saves a good file once, so that what the first load sets up for good (the
     // main control's pages, the font caches below them) is in place before any input runs.
-    void warmUp(const char* file, const QString& savePath)
+    // A warm-up file that does not load leaves the set-up undone: false, and the reason on stderr.
+    bool warmUp(const char* file, const QString& savePath)
     {
         testsupport::MessageRecorder boxes;
-        if (files.DatenLaden(QString::fromUtf8(file), false))
+        if (files.DatenLaden(QString::fromUtf8(file), false) && boxes.count() == 0) {
             files.DatenSpeichern(savePath);
+            return true;
+        }
+        std::fprintf(stderr, "warm-up file %s did not load: %s\n", file,
+                     boxes.count() ? qPrintable(boxes.messages()[0].text) : "no message");
+        return false;
     }
 
     void run(const uint8_t* data, size_t size, const QString& savePath)

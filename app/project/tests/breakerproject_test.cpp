@@ -122,6 +122,30 @@ TEST_F(BreakerProjectTest, ReadingRules)
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(BreakerProjectTest, RecordsBeyondTheTenTheFormatHoldsAreNotRead)
+{
+    // Ten records, numbered 0 to 9, then two the format does not hold: one that would overwrite
+    // record 3 and one without a place.
+    QString text = golden(QStringLiteral("breaker4.xml"));
+    const int from = text.indexOf(QStringLiteral("<DiagnoseSatz Nr=\"2\""));
+    const int to = text.indexOf(QStringLiteral("</DiagnoseSatz>"), from) + 15;
+    const QString record = text.mid(from, to - from);
+    QString records;
+    for (int k = 0; k <= 9; ++k)
+        records += QString(record).replace(QStringLiteral("Nr=\"2\""), QStringLiteral("Nr=\"%1\"").arg(k)) + QStringLiteral("\r\n");
+    records += QString(record).replace(QStringLiteral("Nr=\"2\" Datum=\"2025-12-31\""), QStringLiteral("Nr=\"3\" Datum=\"2099-01-01\"")) + QStringLiteral("\r\n");
+    records += QString(record).replace(QStringLiteral("Nr=\"2\""), QStringLiteral("Nr=\"12\""));
+    const int diagFrom = text.indexOf(QStringLiteral("<DiagnoseSatz"));
+    const int diagTo = text.indexOf(QStringLiteral("</Diagnose>"));
+    text.replace(diagFrom, diagTo - diagFrom, records + QStringLiteral("\r\n"));
+    ASSERT_TRUE(load(writeUnicode(QStringLiteral("twelve.xml"), text)));
+    EXPECT_EQ(messages.count(), 0);
+    for (int k = 0; k <= 9; ++k) {
+        EXPECT_TRUE(dl.Diagnose().Nr[k].DatenVorhanden) << k;
+        EXPECT_EQ(dl.Diagnose().Nr[k].Datum, QStringLiteral("2025-12-31")) << k;
+    }
+}
+
 TEST_F(BreakerProjectTest, AFailedLoadChangesNothingAndRestoresTheFirmwareSelection)
 {
     fillFourPole();

@@ -101,3 +101,78 @@ TEST_F(ProjectFilesTest, IxoProjectsAreReadableByTheirOwnerOnly)
     ::umask(mask);
     EXPECT_EQ(messages.count(), 0);
 }
+
+TEST_F(ProjectFilesTest, ADamagedFileIsReportedWithItsFirstErrorAndLine)
+{
+    // The project as the program writes it, stylesheet instruction on line 2 included; each case
+    // damages it once. The stylesheet line is no error: the first real one is named.
+    const QString good = golden(QStringLiteral("breaker4.xml"));
+    const int identLine = good.left(good.indexOf(QStringLiteral("</Identifikation>"))).count(QLatin1Char('\n')) + 1;
+    const int lastLine = good.count(QLatin1Char('\n')) + 1;
+    QString loop = good;
+    loop.insert(loop.indexOf(QStringLiteral("<Kyr ")),
+                QStringLiteral("<!DOCTYPE Kyr [\r\n<!ENTITY a \"&b;\">\r\n<!ENTITY b \"&a;\">\r\n]>\r\n"));
+    loop.replace(QStringLiteral("<Identifikation>"), QStringLiteral("<Identifikation>&a;"));
+    const int referenceLine = loop.left(loop.indexOf(QStringLiteral("<Identifikation>&a;"))).count(QLatin1Char('\n')) + 1;
+    QString badTag = good;
+    badTag.replace(QStringLiteral("</Identifikation>"), QStringLiteral("</Identifikatio>"));
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;  // the start of the message
+    };
+    const Case cases[] = {
+        {"cut short", good.left(good.lastIndexOf(QStringLiteral("</Kyr>")) + 3), QStringLiteral("line %1: ").arg(lastLine)},
+        {"entity loop", loop, QStringLiteral("line %1: Detected an entity reference loop").arg(referenceLine)},
+        {"bad tag", badTag, QStringLiteral("line %1: Opening and ending tag mismatch: Identifikation").arg(identLine)},
+        {"oversized text", good.left(good.indexOf(QStringLiteral("</Kyr>"))) + QString(1100000, QLatin1Char('x')) + QStringLiteral("</Kyr>"),
+         QStringLiteral("Rahmen 9600 2 MB\r\n")},
+    };
+    fillThreePole();
+    const DeviceDataType before = dl.DeviceData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const QString p = writeUnicode(QStringLiteral("damaged.xml"), c.text);
+        EXPECT_FALSE(files.DatenLaden(p, false));
+        ASSERT_EQ(messages.count(), 1);
+        const QString text = messages.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(c.expected)) << text.left(200).toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("stylesheet"))) << text.left(200).toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n") + p));
+        EXPECT_EQ(dl.DeviceData(), before);
+    }
+}
+
+TEST_F(ProjectFilesTest, AFileAboveTheSizeLimitIsRefusedBeforeItIsRead)
+{
+    // Valid projects padded with a comment to just above and just below the limit; UTF-16 takes
+    // two bytes a character, the byte-order mark two more.
+    const QString good = golden(QStringLiteral("breaker4.xml"));
+    const qint64 limit = 2 * 1024 * 1024;
+    const auto padded = [&](qint64 bytes) {
+        QString text = good;
+        const qsizetype pad = (bytes - 2) / 2 - good.size() - 7;
+        text += QStringLiteral("<!--") + QString(pad, QLatin1Char(' ')) + QStringLiteral("-->");
+        return text;
+    };
+    const QString above = writeUnicode(QStringLiteral("above.xml"), padded(limit + 2));
+    ASSERT_EQ(QFileInfo(above).size(), limit + 2);
+    fillThreePole();
+    const DeviceDataType before = dl.DeviceData();
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        messages.clear();
+        frmMain().setDeviceMode(mode);
+        EXPECT_FALSE(files.DatenLaden(above, false));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Rahmen 9600 2 MB\r\n") + above);
+        EXPECT_EQ(dl.DeviceData(), before);
+    }
+    frmMain().setDeviceMode(1);
+    messages.clear();
+    const QString below = writeUnicode(QStringLiteral("below.xml"), padded(limit));
+    ASSERT_EQ(QFileInfo(below).size(), limit);
+    EXPECT_TRUE(files.DatenLaden(below, false));
+    EXPECT_EQ(messages.count(), 0);
+}
