@@ -248,8 +248,9 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     const QString port = QStringLiteral("COM%1 (%2): ").arg(kPort).arg(unplugged);
     EXPECT_TRUE(boxes.messages()[0].text.startsWith(port)) << boxes.messages()[0].text.toStdString();
     // (Another program's new pseudo-terminal may take the freed name at once; then it is busy.)
-    if (!QFileInfo::exists(unplugged))
+    if (!QFileInfo::exists(unplugged)) {
         EXPECT_EQ(boxes.messages()[0].text, port + GetResText(9300, QStringLiteral("Tessik")));
+    }
     EXPECT_NE(frmMain().ProgramState(), 1);
 
     // Plugged in again: connecting works as before.
