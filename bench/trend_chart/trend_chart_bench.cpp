@@ -199,30 +199,47 @@ void measureFile()
 }
 
 double shownFillMs = 0;
+double hiddenFillMs = 0;
 double storeMs = 0;
 
-// A day of one-second points appended to a chart on screen, the event loop not running meanwhile,
-// against the same points stored in a bare series.
-void measureShownFill()
+constexpr int kDayPoints = 86400;
+
+// A day of one-second points appended to a chart, on screen or not, the event loop not running
+// meanwhile (median of eleven fills, in milliseconds).
+double fillMs(bool shown)
 {
-    constexpr int kPoints = 86400;
     const double t0 = startTime();
-    shownFillMs = medianMs([&] {
-        Trend t;
-        t.resize(800, 500);
+    Trend t;
+    t.resize(800, 500);
+    if (shown)
         t.show();
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    for (int r = 0; r < 11; ++r) {
+        t.ClearCurve(0);
         QCoreApplication::processEvents();
-        for (int i = 0; i < kPoints; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDayPoints; ++i) {
             t.setNextTime(t0 + i * kSecond);
             t.AddPoint(0, sample(0, i));
         }
-        benchmark::DoNotOptimize(t.PointCount(0));
-    });
-    QCoreApplication::processEvents();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QCoreApplication::processEvents();
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[5];
+}
+
+// The fills of a shown and a hidden chart, and the same points stored in a bare series.
+void measureShownFill()
+{
+    shownFillMs = fillMs(true);
+    hiddenFillMs = fillMs(false);
+    const double t0 = startTime();
     const auto ms0 = static_cast<int64_t>(std::llround(t0 * 86'400'000.0));
     storeMs = medianMs([&] {
         trendchart::TrendSeries s;
-        for (int i = 0; i < kPoints; ++i)
+        for (int i = 0; i < kDayPoints; ++i)
             s.append(ms0 + 1000 * int64_t{i}, static_cast<float>(sample(0, i)));
         benchmark::DoNotOptimize(s.size());
     });
@@ -246,13 +263,16 @@ int main(int argc, char** argv)
         measureShownFill();
         std::printf("trend chart: the week saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 2)\n",
                     saveMs, loadMs, loadMs / saveMs);
-        std::printf("trend chart: a day of points on a shown chart takes %.2f ms, stored alone %.2f ms (ratio %.2f)\n",
-                    shownFillMs, storeMs, shownFillMs / storeMs);
+        std::printf("trend chart: a day of points on a shown chart takes %.2f ms, on a hidden one %.2f ms (ratio %.2f), "
+                    "stored in a bare series %.2f ms\n",
+                    shownFillMs, hiddenFillMs, shownFillMs / hiddenFillMs, storeMs);
         benchsummary::row("trend_chart: save 5 x 7 days at 1 s", benchsummary::number(saveMs) + " ms", "(row below)");
         benchsummary::row("trend_chart: load 5 x 7 days at 1 s", benchsummary::number(loadMs) + " ms", "(row below)");
         benchsummary::row("trend_chart: load / save", benchsummary::number(loadMs / saveMs), "<= 2");
-        benchsummary::row("trend_chart: shown-chart fill / store (1 day)", benchsummary::number(shownFillMs / storeMs),
+        benchsummary::row("trend_chart: shown-chart fill / hidden-chart fill", benchsummary::number(shownFillMs / hiddenFillMs),
                           "about 1 (repaints add nothing)");
+        benchsummary::row("trend_chart: shown-chart fill / bare store", benchsummary::number(shownFillMs / storeMs),
+                          "(AddPoint's own checks)");
         std::printf("trend chart: a week of one-second points on five curves holds %.1f MB "
                     "(resident growth %.1f MB; goal: under 60 MB)\n",
                     pointMegabytes, residentMegabytes);
