@@ -1,7 +1,6 @@
 #include "log_writers/logcurrentfile.h"
 
 #include "log_writers/log_writerslog.h"
-#include "platform/clock.h"
 
 using logwriters::appendNumber;
 using logwriters::appendText;
@@ -32,7 +31,7 @@ int32_t LogCurrentFile::Activate()
 {
     if (m_active)
         return 0;
-    const QDateTime now = Clock::instance().now();
+    const QDateTime now = m_clock.now();
     m_active = true;
     m_inWindow = false;
     m_windowsStarted = 0;
@@ -53,7 +52,7 @@ void LogCurrentFile::Deactivate()
 
 QString LogCurrentFile::GetFileName() const
 {
-    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, Clock::instance().now());
+    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, m_clock.now());
 }
 
 int16_t LogCurrentFile::IsRecording() const
@@ -78,7 +77,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     if (!m_active)
         return;
     // One reading of the clock serves the whole sample.
-    const QDateTime now = Clock::instance().now();
+    const QDateTime now = m_clock.now();
     bool recording = true;
     if (!m_DirectRecord) {
         if (!m_inWindow) {
@@ -184,7 +183,7 @@ bool LogCurrentFile::OpenNewFile()
         logwriters::appendHeaderLines(top, m_sHeaderText, m_Comment);
     if (m_Headline)
         appendHeadline(top);
-    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, Clock::instance().now(), top)) {
+    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, m_clock.now(), top)) {
     case logwriters::LogFile::Start::Started:
         return true;
     case logwriters::LogFile::Start::FirstLinesRefused:

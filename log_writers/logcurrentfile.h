@@ -215,5 +215,6 @@ private:
     int m_lastLineTime = 0;  // seconds since midnight
     int m_storedDay = 0;
     logwriters::LogFile m_file;
+    mutable logwriters::LocalClock m_clock;  // local time of every line
     std::string m_buffer;  // the line being written, reused
 };

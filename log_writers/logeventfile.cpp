@@ -1,7 +1,6 @@
 #include "log_writers/logeventfile.h"
 
 #include "log_writers/log_writerslog.h"
-#include "platform/clock.h"
 
 using logwriters::appendNumber;
 using logwriters::appendText;
@@ -24,7 +23,7 @@ int32_t LogEventFile::Activate()
     m_fileNumber = 0;
     m_inWindow = false;
     m_windowsStarted = 0;
-    m_storedDay = Clock::instance().now().date().day();
+    m_storedDay = m_clock.now().date().day();
     StoreLastState();
     return OpenNewFile() ? -1 : 0;
 }
@@ -40,7 +39,7 @@ void LogEventFile::Deactivate()
 
 QString LogEventFile::GetFileName() const
 {
-    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, Clock::instance().now());
+    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, m_clock.now());
 }
 
 int16_t LogEventFile::IsRecording() const
@@ -120,7 +119,7 @@ void LogEventFile::SetComState(int32_t b1, int32_t b2, int32_t b3)
 const QDateTime& LogEventFile::tickTime()
 {
     if (!m_haveTickTime) {
-        m_tickTime = Clock::instance().now();
+        m_tickTime = m_clock.now();
         m_haveTickTime = true;
     }
     return m_tickTime;
@@ -254,7 +253,7 @@ bool LogEventFile::OpenNewFile()
         logwriters::appendHeaderLines(top, m_sHeaderText, m_sComment);
     if (m_bHeadline)
         appendHeadline(top);
-    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, Clock::instance().now(), top)) {
+    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, m_clock.now(), top)) {
     case logwriters::LogFile::Start::Started:
         return true;
     case logwriters::LogFile::Start::FirstLinesRefused:

@@ -256,6 +256,7 @@ private:
     int64_t m_lineNumber = 0;
     int m_storedDay = 0;
     logwriters::LogFile m_file;
+    mutable logwriters::LocalClock m_clock;  // local time of every line
     std::string m_buffer;  // the line being written, reused
     QDateTime m_tickTime;
     bool m_haveTickTime = false;

@@ -2,6 +2,7 @@
 
 #include "interfaces/textlookup.h"
 #include "log_writers/log_writerslog.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 
 #include <QFile>
@@ -74,6 +75,18 @@ bool WindowEdge::matches(const QDateTime& now) const
     const QTime t = now.time();
     return (year == 0 || year == d.year()) && (month == 0 || month == d.month()) && (day == 0 || day == d.day())
         && hour == t.hour() && minute == t.minute() && second == t.second();
+}
+
+QDateTime LocalClock::now()
+{
+    const qint64 utc = Clock::instance().msecsSinceEpoch();
+    if (utc < m_from || utc >= m_until) {
+        constexpr qint64 kMinute = 60'000;
+        m_offsetMs = qint64{QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()} * 1000;
+        m_from = utc - ((utc % kMinute) + kMinute) % kMinute;
+        m_until = m_from + kMinute;
+    }
+    return QDateTime::fromMSecsSinceEpoch(utc + m_offsetMs, Qt::UTC);
 }
 
 void appendText(std::string& out, const QString& text)

@@ -40,6 +40,23 @@ void appendTime(std::string& out, const QString& format, const QDateTime& now);
 // Appends a whole number in decimal.
 void appendNumber(std::string& out, int64_t value);
 
+// The local wall time of the clock, for writers that need it on every line. The system's offset
+// from UTC is looked up at most once per minute of the clock (at the first reading in a new
+// minute, or when the clock went back), so a daylight-saving change or a new system time zone
+// shows from the first line of the minute it takes effect in; in between a reading costs no
+// time-zone lookup. The QDateTime returned carries the local date and time in its fields only
+// (its time spec is UTC so that reading them converts nothing): use date() and time(), never
+// the moment it denotes.
+class LocalClock {
+public:
+    QDateTime now();
+
+private:
+    qint64 m_from = 0;   // the offset holds for clock readings in [m_from, m_until)
+    qint64 m_until = 0;
+    qint64 m_offsetMs = 0;
+};
+
 // Seconds since midnight.
 inline int secondsOfDay(const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); }
 

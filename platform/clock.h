@@ -13,6 +13,9 @@ public:
     virtual qint64 tickCount() const = 0;
     // Local wall time.
     virtual QDateTime now() const = 0;
+    // The same moment as milliseconds since 1970-01-01 00:00 UTC; on the system clock this needs
+    // no time-zone lookup.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
 
     static Clock& instance();
     // Installs a clock (not owned); nullptr restores the system clock. Returns the previous one.
@@ -24,6 +27,7 @@ public:
     SystemClock() { m_timer.start(); }
     qint64 tickCount() const override { return m_timer.elapsed(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
 
 private:
     QElapsedTimer m_timer;

@@ -146,8 +146,18 @@ void Trend::checkAxis(int a) const
 void Trend::changed()
 {
     m_pictureStale = true;
-    if (!m_lockUpdate)
-        update();
+    // One repaint request per turn of the event loop, however many points came in meanwhile.
+    if (m_lockUpdate || m_repaintQueued)
+        return;
+    m_repaintQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_repaintQueued = false;
+            if (!m_lockUpdate)
+                update();
+        },
+        Qt::QueuedConnection);
 }
 
 void Trend::setLockUpdate(bool on)

@@ -291,4 +291,5 @@ private:
     int m_rulerX = -1;
     QImage m_lastPicture;
     bool m_pictureStale = true;
+    bool m_repaintQueued = false;  // a repaint request waits for the event loop
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace trendchart {
@@ -22,6 +23,8 @@ constexpr int kRunSize = 20;
 // Times beyond ten million days either side of day 0 are not dates.
 constexpr int64_t kMaxAbsMs = int64_t{10'000'000} * 86'400'000;
 constexpr std::size_t kValueChunk = 16384;
+// Points read at a time: small enough that they are still in the first-level cache when stored.
+constexpr std::size_t kReadChunk = 2048;
 
 struct Head {
     uint8_t kind = 0;
@@ -137,25 +140,32 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
     if (!out)
         return;
 
+    // Room for the points up front, but never for more than the rest of the file can hold.
     TrendSeries series;
-    std::vector<char> chunk;
-    std::size_t run = 0;
-    uint32_t inRun = 0;
-    for (uint64_t done = 0; done < h.count;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kValueChunk, h.count - done));
-        chunk.resize(n * 4);
-        take(file, chunk.data(), static_cast<qint64>(chunk.size()));
-        for (std::size_t i = 0; i < n; ++i, ++inRun) {
-            if (inRun == runs[run].count) {
-                ++run;
-                inRun = 0;
+    const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
+    series.reserve(static_cast<std::size_t>(std::min<uint64_t>(h.count, static_cast<uint64_t>(std::max<qint64>(left, 0)) / 4)));
+    std::vector<float> chunk;
+    uint64_t done = 0;
+    for (const TimeRun& r : runs) {
+        for (uint32_t inRun = 0; inRun < r.count;) {
+            const std::size_t n = std::min<std::size_t>(kReadChunk, r.count - inRun);
+            chunk.resize(n);
+            take(file, reinterpret_cast<char*>(chunk.data()), static_cast<qint64>(n * 4));
+            // Checked without a branch per point; the point at fault is looked for only then.
+            bool allNumbers = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                const float v = qFromLittleEndian<float>(&chunk[i]);
+                allNumbers &= std::fabs(v) <= std::numeric_limits<float>::max();
+                chunk[i] = v;
             }
-            const float v = qFromLittleEndian<float>(chunk.data() + 4 * i);
-            if (!std::isfinite(v))
-                badFile(QStringLiteral("point %1 holds no number").arg(done + i + 1));
-            series.append(runs[run].startMs + runs[run].stepMs * inRun, v);
+            if (!allNumbers)
+                for (std::size_t i = 0; i < n; ++i)
+                    if (!std::isfinite(chunk[i]))
+                        badFile(QStringLiteral("point %1 holds no number").arg(done + i + 1));
+            series.appendRun(r.startMs + r.stepMs * inRun, r.stepMs, chunk.data(), n);
+            inRun += static_cast<uint32_t>(n);
+            done += n;
         }
-        done += n;
     }
     out->swap(series);
 }

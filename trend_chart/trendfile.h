@@ -9,7 +9,8 @@
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321 with a
-// description of what is wrong; they never allocate more than the file has shown to hold.
+// description of what is wrong; they never allocate more than the file has shown to hold, and
+// reserve room for a column's points only up to what the rest of the file can hold.
 
 #include "trend_chart/trendseries.h"
 

@@ -64,6 +64,47 @@ void TrendSeries::append(int64_t ms, float value)
     }
 }
 
+void TrendSeries::appendRun(int64_t startMs, int64_t stepMs, const float* values, std::size_t count)
+{
+    // Point by point until the last run goes on with this step; the rest only lengthens that run.
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        if (i > 0 && m_runs.back().count >= 2 && m_runs.back().stepMs == stepMs)
+            break;
+        append(startMs + stepMs * static_cast<int64_t>(i), values[i]);
+    }
+    if (i == count)
+        return;
+    m_runs.back().count += static_cast<uint32_t>(count - i);
+    m_values.insert(m_values.end(), values + i, values + count);
+    closeBlocks();
+}
+
+void TrendSeries::closeBlocks()
+{
+    std::size_t below = m_values.size();
+    for (std::size_t k = 0; below >= kFanOut; ++k) {
+        if (m_levels.size() == k)
+            m_levels.emplace_back();
+        std::vector<MinMax>& level = m_levels[k];
+        for (std::size_t j = level.size(); j < below / kFanOut; ++j)
+            level.push_back(k == 0 ? extremes(m_values.data() + j * kFanOut, kFanOut)
+                                   : extremes(m_levels[k - 1].data() + j * kFanOut, kFanOut));
+        below = level.size();
+    }
+}
+
+void TrendSeries::reserve(std::size_t points)
+{
+    m_values.reserve(points);
+    std::size_t blocks = points / kFanOut;
+    for (std::size_t k = 0; blocks > 0; ++k, blocks /= kFanOut) {
+        if (m_levels.size() == k)
+            m_levels.emplace_back();
+        m_levels[k].reserve(blocks);
+    }
+}
+
 void TrendSeries::clear()
 {
     TrendSeries empty;

@@ -35,6 +35,11 @@ public:
     // Appends a point; ms must not lie before the last point's time and the series must hold
     // fewer than kMaxPoints points (the caller sees to both).
     void append(int64_t ms, float value);
+    // Appends count points at startMs, startMs + stepMs, … with these values: the same series as
+    // appending them one by one (same rules for the caller), at the cost of a copy.
+    void appendRun(int64_t startMs, int64_t stepMs, const float* values, std::size_t count);
+    // Makes room for this many points in all, so appending up to them allocates nothing more.
+    void reserve(std::size_t points);
     void clear();
     void swap(TrendSeries& other) noexcept;
 
@@ -55,6 +60,9 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // Adds the blocks completed by the values appended since the levels were last brought up to date.
+    void closeBlocks();
+
     std::vector<TimeRun> m_runs;
     std::vector<float> m_values;
     // m_levels[k][j]: extremes of block j of level k, each block covering kFanOut entries of the

@@ -2,6 +2,9 @@
 //
 // - An event line is formatted and handed to the system at once (no line waits in a buffer),
 //   and the log must keep up with 100,000 lines a second over many files: one line < 10 us.
+// - Lines per second written through, event and current log, against writing the very same
+//   lines one write per line (the least a written-through log can cost), measured in the same
+//   run so a busy machine shows in both: goal 300,000 lines/s.
 // - The feed of a tick without a change (ten Set calls and Commit for the event log, one sample
 //   with no line due for the current log) allocates nothing: every operator new of the program is
 //   counted, and the summary shows the allocations per tick.
@@ -10,12 +13,21 @@
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 long long g_allocations = 0;
@@ -173,6 +185,122 @@ void BM_CurrentLine(benchmark::State& state)
 }
 BENCHMARK(BM_CurrentLine)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+struct Throughput {
+    double writerLinesPerSecond = 0;
+    double baselineLinesPerSecond = 0;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The lines of every log file in the folder, each with its line end.
+std::vector<std::string> linesOf(const QString& folder)
+{
+    std::vector<std::string> lines;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile f(folder + u'/' + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray all = f.readAll();
+        qsizetype at = 0;
+        while (at < all.size()) {
+            qsizetype end = all.indexOf('\n', at);
+            end = end < 0 ? all.size() : end + 1;
+            lines.emplace_back(all.constData() + at, size_t(end - at));
+            at = end;
+        }
+    }
+    return lines;
+}
+
+// The same lines, one write each, into a new file of the folder.
+double baselineLinesPerSecond(const QString& folder, const std::vector<std::string>& lines)
+{
+    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/baseline.log"));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& l : lines)
+        if (::write(fd, l.data(), l.size()) != ssize_t(l.size()))
+            break;
+    const double s = secondsSince(t0);
+    ::close(fd);
+    return double(lines.size()) / s;
+}
+
+constexpr int kThroughputLines = 200000;
+
+// Median of five runs: the writer's lines per second and the baseline's over its own lines.
+template <typename Run>
+Throughput measureThroughput(Run&& run)
+{
+    std::vector<double> writer, baseline;
+    for (int r = 0; r < 5; ++r) {
+        QTemporaryDir logs, copy;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!run(logs.path()))
+            return {};
+        writer.push_back(kThroughputLines / secondsSince(t0));
+        baseline.push_back(baselineLinesPerSecond(copy.path(), linesOf(logs.path())));
+    }
+    std::sort(writer.begin(), writer.end());
+    std::sort(baseline.begin(), baseline.end());
+    return {writer[2], baseline[2]};
+}
+
+Throughput eventThroughput()
+{
+    return measureThroughput([](const QString& folder) {
+        LogEventFile w;
+        w.setPath(folder);
+        w.setlMaxLines(100000);
+        w.setbDateSplit(1);
+        w.setbHeader(1);
+        w.setsSWPos(QStringLiteral("Switch"));
+        Settings s;
+        if (w.Activate() != -1)
+            return false;
+        for (int i = 0; i < kThroughputLines; ++i)
+            feed(w, s, i & 1);
+        const bool ok = w.IsActive() != 0;
+        w.Deactivate();
+        return ok;
+    });
+}
+
+Throughput currentThroughput()
+{
+    return measureThroughput([](const QString& folder) {
+        LogCurrentFile w;
+        w.setPath(folder);
+        w.setIntervall(0);
+        w.setMaxLines(100000);
+        if (w.Activate() != -1)
+            return false;
+        for (int32_t v = 0; v < kThroughputLines; ++v)
+            w.AddCurrents(v, v + 1, v + 2, v, v, v, v, v, v, v, -1);
+        const bool ok = w.IsActive() != 0;
+        w.Deactivate();
+        return ok;
+    });
+}
+
+void throughputRows(const char* log, const Throughput& t)
+{
+    std::printf("%s log: %.0f lines/s written through; the same lines one write each: %.0f lines/s (ratio %.2f)\n",
+                log, t.writerLinesPerSecond, t.baselineLinesPerSecond,
+                t.baselineLinesPerSecond > 0 ? t.writerLinesPerSecond / t.baselineLinesPerSecond : 0.0);
+    benchsummary::row(std::string(log) + " log: lines/s written through", benchsummary::number(t.writerLinesPerSecond),
+                      ">= 300,000");
+    benchsummary::row(std::string(log) + " log: lines/s / one write per line",
+                      benchsummary::number(t.baselineLinesPerSecond > 0
+                                               ? t.writerLinesPerSecond / t.baselineLinesPerSecond : 0.0),
+                      "(same lines, same run)");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,6 +310,8 @@ int main(int argc, char** argv)
     benchsummary::goal("BM_CurrentFeedNoLine", "(no allocation, row below)");
     benchsummary::goal("BM_CurrentLine", "(none)");
     return benchsummary::run(argc, argv, [] {
+        throughputRows("event", eventThroughput());
+        throughputRows("current", currentThroughput());
         if (g_eventFeedAllocations >= 0)
             benchsummary::row("Event feed without change: allocations per tick",
                               benchsummary::number(g_eventFeedAllocations), "0");

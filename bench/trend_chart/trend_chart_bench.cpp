@@ -1,21 +1,28 @@
 // The trend chart with a week of one-second points on all five curves (3,024,000 points):
 // redrawing the whole week into a 1600 × 1000 picture (goal: under 16 ms), the memory those points
 // take (goal: under 60 MB), and appending one point to a curve that already holds 1 thousand up to
-// 3 million points (goal: the same cost at every size).
+// 3 million points (goal: the same cost at every size); saving that week into a trend file and
+// loading it back (goal: loading takes at most twice as long as saving); and appending points one
+// by one to a chart on screen against storing them alone (goal: the repaints add nothing).
 
 #include "bench/summary/benchsummary.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendseries.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +155,96 @@ void measureMemory()
     pointMegabytes = t->PointMemoryBytes() / 1e6;
 }
 
+// Median of eleven runs of f, in milliseconds (a busy machine spreads single runs widely).
+template <typename F>
+double medianMs(F&& f)
+{
+    std::vector<double> ms;
+    for (int r = 0; r < 11; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[5];
+}
+
+double saveMs = 0;
+double loadMs = 0;
+
+// The week on five curves as a page saves it (the time column of curve 0, then every value
+// column) into memory, and read back the same way into a second chart.
+void measureFile()
+{
+    Trend& week = weekChart();
+    QByteArray bytes;
+    saveMs = medianMs([&] {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        week.WriteTimeColumn(0, buffer);
+        for (int c = 0; c < Trend::kCurveCount; ++c)
+            week.WriteValueColumn(c, buffer);
+    });
+    Trend loaded;
+    loadMs = medianMs([&] {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        loaded.ReadTimeColumn(0, buffer);
+        for (int c = 0; c < Trend::kCurveCount; ++c)
+            loaded.ReadValueColumn(c, buffer);
+    });
+    if (loaded.PointCount(4) != kWeekSeconds)
+        std::printf("trend chart: the week did not load back (%d points)\n", loaded.PointCount(4));
+}
+
+double shownFillMs = 0;
+double hiddenFillMs = 0;
+double storeMs = 0;
+
+constexpr int kDayPoints = 86400;
+
+// A day of one-second points appended to a chart, on screen or not, the event loop not running
+// meanwhile (median of eleven fills, in milliseconds).
+double fillMs(bool shown)
+{
+    const double t0 = startTime();
+    Trend t;
+    t.resize(800, 500);
+    if (shown)
+        t.show();
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    for (int r = 0; r < 11; ++r) {
+        t.ClearCurve(0);
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDayPoints; ++i) {
+            t.setNextTime(t0 + i * kSecond);
+            t.AddPoint(0, sample(0, i));
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QCoreApplication::processEvents();
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[5];
+}
+
+// The fills of a shown and a hidden chart, and the same points stored in a bare series.
+void measureShownFill()
+{
+    shownFillMs = fillMs(true);
+    hiddenFillMs = fillMs(false);
+    const double t0 = startTime();
+    const auto ms0 = static_cast<int64_t>(std::llround(t0 * 86'400'000.0));
+    storeMs = medianMs([&] {
+        trendchart::TrendSeries s;
+        for (int i = 0; i < kDayPoints; ++i)
+            s.append(ms0 + 1000 * int64_t{i}, static_cast<float>(sample(0, i)));
+        benchmark::DoNotOptimize(s.size());
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +259,20 @@ int main(int argc, char** argv)
     benchsummary::goal("BM_TrendAppendPoint/100000", "O(1): same at every size");
     benchsummary::goal("BM_TrendAppendPoint/3000000", "O(1): same at every size");
     return benchsummary::run(argc, argv, [] {
+        measureFile();
+        measureShownFill();
+        std::printf("trend chart: the week saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 2)\n",
+                    saveMs, loadMs, loadMs / saveMs);
+        std::printf("trend chart: a day of points on a shown chart takes %.2f ms, on a hidden one %.2f ms (ratio %.2f), "
+                    "stored in a bare series %.2f ms\n",
+                    shownFillMs, hiddenFillMs, shownFillMs / hiddenFillMs, storeMs);
+        benchsummary::row("trend_chart: save 5 x 7 days at 1 s", benchsummary::number(saveMs) + " ms", "(row below)");
+        benchsummary::row("trend_chart: load 5 x 7 days at 1 s", benchsummary::number(loadMs) + " ms", "(row below)");
+        benchsummary::row("trend_chart: load / save", benchsummary::number(loadMs / saveMs), "<= 2");
+        benchsummary::row("trend_chart: shown-chart fill / hidden-chart fill", benchsummary::number(shownFillMs / hiddenFillMs),
+                          "about 1 (repaints add nothing)");
+        benchsummary::row("trend_chart: shown-chart fill / bare store", benchsummary::number(shownFillMs / storeMs),
+                          "(AddPoint's own checks)");
         std::printf("trend chart: a week of one-second points on five curves holds %.1f MB "
                     "(resident growth %.1f MB; goal: under 60 MB)\n",
                     pointMegabytes, residentMegabytes);

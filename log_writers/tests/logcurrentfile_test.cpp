@@ -216,6 +216,27 @@ TEST_F(LogCurrentFileTest, LongIntervalOfLargeValuesDoesNotOverflow)
               QStringList{QStringLiteral("1;2026-03-12;09:05:09;%1;%1;%1;%1;%1;Yes").arg(big)});
 }
 
+// One line a second across the start of summer time: the local times run 01:59:58, 01:59:59 and
+// then 03:00:00.
+TEST_F(LogCurrentFileTest, LinesKeepTheLocalTimeAcrossTheStartOfSummerTime)
+{
+    using logwriterstest::utc;
+    logwriterstest::ScopedTimeZone zone("Europe/Berlin");
+    w.setIntervall(0);
+    clock.setNow(utc(2026, 3, 29, 0, 59, 58));
+    ASSERT_EQ(w.Activate(), -1);
+    for (int i = 0; i < 4; ++i) {
+        w.AddCurrents(i, i, i, i, i, i, i, i, i, i, -1);
+        advance(1000);
+    }
+    w.Deactivate();
+    QStringList times;
+    for (const QString& l : dataLines(QStringLiteral("cur_0001.csv")))
+        times << l.section(u';', 1, 2);
+    EXPECT_EQ(times, (QStringList{QStringLiteral("2026-03-29;01:59:58"), QStringLiteral("2026-03-29;01:59:59"),
+                                  QStringLiteral("2026-03-29;03:00:00"), QStringLiteral("2026-03-29;03:00:01")}));
+}
+
 TEST_F(LogCurrentFileTest, ClockGoingBackStartsANewInterval)
 {
     w.setIntervall(2);

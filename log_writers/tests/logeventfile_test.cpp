@@ -297,6 +297,32 @@ TEST_F(LogEventFileTest, WindowForTomorrowDoesNotStartToday)
     EXPECT_EQ(lines(QStringLiteral("ev_0001.csv")), QStringList{kHeadline});
 }
 
+// Lines written across both daylight-saving changes of a year carry the local time of each moment.
+TEST_F(LogEventFileTest, LinesKeepTheLocalTimeAcrossDaylightSavingChanges)
+{
+    using logwriterstest::utc;
+    logwriterstest::ScopedTimeZone zone("Europe/Berlin");
+    w.setsSWPos(QString());
+    clock.setNow(utc(2026, 3, 29, 0, 59, 59));
+    ASSERT_EQ(w.Activate(), -1);
+    const QDateTime moments[] = {utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1, 0, 0),
+                                 utc(2026, 10, 25, 0, 59, 59), utc(2026, 10, 25, 1, 0, 0)};
+    int phase = 0;
+    for (const QDateTime& at : moments) {
+        clock.setNow(at);
+        feedConnected();
+        w.SetPhase1(phase == 0, phase == 1, 0, 0);  // a change every time: a line
+        phase ^= 1;
+        w.Commit();
+    }
+    w.Deactivate();
+    QStringList times;
+    for (const QString& l : lines(QStringLiteral("ev_0001.csv")).mid(1))
+        times << l.section(u';', 1, 2);
+    EXPECT_EQ(times, (QStringList{QStringLiteral("2026-03-29;01:59:59"), QStringLiteral("2026-03-29;03:00:00"),
+                                  QStringLiteral("2026-10-25;02:59:59"), QStringLiteral("2026-10-25;02:00:00")}));
+}
+
 TEST_F(LogEventFileTest, RestartNeverOverwritesAnEarlierLog)
 {
     w.setFilename(QStringLiteral("events.csv"));  // no tags: every file would have the same name

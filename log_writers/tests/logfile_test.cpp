@@ -75,6 +75,40 @@ TEST(AppendTest, TimeNumbersAndText)
 
 class LogFileTest : public logwriterstest::LogWriterTest {};
 
+// One LocalClock read along a stepped clock: the cached offset of a minute must give way at each
+// daylight-saving change, when the clock goes back, and when the system's time zone changes.
+TEST_F(LogFileTest, LocalClockFollowsDaylightSavingAndZoneChanges)
+{
+    using logwriterstest::utc;
+    logwriterstest::ScopedTimeZone zone("Europe/Berlin");
+    struct Step {
+        QDateTime at;           // the clock, UTC
+        const char* zone;       // the system's zone from this step on (nullptr: unchanged)
+        const char* expected;   // local wall time read
+    };
+    const Step steps[] = {
+        {utc(2026, 3, 29, 0, 59, 0), nullptr, "2026-03-29 01:59:00"},
+        {utc(2026, 3, 29, 0, 59, 59), nullptr, "2026-03-29 01:59:59"},  // same minute, cached
+        {utc(2026, 3, 29, 1, 0, 0), nullptr, "2026-03-29 03:00:00"},    // summer time begins
+        {utc(2026, 3, 29, 1, 0, 30), nullptr, "2026-03-29 03:00:30"},
+        {utc(2026, 3, 29, 0, 59, 30), nullptr, "2026-03-29 01:59:30"},  // the clock went back
+        {utc(2026, 10, 25, 0, 59, 59), nullptr, "2026-10-25 02:59:59"},
+        {utc(2026, 10, 25, 1, 0, 0), nullptr, "2026-10-25 02:00:00"},   // summer time ends
+        {utc(2026, 10, 25, 1, 59, 59), nullptr, "2026-10-25 02:59:59"},
+        {utc(2026, 10, 25, 2, 0, 0), nullptr, "2026-10-25 03:00:00"},
+        {utc(2026, 10, 25, 2, 0, 1), "America/New_York", "2026-10-25 03:00:01"},  // until the next minute
+        {utc(2026, 10, 25, 2, 1, 0), nullptr, "2026-10-24 22:01:00"},
+    };
+    LocalClock local;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.expected);
+        if (step.zone)
+            zone.set(step.zone);
+        clock.setNow(step.at);
+        EXPECT_EQ(local.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(step.expected));
+    }
+}
+
 TEST_F(LogFileTest, AnExistingFileIsNeverReplaced)
 {
     const QDateTime at = clock.now();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -59,6 +60,38 @@ protected:
     testsupport::MessageRecorder boxes;
     Texts texts;
 };
+
+// The process's time zone set to zone (the TZ variable) for the life of the object.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        set(zone);
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    void set(const char* zone)
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The moment of a UTC date and time, as the stepped clock is set to it.
+inline QDateTime utc(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
 
 // A folder on which the disk runs full after a few kilobytes: a small tmpfs when the test may
 // mount one (root), else none (use /dev/full as the log file instead, which refuses every write).

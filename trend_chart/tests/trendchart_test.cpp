@@ -1,5 +1,6 @@
 #include "trend_chart/trendchart.h"
 
+#include "testsupport/eventloop.h"
 #include "testsupport/vberror.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,44 @@ TEST(Trend, LockUpdateHoldsThePicture)
     EXPECT_EQ(t.grab().toImage(), before);
     t.setLockUpdate(false);
     EXPECT_NE(t.grab().toImage(), before);
+}
+
+// A chart on screen filled point by point repaints once the event loop runs, and once only;
+// while LockUpdate is on it does not repaint at all.
+TEST(Trend, ShownChartRepaintsOnceAfterABulkFill)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    Trend t;
+    t.resize(400, 300);
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 3000 * kSecond);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t, 60000));
+    t.installEventFilter(&counter);
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        t.setLockUpdate(locked);
+        testsupport::spin(50);
+        counter.paints = 0;
+        for (int i = 0; i < 3000; ++i) {
+            t.setNextTime(kStart + i * kSecond);
+            t.AddPoint(0, i % 100);
+        }
+        EXPECT_EQ(counter.paints, 0);  // nothing drawn inside the fill
+        if (!locked) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return counter.paints > 0; }));
+        }
+        testsupport::spin(200);
+        EXPECT_EQ(counter.paints, locked ? 0 : 1);
+        t.ClearCurve(0);
+    }
 }
 
 // Printing leaves the screen chart usable whether drawing works or fails: its chart colour, view

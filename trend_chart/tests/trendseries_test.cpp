@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -103,4 +104,53 @@ TEST(TrendSeries, RegularRecordingIsOneTimeRun)
         s.append(1'000'000 + 1000 * 86400 + 60'000 + 1000 * i, 1.0f);
     EXPECT_EQ(s.runs().size(), 2u);
     EXPECT_EQ(s.timeAt(86400), 1'000'000 + 1000 * 86400 + 60'000);
+}
+
+// Appending whole runs (as a trend file is loaded) builds the very series that appending the
+// points one by one does: the same runs, times, values and block extremes, whether a run goes on
+// with the last one's step, starts after a pause, repeats a time, or is cut into pieces.
+TEST(TrendSeries, AppendingRunsMatchesAppendingPoints)
+{
+    struct Piece {
+        int64_t startMs;
+        int64_t stepMs;
+        std::size_t count;
+    };
+    const std::vector<std::vector<Piece>> cases = {
+        {{1000, 1000, 1}},
+        {{1000, 1000, 70000}},
+        {{1000, 1000, 17}, {18000, 1000, 300}, {318000, 1000, 5}},  // one run cut in three
+        {{1000, 1000, 40}, {100000, 1000, 40}},                     // a pause between
+        {{1000, 500, 2}, {2000, 1000, 3}, {5000, 0, 4}, {5000, 7, 1}, {5007, 7, 20000}},
+        {{1000, 1000, 1}, {2000, 3000, 1}, {5000, 3000, 33}},       // single points building a run
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        TrendSeries byPoint;
+        TrendSeries byRun;
+        byRun.reserve(100);
+        float v = 0;
+        for (const Piece& p : cases[k]) {
+            std::vector<float> values;
+            for (std::size_t i = 0; i < p.count; ++i) {
+                values.push_back(std::sin(v += 0.37f) * 100);
+                byPoint.append(p.startMs + p.stepMs * static_cast<int64_t>(i), values.back());
+            }
+            byRun.appendRun(p.startMs, p.stepMs, values.data(), values.size());
+        }
+        ASSERT_EQ(byRun.size(), byPoint.size());
+        ASSERT_EQ(byRun.runs().size(), byPoint.runs().size());
+        for (std::size_t r = 0; r < byRun.runs().size(); ++r) {
+            EXPECT_EQ(byRun.runs()[r].startMs, byPoint.runs()[r].startMs) << r;
+            EXPECT_EQ(byRun.runs()[r].stepMs, byPoint.runs()[r].stepMs) << r;
+            EXPECT_EQ(byRun.runs()[r].first, byPoint.runs()[r].first) << r;
+            EXPECT_EQ(byRun.runs()[r].count, byPoint.runs()[r].count) << r;
+        }
+        EXPECT_EQ(byRun.values(), byPoint.values());
+        const std::size_t n = byRun.size();
+        for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{{0, n}, {n / 3, n}, {n / 2, n / 2 + 1}}) {
+            EXPECT_EQ(byRun.minMax(a, b).min, byPoint.minMax(a, b).min) << a << ".." << b;
+            EXPECT_EQ(byRun.minMax(a, b).max, byPoint.minMax(a, b).max) << a << ".." << b;
+        }
+    }
 }
