@@ -152,15 +152,17 @@ void frmDialog::Upload()
         m_bComError = false;
         m_iIxoAction = 0;
         m_obDataLayerIxo->setiPortNr(frmMain().ComPort2());
-        m_obDataLayerIxo->Upload_Data();
-        // Demo mode: the demo data file stands in for the device's record.
+        // Demo mode: the demo data file stands in for the device's record. A file that does not
+        // load has been reported with its reason: the simulated upload does not start, so no
+        // success follows.
         if (frmMain().Demomode()) {
             const QString demo = ixoDemoFile();
-            if (QFileInfo::exists(demo))
-                m_projectFiles->DatenLaden(demo, true);
-            else
-                qCWarning(lcDeviceWindow) << "no Ixo demo data file yet:" << demo;
+            if (!m_projectFiles->DatenLaden(demo, true)) {
+                qCWarning(lcDeviceWindow) << "Ixo demo data file not loaded:" << demo;
+                return;
+            }
         }
+        m_obDataLayerIxo->Upload_Data();
     } catch (const std::exception& e) {
         showProcedureError("Upload", e);
     }

@@ -16,6 +16,7 @@
 #include "testsupport/eventloop.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,9 +181,11 @@ TEST_F(IxoFlows, DemoUploadAndDownloadReportTheirResultAndUseTheDemoDataFile)
     // Demo downloads write the demo data file into the user's data folder (the test's).
     const QString demoFile = dir.filePath(QStringLiteral("userdata/IxoDemo.xml"));
 
-    // An upload before any demo data exist: the record stays, the result is still told.
+    // Before the first demo download the upload reads the file shipped beside the program.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoDemo.xml"), dir.filePath(QStringLiteral("IxoDemo.xml"))));
     window->Upload();
     EXPECT_EQ(states, QList<LinkState>{Online});
+    EXPECT_EQ(layer->AktIxoParam().IR, 4);
     advance(CDataLayerIxo::DemoReplyMs);
     EXPECT_EQ(states.last(), Offline);
     settle();
@@ -212,6 +215,51 @@ TEST_F(IxoFlows, DemoUploadAndDownloadReportTheirResultAndUseTheDemoDataFile)
     window->Upload();
     EXPECT_EQ(layer->AktIxoParam().Seriennr_Start, 4711);
     EXPECT_EQ(window->ixoAction(), 0);
+}
+
+// A demo data file that does not load is named with the reason in a box, and the upload neither
+// starts nor reports success: neither a broken file of the user's nor a missing one.
+TEST_F(IxoFlows, ADemoFileThatDoesNotLoadIsReportedAndNoUploadFollows)
+{
+    demo(true);
+    const QString userFile = dir.filePath(QStringLiteral("userdata/IxoDemo.xml"));
+    struct Case {
+        const char* name;
+        QByteArray content;  // empty: no file at all
+    };
+    const Case cases[] = {
+        {"cut off", QByteArray("<?xml version=\"1.0\"?><Ixo vers=\"100\"><Identifikation")},
+        {"not XML", QByteArray("\x00\x01garbage", 9)},
+        {"missing everywhere", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(userFile);
+        if (!c.content.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("userdata"))));
+            QFile f(userFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        const QString expectedPath = c.content.isEmpty() ? dir.filePath(QStringLiteral("IxoDemo.xml")) : userFile;
+        const Ixo_ParameterType before = layer->AktIxoParam();
+        boxes.clear();
+        states.clear();
+        window->Upload();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
+        EXPECT_TRUE(boxes.messages()[0].text.endsWith(QStringLiteral("\r\n") + expectedPath))
+            << boxes.messages()[0].text.toStdString();
+        EXPECT_FALSE(boxes.messages()[0].text.startsWith(QStringLiteral("\r\n"))) << "the reason comes first";
+        for (int i = 0; i < 3; ++i)
+            advance(CDataLayerIxo::DemoReplyMs);
+        settle();
+        EXPECT_TRUE(states.isEmpty());
+        EXPECT_EQ(boxes.count(), 1) << "no success is reported";
+        EXPECT_EQ(layer->AktIxoParam().IR, before.IR);
+        EXPECT_NE(frmMain().ProgramState(), 3);
+        EXPECT_TRUE(window->cmdConnect()->isEnabled());
+    }
 }
 
 TEST_F(IxoFlows, ARefusedPasswordOrRefusedPageSettingsDownloadNothing)

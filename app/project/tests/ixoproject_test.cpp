@@ -196,6 +196,49 @@ TEST_F(IxoProjectTest, ADemoUploadTakesOnlyTheDeviceSettings)
     EXPECT_EQ(ixo.aktParam.IR, 2);
 }
 
+// The Ixo demo data file beside the program: the reader takes it with the shipped device database,
+// a demo upload takes its settings, and the writer writes it again line for line (its comment
+// lines aside, whose texts this bench does not have).
+TEST_F(IxoProjectTest, ShippedDemoFileLoadsWithTheShippedDatabaseAndIsOfTheWritersFormat)
+{
+    KyrDevInfo shipped;
+    shipped.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));
+    ProjectFiles withShipped([&] {
+        ProjectFiles::Objects o = objects();
+        o.ixo.devInfo = &shipped;
+        return o;
+    });
+    const QString file = QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoDemo.xml");
+    EXPECT_EQ(bytes(file).left(2), QByteArray("\xFF\xFE", 2));
+
+    frmMain().setDemomode(true);
+    ASSERT_TRUE(withShipped.DatenLaden(file, true));
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(ixo.loads, 1);
+    EXPECT_NE(ixo.aktParam, Ixo_ParameterType{});
+
+    frmMain().setDemomode(false);
+    ASSERT_TRUE(withShipped.DatenLaden(file, false));
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(shipped.DevExists(ixo.device.strBaugruppe)) << ixo.device.strBaugruppe.toStdString();
+    const QString firmware = withShipped.GetProjectFirmwareVersion(file);
+    QStringList supported = shipped.GetSupportedIxoVersions();
+    for (QString& v : supported)
+        v = v.section(QLatin1Char(';'), 0, 0);
+    EXPECT_TRUE(supported.contains(firmware)) << firmware.toStdString();
+    EXPECT_TRUE(unicodeText(file).contains(QStringLiteral(" devicelistversion=\"%1\"").arg(shipped.GetFileVersion())));
+
+    ixo.newParam = ixo.aktParam;
+    const QString again = path(QStringLiteral("again.xml"));
+    ASSERT_TRUE(withShipped.DatenSpeichern(again));
+    const auto content = [](const QString& text) {
+        QStringList lines = withoutStamp(text).split(QStringLiteral("\r\n"));
+        lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("<!--")); });
+        return lines;
+    };
+    EXPECT_EQ(content(unicodeText(again)), content(unicodeText(file)));
+}
+
 TEST_F(IxoProjectTest, Failures)
 {
     fillIxo(0x50, true);
