@@ -35,6 +35,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -252,15 +254,24 @@ protected:
     void upload()
     {
         if (m_demo) {
-            // The demo device holds what the data layer holds when nothing was downloaded yet:
-            // the initial record, here with a password.
-            Ixo_ParameterType p = layer()->AktIxoParam();
-            p.Passwort = 1234;
-            p.ProfibusProfil = 0;  // unused from firmware 1.2 on
-            layer()->setAktIxoParam(p);
-            m_uploaded = p;
+            // The demo device is the shipped demo data file, here with a password, read from the
+            // user's data folder.
+            QFile shipped(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoDemo.xml"));
+            ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(shipped.readAll().constData() + 2),
+                                              (shipped.size() - 2) / 2);
+            ASSERT_TRUE(text.contains(QStringLiteral("Passwort=\"0000\"")));
+            text.replace(QStringLiteral("Passwort=\"0000\""), QStringLiteral("Passwort=\"1234\""));
+            ASSERT_TRUE(QDir().mkpath(path("userdata")));
+            QFile own(path("userdata/IxoDemo.xml"));
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write("\xFF\xFE");
+            own.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            own.close();
             QTest::mouseClick(m_window->cmdConnect(), Qt::LeftButton);
             advance(CDataLayerIxo::DemoReplyMs);
+            m_uploaded = layer()->AktIxoParam();
+            ASSERT_EQ(m_uploaded.Passwort, 1234);
         } else {
             QTest::mouseClick(m_window->cmdConnect(), Qt::LeftButton);
         }
@@ -448,6 +459,9 @@ protected:
             for (Ixo_ParameterType* p : {&expected, &sent}) {
                 p->Sekunden = p->Minuten = p->Stunden = p->Tag = p->Monat = p->Jahr = 0;
                 p->Seriennr_Verlauf = p->Seriennr_Start;
+                // Read from the device, never written by a download.
+                p->HWVersion = expected.HWVersion;
+                p->ProfibusProfil = expected.ProfibusProfil;
             }
             EXPECT_EQ(sent.IR, expected.IR);
             EXPECT_EQ(sent.II, expected.II);
