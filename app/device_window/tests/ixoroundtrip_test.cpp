@@ -407,6 +407,19 @@ protected:
         return -1;
     }
 
+    // Upload, the script, download; false once one of them failed.
+    bool uploadRunDownload(const Script& s)
+    {
+        upload();
+        if (!HasFatalFailure()) {
+            expectPasswordShown(QStringLiteral("the upload"));
+            run(s);
+        }
+        if (!HasFatalFailure())
+            download();
+        return !HasFatalFailure();
+    }
+
     // One session against the simulated device: upload, the script, download; the device then
     // holds what it held, apart from its clock and the edit.
     void checkDevice(const Script& s)
@@ -415,14 +428,7 @@ protected:
         start(false);
         if (HasFatalFailure())
             return;
-        upload();
-        if (!HasFatalFailure()) {
-            expectPasswordShown(QStringLiteral("the upload"));
-            run(s);
-        }
-        if (!HasFatalFailure())
-            download();
-        if (!HasFatalFailure()) {
+        if (uploadRunDownload(s)) {
             Rows expected = deviceRows();
             const int e = editOf(s);
             if (e >= 0)
@@ -444,14 +450,7 @@ protected:
         start(true);
         if (HasFatalFailure())
             return;
-        upload();
-        if (!HasFatalFailure()) {
-            expectPasswordShown(QStringLiteral("the upload"));
-            run(s);
-        }
-        if (!HasFatalFailure())
-            download();
-        if (!HasFatalFailure()) {
+        if (uploadRunDownload(s)) {
             Ixo_ParameterType expected = m_uploaded;
             if (edited)
                 edited(expected);
@@ -459,10 +458,10 @@ protected:
             for (Ixo_ParameterType* p : {&expected, &sent}) {
                 p->Sekunden = p->Minuten = p->Stunden = p->Tag = p->Monat = p->Jahr = 0;
                 p->Seriennr_Verlauf = p->Seriennr_Start;
-                // Read from the device, never written by a download.
-                p->HWVersion = expected.HWVersion;
-                p->ProfibusProfil = expected.ProfibusProfil;
             }
+            // Read from the device, never written by a download.
+            sent.HWVersion = expected.HWVersion;
+            sent.ProfibusProfil = expected.ProfibusProfil;
             EXPECT_EQ(sent.IR, expected.IR);
             EXPECT_EQ(sent.II, expected.II);
             EXPECT_EQ(sent.ISD, expected.ISD);
