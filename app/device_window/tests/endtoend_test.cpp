@@ -79,7 +79,11 @@ protected:
         sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
         sim.setCurrents(50, 52, 48, 0, 0);
         sim.start();
-        PortTable::instance().setPath(kPort, sim.devicePath());
+        // The port is the test's own device node, as a USB adapter's is: it vanishes when the
+        // cable is unplugged, and no other pseudo-terminal of the machine can take its name.
+        portNode = dir.filePath(QStringLiteral("ttyKyr"));
+        ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
+        PortTable::instance().setPath(kPort, portNode);
 
         KestavoProgram::Hooks hooks;
         hooks.lockFile = dir.filePath(QStringLiteral("lock"));
@@ -132,6 +136,7 @@ protected:
 
     QTemporaryDir dir;
     QString logs;
+    QString portNode;
     testsupport::MessageRecorder boxes;
     testsupport::SimTripUnit sim;
     std::unique_ptr<KestavoProgram> program;
@@ -232,6 +237,7 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     // Unplugged: COM error, one message, the link and both logs stop.
     boxes.clear();
     sim.unplug();
+    ASSERT_TRUE(QFile::remove(portNode));
     ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
     testsupport::spin(600);
     ASSERT_EQ(boxes.count(), 1);
@@ -242,21 +248,16 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 
     // Connect right after the unplug says that the port's device is not present.
     boxes.clear();
-    const QString unplugged = sim.devicePath();
     QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
     ASSERT_EQ(boxes.count(), 1);
-    const QString port = QStringLiteral("COM%1 (%2): ").arg(kPort).arg(unplugged);
-    EXPECT_TRUE(boxes.messages()[0].text.startsWith(port)) << boxes.messages()[0].text.toStdString();
-    // (Another program's new pseudo-terminal may take the freed name at once; then it is busy.)
-    if (!QFileInfo::exists(unplugged)) {
-        EXPECT_EQ(boxes.messages()[0].text, port + GetResText(9300, QStringLiteral("Tessik")));
-    }
+    const QString port = QStringLiteral("COM%1 (%2): ").arg(kPort).arg(portNode);
+    EXPECT_EQ(boxes.messages()[0].text, port + GetResText(9300, QStringLiteral("Tessik")));
     EXPECT_NE(frmMain().ProgramState(), 1);
 
     // Plugged in again: connecting works as before.
     boxes.clear();
     sim.replug();
-    PortTable::instance().setPath(kPort, sim.devicePath());
+    ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
     menu("mnuConnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
     EXPECT_EQ(boxes.count(), 0);
