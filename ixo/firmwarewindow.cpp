@@ -157,7 +157,8 @@ void FirmwareWindow::openAnimation()
     // one frame; the image reader refuses frames above its allocation limit.
     auto* movie = new QMovie(file, QByteArray(), this);
     movie->setCacheMode(QMovie::CacheNone);
-    if (!movie->isValid()) {
+    // The first frame read here gives the size, and a file that fails already there is refused.
+    if (!movie->isValid() || !movie->jumpToFrame(0)) {
         qCWarning(lcIxo) << "firmware animation" << file << "not played:" << movie->lastErrorString();
         delete movie;
         return;

@@ -175,6 +175,26 @@ TEST(FirmwareWindow, PlaysTheShippedAnimationWhileAnUpdateRunsAndStopsAfter)
     EXPECT_TRUE(named.warnings.isEmpty()) << named.warnings.join('\n').toStdString();
 }
 
+TEST(FirmwareWindow, AnAnimationLargerThanTheFrameIsScaledIntoIt)
+{
+    // 640 x 240 pixels, two frames: a red border and a moving blue block.
+    AnimationFile named(QStringLiteral(KESTAVO_TEST_DATA_DIR "/large.gif"));
+    FirmwareWindow window;
+    window.setDemoMode(true);
+    window.startDemo();
+    ASSERT_TRUE(window.animationPlaying());
+    const auto* picture = window.findChild<QLabel*>(QStringLiteral("Animation1"));
+    ASSERT_NE(picture, nullptr);
+    const QSize shown = window.animation()->currentPixmap().size();
+    EXPECT_LE(shown.width(), picture->contentsRect().width());
+    EXPECT_LE(shown.height(), picture->contentsRect().height());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 640.0 / 240.0, 0.1);
+    // The other lines keep their place.
+    EXPECT_EQ(window.size(), QSize(353, 159));
+    EXPECT_GT(picture->geometry().bottom(), 0);
+    window.endDemo();
+}
+
 TEST(FirmwareWindow, DemoProgressPlaysTheAnimationUntilTheWindowCloses)
 {
     AnimationFile named(kShippedAnimation);
