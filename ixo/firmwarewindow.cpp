@@ -2,14 +2,18 @@
 
 #include "interfaces/textlookup.h"
 #include "ixo/datalayerixo.h"
+#include "ixo/ixolog.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMovie>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace ixo {
 
@@ -24,9 +28,14 @@ FirmwareWindow::FirmwareWindow(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
     bold.setPointSizeF(13.5);
     title->setFont(bold);
     title->setAlignment(Qt::AlignCenter);
+    // The grey frame with the animation in it.
     m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Animation1"));
     m_picture->setAutoFillBackground(true);
     m_picture->setStyleSheet(QStringLiteral("background-color: #C0C0C0;"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    // The layout sizes the frame; a large animation file must not push the other lines out.
+    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_picture->installEventFilter(this);
     m_bar = new QProgressBar(this);
     m_bar->setTextVisible(false);
@@ -62,6 +71,7 @@ void FirmwareWindow::startProgress(int imageEnd)
     m_bar->setValue(0);
     setAddress(0);
     place();
+    openAnimation();
     show();
 }
 
@@ -100,6 +110,7 @@ void FirmwareWindow::startDemo()
     setAddress(0);
     m_demoTimer->start();
     place();
+    openAnimation();
     show();
 }
 
@@ -134,6 +145,67 @@ bool FirmwareWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_picture && event->type() == QEvent::MouseButtonPress)
         endDemo();
     return QWidget::eventFilter(watched, event);
+}
+
+void FirmwareWindow::openAnimation()
+{
+    closeAnimation();
+    const QString file = CDataLayerIxo::AnimationFile();
+    if (file.isEmpty())
+        return;
+    // Frames are read one at a time as they are shown (no cache), so the memory stays that of
+    // one frame; the image reader refuses frames above its allocation limit.
+    auto* movie = new QMovie(file, QByteArray(), this);
+    movie->setCacheMode(QMovie::CacheNone);
+    // The first frame read here gives the size, and a file that fails already there is refused.
+    if (!movie->isValid() || !movie->jumpToFrame(0)) {
+        qCWarning(lcIxo) << "firmware animation" << file << "not played:" << movie->lastErrorString();
+        delete movie;
+        return;
+    }
+    // A frame that cannot be read ends the animation; the window goes on without it.
+    connect(movie, &QMovie::error, this, [this, movie, file] {
+        qCWarning(lcIxo) << "firmware animation" << file << "stopped:" << movie->lastErrorString();
+        if (movie == m_movie)
+            closeAnimation();
+    });
+    // The frame's room: the layout places it before the window first shows.
+    layout()->activate();
+    const QSize frame = movie->frameRect().size();
+    const QSize room = m_picture->contentsRect().size();
+    if (frame.isValid() && room.isValid() && (frame.width() > room.width() || frame.height() > room.height()))
+        movie->setScaledSize(frame.scaled(room, Qt::KeepAspectRatio));
+    m_movie = movie;
+    m_picture->setMovie(movie);
+    movie->start();
+}
+
+void FirmwareWindow::closeAnimation()
+{
+    if (!m_movie)
+        return;
+    QMovie* movie = std::exchange(m_movie, nullptr);
+    movie->stop();
+    m_picture->clear();
+    // Deleted later: this may run inside one of the movie's own signals.
+    movie->deleteLater();
+}
+
+void FirmwareWindow::hideEvent(QHideEvent* event)
+{
+    if (m_movie)
+        m_movie->stop();
+    QWidget::hideEvent(event);
+}
+
+QString FirmwareWindow::animationFile() const
+{
+    return m_movie ? m_movie->fileName() : QString();
+}
+
+bool FirmwareWindow::animationPlaying() const
+{
+    return m_movie && m_movie->state() == QMovie::Running;
 }
 
 QString FirmwareWindow::addressLine() const

@@ -1,9 +1,13 @@
 #pragma once
 
-// The firmware progress window: a small fixed window with a progress bar and the address line
-// "Adr: n", driven by the records of an update. In demo mode it runs a progress of its own
-// (64 addresses every 100 ms up to 65535, or at once on a click on its picture) and then
-// closes, which ends the demo update.
+// The firmware progress window: a small fixed window with an animation, a progress bar and the
+// address line "Adr: n", driven by the records of an update. In demo mode it runs a progress of
+// its own (64 addresses every 100 ms up to 65535, or at once on a click on the animation) and
+// then closes, which ends the demo update.
+//
+// The animation is the file named by the data layer's AnimationFile, opened each time the window
+// is shown and played while it shows. Without a file, or with one Qt cannot play, the window
+// works the same without animation.
 
 #include "ixo/firmwareimage.h"
 
@@ -13,6 +17,7 @@ class CDataLayerIxo;
 
 class ITextLookup;
 class QLabel;
+class QMovie;
 class QProgressBar;
 class QTimer;
 
@@ -48,6 +53,10 @@ public:
     int progressValue() const;
     int progressMaximum() const;
     bool demoRunning() const;
+    // The file the animation plays, empty while none plays; whether it is running.
+    QString animationFile() const;
+    bool animationPlaying() const;
+    QMovie* animation() const { return m_movie; }
 
 signals:
     // The window closed itself at the end of a demo update.
@@ -55,12 +64,16 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setAddress(int address);
     void place();
+    void openAnimation();
+    void closeAnimation();
 
     QLabel* m_picture = nullptr;
+    QMovie* m_movie = nullptr;
     QProgressBar* m_bar = nullptr;
     QLabel* m_address = nullptr;
     QTimer* m_demoTimer = nullptr;

@@ -172,12 +172,12 @@ void frmDialog::Form_Load()
     m_frameDataLayer = std::make_unique<FrameDataLayer>(*m_obDataLayer);
     bindDataLayer();
 
-    // 5. The Ixo data layer with its firmware progress window. The window plays no animation,
-    // so no animation file is named.
+    // 5. The Ixo data layer with its firmware progress window and the animation it plays.
     m_obDataLayerIxo = std::make_unique<CDataLayerIxo>();
     m_obDataLayerIxo->setobKyrInfo(m_obKyrDevInfo.get());
     m_obDataLayerIxo->setobKyrResText(frmMain().obKyrResText());
     m_obDataLayerIxo->setDebugMessage(false);
+    m_obDataLayerIxo->setAnimationFile(ProgramFile(GetResText(12, kFilename)));
     m_firmwareWindow = new ixo::FirmwareWindow(this);
     m_firmwareWindow->setObjectName(QStringLiteral("frmComIxo"));
     ixo::bindProgressWindow(*m_obDataLayerIxo, *m_firmwareWindow);

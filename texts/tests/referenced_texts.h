@@ -16,7 +16,7 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
 {
     static const std::vector<ReferencedTexts> table = {
         // File names and the settings key path.
-        {"Filename", {1, 2, 3, 4, 6, 7, 8, 9, 11, 13, 14, 15, 18}},
+        {"Filename", {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15, 18}},
         // Frame: menu captions, status texts, dialogs and messages.
         {"Rahmen",
          {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17, 21, 25, 26, 27, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41,

@@ -73,12 +73,12 @@ TEST(ShippedTexts, KeepTheConventionsTheCodeReliesOn)
         EXPECT_EQ(s.text(lang, "Filename", 8), QStringLiteral("Software\\Kestavo\\Kestavo"));
         EXPECT_EQ(s.text(lang, "Filename", 11), QStringLiteral("KyrDevInfo.xml"));
         EXPECT_EQ(s.text(lang, "DataLayer", 4), QStringLiteral("unknown")) << "the database's name for no type";
-        for (int n : {6, 7, 9, 15, 18})
+        for (int n : {6, 7, 9, 12, 15, 18})
             EXPECT_EQ(s.text(lang, "Filename", n), s.text(QStringLiteral("1033"), "Filename", n)) << n;
         EXPECT_TRUE(s.text(lang, "Filename", 15).endsWith(QStringLiteral(".xml")));
 
-        // Help and manual files are shipped.
-        for (int n : {1, 2, 3, 4}) {
+        // Help and manual files and the firmware animation are shipped.
+        for (int n : {1, 2, 3, 4, 12}) {
             const QString path = QDir(kDataDir).filePath(s.text(lang, "Filename", n));
             EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         }

@@ -248,9 +248,15 @@ TEST_F(IxoEndToEnd, FirmwareDeleteThenUpdateFromAHexFileWithProgress)
     auto* bar = progress->findChild<QProgressBar*>();
     ASSERT_NE(bar, nullptr);
     QList<int> seen;
+    // The shipped animation plays at every step of the bar.
+    const QString animation = QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoFirmware.gif");
+    int animated = 0;
     QObject::connect(bar, &QProgressBar::valueChanged, progress, [&](int v) {
-        if (progress->isVisible())
+        if (progress->isVisible()) {
             seen << v;
+            if (progress->animationPlaying() && progress->animationFile() == animation)
+                ++animated;
+        }
     });
     menu("mnuFWUpdate");
     EXPECT_TRUE(frmMain().bFW_Update());
@@ -259,6 +265,9 @@ TEST_F(IxoEndToEnd, FirmwareDeleteThenUpdateFromAHexFileWithProgress)
     EXPECT_TRUE(boot.imageChecks());
     EXPECT_GT(seen.size(), 3) << "the progress bar moved " << seen.size() << " times";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(animated, seen.size());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(progress->animationPlaying());
     EXPECT_TRUE(boxShown(ixoText(9) + QStringLiteral("\r\n") + ixoText(33)));
     EXPECT_EQ(frmMain().HexFileName(), hex);
     expectUsable();
@@ -294,6 +303,10 @@ TEST_F(IxoEndToEnd, ACancelledOrFailedUpdateLeavesTheMenusUsable)
     ASSERT_EQ(boxes.count(), 2) << boxes.messages().last().text.toStdString();
     EXPECT_EQ(boxes.messages()[1].text, comErrorText());
     EXPECT_FALSE(boxShown(ixoText(9) + QStringLiteral("\r\n") + ixoText(33)));
+    auto* progress = window->findChild<ixo::FirmwareWindow*>(QStringLiteral("frmComIxo"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(progress->animationPlaying());
     expectUsable();
 }
 

@@ -40,6 +40,9 @@ protected:
         // A program folder of the test's own, with the shipped device database.
         ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"), dir.filePath(QStringLiteral("KyrDevInfo.xml"))));
         texts.set(QStringLiteral("Filename"), 17, QStringLiteral("1.2"));
+        // And the animation of the firmware progress window, under a name of the test's own.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoFirmware.gif"), dir.filePath(QStringLiteral("moving.gif"))));
+        texts.set(QStringLiteral("Filename"), 12, QStringLiteral("moving.gif"));
         frmMain().setDeviceMode(2);
         frmMain().setComPort2(77);  // no such port
         load(dir.filePath(QStringLiteral("KyrDevInfo.xml")));
@@ -433,7 +436,11 @@ TEST_F(IxoFlows, DemoDeleteAsksThePasswordFirstAndConfirmsWithTheVersionThenAnUp
     ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(progress->demoRunning());
     EXPECT_TRUE(frmMain().bFW_Update());
+    // The animation named by the program folder and the file-name text plays during the update.
+    EXPECT_TRUE(progress->animationPlaying());
+    EXPECT_EQ(progress->animationFile(), dir.filePath(QStringLiteral("moving.gif")));
     progress->endDemo();
+    EXPECT_FALSE(progress->animationPlaying());
     EXPECT_FALSE(frmMain().bFW_Update());
     EXPECT_TRUE(window->timer2().isActive());
     settle();
