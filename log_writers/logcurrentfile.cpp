@@ -4,7 +4,6 @@
 
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::appendTime;
 using logwriters::secondsOfDay;
 
 LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
@@ -38,7 +37,7 @@ int32_t LogCurrentFile::Activate()
     m_lineNumber = 0;
     m_linesInFile = 0;
     m_fileNumber = 0;
-    ResetSums(secondsOfDay(now.time()), now.date().day());
+    ResetSums(secondsOfDay(now.time()), now.date().toJulianDay());
     return OpenNewFile() ? -1 : 0;
 }
 
@@ -60,7 +59,7 @@ int16_t LogCurrentFile::IsRecording() const
     return (m_active && (m_DirectRecord || m_inWindow)) ? -1 : 0;
 }
 
-void LogCurrentFile::ResetSums(int seconds, int day)
+void LogCurrentFile::ResetSums(int seconds, qint64 day)
 {
     m_count = 0;
     m_sum = {};
@@ -83,7 +82,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
         if (!m_inWindow) {
             if (m_start.matches(now)) {
                 // The first interval starts at the start second.
-                ResetSums(secondsOfDay(now.time()), now.date().day());
+                ResetSums(secondsOfDay(now.time()), now.date().toJulianDay());
                 m_inWindow = true;
                 // The first window writes into the file Activate opened.
                 if (m_windowsStarted > 0)
@@ -102,7 +101,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     if (m_DateSplitt) {
         if (!recording)
             return;
-        const int today = now.date().day();
+        const qint64 today = now.date().toJulianDay();
         if (today != m_storedDay) {
             // The running interval's line goes into the old file, then the next file begins.
             WriteIntervalLine(now, true);
@@ -138,7 +137,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
 void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
 {
     const int seconds = secondsOfDay(now.time());
-    const int day = now.date().day();
+    const qint64 day = now.date().toJulianDay();
     const int elapsed = seconds - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
     if (!force) {
         if (elapsed < 0) {
@@ -228,31 +227,29 @@ void LogCurrentFile::forEachColumn(F f) const
 
 void LogCurrentFile::appendHeadline(std::string& out) const
 {
-    std::string sep;
-    appendText(sep, m_Separator);
     appendText(out, m_sNR);
-    out += sep;
+    m_separator.appendTo(out);
     appendText(out, m_sDate);
-    out += sep;
+    m_separator.appendTo(out);
     appendText(out, m_sTime);
     forEachColumn([&](Kind k, Statistic s, Channel c) {
-        out += sep;
+        m_separator.appendTo(out);
         appendText(out, m_heading[k][s][c]);
     });
-    out += sep;
+    m_separator.appendTo(out);
     appendText(out, m_sValid);
     out += "\r\n";
 }
 
-void LogCurrentFile::appendLine(std::string& out, const QDateTime& now) const
+void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
 {
     appendNumber(out, m_lineNumber);
-    appendText(out, m_Separator);
-    appendTime(out, m_sDateFmt, now);
-    appendText(out, m_Separator);
-    appendTime(out, m_sTimeFmt, now);
+    m_separator.appendTo(out);
+    m_dateCell.append(out, m_sDateFmt, now);
+    m_separator.appendTo(out);
+    m_timeCell.append(out, m_sTimeFmt, now);
     forEachColumn([&](Kind k, Statistic s, Channel c) {
-        appendText(out, m_Separator);
+        m_separator.appendTo(out);
         if (m_count == 0)
             return;  // no valid sample: the cell stays empty
         switch (s) {
@@ -267,7 +264,7 @@ void LogCurrentFile::appendLine(std::string& out, const QDateTime& now) const
             break;
         }
     });
-    appendText(out, m_Separator);
+    m_separator.appendTo(out);
     appendText(out, m_count > 0 ? m_sTrue : m_sFalse);
     out += "\r\n";
 }

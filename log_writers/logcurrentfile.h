@@ -55,8 +55,8 @@ public:
     void setDateSplitt(int32_t v) { m_DateSplitt = v != 0; }
     int32_t Headline() const { return m_Headline; }
     void setHeadline(int32_t v) { m_Headline = v != 0; }
-    QString Separator() const { return logwriters::separatorName(m_Separator); }
-    void setSeparator(const QString& v) { m_Separator = logwriters::separatorFromName(v); }
+    QString Separator() const { return m_separator.name(); }
+    void setSeparator(const QString& v) { m_separator.set(v); }
     QString Comment() const { return m_Comment; }
     void setComment(const QString& v) { m_Comment = v; }
     void setsHeaderText(const QString& v) { m_sHeaderText = v; }
@@ -159,7 +159,7 @@ private:
     using Headings = std::array<std::array<std::array<QString, 5>, 3>, 2>;  // [kind][statistic][channel]
 
     static Headings defaultHeadings();
-    void ResetSums(int secondsOfDay, int day);
+    void ResetSums(int secondsOfDay, qint64 day);
     // Writes the interval's line when the interval has passed, or at once when forced.
     void WriteIntervalLine(const QDateTime& now, bool force);
     bool OpenNewFile();
@@ -167,7 +167,7 @@ private:
     template <typename F>
     void forEachColumn(F f) const;
     void appendHeadline(std::string& out) const;
-    void appendLine(std::string& out, const QDateTime& now) const;
+    void appendLine(std::string& out, const QDateTime& now);
     // Stops the log after the file refused a write and tells the user.
     void failWrite();
 
@@ -179,7 +179,7 @@ private:
     bool m_Header = false;
     bool m_DateSplitt = false;
     bool m_Headline = true;
-    QString m_Separator = QStringLiteral(";");
+    logwriters::Separator m_separator;
     QString m_Comment;
     QString m_sHeaderText;
     logwriters::WindowEdge m_start;
@@ -213,8 +213,9 @@ private:
     int64_t m_linesInFile = 0;
     int64_t m_lineNumber = 0;
     int m_lastLineTime = 0;  // seconds since midnight
-    int m_storedDay = 0;
+    qint64 m_storedDay = 0;  // Julian day
     logwriters::LogFile m_file;
     mutable logwriters::LocalClock m_clock;  // local time of every line
     std::string m_buffer;  // the line being written, reused
+    logwriters::TimeCell m_dateCell, m_timeCell;
 };

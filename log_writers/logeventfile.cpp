@@ -4,7 +4,6 @@
 
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::appendTime;
 
 LogEventFile::LogEventFile()
 {
@@ -23,7 +22,7 @@ int32_t LogEventFile::Activate()
     m_fileNumber = 0;
     m_inWindow = false;
     m_windowsStarted = 0;
-    m_storedDay = m_clock.now().date().day();
+    m_storedDay = m_clock.now().date().toJulianDay();
     StoreLastState();
     return OpenNewFile() ? -1 : 0;
 }
@@ -155,7 +154,7 @@ void LogEventFile::Commit()
     if (m_bDateSplit) {
         if (!recording)
             return;
-        const int today = tickTime().date().day();
+        const qint64 today = tickTime().date().toJulianDay();
         if (today == m_storedDay) {
             CommitIfChanged();
             return;
@@ -224,7 +223,7 @@ void LogEventFile::WriteLine()
             return;
     }
     const QDateTime& now = tickTime();
-    m_storedDay = now.date().day();
+    m_storedDay = now.date().toJulianDay();
     if (!m_file.isOpen())
         return;
     ++m_lineNumber;
@@ -276,15 +275,10 @@ void LogEventFile::failWrite()
 
 void LogEventFile::appendHeadline(std::string& out) const
 {
-    const std::string sep = [this] {
-        std::string s;
-        appendText(s, m_Separator);
-        return s;
-    }();
     bool first = true;
     auto cell = [&](const QString& heading) {
         if (!first)
-            out += sep;
+            m_separator.appendTo(out);
         first = false;
         appendText(out, heading);
     };
@@ -325,19 +319,19 @@ void LogEventFile::appendPhaseWord(std::string& out, int phase) const
         appendText(out, *word);
 }
 
-void LogEventFile::appendLine(std::string& out, const QDateTime& now) const
+void LogEventFile::appendLine(std::string& out, const QDateTime& now)
 {
     const State& s = m_present;
-    auto sep = [&] { appendText(out, m_Separator); };
+    auto sep = [&] { m_separator.appendTo(out); };
     auto flag = [&](bool set) {
         sep();
         appendText(out, set ? m_sTrue : m_sFalse);
     };
     appendNumber(out, m_lineNumber);
     sep();
-    appendTime(out, m_sDateFmt, now);
+    m_dateCell.append(out, m_sDateFmt, now);
     sep();
-    appendTime(out, m_sTimeFmt, now);
+    m_timeCell.append(out, m_sTimeFmt, now);
     bool anyTrip = false;
     for (bool t : s.trip)
         anyTrip = anyTrip || t;

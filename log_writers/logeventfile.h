@@ -58,8 +58,8 @@ public:
     void setPath(const QString& v) { m_Path = v; }
     QString Filename() const { return m_Filename; }
     void setFilename(const QString& v) { m_Filename = v; }
-    QString Separator() const { return logwriters::separatorName(m_Separator); }
-    void setSeparator(const QString& v) { m_Separator = logwriters::separatorFromName(v); }
+    QString Separator() const { return m_separator.name(); }
+    void setSeparator(const QString& v) { m_separator.set(v); }
     int32_t bDateSplit() const { return m_bDateSplit; }
     void setbDateSplit(int32_t v) { m_bDateSplit = v != 0; }
     int32_t bHeader() const { return m_bHeader; }
@@ -201,7 +201,7 @@ private:
     void WriteLine();
     bool OpenNewFile();
     void appendHeadline(std::string& out) const;
-    void appendLine(std::string& out, const QDateTime& now) const;
+    void appendLine(std::string& out, const QDateTime& now);
     void appendPhaseWord(std::string& out, int phase) const;
     // Stops the log after the file refused a write and tells the user.
     void failWrite();
@@ -209,7 +209,7 @@ private:
     // Settings.
     QString m_Path;
     QString m_Filename = QStringLiteral("KyrEvents_<date>_<time>_<nr>.csv");
-    QString m_Separator = QStringLiteral(";");
+    logwriters::Separator m_separator;
     bool m_bDateSplit = false;
     bool m_bHeader = false;
     bool m_bHeadline = true;
@@ -254,10 +254,11 @@ private:
     int m_fileNumber = 0;
     int64_t m_linesInFile = 0;
     int64_t m_lineNumber = 0;
-    int m_storedDay = 0;
+    qint64 m_storedDay = 0;  // Julian day
     logwriters::LogFile m_file;
     mutable logwriters::LocalClock m_clock;  // local time of every line
     std::string m_buffer;  // the line being written, reused
+    logwriters::TimeCell m_dateCell, m_timeCell;
     QDateTime m_tickTime;
     bool m_haveTickTime = false;
 };
