@@ -1,10 +1,7 @@
 #include "log_writers/logcurrentfile.h"
 
-#include "log_writers/log_writerslog.h"
-
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::appendTime;
 using logwriters::secondsOfDay;
 
 LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
@@ -21,46 +18,22 @@ LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
 }
 
 LogCurrentFile::LogCurrentFile()
+    : LogWriter("LogCurrentFile", "current log", QStringLiteral("KyrCurrents_<date>_<time>_<nr>.csv"), -1)
 {
-    m_buffer.reserve(512);
 }
 
 LogCurrentFile::~LogCurrentFile() = default;
 
 int32_t LogCurrentFile::Activate()
 {
-    if (m_active)
-        return 0;
     const QDateTime now = m_clock.now();
-    m_active = true;
-    m_inWindow = false;
-    m_windowsStarted = 0;
-    m_lineNumber = 0;
-    m_linesInFile = 0;
-    m_fileNumber = 0;
-    ResetSums(secondsOfDay(now.time()), now.date().day());
-    return OpenNewFile() ? -1 : 0;
+    if (!startRun(now))
+        return 0;
+    ResetSums(secondsOfDay(now.time()), now.date().toJulianDay());
+    return openFirstFile();
 }
 
-void LogCurrentFile::Deactivate()
-{
-    if (!m_active)
-        return;
-    m_active = false;
-    m_file.close();
-}
-
-QString LogCurrentFile::GetFileName() const
-{
-    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, m_clock.now());
-}
-
-int16_t LogCurrentFile::IsRecording() const
-{
-    return (m_active && (m_DirectRecord || m_inWindow)) ? -1 : 0;
-}
-
-void LogCurrentFile::ResetSums(int seconds, int day)
+void LogCurrentFile::ResetSums(int seconds, qint64 day)
 {
     m_count = 0;
     m_sum = {};
@@ -78,31 +51,16 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
         return;
     // One reading of the clock serves the whole sample.
     const QDateTime now = m_clock.now();
-    bool recording = true;
-    if (!m_DirectRecord) {
-        if (!m_inWindow) {
-            if (m_start.matches(now)) {
-                // The first interval starts at the start second.
-                ResetSums(secondsOfDay(now.time()), now.date().day());
-                m_inWindow = true;
-                // The first window writes into the file Activate opened.
-                if (m_windowsStarted > 0)
-                    OpenNewFile();
-                ++m_windowsStarted;
-            }
-        } else if (m_stop.matches(now)) {
-            // The samples gathered so far are written at once.
-            WriteIntervalLine(now, true);
-            m_inWindow = false;
-            // The next window's file takes the next number (OpenNewFile raises it).
-            m_file.close();
-        }
-        recording = m_inWindow && m_active;
-    }
-    if (m_DateSplitt) {
+    const bool recording = m_direct || windowTick(
+        now,
+        // The first interval starts at the start second.
+        [&] { ResetSums(secondsOfDay(now.time()), now.date().toJulianDay()); },
+        // The samples gathered so far are written at once.
+        [&] { WriteIntervalLine(now, true); });
+    if (m_dateSplit) {
         if (!recording)
             return;
-        const int today = now.date().day();
+        const qint64 today = now.date().toJulianDay();
         if (today != m_storedDay) {
             // The running interval's line goes into the old file, then the next file begins.
             WriteIntervalLine(now, true);
@@ -138,7 +96,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
 void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
 {
     const int seconds = secondsOfDay(now.time());
-    const int day = now.date().day();
+    const qint64 day = now.date().toJulianDay();
     const int elapsed = seconds - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
     if (!force) {
         if (elapsed < 0) {
@@ -150,58 +108,8 @@ void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
         if (elapsed < m_Intervall)
             return;
     }
-    if (m_file.isOpen()) {
-        ++m_lineNumber;
-        ++m_linesInFile;
-        bool write = true;
-        if (m_MaxLines > 0 && m_linesInFile > m_MaxLines) {
-            if (OpenNewFile()) {
-                m_linesInFile = 1;
-            } else {
-                write = false;
-                if (m_active) {
-                    qCWarning(lcLogWriters) << "current log stopped: the next file after the line limit did not open";
-                    Deactivate();
-                }
-            }
-        }
-        if (write) {
-            m_buffer.clear();
-            appendLine(m_buffer, now);
-            if (!m_file.write(m_buffer))
-                failWrite();
-        }
-    }
+    writeLine(now);
     ResetSums(seconds, day);
-}
-
-bool LogCurrentFile::OpenNewFile()
-{
-    m_linesInFile = 0;
-    std::string top;
-    if (m_Header)
-        logwriters::appendHeaderLines(top, m_sHeaderText, m_Comment);
-    if (m_Headline)
-        appendHeadline(top);
-    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, m_clock.now(), top)) {
-    case logwriters::LogFile::Start::Started:
-        return true;
-    case logwriters::LogFile::Start::FirstLinesRefused:
-        failWrite();
-        return false;
-    case logwriters::LogFile::Start::NotCreated:
-        break;
-    }
-    return false;
-}
-
-void LogCurrentFile::failWrite()
-{
-    const QString name = m_file.name();
-    const int error = m_file.error();
-    qCWarning(lcLogWriters) << "current log stopped: writing" << name << "failed";
-    Deactivate();
-    logwriters::reportWriteFailure(m_texts, QStringLiteral("LogCurrentFile"), name, error);
 }
 
 template <typename F>
@@ -228,31 +136,29 @@ void LogCurrentFile::forEachColumn(F f) const
 
 void LogCurrentFile::appendHeadline(std::string& out) const
 {
-    std::string sep;
-    appendText(sep, m_Separator);
     appendText(out, m_sNR);
-    out += sep;
+    m_separator.appendTo(out);
     appendText(out, m_sDate);
-    out += sep;
+    m_separator.appendTo(out);
     appendText(out, m_sTime);
     forEachColumn([&](Kind k, Statistic s, Channel c) {
-        out += sep;
+        m_separator.appendTo(out);
         appendText(out, m_heading[k][s][c]);
     });
-    out += sep;
+    m_separator.appendTo(out);
     appendText(out, m_sValid);
     out += "\r\n";
 }
 
-void LogCurrentFile::appendLine(std::string& out, const QDateTime& now) const
+void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
 {
     appendNumber(out, m_lineNumber);
-    appendText(out, m_Separator);
-    appendTime(out, m_sDateFmt, now);
-    appendText(out, m_Separator);
-    appendTime(out, m_sTimeFmt, now);
+    m_separator.appendTo(out);
+    m_dateCell.append(out, m_dateFormat, now);
+    m_separator.appendTo(out);
+    m_timeCell.append(out, m_timeFormat, now);
     forEachColumn([&](Kind k, Statistic s, Channel c) {
-        appendText(out, m_Separator);
+        m_separator.appendTo(out);
         if (m_count == 0)
             return;  // no valid sample: the cell stays empty
         switch (s) {
@@ -267,7 +173,7 @@ void LogCurrentFile::appendLine(std::string& out, const QDateTime& now) const
             break;
         }
     });
-    appendText(out, m_Separator);
+    m_separator.appendTo(out);
     appendText(out, m_count > 0 ? m_sTrue : m_sFalse);
     out += "\r\n";
 }

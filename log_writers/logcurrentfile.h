@@ -12,7 +12,7 @@
 // A line the file refuses (full disk, I/O error) stops the log: the writer deactivates, shows a
 // message (title "LogCurrentFile") and every line written before stays in the file.
 
-#include "log_writers/logfile.h"
+#include "log_writers/logwriter.h"
 
 #include <QString>
 
@@ -22,12 +22,10 @@
 
 class ITextLookup;
 
-class LogCurrentFile {
+class LogCurrentFile : public logwriters::LogWriter {
 public:
     LogCurrentFile();
-    ~LogCurrentFile();
-    LogCurrentFile(const LogCurrentFile&) = delete;
-    LogCurrentFile& operator=(const LogCurrentFile&) = delete;
+    ~LogCurrentFile() override;
 
     // One sample; only valid == -1 marks it valid.
     void AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, int32_t lNAbs, int32_t lIDNAbs, int32_t l1Rel,
@@ -35,31 +33,26 @@ public:
     // -1 when the first file was opened; 0 when already active or the file did not open (the
     // writer is active then all the same).
     int32_t Activate();
-    void Deactivate();
-    int32_t IsActive() const { return m_active ? 1 : 0; }
-    QString GetFileName() const;
-    // -1 while active and either DirectRecord is set or the window is running; else 0.
-    int16_t IsRecording() const;
 
-    QString Path() const { return m_Path; }
-    void setPath(const QString& v) { m_Path = v; }
-    QString Filename() const { return m_Filename; }
-    void setFilename(const QString& v) { m_Filename = v; }
+    QString Path() const { return m_path; }
+    void setPath(const QString& v) { m_path = v; }
+    QString Filename() const { return m_nameTemplate; }
+    void setFilename(const QString& v) { m_nameTemplate = v; }
     int32_t Intervall() const { return m_Intervall; }
     void setIntervall(int32_t v) { m_Intervall = v; }
-    int32_t MaxLines() const { return m_MaxLines; }
-    void setMaxLines(int32_t v) { m_MaxLines = v; }
-    int32_t Header() const { return m_Header; }
-    void setHeader(int32_t v) { m_Header = v != 0; }
-    int32_t DateSplitt() const { return m_DateSplitt; }
-    void setDateSplitt(int32_t v) { m_DateSplitt = v != 0; }
-    int32_t Headline() const { return m_Headline; }
-    void setHeadline(int32_t v) { m_Headline = v != 0; }
-    QString Separator() const { return logwriters::separatorName(m_Separator); }
-    void setSeparator(const QString& v) { m_Separator = logwriters::separatorFromName(v); }
-    QString Comment() const { return m_Comment; }
-    void setComment(const QString& v) { m_Comment = v; }
-    void setsHeaderText(const QString& v) { m_sHeaderText = v; }
+    int32_t MaxLines() const { return m_maxLines; }
+    void setMaxLines(int32_t v) { m_maxLines = v; }
+    int32_t Header() const { return m_header; }
+    void setHeader(int32_t v) { m_header = v != 0; }
+    int32_t DateSplitt() const { return m_dateSplit; }
+    void setDateSplitt(int32_t v) { m_dateSplit = v != 0; }
+    int32_t Headline() const { return m_headline; }
+    void setHeadline(int32_t v) { m_headline = v != 0; }
+    QString Separator() const { return m_separator.name(); }
+    void setSeparator(const QString& v) { m_separator.set(v); }
+    QString Comment() const { return m_comment; }
+    void setComment(const QString& v) { m_comment = v; }
+    void setsHeaderText(const QString& v) { m_headerText = v; }
 
     int32_t StartYear() const { return m_start.year; }
     void setStartYear(int32_t v) { m_start.year = v; }
@@ -86,8 +79,8 @@ public:
     int32_t StopSecond() const { return m_stop.second; }
     void setStopSecond(int32_t v) { m_stop.second = v; }
 
-    int32_t DirectRecord() const { return m_DirectRecord; }
-    void setDirectRecord(int32_t v) { m_DirectRecord = v != 0; }
+    int32_t DirectRecord() const { return m_direct; }
+    void setDirectRecord(int32_t v) { m_direct = v != 0; }
     int32_t LogI123() const { return m_LogI123; }
     void setLogI123(int32_t v) { m_LogI123 = v != 0; }
     int32_t LogIN() const { return m_LogIN; }
@@ -106,8 +99,8 @@ public:
     QString EinheitRelValue() const { return m_EinheitRelValue; }
     void setEinheitRelValue(const QString& v) { m_EinheitRelValue = v; }
 
-    void setsDateFmt(const QString& v) { m_sDateFmt = v; }
-    void setsTimeFmt(const QString& v) { m_sTimeFmt = v; }
+    void setsDateFmt(const QString& v) { m_dateFormat = v; }
+    void setsTimeFmt(const QString& v) { m_timeFormat = v; }
     // Valid cell: an interval with at least one valid sample, and one without.
     void setsTrue(const QString& v) { m_sTrue = v; }
     void setsFalse(const QString& v) { m_sFalse = v; }
@@ -148,10 +141,6 @@ public:
     void setsLINRelMax(const QString& v) { m_heading[Rel][Max][N] = v; }
     void setsLIDNRelMax(const QString& v) { m_heading[Rel][Max][IDN] = v; }
 
-    // The language texts for the message of a failed write; "?" while none is set.
-    ITextLookup* obKyrResText() const { return m_texts; }
-    void setobKyrResText(ITextLookup* texts) { m_texts = texts; }
-
 private:
     enum Kind { Abs, Rel };
     enum Statistic { Avg, Min, Max };
@@ -159,44 +148,26 @@ private:
     using Headings = std::array<std::array<std::array<QString, 5>, 3>, 2>;  // [kind][statistic][channel]
 
     static Headings defaultHeadings();
-    void ResetSums(int secondsOfDay, int day);
+    void ResetSums(int secondsOfDay, qint64 day);
     // Writes the interval's line when the interval has passed, or at once when forced.
     void WriteIntervalLine(const QDateTime& now, bool force);
-    bool OpenNewFile();
     // Calls f(kind, statistic, channel) for each value column in file order.
     template <typename F>
     void forEachColumn(F f) const;
-    void appendHeadline(std::string& out) const;
-    void appendLine(std::string& out, const QDateTime& now) const;
-    // Stops the log after the file refused a write and tells the user.
-    void failWrite();
+    void appendHeadline(std::string& out) const override;
+    void appendLine(std::string& out, const QDateTime& now) override;
 
-    // Settings.
-    QString m_Path;
-    QString m_Filename = QStringLiteral("KyrCurrents_<date>_<time>_<nr>.csv");
+    // Settings (the others are the shared ones of LogWriter).
     int32_t m_Intervall = 1;
-    int32_t m_MaxLines = -1;
-    bool m_Header = false;
-    bool m_DateSplitt = false;
-    bool m_Headline = true;
-    QString m_Separator = QStringLiteral(";");
-    QString m_Comment;
-    QString m_sHeaderText;
-    logwriters::WindowEdge m_start;
-    logwriters::WindowEdge m_stop;
-    bool m_DirectRecord = true;
     bool m_LogI123 = true, m_LogIN = true, m_LogIDN = true, m_LogRelativeValues = true, m_bLogAvsValues = true,
          m_LogMinMax = true;
     QString m_EinheitAbsValue = QStringLiteral("A");
     QString m_EinheitRelValue = QStringLiteral("%");
-    QString m_sDateFmt = QStringLiteral("%Y-%m-%d");
-    QString m_sTimeFmt = QStringLiteral("%H:%M:%S");
     QString m_sTrue = QStringLiteral("Yes");
     QString m_sFalse = QStringLiteral("No");
     QString m_sNR = QStringLiteral("Nr"), m_sDate = QStringLiteral("Date"), m_sTime = QStringLiteral("Time"),
             m_sValid = QStringLiteral("Valid");
     Headings m_heading = defaultHeadings();
-    ITextLookup* m_texts = nullptr;
 
     // Interval accumulators, [kind][channel]. The sums are 64 bits wide: a long interval of
     // large values does not overflow them.
@@ -205,16 +176,6 @@ private:
     std::array<std::array<int32_t, 5>, 2> m_min{};
     std::array<std::array<int32_t, 5>, 2> m_max{};
 
-    // Run state.
-    bool m_active = false;
-    bool m_inWindow = false;
-    int m_windowsStarted = 0;  // windows begun since Activate
-    int m_fileNumber = 0;
-    int64_t m_linesInFile = 0;
-    int64_t m_lineNumber = 0;
+    // Run state (the file side is LogWriter's).
     int m_lastLineTime = 0;  // seconds since midnight
-    int m_storedDay = 0;
-    logwriters::LogFile m_file;
-    mutable logwriters::LocalClock m_clock;  // local time of every line
-    std::string m_buffer;  // the line being written, reused
 };

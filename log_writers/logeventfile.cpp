@@ -1,50 +1,21 @@
 #include "log_writers/logeventfile.h"
 
-#include "log_writers/log_writerslog.h"
-
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::appendTime;
 
 LogEventFile::LogEventFile()
+    : LogWriter("LogEventFile", "event log", QStringLiteral("KyrEvents_<date>_<time>_<nr>.csv"), 0)
 {
-    m_buffer.reserve(512);
 }
 
 LogEventFile::~LogEventFile() = default;
 
 int32_t LogEventFile::Activate()
 {
-    if (m_active)
+    if (!startRun(m_clock.now()))
         return 0;
-    m_active = true;
-    m_lineNumber = 0;
-    m_linesInFile = 0;
-    m_fileNumber = 0;
-    m_inWindow = false;
-    m_windowsStarted = 0;
-    m_storedDay = m_clock.now().date().day();
     StoreLastState();
-    return OpenNewFile() ? -1 : 0;
-}
-
-void LogEventFile::Deactivate()
-{
-    if (!m_active)
-        return;
-    m_active = false;
-    m_file.close();
-    m_inWindow = false;
-}
-
-QString LogEventFile::GetFileName() const
-{
-    return logwriters::BuildFileName(m_Path, m_Filename, m_fileNumber, m_clock.now());
-}
-
-int16_t LogEventFile::IsRecording() const
-{
-    return (m_active && (m_manual || m_inWindow)) ? -1 : 0;
+    return openFirstFile();
 }
 
 void LogEventFile::SetTripReason(int32_t TripIi, int32_t TripIsd, int32_t TripIr, int32_t TripIdn, int32_t TripSelect,
@@ -131,31 +102,14 @@ void LogEventFile::Commit()
         return;
     // One reading of the clock serves the whole tick.
     m_haveTickTime = false;
-    bool recording = true;
-    if (!m_manual) {
-        const QDateTime& now = tickTime();
-        if (!m_inWindow) {
-            if (m_start.matches(now)) {
-                // What happened before the window does not count as a change.
-                StoreLastState();
-                m_inWindow = true;
-                // The first window writes into the file Activate opened.
-                if (m_windowsStarted > 0)
-                    OpenNewFile();
-                ++m_windowsStarted;
-            }
-        } else if (m_stop.matches(now)) {
-            CommitIfChanged();
-            m_inWindow = false;
-            // The next window's file takes the next number (OpenNewFile raises it).
-            m_file.close();
-        }
-        recording = m_inWindow && m_active;
-    }
-    if (m_bDateSplit) {
+    const bool recording = m_direct || windowTick(
+        tickTime(),
+        [this] { StoreLastState(); },  // what happened before the window does not count as a change
+        [this] { CommitIfChanged(); });
+    if (m_dateSplit) {
         if (!recording)
             return;
-        const int today = tickTime().date().day();
+        const qint64 today = tickTime().date().toJulianDay();
         if (today == m_storedDay) {
             CommitIfChanged();
             return;
@@ -224,67 +178,16 @@ void LogEventFile::WriteLine()
             return;
     }
     const QDateTime& now = tickTime();
-    m_storedDay = now.date().day();
-    if (!m_file.isOpen())
-        return;
-    ++m_lineNumber;
-    ++m_linesInFile;
-    if (m_lMaxLines > 0 && m_linesInFile > m_lMaxLines) {
-        if (!OpenNewFile()) {
-            if (m_active) {
-                qCWarning(lcLogWriters) << "event log stopped: the next file after the line limit did not open";
-                Deactivate();
-            }
-            return;
-        }
-        m_linesInFile = 1;
-    }
-    m_buffer.clear();
-    appendLine(m_buffer, now);
-    if (!m_file.write(m_buffer))
-        failWrite();
-}
-
-bool LogEventFile::OpenNewFile()
-{
-    m_linesInFile = 0;
-    std::string top;
-    if (m_bHeader)
-        logwriters::appendHeaderLines(top, m_sHeaderText, m_sComment);
-    if (m_bHeadline)
-        appendHeadline(top);
-    switch (m_file.startNext(m_Path, m_Filename, m_fileNumber, m_clock.now(), top)) {
-    case logwriters::LogFile::Start::Started:
-        return true;
-    case logwriters::LogFile::Start::FirstLinesRefused:
-        failWrite();
-        return false;
-    case logwriters::LogFile::Start::NotCreated:
-        break;
-    }
-    return false;
-}
-
-void LogEventFile::failWrite()
-{
-    const QString name = m_file.name();
-    const int error = m_file.error();
-    qCWarning(lcLogWriters) << "event log stopped: writing" << name << "failed";
-    Deactivate();
-    logwriters::reportWriteFailure(m_texts, QStringLiteral("LogEventFile"), name, error);
+    m_storedDay = now.date().toJulianDay();
+    writeLine(now);
 }
 
 void LogEventFile::appendHeadline(std::string& out) const
 {
-    const std::string sep = [this] {
-        std::string s;
-        appendText(s, m_Separator);
-        return s;
-    }();
     bool first = true;
     auto cell = [&](const QString& heading) {
         if (!first)
-            out += sep;
+            m_separator.appendTo(out);
         first = false;
         appendText(out, heading);
     };
@@ -325,19 +228,19 @@ void LogEventFile::appendPhaseWord(std::string& out, int phase) const
         appendText(out, *word);
 }
 
-void LogEventFile::appendLine(std::string& out, const QDateTime& now) const
+void LogEventFile::appendLine(std::string& out, const QDateTime& now)
 {
     const State& s = m_present;
-    auto sep = [&] { appendText(out, m_Separator); };
+    auto sep = [&] { m_separator.appendTo(out); };
     auto flag = [&](bool set) {
         sep();
         appendText(out, set ? m_sTrue : m_sFalse);
     };
     appendNumber(out, m_lineNumber);
     sep();
-    appendTime(out, m_sDateFmt, now);
+    m_dateCell.append(out, m_dateFormat, now);
     sep();
-    appendTime(out, m_sTimeFmt, now);
+    m_timeCell.append(out, m_timeFormat, now);
     bool anyTrip = false;
     for (bool t : s.trip)
         anyTrip = anyTrip || t;

@@ -12,7 +12,7 @@
 // A line the file refuses (full disk, I/O error) stops the log: the writer deactivates, shows a
 // message (title "LogEventFile") and every line written before stays in the file.
 
-#include "log_writers/logfile.h"
+#include "log_writers/logwriter.h"
 
 #include <QString>
 
@@ -22,19 +22,14 @@
 
 class ITextLookup;
 
-class LogEventFile {
+class LogEventFile : public logwriters::LogWriter {
 public:
     LogEventFile();
-    ~LogEventFile();
-    LogEventFile(const LogEventFile&) = delete;
-    LogEventFile& operator=(const LogEventFile&) = delete;
+    ~LogEventFile() override;
 
     // -1 when the first file was opened; 0 when already active or the file did not open (the
     // writer is active then all the same).
     int32_t Activate();
-    void Deactivate();
-    QString GetFileName() const;
-    int32_t IsActive() const { return m_active ? 1 : 0; }
     void SetTripReason(int32_t TripIi, int32_t TripIsd, int32_t TripIr, int32_t TripIdn, int32_t TripSelect,
                        int32_t TripComm, int32_t TripTemp, int32_t TripError, int32_t TripMotor);
     void Commit();
@@ -50,34 +45,32 @@ public:
     void SetParam(const QString& sIR, const QString& sII, const QString& sTR, const QString& sISD, const QString& sTSD,
                   const QString& sIDN, const QString& sTVDN, const QString& sI2T);
     void SetComState(int32_t b1, int32_t b2, int32_t b3);
-    // -1 while active and either manual or inside the window; else 0.
-    int16_t IsRecording() const;
 
     // File and recording settings.
-    QString Path() const { return m_Path; }
-    void setPath(const QString& v) { m_Path = v; }
-    QString Filename() const { return m_Filename; }
-    void setFilename(const QString& v) { m_Filename = v; }
-    QString Separator() const { return logwriters::separatorName(m_Separator); }
-    void setSeparator(const QString& v) { m_Separator = logwriters::separatorFromName(v); }
-    int32_t bDateSplit() const { return m_bDateSplit; }
-    void setbDateSplit(int32_t v) { m_bDateSplit = v != 0; }
-    int32_t bHeader() const { return m_bHeader; }
-    void setbHeader(int32_t v) { m_bHeader = v != 0; }
-    int32_t bHeadline() const { return m_bHeadline; }
-    void setbHeadline(int32_t v) { m_bHeadline = v != 0; }
-    QString sHeaderText() const { return m_sHeaderText; }
-    void setsHeaderText(const QString& v) { m_sHeaderText = v; }
-    QString sComment() const { return m_sComment; }
-    void setsComment(const QString& v) { m_sComment = v; }
-    int32_t lMaxLines() const { return m_lMaxLines; }
-    void setlMaxLines(int32_t v) { m_lMaxLines = v; }
-    int32_t bTimerMode() const { return m_manual ? 0 : 1; }
-    void setbTimerMode(int32_t v) { m_manual = v == 0; }
+    QString Path() const { return m_path; }
+    void setPath(const QString& v) { m_path = v; }
+    QString Filename() const { return m_nameTemplate; }
+    void setFilename(const QString& v) { m_nameTemplate = v; }
+    QString Separator() const { return m_separator.name(); }
+    void setSeparator(const QString& v) { m_separator.set(v); }
+    int32_t bDateSplit() const { return m_dateSplit; }
+    void setbDateSplit(int32_t v) { m_dateSplit = v != 0; }
+    int32_t bHeader() const { return m_header; }
+    void setbHeader(int32_t v) { m_header = v != 0; }
+    int32_t bHeadline() const { return m_headline; }
+    void setbHeadline(int32_t v) { m_headline = v != 0; }
+    QString sHeaderText() const { return m_headerText; }
+    void setsHeaderText(const QString& v) { m_headerText = v; }
+    QString sComment() const { return m_comment; }
+    void setsComment(const QString& v) { m_comment = v; }
+    int32_t lMaxLines() const { return m_maxLines; }
+    void setlMaxLines(int32_t v) { m_maxLines = v; }
+    int32_t bTimerMode() const { return m_direct ? 0 : 1; }
+    void setbTimerMode(int32_t v) { m_direct = v == 0; }
     int32_t bEnableIxoDPComm() const { return m_bEnableIxoDPComm; }
     void setbEnableIxoDPComm(int32_t v) { m_bEnableIxoDPComm = v != 0; }
-    void setsDateFmt(const QString& v) { m_sDateFmt = v; }
-    void setsTimeFmt(const QString& v) { m_sTimeFmt = v; }
+    void setsDateFmt(const QString& v) { m_dateFormat = v; }
+    void setsTimeFmt(const QString& v) { m_timeFormat = v; }
 
     // Start/stop window.
     int32_t lStartYear() const { return m_start.year; }
@@ -173,10 +166,6 @@ public:
     void setsCommDisconnect(const QString& v) { m_sCommDisconnect = v; }
     void setsUnknown(const QString& v) { m_sUnknown = v; }
 
-    // The language texts for the message of a failed write; "?" while none is set.
-    ITextLookup* obKyrResText() const { return m_texts; }
-    void setobKyrResText(ITextLookup* texts) { m_texts = texts; }
-
 private:
     // The monitoring state as handed over; flags are 0 or 1.
     struct State {
@@ -199,28 +188,12 @@ private:
     bool HasChanged() const;
     void CommitIfChanged();
     void WriteLine();
-    bool OpenNewFile();
-    void appendHeadline(std::string& out) const;
-    void appendLine(std::string& out, const QDateTime& now) const;
+    void appendHeadline(std::string& out) const override;
+    void appendLine(std::string& out, const QDateTime& now) override;
     void appendPhaseWord(std::string& out, int phase) const;
-    // Stops the log after the file refused a write and tells the user.
-    void failWrite();
 
-    // Settings.
-    QString m_Path;
-    QString m_Filename = QStringLiteral("KyrEvents_<date>_<time>_<nr>.csv");
-    QString m_Separator = QStringLiteral(";");
-    bool m_bDateSplit = false;
-    bool m_bHeader = false;
-    bool m_bHeadline = true;
-    QString m_sHeaderText;
-    QString m_sComment;
-    int32_t m_lMaxLines = 0;
+    // Settings (the others are the shared ones of LogWriter).
     bool m_bEnableIxoDPComm = false;
-    QString m_sDateFmt = QStringLiteral("%Y-%m-%d");
-    QString m_sTimeFmt = QStringLiteral("%H:%M:%S");
-    logwriters::WindowEdge m_start;
-    logwriters::WindowEdge m_stop;
     bool m_bLogAsym = true, m_bLogCommState = true, m_bLogLoadwarning = true, m_bLogOverload1 = true,
          m_bLogOverload2 = true, m_bLogParamChange = true, m_bLogPhaseState = true, m_bLogSWPos = true,
          m_bLogTrip = true;
@@ -240,24 +213,12 @@ private:
             m_sOverload2 = QStringLiteral("Overload2"), m_sTrip = QStringLiteral("TRIP"), m_sON = QStringLiteral("ON"),
             m_sOff = QStringLiteral("OFF"), m_sCommConnect = QStringLiteral("Connected"),
             m_sCommDisconnect = QStringLiteral("Disconnected"), m_sUnknown = QStringLiteral("Unknown");
-    ITextLookup* m_texts = nullptr;
 
     // Present and previous state.
     State m_present;
     State m_last;
 
-    // Run state.
-    bool m_active = false;
-    bool m_manual = true;
-    bool m_inWindow = false;
-    int m_windowsStarted = 0;  // windows begun since Activate
-    int m_fileNumber = 0;
-    int64_t m_linesInFile = 0;
-    int64_t m_lineNumber = 0;
-    int m_storedDay = 0;
-    logwriters::LogFile m_file;
-    mutable logwriters::LocalClock m_clock;  // local time of every line
-    std::string m_buffer;  // the line being written, reused
+    // Run state (the file side is LogWriter's).
     QDateTime m_tickTime;
     bool m_haveTickTime = false;
 };

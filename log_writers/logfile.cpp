@@ -69,6 +69,13 @@ QString separatorName(const QString& stored)
     return stored;
 }
 
+void Separator::set(const QString& name)
+{
+    m_text = separatorFromName(name);
+    m_bytes.clear();
+    appendText(m_bytes, m_text);
+}
+
 bool WindowEdge::matches(const QDateTime& now) const
 {
     const QDate d = now.date();
@@ -91,15 +98,19 @@ QDateTime LocalClock::now()
 
 void appendText(std::string& out, const QString& text)
 {
+    // ASCII goes over byte by byte; any other character sends the whole text through the
+    // system's encoding instead.
+    const size_t start = out.size();
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            out.resize(start);
             const QByteArray encoded = text.toLocal8Bit();
             out.append(encoded.constData(), size_t(encoded.size()));
             return;
         }
+        out.push_back(static_cast<char>(u));
     }
-    for (const QChar c : text)
-        out.push_back(static_cast<char>(c.unicode()));
 }
 
 void appendTime(std::string& out, const QString& format, const QDateTime& now)
@@ -142,11 +153,25 @@ void appendTime(std::string& out, const QString& format, const QDateTime& now)
     out.append(buffer, n);
 }
 
+void TimeCell::append(std::string& out, const QString& format, const QDateTime& now)
+{
+    const qint64 day = now.date().toJulianDay();
+    const int second = secondsOfDay(now.time());
+    if (day != m_day || second != m_second || format != m_format) {
+        m_text.clear();
+        appendTime(m_text, format, now);
+        m_format = format;
+        m_day = day;
+        m_second = second;
+    }
+    out += m_text;
+}
+
 void appendNumber(std::string& out, int64_t value)
 {
     char buffer[24];
     const auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    out.append(buffer, r.ptr);
+    out.append(buffer, size_t(r.ptr - buffer));
 }
 
 namespace {

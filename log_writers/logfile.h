@@ -26,6 +26,26 @@ QString BuildFileName(const QString& path, const QString& nameTemplate, int file
 QString separatorFromName(const QString& name);
 QString separatorName(const QString& stored);
 
+// A writer's cell separator, kept both as set and as the bytes a line carries.
+class Separator {
+public:
+    // name as a let stores it (see separatorFromName).
+    void set(const QString& name);
+    // As a get returns it.
+    QString name() const { return separatorName(m_text); }
+    void appendTo(std::string& out) const
+    {
+        if (m_bytes.size() == 1)
+            out.push_back(m_bytes.front());
+        else
+            out += m_bytes;
+    }
+
+private:
+    QString m_text = QStringLiteral(";");
+    std::string m_bytes = ";";
+};
+
 // One edge of a start/stop window: each of year, month and day 0 or equal to today's, hour,
 // minute and second equal to the present time.
 struct WindowEdge {
@@ -39,6 +59,20 @@ void appendText(std::string& out, const QString& text);
 void appendTime(std::string& out, const QString& format, const QDateTime& now);
 // Appends a whole number in decimal.
 void appendNumber(std::string& out, int64_t value);
+
+// A date or time cell of a line, formatted with a strftime format. The text is made again only
+// when the local second or the format differs from the last line's, so the lines written within
+// one second share it; it depends on nothing but the date, the time of day and the format.
+class TimeCell {
+public:
+    void append(std::string& out, const QString& format, const QDateTime& now);
+
+private:
+    QString m_format;
+    qint64 m_day = 0;   // Julian day of the text
+    int m_second = -1;  // second of that day; -1 while there is no text
+    std::string m_text;
+};
 
 // The local wall time of the clock, for writers that need it on every line. The system's offset
 // from UTC is looked up at most once per minute of the clock (at the first reading in a new
@@ -58,7 +92,7 @@ private:
 };
 
 // Seconds since midnight.
-inline int secondsOfDay(const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); }
+inline int secondsOfDay(const QTime& t) { return t.msecsSinceStartOfDay() / 1000; }
 
 // One log file, written a line at a time. A new file never replaces an existing one: when the
 // name is taken the next free number is used. Each line goes to the system as one write, so a

@@ -4,7 +4,8 @@
 //   and the log must keep up with 100,000 lines a second over many files: one line < 10 us.
 // - Lines per second written through, event and current log, against writing the very same
 //   lines one write per line (the least a written-through log can cost), measured in the same
-//   run so a busy machine shows in both: goal 300,000 lines/s.
+//   run so a busy machine shows in both: goal 300,000 lines/s. The summary row shows the lines
+//   per second and, in brackets, the ratio to the one-write-per-line baseline.
 // - The feed of a tick without a change (ten Set calls and Commit for the event log, one sample
 //   with no line due for the current log) allocates nothing: every operator new of the program is
 //   counted, and the summary shows the allocations per tick.
@@ -188,6 +189,7 @@ BENCHMARK(BM_CurrentLine)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 struct Throughput {
     double writerLinesPerSecond = 0;
     double baselineLinesPerSecond = 0;
+    double ratio = 0;  // writer against baseline, run by run
 };
 
 double secondsSince(std::chrono::steady_clock::time_point t0)
@@ -233,22 +235,30 @@ double baselineLinesPerSecond(const QString& folder, const std::vector<std::stri
 
 constexpr int kThroughputLines = 200000;
 
-// Median of five runs: the writer's lines per second and the baseline's over its own lines.
+constexpr int kThroughputRuns = 7;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Medians of seven runs: the writer's lines per second, the baseline's over the lines of the
+// same run, and the ratio of the two within a run (a busy machine slows both alike).
 template <typename Run>
 Throughput measureThroughput(Run&& run)
 {
-    std::vector<double> writer, baseline;
-    for (int r = 0; r < 5; ++r) {
+    std::vector<double> writer, baseline, ratio;
+    for (int r = 0; r < kThroughputRuns; ++r) {
         QTemporaryDir logs, copy;
         const auto t0 = std::chrono::steady_clock::now();
         if (!run(logs.path()))
             return {};
         writer.push_back(kThroughputLines / secondsSince(t0));
         baseline.push_back(baselineLinesPerSecond(copy.path(), linesOf(logs.path())));
+        ratio.push_back(baseline.back() > 0 ? writer.back() / baseline.back() : 0.0);
     }
-    std::sort(writer.begin(), writer.end());
-    std::sort(baseline.begin(), baseline.end());
-    return {writer[2], baseline[2]};
+    return {median(writer), median(baseline), median(ratio)};
 }
 
 Throughput eventThroughput()
@@ -288,17 +298,15 @@ Throughput currentThroughput()
     });
 }
 
-void throughputRows(const char* log, const Throughput& t)
+// One summary row a log: its lines per second written through, with the ratio to writing the
+// same lines one write each in brackets.
+void throughputRow(const char* log, const Throughput& t)
 {
     std::printf("%s log: %.0f lines/s written through; the same lines one write each: %.0f lines/s (ratio %.2f)\n",
-                log, t.writerLinesPerSecond, t.baselineLinesPerSecond,
-                t.baselineLinesPerSecond > 0 ? t.writerLinesPerSecond / t.baselineLinesPerSecond : 0.0);
-    benchsummary::row(std::string(log) + " log: lines/s written through", benchsummary::number(t.writerLinesPerSecond),
-                      ">= 300,000");
-    benchsummary::row(std::string(log) + " log: lines/s / one write per line",
-                      benchsummary::number(t.baselineLinesPerSecond > 0
-                                               ? t.writerLinesPerSecond / t.baselineLinesPerSecond : 0.0),
-                      "(same lines, same run)");
+                log, t.writerLinesPerSecond, t.baselineLinesPerSecond, t.ratio);
+    benchsummary::row(std::string(log) + " log: lines/s written through",
+                      benchsummary::number(t.writerLinesPerSecond) + " (" + benchsummary::number(t.ratio) + ")",
+                      ">= 300,000 (ratio to one write per line)");
 }
 
 } // namespace
@@ -310,8 +318,8 @@ int main(int argc, char** argv)
     benchsummary::goal("BM_CurrentFeedNoLine", "(no allocation, row below)");
     benchsummary::goal("BM_CurrentLine", "(none)");
     return benchsummary::run(argc, argv, [] {
-        throughputRows("event", eventThroughput());
-        throughputRows("current", currentThroughput());
+        throughputRow("event", eventThroughput());
+        throughputRow("current", currentThroughput());
         if (g_eventFeedAllocations >= 0)
             benchsummary::row("Event feed without change: allocations per tick",
                               benchsummary::number(g_eventFeedAllocations), "0");

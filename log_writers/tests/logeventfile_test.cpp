@@ -232,6 +232,51 @@ TEST_F(LogEventFileTest, DaySplitAtMidnight)
     EXPECT_TRUE(next[3].startsWith(QStringLiteral("3;2026-04-01;00:00:00;0;"))) << next[3].toStdString();
 }
 
+// The clock set a month on to the very same time of day: the day split starts a new file, and the
+// change (which goes into the old file, as at midnight) carries the new date.
+TEST_F(LogEventFileTest, DaySplitWhenTheClockJumpsToTheSameDayOfTheNextMonth)
+{
+    w.setbDateSplit(1);
+    ASSERT_EQ(w.Activate(), -1);
+    feedConnected();
+    w.Commit();  // line 1 on 2026-03-12 08:05:09
+    clock.setNow(QDateTime(QDate(2026, 4, 12), QTime(8, 5, 9)));
+    w.SetPhase1(0, 1, 0, 0);
+    w.Commit();
+    w.Deactivate();
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("ev_0001.csv"), QStringLiteral("ev_0002.csv")}));
+    const QStringList old = lines(QStringLiteral("ev_0001.csv"));
+    ASSERT_EQ(old.size(), 3);
+    EXPECT_TRUE(old[2].startsWith(QStringLiteral("2;2026-04-12;08:05:09;"))) << old[2].toStdString();
+}
+
+// Lines within one second, with the date and time formats and the separator changed between them:
+// each line shows the settings in force when it was written.
+TEST_F(LogEventFileTest, FormatsAndSeparatorSetWhileActiveShowInTheNextLine)
+{
+    ASSERT_EQ(w.Activate(), -1);
+    const auto change = [this](int phase) {
+        feedConnected();
+        w.SetPhase1(phase == 0, phase == 1, 0, 0);
+        w.Commit();
+    };
+    change(0);
+    w.setsDateFmt(QStringLiteral("%d.%m.%Y"));
+    change(1);
+    w.setsTimeFmt(QStringLiteral("%H.%M"));
+    w.setSeparator(QStringLiteral("[SPACE]"));
+    change(0);
+    w.setsDateFmt(QStringLiteral("%Y-%m-%d"));
+    change(1);
+    w.Deactivate();
+    const QStringList got = lines(QStringLiteral("ev_0001.csv")).mid(1);
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("1;2026-03-12;08:05:09;0;"))) << got[0].toStdString();
+    EXPECT_TRUE(got[1].startsWith(QStringLiteral("2;12.03.2026;08:05:09;0;"))) << got[1].toStdString();
+    EXPECT_TRUE(got[2].startsWith(QStringLiteral("3 12.03.2026 08.05 0 "))) << got[2].toStdString();
+    EXPECT_TRUE(got[3].startsWith(QStringLiteral("4 2026-03-12 08.05 0 "))) << got[3].toStdString();
+}
+
 TEST_F(LogEventFileTest, StartStopWindowNumbersFilesWithoutGaps)
 {
     w.setbTimerMode(1);
