@@ -737,7 +737,9 @@ bool Trend::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const int a = axisAt(help->pos());
         if (a >= 0 && !m_valueScaleTip.isEmpty()) {
-            QToolTip::showText(help->globalPos(), m_valueScaleTip, this, ValueScaleRect(a), 10000);
+            // As a paragraph, so a long tip wraps instead of reaching far beyond the chart.
+            const QString paragraph = QStringLiteral("<p>%1</p>").arg(m_valueScaleTip.toHtmlEscaped());
+            QToolTip::showText(help->globalPos(), paragraph, this, ValueScaleRect(a), 10000);
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -230,12 +230,12 @@ TEST(TrendAxisView, TheScalesCarryTheirTooltip)
     t.resize(600, 400);
     t.show();
     setPercentScale(t);
-    t.setValueScaleTip(QStringLiteral("Wheel: zoom"));
+    t.setValueScaleTip(QStringLiteral("Wheel: zoom <in>"));
     const QPoint scale = onScale(t, 0.5);
     QHelpEvent onTheScale(QEvent::ToolTip, scale, t.mapToGlobal(scale));
     QApplication::sendEvent(&t, &onTheScale);
     EXPECT_TRUE(onTheScale.isAccepted());
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Wheel: zoom"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<p>Wheel: zoom &lt;in&gt;</p>"));
     QHelpEvent onTheChart(QEvent::ToolTip, QPoint(300, 200), t.mapToGlobal(QPoint(300, 200)));
     QApplication::sendEvent(&t, &onTheChart);
     EXPECT_FALSE(onTheChart.isAccepted());
