@@ -319,6 +319,7 @@ void Trend::setAxisVisibleMin(int a, double v)
     ax.setMin = v;
     ax.visibleMin = ax.setMin;
     ax.visibleMax = ax.setMax;
+    m_dragAxis = -1;  // a drag under way no longer moves from where it started
     changed();
 }
 
@@ -329,6 +330,7 @@ void Trend::setAxisVisibleMax(int a, double v)
     ax.setMax = v;
     ax.visibleMin = ax.setMin;
     ax.visibleMax = ax.setMax;
+    m_dragAxis = -1;  // a drag under way no longer moves from where it started
     changed();
 }
 

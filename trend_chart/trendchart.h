@@ -156,7 +156,7 @@ public:
 
     // The room to keep below and above values from lo to hi when a visible range is fitted to
     // them, so that no curve lies on the frame line: a twentieth of the span, or of the value
-    // itself for a constant curve, at least 1 for a curve of zeros.
+    // itself for a constant curve, and 1 for a curve of zeros.
     static double ValueMargin(double lo, double hi);
 
     // --- Time axis -------------------------------------------------------------------------
