@@ -44,6 +44,7 @@ constexpr int kTextToAbsolute = 646;
 constexpr int kTextToRelative = 647;
 constexpr int kTextBadInterval = 619;
 constexpr int kTextTimeAxis = 640;
+constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
 constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
 constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
 
@@ -535,6 +536,7 @@ void Marvent::Set_TrendLanguage()
     if (auto* languages = dynamic_cast<IResourceText*>(texts))
         m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m_iLanguage)));
     m_Trend1->setTimeAxisTitle(controltexts::GetText(kTextTimeAxis));
+    m_Trend1->setValueScaleTip(controltexts::GetText(kTextValueScaleTip));
     const auto& titles = m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
     for (int a = 0; a < Trend::kAxisCount; ++a)
         m_Trend1->setAxisTitle(a, controltexts::GetText(titles[a]));
@@ -627,12 +629,13 @@ void Marvent::LoadTrend(const QString& name)
             const auto unlock = qScopeGuard([&] { m_Trend1->setLockUpdate(false); });
             m_Trend1->setWindowStart(x1);
             m_Trend1->setWindowEnd(x2);
+            // With a margin, so that no curve lies on a frame line (a constant one would vanish).
             int axis = m_Trend1->CurveAxis(0);
-            m_Trend1->setAxisVisibleMin(axis, y1);
-            m_Trend1->setAxisVisibleMax(axis, y2);
+            m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
+            m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
             if (m_obDataLayer && m_obDataLayer->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
                 axis = m_Trend1->CurveAxis(2);
-                m_Trend1->setAxisVisibleMax(axis, y2);
+                m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
             }
         }
         Set_TrendButtons(0);

@@ -8,12 +8,15 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,10 @@ namespace {
 
 constexpr double kMsPerDay = 86'400'000.0;
 constexpr double kMaxAbsDays = 10'000'000.0;
+// Value axes beyond this are not moved or zoomed by the user.
+constexpr double kMaxAxisValue = 1e30;
+// Zoom factor of one step of the mouse wheel.
+constexpr double kWheelZoom = 1.25;
 // Day 0 of the day numbers (a function: TimeValue may run during other files' static set-up).
 QDate dayZero()
 {
@@ -291,9 +298,132 @@ void Trend::setTimeAxisTitle(const QString& title)
 TREND_AXIS_VALUE(AxisRangeMin, setAxisRangeMin, rangeMin)
 TREND_AXIS_VALUE(AxisRangeMax, setAxisRangeMax, rangeMax)
 TREND_AXIS_VALUE(AxisStep, setAxisStep, step)
-TREND_AXIS_VALUE(AxisVisibleMin, setAxisVisibleMin, visibleMin)
-TREND_AXIS_VALUE(AxisVisibleMax, setAxisVisibleMax, visibleMax)
 #undef TREND_AXIS_VALUE
+
+double Trend::AxisVisibleMin(int a) const
+{
+    checkAxis(a);
+    return m_axes[a].visibleMin;
+}
+
+double Trend::AxisVisibleMax(int a) const
+{
+    checkAxis(a);
+    return m_axes[a].visibleMax;
+}
+
+void Trend::setAxisVisibleMin(int a, double v)
+{
+    checkAxis(a);
+    AxisState& ax = m_axes[a];
+    ax.setMin = v;
+    ax.visibleMin = ax.setMin;
+    ax.visibleMax = ax.setMax;
+    m_dragAxis = -1;  // a drag under way no longer moves from where it started
+    changed();
+}
+
+void Trend::setAxisVisibleMax(int a, double v)
+{
+    checkAxis(a);
+    AxisState& ax = m_axes[a];
+    ax.setMax = v;
+    ax.visibleMin = ax.setMin;
+    ax.visibleMax = ax.setMax;
+    m_dragAxis = -1;  // a drag under way no longer moves from where it started
+    changed();
+}
+
+Trend::AxisLimits Trend::limitsOf(int a) const
+{
+    const AxisState& ax = m_axes[a];
+    const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) < kMaxAxisValue; };
+    AxisLimits l;
+    // Without a sound range set by code there is nothing to go back to: the axis stays as it is.
+    if (!usable(ax.setMin) || !usable(ax.setMax) || !(ax.setMax > ax.setMin))
+        return l;
+    l.lo = ax.setMin;
+    l.hi = ax.setMax;
+    if (usable(ax.rangeMin) && usable(ax.rangeMax) && ax.rangeMax > ax.rangeMin) {
+        l.lo = std::min(l.lo, ax.rangeMin);
+        l.hi = std::max(l.hi, ax.rangeMax);
+    }
+    const double span = l.hi - l.lo;
+    l.minSpan = usable(ax.step) && ax.step > 0 ? ax.step : span / 1000;
+    l.minSpan = std::clamp(l.minSpan, span * 1e-9, span);
+    l.usable = true;
+    return l;
+}
+
+// Shows lo … hi on axis a, moved inside the limits where it reaches out of them.
+void Trend::showRange(int a, double lo, double hi)
+{
+    const AxisLimits l = limitsOf(a);
+    const double span = hi - lo;
+    if (!(span < l.hi - l.lo)) {
+        lo = l.lo;
+        hi = l.hi;
+    } else if (lo < l.lo) {
+        lo = l.lo;
+        hi = l.lo + span;
+    } else if (hi > l.hi) {
+        hi = l.hi;
+        lo = l.hi - span;
+    }
+    AxisState& ax = m_axes[a];
+    if (lo == ax.visibleMin && hi == ax.visibleMax)
+        return;
+    ax.visibleMin = lo;
+    ax.visibleMax = hi;
+    changed();
+}
+
+void Trend::ZoomAxis(int a, double factor, double about)
+{
+    checkAxis(a);
+    const AxisLimits l = limitsOf(a);
+    const AxisState& ax = m_axes[a];
+    const double span = ax.visibleMax - ax.visibleMin;
+    if (!l.usable || !(factor > 0) || !std::isfinite(factor) || !std::isfinite(about) || !(span > 0)
+        || !std::isfinite(span))
+        return;
+    double wanted = span * factor;
+    if (factor < 1)
+        wanted = std::max(wanted, std::min(l.minSpan, span));
+    else
+        wanted = std::min(wanted, std::max(l.hi - l.lo, span));
+    // The value about keeps its place on the scale.
+    const double at = std::clamp((about - ax.visibleMin) / span, 0.0, 1.0);
+    const double lo = ax.visibleMin + at * span - at * wanted;
+    showRange(a, lo, lo + wanted);
+}
+
+void Trend::MoveAxis(int a, double delta)
+{
+    checkAxis(a);
+    const AxisState& ax = m_axes[a];
+    const double span = ax.visibleMax - ax.visibleMin;
+    if (!limitsOf(a).usable || !std::isfinite(delta) || !(span > 0) || !std::isfinite(span))
+        return;
+    showRange(a, ax.visibleMin + delta, ax.visibleMax + delta);
+}
+
+void Trend::ResetAxisView(int a)
+{
+    checkAxis(a);
+    AxisState& ax = m_axes[a];
+    ax.visibleMin = ax.setMin;
+    ax.visibleMax = ax.setMax;
+    changed();
+}
+
+double Trend::ValueMargin(double lo, double hi)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo)
+        return 0;
+    const double base = hi > lo ? hi - lo : std::fabs(hi);
+    return base > 0 ? base / 20 : 1;
+}
 
 int Trend::CurveAxis(int c) const
 {
@@ -576,13 +706,129 @@ void Trend::paintEvent(QPaintEvent*)
         drawRuler(p);
 }
 
+int Trend::axisAt(const QPoint& pos, QRect* plotOut) const
+{
+    const QFontMetrics fm = fontMetrics();
+    const Geometry g = geometryFor(chartRect(), fm);
+    if (plotOut)
+        *plotOut = g.plot;
+    if (g.plot.width() < 8 || g.plot.height() < 8)
+        return -1;
+    // The labels at the ends stand out half a line over the chart area.
+    const int slack = fm.height() / 2;
+    if (pos.y() < g.plot.top() - slack || pos.y() > g.plot.bottom() + slack)
+        return -1;
+    for (int a : g.axes)
+        if (pos.x() >= g.stripLeft[a] && pos.x() < g.stripLeft[a] + g.strip[a])
+            return a;
+    return -1;
+}
+
+QRect Trend::ValueScaleRect(int a) const
+{
+    checkAxis(a);
+    const Geometry g = geometryFor(chartRect(), fontMetrics());
+    if (std::find(g.axes.begin(), g.axes.end(), a) == g.axes.end() || g.plot.width() < 8 || g.plot.height() < 8)
+        return {};
+    return QRect(g.stripLeft[a], g.plot.top(), g.strip[a], g.plot.height());
+}
+
+bool Trend::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int a = axisAt(help->pos());
+        if (a >= 0 && !m_valueScaleTip.isEmpty()) {
+            // As a paragraph, so a long tip wraps instead of reaching far beyond the chart.
+            const QString paragraph = QStringLiteral("<p>%1</p>").arg(m_valueScaleTip.toHtmlEscaped());
+            QToolTip::showText(help->globalPos(), paragraph, this, ValueScaleRect(a), 10000);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void Trend::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint pos = event->position().toPoint();
+    if (m_dragAxis >= 0 && (event->buttons() & Qt::LeftButton)) {
+        // The scale follows the pointer: dragging it down brings higher values into view.
+        QRect plot;
+        axisAt(pos, &plot);
+        const AxisState& ax = m_axes[m_dragAxis];
+        const double span = ax.visibleMax - ax.visibleMin;
+        if (plot.height() > 0)
+            MoveAxis(m_dragAxis, m_dragMin + (pos.y() - m_dragY) * span / plot.height() - ax.visibleMin);
+    } else {
+        m_dragAxis = -1;
+        const bool overScale = axisAt(pos) >= 0;
+        if (overScale != testAttribute(Qt::WA_SetCursor)) {
+            if (overScale)
+                setCursor(Qt::SizeVerCursor);
+            else
+                unsetCursor();
+        }
+    }
     if (m_rulerWindow) {
-        m_rulerX = event->position().toPoint().x();
+        m_rulerX = pos.x();
         update();
     }
     QWidget::mouseMoveEvent(event);
+}
+
+void Trend::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int a = event->button() == Qt::LeftButton ? axisAt(pos) : -1;
+    if (a < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragAxis = a;
+    m_dragY = pos.y();
+    m_dragMin = m_axes[a].visibleMin;
+    event->accept();
+}
+
+void Trend::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragAxis = -1;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Trend::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int a = event->button() == Qt::LeftButton ? axisAt(event->position().toPoint()) : -1;
+    if (a < 0) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_dragAxis = -1;
+    ResetAxisView(a);
+    event->accept();
+}
+
+void Trend::wheelEvent(QWheelEvent* event)
+{
+    QRect plot;
+    const QPoint pos = event->position().toPoint();
+    const int a = axisAt(pos, &plot);
+    const int delta = event->angleDelta().y();
+    if (a < 0 || delta == 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Turning the wheel away from the user zooms in, towards the user out; the value under the
+    // pointer keeps its place.
+    const AxisState& ax = m_axes[a];
+    const double span = ax.visibleMax - ax.visibleMin;
+    const double about = ax.visibleMin + (plot.bottom() + 0.5 - pos.y()) / plot.height() * span;
+    ZoomAxis(a, std::pow(kWheelZoom, -delta / 120.0), about);
+    event->accept();
 }
 
 void Trend::leaveEvent(QEvent* event)
@@ -632,6 +878,17 @@ Trend::Geometry Trend::geometryFor(const QRect& rect, const QFontMetrics& fm) co
     const int top = rect.top() + fm.height();
     const int bottom = rect.bottom() - pad - bottomLines * fm.height();
     g.plot = QRect(QPoint(left, top), QPoint(right, bottom));
+    // The first scale left of the chart area, the others one after the other on its right.
+    int nextRight = g.plot.right();
+    for (std::size_t i = 0; i < g.axes.size(); ++i) {
+        const int a = g.axes[i];
+        if (i == 0) {
+            g.stripLeft[a] = g.plot.left() - g.strip[a];
+        } else {
+            g.stripLeft[a] = nextRight;
+            nextRight += g.strip[a];
+        }
+    }
     return g;
 }
 
@@ -692,7 +949,6 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
                          Qt::AlignCenter, m_timeAxisTitle);
 
     // Value axes: the first shown on the left with the grid, the others on the right.
-    int nextRight = plot.right();
     for (std::size_t i = 0; i < g.axes.size(); ++i) {
         const int a = g.axes[i];
         const int strip = g.strip[a];
@@ -700,9 +956,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
         const double vmin = ax.visibleMin;
         const double vmax = ax.visibleMax;
         const bool onLeft = i == 0;
-        const int stripLeft = onLeft ? plot.left() - strip : nextRight;
-        if (!onLeft)
-            nextRight += strip;
+        const int stripLeft = g.stripLeft[a];
         QPen axisPen(g.axisColor[a]);
         axisPen.setWidthF(dpiScale);
         if (std::isfinite(vmin) && std::isfinite(vmax) && vmax > vmin) {

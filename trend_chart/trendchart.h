@@ -113,7 +113,8 @@ public:
     void setTimeAxisTitle(const QString& title);
 
     // The five scale values of axis a: the full range the axis may show (min, max), the smallest
-    // step of its labels, and the range it shows now (visible min, visible max).
+    // step of its labels, and the range it shows now (visible min, visible max; the user may have
+    // moved it, see ZoomAxis).
     double AxisRangeMin(int a) const;
     void setAxisRangeMin(int a, double v);
     double AxisRangeMax(int a) const;
@@ -129,6 +130,34 @@ public:
     // the start).
     int CurveAxis(int c) const;
     void setCurveAxis(int c, int a);
+
+    // The user moves and zooms each value scale with the mouse: the wheel over a scale zooms it
+    // around the value under the pointer, dragging the scale moves it, and a double click returns
+    // it to the visible range last set by code. The visible range then is the range shown, and
+    // printed. It stays within the axis's full range, widened where the range set by code lies
+    // outside it, and spans at least the label step. Setting either end of the visible range by
+    // code replaces the user's view of that axis.
+    //
+    // Zooms the visible range of axis a by factor (above 1 shows a wider range), keeping the
+    // value about where it is on the scale.
+    void ZoomAxis(int a, double factor, double about);
+    // Moves the visible range of axis a by delta (positive: up to higher values), as far as the
+    // limits allow.
+    void MoveAxis(int a, double delta);
+    // Returns axis a to the visible range last set by code.
+    void ResetAxisView(int a);
+
+    // Where value scale a lies in the widget, as high as the chart area (empty while not shown).
+    QRect ValueScaleRect(int a) const;
+
+    // Tooltip over the value scales, telling how to move and zoom them (none until set).
+    QString ValueScaleTip() const { return m_valueScaleTip; }
+    void setValueScaleTip(const QString& tip) { m_valueScaleTip = tip; }
+
+    // The room to keep below and above values from lo to hi when a visible range is fitted to
+    // them, so that no curve lies on the frame line: a twentieth of the span, or of the value
+    // itself for a constant curve, and 1 for a curve of zeros.
+    static double ValueMargin(double lo, double hi);
 
     // --- Time axis -------------------------------------------------------------------------
 
@@ -225,7 +254,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -234,8 +268,10 @@ private:
         double rangeMin = 0;
         double rangeMax = 100;
         double step = 1;
-        double visibleMin = 0;
+        double visibleMin = 0;  // the range shown
         double visibleMax = 100;
+        double setMin = 0;  // the visible range last set by code
+        double setMax = 100;
     };
     struct CurveState {
         std::unique_ptr<trendchart::TrendSeries> series;
@@ -252,11 +288,23 @@ private:
         std::vector<int> axes;    // value axes shown: the first on the left, the others on the right
         std::array<QColor, kAxisCount> axisColor;
         std::array<int, kAxisCount> strip{};  // width of each value scale
+        std::array<int, kAxisCount> stripLeft{};  // its left edge
+    };
+
+    // Where the user may move and zoom a value axis, and the smallest span.
+    struct AxisLimits {
+        double lo = 0;
+        double hi = 0;
+        double minSpan = 0;
+        bool usable = false;
     };
 
     Geometry geometryFor(const QRect& rect, const QFontMetrics& fm) const;
     void drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const;
     void drawRuler(QPainter& painter) const;
+    AxisLimits limitsOf(int a) const;
+    void showRange(int a, double lo, double hi);
+    int axisAt(const QPoint& pos, QRect* plot = nullptr) const;
     std::array<trendchart::TrendSeries*, kCurveCount> curveSet();
     void checkCurve(int c) const;
     void checkAxis(int a) const;
@@ -289,6 +337,10 @@ private:
     QToolButton* m_scrollButton = nullptr;
     QToolButton* m_allButton = nullptr;
     int m_rulerX = -1;
+    QString m_valueScaleTip;
+    int m_dragAxis = -1;  // the value scale being dragged
+    int m_dragY = 0;
+    double m_dragMin = 0;
     QImage m_lastPicture;
     bool m_pictureStale = true;
     bool m_repaintQueued = false;  // a repaint request waits for the event loop

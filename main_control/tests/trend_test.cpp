@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
@@ -21,12 +22,16 @@
 #include <QPainter>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTimer>
 
 using namespace maincontroltest;
@@ -43,6 +48,25 @@ struct MarventTrendPeer {
 namespace {
 
 const QString kKey = QStringLiteral("Software\\Test\\Kestavo");
+
+// The user turns the mouse wheel (positive: away from the user) or double-clicks on value scale a.
+void wheelOnScale(Trend& chart, int notches, int a = 0)
+{
+    const QPoint at = chart.ValueScaleRect(a).center();
+    QWheelEvent e(at, chart.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &e);
+}
+void doubleClickOnScale(Trend& chart, int a = 0)
+{
+    const QPoint at = chart.ValueScaleRect(a).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, chart.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+    }
+}
 
 // The language-text object: "K<n>" for the control's texts, the settings key, two languages.
 class TrendTexts : public IResourceText {
@@ -392,6 +416,31 @@ TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
 }
 
 // Before anything is recorded the time axis shows the minute from now, not the calendar's day zero.
+// The user zooms a value scale out to the full range and back with a double click to the range the
+// page set; a change of the scale mode sets the page's range again. The scales say how in their
+// tooltip, in the language of the texts.
+TEST_F(MainControlTrends, TheUserZoomsTheScalesWithinTheFullRangeAndBack)
+{
+    goOnline();
+    ASSERT_EQ(chart->AxisRangeMax(0), 1500);
+    ASSERT_EQ(chart->AxisVisibleMax(0), 150);
+    EXPECT_EQ(chart->ValueScaleTip(), QStringLiteral("K9900"));
+    wheelOnScale(*chart, -40);
+    EXPECT_EQ(chart->AxisVisibleMin(0), 0);
+    EXPECT_EQ(chart->AxisVisibleMax(0), 1500);
+    doubleClickOnScale(*chart);
+    EXPECT_EQ(chart->AxisVisibleMin(0), 0);
+    EXPECT_EQ(chart->AxisVisibleMax(0), 150);
+
+    wheelOnScale(*chart, -40);
+    control->setbRelativeTrendValues(false);
+    EXPECT_EQ(chart->AxisVisibleMin(0), 0);
+    EXPECT_DOUBLE_EQ(chart->AxisVisibleMax(0), 1.5 * 250);
+    wheelOnScale(*chart, -40);
+    EXPECT_DOUBLE_EQ(chart->AxisVisibleMax(0), 15 * 250);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
 TEST_F(MainControlTrends, TheFirstShowPlacesTheTimeWindowAtNow)
 {
     MarventTrendPeer::InitPageTrends(*control, true);
@@ -558,14 +607,56 @@ TEST_F(MainControlTrendFiles, SavedTrendsLoadBackBesideTheProjectWithTheirWindow
         EXPECT_EQ(loaded->PointCount(c), 3) << c;
     EXPECT_DOUBLE_EQ(loaded->WindowStart(), x1);
     EXPECT_DOUBLE_EQ(loaded->WindowEnd(), x2);
-    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 1010);  // lowest of the phase curves: I1's first point
-    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1030);  // highest: I3's first point
+    // Lowest of the phase curves (I1's first point, 1010) to the highest (I3's first, 1030), with a
+    // twentieth of that span as margin.
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 1009);
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1031);
     EXPECT_FALSE(loaded->LockUpdate());
     EXPECT_TRUE(other.findChild<QPushButton*>(QStringLiteral("btnPrintTrends"))->isEnabled());
     EXPECT_FALSE(other.findChild<QPushButton*>(QStringLiteral("btnActivate"))->isEnabled());
     // The settings in force become the stored defaults.
     EXPECT_EQ(setting("SamplingRate"), QStringLiteral("30"));
     EXPECT_EQ(setting("TrendValues"), QStringLiteral("ABS"));
+}
+
+// A trend of constant currents loads into a range around them, not onto the frame line where it
+// could not be seen; zooming and a double click return to that range.
+TEST_F(MainControlTrendFiles, AConstantTrendLoadsInSight)
+{
+    setCurrents(20, 20, 20, 0, 0, true);
+    goOnline();
+    start();
+    for (int i = 0; i < 3; ++i) {
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(1000);
+        MarventTrendPeer::intervalTick(*control);
+    }
+    button("btnStop")->click();
+    ASSERT_EQ(chart->PointCount(0), 4);
+    control->SaveTrend(path("plant.xml"));
+
+    Marvent other;
+    other.setpDataLayer(&layer);
+    MarventTrendPeer::InitPageTrends(other, true);
+    other.LoadTrend(path("plant.xml"));
+    EXPECT_EQ(messages.count(), 0) << said();
+    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 1020 - 51);
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1020 + 51);
+    // I3 is drawn over I1 and I2, along the middle of the chart.
+    const QImage shown = loaded->grab().toImage();
+    const QRect scale = loaded->ValueScaleRect(0);
+    int onMiddle = 0;
+    for (int y = scale.center().y() - 2; y <= scale.center().y() + 2; ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            onMiddle += shown.pixelColor(x, y) == Trend::CurveColor(2);
+    EXPECT_GT(onMiddle, 100);
+
+    wheelOnScale(*loaded, -3);
+    EXPECT_GT(loaded->AxisVisibleMax(0) - loaded->AxisVisibleMin(0), 102 * 1.9);
+    doubleClickOnScale(*loaded);
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 969);
+    EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1071);
 }
 
 TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsReported)
@@ -738,6 +829,37 @@ TEST_F(MainControlTrendPrint, APrinterThatFailsIsReportedAndTheChartRestored)
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("K661")));
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
+}
+
+// The printout shows the value range shown on the screen: recorded currents above 1000 % lie far
+// above the page's 0 … 150 %; zoomed out, the scale printed reaches 1000, and back at the page's
+// range it does not.
+TEST_F(MainControlTrendPrint, ThePrintoutShowsTheRangeShownOnTheScreen)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    record();
+    ASSERT_EQ(chart->AxisVisibleMax(0), 150);
+    const auto printedWords = [&](const QString& pdf) {
+        printTo(pdf, 1);
+        button("btnPrintTrends")->click();
+        QProcess p;
+        p.start(tool, {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")));
+    };
+    wheelOnScale(*chart, -40);
+    ASSERT_EQ(chart->AxisVisibleMax(0), 1500);
+    const QStringList zoomedOut = printedWords(path("zoomed.pdf"));
+    EXPECT_TRUE(zoomedOut.contains(QStringLiteral("1000"))) << zoomedOut.join(' ').toStdString();
+    EXPECT_EQ(chart->AxisVisibleMax(0), 1500);  // printing keeps the view
+
+    doubleClickOnScale(*chart);
+    const QStringList asSet = printedWords(path("set.pdf"));
+    EXPECT_TRUE(asSet.contains(QStringLiteral("100"))) << asSet.join(' ').toStdString();
+    EXPECT_FALSE(asSet.contains(QStringLiteral("1000"))) << asSet.join(' ').toStdString();
+    EXPECT_EQ(messages.count(), 0) << said();
 }
 
 TEST(MainControlTrendPrintText, EachModePlacesTheTextAroundItsPoint)
