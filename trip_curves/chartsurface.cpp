@@ -13,8 +13,10 @@ namespace {
 constexpr double kTwipsPerPoint = 20.0;
 }
 
-ChartSurface::ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen)
-    : m_p(painter), m_k(unitsPerTwip), m_width(widthTw), m_height(heightTw), m_screen(screen)
+ChartSurface::ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen,
+                           TextMeasure* measure)
+    : m_p(painter), m_k(unitsPerTwip), m_width(widthTw), m_height(heightTw), m_screen(screen),
+      m_ownMeasure(measure ? nullptr : std::make_unique<TextMeasure>()), m_measure(measure ? measure : m_ownMeasure.get())
 {
     m_p.setRenderHint(QPainter::Antialiasing, false);
     m_p.setBrush(Qt::NoBrush);
@@ -69,25 +71,20 @@ void ChartSurface::applyPen()
 
 void ChartSurface::setFont(const QString& name, double points)
 {
-    QFont f;
-    // The faces the chart asks for are often missing; the nearest sans-serif face stands in.
-    f.setFamilies({name, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kTwipsPerPoint * m_k))));
-    m_font = f;
-    m_p.setFont(m_font);
-    m_metrics.emplace(m_font, m_p.device());
+    m_font = &m_measure->font(name, std::max(1, static_cast<int>(std::lround(points * kTwipsPerPoint * m_k))),
+                              m_p.device());
+    m_p.setFont(m_font->font());
 }
 
 double ChartSurface::textWidth(const QString& text) const
 {
-    return m_metrics->horizontalAdvance(text) / m_k;
+    return m_measure->width(*m_font, text) / m_k;
 }
 
 double ChartSurface::textHeight(const QString&) const
 {
     // One line of the font, whatever the characters.
-    return m_metrics->height() / m_k;
+    return m_font->height() / m_k;
 }
 
 void ChartSurface::setCurrent(double x, double y)
@@ -99,7 +96,7 @@ void ChartSurface::setCurrent(double x, double y)
 void ChartSurface::print(const QString& text)
 {
     if (!text.isEmpty())
-        m_p.drawText(QPointF(dev(m_curX, m_curY)) + QPointF(0, m_metrics->ascent()), text);
+        m_p.drawText(QPointF(dev(m_curX, m_curY)) + QPointF(0, m_font->ascent()), text);
     m_curX += textWidth(text);
 }
 

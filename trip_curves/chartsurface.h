@@ -4,13 +4,13 @@
 // in twips with the origin at the top-left corner; pen widths are in device pixels (printer dots
 // on paper). The surface keeps the pen, font and text position the chart sets on it.
 
+#include "trip_curves/textmeasure.h"
+
 #include <QColor>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPolygonF>
 #include <QString>
 
-#include <optional>
+#include <memory>
 
 class QPainter;
 
@@ -19,8 +19,10 @@ namespace kennlinien {
 class ChartSurface {
 public:
     // painter: active on the target device; unitsPerTwip: device units per twip; widthTw/heightTw:
-    // the target size in twips; screen: whether this is the control's screen picture.
-    ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen);
+    // the target size in twips; screen: whether this is the control's screen picture; measure:
+    // the fonts and text widths kept between drawings (none: the surface keeps its own).
+    ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen,
+                 TextMeasure* measure = nullptr);
 
     double width() const { return m_width; }
     double height() const { return m_height; }
@@ -64,8 +66,9 @@ private:
     QColor m_penColor = Qt::black;
     int m_penWidth = 1;
     bool m_dotted = false;
-    QFont m_font;
-    std::optional<QFontMetricsF> m_metrics;
+    std::unique_ptr<TextMeasure> m_ownMeasure;
+    TextMeasure* m_measure;
+    TextMeasure::Font* m_font = nullptr;
     double m_curX = 0;
     double m_curY = 0;
 };

@@ -193,7 +193,7 @@ void VKennlinien::drawOnScreen()
     ++m_screenDrawCount;
     QPainter painter(&m_image);
     kennlinien::ChartSurface target(painter, 1.0 / twips::kPerPixel, twips::fromPixels(px.width()),
-                                    twips::fromPixels(px.height()), true);
+                                    twips::fromPixels(px.height()), true, &m_textMeasure);
     DrawChart(target);
 }
 
@@ -244,7 +244,7 @@ void VKennlinien::printOn(QPrinter& printer)
     const QRectF page = printer.pageLayout().fullRectPoints();
     constexpr double kTwipsPerPoint = 20.0;
     kennlinien::ChartSurface target(painter, printer.resolution() / 1440.0, page.width() * kTwipsPerPoint,
-                                    page.height() * kTwipsPerPoint, false);
+                                    page.height() * kTwipsPerPoint, false, &m_textMeasure);
     try {
         DrawChart(target);
     } catch (...) {

@@ -11,6 +11,7 @@
 
 #include "platform/vbtimer.h"
 #include "trip_curves/chartscale.h"
+#include "trip_curves/textmeasure.h"
 #include "trip_curves/tripmodel.h"
 
 #include <QColor>
@@ -152,5 +153,6 @@ private:
     Picture* m_picture1 = nullptr;
     QImage m_image;
     bool m_imageFresh = false;
+    kennlinien::TextMeasure m_textMeasure;
     int m_screenDrawCount = 0;
 };

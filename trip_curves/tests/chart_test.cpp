@@ -5,6 +5,7 @@
 #include "testsupport/messagerecorder.h"
 #include "trip_curves/chartsurface.h"
 #include "trip_curves/curvetestbench.h"
+#include "trip_curves/textmeasure.h"
 #include "trip_curves/vkennlinien.h"
 
 #include <gtest/gtest.h>
@@ -437,4 +438,37 @@ TEST(ChartSurface, ThinLinesAlongRowsAndColumnsCoverTheStrokedPixels)
             p.drawLine(l.a, l.b);
     }
     EXPECT_EQ(filled, stroked);
+}
+
+TEST(TextMeasure, KeptWidthsMatchTheFontAndMemoryStaysBounded)
+{
+    kennlinien::TextMeasure measure;
+    QImage device(10, 10, QImage::Format_RGB32);
+    kennlinien::TextMeasure::Font& small = measure.font(QStringLiteral("Small Fonts"), 8, &device);
+    kennlinien::TextMeasure::Font& large = measure.font(QStringLiteral("Small Fonts"), 16, &device);
+    EXPECT_EQ(&measure.font(QStringLiteral("Small Fonts"), 8, &device), &small);
+    EXPECT_EQ(measure.fontCount(), 2u);
+    for (const QString& text : {QStringLiteral("In:"), QStringLiteral("2.5kA"), QStringLiteral("Curve 10"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        for (kennlinien::TextMeasure::Font* f : {&small, &large}) {
+            const double expected = QFontMetricsF(f->font(), &device).horizontalAdvance(text);
+            EXPECT_EQ(measure.width(*f, text), expected);
+            EXPECT_EQ(measure.width(*f, text), expected);  // the kept width
+        }
+        if (!text.isEmpty()) {
+            EXPECT_GT(measure.width(large, text), measure.width(small, text));
+        }
+    }
+
+    // Many long texts, as a legend value cut short character by character measures them.
+    const QString longText = QString(QStringLiteral("0123456789")).repeated(100);
+    for (int n = 0; n < 200; ++n) {
+        const QString text = QString::number(n) + longText;
+        EXPECT_EQ(measure.width(small, text), QFontMetricsF(small.font(), &device).horizontalAdvance(text));
+        ASSERT_LE(measure.characterCount(), kennlinien::TextMeasure::kMaxCharacters);
+    }
+    for (int size = 1; size <= 100; ++size) {
+        measure.font(QStringLiteral("Small Fonts"), size, &device);
+        ASSERT_LE(measure.fontCount(), kennlinien::TextMeasure::kMaxFonts);
+    }
 }
