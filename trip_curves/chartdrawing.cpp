@@ -86,22 +86,33 @@ void VKennlinien::DrawYGridLine(ChartSurface& target, double time)
     target.line(m_marginLeft, y, m_marginLeft + plotWidth(), y);
 }
 
-void VKennlinien::DrawChart(ChartSurface& target)
+void VKennlinien::layOut(double widthTw, double heightTw, bool screen)
 {
     if (!(xstart() >= 1))
         setXstart(10);
-    target.setDotted(false);
-    const bool screen = target.isScreen();
-    if (screen)
-        target.setBackColor(kScreenBack);
     m_marginLeft = screen ? 600 : 1200;
     m_marginRight = screen ? 300 : 1500;
     m_marginTop = screen ? 500 : 1400;
     m_marginBottom = screen ? 400 : (m_unterschriftText.isEmpty() ? 1600 : 2200);
+    m_scale = kennlinien::ChartScale(xstart(), CLng(widthTw - m_marginLeft - m_marginRight),
+                                     CLng(heightTw - m_marginTop - m_marginBottom));
+}
+
+void VKennlinien::DrawChart(ChartSurface& target)
+{
+    layOut(target.width(), target.height(), target.isScreen());
+    drawBackground(target);
+    drawCurves(target, false);
+}
+
+void VKennlinien::drawBackground(ChartSurface& target)
+{
+    target.setDotted(false);
+    const bool screen = target.isScreen();
+    if (screen)
+        target.setBackColor(kScreenBack);
     const int titleGap = screen ? 450 : 600;
     const int captionGap = screen ? 200 : 400;
-    m_scale = kennlinien::ChartScale(xstart(), CLng(target.width() - m_marginLeft - m_marginRight),
-                                     CLng(target.height() - m_marginTop - m_marginBottom));
     const int32_t plotW = plotWidth();
     const int32_t plotH = plotHeight();
     const double xStart = xstart();
@@ -203,10 +214,31 @@ void VKennlinien::DrawChart(ChartSurface& target)
     target.line(right, top, right, bottom);
 
     drawLegend(target);
+}
 
-    for (int nr = 0; nr < kDrawnSlots; ++nr)
-        if (m_slots[nr].enable)
-            DrawCurve(target, m_slots[nr], nr);
+void VKennlinien::drawCurves(ChartSurface& target, bool keep)
+{
+    // The curves' labels are in the legend's font.
+    target.setFont(kSmallFonts, 6);
+    for (int nr = 0; nr < kDrawnSlots; ++nr) {
+        const Slot& s = m_slots[nr];
+        if (!s.enable)
+            continue;
+        if (!keep) {
+            DrawCurve(target, s, nr, curveShape(target, s));
+            continue;
+        }
+        // A curve is worked out again only when something it is worked out from has changed.
+        KeptCurve& kept = m_keptCurves[nr];
+        const CurveInputs inputs{s.trip,     xstart(),     plotWidth(),  plotHeight(), target.unitsPerTwip(),
+                                 m_marginLeft, m_marginTop};
+        if (kept.inputs != inputs) {
+            kept.inputs.reset();
+            kept.shape = curveShape(target, s);
+            kept.inputs = inputs;
+        }
+        DrawCurve(target, s, nr, kept.shape);
+    }
 }
 
 void VKennlinien::drawLegend(ChartSurface& target)
@@ -324,14 +356,8 @@ void VKennlinien::drawLegend(ChartSurface& target)
     }
 }
 
-void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
+VKennlinien::CurveShape VKennlinien::curveShape(const ChartSurface& target, const Slot& s) const
 {
-    const bool screen = target.isScreen();
-    const QColor colour = slotColour(s.r, s.g, s.b);
-    target.setPenWidth(screen ? 2 : 12);
-    target.setDotted(false);
-    target.setPenColor(colour);
-
     const kennlinien::TripModel model(s.trip);
     const std::vector<kennlinien::CurvePoint> points =
         kennlinien::curvePoints(model, m_scale, target.unitsPerTwip(), m_marginLeft);
@@ -339,18 +365,18 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
     // Consecutive tripping points form one stroke; a point without trip lies on the top edge
     // and starts the next stroke there. (Just above the long-time pick-up the time can exceed the
     // top of the axis: such a point counts as one without trip and lies on the top edge too.)
+    CurveShape shape;
     const int32_t plotH = plotHeight();
     QPolygonF stroke;
     stroke.reserve(static_cast<qsizetype>(points.size()));
     auto flush = [&] {
-        target.polyline(stroke);
+        QPolygon d = target.devicePolyline(stroke);
+        if (!d.isEmpty())
+            shape.strokes.push_back(std::move(d));
         stroke.clear();
-        // Back from the painter: see vectorstate.h.
-        kennlinien::clearUpperVectorState();
     };
     bool havePrevious = false;
     QPointF previous;
-    bool labelled = false;
     for (const kennlinien::CurvePoint& p : points) {
         const double t = p.time;
         const QPointF point(m_marginLeft + p.x, m_marginTop + plotH - m_scale.yOf(std::min(t, kNoTrip)));
@@ -366,21 +392,42 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
         previous = point;
         havePrevious = true;
 
-        if (!labelled && t != kNoTrip) {
-            labelled = true;
-            const int yTop = plotH - CalcY(kNoTrip);
-            const double thH = target.textHeight(QStringLiteral("H"));
-            const double thHg = target.textHeight(QStringLiteral("Hg"));
-            const int lx = CLng(m_marginLeft + p.x + target.textWidth(QStringLiteral("i")));
-            PrintAligned(target, s.name, lx, CLng(m_marginTop + yTop + thH / 4 + 2.0 * nr * thHg), 0);
-            if (!s.typStr.isEmpty())
-                PrintAligned(target, s.typStr, lx, CLng(m_marginTop + yTop + thH / 4 + (2.0 * nr + 1) * thHg), 0);
+        if (!shape.labelled && t != kNoTrip) {
+            shape.labelled = true;
+            shape.labelX = p.x;
         }
     }
     if (!stroke.isEmpty())
         flush();
+    return shape;
+}
+
+void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr, const CurveShape& shape)
+{
+    const bool screen = target.isScreen();
+    const QColor colour = slotColour(s.r, s.g, s.b);
+    target.setPenWidth(screen ? 2 : 12);
+    target.setDotted(false);
+    target.setPenColor(colour);
+
+    // The labels beside the curve's first point with a time, the name above the type.
+    const int32_t plotH = plotHeight();
+    if (shape.labelled) {
+        const int yTop = plotH - CalcY(kNoTrip);
+        const double thH = target.textHeight(QStringLiteral("H"));
+        const double thHg = target.textHeight(QStringLiteral("Hg"));
+        const int lx = CLng(m_marginLeft + shape.labelX + target.textWidth(QStringLiteral("i")));
+        PrintAligned(target, s.name, lx, CLng(m_marginTop + yTop + thH / 4 + 2.0 * nr * thHg), 0);
+        if (!s.typStr.isEmpty())
+            PrintAligned(target, s.typStr, lx, CLng(m_marginTop + yTop + thH / 4 + (2.0 * nr + 1) * thHg), 0);
+    }
+    for (const QPolygon& stroke : shape.strokes)
+        target.drawDevicePolyline(stroke);
+    // Back from the painter: see vectorstate.h.
+    kennlinien::clearUpperVectorState();
 
     // Drop line at the instantaneous pick-up (at the short-time pick-up without short-time delay).
+    const kennlinien::TripModel model(s.trip);
     const double id = (s.trip.tsd == 0 && s.trip.isd > 0) ? s.trip.isd : s.trip.ii;
     const double td = model.tripTime(id);
     target.setDotted(true);

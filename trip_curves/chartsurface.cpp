@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPen>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -129,9 +128,14 @@ void ChartSurface::line(double x1, double y1, double x2, double y2, const QColor
 
 void ChartSurface::polyline(const QPolygonF& pointsTw)
 {
-    if (pointsTw.size() < 2)
-        return;
+    drawDevicePolyline(devicePolyline(pointsTw));
+}
+
+QPolygon ChartSurface::devicePolyline(const QPolygonF& pointsTw) const
+{
     QPolygon d;
+    if (pointsTw.size() < 2)
+        return d;
     d.reserve(pointsTw.size());
     for (const QPointF& p : pointsTw) {
         const QPoint q = dev(p.x(), p.y());
@@ -150,6 +154,13 @@ void ChartSurface::polyline(const QPolygonF& pointsTw)
     }
     if (d.size() == 1)
         d.append(d.first());
+    return d;
+}
+
+void ChartSurface::drawDevicePolyline(const QPolygon& d)
+{
+    if (d.size() < 2)
+        return;
     if (!m_screen || m_penWidth <= 1) {
         m_p.drawPolyline(d);
         return;
@@ -157,11 +168,11 @@ void ChartSurface::polyline(const QPolygonF& pointsTw)
     // A wide curve on screen goes segment by segment: where two segments meet, their square ends
     // overlap and fill the corner much as a bevel join would, and the raster engine draws such
     // segments directly instead of stroking an outline of the whole curve, several times faster.
-    QVarLengthArray<QLine, 512> segments;
-    segments.reserve(d.size() - 1);
+    m_segments.clear();
+    m_segments.reserve(static_cast<std::size_t>(d.size() - 1));
     for (qsizetype k = 1; k < d.size(); ++k)
-        segments.append(QLine(d.at(k - 1), d.at(k)));
-    m_p.drawLines(segments.constData(), static_cast<int>(segments.size()));
+        m_segments.emplace_back(d.at(k - 1), d.at(k));
+    m_p.drawLines(m_segments.data(), static_cast<int>(m_segments.size()));
 }
 
 void ChartSurface::rectOutline(double x1, double y1, double x2, double y2)

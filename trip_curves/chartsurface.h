@@ -10,7 +10,11 @@
 #include <QPolygonF>
 #include <QString>
 
+#include <QLine>
+#include <QPolygon>
+
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -49,6 +53,11 @@ public:
     void line(double x1, double y1, double x2, double y2, const QColor& c);
     // Connected line segments in the pen colour, one stroke.
     void polyline(const QPolygonF& pointsTw);
+    // The device points polyline() joins for these points in twips: on whole device units, without
+    // repeats and without points in line with their neighbours. Empty for fewer than two points.
+    QPolygon devicePolyline(const QPolygonF& pointsTw) const;
+    // Joins device points from devicePolyline() of a surface with the same units per twip.
+    void drawDevicePolyline(const QPolygon& points);
     void rectOutline(double x1, double y1, double x2, double y2);
     void rectFilled(double x1, double y1, double x2, double y2);
 
@@ -71,6 +80,8 @@ private:
     TextMeasure::Font* m_font = nullptr;
     double m_curX = 0;
     double m_curY = 0;
+    // The segments of the wide polyline being drawn, kept for the next one.
+    std::vector<QLine> m_segments;
 };
 
 } // namespace kennlinien

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -470,5 +471,101 @@ TEST(TextMeasure, KeptWidthsMatchTheFontAndMemoryStaysBounded)
     for (int size = 1; size <= 100; ++size) {
         measure.font(QStringLiteral("Small Fonts"), size, &device);
         ASSERT_LE(measure.fontCount(), kennlinien::TextMeasure::kMaxFonts);
+    }
+}
+
+// The chart keeps what it worked out (curve points, background, the whole picture) while the
+// state it was worked out from stays the same. Every input changed alone after a drawing gives
+// the picture a new control draws from the changed state, and a picture unlike the one before.
+TEST(ChartDrawing, EachInputChangedAloneIsDrawn)
+{
+    struct Curve {
+        int16_t r = 127, g = 0, b = 0, typ = 3;
+        double ir = 200;
+        int32_t tr = 8000;
+        double isd = 400;
+        int32_t tsd = 200;
+        double ii = 4400;
+        bool i2t = true;
+        double icu = 85000;
+        int32_t hz = 50;
+        QString name = QStringLiteral("Kyr3");
+        bool enable = true;
+    };
+    struct Case {
+        const char* input;
+        std::function<void(Curve&)> curve;        // a change of the first curve
+        std::function<void(VKennlinien&)> chart;  // or of the chart
+    };
+    const Case cases[] = {
+        {"ir", [](Curve& c) { c.ir = 250; }, {}},
+        {"tr", [](Curve& c) { c.tr = 16000; }, {}},
+        {"isd", [](Curve& c) { c.isd = 600; }, {}},
+        {"tsd", [](Curve& c) { c.tsd = 100; }, {}},
+        {"ii", [](Curve& c) { c.ii = 6000; }, {}},
+        {"i2t", [](Curve& c) { c.i2t = false; }, {}},
+        {"icu", [](Curve& c) { c.icu = 40000; }, {}},
+        {"typ", [](Curve& c) { c.typ = 2; }, {}},
+        {"hz", [](Curve& c) { c.hz = 60; }, {}},
+        {"colour", [](Curve& c) { c.g = 90; }, {}},
+        {"name", [](Curve& c) { c.name = QStringLiteral("Other"); }, {}},
+        {"enable", [](Curve& c) { c.enable = false; }, {}},
+        {"xstart", {}, [](VKennlinien& k) { k.setXstart(40); }},
+        {"width", {}, [](VKennlinien& k) { k.resize(820, 500); }},
+        {"height", {}, [](VKennlinien& k) { k.resize(800, 520); }},
+        {"type text", {}, [](VKennlinien& k) { k.setlTypStr(0, QStringLiteral("T3")); }},
+        {"legend text", {}, [](VKennlinien& k) {
+             const QString e;
+             k.setLText(0, QStringLiteral("Ir:"), QStringLiteral("0.9"), e, e, e, e, e, e, e, e, e, e, e, e, e, e);
+         }},
+        {"title", {}, [](VKennlinien& k) { k.setTitel(QStringLiteral("Other title")); }},
+        {"heading", {}, [](VKennlinien& k) { k.setTopText(QStringLiteral("Other heading")); }},
+        {"x caption", {}, [](VKennlinien& k) { k.setXText(QStringLiteral("seconds")); }},
+        {"y caption", {}, [](VKennlinien& k) { k.setYText(QStringLiteral("amperes")); }},
+        {"bottom text", {}, [](VKennlinien& k) { k.setBottomText2(QStringLiteral("other settings")); }},
+    };
+    auto setUp = [](VKennlinien& k, const Curve& c) {
+        k.setLParam(0, c.enable, c.name, c.r, c.g, c.b, c.typ, c.ir, c.tr, c.isd, c.tsd, c.ii, c.i2t, 400, c.icu, c.hz);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto apply = [&](VKennlinien& k) {
+            if (c.curve) {
+                Curve changed;
+                c.curve(changed);
+                setUp(k, changed);
+            } else {
+                c.chart(k);
+            }
+        };
+        auto prepare = [&](VKennlinien& k) {
+            k.resize(800, 500);
+            k.setXstart(25);
+            k.setTitel(QStringLiteral("Curves"));
+            k.setTopText(QStringLiteral("Heading"));
+            k.setXText(QStringLiteral("t"));
+            k.setYText(QStringLiteral("I"));
+            k.setBottomText2(QStringLiteral("settings"));
+            setUp(k, Curve{});
+            k.setLParam(1, true, QStringLiteral("Kyr22"), 16, 127, 0, 2, 70, 8000, 140, 20, 1200, false, 100, 100000, 50);
+            const QString e;
+            k.setLText(0, QStringLiteral("Ir:"), QStringLiteral("1"), e, e, e, e, e, e, e, e, e, e, e, e, e, e);
+        };
+        // Drawn, changed, drawn again.
+        VKennlinien k;
+        prepare(k);
+        k.MyDraw();
+        const QImage before = k.pictureImage().copy();
+        k.MyDraw();
+        ASSERT_EQ(k.pictureImage(), before);
+        apply(k);
+        k.MyDraw();
+        // Drawn from the changed state only.
+        VKennlinien fresh;
+        prepare(fresh);
+        apply(fresh);
+        fresh.MyDraw();
+        EXPECT_EQ(k.pictureImage(), fresh.pictureImage());
+        EXPECT_NE(k.pictureImage(), before);
     }
 }
