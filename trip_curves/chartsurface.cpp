@@ -23,11 +23,6 @@ ChartSurface::ChartSurface(QPainter& painter, double unitsPerTwip, double widthT
     setFont(QStringLiteral("MS Sans Serif"), 8);
 }
 
-QPoint ChartSurface::dev(double x, double y) const
-{
-    return QPoint(static_cast<int>(std::floor(x * m_k + 0.5)), static_cast<int>(std::floor(y * m_k + 0.5)));
-}
-
 void ChartSurface::setBackColor(const QColor& c)
 {
     m_p.fillRect(QRectF(0, 0, m_width * m_k, m_height * m_k), c);
@@ -128,17 +123,17 @@ void ChartSurface::line(double x1, double y1, double x2, double y2, const QColor
 
 void ChartSurface::polyline(const QPolygonF& pointsTw)
 {
-    drawDevicePolyline(devicePolyline(pointsTw));
+    drawDevicePolyline(devicePolyline(pointsTw, m_k));
 }
 
-QPolygon ChartSurface::devicePolyline(const QPolygonF& pointsTw) const
+QPolygon ChartSurface::devicePolyline(const QPolygonF& pointsTw, double unitsPerTwip)
 {
     QPolygon d;
     if (pointsTw.size() < 2)
         return d;
     d.reserve(pointsTw.size());
     for (const QPointF& p : pointsTw) {
-        const QPoint q = dev(p.x(), p.y());
+        const QPoint q = devicePoint(p.x(), p.y(), unitsPerTwip);
         if (!d.isEmpty() && d.last() == q)
             continue;
         // A point in line with the two before it adds nothing to the stroke: move the last one.

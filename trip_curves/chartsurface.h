@@ -13,6 +13,7 @@
 #include <QLine>
 #include <QPolygon>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -53,10 +54,11 @@ public:
     void line(double x1, double y1, double x2, double y2, const QColor& c);
     // Connected line segments in the pen colour, one stroke.
     void polyline(const QPolygonF& pointsTw);
-    // The device points polyline() joins for these points in twips: on whole device units, without
-    // repeats and without points in line with their neighbours. Empty for fewer than two points.
-    QPolygon devicePolyline(const QPolygonF& pointsTw) const;
-    // Joins device points from devicePolyline() of a surface with the same units per twip.
+    // The device points polyline() joins for these points in twips on a surface of unitsPerTwip:
+    // on whole device units, without repeats and without points in line with their neighbours.
+    // Empty for fewer than two points.
+    static QPolygon devicePolyline(const QPolygonF& pointsTw, double unitsPerTwip);
+    // Joins device points from devicePolyline() for this surface's units per twip.
     void drawDevicePolyline(const QPolygon& points);
     void rectOutline(double x1, double y1, double x2, double y2);
     void rectFilled(double x1, double y1, double x2, double y2);
@@ -65,7 +67,12 @@ private:
     void applyPen();
     // Device position of a point in twips, on whole device pixels so that lines and fills that
     // meet in twips meet on the device too.
-    QPoint dev(double x, double y) const;
+    QPoint dev(double x, double y) const { return devicePoint(x, y, m_k); }
+    static QPoint devicePoint(double x, double y, double unitsPerTwip)
+    {
+        return QPoint(static_cast<int>(std::floor(x * unitsPerTwip + 0.5)),
+                      static_cast<int>(std::floor(y * unitsPerTwip + 0.5)));
+    }
 
     QPainter& m_p;
     double m_k;

@@ -12,7 +12,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cstring>
 
 // The screen picture: always covers the whole control; its repaint draws the chart afresh.
 class VKennlinien::Picture : public QWidget {
@@ -194,49 +193,6 @@ VKennlinien::PictureInputs VKennlinien::pictureInputs(QSize size, qreal pixelRat
         in.curves[nr] = s;
     }
     return in;
-}
-
-void VKennlinien::drawOnScreen()
-{
-    const QSize px = size().expandedTo(QSize(1, 1));
-    const qreal dpr = devicePixelRatioF();
-    const QSize devicePx = (QSizeF(px) * dpr).toSize();
-    if (m_image.size() != devicePx) {
-        m_image = QImage(devicePx, QImage::Format_RGB32);
-        m_image.setDevicePixelRatio(dpr);
-        m_pictureDrawn.reset();
-    }
-    m_imageFresh = true;
-    ++m_screenDrawCount;
-    const double widthTw = twips::fromPixels(px.width());
-    const double heightTw = twips::fromPixels(px.height());
-    layOut(widthTw, heightTw, true);
-
-    // A picture drawn in full from the same state stays as it is.
-    PictureInputs inputs = pictureInputs(px, dpr);
-    if (m_pictureDrawn && *m_pictureDrawn == inputs)
-        return;
-    m_pictureDrawn.reset();
-
-    // So does its background, under curves drawn afresh.
-    const bool keptBackground = m_backgroundDrawn && *m_backgroundDrawn == inputs.background
-                                && m_background.size() == m_image.size() && m_background.format() == m_image.format();
-    if (keptBackground)
-        std::memcpy(m_image.bits(), m_background.constBits(), static_cast<std::size_t>(m_image.sizeInBytes()));
-    {
-        QPainter painter(&m_image);
-        kennlinien::ChartSurface target(painter, 1.0 / twips::kPerPixel, widthTw, heightTw, true, &m_textMeasure);
-        if (!keptBackground) {
-            m_backgroundDrawn.reset();
-            drawBackground(target);
-            if (m_background.size() != m_image.size() || m_background.format() != m_image.format())
-                m_background = QImage(m_image.size(), m_image.format());
-            std::memcpy(m_background.bits(), m_image.constBits(), static_cast<std::size_t>(m_image.sizeInBytes()));
-            m_backgroundDrawn = inputs.background;
-        }
-        drawCurves(target, true);
-    }
-    m_pictureDrawn = std::move(inputs);
 }
 
 void VKennlinien::MyDraw()

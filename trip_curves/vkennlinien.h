@@ -197,9 +197,10 @@ private:
     void DrawChart(kennlinien::ChartSurface& target);
     // All but the curves: headings, captions, grid, axis labels, frame and legend.
     void drawBackground(kennlinien::ChartSurface& target);
-    // keep: use and keep the curves' shapes of the screen picture.
-    void drawCurves(kennlinien::ChartSurface& target, bool keep);
-    CurveShape curveShape(const kennlinien::ChartSurface& target, const Slot& s) const;
+    class CurveWork;
+    // work: the curves of the screen picture, kept or being worked out; none: worked out here.
+    void drawCurves(kennlinien::ChartSurface& target, CurveWork* work);
+    CurveShape curveShape(const Slot& s, double unitsPerTwip) const;
     void DrawCurve(kennlinien::ChartSurface& target, const Slot& s, int nr, const CurveShape& shape);
     void DrawXGridLine(kennlinien::ChartSurface& target, double current);
     void DrawYGridLine(kennlinien::ChartSurface& target, double time);
