@@ -163,11 +163,24 @@ void ChartSurface::drawDevicePolyline(const QPolygon& d)
     // A wide curve on screen goes segment by segment: where two segments meet, their square ends
     // overlap and fill the corner much as a bevel join would, and the raster engine draws such
     // segments directly instead of stroking an outline of the whole curve, several times faster.
+    // A segment along a pixel row or column with the two-pixel pen covers a rectangle, from one
+    // pixel before its start to its end: filling that is faster still. The curve is one opaque
+    // colour, so the order of its segments does not show.
     m_segments.clear();
     m_segments.reserve(static_cast<std::size_t>(d.size() - 1));
-    for (qsizetype k = 1; k < d.size(); ++k)
-        m_segments.emplace_back(d.at(k - 1), d.at(k));
-    m_p.drawLines(m_segments.data(), static_cast<int>(m_segments.size()));
+    for (qsizetype k = 1; k < d.size(); ++k) {
+        const QPoint a = d.at(k - 1);
+        const QPoint b = d.at(k);
+        if (m_penWidth == 2 && !m_dotted && (a.x() == b.x() || a.y() == b.y())) {
+            m_p.fillRect(QRect(QPoint(std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1),
+                               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                         m_penColor);
+            continue;
+        }
+        m_segments.emplace_back(a, b);
+    }
+    if (!m_segments.empty())
+        m_p.drawLines(m_segments.data(), static_cast<int>(m_segments.size()));
 }
 
 void ChartSurface::rectOutline(double x1, double y1, double x2, double y2)

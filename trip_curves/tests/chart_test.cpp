@@ -569,3 +569,38 @@ TEST(ChartDrawing, EachInputChangedAloneIsDrawn)
         EXPECT_NE(k.pictureImage(), before);
     }
 }
+
+TEST(ChartSurface, WideCurveSegmentsAlongRowsAndColumnsCoverTheStrokedPixels)
+{
+    // On screen such segments of a curve are filled rather than stroked: the same pixels.
+    const QPolygon polylines[] = {
+        QPolygon({{10, 10}, {10, 80}, {40, 80}, {41, 85}, {41, 20}, {90, 20}}),
+        QPolygon({{90, 90}, {20, 90}, {20, 30}, {25, 35}}),
+        QPolygon({{50, 50}, {50, 50}}),
+        QPolygon({{-20, 60}, {200, 60}, {95, -10}, {95, 200}}),
+    };
+    for (const QPolygon& points : polylines) {
+        QImage filled(100, 100, QImage::Format_RGB32);
+        QImage stroked(100, 100, QImage::Format_RGB32);
+        filled.fill(Qt::white);
+        stroked.fill(Qt::white);
+        {
+            QPainter p(&filled);
+            kennlinien::ChartSurface surface(p, 1.0 / kTwipsPerPixel, 1500, 1500, true);
+            surface.setPenColor(Qt::red);
+            surface.setPenWidth(2);
+            surface.drawDevicePolyline(points);
+        }
+        {
+            QPainter p(&stroked);
+            QPen pen(Qt::red);
+            pen.setWidth(2);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::BevelJoin);
+            p.setPen(pen);
+            for (qsizetype k = 1; k < points.size(); ++k)
+                p.drawLine(points.at(k - 1), points.at(k));
+        }
+        EXPECT_EQ(filled, stroked) << points.first().x() << "," << points.first().y();
+    }
+}
