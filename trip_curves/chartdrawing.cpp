@@ -1,6 +1,7 @@
 // The trip-curve chart: grid, labels, legend and curves on the screen picture or a printer page.
 
 #include "platform/clock.h"
+#include "platform/twips.h"
 #include "platform/vb.h"
 #include "trip_curves/chartsurface.h"
 #include "trip_curves/curvepoints.h"
@@ -8,9 +9,18 @@
 #include "trip_curves/vkennlinien.h"
 
 #include <QLocale>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 using kennlinien::ChartSurface;
@@ -86,22 +96,33 @@ void VKennlinien::DrawYGridLine(ChartSurface& target, double time)
     target.line(m_marginLeft, y, m_marginLeft + plotWidth(), y);
 }
 
-void VKennlinien::DrawChart(ChartSurface& target)
+void VKennlinien::layOut(double widthTw, double heightTw, bool screen)
 {
     if (!(xstart() >= 1))
         setXstart(10);
-    target.setDotted(false);
-    const bool screen = target.isScreen();
-    if (screen)
-        target.setBackColor(kScreenBack);
     m_marginLeft = screen ? 600 : 1200;
     m_marginRight = screen ? 300 : 1500;
     m_marginTop = screen ? 500 : 1400;
     m_marginBottom = screen ? 400 : (m_unterschriftText.isEmpty() ? 1600 : 2200);
+    m_scale = kennlinien::ChartScale(xstart(), CLng(widthTw - m_marginLeft - m_marginRight),
+                                     CLng(heightTw - m_marginTop - m_marginBottom));
+}
+
+void VKennlinien::DrawChart(ChartSurface& target)
+{
+    layOut(target.width(), target.height(), target.isScreen());
+    drawBackground(target);
+    drawCurves(target, nullptr);
+}
+
+void VKennlinien::drawBackground(ChartSurface& target)
+{
+    target.setDotted(false);
+    const bool screen = target.isScreen();
+    if (screen)
+        target.setBackColor(kScreenBack);
     const int titleGap = screen ? 450 : 600;
     const int captionGap = screen ? 200 : 400;
-    m_scale = kennlinien::ChartScale(xstart(), CLng(target.width() - m_marginLeft - m_marginRight),
-                                     CLng(target.height() - m_marginTop - m_marginBottom));
     const int32_t plotW = plotWidth();
     const int32_t plotH = plotHeight();
     const double xStart = xstart();
@@ -203,10 +224,194 @@ void VKennlinien::DrawChart(ChartSurface& target)
     target.line(right, top, right, bottom);
 
     drawLegend(target);
+}
 
-    for (int nr = 0; nr < kDrawnSlots; ++nr)
-        if (m_slots[nr].enable)
-            DrawCurve(target, m_slots[nr], nr);
+// The curves of the screen picture whose inputs changed, worked out by helpers on a thread pool
+// while the drawing goes on (copying the background, drawing the curves before them). The drawing
+// thread works out any curve no helper has taken yet itself, so it never waits for a helper to
+// start. Helpers only read the control; whatever way the drawing ends, it waits for the curves
+// being worked out before it goes on.
+class VKennlinien::CurveWork {
+public:
+    CurveWork(VKennlinien& chart, double unitsPerTwip) : m_chart(chart), m_shared(std::make_shared<Shared>())
+    {
+        for (int nr = 0; nr < kDrawnSlots; ++nr) {
+            const Slot& s = chart.m_slots[nr];
+            m_job[nr] = -1;
+            if (!s.enable)
+                continue;
+            KeptCurve& kept = chart.m_keptCurves[nr];
+            const CurveInputs inputs{s.trip,       chart.xstart(),      chart.plotWidth(), chart.plotHeight(),
+                                     unitsPerTwip, chart.m_marginLeft, chart.m_marginTop};
+            if (kept.inputs == inputs)
+                continue;
+            kept.inputs.reset();
+            m_job[nr] = static_cast<int>(m_shared->jobs.size());
+            m_shared->jobs.push_back({nr, inputs, {}, {}, false});
+        }
+        const std::size_t count = m_shared->jobs.size();
+        const int helpers = static_cast<int>(std::min<std::size_t>(
+            count > 0 ? count - 1 : 0, static_cast<std::size_t>(std::max(0, QThread::idealThreadCount() - 1))));
+        for (int n = 0; n < helpers; ++n) {
+            pool().start([shared = m_shared, chart = &m_chart] {
+                for (;;) {
+                    const std::size_t j = shared->next.fetch_add(1);
+                    if (j >= shared->jobs.size())
+                        return;
+                    run(*shared, j, *chart);
+                }
+            });
+        }
+    }
+
+    ~CurveWork()
+    {
+        // No more curves are taken; those taken are waited for.
+        Shared& sh = *m_shared;
+        const std::size_t taken = std::min(sh.next.exchange(sh.jobs.size()), sh.jobs.size());
+        std::unique_lock lock(sh.mutex);
+        sh.changed.wait(lock, [&] { return sh.finished >= taken; });
+    }
+
+    CurveWork(const CurveWork&) = delete;
+    CurveWork& operator=(const CurveWork&) = delete;
+
+    // The shape of enabled slot nr, kept or worked out now; its error when working it out failed.
+    const CurveShape& shape(int nr)
+    {
+        KeptCurve& kept = m_chart.m_keptCurves[nr];
+        if (m_job[nr] < 0)
+            return kept.shape;
+        Shared& sh = *m_shared;
+        Job& job = sh.jobs[static_cast<std::size_t>(m_job[nr])];
+        for (;;) {
+            {
+                std::unique_lock lock(sh.mutex);
+                if (job.done)
+                    break;
+            }
+            const std::size_t j = sh.next.fetch_add(1);
+            if (j < sh.jobs.size()) {
+                run(sh, j, m_chart);
+                continue;
+            }
+            std::unique_lock lock(sh.mutex);
+            sh.changed.wait(lock, [&] { return job.done; });
+            break;
+        }
+        m_job[nr] = -1;
+        if (job.error)
+            std::rethrow_exception(job.error);
+        kept.shape = std::move(job.shape);
+        kept.inputs = job.inputs;
+        return kept.shape;
+    }
+
+private:
+    struct Job {
+        int nr;
+        CurveInputs inputs;
+        CurveShape shape;
+        std::exception_ptr error;
+        bool done;
+    };
+    struct Shared {
+        std::vector<Job> jobs;
+        std::atomic<std::size_t> next{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t finished = 0;
+    };
+
+    static QThreadPool& pool()
+    {
+        static QThreadPool p;
+        return p;
+    }
+
+    static void run(Shared& sh, std::size_t j, const VKennlinien& chart)
+    {
+        Job& job = sh.jobs[j];
+        CurveShape shape;
+        std::exception_ptr error;
+        try {
+            shape = chart.curveShape(chart.m_slots[job.nr], job.inputs.unitsPerTwip);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(sh.mutex);
+            job.shape = std::move(shape);
+            job.error = error;
+            job.done = true;
+            ++sh.finished;
+        }
+        sh.changed.notify_all();
+    }
+
+    VKennlinien& m_chart;
+    std::shared_ptr<Shared> m_shared;
+    std::array<int, kDrawnSlots> m_job{};
+};
+
+void VKennlinien::drawOnScreen()
+{
+    const QSize px = size().expandedTo(QSize(1, 1));
+    const qreal dpr = devicePixelRatioF();
+    const QSize devicePx = (QSizeF(px) * dpr).toSize();
+    if (m_image.size() != devicePx) {
+        m_image = QImage(devicePx, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(dpr);
+        m_pictureDrawn.reset();
+    }
+    m_imageFresh = true;
+    ++m_screenDrawCount;
+    const double widthTw = twips::fromPixels(px.width());
+    const double heightTw = twips::fromPixels(px.height());
+    layOut(widthTw, heightTw, true);
+
+    // A picture drawn in full from the same state stays as it is.
+    PictureInputs inputs = pictureInputs(px, dpr);
+    if (m_pictureDrawn && *m_pictureDrawn == inputs)
+        return;
+    m_pictureDrawn.reset();
+
+    // The curves whose inputs changed are worked out while the background is drawn or, when
+    // nothing it shows has changed, copied from the one kept.
+    CurveWork work(*this, 1.0 / twips::kPerPixel);
+    const bool keptBackground = m_backgroundDrawn && *m_backgroundDrawn == inputs.background
+                                && m_background.size() == m_image.size() && m_background.format() == m_image.format();
+    if (keptBackground)
+        std::memcpy(m_image.bits(), m_background.constBits(), static_cast<std::size_t>(m_image.sizeInBytes()));
+    {
+        QPainter painter(&m_image);
+        kennlinien::ChartSurface target(painter, 1.0 / twips::kPerPixel, widthTw, heightTw, true, &m_textMeasure);
+        if (!keptBackground) {
+            m_backgroundDrawn.reset();
+            drawBackground(target);
+            if (m_background.size() != m_image.size() || m_background.format() != m_image.format())
+                m_background = QImage(m_image.size(), m_image.format());
+            std::memcpy(m_background.bits(), m_image.constBits(), static_cast<std::size_t>(m_image.sizeInBytes()));
+            m_backgroundDrawn = inputs.background;
+        }
+        drawCurves(target, &work);
+    }
+    m_pictureDrawn = std::move(inputs);
+}
+
+void VKennlinien::drawCurves(ChartSurface& target, CurveWork* work)
+{
+    // The curves' labels are in the legend's font.
+    target.setFont(kSmallFonts, 6);
+    for (int nr = 0; nr < kDrawnSlots; ++nr) {
+        const Slot& s = m_slots[nr];
+        if (!s.enable)
+            continue;
+        if (work)
+            DrawCurve(target, s, nr, work->shape(nr));
+        else
+            DrawCurve(target, s, nr, curveShape(s, target.unitsPerTwip()));
+    }
 }
 
 void VKennlinien::drawLegend(ChartSurface& target)
@@ -324,33 +529,27 @@ void VKennlinien::drawLegend(ChartSurface& target)
     }
 }
 
-void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
+VKennlinien::CurveShape VKennlinien::curveShape(const Slot& s, double unitsPerTwip) const
 {
-    const bool screen = target.isScreen();
-    const QColor colour = slotColour(s.r, s.g, s.b);
-    target.setPenWidth(screen ? 2 : 12);
-    target.setDotted(false);
-    target.setPenColor(colour);
-
     const kennlinien::TripModel model(s.trip);
     const std::vector<kennlinien::CurvePoint> points =
-        kennlinien::curvePoints(model, m_scale, target.unitsPerTwip(), m_marginLeft);
+        kennlinien::curvePoints(model, m_scale, unitsPerTwip, m_marginLeft);
 
     // Consecutive tripping points form one stroke; a point without trip lies on the top edge
     // and starts the next stroke there. (Just above the long-time pick-up the time can exceed the
     // top of the axis: such a point counts as one without trip and lies on the top edge too.)
+    CurveShape shape;
     const int32_t plotH = plotHeight();
     QPolygonF stroke;
     stroke.reserve(static_cast<qsizetype>(points.size()));
     auto flush = [&] {
-        target.polyline(stroke);
+        QPolygon d = ChartSurface::devicePolyline(stroke, unitsPerTwip);
+        if (!d.isEmpty())
+            shape.strokes.push_back(std::move(d));
         stroke.clear();
-        // Back from the painter: see vectorstate.h.
-        kennlinien::clearUpperVectorState();
     };
     bool havePrevious = false;
     QPointF previous;
-    bool labelled = false;
     for (const kennlinien::CurvePoint& p : points) {
         const double t = p.time;
         const QPointF point(m_marginLeft + p.x, m_marginTop + plotH - m_scale.yOf(std::min(t, kNoTrip)));
@@ -366,21 +565,42 @@ void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr)
         previous = point;
         havePrevious = true;
 
-        if (!labelled && t != kNoTrip) {
-            labelled = true;
-            const int yTop = plotH - CalcY(kNoTrip);
-            const double thH = target.textHeight(QStringLiteral("H"));
-            const double thHg = target.textHeight(QStringLiteral("Hg"));
-            const int lx = CLng(m_marginLeft + p.x + target.textWidth(QStringLiteral("i")));
-            PrintAligned(target, s.name, lx, CLng(m_marginTop + yTop + thH / 4 + 2.0 * nr * thHg), 0);
-            if (!s.typStr.isEmpty())
-                PrintAligned(target, s.typStr, lx, CLng(m_marginTop + yTop + thH / 4 + (2.0 * nr + 1) * thHg), 0);
+        if (!shape.labelled && t != kNoTrip) {
+            shape.labelled = true;
+            shape.labelX = p.x;
         }
     }
     if (!stroke.isEmpty())
         flush();
+    return shape;
+}
+
+void VKennlinien::DrawCurve(ChartSurface& target, const Slot& s, int nr, const CurveShape& shape)
+{
+    const bool screen = target.isScreen();
+    const QColor colour = slotColour(s.r, s.g, s.b);
+    target.setPenWidth(screen ? 2 : 12);
+    target.setDotted(false);
+    target.setPenColor(colour);
+
+    // The labels beside the curve's first point with a time, the name above the type.
+    const int32_t plotH = plotHeight();
+    if (shape.labelled) {
+        const int yTop = plotH - CalcY(kNoTrip);
+        const double thH = target.textHeight(QStringLiteral("H"));
+        const double thHg = target.textHeight(QStringLiteral("Hg"));
+        const int lx = CLng(m_marginLeft + shape.labelX + target.textWidth(QStringLiteral("i")));
+        PrintAligned(target, s.name, lx, CLng(m_marginTop + yTop + thH / 4 + 2.0 * nr * thHg), 0);
+        if (!s.typStr.isEmpty())
+            PrintAligned(target, s.typStr, lx, CLng(m_marginTop + yTop + thH / 4 + (2.0 * nr + 1) * thHg), 0);
+    }
+    for (const QPolygon& stroke : shape.strokes)
+        target.drawDevicePolyline(stroke);
+    // Back from the painter: see vectorstate.h.
+    kennlinien::clearUpperVectorState();
 
     // Drop line at the instantaneous pick-up (at the short-time pick-up without short-time delay).
+    const kennlinien::TripModel model(s.trip);
     const double id = (s.trip.tsd == 0 && s.trip.isd > 0) ? s.trip.isd : s.trip.ii;
     const double td = model.tripTime(id);
     target.setDotted(true);

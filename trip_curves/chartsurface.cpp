@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPen>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -13,18 +12,15 @@ namespace {
 constexpr double kTwipsPerPoint = 20.0;
 }
 
-ChartSurface::ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen)
-    : m_p(painter), m_k(unitsPerTwip), m_width(widthTw), m_height(heightTw), m_screen(screen)
+ChartSurface::ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen,
+                           TextMeasure* measure)
+    : m_p(painter), m_k(unitsPerTwip), m_width(widthTw), m_height(heightTw), m_screen(screen),
+      m_ownMeasure(measure ? nullptr : std::make_unique<TextMeasure>()), m_measure(measure ? measure : m_ownMeasure.get())
 {
     m_p.setRenderHint(QPainter::Antialiasing, false);
     m_p.setBrush(Qt::NoBrush);
     applyPen();
     setFont(QStringLiteral("MS Sans Serif"), 8);
-}
-
-QPoint ChartSurface::dev(double x, double y) const
-{
-    return QPoint(static_cast<int>(std::floor(x * m_k + 0.5)), static_cast<int>(std::floor(y * m_k + 0.5)));
 }
 
 void ChartSurface::setBackColor(const QColor& c)
@@ -69,25 +65,20 @@ void ChartSurface::applyPen()
 
 void ChartSurface::setFont(const QString& name, double points)
 {
-    QFont f;
-    // The faces the chart asks for are often missing; the nearest sans-serif face stands in.
-    f.setFamilies({name, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kTwipsPerPoint * m_k))));
-    m_font = f;
-    m_p.setFont(m_font);
-    m_metrics.emplace(m_font, m_p.device());
+    m_font = &m_measure->font(name, std::max(1, static_cast<int>(std::lround(points * kTwipsPerPoint * m_k))),
+                              m_p.device());
+    m_p.setFont(m_font->font());
 }
 
 double ChartSurface::textWidth(const QString& text) const
 {
-    return m_metrics->horizontalAdvance(text) / m_k;
+    return m_measure->width(*m_font, text) / m_k;
 }
 
 double ChartSurface::textHeight(const QString&) const
 {
     // One line of the font, whatever the characters.
-    return m_metrics->height() / m_k;
+    return m_font->height() / m_k;
 }
 
 void ChartSurface::setCurrent(double x, double y)
@@ -99,7 +90,7 @@ void ChartSurface::setCurrent(double x, double y)
 void ChartSurface::print(const QString& text)
 {
     if (!text.isEmpty())
-        m_p.drawText(QPointF(dev(m_curX, m_curY)) + QPointF(0, m_metrics->ascent()), text);
+        m_p.drawText(QPointF(dev(m_curX, m_curY)) + QPointF(0, m_font->ascent()), text);
     m_curX += textWidth(text);
 }
 
@@ -132,12 +123,17 @@ void ChartSurface::line(double x1, double y1, double x2, double y2, const QColor
 
 void ChartSurface::polyline(const QPolygonF& pointsTw)
 {
-    if (pointsTw.size() < 2)
-        return;
+    drawDevicePolyline(devicePolyline(pointsTw, m_k));
+}
+
+QPolygon ChartSurface::devicePolyline(const QPolygonF& pointsTw, double unitsPerTwip)
+{
     QPolygon d;
+    if (pointsTw.size() < 2)
+        return d;
     d.reserve(pointsTw.size());
     for (const QPointF& p : pointsTw) {
-        const QPoint q = dev(p.x(), p.y());
+        const QPoint q = devicePoint(p.x(), p.y(), unitsPerTwip);
         if (!d.isEmpty() && d.last() == q)
             continue;
         // A point in line with the two before it adds nothing to the stroke: move the last one.
@@ -153,6 +149,13 @@ void ChartSurface::polyline(const QPolygonF& pointsTw)
     }
     if (d.size() == 1)
         d.append(d.first());
+    return d;
+}
+
+void ChartSurface::drawDevicePolyline(const QPolygon& d)
+{
+    if (d.size() < 2)
+        return;
     if (!m_screen || m_penWidth <= 1) {
         m_p.drawPolyline(d);
         return;
@@ -160,11 +163,24 @@ void ChartSurface::polyline(const QPolygonF& pointsTw)
     // A wide curve on screen goes segment by segment: where two segments meet, their square ends
     // overlap and fill the corner much as a bevel join would, and the raster engine draws such
     // segments directly instead of stroking an outline of the whole curve, several times faster.
-    QVarLengthArray<QLine, 512> segments;
-    segments.reserve(d.size() - 1);
-    for (qsizetype k = 1; k < d.size(); ++k)
-        segments.append(QLine(d.at(k - 1), d.at(k)));
-    m_p.drawLines(segments.constData(), static_cast<int>(segments.size()));
+    // A segment along a pixel row or column with the two-pixel pen covers a rectangle, from one
+    // pixel before its start to its end: filling that is faster still. The curve is one opaque
+    // colour, so the order of its segments does not show.
+    m_segments.clear();
+    m_segments.reserve(static_cast<std::size_t>(d.size() - 1));
+    for (qsizetype k = 1; k < d.size(); ++k) {
+        const QPoint a = d.at(k - 1);
+        const QPoint b = d.at(k);
+        if (m_penWidth == 2 && !m_dotted && (a.x() == b.x() || a.y() == b.y())) {
+            m_p.fillRect(QRect(QPoint(std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1),
+                               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                         m_penColor);
+            continue;
+        }
+        m_segments.emplace_back(a, b);
+    }
+    if (!m_segments.empty())
+        m_p.drawLines(m_segments.data(), static_cast<int>(m_segments.size()));
 }
 
 void ChartSurface::rectOutline(double x1, double y1, double x2, double y2)

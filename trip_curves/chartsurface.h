@@ -4,13 +4,18 @@
 // in twips with the origin at the top-left corner; pen widths are in device pixels (printer dots
 // on paper). The surface keeps the pen, font and text position the chart sets on it.
 
+#include "trip_curves/textmeasure.h"
+
 #include <QColor>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPolygonF>
 #include <QString>
 
-#include <optional>
+#include <QLine>
+#include <QPolygon>
+
+#include <cmath>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -19,8 +24,10 @@ namespace kennlinien {
 class ChartSurface {
 public:
     // painter: active on the target device; unitsPerTwip: device units per twip; widthTw/heightTw:
-    // the target size in twips; screen: whether this is the control's screen picture.
-    ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen);
+    // the target size in twips; screen: whether this is the control's screen picture; measure:
+    // the fonts and text widths kept between drawings (none: the surface keeps its own).
+    ChartSurface(QPainter& painter, double unitsPerTwip, double widthTw, double heightTw, bool screen,
+                 TextMeasure* measure = nullptr);
 
     double width() const { return m_width; }
     double height() const { return m_height; }
@@ -47,6 +54,12 @@ public:
     void line(double x1, double y1, double x2, double y2, const QColor& c);
     // Connected line segments in the pen colour, one stroke.
     void polyline(const QPolygonF& pointsTw);
+    // The device points polyline() joins for these points in twips on a surface of unitsPerTwip:
+    // on whole device units, without repeats and without points in line with their neighbours.
+    // Empty for fewer than two points.
+    static QPolygon devicePolyline(const QPolygonF& pointsTw, double unitsPerTwip);
+    // Joins device points from devicePolyline() for this surface's units per twip.
+    void drawDevicePolyline(const QPolygon& points);
     void rectOutline(double x1, double y1, double x2, double y2);
     void rectFilled(double x1, double y1, double x2, double y2);
 
@@ -54,7 +67,12 @@ private:
     void applyPen();
     // Device position of a point in twips, on whole device pixels so that lines and fills that
     // meet in twips meet on the device too.
-    QPoint dev(double x, double y) const;
+    QPoint dev(double x, double y) const { return devicePoint(x, y, m_k); }
+    static QPoint devicePoint(double x, double y, double unitsPerTwip)
+    {
+        return QPoint(static_cast<int>(std::floor(x * unitsPerTwip + 0.5)),
+                      static_cast<int>(std::floor(y * unitsPerTwip + 0.5)));
+    }
 
     QPainter& m_p;
     double m_k;
@@ -64,10 +82,13 @@ private:
     QColor m_penColor = Qt::black;
     int m_penWidth = 1;
     bool m_dotted = false;
-    QFont m_font;
-    std::optional<QFontMetricsF> m_metrics;
+    std::unique_ptr<TextMeasure> m_ownMeasure;
+    TextMeasure* m_measure;
+    TextMeasure::Font* m_font = nullptr;
     double m_curX = 0;
     double m_curY = 0;
+    // The segments of the wide polyline being drawn, kept for the next one.
+    std::vector<QLine> m_segments;
 };
 
 } // namespace kennlinien

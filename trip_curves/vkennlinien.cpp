@@ -180,21 +180,19 @@ void VKennlinien::onTimerTick()
     drawWithoutCaller("redraw", [this] { MyDraw(); });
 }
 
-void VKennlinien::drawOnScreen()
+VKennlinien::PictureInputs VKennlinien::pictureInputs(QSize size, qreal pixelRatio) const
 {
-    const QSize px = size().expandedTo(QSize(1, 1));
-    const qreal dpr = devicePixelRatioF();
-    const QSize devicePx = (QSizeF(px) * dpr).toSize();
-    if (m_image.size() != devicePx) {
-        m_image = QImage(devicePx, QImage::Format_RGB32);
-        m_image.setDevicePixelRatio(dpr);
+    PictureInputs in;
+    in.background.size = size;
+    in.background.pixelRatio = pixelRatio;
+    in.background.xstart = xstart();
+    in.background.texts = {m_titel, m_topText, m_xText, m_yText, m_bottomText, m_bottomText2, m_unterschriftText};
+    for (int nr = 0; nr < kDrawnSlots; ++nr) {
+        const Slot& s = m_slots[nr];
+        in.background.legend[nr] = {s.enable, s.name, s.text};
+        in.curves[nr] = s;
     }
-    m_imageFresh = true;
-    ++m_screenDrawCount;
-    QPainter painter(&m_image);
-    kennlinien::ChartSurface target(painter, 1.0 / twips::kPerPixel, twips::fromPixels(px.width()),
-                                    twips::fromPixels(px.height()), true);
-    DrawChart(target);
+    return in;
 }
 
 void VKennlinien::MyDraw()
@@ -244,7 +242,7 @@ void VKennlinien::printOn(QPrinter& printer)
     const QRectF page = printer.pageLayout().fullRectPoints();
     constexpr double kTwipsPerPoint = 20.0;
     kennlinien::ChartSurface target(painter, printer.resolution() / 1440.0, page.width() * kTwipsPerPoint,
-                                    page.height() * kTwipsPerPoint, false);
+                                    page.height() * kTwipsPerPoint, false, &m_textMeasure);
     try {
         DrawChart(target);
     } catch (...) {

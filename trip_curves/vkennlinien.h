@@ -11,6 +11,7 @@
 
 #include "platform/vbtimer.h"
 #include "trip_curves/chartscale.h"
+#include "trip_curves/textmeasure.h"
 #include "trip_curves/tripmodel.h"
 
 #include <QColor>
@@ -18,8 +19,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <QPolygon>
+#include <QSize>
+
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 class QPaintDevice;
 class QPrinter;
@@ -102,7 +108,8 @@ public:
     int32_t plotHeight() const { return m_scale.plotHeight(); }
     // The scale of the last drawing with the current xstart.
     const kennlinien::ChartScale& scale() const { return m_scale; }
-    // How many times the chart was drawn on the screen picture (for diagnostics and tests).
+    // How many times the chart was drawn on the screen picture (for diagnostics and tests); a
+    // drawing that finds the picture drawn from the same state and keeps it counts too.
     int screenDrawCount() const { return m_screenDrawCount; }
     // The screen picture as last drawn.
     const QImage& pictureImage() const { return m_image; }
@@ -121,6 +128,57 @@ private:
         double inenn = 0;
         QString typStr;
         std::array<QString, kLegendStrings> text;
+
+        bool operator==(const Slot&) const = default;
+    };
+    // What a slot shows in the legend.
+    struct LegendInputs {
+        bool enable = false;
+        QString name;
+        std::array<QString, kLegendStrings> text;
+
+        bool operator==(const LegendInputs&) const = default;
+    };
+    // Everything the screen picture's background (all but the curves: grid, labels, texts,
+    // legend) is drawn from.
+    struct BackgroundInputs {
+        QSize size;
+        qreal pixelRatio = 1;
+        double xstart = 0;
+        std::array<QString, 7> texts;
+        std::array<LegendInputs, kDrawnSlots> legend;
+
+        bool operator==(const BackgroundInputs&) const = default;
+    };
+    // Everything the screen picture is drawn from.
+    struct PictureInputs {
+        BackgroundInputs background;
+        std::array<Slot, kDrawnSlots> curves;
+
+        bool operator==(const PictureInputs&) const = default;
+    };
+    // Everything a curve's strokes and label position are worked out from.
+    struct CurveInputs {
+        kennlinien::TripSettings trip;
+        double xstart = 0;
+        int32_t plotWidth = 0;
+        int32_t plotHeight = 0;
+        double unitsPerTwip = 0;
+        int marginLeft = 0;
+        int marginTop = 0;
+
+        bool operator==(const CurveInputs&) const = default;
+    };
+    // One curve as drawn: its strokes on the device, and where its labels start.
+    struct CurveShape {
+        std::vector<QPolygon> strokes;
+        bool labelled = false;
+        double labelX = 0;  // twips from the plot's left edge
+    };
+    // A curve's shape kept for the screen picture, with what it was worked out from.
+    struct KeptCurve {
+        std::optional<CurveInputs> inputs;
+        CurveShape shape;
     };
     class Picture;
     friend class Picture;
@@ -133,8 +191,17 @@ private:
     void drawOnScreen();
     void printOn(QPrinter& printer);
 
+    PictureInputs pictureInputs(QSize size, qreal pixelRatio) const;
+    // Sets the margins and the scale for a target of this size (twips).
+    void layOut(double widthTw, double heightTw, bool screen);
     void DrawChart(kennlinien::ChartSurface& target);
-    void DrawCurve(kennlinien::ChartSurface& target, const Slot& s, int nr);
+    // All but the curves: headings, captions, grid, axis labels, frame and legend.
+    void drawBackground(kennlinien::ChartSurface& target);
+    class CurveWork;
+    // work: the curves of the screen picture, kept or being worked out; none: worked out here.
+    void drawCurves(kennlinien::ChartSurface& target, CurveWork* work);
+    CurveShape curveShape(const Slot& s, double unitsPerTwip) const;
+    void DrawCurve(kennlinien::ChartSurface& target, const Slot& s, int nr, const CurveShape& shape);
     void DrawXGridLine(kennlinien::ChartSurface& target, double current);
     void DrawYGridLine(kennlinien::ChartSurface& target, double time);
     void PrintAligned(kennlinien::ChartSurface& target, const QString& text, int x, int y, int align);
@@ -152,5 +219,12 @@ private:
     Picture* m_picture1 = nullptr;
     QImage m_image;
     bool m_imageFresh = false;
+    kennlinien::TextMeasure m_textMeasure;
+    // What the screen picture shows, when it was drawn in full.
+    std::optional<PictureInputs> m_pictureDrawn;
+    // The screen picture's background as last drawn, and what it shows.
+    QImage m_background;
+    std::optional<BackgroundInputs> m_backgroundDrawn;
+    std::array<KeptCurve, kDrawnSlots> m_keptCurves;
     int m_screenDrawCount = 0;
 };

@@ -1,6 +1,8 @@
-// Drawing the trip-curve chart with ten enabled curves on a 1600 × 1000 screen picture
-// (goal: median under 3 ms per drawing), and, apart from the drawing, working out the points of
-// the same ten curves (one per pixel column plus their breaks).
+// Drawing the trip-curve chart with ten enabled curves on a 1600 × 1000 screen picture, in two
+// cases: every drawing after the settings of all ten curves changed (their points are worked out
+// anew; goal: median under 1.5 ms), and a drawing again with nothing changed (goal: median under
+// 0.5 ms). Apart from the drawing, working out the points of the same ten curves (one per pixel
+// column plus their breaks).
 
 #include "bench/summary/benchsummary.h"
 #include "trip_curves/curvepoints.h"
@@ -13,21 +15,37 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kGoalMs = 3.0;
+constexpr double kChangedGoalMs = 1.5;
+constexpr double kUnchangedGoalMs = 0.5;
 constexpr int kCurves = 10;
 
-// The median of the last run with ten curves, printed with the goal at the end.
-double tenCurvesMedianMs = 0;
-std::size_t tenCurvesDrawings = 0;
+// The medians of the last runs with ten curves, printed with the goals at the end.
+struct Figure {
+    double medianMs = 0;
+    std::size_t drawings = 0;
+};
+Figure changedFigure;
+Figure unchangedFigure;
 
-kennlinien::TripSettings curveSettings(int nr)
+// Settings of curve nr; `variant` 1 gives each curve a longer long-time delay, so that switching
+// between the variants changes every curve.
+kennlinien::TripSettings curveSettings(int nr, int variant = 0)
 {
     const double ir = 40 + 30 * nr;
-    return {ir, 6000 + 500 * nr, 2.5 * ir, 20 * (nr % 4), 12 * ir, nr % 2 == 1, 100000, static_cast<int16_t>(2 + nr % 3), 50};
+    return {ir,   (6000 + 500 * nr) * (variant == 0 ? 4 : 5) / 4, 2.5 * ir, 20 * (nr % 4), 12 * ir, nr % 2 == 1, 100000,
+            static_cast<int16_t>(2 + nr % 3), 50};
+}
+
+void setCurve(VKennlinien& k, int16_t nr, int variant)
+{
+    const kennlinien::TripSettings s = curveSettings(nr, variant);
+    k.setLParam(nr, true, QStringLiteral("Curve %1").arg(nr), static_cast<int16_t>(20 * nr), 40,
+                static_cast<int16_t>(200 - 15 * nr), s.typ, s.ir, s.tr, s.isd, s.tsd, s.ii, s.i2t, s.ir, s.icu, s.hz);
 }
 
 void fillChart(VKennlinien& k, int curves)
@@ -40,9 +58,8 @@ void fillChart(VKennlinien& k, int curves)
     k.setYText(QStringLiteral("I"));
     k.setBottomText2(QStringLiteral("ten settings"));
     for (int16_t nr = 0; nr < curves; ++nr) {
+        setCurve(k, nr, 0);
         const kennlinien::TripSettings s = curveSettings(nr);
-        k.setLParam(nr, true, QStringLiteral("Curve %1").arg(nr), static_cast<int16_t>(20 * nr), 40,
-                    static_cast<int16_t>(200 - 15 * nr), s.typ, s.ir, s.tr, s.isd, s.tsd, s.ii, s.i2t, s.ir, s.icu, s.hz);
         k.setLText(nr, QStringLiteral("In:"), QStringLiteral("%1").arg(s.ir), QStringLiteral("Ir:"), QStringLiteral("1"),
                    QStringLiteral("tr:"), QStringLiteral("6s"), {}, {}, {}, {}, QStringLiteral("Ii:"),
                    QStringLiteral("12"), {}, {}, {}, {});
@@ -57,15 +74,19 @@ double medianOf(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Draws the chart once per iteration; before each drawing, `change` (when set) changes the curves.
 // The state argument is the number of curves: 0 shows what grid, labels and legend cost alone.
-void BM_DrawChart(benchmark::State& state)
+template <typename Change>
+void drawRepeatedly(benchmark::State& state, Figure& figure, Change&& change)
 {
     const int curves = static_cast<int>(state.range(0));
     VKennlinien k;
     fillChart(k, curves);
     k.MyDraw();
     std::vector<double> ms;
+    int iteration = 0;
     for (auto _ : state) {
+        change(k, curves, ++iteration);
         const auto start = std::chrono::steady_clock::now();
         k.MyDraw();
         benchmark::DoNotOptimize(k.pictureImage().constBits());
@@ -74,12 +95,26 @@ void BM_DrawChart(benchmark::State& state)
     const double median = medianOf(ms);
     state.counters["median_ms"] = median;
     state.counters["plotWidth"] = k.plotWidth();
-    if (curves == kCurves) {
-        tenCurvesMedianMs = median;
-        tenCurvesDrawings = ms.size();
-    }
+    if (curves == kCurves)
+        figure = {median, ms.size()};
 }
-BENCHMARK(BM_DrawChart)->Arg(0)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Every drawing after the settings of all curves changed.
+void BM_DrawChangedCurves(benchmark::State& state)
+{
+    drawRepeatedly(state, changedFigure, [](VKennlinien& k, int curves, int iteration) {
+        for (int16_t nr = 0; nr < curves; ++nr)
+            setCurve(k, nr, iteration % 2);
+    });
+}
+BENCHMARK(BM_DrawChangedCurves)->Arg(0)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Drawing again with nothing changed.
+void BM_RedrawUnchanged(benchmark::State& state)
+{
+    drawRepeatedly(state, unchangedFigure, [](VKennlinien&, int, int) {});
+}
+BENCHMARK(BM_RedrawUnchanged)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The points of the ten curves on the 1540-pixel plot of the chart above.
 void BM_CurvePoints(benchmark::State& state)
@@ -101,6 +136,16 @@ void BM_CurvePoints(benchmark::State& state)
 }
 BENCHMARK(BM_CurvePoints)->Unit(benchmark::kMicrosecond);
 
+void report(const char* what, const Figure& f, double goalMs)
+{
+    if (f.drawings == 0)
+        return;
+    std::printf("trip curves: %s: median %.3f ms over %zu drawings (goal: under %.1f ms) %s\n", what, f.medianMs,
+                f.drawings, goalMs, f.medianMs < goalMs ? "met" : "NOT met");
+    benchsummary::row(std::string("trip_curves: ") + what, benchsummary::number(f.medianMs) + " ms",
+                      "< " + benchsummary::number(goalMs) + " ms");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,11 +154,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return benchsummary::run(argc, argv, [] {
-        if (tenCurvesDrawings == 0)
-            return;
-        std::printf("trip curves: ten curves into 1600x1000: median %.2f ms over %zu drawings (goal: under %.0f ms) %s\n",
-                    tenCurvesMedianMs, tenCurvesDrawings, kGoalMs, tenCurvesMedianMs < kGoalMs ? "met" : "NOT met");
-        benchsummary::row("trip_curves: ten curves into 1600x1000", benchsummary::number(tenCurvesMedianMs) + " ms",
-                          "< " + benchsummary::number(kGoalMs) + " ms");
+        report("ten curves changed, 1600x1000", changedFigure, kChangedGoalMs);
+        report("redraw, nothing changed", unchangedFigure, kUnchangedGoalMs);
     });
 }

@@ -5,6 +5,7 @@
 #include "testsupport/messagerecorder.h"
 #include "trip_curves/chartsurface.h"
 #include "trip_curves/curvetestbench.h"
+#include "trip_curves/textmeasure.h"
 #include "trip_curves/vkennlinien.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -437,4 +439,168 @@ TEST(ChartSurface, ThinLinesAlongRowsAndColumnsCoverTheStrokedPixels)
             p.drawLine(l.a, l.b);
     }
     EXPECT_EQ(filled, stroked);
+}
+
+TEST(TextMeasure, KeptWidthsMatchTheFontAndMemoryStaysBounded)
+{
+    kennlinien::TextMeasure measure;
+    QImage device(10, 10, QImage::Format_RGB32);
+    kennlinien::TextMeasure::Font& small = measure.font(QStringLiteral("Small Fonts"), 8, &device);
+    kennlinien::TextMeasure::Font& large = measure.font(QStringLiteral("Small Fonts"), 16, &device);
+    EXPECT_EQ(&measure.font(QStringLiteral("Small Fonts"), 8, &device), &small);
+    EXPECT_EQ(measure.fontCount(), 2u);
+    for (const QString& text : {QStringLiteral("In:"), QStringLiteral("2.5kA"), QStringLiteral("Curve 10"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        for (kennlinien::TextMeasure::Font* f : {&small, &large}) {
+            const double expected = QFontMetricsF(f->font(), &device).horizontalAdvance(text);
+            EXPECT_EQ(measure.width(*f, text), expected);
+            EXPECT_EQ(measure.width(*f, text), expected);  // the kept width
+        }
+        if (!text.isEmpty()) {
+            EXPECT_GT(measure.width(large, text), measure.width(small, text));
+        }
+    }
+
+    // Many long texts, as a legend value cut short character by character measures them.
+    const QString longText = QString(QStringLiteral("0123456789")).repeated(100);
+    for (int n = 0; n < 200; ++n) {
+        const QString text = QString::number(n) + longText;
+        EXPECT_EQ(measure.width(small, text), QFontMetricsF(small.font(), &device).horizontalAdvance(text));
+        ASSERT_LE(measure.characterCount(), kennlinien::TextMeasure::kMaxCharacters);
+    }
+    for (int size = 1; size <= 100; ++size) {
+        measure.font(QStringLiteral("Small Fonts"), size, &device);
+        ASSERT_LE(measure.fontCount(), kennlinien::TextMeasure::kMaxFonts);
+    }
+}
+
+// The chart keeps what it worked out (curve points, background, the whole picture) while the
+// state it was worked out from stays the same. Every input changed alone after a drawing gives
+// the picture a new control draws from the changed state, and a picture unlike the one before.
+TEST(ChartDrawing, EachInputChangedAloneIsDrawn)
+{
+    struct Curve {
+        int16_t r = 127, g = 0, b = 0, typ = 3;
+        double ir = 200;
+        int32_t tr = 8000;
+        double isd = 400;
+        int32_t tsd = 200;
+        double ii = 4400;
+        bool i2t = true;
+        double icu = 85000;
+        int32_t hz = 50;
+        QString name = QStringLiteral("Kyr3");
+        bool enable = true;
+    };
+    struct Case {
+        const char* input;
+        std::function<void(Curve&)> curve;        // a change of the first curve
+        std::function<void(VKennlinien&)> chart;  // or of the chart
+    };
+    const Case cases[] = {
+        {"ir", [](Curve& c) { c.ir = 250; }, {}},
+        {"tr", [](Curve& c) { c.tr = 16000; }, {}},
+        {"isd", [](Curve& c) { c.isd = 600; }, {}},
+        {"tsd", [](Curve& c) { c.tsd = 100; }, {}},
+        {"ii", [](Curve& c) { c.ii = 6000; }, {}},
+        {"i2t", [](Curve& c) { c.i2t = false; }, {}},
+        {"icu", [](Curve& c) { c.icu = 40000; }, {}},
+        {"typ", [](Curve& c) { c.typ = 2; }, {}},
+        {"hz", [](Curve& c) { c.hz = 60; }, {}},
+        {"colour", [](Curve& c) { c.g = 90; }, {}},
+        {"name", [](Curve& c) { c.name = QStringLiteral("Other"); }, {}},
+        {"enable", [](Curve& c) { c.enable = false; }, {}},
+        {"xstart", {}, [](VKennlinien& k) { k.setXstart(40); }},
+        {"width", {}, [](VKennlinien& k) { k.resize(820, 500); }},
+        {"height", {}, [](VKennlinien& k) { k.resize(800, 520); }},
+        {"type text", {}, [](VKennlinien& k) { k.setlTypStr(0, QStringLiteral("T3")); }},
+        {"legend text", {}, [](VKennlinien& k) {
+             const QString e;
+             k.setLText(0, QStringLiteral("Ir:"), QStringLiteral("0.9"), e, e, e, e, e, e, e, e, e, e, e, e, e, e);
+         }},
+        {"title", {}, [](VKennlinien& k) { k.setTitel(QStringLiteral("Other title")); }},
+        {"heading", {}, [](VKennlinien& k) { k.setTopText(QStringLiteral("Other heading")); }},
+        {"x caption", {}, [](VKennlinien& k) { k.setXText(QStringLiteral("seconds")); }},
+        {"y caption", {}, [](VKennlinien& k) { k.setYText(QStringLiteral("amperes")); }},
+        {"bottom text", {}, [](VKennlinien& k) { k.setBottomText2(QStringLiteral("other settings")); }},
+    };
+    auto setUp = [](VKennlinien& k, const Curve& c) {
+        k.setLParam(0, c.enable, c.name, c.r, c.g, c.b, c.typ, c.ir, c.tr, c.isd, c.tsd, c.ii, c.i2t, 400, c.icu, c.hz);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto apply = [&](VKennlinien& k) {
+            if (c.curve) {
+                Curve changed;
+                c.curve(changed);
+                setUp(k, changed);
+            } else {
+                c.chart(k);
+            }
+        };
+        auto prepare = [&](VKennlinien& k) {
+            k.resize(800, 500);
+            k.setXstart(25);
+            k.setTitel(QStringLiteral("Curves"));
+            k.setTopText(QStringLiteral("Heading"));
+            k.setXText(QStringLiteral("t"));
+            k.setYText(QStringLiteral("I"));
+            k.setBottomText2(QStringLiteral("settings"));
+            setUp(k, Curve{});
+            k.setLParam(1, true, QStringLiteral("Kyr22"), 16, 127, 0, 2, 70, 8000, 140, 20, 1200, false, 100, 100000, 50);
+            const QString e;
+            k.setLText(0, QStringLiteral("Ir:"), QStringLiteral("1"), e, e, e, e, e, e, e, e, e, e, e, e, e, e);
+        };
+        // Drawn, changed, drawn again.
+        VKennlinien k;
+        prepare(k);
+        k.MyDraw();
+        const QImage before = k.pictureImage().copy();
+        k.MyDraw();
+        ASSERT_EQ(k.pictureImage(), before);
+        apply(k);
+        k.MyDraw();
+        // Drawn from the changed state only.
+        VKennlinien fresh;
+        prepare(fresh);
+        apply(fresh);
+        fresh.MyDraw();
+        EXPECT_EQ(k.pictureImage(), fresh.pictureImage());
+        EXPECT_NE(k.pictureImage(), before);
+    }
+}
+
+TEST(ChartSurface, WideCurveSegmentsAlongRowsAndColumnsCoverTheStrokedPixels)
+{
+    // On screen such segments of a curve are filled rather than stroked: the same pixels.
+    const QPolygon polylines[] = {
+        QPolygon({{10, 10}, {10, 80}, {40, 80}, {41, 85}, {41, 20}, {90, 20}}),
+        QPolygon({{90, 90}, {20, 90}, {20, 30}, {25, 35}}),
+        QPolygon({{50, 50}, {50, 50}}),
+        QPolygon({{-20, 60}, {200, 60}, {95, -10}, {95, 200}}),
+    };
+    for (const QPolygon& points : polylines) {
+        QImage filled(100, 100, QImage::Format_RGB32);
+        QImage stroked(100, 100, QImage::Format_RGB32);
+        filled.fill(Qt::white);
+        stroked.fill(Qt::white);
+        {
+            QPainter p(&filled);
+            kennlinien::ChartSurface surface(p, 1.0 / kTwipsPerPixel, 1500, 1500, true);
+            surface.setPenColor(Qt::red);
+            surface.setPenWidth(2);
+            surface.drawDevicePolyline(points);
+        }
+        {
+            QPainter p(&stroked);
+            QPen pen(Qt::red);
+            pen.setWidth(2);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::BevelJoin);
+            p.setPen(pen);
+            for (qsizetype k = 1; k < points.size(); ++k)
+                p.drawLine(points.at(k - 1), points.at(k));
+        }
+        EXPECT_EQ(filled, stroked) << points.first().x() << "," << points.first().y();
+    }
 }

@@ -306,3 +306,28 @@ TEST(VKennlinienRedraw, ErrorsWithoutACallerAreLoggedUnderTheChartsCategory)
     EXPECT_EQ(lines.filter(QStringLiteral("kestavo.trip_curves: redraw") + expected).size(), 1) << lines.join('\n').toStdString();
     EXPECT_GE(lines.filter(QStringLiteral("kestavo.trip_curves: repaint") + expected).size(), 1) << lines.join('\n').toStdString();
 }
+
+TEST(VKennlinienRedraw, CurvesBeforeAFailingOneAreDrawnAndThoseAfterItAreNot)
+{
+    // Curves are worked out side by side, but drawn and failed in slot order, as one by one.
+    VKennlinien k;
+    k.resize(800, 500);
+    // Ten curves side by side; the fifth with hz 0, so that its short-time zone cannot be worked out.
+    auto set = [&](int16_t nr, int32_t hz) {
+        const double ir = 40 + 30 * nr;
+        k.setLParam(nr, true, QStringLiteral("C%1").arg(nr), static_cast<int16_t>(100 + nr), 0, 0, 2, ir, 6000, 2.5 * ir, 0,
+                    12 * ir, false, ir, 100000, hz);
+    };
+    for (int16_t nr = 0; nr < 10; ++nr)
+        set(nr, nr == 4 ? 0 : 50);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(testsupport::vbErrorNumber([&] { k.MyDraw(); }), vb::ErrDivisionByZero);
+        for (int16_t nr = 0; nr < 10; ++nr)
+            EXPECT_EQ(containsColour(k.pictureImage(), qRgb(100 + nr, 0, 0)), nr < 4) << nr;
+    }
+    set(4, 50);
+    EXPECT_EQ(testsupport::vbErrorNumber([&] { k.MyDraw(); }), 0);
+    for (int16_t nr = 0; nr < 10; ++nr)
+        EXPECT_TRUE(containsColour(k.pictureImage(), qRgb(100 + nr, 0, 0))) << nr;
+}
