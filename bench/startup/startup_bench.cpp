@@ -9,6 +9,9 @@
 // leaves the settings of a returning user in demo mode (the first start's choice); every
 // measured start begins from them.
 //
+// KESTAVO_STARTUP_PROGRAM names another build's program to measure instead of this build's, so
+// two builds can be compared on the same machine in turn.
+//
 // Figures printed:
 //   BM_StartupMainWindow  launch to the frame shown (goal: < 250 ms), with the counters
 //       program_MB (peak resident, goal < 40 MB), bare_ms and bare_MB; its summary rows give the
@@ -27,6 +30,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -189,6 +193,15 @@ std::optional<Start> startOnce(const char* binary, const char* window)
     return result;
 }
 
+const char* measuredProgram()
+{
+    static const std::string path = [] {
+        const char* other = std::getenv("KESTAVO_STARTUP_PROGRAM");
+        return std::string(other && *other ? other : KESTAVO_PROGRAM);
+    }();
+    return path.c_str();
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -202,7 +215,7 @@ void BM_StartupMainWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         const std::optional<Start> bare = startOnce(KESTAVO_BARE_WINDOW, "bareWindow");
-        const std::optional<Start> program = startOnce(KESTAVO_PROGRAM, "frmMain");
+        const std::optional<Start> program = startOnce(measuredProgram(), "frmMain");
         if (!bare || !program) {
             state.SkipWithError("a window did not show");
             return;
@@ -252,7 +265,7 @@ int main(int argc, char** argv)
     // The first start of a new user, not measured: it leaves the settings every measured start
     // reads, and brings the program's files into the page cache as for the bare window.
     startOnce(KESTAVO_BARE_WINDOW, "bareWindow");
-    if (!startOnce(KESTAVO_PROGRAM, "frmMain"))
+    if (!startOnce(measuredProgram(), "frmMain"))
         return 1;
     return benchsummary::run(argc, argv, addRows);
 }
