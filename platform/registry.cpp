@@ -252,8 +252,22 @@ bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& e
 {
     // The entries stay in the object either way, so they apply for the rest of the run.
     QSettings* s = settings(hive);
-    for (const auto& [key, value] : entries)
+    bool changed = false;
+    for (const auto& [key, value] : entries) {
+        const QVariant old = s->value(key);
+        changed = changed || !old.isValid() || old.toString() != value;
         s->setValue(key, value);
+    }
+    // Nothing new: the file already holds it, unless an earlier write of this run failed or the
+    // file is not (or no longer) as a write leaves it, private to its owner.
+    if (!changed && !m_pending[hive]) {
+        const QFileInfo info(file(hive));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (info.isFile() && !info.isSymLink() && (info.permissions() & others) == 0)
+            return true;
+    }
     return persist(hive);
 }
 

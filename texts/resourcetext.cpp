@@ -4,6 +4,7 @@
 #include "texts/textslog.h"
 #include "platform/vb.h"
 
+#include <QSet>
 #include <libxml/tree.h>
 #include <optional>
 
@@ -62,23 +63,27 @@ vb::VbError noObject()
 void CResourceText::LoadData(const QString& ResourceFile)
 {
     try {
-        const bool loaded = m_document.loadFile(ResourceFile);
+        XmlDocument document;
+        const bool loaded = document.loadFile(ResourceFile);
         m_hasDocument = true;
-        buildIndex();
+        readFile(document);
         if (!loaded)
-            MsgBox(m_document.parseError() + QStringLiteral("\r\n") + ResourceFile, vb::vbOKOnly | vb::vbCritical,
+            MsgBox(document.parseError() + QStringLiteral("\r\n") + ResourceFile, vb::vbOKOnly | vb::vbCritical,
                    QStringLiteral("Caddran"));
     } catch (const vb::VbError& e) {
         report("DatenLaden", e);
     }
 }
 
-// The sections, numbers and languages of the loaded file, keeping the first of each as a search
-// in document order would find it. An empty or unreadable document gives an empty index.
-void CResourceText::buildIndex()
+// The texts and the language list of the loaded file, keeping the first of each as a search in
+// document order would find it. An empty or unreadable document leaves both empty.
+void CResourceText::readFile(const XmlDocument& document)
 {
-    m_sections.clear();
-    xmlNodePtr root = m_document.root();
+    m_sectionIds.clear();
+    m_languageIds.clear();
+    m_texts.clear();
+    m_fileLanguages.clear();
+    xmlNodePtr root = document.root();
     if (!root || !isElement(root, "KyrResources")) {
         if (root)
             qCWarning(lcTexts) << "the language file's root element is"
@@ -88,22 +93,50 @@ void CResourceText::buildIndex()
     }
     forEachChild(root, "Obj", [&](xmlNodePtr obj) {
         const std::optional<QString> objName = attribute(obj, "name");
-        if (!objName || m_sections.contains(*objName))
+        if (!objName || m_sectionIds.contains(*objName))
             return;
-        Section& section = m_sections[*objName];
+        const int section = int(m_sectionIds.size());
+        m_sectionIds.insert(*objName, section);
+        QSet<int> numbers;
         forEachChild(obj, "Res", [&](xmlNodePtr res) {
             const std::optional<QString> resName = attribute(res, "name");
             const std::optional<int> number = resName ? plainNumber(*resName) : std::nullopt;
-            if (!number || section.contains(*number))
+            if (!number || numbers.contains(*number))
                 return;
-            Entry& entry = section[*number];
+            numbers.insert(*number);
             forEachChild(res, "Text", [&](xmlNodePtr text) {
                 const std::optional<QString> lang = attribute(text, "lang");
-                if (!lang || entry.contains(*lang))
+                if (!lang)
+                    return;
+                auto known = m_languageIds.constFind(*lang);
+                if (known == m_languageIds.constEnd())
+                    known = m_languageIds.insert(*lang, int(m_languageIds.size()));
+                const int language = *known;
+                const TextKey key{section, *number, language};
+                if (m_texts.contains(key))
                     return;
                 const std::optional<QString> value = attribute(text, "text");
-                entry.insert(*lang, TextEntry{value.value_or(QString()), value.has_value()});
+                m_texts.insert(key, TextEntry{value.value_or(QString()), value.has_value()});
             });
+        });
+    });
+    m_texts.squeeze();
+
+    // Every Language element has a position; one without a number is left out, and one without a
+    // name takes the name of the entry before.
+    LanguageType record;
+    int position = 0;
+    forEachChild(root, "SupportedLanguages", [&](xmlNodePtr list) {
+        forEachChild(list, "Language", [&](xmlNodePtr language) {
+            ++position;
+            const std::optional<QString> number = attribute(language, "number");
+            if (!number)
+                return;
+            record.LangNumber = static_cast<int16_t>(position);
+            record.LangID = *number;
+            if (const std::optional<QString> name = attribute(language, "name"))
+                record.LangName = *name;
+            m_fileLanguages.push_back(record);
         });
     });
 }
@@ -115,24 +148,7 @@ int16_t CResourceText::GetSupportedLanguages()
     try {
         if (!m_hasDocument)
             throw noObject();
-        LanguageType record;
-        int position = 0;
-        xmlNodePtr root = m_document.root();
-        if (root && isElement(root, "KyrResources")) {
-            forEachChild(root, "SupportedLanguages", [&](xmlNodePtr list) {
-                forEachChild(list, "Language", [&](xmlNodePtr language) {
-                    ++position;
-                    const std::optional<QString> number = attribute(language, "number");
-                    if (!number)
-                        return;
-                    record.LangNumber = static_cast<int16_t>(position);
-                    record.LangID = *number;
-                    if (const std::optional<QString> name = attribute(language, "name"))
-                        record.LangName = *name;
-                    m_languages.push_back(record);
-                });
-            });
-        }
+        m_languages = m_fileLanguages;
         if (!m_languages.empty())
             SelectLanguage(1);
         return static_cast<int16_t>(m_languages.size());
@@ -213,14 +229,12 @@ QString CResourceText::GetResourceText(const QString& Objectname, int Indexnumbe
     try {
         if (!m_hasDocument)
             throw noObject();
-        const auto section = m_sections.constFind(Objectname);
-        if (section == m_sections.constEnd())
+        const auto section = m_sectionIds.constFind(Objectname);
+        const auto language = m_languageIds.constFind(m_selectedLanguage);
+        if (section == m_sectionIds.constEnd() || language == m_languageIds.constEnd())
             return QString();
-        const auto entry = section->constFind(Indexnumber);
-        if (entry == section->constEnd())
-            return QString();
-        const auto text = entry->constFind(m_selectedLanguage);
-        if (text == entry->constEnd())
+        const auto text = m_texts.constFind(TextKey{*section, Indexnumber, *language});
+        if (text == m_texts.constEnd())
             return QString();
         if (!text->hasText)
             throw noObject();

@@ -13,6 +13,8 @@
 #include "interfaces/textlookup.h"
 #include "platform/xmldocument.h"
 
+#include <QHashFunctions>
+
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -52,22 +54,35 @@ public:
     QString GetResourceText(const QString& Objectname, int Indexnumber) override;
 
 private:
+    // The file is read once: its texts and its language list are kept, the document is not.
+    struct TextKey {
+        int section = 0;   // position of the Obj name in m_sectionIds
+        int number = 0;
+        int language = 0;  // position of the lang value in m_languageIds
+        friend bool operator==(const TextKey&, const TextKey&) = default;
+        friend size_t qHash(const TextKey& k, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, k.section, k.number, k.language);
+        }
+    };
     struct TextEntry {
         QString text;
         bool hasText = false;  // the Text element carries a text attribute
     };
-    using Entry = QHash<QString, TextEntry>;  // by lang, first Text per lang
-    using Section = QHash<int, Entry>;         // by number, first Res per number
     enum class Key { Number, ID, Name };
 
-    void buildIndex();
+    void readFile(const XmlDocument& document);
     const LanguageType* findLanguage(Key key, int16_t number, const QString& text) const;
     QString languageLookup(const char* operation, Key key, int16_t number, const QString& text,
                            QString LanguageType::*field);
 
-    XmlDocument m_document;
-    bool m_hasDocument = false;  // LoadData has run (the document may still be empty)
-    QHash<QString, Section> m_sections;  // by Obj name, first Obj per name
+    bool m_hasDocument = false;  // LoadData has run (the file may still have been unreadable)
+    // The first Obj of each name, the first Res of each number in it and the first Text of each
+    // lang in that, as a search in document order would find them.
+    QHash<QString, int> m_sectionIds;
+    QHash<QString, int> m_languageIds;
+    QHash<TextKey, TextEntry> m_texts;
+    std::vector<LanguageType> m_fileLanguages;  // the file's language list, as GetSupportedLanguages builds it
     std::vector<LanguageType> m_languages;
     bool m_hasLanguageList = false;
     QString m_selectedLanguage = QStringLiteral("");

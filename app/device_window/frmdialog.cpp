@@ -9,6 +9,7 @@
 #include "app/device_window/logwindows.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/framelog.h"
 #include "app/frame/framestate.h"
 #include "app/frame/pageprinter.h"
 #include "app/frame/programfolder.h"
@@ -27,6 +28,7 @@
 #include "platform/vb.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -141,6 +143,11 @@ frmDialog::~frmDialog()
 
 void frmDialog::Form_Load()
 {
+    QElapsedTimer clock;
+    clock.start();
+    const auto timed = [&clock](const char* step) {
+        qCDebug(lcStartup).nospace() << clock.restart() << " ms " << step;
+    };
     // 1. The log writers.
     m_currentWriter = std::make_unique<LogCurrentFile>();
     m_eventWriter = std::make_unique<LogEventFile>();
@@ -162,6 +169,7 @@ void frmDialog::Form_Load()
         qCWarning(lcDeviceWindow) << "device database version unreadable:" << e.what();
         m_strDevInfoVersion.clear();
     }
+    timed("device database");
 
     // 4. The breaker data layer.
     m_obDataLayer = std::make_unique<CDataLayer>();
@@ -187,6 +195,7 @@ void frmDialog::Form_Load()
 
     // 6. Its initial record.
     InitIxoParam();
+    timed("data layers");
 
     // 7. The main control.
     m_KyrControl->setpDataLayer(m_obDataLayer.get());
@@ -195,9 +204,11 @@ void frmDialog::Form_Load()
     m_KyrControl->ProgInfo(progInfo, QStringLiteral(";"));
     m_KyrControl->setDebugMode(false);
     bindMainControl();
+    timed("main control binding");
 
     // 8, 9. Device mode and the link text of the mode.
     Change_Mode();
+    timed("device mode and language of the main control");
     const qint32 mode = frmMain().DeviceMode();
     if (mode == 1)
         m_frame.StatusUpdate(1, GetResText(72));
@@ -207,6 +218,7 @@ void frmDialog::Form_Load()
     // 10. Log settings.
     logsettings::LoadLogSettings(frmMain().REGISTRY_SUBKEY(), *m_eventWriter, *m_currentWriter);
     m_loaded = true;
+    timed("log settings");
 
     if (QWidget* top = m_frame.frameWidget())
         top->installEventFilter(this);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -101,10 +102,16 @@ void SeedFirstStartSettings()
 
 bool KestavoProgram::Main()
 {
+    QElapsedTimer clock;
+    clock.start();
+    const auto timed = [&clock](const char* step) {
+        qCDebug(lcStartup).nospace() << clock.restart() << " ms " << step;
+    };
     FrameState& frame = frmMain();
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
     Get_Languages();
+    timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
     // A settings file that cannot be parsed is kept aside; the program starts from the defaults.
     const QString setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
@@ -113,6 +120,7 @@ bool KestavoProgram::Main()
     frame.GetRegSettings();
     SelectFrameLanguage();
     ReportSetAsideSettings(setAside);
+    timed("settings");
 
     // 5. One instance only.
     if (anotherInstanceRuns()) {
@@ -133,6 +141,7 @@ bool KestavoProgram::Main()
         }
         QApplication::restoreOverrideCursor();
     }
+    timed("splash window");
 
     // 7. The device mode; cancelling ends the program.
     bool chosen;
@@ -145,6 +154,7 @@ bool KestavoProgram::Main()
     }
     if (!chosen)
         return false;
+    timed("device-mode chooser");
 
     // 8. The frame; its load hosts the device window.
     frmMainWindow::Services services;
@@ -155,8 +165,11 @@ bool KestavoProgram::Main()
         [this] { return DeviceWindowObjects(m_frame ? m_frame->deviceWindow() : nullptr); });
     services.projectFiles = m_services->projectFiles.get();
     m_frame = std::make_unique<frmMainWindow>(services);
+    timed("frame window");
     m_frame->setDeviceWindow(m_hooks.makeDeviceWindow ? m_hooks.makeDeviceWindow(*m_frame)
                                                       : new DeviceWindowPlaceholder(*m_frame));
+    timed("device window");
     m_frame->show();
+    timed("frame load");
     return true;
 }

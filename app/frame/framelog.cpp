@@ -5,6 +5,7 @@
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcApp, "kestavo.app", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcStartup, "kestavo.app.startup", QtWarningMsg)
 
 void logSwallowedException(const char* step)
 {

@@ -18,11 +18,14 @@ frmStart::frmStart(QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
+    // Only the picture shown is drawn.
     const QSize pictureSize(480, 280);
+    const int shown = PictureIndexForModel(frmMain().Model());
     for (int i = 0; i < 2; ++i) {
         m_images[i] = new QLabel(this);
         m_images[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
-        m_images[i]->setPixmap(BrandPicture(i, pictureSize));
+        if (i == shown)
+            m_images[i]->setPixmap(BrandPicture(i, pictureSize));
         grid->addWidget(m_images[i], 0, 0);
     }
     m_version = new QLabel(this);
@@ -36,7 +39,6 @@ frmStart::frmStart(QWidget* parent)
     m_version->setText(GetVersionString(2).trimmed());
     m_copyright->setText(GetCopyright());
     m_copyright->hide();
-    const int shown = PictureIndexForModel(frmMain().Model());
     for (int i = 0; i < 2; ++i)
         m_images[i]->setVisible(i == shown);
 

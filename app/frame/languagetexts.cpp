@@ -22,10 +22,16 @@ std::unique_ptr<ResourceTextObject>& ownedTexts()
     return texts;
 }
 
-std::unique_ptr<QTranslator>& qtTranslator()
+// Qt's translation in place and its language.
+struct QtTranslation {
+    std::unique_ptr<QTranslator> translator;
+    QLocale::Language language = QLocale::AnyLanguage;
+};
+
+QtTranslation& qtTranslation()
 {
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
+    static QtTranslation translation;
+    return translation;
 }
 
 int16_t position(int n)
@@ -88,12 +94,17 @@ void Get_Languages()
 
 void SelectQtTranslations(qint32 languageId)
 {
-    std::unique_ptr<QTranslator>& current = qtTranslator();
+    QtTranslation& installed = qtTranslation();
+    std::unique_ptr<QTranslator>& current = installed.translator;
+    const QLocale::Language language = LanguageOfId(languageId);
+    // The same language again (the start selects it twice): every window would only be told to
+    // retranslate into what it shows.
+    if (current && installed.language == language)
+        return;
     if (current) {
         QCoreApplication::removeTranslator(current.get());
         current.reset();
     }
-    const QLocale::Language language = LanguageOfId(languageId);
     if (language == QLocale::AnyLanguage || language == QLocale::English)
         return;
     auto translator = std::make_unique<QTranslator>();
@@ -104,6 +115,7 @@ void SelectQtTranslations(qint32 languageId)
     }
     QCoreApplication::installTranslator(translator.get());
     current = std::move(translator);
+    installed.language = language;
 }
 
 void Release_Languages()

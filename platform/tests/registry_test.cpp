@@ -256,3 +256,47 @@ TEST_F(RegistryTest, FullDiskKeepsTheSettingsFile)
     EXPECT_TRUE(reader.keyExists(1, kKey));
     EXPECT_FALSE(reader.readValue(1, kKey, "Language"));
 }
+
+// Each start writes the language it selects; a write that changes nothing leaves the file as it
+// is, unless the file is not yet as a write leaves it (readable by others) or an earlier write of
+// this run did not reach it.
+TEST_F(RegistryTest, AWriteThatChangesNothingLeavesTheFileAlone)
+{
+    const QString file = dir.filePath("cu.ini");
+    const auto inode = [&file] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(reg.createKey(1, kKey));
+    ASSERT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
+
+    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    EXPECT_EQ(inode(), before) << "the same value again";
+
+    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1033"));
+    EXPECT_NE(inode(), before) << "a new value";
+    before = inode();
+
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1033"));
+    EXPECT_NE(inode(), before) << "a file others can read is written anew, for its owner alone";
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    before = inode();
+
+    // A write that did not reach the file: the same value later still goes to the file.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_FALSE(reg.writeString(1, kKey, "Language", "1036"));
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1036"));
+    RegistryStore reader;
+    reader.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+    EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1036");
+
+    // A file removed behind the program's back is written again.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1036"));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+}

@@ -3,8 +3,12 @@
 
 #include "testsupport/messagerecorder.h"
 
+#include "platform/xmldocument.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -83,4 +87,55 @@ TEST(ShippedTexts, KeepTheConventionsTheCodeReliesOn)
             EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         }
     }
+}
+
+// The file is read once and kept: every text of the file answers in the language selected last,
+// back and forth, exactly as the file's first Obj, Res and Text of that language say (read here
+// from the file with a walk of its own).
+TEST(ShippedTexts, EveryTextFollowsEachLanguageSwitch)
+{
+    XmlDocument file;
+    ASSERT_TRUE(file.loadFile(kDataDir + QStringLiteral("/KyrResourceText.xml")));
+    struct Expected {
+        QString object;
+        int number;
+        QString text;
+    };
+    QMap<QString, QList<Expected>> byLanguage;
+    QSet<QString> objects;
+    for (xmlNodePtr obj : xml::children(file.root(), "Obj")) {
+        const QString object = xml::attr(obj, "name");
+        if (objects.contains(object))
+            continue;
+        objects.insert(object);
+        QSet<int> numbers;
+        for (xmlNodePtr res : xml::children(obj, "Res")) {
+            bool ok = false;
+            const int number = xml::attr(res, "name").toInt(&ok);
+            ASSERT_TRUE(ok) << object.toStdString();
+            ASSERT_FALSE(numbers.contains(number)) << "the shipped file numbers each text once";
+            numbers.insert(number);
+            QSet<QString> langs;
+            for (xmlNodePtr text : xml::children(res, "Text")) {
+                const QString lang = xml::attr(text, "lang");
+                if (!langs.contains(lang))
+                    byLanguage[lang].append({object, number, xml::attr(text, "text")});
+                langs.insert(lang);
+            }
+        }
+    }
+    ASSERT_EQ(byLanguage.keys(), (QStringList{QStringLiteral("1031"), QStringLiteral("1033")}));
+    ASSERT_GT(byLanguage[QStringLiteral("1033")].size(), 500);
+
+    Shipped s;
+    for (const QString& lang : {kLanguages[0], kLanguages[1], kLanguages[0], kLanguages[1]}) {
+        SCOPED_TRACE(lang.toStdString());
+        s.texts.SelectLanguage2(lang);
+        int wrong = 0;
+        for (const Expected& e : byLanguage[lang])
+            if (s.texts.GetResourceText(e.object, e.number) != e.text && ++wrong <= 5)
+                ADD_FAILURE() << e.object.toStdString() << " " << e.number;
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(s.boxes.count(), 0);
 }

@@ -311,6 +311,8 @@ TEST_F(FrameWindowTest, QtsOwnDialogTextsFollowTheLanguage)
     EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(boxButton(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+    frame->mnuLanguages_Click(2);  // the same language again
+    EXPECT_EQ(boxButton(), QStringLiteral("Abbrechen"));
 
     frame->mnuLanguages_Click(1);  // 1033
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));

@@ -1,0 +1,271 @@
+// The program's start, beside a bare Qt Widgets window started the same way in the same run.
+//
+// Each repetition launches the bare window and then the real program binary, each in a fresh
+// process with the probe (shownprobe.cpp) preloaded, and measures the time from the launch to the
+// first paint of its main window, and the peak resident memory (VmHWM) at that moment. The probe
+// answers the splash window and the device-mode chooser at once, so no waiting for a user is
+// counted. The program runs on the platform of QT_QPA_PLATFORM (offscreen when unset) with its
+// own home, settings, data, runtime and temporary folders. One start before the measured ones
+// leaves the settings of a returning user in demo mode (the first start's choice); every
+// measured start begins from them.
+//
+// KESTAVO_STARTUP_PROGRAM names another build's program to measure instead of this build's, so
+// two builds can be compared on the same machine in turn.
+//
+// Figures printed:
+//   BM_StartupMainWindow  launch to the frame shown (goal: < 250 ms), with the counters
+//       program_MB (peak resident, goal < 40 MB), bare_ms and bare_MB; its summary rows give the
+//       medians with their ratio to the bare window.
+
+#include "bench/summary/benchsummary.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRepetitions = 15;
+constexpr int kShownTimeoutMs = 60000;
+
+struct Start {
+    double ms = 0;     // launch to the window painted
+    double peakMB = 0; // VmHWM at that moment
+};
+
+struct Samples {
+    std::vector<double> programMs, programMB, bareMs, bareMB;
+};
+
+Samples& samples()
+{
+    static Samples s;
+    return s;
+}
+
+// The folders a start reads and writes, shared by every start of the run.
+QTemporaryDir& runFolder()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestavo-startup-bench-XXXXXX"));
+    return dir;
+}
+
+std::string folder(const char* name)
+{
+    const QString path = runFolder().filePath(QString::fromLatin1(name));
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path.toStdString();
+}
+
+std::vector<std::string> environmentFor(int probeFd, const char* window)
+{
+    static const char* const replaced[] = {"LD_PRELOAD=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+                                           "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=", "TMPDIR=",
+                                           "KESTAVO_PROBE_FD=", "KESTAVO_PROBE_WINDOW="};
+    std::vector<std::string> env;
+    bool platformSet = false;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (std::any_of(std::begin(replaced), std::end(replaced),
+                        [&](const char* p) { return entry.rfind(p, 0) == 0; }))
+            continue;
+        platformSet = platformSet || entry.rfind("QT_QPA_PLATFORM=", 0) == 0;
+        env.push_back(entry);
+    }
+    if (!platformSet)
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("LD_PRELOAD=" KESTAVO_STARTUP_PROBE);
+    env.push_back("HOME=" + folder("home"));
+    env.push_back("XDG_CONFIG_HOME=" + folder("config"));
+    env.push_back("XDG_DATA_HOME=" + folder("data"));
+    env.push_back("XDG_CACHE_HOME=" + folder("cache"));
+    env.push_back("XDG_RUNTIME_DIR=" + folder("runtime"));
+    env.push_back("TMPDIR=" + folder("tmp"));
+    env.push_back("KESTAVO_PROBE_FD=" + std::to_string(probeFd));
+    env.push_back(std::string("KESTAVO_PROBE_WINDOW=") + window);
+    return env;
+}
+
+std::optional<double> peakResidentMB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            const QByteArrayList parts = line.simplified().split(' ');
+            bool ok = false;
+            const double kB = parts.size() >= 2 ? parts[1].toDouble(&ok) : 0;
+            if (ok)
+                return kB / 1024.0;
+        }
+    }
+    return std::nullopt;
+}
+
+// Launches the binary, waits for the probe's line, takes the peak memory and ends the process.
+// Empty when the window did not show; the reason is on stderr.
+std::optional<Start> startOnce(const char* binary, const char* window)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        std::perror("pipe2");
+        return std::nullopt;
+    }
+    // The child's end of the pipe is descriptor 3 there; nothing else is passed on.
+    constexpr int childFd = 3;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);
+    const std::string log = runFolder().filePath(QStringLiteral("program.log")).toStdString();
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+
+    std::vector<std::string> env = environmentFor(childFd, window);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = binary;
+    char* argv[] = {program.data(), nullptr};
+
+    pid_t pid = 0;
+    const Clock::time_point launched = Clock::now();
+    const int spawned = posix_spawn(&pid, binary, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        std::fprintf(stderr, "%s cannot be started: %s\n", binary, std::strerror(spawned));
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+
+    std::optional<Start> result;
+    char buffer[16] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, kShownTimeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    const ssize_t got = ready > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
+    const Clock::time_point shown = Clock::now();
+    if (got > 0 && std::strncmp(buffer, "shown", 5) == 0) {
+        const std::optional<double> mb = peakResidentMB(pid);
+        if (mb)
+            result = Start{std::chrono::duration<double, std::milli>(shown - launched).count(), *mb};
+        else
+            std::fprintf(stderr, "%s: no VmHWM in /proc/%d/status\n", binary, int(pid));
+    } else {
+        std::fprintf(stderr, "%s did not show its window \"%s\" within %d s (its output: %s)\n", binary, window,
+                     kShownTimeoutMs / 1000, log.c_str());
+    }
+    ::close(fds[0]);
+
+    // The program writes its settings as they change, so nothing is lost by ending it here.
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+
+const char* measuredProgram()
+{
+    static const std::string path = [] {
+        const char* other = std::getenv("KESTAVO_STARTUP_PROGRAM");
+        return std::string(other && *other ? other : KESTAVO_PROGRAM);
+    }();
+    return path.c_str();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_StartupMainWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::optional<Start> bare = startOnce(KESTAVO_BARE_WINDOW, "bareWindow");
+        const std::optional<Start> program = startOnce(measuredProgram(), "frmMain");
+        if (!bare || !program) {
+            state.SkipWithError("a window did not show");
+            return;
+        }
+        state.SetIterationTime(program->ms / 1000.0);
+        state.counters["program_MB"] = program->peakMB;
+        state.counters["bare_ms"] = bare->ms;
+        state.counters["bare_MB"] = bare->peakMB;
+        Samples& s = samples();
+        s.programMs.push_back(program->ms);
+        s.programMB.push_back(program->peakMB);
+        s.bareMs.push_back(bare->ms);
+        s.bareMB.push_back(bare->peakMB);
+    }
+}
+BENCHMARK(BM_StartupMainWindow)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void addRows()
+{
+    const Samples& s = samples();
+    if (s.programMs.empty())
+        return;
+    const double programMs = median(s.programMs), bareMs = median(s.bareMs);
+    const double programMB = median(s.programMB), bareMB = median(s.bareMB);
+    const auto ratio = [](double a, double b) { return b > 0 ? benchsummary::number(a / b) : std::string("-"); };
+    std::printf("\nmedians of %zu starts          program    bare window   ratio\n", s.programMs.size());
+    std::printf("launch to main window shown  %7.0f ms  %7.0f ms   %sx\n", programMs, bareMs, ratio(programMs, bareMs).c_str());
+    std::printf("peak resident (VmHWM)        %7.1f MB  %7.1f MB   %sx\n", programMB, bareMB, ratio(programMB, bareMB).c_str());
+    benchsummary::row("Startup: launch to main window shown", benchsummary::number(programMs) + " ms",
+                      "< 250 ms; " + ratio(programMs, bareMs) + "x bare window (" + benchsummary::number(bareMs) + " ms)");
+    benchsummary::row("Startup: peak resident memory", benchsummary::number(programMB) + " MB",
+                      "< 40 MB; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) + " MB)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!runFolder().isValid()) {
+        std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(runFolder().errorString()));
+        return 1;
+    }
+    // The first start of a new user, not measured: it leaves the settings every measured start
+    // reads, and brings the program's files into the page cache as for the bare window.
+    startOnce(KESTAVO_BARE_WINDOW, "bareWindow");
+    if (!startOnce(measuredProgram(), "frmMain"))
+        return 1;
+    return benchsummary::run(argc, argv, addRows);
+}
