@@ -33,6 +33,11 @@ KyrExcelExp2::KyrExcelExp2(QWidget* parent)
     m_expSp->addItems({QStringLiteral("Sp. 1"), QStringLiteral("Sp. 2"), QStringLiteral("Sp. 3")});
     m_label1 = new QLabel(QStringLiteral("Label1"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
+    // Design-time places: the label left of the list on the first line, the button below.
+    const int lineHeight = m_expSp->sizeHint().height();
+    m_label1->setGeometry(0, 0, twips::toPixels(600), lineHeight);
+    m_expSp->setGeometry(twips::toPixels(720), 0, twips::toPixels(900), lineHeight);
+    m_export->setGeometry(0, lineHeight, twips::toPixels(1000), lineHeight);
     connect(m_export, &QPushButton::clicked, this, [this] {
         const int index = m_expSp->currentIndex();
         if (index < 0 || index > 2)
@@ -77,26 +82,81 @@ bool KyrExcelExp2::CheckExportPossible() const
                                      m_typ);
 }
 
-void KyrExcelExp2::init()
+void KyrExcelExp2::setUpButton()
 {
-    const QFontMetrics fm(font());
     if (!m_BtnText.isEmpty()) {
         m_export->setText(m_BtnText);
         m_export->setIcon(QIcon());
-        m_export->resize(fm.horizontalAdvance(m_BtnText) + twips::toPixels(240), m_export->height());
+        m_export->resize(QFontMetrics(font()).horizontalAdvance(m_BtnText) + twips::toPixels(240), m_export->height());
     } else {
         m_export->setText(QString());
         m_export->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         m_export->resize(twips::toPixels(375), m_export->height());
     }
     m_export->move(width() - m_export->width(), m_export->y());
+}
+
+void KyrExcelExp2::setUpLabel()
+{
+    m_label1->setText(m_LabelText);
+    if (!m_LabelText.isEmpty())
+        m_label1->resize(QFontMetrics(font()).horizontalAdvance(m_LabelText), m_label1->height());
+}
+
+void KyrExcelExp2::init()
+{
+    setUpButton();
     m_expSp->clear();
     m_expSp->addItems({m_sp1, m_sp2, m_sp3});
     m_expSp->setCurrentIndex(0);
-    m_label1->setText(m_LabelText);
-    if (!m_LabelText.isEmpty())
-        m_label1->resize(fm.horizontalAdvance(m_LabelText), m_label1->height());
+    setUpLabel();
+    resizeLayout();
     update();
+}
+
+void KyrExcelExp2::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    resizeLayout();
+}
+
+void KyrExcelExp2::resizeLayout()
+{
+    if (m_align == -1)
+        return;
+    setUpButton();
+    const int w = width();
+    const int h = height();
+    setUpLabel();
+    m_export->resize(m_export->width(), m_expSp->height());
+    const int gap = twips::toPixels(120);
+    const bool label = !m_LabelText.isEmpty();
+    // A control narrower than its parts gives the list no width rather than a negative one.
+    const auto listWidth = [](int width) { return std::max(width, 0); };
+    if (!m_vert) {
+        m_export->move(w - m_export->width(), m_export->y());
+        if (label) {
+            m_expSp->resize(listWidth(w - m_export->width() - gap - gap - m_label1->width()), m_expSp->height());
+            m_expSp->move(m_label1->width() + gap, m_expSp->y());
+        } else {
+            m_expSp->resize(listWidth(w - m_export->width() - gap), m_expSp->height());
+            m_expSp->move(0, m_expSp->y());
+        }
+        return;
+    }
+    int left = w - m_export->width();
+    if (m_align == 0)
+        left = 0;
+    else if (m_align == 1)
+        left = w / 2 - m_export->width() / 2;
+    m_export->move(left, h / 2);
+    if (label) {
+        m_expSp->resize(listWidth(w - gap - m_label1->width()), m_expSp->height());
+        m_expSp->move(m_label1->width() + gap, 0);
+    } else {
+        m_expSp->resize(w, m_expSp->height());
+        m_expSp->move(0, 0);
+    }
 }
 
 void KyrExcelExp2::DoExport(int16_t i)
@@ -144,6 +204,78 @@ void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) co
     showBox(text.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), refusal.part, QString::number(refusal.limit)));
 }
 
+namespace {
+
+// The columns the data-file search tries: A to ZZ.
+constexpr int kDataColumns = 26 + 26 * 26;
+
+// Whether a cell holds the text (a number as the worksheet writes it).
+bool holdsText(const CellGrid& grid, int row, int column, const QString& text)
+{
+    const auto it = grid.find({row, column});
+    return it != grid.end() && it->second.kind != CellValue::Kind::Empty && it->second.text == text;
+}
+
+// Whether a cell holds the number, as a number or a text of it.
+bool holdsNumber(const CellGrid& grid, int row, int column, double number)
+{
+    const auto it = grid.find({row, column});
+    if (it == grid.end())
+        return false;
+    const CellValue& v = it->second;
+    if (v.kind == CellValue::Kind::Number)
+        return v.number == number;
+    if (v.kind != CellValue::Kind::Text)
+        return false;
+    bool ok = false;
+    const double parsed = v.text.trimmed().toDouble(&ok);
+    return ok && parsed == number;
+}
+
+} // namespace
+
+QString KyrExcelExp2::dataFilePath() const
+{
+    QString folder = GetDataPath();
+    if (!folder.isEmpty() && QDir::isRelativePath(folder) && !m_config.path().isEmpty())
+        folder = QFileInfo(m_config.path()).absoluteDir().filePath(folder);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + GetDataName();
+}
+
+std::optional<QString> KyrExcelExp2::findDataColumn(XlsxWorkbook& book, const QString& path, const QString& sheet,
+                                                    int16_t slot, std::vector<CellWrite>* claim) const
+{
+    const auto grid = book.readCells(sheet, 4, kDataColumns);
+    if (!grid) {
+        if (book.refusal().cause != WorkbookRefusal::Cause::None) {
+            showRefusal(book, path);
+        } else {
+            MessageService::instance().MsgBox(book.errorText() + QStringLiteral(" - KyrExcelExp2 - ") +
+                                              QString::number(vb::ErrInvalidProcedureCall));
+        }
+        return std::nullopt;
+    }
+    const QString family = QStringLiteral("Kyr") + QString::number(m_bg);
+    for (int column = 1; column <= kDataColumns; ++column) {
+        const QString letters = xlsx::columnName(column);
+        const auto first = grid->find({1, column});
+        if (first == grid->end() || first->second.isEmpty()) {
+            // A free column: claimed for this key.
+            claim->push_back({letters + u'1', QStringLiteral("2")});
+            claim->push_back({letters + u'2', m_norm});
+            claim->push_back({letters + u'3', family});
+            claim->push_back({letters + u'4', QString::number(slot)});
+            return letters;
+        }
+        if (holdsText(*grid, 2, column, m_norm) && holdsText(*grid, 3, column, family) &&
+            holdsNumber(*grid, 4, column, slot))
+            return letters;
+    }
+    return QString();
+}
+
 void KyrExcelExp2::exportToWorkbook(int16_t slot)
 {
     const QString size = QString::number(m_bg);
@@ -152,9 +284,10 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         showBox(m_errortyp);
         return;
     }
-    const QString path = workbookPath(m_norm);
+    const bool dataFile = m_modus != 0;
+    const QString path = dataFile ? dataFilePath() : workbookPath(m_norm);
     // The configured file name names a workbook in the configured folder, nothing else.
-    const QString fileName = GetFilename(m_norm);
+    const QString fileName = dataFile ? GetDataName() : GetFilename(m_norm);
     if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName == QLatin1String("..")) {
         qCWarning(lcExport) << "the configured workbook name" << fileName << "is not a plain file name";
         showBox(m_errorworksheet);
@@ -179,7 +312,7 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         showBox(m_errorworksheet);
         return;
     }
-    const QString sheet = m_config.sheetName(m_norm, size);
+    const QString sheet = dataFile ? m_config.dataTableName() : m_config.sheetName(m_norm, size);
     if (!book.hasSheet(sheet))
         throw vb::VbError(vb::ErrSubscriptOutOfRange,
                           QStringLiteral("The workbook %1 has no worksheet \"%2\".").arg(path, sheet));
@@ -203,8 +336,16 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
                                         {"Tsd", m_tsd},
                                         {"Ii", m_ii},
                                         {"I2T", m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
-    const QString column = m_config.cellPos(m_norm, size, slotText, m_typ, QStringLiteral("name"), true);
     std::vector<CellWrite> cells;
+    QString column;
+    if (dataFile) {
+        const auto found = findDataColumn(book, path, sheet, slot, &cells);
+        if (!found)
+            return;
+        column = *found;
+    }
+    if (column.isEmpty())
+        column = m_config.cellPos(m_norm, size, slotText, m_typ, QStringLiteral("name"), true);
     for (size_t k = 0; k < values.size(); ++k) {
         const QString position = QString::fromLatin1(values[k].position);
         const QString row = m_config.cellPos(m_norm, size, slotText, m_typ, position, false);
@@ -212,10 +353,18 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
             continue;
         cells.push_back({column + row, values[k].value});
     }
+    if (dataFile && m_modus >= 1)
+        cells.push_back({column + u'1', 2.0});
     // All or nothing: a bad address or value writes no cell at all.
     if (!book.setCells(sheet, cells)) {
         if (book.refusal().cause != WorkbookRefusal::Cause::None) {
             showRefusal(book, path);
+            return;
+        }
+        if (const FormulaConflict conflict = book.formulaConflict(); !conflict.cell.isEmpty()) {
+            qCWarning(lcExport) << "workbook" << path << "not written:" << book.errorText();
+            showBox(m_errorformula.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), conflict.cell, sheet,
+                                       conflict.span));
             return;
         }
         MessageService::instance().MsgBox(book.errorText() + QStringLiteral(" - KyrExcelExp2 - ") +

@@ -7,6 +7,14 @@
 //
 // An export writes all of its cells or none: every address is checked before anything changes,
 // and the workbook is saved in one atomic step.
+//
+// m_modus 0 writes the workbook of the breaker's standard at the configured column. Any other
+// mode writes the configuration's data file: the column is the first of A..ZZ whose rows 2 to 4
+// hold the breaker's key (standard, "Kyr" with the frame size, slot), or the first with an empty
+// row 1, which is claimed for the key; with a mode of 1 or more row 1 then gets the number 2.
+//
+// With m_align other than -1 the control lays out its list and button on every resize: side by
+// side (m_vert false) or stacked, the button left (0), centred (1) or right (other values).
 
 #include "export/exportconfig.h"
 
@@ -14,12 +22,15 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ITextLookup;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class XlsxWorkbook;
+struct CellWrite;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -62,6 +73,9 @@ public:
     QString m_errorpartheader;   // a part unpacks to another size than the package states
     QString m_errorrows;         // a worksheet holds a row beyond row %3
     QString m_errorentries;      // a part holds more than %3 entries
+    // A cell would cut a formula that other cells share; %1 the workbook, %2 the cell, %3 the
+    // worksheet, %4 the formula's range.
+    QString m_errorformula;
     QString m_xlsname;
     QString m_xlspath;
     QString m_csp1 = QStringLiteral("C");
@@ -101,9 +115,24 @@ public:
     // The workbook's full path for a standard: folder, separator, file name; a relative folder
     // counts from the configuration file's folder.
     QString workbookPath(const QString& norm) const;
+    // The same for the data file of the configuration.
+    QString dataFilePath() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void exportToWorkbook(int16_t slot);
+    // The button's caption or picture, its width and its left edge (at the right).
+    void setUpButton();
+    // The label's caption, and its width when it has one.
+    void setUpLabel();
+    void resizeLayout();
+    // Data-file mode: the column holding the key of the breaker and slot, or the first free one
+    // (then *claim receives the key's cells); empty when none up to ZZ. nullopt when the
+    // worksheet cannot be read (the box has been shown).
+    std::optional<QString> findDataColumn(XlsxWorkbook& book, const QString& path, const QString& sheet,
+                                          int16_t slot, std::vector<CellWrite>* claim) const;
     void showBox(const QString& text) const;
     void showRefusal(const XlsxWorkbook& book, const QString& path) const;
 

@@ -439,6 +439,178 @@ bool xmlTrue(const QString& value)
     return value == QLatin1String("1") || value == QLatin1String("true");
 }
 
+// The cells of a row with their positions, explicit where written, else one after the previous;
+// a cell whose position cannot be told gets column 0 (it matches no address).
+std::vector<std::pair<xmlNodePtr, int>> cellColumns(xmlNodePtr row, int rowNumber)
+{
+    std::vector<std::pair<xmlNodePtr, int>> out;
+    int last = 0;
+    for (xmlNodePtr c : elements(row, "c")) {
+        int column = last + 1;
+        if (xml::hasAttr(c, "r")) {
+            int r = 0;
+            if (!xlsx::parseCellAddress(xml::attr(c, "r"), column, r) || r != rowNumber)
+                column = 0;
+        }
+        out.emplace_back(c, column);
+        if (column > 0)
+            last = column;
+    }
+    return out;
+}
+
+// The rows of the sheet data with their numbers, explicit where written, else one after the
+// previous; 0 for a row whose number cannot be told.
+std::vector<std::pair<xmlNodePtr, int>> rowNumbers(xmlNodePtr sheetData)
+{
+    std::vector<std::pair<xmlNodePtr, int>> out;
+    int last = 0;
+    for (xmlNodePtr row : elements(sheetData, "row")) {
+        int number = last + 1;
+        if (xml::hasAttr(row, "r")) {
+            bool ok = false;
+            number = xml::attr(row, "r").toInt(&ok);
+            if (!ok || number < 1 || number > kMaxRow)
+                number = 0;
+        }
+        out.emplace_back(row, number);
+        if (number > 0)
+            last = number;
+    }
+    return out;
+}
+
+// A range "C8:D10" or a single cell "C8" as first and last column and row.
+struct CellRange {
+    int column1 = 0, row1 = 0, column2 = 0, row2 = 0;
+    bool contains(int column, int row) const
+    {
+        return column >= column1 && column <= column2 && row >= row1 && row <= row2;
+    }
+    qint64 area() const { return qint64(column2 - column1 + 1) * (row2 - row1 + 1); }
+};
+
+std::optional<CellRange> parseRange(const QString& ref)
+{
+    const QStringList ends = ref.split(u':');
+    CellRange range;
+    if (ends.size() > 2 || !xlsx::parseCellAddress(ends.front(), range.column1, range.row1))
+        return std::nullopt;
+    range.column2 = range.column1;
+    range.row2 = range.row1;
+    if (ends.size() == 2 && !xlsx::parseCellAddress(ends.back(), range.column2, range.row2))
+        return std::nullopt;
+    if (range.column2 < range.column1)
+        std::swap(range.column1, range.column2);
+    if (range.row2 < range.row1)
+        std::swap(range.row1, range.row2);
+    return range;
+}
+
+// The first written cell that would cut a formula other cells share: the master of a shared
+// formula whose other cells are not all written, or a cell in the range of an array or data-table
+// formula that is not written as a whole. Writing such a cell alone leaves the other cells
+// pointing at a formula that is gone, or a value the formula overwrites.
+std::optional<FormulaConflict> findFormulaConflict(xmlNodePtr sheetData, const std::vector<CellWrite>& cells)
+{
+    struct Shared {
+        QString master;
+        QString ref;
+        QSet<QString> members;
+    };
+    std::map<QString, Shared> shared;  // by shared index
+    std::vector<std::pair<CellRange, QString>> blocks;  // array and data-table ranges with their ref
+    for (const auto& [row, rowNumber] : rowNumbers(sheetData)) {
+        if (rowNumber == 0)
+            continue;
+        for (const auto& [c, column] : cellColumns(row, rowNumber)) {
+            xmlNodePtr f = xml::firstChild(c, "f");
+            if (!f || column == 0)
+                continue;
+            const QString address = xlsx::columnName(column) + QString::number(rowNumber);
+            const QString type = xml::attr(f, "t");
+            if (type == QLatin1String("shared")) {
+                Shared& group = shared[xml::attr(f, "si")];
+                group.members.insert(address);
+                if (xml::hasAttr(f, "ref") && group.master.isEmpty()) {
+                    group.master = address;
+                    group.ref = xml::attr(f, "ref");
+                }
+            } else if (type == QLatin1String("array") || type == QLatin1String("dataTable")) {
+                const QString ref = xml::hasAttr(f, "ref") ? xml::attr(f, "ref") : address;
+                if (const auto range = parseRange(ref); range && range->area() > 1)
+                    blocks.emplace_back(*range, ref);
+            }
+        }
+    }
+    QSet<QString> written;
+    for (const CellWrite& w : cells)
+        written.insert(w.address);
+    for (const CellWrite& w : cells) {
+        for (const auto& [index, group] : shared) {
+            if (group.master != w.address)
+                continue;
+            for (const QString& member : group.members)
+                if (!written.contains(member))
+                    return FormulaConflict{w.address, group.ref.isEmpty() ? group.master : group.ref};
+        }
+        int column = 0, row = 0;
+        if (!xlsx::parseCellAddress(w.address, column, row))
+            continue;
+        for (const auto& [range, ref] : blocks) {
+            if (!range.contains(column, row))
+                continue;
+            bool whole = range.area() <= qint64(written.size());
+            for (int r = range.row1; whole && r <= range.row2; ++r)
+                for (int c = range.column1; whole && c <= range.column2; ++c)
+                    whole = written.contains(xlsx::columnName(c) + QString::number(r));
+            if (!whole)
+                return FormulaConflict{w.address, ref};
+        }
+    }
+    return std::nullopt;
+}
+
+// The text of a shared-string item or an inline string: its text, or its runs' texts joined;
+// phonetic hints left out.
+QString itemText(xmlNodePtr item)
+{
+    QString text;
+    for (xmlNodePtr part = item->children; part; part = part->next) {
+        if (part->type != XML_ELEMENT_NODE)
+            continue;
+        const QString name = localName(part);
+        if (name == QLatin1String("t"))
+            text += xml::text(part);
+        else if (name == QLatin1String("r"))
+            for (xmlNodePtr t : elements(part, "t"))
+                text += xml::text(t);
+    }
+    return text;
+}
+
+// The texts of the shared-string table in order: each item's text, its runs joined; phonetic
+// hints left out.
+std::vector<QString> sharedStrings(const QByteArray& xml)
+{
+    std::vector<QString> out;
+    XmlDocument doc;
+    if (xml.isEmpty() || !doc.loadMemory(xml))
+        return out;
+    for (xmlNodePtr si : elements(doc.root(), "si"))
+        out.push_back(itemText(si));
+    return out;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 namespace xlsx {
@@ -466,8 +638,79 @@ bool parseCellAddress(const QString& address, int& column, int& row)
     return true;
 }
 
+QString columnName(int column)
+{
+    return columnLetters(column);
+}
+
+std::optional<CellGrid> readCells(const QByteArray& sheetXml, const QByteArray& sharedStringsXml, int lastRow,
+                                  int lastColumn, QString* error)
+{
+    XmlDocument doc;
+    if (!doc.loadMemory(sheetXml)) {
+        *error = QStringLiteral("the worksheet cannot be read: %1").arg(doc.parseError());
+        return std::nullopt;
+    }
+    const std::vector<xmlNodePtr> data = elements(doc.root(), "sheetData");
+    if (localName(doc.root()) != QLatin1String("worksheet") || data.size() != 1) {
+        *error = QStringLiteral("the worksheet part is not a worksheet");
+        return std::nullopt;
+    }
+    std::optional<std::vector<QString>> strings;  // read at the first cell that needs one
+    CellGrid grid;
+    for (const auto& [row, rowNumber] : rowNumbers(data.front())) {
+        if (rowNumber == 0 || rowNumber > lastRow)
+            continue;
+        for (const auto& [c, column] : cellColumns(row, rowNumber)) {
+            if (column == 0 || column > lastColumn)
+                continue;
+            CellValue value;
+            value.formula = xml::firstChild(c, "f") != nullptr;
+            const QString type = xml::attr(c, "t");
+            xmlNodePtr v = xml::firstChild(c, "v");
+            const QString vText = v ? xml::text(v) : QString();
+            if (type == QLatin1String("inlineStr")) {
+                if (xmlNodePtr is = xml::firstChild(c, "is")) {
+                    value.kind = CellValue::Kind::Text;
+                    value.text = itemText(is);
+                }
+            } else if (!v) {
+                // No value: empty, or a formula not yet calculated.
+            } else if (type == QLatin1String("s")) {
+                if (!strings)
+                    strings = sharedStrings(sharedStringsXml);
+                bool ok = false;
+                const long long index = vText.trimmed().toLongLong(&ok);
+                value.kind = CellValue::Kind::Text;
+                if (ok && index >= 0 && index < qint64(strings->size()))
+                    value.text = (*strings)[size_t(index)];
+            } else if (type == QLatin1String("b")) {
+                value.kind = CellValue::Kind::Boolean;
+                value.number = xmlTrue(vText.trimmed()) ? 1 : 0;
+                value.text = value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (type == QLatin1String("e")) {
+                value.kind = CellValue::Kind::Error;
+                value.text = vText;
+            } else if (type == QLatin1String("str") || type == QLatin1String("d")) {
+                value.kind = CellValue::Kind::Text;
+                value.text = vText;
+            } else if (const auto number = parseNumber(vText)) {
+                value.kind = CellValue::Kind::Number;
+                value.number = *number;
+                value.text = vText.trimmed();
+            } else {
+                value.kind = CellValue::Kind::Text;
+                value.text = vText;
+            }
+            if (value.kind != CellValue::Kind::Empty || value.formula)
+                grid[{rowNumber, column}] = value;
+        }
+    }
+    return grid;
+}
+
 std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error,
-                                     QStringList* replacedFormulas)
+                                     QStringList* replacedFormulas, FormulaConflict* conflict)
 {
     XmlDocument doc;
     if (!doc.loadMemory(sheetXml)) {
@@ -483,6 +726,12 @@ std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vect
     xmlNodePtr sheetData = data.front();
     if (!fixPositions(elements(sheetData, "row"), false, 0, error))
         return std::nullopt;
+    if (const auto cut = findFormulaConflict(sheetData, cells)) {
+        *error = QStringLiteral("the cell %1 belongs to the formula over %2, which other cells share").arg(cut->cell, cut->span);
+        if (conflict)
+            *conflict = *cut;
+        return std::nullopt;
+    }
     for (const CellWrite& w : cells) {
         int col = 0, rowNr = 0;
         if (!parseCellAddress(w.address, col, rowNr)) {
@@ -766,9 +1015,42 @@ std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name, bool works
     return readEntry(z.get(), name, worksheet, &m_error, &m_refusal, &m_unpacked);
 }
 
+std::optional<CellGrid> XlsxWorkbook::readCells(const QString& sheet, int lastRow, int lastColumn)
+{
+    m_refusal = {};
+    const QString part = sheetPart(sheet);
+    if (part.isEmpty()) {
+        m_error = QStringLiteral("the workbook has no worksheet \"%1\"").arg(sheet);
+        return std::nullopt;
+    }
+    const auto xmlBytes = readPart(part, true);
+    if (!xmlBytes)
+        return std::nullopt;
+    // The shared-string table, where the workbook has one.
+    QByteArray strings;
+    const auto rels = readPart(m_workbookRelsPart);
+    if (!rels)
+        return std::nullopt;
+    XmlDocument relsDoc;
+    if (relsDoc.loadMemory(*rels)) {
+        for (xmlNodePtr rel : elements(relsDoc.root(), "Relationship")) {
+            if (!xml::attr(rel, "Type").endsWith(QLatin1String("/sharedStrings")) ||
+                xml::attr(rel, "TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+                continue;
+            const auto table = readPart(xlsx::resolveTarget(m_workbookPart, xml::attr(rel, "Target")));
+            if (!table)
+                return std::nullopt;
+            strings = *table;
+            break;
+        }
+    }
+    return xlsx::readCells(*xmlBytes, strings, lastRow, lastColumn, &m_error);
+}
+
 bool XlsxWorkbook::setCells(const QString& sheet, const std::vector<CellWrite>& cells)
 {
     m_refusal = {};
+    m_conflict = {};
     const QString part = sheetPart(sheet);
     if (part.isEmpty()) {
         m_error = QStringLiteral("the workbook has no worksheet \"%1\"").arg(sheet);
@@ -778,7 +1060,7 @@ bool XlsxWorkbook::setCells(const QString& sheet, const std::vector<CellWrite>& 
     if (!xmlBytes)
         return false;
     QStringList replacedFormulas;
-    auto written = xlsx::writeCells(*xmlBytes, cells, &m_error, &replacedFormulas);
+    auto written = xlsx::writeCells(*xmlBytes, cells, &m_error, &replacedFormulas, &m_conflict);
     if (!written)
         return false;
     // All or nothing: the sheet counts as written once the chain has followed it.

@@ -29,6 +29,28 @@ struct CellWrite {
     std::variant<double, QString> value;  // a number or a text
 };
 
+// A cell's value as the worksheet holds it (a formula's last result for a formula cell).
+struct CellValue {
+    enum class Kind { Empty, Number, Text, Boolean, Error };
+    Kind kind = Kind::Empty;
+    double number = 0;  // Number; 1 or 0 for Boolean
+    QString text;       // Text; the error's text for Error
+    bool formula = false;
+    // No formula and no value, or an empty text.
+    bool isEmpty() const { return !formula && (kind == Kind::Empty || (kind == Kind::Text && text.isEmpty())); }
+};
+// The cells read from a worksheet: (row, column), both from 1, to value; cells with no value
+// and no formula are left out.
+using CellGrid = std::map<std::pair<int, int>, CellValue>;
+
+// A write refused because it would cut a formula that several cells share: the written cell is
+// the master of a shared formula whose other cells stay, or lies in the range of an array or
+// data-table formula that is not written as a whole.
+struct FormulaConflict {
+    QString cell;  // the written cell, "C8"
+    QString span;  // the range of the formula, "C8:C10"
+};
+
 // Why a workbook is refused for what a part of it holds.
 struct WorkbookRefusal {
     enum class Cause {
@@ -57,10 +79,16 @@ public:
     QString path() const { return m_path; }
 
     bool hasSheet(const QString& name) const;
+    // The cells of the named sheet up to that row and column; nullopt with errorText() (and
+    // refusal()) when the sheet is missing or a part it reads is damaged or refused.
+    std::optional<CellGrid> readCells(const QString& sheet, int lastRow, int lastColumn);
     // Writes all cells into the named sheet (name compared ignoring case), or none: false with
     // errorText() when the sheet is missing, an address is invalid or a value cannot be stored,
-    // and with refusal() when a part it reads is refused.
+    // with refusal() when a part it reads is refused, and with formulaConflict() when a cell
+    // would cut a shared or array formula.
     bool setCells(const QString& sheet, const std::vector<CellWrite>& cells);
+    // The cell that made the last setCells() fail for a formula; cell empty otherwise.
+    FormulaConflict formulaConflict() const { return m_conflict; }
     // Writes the changed parts back. Refuses (Locked) when another program has opened the workbook
     // meanwhile; any failure leaves the file untouched.
     Status save();
@@ -80,6 +108,7 @@ private:
     QString m_path;
     QString m_error;
     WorkbookRefusal m_refusal;
+    FormulaConflict m_conflict;
     qint64 m_unpacked = 0;
     int m_systemError = 0;
     QString m_workbookPart;
@@ -96,10 +125,17 @@ constexpr qint64 kMaxPartBytes = 16 * 1024 * 1024;
 constexpr qint64 kMaxPartEntries = 500000;
 // "AB12" -> column 28, row 12 (1-based). False for anything else or beyond XFD1048576.
 bool parseCellAddress(const QString& address, int& column, int& row);
-// The worksheet XML with the cells set; nullopt with *error on bad XML, address or value.
+// 1 -> "A", 27 -> "AA".
+QString columnName(int column);
+// The worksheet XML with the cells set; nullopt with *error on bad XML, address or value, and
+// with *conflict as well (when given) when a cell would cut a formula that other cells share.
 // replacedFormulas, when given, receives the addresses of the cells whose formula was replaced.
 std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vector<CellWrite>& cells, QString* error,
-                                     QStringList* replacedFormulas = nullptr);
+                                     QStringList* replacedFormulas = nullptr, FormulaConflict* conflict = nullptr);
+// The cells of the worksheet XML up to that row and column, texts of shared strings taken from
+// the shared-string table (may be empty); nullopt with *error when the worksheet cannot be read.
+std::optional<CellGrid> readCells(const QByteArray& sheetXml, const QByteArray& sharedStringsXml, int lastRow,
+                                  int lastColumn, QString* error);
 // The calculation chain without the entries of these cells of the sheet with that sheet id.
 // Every other entry keeps its bytes; only an entry that took its sheet id from a removed one
 // gets the id written. *empty tells that no entry is left. nullopt when the chain cannot be

@@ -90,13 +90,12 @@ void Marvent::InitExcelExport()
         return;
     try {
         KyrExcelExp2& x = *m_KyrExcelExp1;
-        // Without a configured file there is nothing to load and nothing to report at every
-        // language change; an export then reports the missing entry.
+        // A relative path lies beside the program. Without a path nothing loads: the control
+        // reports it as it does for a file that does not load.
         const QString konf = readSetting(HKEY_LOCAL_MACHINE_IDX, QStringLiteral("QTV_Konf"));
-        if (!konf.isEmpty())
-            x.SetPath(QDir(QCoreApplication::applicationDirPath()).filePath(konf));
-        else
+        if (konf.isEmpty())
             qCWarning(lcMainControl) << "no export configuration is set (QTV_Konf)";
+        x.SetPath(konf.isEmpty() ? QString() : QDir(QCoreApplication::applicationDirPath()).filePath(konf));
         Get_ExportPath();
         x.setVisible(false);
         x.m_errorexcel = controltexts::GetText(627);
@@ -111,6 +110,7 @@ void Marvent::InitExcelExport()
         x.m_errorpartheader = controltexts::GetText(9701);
         x.m_errorrows = controltexts::GetText(9702);
         x.m_errorentries = controltexts::GetText(9703);
+        x.m_errorformula = controltexts::GetText(9710);
         x.m_LabelText = controltexts::GetText(633);
         x.m_BtnText = QStringLiteral("    ") + controltexts::GetText(634).replace(u'_', u'&') + QStringLiteral("    ");
         x.m_vert = true;

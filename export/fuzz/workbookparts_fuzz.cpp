@@ -1,7 +1,8 @@
 // Fuzzes the workbook layer's readers of package parts: the package relationships, the workbook
 // with its relationships, the worksheet that gets cells written, and the calculation chain and
-// content types that follow a replaced formula. The input holds up to five parts separated by a
-// NUL byte: root relationships, workbook, workbook relationships, worksheet, calculation chain.
+// content types that follow a replaced formula, and the reading of a worksheet's cells with its
+// shared strings. The input holds up to six parts separated by a NUL byte: root relationships,
+// workbook, workbook relationships, worksheet, calculation chain, shared strings.
 
 #include "export/xlsxworkbook.h"
 
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                           {QStringLiteral("AA100"), QString::fromUtf8(part(1).left(40))},
                                           {QStringLiteral("A1"), -0.0}};
     QStringList formulas;
-    xlsx::writeCells(part(3), cells, &error, &formulas);
+    FormulaConflict conflict;
+    xlsx::writeCells(part(3), cells, &error, &formulas, &conflict);
+    xlsx::readCells(part(3), part(5), 4, 702, &error);
     bool empty = false;
     xlsx::dropChainEntries(part(4), 1, {QStringLiteral("C5"), QStringLiteral("B2")}, &empty);
     xlsx::dropElements(part(4), "Override", "PartName", QStringLiteral("/xl/calcChain.xml"));

@@ -12,9 +12,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -57,8 +60,9 @@ QByteArray fileBytes(const QString& path)
 }
 
 // Rows 5..14 in column C for slot 1 and D for slot 2. Unit "noIr" lacks the Ir position,
-// unit "noName" lacks the name position.
-QString configText(const QString& folder, const QString& file)
+// unit "noName" lacks the name position. A data file, when named, lies in the same folder and
+// is written on its sheet "Data".
+QString configText(const QString& folder, const QString& file, const QString& dataFile = QString())
 {
     auto positions = [](const QString& col, bool withIr, bool withName) {
         QString s;
@@ -70,7 +74,11 @@ QString configText(const QString& folder, const QString& file)
         }
         return s;
     };
-    return QStringLiteral("<zandrix><export><norm value=\"IEC\" path=\"%1\" filename=\"%2\"><family name=\"Kyr\">"
+    const QString data = dataFile.isEmpty() ? QString()
+                                            : QStringLiteral("<datafile path=\"%1\" name=\"%2\" tablename=\"Data\"/>")
+                                                  .arg(folder.toHtmlEscaped(), dataFile.toHtmlEscaped());
+    return QStringLiteral("<zandrix><export>") + data +
+           QStringLiteral("<norm value=\"IEC\" path=\"%1\" filename=\"%2\"><family name=\"Kyr\">"
                           "<bg value=\"3\" name=\"frame 3\">"
                           "<col nr=\"1\"><unit name=\"LI\">%3</unit><unit name=\"noIr\">%4</unit>"
                           "<unit name=\"noName\">%5</unit></col>"
@@ -106,6 +114,7 @@ struct ExportFixture {
         control.m_errorpartheader = QStringLiteral("header %1|%2|%3");
         control.m_errorrows = QStringLiteral("rows %1|%2|%3");
         control.m_errorentries = QStringLiteral("entries %1|%2|%3");
+        control.m_errorformula = QStringLiteral("formula %1|%2|%3|%4");
         control.SetPath(cfg);
         control.m_norm = QStringLiteral("IEC");
         control.m_bg = 3;
@@ -719,4 +728,250 @@ TEST(WorkbookExport, FullDiskKeepsTheWorkbookAndNamesTheCause)
     ASSERT_EQ(fx.boxes.count(), 1);
     EXPECT_EQ(fx.boxes.messages()[0].title, QStringLiteral("Rahmen 9415"));
     EXPECT_EQ(fx.boxes.messages()[0].text, QStringLiteral("Rahmen 9400\r\n") + book + QStringLiteral("\r\nRahmen 9401\r\nRahmen 9406"));
+}
+
+namespace {
+
+// Runs a python3 with openpyxl on the workbook; its output, or nullopt (with the reason) when
+// openpyxl is missing.
+std::optional<QString> runOpenpyxl(const QString& script, const QString& book, QString* skip)
+{
+    const QString python = openpyxlPython();
+    if (python.isEmpty()) {
+        *skip = QStringLiteral("python3 cannot import openpyxl (Debian package python3-openpyxl, scripts/install-deps)");
+        return std::nullopt;
+    }
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n") + script, book});
+    EXPECT_TRUE(reader.waitForFinished(kProcessWait));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// LibreOffice converts the sheet to CSV without a complaint; the CSV, or nullopt with the reason
+// when it is not installed.
+std::optional<QString> libreOfficeCsv(const QString& book, QString* skip)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        *skip = QStringLiteral("LibreOffice is not installed (Debian package libreoffice-calc-nogui)");
+        return std::nullopt;
+    }
+    QTemporaryDir out;
+    QProcess convert;
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                            QStringLiteral("--outdir"), out.path(), book});
+    EXPECT_TRUE(convert.waitForFinished(10 * kProcessWait));
+    const QString log = QString::fromUtf8(convert.readAll());
+    EXPECT_EQ(convert.exitCode(), 0) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("repair"), Qt::CaseInsensitive)) << log.toStdString();
+    QFile csv(out.filePath(QFileInfo(book).completeBaseName() + QStringLiteral(".csv")));
+    EXPECT_TRUE(csv.open(QIODevice::ReadOnly)) << log.toStdString();
+    return QString::fromUtf8(csv.readAll());
+}
+
+} // namespace
+
+// In formulas.xlsx, C8 is the master of a formula that D8 and E8 share, and C11:D11 one array
+// formula. A write that would cut either is refused as a whole; writing a follower of a shared
+// formula, or the whole array, is fine.
+TEST(WorkbookCells, FormulasSharedByOtherCellsAreNeverCut)
+{
+    struct Case {
+        const char* what;
+        QStringList cells;
+        const char* cell;  // the conflict, nullptr for none
+        const char* span;
+    };
+    const Case cases[] = {
+        {"the master of a shared formula", {QStringLiteral("C7"), QStringLiteral("C8")}, "C8", "C8:E8"},
+        {"the master with only some followers", {QStringLiteral("C8"), QStringLiteral("D8")}, "C8", "C8:E8"},
+        {"the anchor of an array formula", {QStringLiteral("C11")}, "C11", "C11:D11"},
+        {"another cell of an array formula", {QStringLiteral("D11")}, "D11", "C11:D11"},
+        {"a follower of a shared formula", {QStringLiteral("D8")}, nullptr, nullptr},
+        {"the shared formula as a whole", {QStringLiteral("E8"), QStringLiteral("C8"), QStringLiteral("D8")}, nullptr, nullptr},
+        {"the array formula as a whole", {QStringLiteral("D11"), QStringLiteral("C11")}, nullptr, nullptr},
+        {"cells beside the formulas", {QStringLiteral("C9"), QStringLiteral("E11")}, nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("formulas.xlsx"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_TEST_DATA_DIR "/formulas.xlsx"), path));
+        XlsxWorkbook book;
+        ASSERT_EQ(book.open(path), XlsxWorkbook::Status::Ok);
+        std::vector<CellWrite> writes;
+        for (const QString& cell : k.cells)
+            writes.push_back({cell, 7.0});
+        EXPECT_EQ(book.setCells(QStringLiteral("Frame 3"), writes), k.cell == nullptr) << book.errorText().toStdString();
+        EXPECT_EQ(book.formulaConflict().cell, k.cell ? QString::fromLatin1(k.cell) : QString());
+        EXPECT_EQ(book.formulaConflict().span, k.span ? QString::fromLatin1(k.span) : QString());
+    }
+}
+
+TEST(WorkbookExport, AFormulaSharedByOtherCellsIsNeverCut)
+{
+    struct Case {
+        int16_t slot;
+        const char* box;
+    };
+    // Slot 1 writes column C (C8 is a master), slot 2 column D (D8 follows C8, D11 lies in the
+    // array formula).
+    const Case cases[] = {{1, "formula %1|C8|frame 3|C8:E8"}, {2, "formula %1|D11|frame 3|C11:D11"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.slot);
+        ExportFixture fx(QStringLiteral("book.xlsx"), QStringLiteral("formulas.xlsx"));
+        const QByteArray before = fileBytes(fx.book);
+        fx.control.DoExport(k.slot);
+        ASSERT_EQ(fx.boxes.count(), 1);
+        EXPECT_EQ(fx.boxes.messages()[0].text.toStdString(), QString::fromLatin1(k.box).arg(fx.book).toStdString());
+        EXPECT_EQ(fileBytes(fx.book), before) << "nothing is written";
+    }
+
+}
+
+namespace {
+
+// After an export that was refused for the master C8 and a write of the follower D8 alone, the
+// workbook is whole: a spreadsheet reader finds the shared and the array formula in their cells.
+void exportAroundTheFormulas(ExportFixture& fx)
+{
+    fx.control.DoExport(1);
+    ASSERT_EQ(fx.boxes.count(), 1);
+    XlsxWorkbook book;
+    ASSERT_EQ(book.open(fx.book), XlsxWorkbook::Status::Ok);
+    ASSERT_TRUE(book.setCells(QStringLiteral("Frame 3"), {{QStringLiteral("D8"), 250.0}})) << book.errorText().toStdString();
+    ASSERT_EQ(book.save(), XlsxWorkbook::Status::Ok);
+}
+
+} // namespace
+
+TEST(WorkbookExport, AroundSharedFormulasTheWorkbookOpensInOpenpyxl)
+{
+    ExportFixture fx(QStringLiteral("book.xlsx"), QStringLiteral("formulas.xlsx"));
+    exportAroundTheFormulas(fx);
+    QString skip;
+    const auto read = runOpenpyxl(QStringLiteral("ws=wb['Frame 3']\nv=ws['C11'].value\n"
+                                                 "print(ws['C8'].value, ws['D8'].value, ws['E8'].value, getattr(v,'text',v))"),
+                                  fx.book, &skip);
+    if (!read)
+        GTEST_SKIP() << skip.toStdString();
+    EXPECT_EQ(read->toStdString(), "=C20*2 250 =E20*2 =C20:D20*10\n");
+}
+
+TEST(WorkbookExport, AroundSharedFormulasTheWorkbookConvertsInLibreOffice)
+{
+    ExportFixture fx(QStringLiteral("book.xlsx"), QStringLiteral("formulas.xlsx"));
+    exportAroundTheFormulas(fx);
+    QString skip;
+    const auto csv = libreOfficeCsv(fx.book, &skip);
+    if (!csv)
+        GTEST_SKIP() << skip.toStdString();
+    const QStringList lines = csv->split(u'\n');
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_TRUE(lines[7].contains(QStringLiteral(",250,"))) << lines[7].toStdString();
+    EXPECT_TRUE(lines[10].startsWith(QStringLiteral(",,10,20"))) << lines[10].toStdString();
+}
+
+namespace {
+
+// The data-file export: the configuration names data.xlsx, a copy of datafile.xlsx.
+struct DataFileFixture : ExportFixture {
+    QString data;
+    DataFileFixture()
+    {
+        data = dir.filePath(QStringLiteral("data.xlsx"));
+        QFile::copy(QStringLiteral(KESTAVO_TEST_DATA_DIR "/datafile.xlsx"), data);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+        QFile f(dir.filePath(QStringLiteral("export.xml")));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(configText(dir.path(), QStringLiteral("book.xlsx"), QStringLiteral("data.xlsx")).toUtf8());
+        f.close();
+        control.SetPath(dir.filePath(QStringLiteral("export.xml")));
+    }
+};
+
+} // namespace
+
+// Column A of the data file holds the key IEC / Kyr3 / slot 2 as a spreadsheet program saves it,
+// B is free, C holds another key; the sheet "Full" has row 1 taken from A to ZZ.
+TEST(WorkbookExport, DataFileModeFindsOrClaimsTheColumnOfTheKey)
+{
+    const QString str = QStringLiteral("inlineStr");
+    using Cells = std::map<QString, std::pair<QString, QString>>;
+    struct Case {
+        const char* what;
+        int16_t modus;
+        int16_t slot;
+        const char* sheet;
+        Cells expected;  // cell -> (type, value); a type "-" means not written
+    };
+    const Case cases[] = {
+        {"the key found in column A", 1, 2, "Data",
+         {{QStringLiteral("A1"), {QString(), QStringLiteral("2")}},
+          {QStringLiteral("A2"), {QStringLiteral("s"), QStringLiteral("0")}},
+          {QStringLiteral("A5"), {str, QStringLiteral("Q1")}},
+          {QStringLiteral("A8"), {QString(), QStringLiteral("250")}},
+          {QStringLiteral("B1"), {QStringLiteral("-"), QString()}}}},
+        {"a new key claims the free column B", 1, 1, "Data",
+         {{QStringLiteral("B1"), {QString(), QStringLiteral("2")}},
+          {QStringLiteral("B2"), {str, QStringLiteral("IEC")}},
+          {QStringLiteral("B3"), {str, QStringLiteral("Kyr3")}},
+          {QStringLiteral("B4"), {str, QStringLiteral("1")}},
+          {QStringLiteral("B5"), {str, QStringLiteral("Q1")}},
+          {QStringLiteral("A5"), {str, QStringLiteral("earlier breaker")}},
+          {QStringLiteral("C5"), {QStringLiteral("-"), QString()}}}},
+        {"a negative mode claims without the mark", -1, 1, "Data",
+         {{QStringLiteral("B1"), {str, QStringLiteral("2")}}, {QStringLiteral("B5"), {str, QStringLiteral("Q1")}}}},
+        {"no column up to ZZ: the configured column", 1, 1, "Full",
+         {{QStringLiteral("C1"), {QString(), QStringLiteral("2")}},
+          {QStringLiteral("C5"), {str, QStringLiteral("Q1")}},
+          {QStringLiteral("ZZ1"), {QString(), QStringLiteral("1")}}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DataFileFixture fx;
+        fx.control.m_modus = k.modus;
+        fx.control.m_nam = QStringLiteral("Q1");
+        fx.control.SetDataTableName(QString::fromLatin1(k.sheet));
+        const QByteArray book = fileBytes(fx.book);
+        fx.control.DoExport(k.slot);
+        EXPECT_EQ(fx.boxes.count(), 0) << fx.boxes.messages()[0].text.toStdString();
+        EXPECT_EQ(fileBytes(fx.book), book) << "the per-standard workbook is not touched";
+        const QString part = QString::fromLatin1(k.sheet) == QLatin1String("Data") ? kSheet
+                                                                                   : QStringLiteral("xl/worksheets/sheet2.xml");
+        const auto got = cells(readEntries(fx.data), part);
+        for (const auto& [cell, value] : k.expected) {
+            SCOPED_TRACE(cell.toStdString());
+            const auto it = got.find(cell);
+            if (value.first == QLatin1String("-")) {
+                EXPECT_TRUE(it == got.end());
+            } else {
+                ASSERT_TRUE(it != got.end());
+                EXPECT_EQ(it->second, value);
+            }
+        }
+    }
+
+    // A second export of the same key finds the column it claimed (its slot now a text).
+    DataFileFixture fx;
+    fx.control.m_modus = 2;
+    fx.control.m_nam = QStringLiteral("first");
+    fx.control.DoExport(1);
+    fx.control.m_nam = QStringLiteral("second");
+    fx.control.DoExport(1);
+    EXPECT_EQ(fx.boxes.count(), 0);
+    const auto got = cells(readEntries(fx.data), kSheet);
+    EXPECT_EQ(got.at(QStringLiteral("B5")).second, QStringLiteral("second"));
+    EXPECT_EQ(got.count(QStringLiteral("C5")), 0u) << "no second column claimed";
+    EXPECT_EQ(got.at(QStringLiteral("C2")), std::make_pair(QStringLiteral("s"), QStringLiteral("2"))) << "column C untouched";
+
+    // The per-standard mode leaves the data file alone.
+    DataFileFixture standard;
+    const QByteArray data = fileBytes(standard.data);
+    standard.control.DoExport(1);
+    EXPECT_EQ(fileBytes(standard.data), data);
+    EXPECT_EQ(cells(readEntries(standard.book), kSheet).at(QStringLiteral("C6")).second, QStringLiteral("KyrN3"));
 }

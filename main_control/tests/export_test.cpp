@@ -197,6 +197,19 @@ TEST_F(ExportPanel, DefaultWorkbookIsTheUsersCopyOfTheSample)
     EXPECT_EQ(shownPath, dir.filePath(QStringLiteral("mine/book.xlsx")));
 }
 
+// No configuration path set: reported as a file that does not load, at every set-up (the first
+// time under the control's own title, then under the export frame's).
+TEST_F(ExportPanel, AMissingConfigurationSettingIsReported)
+{
+    MarventExportPeer::init(control);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Excel export"));
+    MarventExportPeer::init(control);
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.messages()[1].title, QStringLiteral("K635"));
+}
+
 TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)
 {
     // No configuration loads, but a folder is set: writing it into the configuration fails.

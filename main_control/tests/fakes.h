@@ -6,12 +6,60 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/ixodatalayer.h"
 #include "interfaces/textlookup.h"
+#include "platform/registry.h"
 #include "platform/vb.h"
 #include "testsupport/nulldevicelookup.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace maincontroltest {
+
+// Points the store's machine settings at a new file of their own whose QTV_Konf, under each of
+// the keys, names a small export configuration, so that the control's export set-up loads one.
+// The program only reads the machine settings: the values are written through the user hive
+// pointed at that file for the time.
+inline void setExportConfiguration(const QStringList& keys = {QStringLiteral("Filename8")})
+{
+    static QTemporaryDir folder;
+    static int made = 0;
+    const QString machine = folder.filePath(QStringLiteral("machine-%1.ini").arg(++made));
+    const QString config = folder.filePath(QStringLiteral("export.xml"));
+    QFile cfg(config);
+    if (cfg.open(QIODevice::WriteOnly))
+        cfg.write("<zandrix><export><norm value=\"IEC\" path=\".\" filename=\"book.xlsx\"/></export></zandrix>");
+    RegistryStore& reg = RegistryStore::instance();
+    const QString classes = reg.file(HKEY_CLASSES_ROOT_IDX);
+    const QString user = reg.file(HKEY_CURRENT_USER_IDX);
+    reg.setFiles(classes, machine, machine);
+    for (const QString& key : keys) {
+        reg.createKey(HKEY_CURRENT_USER_IDX, key);
+        reg.writeString(HKEY_CURRENT_USER_IDX, key, QStringLiteral("QTV_Konf"), config);
+    }
+    reg.setFiles(classes, user, machine);
+}
+
+// Settings in a temporary folder with an export configuration set (setExportConfiguration); the
+// store's files are restored at the end. Declare it before the control.
+class ExportSettings {
+public:
+    explicit ExportSettings(const QStringList& keys = {QStringLiteral("Filename8")})
+    {
+        RegistryStore& reg = RegistryStore::instance();
+        for (int h = 0; h < 3; ++h)
+            m_old[h] = reg.file(h);
+        reg.setFiles(m_dir.filePath(QStringLiteral("hkcr.ini")), m_dir.filePath(QStringLiteral("hkcu.ini")), m_old[2]);
+        setExportConfiguration(keys);
+    }
+    ~ExportSettings() { RegistryStore::instance().setFiles(m_old[0], m_old[1], m_old[2]); }
+    ExportSettings(const ExportSettings&) = delete;
+    ExportSettings& operator=(const ExportSettings&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old[3];
+};
 
 class FakeTexts : public ITextLookup {
 public:

@@ -71,6 +71,7 @@ protected:
     void selectItem(int index) { tree()->setCurrentItem(items().at(index)); }
 
     testsupport::MessageRecorder messages;
+    ExportSettings exportSettings;
     FakeTexts texts;
     Marvent control;
 };

@@ -72,6 +72,7 @@ protected:
     void refreshIdentification() { control.ChangeLanguage(1); }
 
     testsupport::MessageRecorder messages;
+    ExportSettings exportSettings;
     FakeTexts texts;
     TextsSet textsSet{&texts};
     testsupport::NullDeviceLookup lookup;

@@ -48,6 +48,7 @@ protected:
     }
 
     testsupport::MessageRecorder messages;
+    ExportSettings exportSettings;
     FakeTexts texts;
     Marvent control;
 };

@@ -591,6 +591,7 @@ TEST_F(TypeSelection, TheControlFunctionsPageDrivesTheInputsAndOutputs)
 TEST(IxoShippedDatabase, TheMotorFunctionListAgreesWithTheOutTable)
 {
     testsupport::MessageRecorder messages;
+    ExportSettings exportSettings;
     FakeTexts texts;
     KyrDevInfo db;
     db.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDevInfo.xml"));

@@ -19,6 +19,7 @@ namespace {
 TEST(MainControlLampBars, TooltipNumbersOfEveryLamp)
 {
     testsupport::MessageRecorder messages;
+    ExportSettings exportSettings;
     FakeTexts texts;
     Marvent control;
     control.setobKyrResText(&texts);

@@ -40,6 +40,7 @@ protected:
     T* child(const char* name) { return control.findChild<T*>(QLatin1String(name)); }
 
     testsupport::MessageRecorder messages;
+    ExportSettings exportSettings{{QStringLiteral("E8"), QStringLiteral("D8")}};
     LanguageTexts texts;
     Marvent control;
 };

@@ -112,6 +112,7 @@ protected:
     {
         RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("cr.ini")), dir.filePath(QStringLiteral("cu.ini")),
                                            dir.filePath(QStringLiteral("lm.ini")));
+        setExportConfiguration({kKey});
         previousClock = Clock::install(&clock);
         layer.setobKyrInfo(&lookup);
         setDevice(250, 0.8f, false);

@@ -3,6 +3,7 @@
 #include "app/frame/basregistry.h"
 #include "app/frame/programfolder.h"
 #include "app/project/demodatafile.h"
+#include "main_control/tests/fakes.h"
 #include "platform/registry.h"
 
 #include <QFileInfo>
@@ -23,6 +24,7 @@ void DeviceWindowTest::SetUp()
     ASSERT_TRUE(dir.isValid());
     RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), dir.filePath(QStringLiteral("user.ini")),
                                        dir.filePath(QStringLiteral("machine.ini")));
+    maincontroltest::setExportConfiguration({QStringLiteral("Filename 8")});
     ForgetSettingsWriteReport();
     frmMain() = FrameState();
     frmMain().setREGISTRY_SUBKEY(kKey);

@@ -2,6 +2,7 @@
 // pseudo-terminals: the frame with its menus, the device window, the main control's Ixo pages
 // and the Ixo data layer with its link, with the shipped language file and device database.
 
+#include "main_control/tests/fakes.h"
 #include "app/device_window/frmdialog.h"
 #include "app/project/projectfiles.h"
 #include "app/frame/basglobalsandinits.h"
@@ -72,6 +73,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("c.ini")), dir.filePath(QStringLiteral("u.ini")),
                                            dir.filePath(QStringLiteral("m.ini")));
+        maincontroltest::setExportConfiguration({QStringLiteral("Software\\Kestavo\\Kestavo")});
         frmMain() = FrameState();
         setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
         WriteRegString(HKEY_CURRENT_USER_IDX, QStringLiteral("Software\\Kestavo\\Kestavo"), QStringLiteral("Demomode"),

@@ -2,6 +2,7 @@
 // with its menus, the device window, the main control's pages and both logs, with the shipped
 // language file and device database.
 
+#include "main_control/tests/fakes.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
 #include "app/frame/basmain.h"
@@ -69,6 +70,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(logs));
         RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("c.ini")), dir.filePath(QStringLiteral("u.ini")),
                                            dir.filePath(QStringLiteral("m.ini")));
+        maincontroltest::setExportConfiguration({QStringLiteral("Software\\Kestavo\\Kestavo")});
         frmMain() = FrameState();
         setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
         // A program that ran before: no first-start demo mode.

@@ -12,6 +12,7 @@
 //   S     save the project under a new name, then open it again
 //   E<n>  edit n of the edit table (at most one per script)
 
+#include "main_control/tests/fakes.h"
 #include "app/device_window/frmdialog.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basmain.h"
@@ -159,6 +160,7 @@ protected:
         m_dir = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(m_dir->isValid());
         RegistryStore::instance().setFiles(path("c.ini"), path("u.ini"), path("m.ini"));
+        maincontroltest::setExportConfiguration({QStringLiteral("Software\\Kestavo\\Kestavo")});
         frmMain() = FrameState();
         setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
         project::setDemoDataWriteFolder(path("userdata"));

@@ -96,3 +96,58 @@ def with_chain(entries):
 
 write('chain.xlsx', with_chain('<c r="C8" i="1"/><c r="E8"/><c r="C8" i="2"/><c r="B1" l="1"/>'))
 write('chain_single.xlsx', with_chain('<c r="C8" i="1"/>'))
+
+# formulas.xlsx: "Frame 3" with formulas that several cells share. Row 8 holds a shared formula
+# whose master is C8 (D8 and E8 follow it), row 11 an array formula over C11:D11, row 20 the
+# values they read.
+def with_formulas():
+    p = dict(parts)
+    p['xl/worksheets/sheet1.xml'] = (
+        DECL + f'<worksheet xmlns="{NS}" xmlns:r="{R}"><sheetData>'
+        '<row r="1"><c r="A1" t="s" s="1"><v>0</v></c></row>'
+        '<row r="8"><c r="C8"><f t="shared" ref="C8:E8" si="0">C20*2</f><v>2</v></c>'
+        '<c r="D8"><f t="shared" si="0"/><v>4</v></c><c r="E8"><f t="shared" si="0"/><v>6</v></c></row>'
+        '<row r="11"><c r="C11"><f t="array" ref="C11:D11">C20:D20*10</f><v>10</v></c><c r="D11"><v>20</v></c></row>'
+        '<row r="20"><c r="C20"><v>1</v></c><c r="D20"><v>2</v></c><c r="E20"><v>3</v></c></row>'
+        '</sheetData></worksheet>')
+    return p
+
+
+write('formulas.xlsx', with_formulas())
+
+
+# datafile.xlsx: the data file of the data-file export. Sheet "Data": column A holds the key of
+# standard IEC, frame size 3, slot 2 as a spreadsheet program saves it (shared strings, numbers),
+# column B is free, column C holds another key with its row 4 as a text. Sheet "Full": row 1
+# taken in every column from A to ZZ, so no column can be found or claimed.
+def column(n):
+    s = ''
+    while n:
+        n, rem = divmod(n - 1, 26)
+        s = chr(65 + rem) + s
+    return s
+
+
+def data_file():
+    p = dict(parts)
+    p['xl/workbook.xml'] = (DECL + f'<workbook xmlns="{NS}" xmlns:r="{R}"><sheets>'
+                            '<sheet name="Data" sheetId="1" r:id="rId1"/><sheet name="Full" sheetId="2" r:id="rId2"/>'
+                            '</sheets></workbook>')
+    p['xl/sharedStrings.xml'] = (DECL + f'<sst xmlns="{NS}" count="4" uniqueCount="4">'
+                                 '<si><t>IEC</t></si><si><r><t>Ky</t></r><r><t>r3</t></r><rPh><t>x</t></rPh></si>'
+                                 '<si><t>UL/CSA</t></si><si><t>Kyr2</t></si></sst>')
+    p['xl/worksheets/sheet1.xml'] = (
+        DECL + f'<worksheet xmlns="{NS}" xmlns:r="{R}"><sheetData>'
+        '<row r="1"><c r="A1"><v>2</v></c><c r="C1" t="inlineStr"><is><t>2</t></is></c></row>'
+        '<row r="2"><c r="A2" t="s"><v>0</v></c><c r="C2" t="s"><v>2</v></c></row>'
+        '<row r="3"><c r="A3" t="s"><v>1</v></c><c r="C3" t="s"><v>3</v></c></row>'
+        '<row r="4"><c r="A4"><v>2</v></c><c r="C4" t="inlineStr"><is><t>1</t></is></c></row>'
+        '<row r="5"><c r="A5" t="inlineStr"><is><t>earlier breaker</t></is></c></row>'
+        '</sheetData></worksheet>')
+    full = ''.join(f'<c r="{column(n)}1"><v>1</v></c>' for n in range(1, 26 + 26 * 26 + 1))
+    p['xl/worksheets/sheet2.xml'] = (DECL + f'<worksheet xmlns="{NS}"><sheetData><row r="1">' + full +
+                                     '</row></sheetData></worksheet>')
+    return p
+
+
+write('datafile.xlsx', data_file())
