@@ -2,6 +2,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
@@ -126,10 +127,11 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
+    m_identPage = std::make_unique<IdentificationPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
-    buildIdentificationPages();
+    m_identPage->buildIdentificationPages();
     buildMonitoringPages();
     buildCurvePage();
     buildIxoLsParamPage();
@@ -498,7 +500,7 @@ void Marvent::ShowPage(int16_t& item)
         QString name;
         switch (row) {
         case 2:
-            UpdatePageComment();
+            m_identPage->UpdatePageComment();
             name = QStringLiteral("UpdatePageComment");
             break;
         case 3:

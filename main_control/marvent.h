@@ -28,6 +28,7 @@
 #include <optional>
 
 class ITextLookup;
+class IdentificationPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -203,6 +204,7 @@ protected:
 
 private:
     friend class IxoPagesBasic;
+    friend class IdentificationPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -249,11 +251,6 @@ private:
     void bindPageTexts();
     void applyTexts(QWidget* w);
 
-    // --- Identification and comment pages ---
-    void buildIdentificationPages();
-    void Update_CommentsDateTime(QString& date, QString& time);
-    void cmdApplyComment_Click();
-
     // --- Device-dependent labels ---
     void buildLabelControls();
     // The breaker data layer's device database; error 91 without one.
@@ -283,14 +280,12 @@ private:
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
-    void UpdatePageComment();
     void UpdatePageActData(bool bAll);
     void UpdatePageParam();
     void UpdatePageKennlinie();
     void UpdateMainDiag();
     void UpdatePageDiag();
     void UpdatePageIxoLsParam();
-    void UpdatePageIdentifikation();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
     void HeadLineText();
@@ -328,29 +323,6 @@ private:
     QPushButton* m_cmdFetchDiag = nullptr;
     QPushButton* m_CmdFWDelete = nullptr;
     QPushButton* m_CmdFWLaden = nullptr;
-    // Identification page.
-    QGroupBox* m_frmDevice = nullptr;
-    QGroupBox* m_frmModul = nullptr;
-    QLineEdit* m_txtBaugruppe = nullptr;
-    QLineEdit* m_txtGeraetetyp = nullptr;
-    QLineEdit* m_txtGeraet = nullptr;
-    QLineEdit* m_txtIn = nullptr;
-    QLineEdit* m_txtPolzahl = nullptr;
-    QLineEdit* m_txtNullstrom = nullptr;
-    QLineEdit* m_txtSerialNo = nullptr;
-    QLineEdit* m_txtSWDeviceVal = nullptr;
-    QPlainTextEdit* m_txtModultypVal = nullptr;
-    QLineEdit* m_txtModulSWVal = nullptr;
-    QLineEdit* m_txtModulHWVal = nullptr;
-    QLabel* m_lblModulHW = nullptr;  // lblModul(2)
-    // Comment page.
-    QLineEdit* m_txtBezeichn = nullptr;
-    QLineEdit* m_txtKennz = nullptr;
-    QLineEdit* m_txtAutor = nullptr;
-    QLineEdit* m_txtDate = nullptr;
-    QLineEdit* m_txtUhrzeit = nullptr;
-    QPlainTextEdit* m_txtUserInfo = nullptr;
-    QPushButton* m_cmdApplyComment = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
     // Parameter controls: value rows by index (0..6 live data, 8..14 diagnosis record, 16..22
     // trip curve; 7, 15 and 23 stay empty), indicators and sliders by row (3 stays empty: Ir has
@@ -433,6 +405,7 @@ private:
     int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<IIxoPages> m_ixoPages;
+    std::unique_ptr<IdentificationPage> m_identPage;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents, diagnosis overview and diagnosis record pages ---

@@ -9,6 +9,7 @@
 #include "ixo/ixorowmaps.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
@@ -217,7 +218,7 @@ void Marvent::ixoAnzeigeAktualisieren()
         if (r.Tag != 0 && r.Monat != 0 && r.Jahr != 0)
             Update_txtZeit(2, QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
                            QStringLiteral("%1:%2:%3").arg(r.Stunden).arg(two(r.Minuten), two(r.Sekunden)));
-        UpdatePageComment();
+        m_identPage->UpdatePageComment();
         Fill_cmbSprache(r.SWVersion);
         Enable_Einstellungen(r.SWVersion);
         Enable_FernantriebQuittierung(r.SWVersion);

@@ -1,0 +1,255 @@
+// The identification page and the comment page: building, refreshing, applying a comment.
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/marvent.h"
+#include "main_control/identificationpage.h"
+#include "platform/clock.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// The page is refreshed on every data change; a box whose text is already right is not written
+// again (writing re-lays out and repaints it, and drops the user's selection in it).
+template <typename Box>
+void setTextIfChanged(Box* box, const QString& text)
+{
+    if constexpr (requires { box->toPlainText(); }) {
+        if (box->toPlainText() != text)
+            box->setPlainText(text);
+    } else {
+        if (box->text() != text)
+            box->setText(text);
+    }
+}
+
+constexpr int kFrameIdentification = 1;
+constexpr int kFrameComment = 3;
+constexpr int kCommentFieldLength = 30;
+
+// The locale's long time form without a time-zone part (a stored time has none).
+QString longTime(const QTime& time)
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(time, format.trimmed());
+}
+
+QString longDate(const QDate& date)
+{
+    return QLocale::system().toString(date, QLocale::LongFormat);
+}
+
+} // namespace
+
+IdentificationPage::IdentificationPage(Marvent& owner) : m(owner) {}
+
+void IdentificationPage::buildIdentificationPages()
+{
+    auto box = [](QWidget* parent, const QString& name, const QRect& r) {
+        auto* b = new QLineEdit(parent);
+        b->setObjectName(name);
+        b->setGeometry(r);
+        b->setReadOnly(true);
+        return b;
+    };
+    auto label = [](QWidget* parent, const QString& name, const QRect& r) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        return l;
+    };
+
+    // Identification: the device frame and the module frame.
+    m_frmDevice = new QGroupBox(m.m_frames[kFrameIdentification]);
+    m_frmDevice->setObjectName(QStringLiteral("frmDevice"));
+    m_frmDevice->setGeometry(12, 24, 460, 270);
+    struct DeviceRow {
+        QLineEdit** box;
+        const char* name;
+        int label;
+    };
+    const std::array<DeviceRow, 8> rows{{{&m_txtBaugruppe, "txtBaugruppe", 0},
+                                         {&m_txtGeraetetyp, "txtGeraetetyp", 1},
+                                         {&m_txtGeraet, "txtGeraet", 3},
+                                         {&m_txtIn, "txtIn", 4},
+                                         {&m_txtPolzahl, "txtPolzahl", 2},
+                                         {&m_txtNullstrom, "txtNullstrom", 5},
+                                         {&m_txtSerialNo, "txtSerialNo", 6},
+                                         {&m_txtSWDeviceVal, "txtSWDeviceVal", 7}}};
+    for (int i = 0; i < int(rows.size()); ++i) {
+        label(m_frmDevice, QStringLiteral("lblDevice_%1").arg(rows[i].label), QRect(12, 24 + i * 30, 200, 24));
+        *rows[i].box = box(m_frmDevice, QLatin1String(rows[i].name), QRect(220, 24 + i * 30, 228, 24));
+        (*rows[i].box)->setText(i < 4 ? QStringLiteral("---") : QStringLiteral("-"));
+    }
+    m_frmModul = new QGroupBox(m.m_frames[kFrameIdentification]);
+    m_frmModul->setObjectName(QStringLiteral("frmModul"));
+    m_frmModul->setGeometry(12, 304, 460, 150);
+    label(m_frmModul, QStringLiteral("lblModul_0"), QRect(12, 24, 200, 24));
+    m_txtModultypVal = new QPlainTextEdit(m_frmModul);
+    m_txtModultypVal->setObjectName(QStringLiteral("txtModultypVal"));
+    m_txtModultypVal->setGeometry(220, 24, 228, 48);
+    m_txtModultypVal->setReadOnly(true);
+    m_txtModultypVal->setPlainText(QStringLiteral("-"));
+    label(m_frmModul, QStringLiteral("lblModul_1"), QRect(12, 80, 200, 24));
+    m_txtModulSWVal = box(m_frmModul, QStringLiteral("txtModulSWVal"), QRect(220, 80, 228, 24));
+    m_txtModulSWVal->setText(QStringLiteral("-"));
+    m_lblModulHW = label(m_frmModul, QStringLiteral("lblModul_2"), QRect(12, 110, 200, 24));
+    m_txtModulHWVal = box(m_frmModul, QStringLiteral("txtModulHWVal"), QRect(220, 110, 228, 24));
+    m_txtModulHWVal->setText(QStringLiteral("-"));
+
+    // Comment page.
+    auto field = [&](const QString& name, const QString& labelName, int y, bool locked) {
+        label(m.m_frames[kFrameComment], labelName, QRect(12, y, 160, 24));
+        QLineEdit* b = box(m.m_frames[kFrameComment], name, QRect(180, y, 290, 24));
+        b->setReadOnly(locked);
+        if (!locked)
+            b->setMaxLength(kCommentFieldLength);
+        return b;
+    };
+    m_txtBezeichn = field(QStringLiteral("txtBezeichn"), QStringLiteral("lblBezeichn"), 30, false);
+    m_txtKennz = field(QStringLiteral("txtKennz"), QStringLiteral("lblKennz"), 62, false);
+    m_txtAutor = field(QStringLiteral("txtAutor"), QStringLiteral("lblAutor"), 94, false);
+    m_txtDate = field(QStringLiteral("txtDate"), QStringLiteral("lblDate"), 126, true);
+    m_txtUhrzeit = field(QStringLiteral("txtUhrzeit"), QStringLiteral("lblUhrzeit"), 158, true);
+    label(m.m_frames[kFrameComment], QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
+    m_txtUserInfo = new QPlainTextEdit(m.m_frames[kFrameComment]);
+    m_txtUserInfo->setObjectName(QStringLiteral("txtUserInfo"));
+    m_txtUserInfo->setGeometry(12, 216, 458, 220);
+    m_txtUserInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtUserInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtUserInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_cmdApplyComment = new QPushButton(m.m_frames[kFrameComment]);
+    m_cmdApplyComment->setObjectName(QStringLiteral("cmdApplyComment"));
+    m_cmdApplyComment->setGeometry(310, 446, 160, 28);
+    connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });
+}
+
+void IdentificationPage::UpdatePageIdentifikation()
+{
+    m.trace(QStringLiteral("UpdatePageIdentifikation()-Methode"));
+    if (!m.m_obDataLayer)
+        return;
+    m.guarded(QStringLiteral("UpdatePageIdentifikation"), [&] {
+        const DeviceDataType d = m.m_obDataLayer->DeviceData();
+        const bool present = !d.strBaugruppe.isEmpty() && m.m_obDataLayer->AktDaten().DatenVorhanden;
+        if (present) {
+            // Everything is worked out before the first box is written, so a value that cannot
+            // be read leaves the page as it was.
+            const QString deviceType = controltexts::GetText(103 + vb::CInt(vb::Val(d.strGeraetetyp)));
+            const bool module = d.ModulTyp != QLatin1String("0");
+            const QString moduleType = d.ModulTyp == QLatin1String("1") ? controltexts::GetText(13) : d.ModulTyp;
+            // A hardware version is shown unless it is missing or reads as 0; a text that is no
+            // number (a letter revision) is shown as it is.
+            double hwNumber = 0;
+            const QString hw = d.VersionModul_HW.trimmed();
+            const bool hwShown = !hw.isEmpty() && !(vb::tryCDbl(hw, &hwNumber) && hwNumber == 0);
+
+            setTextIfChanged(m_txtBaugruppe, d.strBaugruppe);
+            setTextIfChanged(m_txtGeraetetyp, deviceType);
+            setTextIfChanged(m_txtGeraet, d.strGeraet);
+            setTextIfChanged(m_txtIn, QString::number(d.Iu) + QStringLiteral(" A"));
+            setTextIfChanged(m_txtPolzahl, QString::number(d.Polzahl));
+            setTextIfChanged(m_txtNullstrom, d.strNullstrom);
+            setTextIfChanged(m_txtSerialNo, QString::number(d.Seriennummer));
+            setTextIfChanged(m_txtSWDeviceVal, d.VersionLS_SW);
+            if (!module) {
+                m_frmModul->setVisible(false);
+                setTextIfChanged(m_txtModultypVal, QStringLiteral("-"));
+                setTextIfChanged(m_txtModulSWVal, QStringLiteral("-"));
+                setTextIfChanged(m_txtModulHWVal, QStringLiteral("-"));
+            } else {
+                m_frmModul->setVisible(true);
+                setTextIfChanged(m_txtModultypVal, moduleType);
+                setTextIfChanged(m_txtModulSWVal, d.VersionModul_SW);
+                m_txtModulHWVal->setVisible(hwShown);
+                m_lblModulHW->setVisible(hwShown);
+                if (hwShown)
+                    setTextIfChanged(m_txtModulHWVal, d.VersionModul_HW);
+            }
+        }
+        for (int i : {2, 3, 4, 5, 6, 8}) {
+            if (present)
+                setTextIfChanged(m.m_lblKyrTyp[i], d.strBaugruppe);
+            m.m_lblKyrTyp[i]->setVisible(present);
+        }
+    });
+}
+
+void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
+{
+    m.guarded(QStringLiteral("Update_CommentsDateTime"), [&] {
+        if (!vb::IsDate(date) || !vb::IsDate(time))
+            return;
+        time = longTime(vb::CDate(time).time());
+        date = longDate(vb::CDate(date).date());
+    });
+}
+
+void IdentificationPage::UpdatePageComment()
+{
+    m.trace(QStringLiteral("UpdatePageComment()"));
+    m.guarded(QStringLiteral("UpdatePageComment"), [&] {
+        auto show = [&](const auto& c, const std::function<std::optional<QString>()>& emptyDesignation) {
+            QString date = c.Datum;
+            QString time = c.Uhrzeit;
+            Update_CommentsDateTime(date, time);
+            if (!c.Bezeichnung.isEmpty()) {
+                m_txtBezeichn->setText(c.Bezeichnung);
+            } else if (const auto replacement = emptyDesignation()) {
+                m_txtBezeichn->setText(*replacement);
+            }
+            m_txtKennz->setText(c.Anlagenkennzeichen);
+            m_txtAutor->setText(c.Autor);
+            m_txtDate->setText(date);
+            m_txtUhrzeit->setText(time);
+            m_txtUserInfo->setPlainText(c.Benutzerinformation);
+        };
+        if (m.m_iDevice == Marvent::DeviceBreaker) {
+            if (!m.m_obDataLayer)
+                return;
+            show(m.m_obDataLayer->Comments(), [&]() -> std::optional<QString> {
+                if (m.m_obDataLayer->AktDaten().DatenVorhanden)
+                    return m.m_obDataLayer->DeviceData().strBaugruppe;
+                return std::nullopt;
+            });
+        } else if (m.m_iDevice == Marvent::DeviceIxo) {
+            if (!m.m_obDataLayerIxo)
+                return;
+            show(m.m_obDataLayerIxo->Comments(),
+                 [&]() -> std::optional<QString> { return m.m_bTypeSelected ? m.m_strSelectedType : QString(); });
+        }
+    });
+}
+
+void IdentificationPage::cmdApplyComment_Click()
+{
+    m.trace(QStringLiteral("cmdApplyComment_Click-Methode"));
+    m.guarded(QStringLiteral("cmdApplyComment_Click"), [&] {
+        auto build = [&](auto c) {
+            c.Bezeichnung = m_txtBezeichn->text();
+            c.Anlagenkennzeichen = m_txtKennz->text();
+            c.Autor = m_txtAutor->text();
+            const QDateTime now = Clock::instance().now();
+            m_txtDate->setText(longDate(now.date()));
+            c.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+            m_txtUhrzeit->setText(longTime(now.time()));
+            c.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
+            c.Benutzerinformation = m_txtUserInfo->toPlainText();
+            return c;
+        };
+        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer)
+            m.m_obDataLayer->setComments(build(CommentType{}));
+        else if (m.m_iDevice == Marvent::DeviceIxo && m.m_obDataLayerIxo)
+            m.m_obDataLayerIxo->setComments(build(CommentTypeIxo{}));
+    });
+    UpdatePageComment();
+}
