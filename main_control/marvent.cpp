@@ -2,6 +2,9 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/main_controllog.h"
@@ -127,6 +130,9 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
+    m_ixoSettings = std::make_unique<IxoSettingsPage>(*this);
+    m_ixoMotor = std::make_unique<IxoMotorPage>(*this);
+    m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
     m_identPage = std::make_unique<IdentificationPage>(*this);
     buildFrames();
     buildParamControls();
@@ -136,10 +142,10 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildCurvePage();
     buildIxoLsParamPage();
     buildTrendPage();
-    buildIxoSettingsPage();
-    buildIxoMotorPage();
-    buildIxoFirmwarePage();
-    buildIxoTypeSelPage();
+    m_ixoSettings->buildIxoSettingsPage();
+    m_ixoMotor->buildIxoMotorPage();
+    m_ixoSettings->buildIxoFirmwarePage();
+    m_ixoTypeSel->buildIxoTypeSelPage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -310,8 +316,8 @@ void Marvent::UserControl_Initialize()
         m_bBlockChanged.fill(false);
         m_lSerialNr = -1;
         m_bInitializing = false;
-        m_iLastMotorFunction = -1;
-        m_iLastSwitchElement = -1;
+        m_ixoMotor->m_iLastMotorFunction = -1;
+        m_ixoMotor->m_iLastSwitchElement = -1;
     });
 }
 
