@@ -1,5 +1,8 @@
-#include "main_control/ixopagesbasic.h"
 
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixopagesbasic.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 
 #include <QCheckBox>
@@ -22,55 +25,55 @@ void IxoPagesBasic::routine(const char* name)
 
 void IxoPagesBasic::Set_lblKyrTyp(bool bVisible)
 {
-    m_control.ixoSet_lblKyrTyp(bVisible);
+    m_control.m_ixoTypeSel->ixoSet_lblKyrTyp(bVisible);
 }
 
 void IxoPagesBasic::InitPageIxoGeneralParam()
 {
     routine("InitPageIxoGeneralParam");
-    m_control.ixoInitGeneralParam();
+    m_control.m_ixoSettings->ixoInitGeneralParam();
 }
 
 void IxoPagesBasic::UpdatePageMotorstarter()
 {
     routine("UpdatePageMotorstarter");
-    m_control.Set_MotorstarterState();
+    m_control.m_ixoMotor->Set_MotorstarterState();
 }
 
 void IxoPagesBasic::UpdatePageTypSelect()
 {
     routine("UpdatePageTypSelect");
-    m_control.ixoUpdatePageTypSelect();
+    m_control.m_ixoTypeSel->ixoUpdatePageTypSelect();
 }
 
 void IxoPagesBasic::Fill_lstTypen(bool bSelect)
 {
     routine("Fill_lstTypen");
-    m_control.ixoFill_lstTypen(bSelect);
+    m_control.m_ixoTypeSel->ixoFill_lstTypen(bSelect);
 }
 
 void IxoPagesBasic::Set_NewKyrType()
 {
     routine("Set_NewKyrType");
-    m_control.ixoSet_NewKyrType();
+    m_control.m_ixoTypeSel->ixoSet_NewKyrType();
 }
 
 void IxoPagesBasic::Set_KyrType()
 {
     routine("Set_KyrType");
-    m_control.ixoSet_KyrType();
+    m_control.m_ixoTypeSel->ixoSet_KyrType();
 }
 
 bool IxoPagesBasic::MitIdnModul() const
 {
-    return m_control.m_chkMitIdnModul->isChecked();
+    return m_control.m_ixoTypeSel->m_chkMitIdnModul->isChecked();
 }
 
 void IxoPagesBasic::setMitIdnModul(bool on)
 {
     // The tests' way to the box; a user's click also writes the record.
-    const QSignalBlocker quiet(m_control.m_chkMitIdnModul);
-    m_control.m_chkMitIdnModul->setChecked(on);
+    const QSignalBlocker quiet(m_control.m_ixoTypeSel->m_chkMitIdnModul);
+    m_control.m_ixoTypeSel->m_chkMitIdnModul->setChecked(on);
 }
 void IxoPagesBasic::SaveAktIxoSettings()
 {
@@ -81,7 +84,7 @@ void IxoPagesBasic::SaveAktIxoSettings()
 void IxoPagesBasic::InitPageMotorstarter()
 {
     routine("InitPageMotorstarter");
-    m_control.ixoInitPageMotorstarter();
+    m_control.m_ixoMotor->ixoInitPageMotorstarter();
 }
 
 void IxoPagesBasic::Update_InputsOutputs()
@@ -145,5 +148,5 @@ void IxoPagesBasic::TextToMonitor(const QString& strText)
         m_monitor.clear();
     else
         m_monitor.append(strText);
-    m_control.ixoMonitorText(strText);
+    m_control.m_ixoSettings->ixoMonitorText(strText);
 }

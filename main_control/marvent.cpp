@@ -2,6 +2,10 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixotypeselpage.h"
+#include "main_control/identificationpage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
@@ -126,18 +130,22 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
+    m_ixoSettings = std::make_unique<IxoSettingsPage>(*this);
+    m_ixoMotor = std::make_unique<IxoMotorPage>(*this);
+    m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
+    m_identPage = std::make_unique<IdentificationPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
-    buildIdentificationPages();
+    m_identPage->buildIdentificationPages();
     buildMonitoringPages();
     buildCurvePage();
     buildIxoLsParamPage();
     buildTrendPage();
-    buildIxoSettingsPage();
-    buildIxoMotorPage();
-    buildIxoFirmwarePage();
-    buildIxoTypeSelPage();
+    m_ixoSettings->buildIxoSettingsPage();
+    m_ixoMotor->buildIxoMotorPage();
+    m_ixoSettings->buildIxoFirmwarePage();
+    m_ixoTypeSel->buildIxoTypeSelPage();
     bindPageTexts();
     UserControl_Initialize();
 }
@@ -308,8 +316,8 @@ void Marvent::UserControl_Initialize()
         m_bBlockChanged.fill(false);
         m_lSerialNr = -1;
         m_bInitializing = false;
-        m_iLastMotorFunction = -1;
-        m_iLastSwitchElement = -1;
+        m_ixoMotor->m_iLastMotorFunction = -1;
+        m_ixoMotor->m_iLastSwitchElement = -1;
     });
 }
 
@@ -498,7 +506,7 @@ void Marvent::ShowPage(int16_t& item)
         QString name;
         switch (row) {
         case 2:
-            UpdatePageComment();
+            m_identPage->UpdatePageComment();
             name = QStringLiteral("UpdatePageComment");
             break;
         case 3:

@@ -28,6 +28,10 @@
 #include <optional>
 
 class ITextLookup;
+class IxoSettingsPage;
+class IxoMotorPage;
+class IxoTypeSelPage;
+class IdentificationPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -203,6 +207,10 @@ protected:
 
 private:
     friend class IxoPagesBasic;
+    friend class IxoSettingsPage;
+    friend class IxoMotorPage;
+    friend class IxoTypeSelPage;
+    friend class IdentificationPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -249,11 +257,6 @@ private:
     void bindPageTexts();
     void applyTexts(QWidget* w);
 
-    // --- Identification and comment pages ---
-    void buildIdentificationPages();
-    void Update_CommentsDateTime(QString& date, QString& time);
-    void cmdApplyComment_Click();
-
     // --- Device-dependent labels ---
     void buildLabelControls();
     // The breaker data layer's device database; error 91 without one.
@@ -283,14 +286,12 @@ private:
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
-    void UpdatePageComment();
     void UpdatePageActData(bool bAll);
     void UpdatePageParam();
     void UpdatePageKennlinie();
     void UpdateMainDiag();
     void UpdatePageDiag();
     void UpdatePageIxoLsParam();
-    void UpdatePageIdentifikation();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
     void HeadLineText();
@@ -328,29 +329,6 @@ private:
     QPushButton* m_cmdFetchDiag = nullptr;
     QPushButton* m_CmdFWDelete = nullptr;
     QPushButton* m_CmdFWLaden = nullptr;
-    // Identification page.
-    QGroupBox* m_frmDevice = nullptr;
-    QGroupBox* m_frmModul = nullptr;
-    QLineEdit* m_txtBaugruppe = nullptr;
-    QLineEdit* m_txtGeraetetyp = nullptr;
-    QLineEdit* m_txtGeraet = nullptr;
-    QLineEdit* m_txtIn = nullptr;
-    QLineEdit* m_txtPolzahl = nullptr;
-    QLineEdit* m_txtNullstrom = nullptr;
-    QLineEdit* m_txtSerialNo = nullptr;
-    QLineEdit* m_txtSWDeviceVal = nullptr;
-    QPlainTextEdit* m_txtModultypVal = nullptr;
-    QLineEdit* m_txtModulSWVal = nullptr;
-    QLineEdit* m_txtModulHWVal = nullptr;
-    QLabel* m_lblModulHW = nullptr;  // lblModul(2)
-    // Comment page.
-    QLineEdit* m_txtBezeichn = nullptr;
-    QLineEdit* m_txtKennz = nullptr;
-    QLineEdit* m_txtAutor = nullptr;
-    QLineEdit* m_txtDate = nullptr;
-    QLineEdit* m_txtUhrzeit = nullptr;
-    QPlainTextEdit* m_txtUserInfo = nullptr;
-    QPushButton* m_cmdApplyComment = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
     // Parameter controls: value rows by index (0..6 live data, 8..14 diagnosis record, 16..22
     // trip curve; 7, 15 and 23 stay empty), indicators and sliders by row (3 stays empty: Ir has
@@ -419,8 +397,6 @@ private:
     bool m_bTagsPacked = false;
     int16_t m_iPhaseTextBase = 250;
     QString m_strNoTypeText;
-    int16_t m_iLastMotorFunction = -1;
-    int16_t m_iLastSwitchElement = -1;
     bool m_bDownloadPending = false;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
@@ -433,6 +409,10 @@ private:
     int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<IIxoPages> m_ixoPages;
+    std::unique_ptr<IxoSettingsPage> m_ixoSettings;
+    std::unique_ptr<IxoMotorPage> m_ixoMotor;
+    std::unique_ptr<IxoTypeSelPage> m_ixoTypeSel;
+    std::unique_ptr<IdentificationPage> m_identPage;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
@@ -618,35 +598,6 @@ private:
     int m_iSampleTicks = 0;
     // --- Ixo settings and control-functions pages, the download record, the record display ---
     friend struct MarventIxoPagesPeer;
-    void buildIxoSettingsPage();
-    void buildIxoMotorPage();
-    void buildIxoFirmwarePage();
-    // Appends a line to the firmware page's download monitor; "" empties it.
-    void ixoMonitorText(const QString& strText);
-    void ixoInitGeneralParam();
-    void Create_cmbListe(int fw);
-    void Fill_cmbSprache(uint8_t fw);
-    void Enable_Einstellungen(uint8_t fw);
-    static bool IsSpracheSupported(int n, uint8_t fw);
-    static bool Check_IxoPasswort(const QString& text);
-    bool Passwort_Validate();
-    void cmbFirmwareVer_Click();
-    void txtPasswortVal_Change(int index);
-    // Both return Cancel: true when the box's text is refused and the focus stays.
-    bool txtPasswortVal_Validate(int index);
-    bool txtSNVal_Validate();
-    void txtSNVal_Change();
-    QString passwordTitle(bool keepColon) const;
-    void ixoInitPageMotorstarter();
-    void Set_MotorstarterState();
-    void Change_Motorfunktion();
-    bool IsSchaltelementTyp0() const;
-    void Enable_cmbSwitchelement(int p);
-    void Enable_HScroll_tUmsch(int p);
-    void Enable_FernantriebQuittierung(uint8_t fw);
-    void HScroll_tUmsch_Change();
-    void chkQuittierung_Click();
-    void chkFernantrieb_Click();
     bool ixoPrepareDownload();
     void ixoSaveAktIxoSettings();
     void ixoAnzeigeAktualisieren();
@@ -657,91 +608,9 @@ private:
     // The record's band fields from the pages (profile, summer time or acknowledge, remote actuation).
     void collectIxoPageFields(Ixo_ParameterType& p) const;
 
-    class QListWidget* m_DebugWnd = nullptr;
-    QLineEdit* m_txtFirmwareVal = nullptr;
-    QComboBox* m_cmbFirmwareVer = nullptr;
-    std::array<QLineEdit*, 2> m_txtPasswortVal{};
-    QCheckBox* m_chkPasswortactive = nullptr;
-    QCheckBox* m_chkAnlaufverhalten = nullptr;
-    QLineEdit* m_txtSNVal = nullptr;
-    QComboBox* m_cmbSprache = nullptr;
-    QCheckBox* m_chkDarstellung = nullptr;
-    QGroupBox* m_frmEinstellungen = nullptr;
-    QLabel* m_lblProfil = nullptr;
-    QComboBox* m_cmbProfil = nullptr;
-    QCheckBox* m_chkSommerzeit = nullptr;
-    std::array<QComboBox*, 6> m_cmbListe{};
-    QComboBox* m_cmbMotorstFunction = nullptr;
-    QComboBox* m_cmbSwitchelement = nullptr;
-    QLineEdit* m_txttUmsch = nullptr;
-    QScrollBar* m_HScroll_tUmsch = nullptr;
-    QGroupBox* m_frmFernantrieb = nullptr;
-    QCheckBox* m_chkFernantrieb = nullptr;
-    QGroupBox* m_frmQuittung = nullptr;
-    QCheckBox* m_chkQuittierung = nullptr;
-    int32_t m_lPasswort = 0;
-    bool m_bPasswordByCode = false;
-    QString m_strLastPasswordText;
-    bool m_bInPasswordCheck = false;
-    int16_t m_iUmschaltzeit = 1;
-    bool m_bReceipt = false;
-    bool m_bInitMotorstarter = false;
     bool m_bRefreshRunning = false;
     // --- Ixo breaker type selection and the inputs and outputs control ---
     friend struct MarventTypeSelPeer;
-    // The four filters as texts; an empty text is no filter.
-    struct TypeFilterType {
-        QString Baugroesse;
-        QString Norm;
-        QString Pole;
-        QString Einsatzbereich;
-    };
-    void buildIxoTypeSelPage();
-    // The device database of the breaker data layer, else the Ixo data layer's (both hold the
-    // same one); nullptr without either.
-    IDeviceLookup* typeKyrInfo() const;
-    void InitPageTypSelect();
-    void optBG_Click(int index);
-    void optNorm_Click(int index);
-    void optPol_Click(int index);
-    void optEinsatzbereich_Click(int index);
-    TypeFilterType Get_FilterStrings() const;
-    void ixoFill_lstTypen(bool bSelectLast);
-    bool Check_Filter(const QString& device, const TypeFilterType& filter);
-    void ixoUpdatePageTypSelect();
-    void cmdSetNewType_Click();
-    void cmdDelete_Click();
-    void ixoSet_NewKyrType();
-    // The chosen type's summary: display name, frame size, standard, poles, function, In and
-    // neutral conductor; the no-type entry alone without a chosen type.
-    void fillSelectedTypeSummary();
-    QString Get_Auswahl(const QString& strWhat, const QString& strValue);
-    // iValue 255 keeps the box's value.
-    void SetStatus_chkMitIdnModul(const QString& strType, bool bSetValue, int iValue);
-    void chkMitIdnModul_Click();
-    void SetIxoDeviceData();
-    int16_t Get_Nennstrom();
-    void ixoSet_lblKyrTyp(bool bVisible);
-    // The type of the Ixo data layer's identification record as the chosen type; false when the
-    // record names none.
-    bool ixoSet_KyrType();
-    // Un-checks a group of option buttons without running their handlers.
-    static void clearOptions(const QList<QRadioButton*>& options);
     void ixoUpdate_InputsOutputs();
 
-    QString m_strKyrTypeFW;  // firmware version of the chosen list entry
-    int16_t m_iFilterBaugroesse = 0;
-    int16_t m_iFilterNorm = 0;
-    int16_t m_iFilterPole = 0;
-    int16_t m_iFilterEinsatzbereich = 0;
-    std::array<QRadioButton*, 6> m_optEinsatzbereich{};
-    std::array<QRadioButton*, 3> m_optBG{};  // frame sizes 2, 3, 4
-    std::array<QRadioButton*, 2> m_optNorm{};
-    std::array<QRadioButton*, 2> m_optPol{};
-    QCheckBox* m_chkMitIdnModul = nullptr;
-    class QListWidget* m_lstTypen = nullptr;
-    class QListWidget* m_lstSelectedType = nullptr;
-    QPushButton* m_cmdDelete = nullptr;
-    QPushButton* m_cmdSetNewType = nullptr;
-    class IxoIOSettings* m_ctlIxo_IOSettings = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
@@ -407,11 +408,11 @@ void Marvent::InitPageActData()
             m_ctlKyrStrom[i]->Set_Value(-1, 0);
             m_ctlKyrStromVal[i]->Set_Value(-1, 0);
         }
-        for (QLineEdit* box : {m_txtBaugruppe, m_txtGeraetetyp, m_txtGeraet, m_txtIn})
+        for (QLineEdit* box : {m_identPage->m_txtBaugruppe, m_identPage->m_txtGeraetetyp, m_identPage->m_txtGeraet, m_identPage->m_txtIn})
             box->setText(QStringLiteral("---"));
-        for (QLineEdit* box : {m_txtPolzahl, m_txtNullstrom, m_txtSerialNo, m_txtSWDeviceVal, m_txtModulHWVal, m_txtModulSWVal})
+        for (QLineEdit* box : {m_identPage->m_txtPolzahl, m_identPage->m_txtNullstrom, m_identPage->m_txtSerialNo, m_identPage->m_txtSWDeviceVal, m_identPage->m_txtModulHWVal, m_identPage->m_txtModulSWVal})
             box->setText(QStringLiteral("-"));
-        m_txtModultypVal->setPlainText(QStringLiteral("-"));
+        m_identPage->m_txtModultypVal->setPlainText(QStringLiteral("-"));
         m_lblI2TVal[0]->setChecked(false);
         for (int j = 0; j < ParamRows; ++j) {
             for (int index : {j, j + 16}) {

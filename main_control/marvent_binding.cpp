@@ -3,6 +3,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
 
@@ -138,7 +139,7 @@ void Marvent::ShowGlobalData()
             m_obDataLayer->setDiagnose(DiagnoseType{});
             InitMainDiag();
         }
-        UpdatePageIdentifikation();
+        m_identPage->UpdatePageIdentifikation();
         if (m_bBlockChanged[3] || m_bBlockChanged[4] || m_bBlockChanged[12] || m_bBlockChanged[13]) {
             qint64 t = 0;
             MeasureCallTime(1, t, QString());
@@ -200,7 +201,7 @@ void Marvent::m_obDataLayer_OnLoadData()
         InitPageDiag();
         InitPageActData();
         m_bMainDiagCleared = false;
-        UpdatePageComment();
+        m_identPage->UpdatePageComment();
         if (m_obDataLayer)
             m_lSerialNr = m_obDataLayer->DeviceData().Seriennummer;
         CheckLabels();

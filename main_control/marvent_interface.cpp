@@ -3,6 +3,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
 #include "platform/vb.h"
 
@@ -104,7 +105,7 @@ void Marvent::ChangeDevice(int16_t iDevice)
         SetTreeState();
         setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
         setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
-        m_txtBezeichn->clear();
+        m_identPage->m_txtBezeichn->clear();
         InitPageKennlinie();
     });
 }
@@ -119,7 +120,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         LoadTooltipDeluxeControls();
         // The title labels draw any script as they are: their fonts need no character set.
         if (m_iDevice == DeviceBreaker) {
-            UpdatePageIdentifikation();
+            m_identPage->UpdatePageIdentifikation();
             UpdateLanguageTexts();
             HeadLineText();
         }

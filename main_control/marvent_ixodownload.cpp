@@ -9,7 +9,11 @@
 #include "ixo/ixorowmaps.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/ixoiosettings.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
@@ -58,22 +62,22 @@ constexpr int16_t kNoMotorFunction = 99;
 
 void Marvent::collectIxoPageFields(Ixo_ParameterType& p) const
 {
-    if (m_cmbSprache->currentIndex() >= 0)
-        p.LanguageID = uint8_t(m_cmbSprache->currentIndex());
-    p.AnlaufHalt = m_chkAnlaufverhalten->isChecked() ? 1 : 0;
-    p.DarstellungAbsolut = m_chkDarstellung->isChecked() ? 1 : 0;
+    if (m_ixoSettings->m_cmbSprache->currentIndex() >= 0)
+        p.LanguageID = uint8_t(m_ixoSettings->m_cmbSprache->currentIndex());
+    p.AnlaufHalt = m_ixoSettings->m_chkAnlaufverhalten->isChecked() ? 1 : 0;
+    p.DarstellungAbsolut = m_ixoSettings->m_chkDarstellung->isChecked() ? 1 : 0;
     if (p.SWVersion >= 72 && p.SWVersion <= 79) {
-        p.ProfibusProfil = uint8_t(m_cmbProfil->currentIndex() + 1);
-        p.Sommerzeit = m_chkSommerzeit->isChecked() ? 1 : 0;
+        p.ProfibusProfil = uint8_t(m_ixoSettings->m_cmbProfil->currentIndex() + 1);
+        p.Sommerzeit = m_ixoSettings->m_chkSommerzeit->isChecked() ? 1 : 0;
         p.SelektEingaenge = 0;
     } else if (p.SWVersion >= 80) {
         // In this band the record's summer-time field carries the acknowledge input.
-        p.Sommerzeit = m_chkQuittierung->isChecked() ? 1 : 0;
+        p.Sommerzeit = m_ixoMotor->m_chkQuittierung->isChecked() ? 1 : 0;
         p.ProfibusProfil = 0;
-        p.SelektEingaenge = m_chkFernantrieb->isChecked() ? 1 : 0;
+        p.SelektEingaenge = m_ixoMotor->m_chkFernantrieb->isChecked() ? 1 : 0;
     }
-    p.SchaltelementTyp = IsSchaltelementTyp0() ? 0 : 1;
-    p.Umschaltzeit = m_iUmschaltzeit;
+    p.SchaltelementTyp = m_ixoMotor->IsSchaltelementTyp0() ? 0 : 1;
+    p.Umschaltzeit = m_ixoMotor->m_iUmschaltzeit;
 }
 
 bool Marvent::ixoPrepareDownload()
@@ -86,20 +90,20 @@ bool Marvent::ixoPrepareDownload()
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         Ixo_ParameterType& p = m_IxoParam;
         p.SWVersion = m_obDataLayerIxo->AktIxoParam().SWVersion;
-        p.Passwort = m_lPasswort;
-        if (txtSNVal_Validate()) {
+        p.Passwort = m_ixoSettings->m_lPasswort;
+        if (m_ixoSettings->txtSNVal_Validate()) {
             // Nothing is downloaded: no read-back follows.
             m_bDownloadPending = false;
             MsgBox(controltexts::GetText(662), vb::vbOKOnly | vb::vbExclamation, controltexts::GetText(69));
             return;
         }
-        p.Seriennr_Start = p.Seriennr_Verlauf = m_txtSNVal->text().trimmed().toInt();
+        p.Seriennr_Start = p.Seriennr_Verlauf = m_ixoSettings->m_txtSNVal->text().trimmed().toInt();
         collectIxoPageFields(p);
 
         IDeviceLookup& db = ixoKyrInfo();
         const QString key = ixo::FWByteToFormatedString(p.SWVersion);
         const QString out = QStringLiteral("Out");
-        const int g = db.TransIxoIdxGlobal(out, key, m_cmbMotorstFunction->currentIndex() + 100);
+        const int g = db.TransIxoIdxGlobal(out, key, m_ixoMotor->m_cmbMotorstFunction->currentIndex() + 100);
         p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
         for (int i = 0; i < 6; ++i) {
             int v;
@@ -108,11 +112,11 @@ bool Marvent::ixoPrepareDownload()
             else if (p.SelektEingaenge == 1 && i >= 4)
                 v = 104;
             else
-                v = db.TransIxoIdxGlobal(out, key, m_ctlIxo_IOSettings->Ausgangsbedingung(i));
+                v = db.TransIxoIdxGlobal(out, key, m_ixoTypeSel->m_ctlIxo_IOSettings->Ausgangsbedingung(i));
             p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
         }
         for (int i = 0; i < 6; ++i) {
-            const int v = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_cmbListe[i]->currentIndex());
+            const int v = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_ixoSettings->m_cmbListe[i]->currentIndex());
             p.Zeile[i] = isByte(v) ? uint8_t(v) : 0;
         }
         const QDate d = now.date();
@@ -159,7 +163,7 @@ bool Marvent::ixoPrepareDownload()
                    vb::vbOKOnly, QStringLiteral("PrepareDownload"));
         }
         m_obDataLayerIxo->setNewIxoParam(p);
-        m_ctlIxo_IOSettings->Save_InputsOutputs();
+        m_ixoTypeSel->m_ctlIxo_IOSettings->Save_InputsOutputs();
         ok = true;
     });
     return ok;
@@ -179,27 +183,27 @@ void Marvent::ixoSaveAktIxoSettings()
         // The password the next download sends: the one the pages show, which is the record's
         // received or loaded, or the one the user confirmed since. The control's own record holds
         // a password only once a download was prepared, and may hold an older one then.
-        p.Passwort = m_lPasswort;
-        p.Seriennr_Start = p.Seriennr_Verlauf = int32_t(vb::CDbl(m_txtSNVal->text()));
+        p.Passwort = m_ixoSettings->m_lPasswort;
+        p.Seriennr_Start = p.Seriennr_Verlauf = int32_t(vb::CDbl(m_ixoSettings->m_txtSNVal->text()));
         collectIxoPageFields(p);
         // The lists' positions go through the same translation as a download, so that the record
         // display brings the same entries back.
         IDeviceLookup& db = ixoKyrInfo();
         const QString key = ixo::FWByteToFormatedString(p.SWVersion);
         const QString out = QStringLiteral("Out");
-        const int g = db.TransIxoIdxGlobal(out, key, m_cmbMotorstFunction->currentIndex() + 100);
+        const int g = db.TransIxoIdxGlobal(out, key, m_ixoMotor->m_cmbMotorstFunction->currentIndex() + 100);
         p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
         for (int i = 0; i < 6; ++i) {
-            const int v = db.TransIxoIdxGlobal(out, key, m_ctlIxo_IOSettings->Ausgangsbedingung(i));
+            const int v = db.TransIxoIdxGlobal(out, key, m_ixoTypeSel->m_ctlIxo_IOSettings->Ausgangsbedingung(i));
             p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
-            const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_cmbListe[i]->currentIndex());
+            const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_ixoSettings->m_cmbListe[i]->currentIndex());
             p.Zeile[i] = isByte(z) ? uint8_t(z) : 0;
         }
         for (const SettingField& s : kSettings)
             p.*s.field = m_IxoParam.*s.field;
         p.ParamByte = m_IxoParam.ParamByte;
         m_obDataLayerIxo->setAktIxoParam(p);
-        m_ctlIxo_IOSettings->Save_InputsOutputs();
+        m_ixoTypeSel->m_ctlIxo_IOSettings->Save_InputsOutputs();
     });
 }
 
@@ -217,38 +221,38 @@ void Marvent::ixoAnzeigeAktualisieren()
         if (r.Tag != 0 && r.Monat != 0 && r.Jahr != 0)
             Update_txtZeit(2, QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
                            QStringLiteral("%1:%2:%3").arg(r.Stunden).arg(two(r.Minuten), two(r.Sekunden)));
-        UpdatePageComment();
-        Fill_cmbSprache(r.SWVersion);
-        Enable_Einstellungen(r.SWVersion);
-        Enable_FernantriebQuittierung(r.SWVersion);
-        m_txtFirmwareVal->setText(ixo::FWByteToString(r.SWVersion));
+        m_identPage->UpdatePageComment();
+        m_ixoSettings->Fill_cmbSprache(r.SWVersion);
+        m_ixoSettings->Enable_Einstellungen(r.SWVersion);
+        m_ixoMotor->Enable_FernantriebQuittierung(r.SWVersion);
+        m_ixoSettings->m_txtFirmwareVal->setText(ixo::FWByteToString(r.SWVersion));
         {
             // Choosing the version here is no user's choice.
             QScopedValueRollback refresh(m_bRefreshRunning, true);
-            const int i = m_cmbFirmwareVer->findText(m_txtFirmwareVal->text(), Qt::MatchExactly);
+            const int i = m_ixoSettings->m_cmbFirmwareVer->findText(m_ixoSettings->m_txtFirmwareVal->text(), Qt::MatchExactly);
             if (i >= 0)
-                m_cmbFirmwareVer->setCurrentIndex(i);
+                m_ixoSettings->m_cmbFirmwareVer->setCurrentIndex(i);
         }
-        m_txtSNVal->setText(QString::number(r.Seriennr_Start));
+        m_ixoSettings->m_txtSNVal->setText(QString::number(r.Seriennr_Start));
         {
             // Writing the password boxes is no keystroke.
-            QScopedValueRollback byCode(m_bPasswordByCode, true);
-            m_lPasswort = r.Passwort;
+            QScopedValueRollback byCode(m_ixoSettings->m_bPasswordByCode, true);
+            m_ixoSettings->m_lPasswort = r.Passwort;
             const QString shown = QStringLiteral("%1").arg(r.Passwort, 4, 10, QLatin1Char('0'));
-            m_txtPasswortVal[0]->setText(shown);
-            m_txtPasswortVal[1]->setText(shown);
-            m_chkPasswortactive->setChecked(r.Passwort > 0);
+            m_ixoSettings->m_txtPasswortVal[0]->setText(shown);
+            m_ixoSettings->m_txtPasswortVal[1]->setText(shown);
+            m_ixoSettings->m_chkPasswortactive->setChecked(r.Passwort > 0);
         }
-        m_cmbSprache->setCurrentIndex(r.LanguageID < m_cmbSprache->count() ? r.LanguageID : 0);
+        m_ixoSettings->m_cmbSprache->setCurrentIndex(r.LanguageID < m_ixoSettings->m_cmbSprache->count() ? r.LanguageID : 0);
         if (r.SWVersion >= 72 && r.SWVersion <= 79)
-            m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m_cmbProfil->count()
+            m_ixoSettings->m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m_ixoSettings->m_cmbProfil->count()
                                              ? r.ProfibusProfil - 1
                                              : -1);
 
-        Create_cmbListe(r.SWVersion);
+        m_ixoSettings->Create_cmbListe(r.SWVersion);
         const QString display = QStringLiteral("Display");
         for (int i = 0; i < 6; ++i) {
-            QComboBox* list = m_cmbListe[i];
+            QComboBox* list = m_ixoSettings->m_cmbListe[i];
             int idx = db.TransIxoGlobalIdx(display, key, r.Zeile[i]);
             if (!(isByte(idx) && idx <= list->count() - 1))
                 idx = db.TransIxoGlobalIdx(display, key, 0);
@@ -257,45 +261,45 @@ void Marvent::ixoAnzeigeAktualisieren()
         }
 
         const QString out = QStringLiteral("Out");
-        m_ctlIxo_IOSettings->Create_cmbAusgang(m_strSelectedType, r.SWVersion);
+        m_ixoTypeSel->m_ctlIxo_IOSettings->Create_cmbAusgang(m_strSelectedType, r.SWVersion);
         for (int i = 0; i < 6; ++i) {
             int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
             if (!isByte(idx))
                 idx = db.TransIxoGlobalIdx(out, key, 15);
             if (isByte(idx))
-                m_ctlIxo_IOSettings->setAusgangsbedingung(i, idx);
+                m_ixoTypeSel->m_ctlIxo_IOSettings->setAusgangsbedingung(i, idx);
         }
         if (r.SWVersion >= 72 && r.SWVersion <= 79) {
-            m_chkSommerzeit->setChecked(r.Sommerzeit != 0);
-            m_chkQuittierung->setChecked(false);
+            m_ixoSettings->m_chkSommerzeit->setChecked(r.Sommerzeit != 0);
+            m_ixoMotor->m_chkQuittierung->setChecked(false);
         } else if (r.SWVersion >= 80) {
-            m_chkSommerzeit->setChecked(false);
-            m_chkQuittierung->setChecked(r.Sommerzeit != 0);
+            m_ixoSettings->m_chkSommerzeit->setChecked(false);
+            m_ixoMotor->m_chkQuittierung->setChecked(r.Sommerzeit != 0);
         }
         if (r.SWVersion >= 72) {
-            m_bReceipt = m_chkQuittierung->isChecked();
-            m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+            m_ixoMotor->m_bReceipt = m_ixoMotor->m_chkQuittierung->isChecked();
+            m_ixoTypeSel->m_ctlIxo_IOSettings->Set_Receipt(m_ixoMotor->m_bReceipt);
         }
-        m_chkAnlaufverhalten->setChecked(r.AnlaufHalt != 0);
-        m_chkDarstellung->setChecked(r.DarstellungAbsolut != 0);
-        m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
+        m_ixoSettings->m_chkAnlaufverhalten->setChecked(r.AnlaufHalt != 0);
+        m_ixoSettings->m_chkDarstellung->setChecked(r.DarstellungAbsolut != 0);
+        m_ixoMotor->m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
 
         const int m = db.TransIxoGlobalIdx(out, key, r.Motorfunktion);
         const int p = isByte(m) ? m - 100 : 0;
-        if (m_cmbMotorstFunction->count() > 0 && p >= 0 && p <= m_cmbMotorstFunction->count() - 1) {
-            m_cmbMotorstFunction->setCurrentIndex(p);
-            m_iLastMotorFunction = int16_t(p);
+        if (m_ixoMotor->m_cmbMotorstFunction->count() > 0 && p >= 0 && p <= m_ixoMotor->m_cmbMotorstFunction->count() - 1) {
+            m_ixoMotor->m_cmbMotorstFunction->setCurrentIndex(p);
+            m_ixoMotor->m_iLastMotorFunction = int16_t(p);
         }
-        Enable_cmbSwitchelement(p);
-        Enable_HScroll_tUmsch(p);
-        m_iLastSwitchElement = r.SchaltelementTyp;
-        if (m_cmbSwitchelement->count() > 0)
-            m_cmbSwitchelement->setCurrentIndex(
-                r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
-        m_iUmschaltzeit = r.Umschaltzeit;
-        m_txttUmsch->setText(QString::number(r.Umschaltzeit / 10.0, 'f', 1));
+        m_ixoMotor->Enable_cmbSwitchelement(p);
+        m_ixoMotor->Enable_HScroll_tUmsch(p);
+        m_ixoMotor->m_iLastSwitchElement = r.SchaltelementTyp;
+        if (m_ixoMotor->m_cmbSwitchelement->count() > 0)
+            m_ixoMotor->m_cmbSwitchelement->setCurrentIndex(
+                r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m_ixoMotor->m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
+        m_ixoMotor->m_iUmschaltzeit = r.Umschaltzeit;
+        m_ixoMotor->m_txttUmsch->setText(QString::number(r.Umschaltzeit / 10.0, 'f', 1));
         if (r.Umschaltzeit >= 1 && r.Umschaltzeit <= 999) {
-            m_HScroll_tUmsch->setValue(r.Umschaltzeit);
+            m_ixoMotor->m_HScroll_tUmsch->setValue(r.Umschaltzeit);
         }
 
         std::array<int, 7> v{r.II, r.ISD, r.IDN, r.IR, r.TSD, r.TVDN, r.TR};
@@ -333,7 +337,7 @@ void Marvent::Timer1_Timer()
             CheckIxoLabelsParam();
             UpdatePageIxoLsParam();
         }
-        Set_MotorstarterState();
+        m_ixoMotor->Set_MotorstarterState();
     });
 }
 
@@ -356,5 +360,5 @@ void Marvent::Timer2_Timer()
 
 void Marvent::ixoUpdate_InputsOutputs()
 {
-    m_ctlIxo_IOSettings->Update_InputsOutputs();
+    m_ixoTypeSel->m_ctlIxo_IOSettings->Update_InputsOutputs();
 }

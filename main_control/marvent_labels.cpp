@@ -98,6 +98,14 @@ void Marvent::buildLabelControls()
         shape->setFrameShape(QFrame::Box);
 }
 
+IDeviceLookup& Marvent::ixoKyrInfo() const
+{
+    IDeviceLookup* db = m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (!db)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *db;
+}
+
 IDeviceLookup& Marvent::kyrInfo() const
 {
     if (!m_obDataLayer || !m_obDataLayer->obKyrInfo())

@@ -2,16 +2,16 @@
 // per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
 // scale mode and interval, and the trend file beside a project file.
 
-#include "app/frame/basregistry.h"
-#include "app/frame/resourcetext.h"
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "interfaces/resourcetext.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
+#include "platform/regfunctions.h"
 #include "platform/registry.h"
 #include "platform/safefile.h"
 #include "platform/savefailure.h"

@@ -4,7 +4,8 @@
 // and the project files read and change while the program runs. GetRegSettings fills it from the
 // registry; the setters that persist a value write it back under the program key.
 
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
+#include "platform/regfunctions.h"
 
 #include <QString>
 #include <functional>
@@ -56,7 +57,12 @@ public:
 
     // The language-text object (not owned); nullptr while there is none.
     IResourceText* obKyrResText() const { return m_texts; }
-    void setobKyrResText(IResourceText* texts) { m_texts = texts; }
+    // The settings functions report an unwritable settings file in this object's language.
+    void setobKyrResText(IResourceText* texts)
+    {
+        m_texts = texts;
+        SetRegTextObject(texts);
+    }
 
     bool Demomode() const { return m_demomode; }
     void setDemomode(bool on) { m_demomode = on; }

@@ -3,7 +3,7 @@
 // The frame's language-text object: the language file read by CResourceText, created by
 // Get_Languages and released when the frame unloads.
 
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/programfolder.h"
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
 #include "bench/summary/benchsummary.h"
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/framewindow.h"

@@ -1,6 +1,7 @@
 // The identification page with the type labels, and the comment page of both data layers.
 
 #include "main_control/controltexts.h"
+#include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
@@ -23,7 +24,7 @@ struct MarventCommentPeer {
         c.m_strSelectedType = type;
         c.m_bTypeSelected = selected;
     }
-    static void UpdatePageComment(Marvent& c) { c.UpdatePageComment(); }
+    static void UpdatePageComment(Marvent& c) { c.m_identPage->UpdatePageComment(); }
 };
 
 namespace {

@@ -2,7 +2,10 @@
 // display and the checks after a received record.
 
 #include "main_control/ixoiosettings.h"
+#include "main_control/ixomotorpage.h"
 #include "main_control/ixopagesbasic.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "testsupport/messagerecorder.h"
@@ -25,13 +28,13 @@ using namespace maincontroltest;
 struct MarventIxoPagesPeer {
     static void initPages(Marvent& c)
     {
-        c.ixoInitGeneralParam();
-        c.ixoInitPageMotorstarter();
+        c.m_ixoSettings->ixoInitGeneralParam();
+        c.m_ixoMotor->ixoInitPageMotorstarter();
     }
     static void show(Marvent& c) { c.ixoAnzeigeAktualisieren(); }
     static void save(Marvent& c) { c.ixoSaveAktIxoSettings(); }
-    static bool snRefused(Marvent& c) { return c.txtSNVal_Validate(); }
-    static void setMotorstarterState(Marvent& c) { c.Set_MotorstarterState(); }
+    static bool snRefused(Marvent& c) { return c.m_ixoSettings->txtSNVal_Validate(); }
+    static void setMotorstarterState(Marvent& c) { c.m_ixoMotor->Set_MotorstarterState(); }
     static void timer1(Marvent& c) { c.Timer1_Timer(); }
     static void timer2(Marvent& c) { c.Timer2_Timer(); }
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
@@ -42,13 +45,13 @@ struct MarventIxoPagesPeer {
     {
         std::array<int, 6> v{};
         for (int i = 0; i < 6; ++i)
-            v[i] = c.m_ctlIxo_IOSettings->Ausgangsbedingung(i);
+            v[i] = c.m_ixoTypeSel->m_ctlIxo_IOSettings->Ausgangsbedingung(i);
         return v;
     }
     static void setOutputs(Marvent& c, const std::array<int, 6>& v)
     {
         for (int i = 0; i < 6; ++i)
-            c.m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
+            c.m_ixoTypeSel->m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
     }
     static void selectType(Marvent& c, const QString& type)
     {

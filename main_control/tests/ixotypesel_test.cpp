@@ -6,6 +6,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixopagesbasic.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoslidercontrol.h"
@@ -30,11 +31,11 @@ using namespace maincontroltest;
 
 struct MarventTypeSelPeer {
     static const QString& type(const Marvent& c) { return c.m_strSelectedType; }
-    static const QString& typeFW(const Marvent& c) { return c.m_strKyrTypeFW; }
+    static const QString& typeFW(const Marvent& c) { return c.m_ixoTypeSel->m_strKyrTypeFW; }
     static bool chosen(const Marvent& c) { return c.m_bTypeSelected; }
-    static bool setKyrType(Marvent& c) { return c.ixoSet_KyrType(); }
-    static void updatePage(Marvent& c) { c.ixoUpdatePageTypSelect(); }
-    static IxoIOSettings& io(Marvent& c) { return *c.m_ctlIxo_IOSettings; }
+    static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->ixoSet_KyrType(); }
+    static void updatePage(Marvent& c) { c.m_ixoTypeSel->ixoUpdatePageTypSelect(); }
+    static IxoIOSettings& io(Marvent& c) { return *c.m_ixoTypeSel->m_ctlIxo_IOSettings; }
 };
 
 namespace {

@@ -1,14 +1,14 @@
 // The trend page: recording with its sampling interval, shown curves and legend, scales, the
 // settings and their checks, trend files beside a project file, the chart's language, printing.
 
-#include "app/frame/basregistry.h"
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
 #include "main_control/controltexts.h"
-#include "testsupport/fullfilesystem.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
+#include "platform/regfunctions.h"
 #include "platform/registry.h"
+#include "testsupport/fullfilesystem.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
 

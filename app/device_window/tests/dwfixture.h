@@ -5,7 +5,7 @@
 
 #include "app/device_window/frmdialog.h"
 #include "app/frame/framestate.h"
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
 #include "interfaces/framewindow.h"
 #include "testsupport/messagerecorder.h"
 

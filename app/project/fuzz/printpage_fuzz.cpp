@@ -3,7 +3,7 @@
 // The prepared stylesheet, when it parses, transforms a fixed breaker project.
 
 #include "app/frame/framestate.h"
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
 #include "app/project/printpage.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"

@@ -5,7 +5,7 @@
 // and a recorder for every box.
 
 #include "app/frame/framestate.h"
-#include "app/frame/resourcetext.h"
+#include "interfaces/resourcetext.h"
 #include "app/project/projectfiles.h"
 #include "breaker_data/cdatalayer.h"
 #include "device_db/kyrdevinfo.h"

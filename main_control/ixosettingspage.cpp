@@ -8,6 +8,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/ixosettingspage.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -42,48 +43,42 @@ QGroupBox* makeGroup(QWidget* parent, const QString& name, const QRect& r)
 
 } // namespace
 
-IDeviceLookup& Marvent::ixoKyrInfo() const
-{
-    IDeviceLookup* db = m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
-    if (!db)
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    return *db;
-}
+IxoSettingsPage::IxoSettingsPage(Marvent& owner) : m(owner) {}
 
-void Marvent::buildIxoSettingsPage()
+void IxoSettingsPage::buildIxoSettingsPage()
 {
-    QWidget* f = m_frames[kFrameIxoSettings];
+    QWidget* f = m.m_frames[kFrameIxoSettings];
     auto group = [&](const char* name, QRect r, int caption) {
         QGroupBox* g = makeGroup(f, QString::fromLatin1(name), r);
-        bindTexts(g, caption, 0);
+        Marvent::bindTexts(g, caption, 0);
         return g;
     };
     auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
         auto* l = new QLabel(parent);
         l->setObjectName(name);
         l->setGeometry(r);
-        bindTexts(l, caption, 0);
+        Marvent::bindTexts(l, caption, 0);
         return l;
     };
     auto check = [](QWidget* parent, const char* name, QRect r, int caption, int tip) {
         auto* c = new QCheckBox(parent);
         c->setObjectName(QString::fromLatin1(name));
         c->setGeometry(r);
-        bindTexts(c, caption, tip);
+        Marvent::bindTexts(c, caption, tip);
         return c;
     };
     auto combo = [](QWidget* parent, const QString& name, QRect r, int tip) {
         auto* c = new QComboBox(parent);
         c->setObjectName(name);
         c->setGeometry(r);
-        bindTexts(c, 0, tip);
+        Marvent::bindTexts(c, 0, tip);
         return c;
     };
     auto edit = [](QWidget* parent, const QString& name, QRect r, int tip) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(name);
         e->setGeometry(r);
-        bindTexts(e, 0, tip);
+        Marvent::bindTexts(e, 0, tip);
         return e;
     };
 
@@ -138,20 +133,20 @@ void Marvent::buildIxoSettingsPage()
         m_cmbListe[i]->setFont(QFont(QStringLiteral("Times New Roman"), 9));
     }
 
-    m_txtZeit[2] = new QLabel(f);
-    m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
-    m_txtZeit[2]->setGeometry(250, 18, 230, 18);
-    m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_txtZeit[2]->setVisible(false);
+    m.m_txtZeit[2] = new QLabel(f);
+    m.m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
+    m.m_txtZeit[2]->setGeometry(250, 18, 230, 18);
+    m.m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m.m_txtZeit[2]->setVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lists
 
-void Marvent::ixoInitGeneralParam()
+void IxoSettingsPage::ixoInitGeneralParam()
 {
-    guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
-        Update_txtZeit(2, QString(), QString());
+    m.guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
+        m.Update_txtZeit(2, QString(), QString());
         m_cmbSprache->clear();
         for (int n = 1; n <= 6; ++n)
             m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));
@@ -160,17 +155,17 @@ void Marvent::ixoInitGeneralParam()
         for (int n = 1; n <= 7; ++n)
             m_cmbProfil->addItem(QString::number(n));
         m_cmbProfil->setCurrentIndex(6);
-        if (m_obDataLayerIxo)
-            Create_cmbListe(m_obDataLayerIxo->AktIxoParam().SWVersion);
+        if (m.m_obDataLayerIxo)
+            Create_cmbListe(m.m_obDataLayerIxo->AktIxoParam().SWVersion);
     });
 }
 
-void Marvent::Create_cmbListe(int fw)
+void IxoSettingsPage::Create_cmbListe(int fw)
 {
-    guarded(QStringLiteral("Create_cmbListe"), [&] {
-        if (!m_obDataLayerIxo)
+    m.guarded(QStringLiteral("Create_cmbListe"), [&] {
+        if (!m.m_obDataLayerIxo)
             return;
-        IDeviceLookup& db = ixoKyrInfo();
+        IDeviceLookup& db = m.ixoKyrInfo();
         const QString key = ixo::FWByteToFormatedString(uint8_t(fw));
         const QString table = QStringLiteral("Display");
         for (QComboBox* list : m_cmbListe) {
@@ -191,7 +186,7 @@ void Marvent::Create_cmbListe(int fw)
     });
 }
 
-bool Marvent::IsSpracheSupported(int n, uint8_t fw)
+bool IxoSettingsPage::IsSpracheSupported(int n, uint8_t fw)
 {
     if (n < 1 || n > 6)
         return false;
@@ -204,7 +199,7 @@ bool Marvent::IsSpracheSupported(int n, uint8_t fw)
     return false;
 }
 
-void Marvent::Fill_cmbSprache(uint8_t fw)
+void IxoSettingsPage::Fill_cmbSprache(uint8_t fw)
 {
     m_cmbSprache->clear();
     for (int n = 1; n <= 6; ++n)
@@ -212,7 +207,7 @@ void Marvent::Fill_cmbSprache(uint8_t fw)
             m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));
 }
 
-void Marvent::Enable_Einstellungen(uint8_t fw)
+void IxoSettingsPage::Enable_Einstellungen(uint8_t fw)
 {
     if (fw < 72)
         return;
@@ -224,22 +219,22 @@ void Marvent::Enable_Einstellungen(uint8_t fw)
         w->setEnabled(on);
 }
 
-void Marvent::cmbFirmwareVer_Click()
+void IxoSettingsPage::cmbFirmwareVer_Click()
 {
-    if (m_iDevice != DeviceIxo || !m_obDataLayerIxo || m_bRefreshRunning)
+    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m.m_bRefreshRunning)
         return;
-    guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
-        Ixo_ParameterType p = m_obDataLayerIxo->AktIxoParam();
+    m.guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
+        Ixo_ParameterType p = m.m_obDataLayerIxo->AktIxoParam();
         p.SWVersion = ixo::FWStringToByte(m_cmbFirmwareVer->currentText()).value_or(0);
-        m_obDataLayerIxo->setAktIxoParam(p);
-        ixoAnzeigeAktualisieren();
+        m.m_obDataLayerIxo->setAktIxoParam(p);
+        m.ixoAnzeigeAktualisieren();
     });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Password and serial number
 
-QString Marvent::passwordTitle(bool keepColon) const
+QString IxoSettingsPage::passwordTitle(bool keepColon) const
 {
     QString t = controltexts::GetText(67);
     if (!keepColon)
@@ -247,18 +242,18 @@ QString Marvent::passwordTitle(bool keepColon) const
     return t;
 }
 
-bool Marvent::Check_IxoPasswort(const QString& text)
+bool IxoSettingsPage::Check_IxoPasswort(const QString& text)
 {
     return text.size() == 4 && std::all_of(text.begin(), text.end(), isDigit);
 }
 
-void Marvent::txtPasswortVal_Change(int index)
+void IxoSettingsPage::txtPasswortVal_Change(int index)
 {
     if (m_bPasswordByCode || m_bInPasswordCheck)
         return;
     // Shortening the box below raises this change again.
     QScopedValueRollback guard(m_bInPasswordCheck, true);
-    guarded(QStringLiteral("txtPasswortVal_Change"), [&] {
+    m.guarded(QStringLiteral("txtPasswortVal_Change"), [&] {
         if (index == 1) {
             m_strLastPasswordText.clear();
             return;
@@ -288,7 +283,7 @@ void Marvent::txtPasswortVal_Change(int index)
     });
 }
 
-bool Marvent::txtPasswortVal_Validate(int index)
+bool IxoSettingsPage::txtPasswortVal_Validate(int index)
 {
     if (m_bPasswordByCode || m_bInPasswordCheck)
         return false;
@@ -311,10 +306,10 @@ bool Marvent::txtPasswortVal_Validate(int index)
     return true;
 }
 
-bool Marvent::Passwort_Validate()
+bool IxoSettingsPage::Passwort_Validate()
 {
     bool ok = false;
-    guarded(QStringLiteral("Passwort_Validate"), [&] {
+    m.guarded(QStringLiteral("Passwort_Validate"), [&] {
         QLineEdit* entry = m_txtPasswortVal[0];
         QLineEdit* confirm = m_txtPasswortVal[1];
         if (!Check_IxoPasswort(entry->text())) {
@@ -349,9 +344,9 @@ bool Marvent::Passwort_Validate()
     return ok;
 }
 
-void Marvent::txtSNVal_Change()
+void IxoSettingsPage::txtSNVal_Change()
 {
-    guarded(QStringLiteral("txtSNVal_Change"), [&] {
+    m.guarded(QStringLiteral("txtSNVal_Change"), [&] {
         QString t = m_txtSNVal->text();
         if (!t.isEmpty() && isDigit(t.back()))
             return;
@@ -365,7 +360,7 @@ void Marvent::txtSNVal_Change()
     });
 }
 
-bool Marvent::txtSNVal_Validate()
+bool IxoSettingsPage::txtSNVal_Validate()
 {
     const QString t = m_txtSNVal->text().trimmed();
     bool ok = !t.isEmpty() && std::all_of(t.begin(), t.end(), isDigit);
@@ -380,4 +375,42 @@ bool Marvent::txtSNVal_Validate()
     m_txtSNVal->clear();
     m_txtSNVal->setFocus();
     return true;
+}
+
+// The Ixo firmware page: the download monitor lists the progress lines of the firmware
+// operations; the delete and load buttons empty it before they ask the host to start one.
+
+#include "main_control/marvent.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+constexpr int kFrameIxoFirmware = 12;
+
+} // namespace
+
+void IxoSettingsPage::buildIxoFirmwarePage()
+{
+    QWidget* f = m.m_frames[kFrameIxoFirmware];
+    auto* label = new QLabel(f);
+    label->setObjectName(QStringLiteral("lblMon"));
+    label->setGeometry(20, 44, 450, 18);
+    Marvent::bindTexts(label, 15, 0);
+    m_DebugWnd = new QListWidget(f);
+    m_DebugWnd->setObjectName(QStringLiteral("DebugWnd"));
+    m_DebugWnd->setGeometry(20, 64, 450, 404);
+    Marvent::bindTexts(m_DebugWnd, 0, 470);
+}
+
+void IxoSettingsPage::ixoMonitorText(const QString& strText)
+{
+    if (strText.isEmpty()) {
+        m_DebugWnd->clear();
+        return;
+    }
+    m_DebugWnd->addItem(strText);
+    m_DebugWnd->scrollToBottom();
 }

@@ -6,6 +6,8 @@
 
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "platform/vb.h"
@@ -48,21 +50,23 @@ private:
 
 } // namespace
 
-void Marvent::buildIxoTypeSelPage()
+IxoTypeSelPage::IxoTypeSelPage(Marvent& owner) : m(owner) {}
+
+void IxoTypeSelPage::buildIxoTypeSelPage()
 {
-    QWidget* f = m_frames[kFrameIxoTypeSel];
+    QWidget* f = m.m_frames[kFrameIxoTypeSel];
     auto group = [](QWidget* parent, const QString& name, QRect r, int caption, int tip) {
         auto* g = new QGroupBox(parent);
         g->setObjectName(name);
         g->setGeometry(r);
-        bindTexts(g, caption, tip);
+        Marvent::bindTexts(g, caption, tip);
         return g;
     };
     auto option = [](QWidget* parent, const QString& name, QRect r, int caption, int tip) {
         auto* o = new QRadioButton(parent);
         o->setObjectName(name);
         o->setGeometry(r);
-        bindTexts(o, caption, tip);
+        Marvent::bindTexts(o, caption, tip);
         return o;
     };
 
@@ -107,30 +111,30 @@ void Marvent::buildIxoTypeSelPage()
     m_cmdDelete = new QPushButton(frFilter);
     m_cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
     m_cmdDelete->setGeometry(222, 120, 116, 28);
-    bindTexts(m_cmdDelete, 4, 489);
+    Marvent::bindTexts(m_cmdDelete, 4, 489);
     connect(m_cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
     auto* lblTypen = new QLabel(f);
     lblTypen->setObjectName(QStringLiteral("lblTypen"));
     lblTypen->setGeometry(8, 206, 230, 18);
-    bindTexts(lblTypen, 12, 0);
+    Marvent::bindTexts(lblTypen, 12, 0);
     m_lstTypen = new QListWidget(f);
     m_lstTypen->setObjectName(QStringLiteral("lstTypen"));
     m_lstTypen->setGeometry(8, 226, 230, 250);
     m_lstTypen->setSortingEnabled(true);
-    bindTexts(m_lstTypen, 0, 485);
+    Marvent::bindTexts(m_lstTypen, 0, 485);
     connect(m_lstTypen, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { cmdSetNewType_Click(); });
     m_lstTypen->installEventFilter(new EnterFilter(m_lstTypen, [this] { cmdSetNewType_Click(); }));
     m_cmdSetNewType = new QPushButton(f);
     m_cmdSetNewType->setObjectName(QStringLiteral("cmdSetNewType"));
     m_cmdSetNewType->setGeometry(8, 484, 230, 28);
-    bindTexts(m_cmdSetNewType, 2, 488);
+    Marvent::bindTexts(m_cmdSetNewType, 2, 488);
     connect(m_cmdSetNewType, &QPushButton::clicked, this, [this] { cmdSetNewType_Click(); });
 
     auto* lblSelected = new QLabel(f);
     lblSelected->setObjectName(QStringLiteral("lblSelectedType"));
     lblSelected->setGeometry(246, 206, 235, 18);
-    bindTexts(lblSelected, 3, 0);
+    Marvent::bindTexts(lblSelected, 3, 0);
     m_lstSelectedType = new QListWidget(f);
     m_lstSelectedType->setObjectName(QStringLiteral("lstSelectedType"));
     m_lstSelectedType->setGeometry(246, 226, 235, 160);
@@ -141,24 +145,24 @@ void Marvent::buildIxoTypeSelPage()
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));
         m_lstSelectedType->setPalette(pal);
     }
-    bindTexts(m_lstSelectedType, 0, 487);
+    Marvent::bindTexts(m_lstSelectedType, 0, 487);
     QGroupBox* grpModule = group(f, QStringLiteral("frElektronik"), QRect(246, 394, 235, 56), 274, 486);
     m_chkMitIdnModul = new QCheckBox(grpModule);
     m_chkMitIdnModul->setObjectName(QStringLiteral("chkMitIdnModul"));
     m_chkMitIdnModul->setGeometry(8, 24, 219, 20);
     m_chkMitIdnModul->setEnabled(false);
-    bindTexts(m_chkMitIdnModul, 13, 486);
+    Marvent::bindTexts(m_chkMitIdnModul, 13, 486);
     connect(m_chkMitIdnModul, &QCheckBox::clicked, this, [this](bool) { chkMitIdnModul_Click(); });
 }
 
-IDeviceLookup* Marvent::typeKyrInfo() const
+IDeviceLookup* IxoTypeSelPage::typeKyrInfo() const
 {
-    if (m_obDataLayer && m_obDataLayer->obKyrInfo())
-        return m_obDataLayer->obKyrInfo();
-    return m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (m.m_obDataLayer && m.m_obDataLayer->obKyrInfo())
+        return m.m_obDataLayer->obKyrInfo();
+    return m.m_obDataLayerIxo ? m.m_obDataLayerIxo->obKyrInfo() : nullptr;
 }
 
-void Marvent::clearOptions(const QList<QRadioButton*>& options)
+void IxoTypeSelPage::clearOptions(const QList<QRadioButton*>& options)
 {
     for (QRadioButton* o : options) {
         // Exclusive buttons cannot all be off; the change runs no handler.
@@ -169,40 +173,40 @@ void Marvent::clearOptions(const QList<QRadioButton*>& options)
     }
 }
 
-void Marvent::InitPageTypSelect()
+void IxoTypeSelPage::InitPageTypSelect()
 {
-    guarded(QStringLiteral("InitPageTypSelect"), [&] {
-        if (m_bDebugMode)
-            emit DebugPrint(QStringLiteral("Aufruf->InitPageTypSelect ListCount=") + QString::number(m_lstTypen->count()));
+    m.guarded(QStringLiteral("InitPageTypSelect"), [&] {
+        if (m.m_bDebugMode)
+            emit m.DebugPrint(QStringLiteral("Aufruf->InitPageTypSelect ListCount=") + QString::number(m_lstTypen->count()));
         clearOptions({m_optEinsatzbereich.begin(), m_optEinsatzbereich.end()});
         clearOptions({m_optBG.begin(), m_optBG.end()});
         clearOptions({m_optNorm.begin(), m_optNorm.end()});
         clearOptions({m_optPol.begin(), m_optPol.end()});
         m_iFilterBaugroesse = m_iFilterNorm = m_iFilterPole = m_iFilterEinsatzbereich = 0;
-        if (!m_strSelectedType.isEmpty())
+        if (!m.m_strSelectedType.isEmpty())
             return;
         m_lstSelectedType->clear();
-        m_strNoTypeText = controltexts::GetText(111);
-        m_lstSelectedType->addItem(m_strNoTypeText);
-        m_strSelectedType = kUnknown;
-        m_bTypeSelected = false;
-        m_iSelectedTypeIn = 0;
+        m.m_strNoTypeText = controltexts::GetText(111);
+        m_lstSelectedType->addItem(m.m_strNoTypeText);
+        m.m_strSelectedType = kUnknown;
+        m.m_bTypeSelected = false;
+        m.m_iSelectedTypeIn = 0;
     });
 }
 
-void Marvent::optBG_Click(int index)
+void IxoTypeSelPage::optBG_Click(int index)
 {
-    guarded(QStringLiteral("optBG_Click"), [&] {
-        trace(QStringLiteral("optBG_Click"));
+    m.guarded(QStringLiteral("optBG_Click"), [&] {
+        m.trace(QStringLiteral("optBG_Click"));
         m_iFilterBaugroesse = index >= 1 && index <= 3 ? int16_t(index + 1) : 0;
         ixoFill_lstTypen(false);
     });
 }
 
-void Marvent::optNorm_Click(int index)
+void IxoTypeSelPage::optNorm_Click(int index)
 {
-    guarded(QStringLiteral("optNorm_Click"), [&] {
-        trace(QStringLiteral("optNorm_Click"));
+    m.guarded(QStringLiteral("optNorm_Click"), [&] {
+        m.trace(QStringLiteral("optNorm_Click"));
         if (index == 0 && m_optNorm[0]->isChecked())
             m_iFilterNorm = 1;
         else if (index == 1 && m_optNorm[1]->isChecked())
@@ -213,10 +217,10 @@ void Marvent::optNorm_Click(int index)
     });
 }
 
-void Marvent::optPol_Click(int index)
+void IxoTypeSelPage::optPol_Click(int index)
 {
-    guarded(QStringLiteral("optPol_Click"), [&] {
-        trace(QStringLiteral("optPol_Click"));
+    m.guarded(QStringLiteral("optPol_Click"), [&] {
+        m.trace(QStringLiteral("optPol_Click"));
         if (index == 0 && m_optPol[0]->isChecked())
             m_iFilterPole = 3;
         else if (index == 1 && m_optPol[1]->isChecked())
@@ -227,16 +231,16 @@ void Marvent::optPol_Click(int index)
     });
 }
 
-void Marvent::optEinsatzbereich_Click(int index)
+void IxoTypeSelPage::optEinsatzbereich_Click(int index)
 {
-    guarded(QStringLiteral("optEinsatzbereich_Click"), [&] {
-        trace(QStringLiteral("optEinsatzbereich_Click"));
+    m.guarded(QStringLiteral("optEinsatzbereich_Click"), [&] {
+        m.trace(QStringLiteral("optEinsatzbereich_Click"));
         m_iFilterEinsatzbereich = index >= 0 && index <= 5 ? int16_t(index + 1) : 0;
         ixoFill_lstTypen(false);
     });
 }
 
-Marvent::TypeFilterType Marvent::Get_FilterStrings() const
+IxoTypeSelPage::TypeFilterType IxoTypeSelPage::Get_FilterStrings() const
 {
     TypeFilterType f;
     if (m_iFilterBaugroesse >= 2 && m_iFilterBaugroesse <= 4)
@@ -253,9 +257,9 @@ Marvent::TypeFilterType Marvent::Get_FilterStrings() const
     return f;
 }
 
-bool Marvent::Check_Filter(const QString& device, const TypeFilterType& filter)
+bool IxoTypeSelPage::Check_Filter(const QString& device, const TypeFilterType& filter)
 {
-    IDeviceLookup& db = kyrInfo();
+    IDeviceLookup& db = m.kyrInfo();
     const auto param = [&](const char* name) { return db.GetDevParam(device, QString::fromLatin1(name)); };
     bool ok = true;
     if (!filter.Baugroesse.isEmpty())
@@ -269,49 +273,49 @@ bool Marvent::Check_Filter(const QString& device, const TypeFilterType& filter)
     return ok;
 }
 
-void Marvent::ixoFill_lstTypen(bool bSelectLast)
+void IxoTypeSelPage::ixoFill_lstTypen(bool bSelectLast)
 {
-    guarded(QStringLiteral("Fill_lstTypen"), [&] {
-        if (m_bDebugMode)
-            emit DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
+    m.guarded(QStringLiteral("Fill_lstTypen"), [&] {
+        if (m.m_bDebugMode)
+            emit m.DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
         m_lstTypen->clear();
         const TypeFilterType f = Get_FilterStrings();
-        if (m_bDebugMode)
-            emit DebugPrint(QStringLiteral("Filter: BG=") + f.Baugroesse + QStringLiteral("/Norm=") + f.Norm +
+        if (m.m_bDebugMode)
+            emit m.DebugPrint(QStringLiteral("Filter: BG=") + f.Baugroesse + QStringLiteral("/Norm=") + f.Norm +
                             QStringLiteral("/Pole=") + f.Pole + QStringLiteral("/EB=") + f.Einsatzbereich);
         if (f.Baugroesse.isEmpty() && f.Norm.isEmpty() && f.Pole.isEmpty() && f.Einsatzbereich.isEmpty())
-            m_lstTypen->addItem(m_strNoTypeText);
-        if (m_obDataLayer && m_obDataLayer->obKyrInfo()) {
-            for (const QString& name : kyrInfo().GetDevices()) {
+            m_lstTypen->addItem(m.m_strNoTypeText);
+        if (m.m_obDataLayer && m.m_obDataLayer->obKyrInfo()) {
+            for (const QString& name : m.kyrInfo().GetDevices()) {
                 if (name != kUnknown && Check_Filter(name, f))
                     m_lstTypen->addItem(name);
             }
         }
         if (m_lstTypen->count() == 0)
-            m_lstTypen->addItem(m_strNoTypeText);
+            m_lstTypen->addItem(m.m_strNoTypeText);
         m_lstTypen->setCurrentRow(bSelectLast ? m_lstTypen->count() - 1 : 0);
-        if (m_bDebugMode)
-            emit DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
+        if (m.m_bDebugMode)
+            emit m.DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
     });
 }
 
-void Marvent::ixoUpdatePageTypSelect()
+void IxoTypeSelPage::ixoUpdatePageTypSelect()
 {
-    guarded(QStringLiteral("UpdatePageTypSelect"), [&] {
-        if (m_bDebugMode)
-            emit DebugPrint(QStringLiteral("Aufruf->UpdatePageTypSelect ListCount=") +
+    m.guarded(QStringLiteral("UpdatePageTypSelect"), [&] {
+        if (m.m_bDebugMode)
+            emit m.DebugPrint(QStringLiteral("Aufruf->UpdatePageTypSelect ListCount=") +
                             QString::number(m_lstTypen->count()));
         if (m_lstTypen->count() == 0) {
             ixoFill_lstTypen(false);
             return;
         }
         QString shown;
-        if (m_obDataLayerIxo && m_obDataLayerIxo->obKyrInfo())
-            shown = m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m_strSelectedType, m_strKyrTypeFW);
+        if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
+            shown = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
         if (shown.isEmpty())
-            shown = m_strSelectedType;
+            shown = m.m_strSelectedType;
         m_lstTypen->setCurrentRow(0);
-        const QString& wanted = m_bTypeSelected ? shown : m_strNoTypeText;
+        const QString& wanted = m.m_bTypeSelected ? shown : m.m_strNoTypeText;
         for (int i = 0; i < m_lstTypen->count(); ++i) {
             if (m_lstTypen->item(i)->text() == wanted) {
                 m_lstTypen->setCurrentRow(i);
@@ -321,74 +325,74 @@ void Marvent::ixoUpdatePageTypSelect()
     });
 }
 
-void Marvent::cmdSetNewType_Click()
+void IxoTypeSelPage::cmdSetNewType_Click()
 {
-    guarded(QStringLiteral("cmdSetNewType_Click"), [&] {
+    m.guarded(QStringLiteral("cmdSetNewType_Click"), [&] {
         const QListWidgetItem* item = m_lstTypen->currentItem();
         if (!item)
             return;
-        m_strSelectedType = item->text();
-        if (m_strSelectedType == m_strNoTypeText)
-            m_strSelectedType = kUnknown;
-        IDeviceLookup& db = ixoKyrInfo();
-        m_strKyrTypeFW = db.getMaxFW(m_strSelectedType);
+        m.m_strSelectedType = item->text();
+        if (m.m_strSelectedType == m.m_strNoTypeText)
+            m.m_strSelectedType = kUnknown;
+        IDeviceLookup& db = m.ixoKyrInfo();
+        m_strKyrTypeFW = db.getMaxFW(m.m_strSelectedType);
         db.SetTUVersion(m_strKyrTypeFW);
         // The list entry's firmware-range suffix is no part of the designation.
-        const int suffix = m_strSelectedType.indexOf(QStringLiteral("  V"));
+        const int suffix = m.m_strSelectedType.indexOf(QStringLiteral("  V"));
         if (suffix >= 0)
-            m_strSelectedType = m_strSelectedType.left(suffix);
+            m.m_strSelectedType = m.m_strSelectedType.left(suffix);
         ixoSet_NewKyrType();
-        m_ixoPages->SaveAktIxoSettings();
-        CheckIxoLabelsParam();
-        m_ixoPages->AnzeigeAktualisieren();
-        UpdatePageIxoLsParam();
-        Set_MotorstarterState();
+        m.m_ixoPages->SaveAktIxoSettings();
+        m.CheckIxoLabelsParam();
+        m.m_ixoPages->AnzeigeAktualisieren();
+        m.UpdatePageIxoLsParam();
+        m.m_ixoMotor->Set_MotorstarterState();
     });
 }
 
-void Marvent::cmdDelete_Click()
+void IxoTypeSelPage::cmdDelete_Click()
 {
     InitPageTypSelect();
     ixoFill_lstTypen(true);
 }
 
-void Marvent::ixoSet_NewKyrType()
+void IxoTypeSelPage::ixoSet_NewKyrType()
 {
-    if (m_strSelectedType.isEmpty())
+    if (m.m_strSelectedType.isEmpty())
         return;
-    guarded(QStringLiteral("Set_NewKyrType"), [&] {
-        m_bTypeSelected = m_strSelectedType != kUnknown;
-        SetStatus_chkMitIdnModul(m_strSelectedType, true, 255);
-        ixoSet_lblKyrTyp(m_bTypeSelected);
+    m.guarded(QStringLiteral("Set_NewKyrType"), [&] {
+        m.m_bTypeSelected = m.m_strSelectedType != kUnknown;
+        SetStatus_chkMitIdnModul(m.m_strSelectedType, true, 255);
+        ixoSet_lblKyrTyp(m.m_bTypeSelected);
         SetIxoDeviceData();
         fillSelectedTypeSummary();
     });
 }
 
-void Marvent::fillSelectedTypeSummary()
+void IxoTypeSelPage::fillSelectedTypeSummary()
 {
     m_lstSelectedType->clear();
-    if (!m_bTypeSelected) {
-        m_lstSelectedType->addItem(m_strNoTypeText);
+    if (!m.m_bTypeSelected) {
+        m_lstSelectedType->addItem(m.m_strNoTypeText);
         return;
     }
     IDeviceLookup* db = typeKyrInfo();
-    const QString bg = db ? db->GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
+    const QString bg = db ? db->GetDevParam(m.m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
     QString name;
-    if (m_obDataLayerIxo && m_obDataLayerIxo->obKyrInfo())
-        name = m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m_strSelectedType, m_strKyrTypeFW);
+    if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
+        name = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
     m_lstSelectedType->addItem(name);
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Baug"), bg));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Norm"), QString()));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Polz"), QString()));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Func"), QString()));
-    m_lstSelectedType->addItem(QStringLiteral("In= ") + QString::number(m_iSelectedTypeIn) + QStringLiteral(" A"));
+    m_lstSelectedType->addItem(QStringLiteral("In= ") + QString::number(m.m_iSelectedTypeIn) + QStringLiteral(" A"));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("NLei"), QString()));
 }
 
-QString Marvent::Get_Auswahl(const QString& strWhat, const QString& strValue)
+QString IxoTypeSelPage::Get_Auswahl(const QString& strWhat, const QString& strValue)
 {
-    const QString& t = m_strSelectedType;
+    const QString& t = m.m_strSelectedType;
     const auto has = [&](const char* part) { return t.contains(QLatin1String(part)); };
     if (strWhat == QLatin1String("Baug")) {
         QString s = controltexts::GetText(120) + QLatin1Char(' ') + strValue;
@@ -420,9 +424,9 @@ QString Marvent::Get_Auswahl(const QString& strWhat, const QString& strValue)
     return QString();
 }
 
-void Marvent::SetStatus_chkMitIdnModul(const QString& strType, bool bSetValue, int iValue)
+void IxoTypeSelPage::SetStatus_chkMitIdnModul(const QString& strType, bool bSetValue, int iValue)
 {
-    guarded(QStringLiteral("SetStatus_chkMitIdnModul"), [&] {
+    m.guarded(QStringLiteral("SetStatus_chkMitIdnModul"), [&] {
         // Setting the box is no click of the user's: the caller writes the record itself.
         const QSignalBlocker quiet(m_chkMitIdnModul);
         // Without a device database no type is known to carry the module.
@@ -439,12 +443,12 @@ void Marvent::SetStatus_chkMitIdnModul(const QString& strType, bool bSetValue, i
     });
 }
 
-void Marvent::chkMitIdnModul_Click()
+void IxoTypeSelPage::chkMitIdnModul_Click()
 {
-    guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
+    m.guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
         if (m_lstSelectedType->count() >= 2) {
             IDeviceLookup* db = typeKyrInfo();
-            const QString bg = db ? db->GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
+            const QString bg = db ? db->GetDevParam(m.m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
             if (!bg.isEmpty() && vb::Val(bg) != 2) {
                 m_lstSelectedType->item(1)->setText(Get_Auswahl(QStringLiteral("Baug"), bg));
             } else if (m_chkMitIdnModul->isChecked()) {
@@ -454,79 +458,79 @@ void Marvent::chkMitIdnModul_Click()
             }
         }
         SetIxoDeviceData();
-        CheckIxoLabelsParam();
+        m.CheckIxoLabelsParam();
     });
 }
 
-void Marvent::SetIxoDeviceData()
+void IxoTypeSelPage::SetIxoDeviceData()
 {
-    if (!m_obDataLayerIxo)
+    if (!m.m_obDataLayerIxo)
         return;
-    guarded(QStringLiteral("SetIxoDeviceData"), [&] {
+    m.guarded(QStringLiteral("SetIxoDeviceData"), [&] {
         IxoDeviceDataType d{};
-        if (m_bTypeSelected) {
-            m_iSelectedTypeIn = Get_Nennstrom();
-            IDeviceLookup& db = ixoKyrInfo();
-            d.strBaugruppe = db.getLongTypeStr(m_strSelectedType, m_strKyrTypeFW);
-            d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(m_strSelectedType, QStringLiteral("Baugroesse"))));
+        if (m.m_bTypeSelected) {
+            m.m_iSelectedTypeIn = Get_Nennstrom();
+            IDeviceLookup& db = m.ixoKyrInfo();
+            d.strBaugruppe = db.getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
+            d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(m.m_strSelectedType, QStringLiteral("Baugroesse"))));
             d.bMitIdnModul = m_chkMitIdnModul->isChecked();
-            d.Iu = m_iSelectedTypeIn;
+            d.Iu = m.m_iSelectedTypeIn;
         }
-        m_obDataLayerIxo->setDeviceData(d);
+        m.m_obDataLayerIxo->setDeviceData(d);
     });
 }
 
-int16_t Marvent::Get_Nennstrom()
+int16_t IxoTypeSelPage::Get_Nennstrom()
 {
     int16_t in = 0;
-    if (!m_obDataLayer)
+    if (!m.m_obDataLayer)
         return in;
-    guarded(QStringLiteral("Get_Nennstrom"), [&] {
-        const double v = vb::Val(kyrInfo().GetDevParam(m_strSelectedType, QStringLiteral("Nennstrom")));
+    m.guarded(QStringLiteral("Get_Nennstrom"), [&] {
+        const double v = vb::Val(m.kyrInfo().GetDevParam(m.m_strSelectedType, QStringLiteral("Nennstrom")));
         in = v > 0 ? vb::CInt(v) : 0;
     });
     return in;
 }
 
-void Marvent::ixoSet_lblKyrTyp(bool bVisible)
+void IxoTypeSelPage::ixoSet_lblKyrTyp(bool bVisible)
 {
-    guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
+    m.guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
         QString caption;
         if (bVisible)
-            caption = ixoKyrInfo().getLongTypeStr(m_strSelectedType, m_strKyrTypeFW);
+            caption = m.ixoKyrInfo().getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
         for (int i : {0, 1, 7}) {
-            m_lblKyrTyp[i]->setText(caption);
-            m_lblKyrTyp[i]->setVisible(bVisible);
+            m.m_lblKyrTyp[i]->setText(caption);
+            m.m_lblKyrTyp[i]->setVisible(bVisible);
         }
     });
 }
 
-bool Marvent::ixoSet_KyrType()
+bool IxoTypeSelPage::ixoSet_KyrType()
 {
-    if (!m_obDataLayerIxo)
+    if (!m.m_obDataLayerIxo)
         return false;
     bool found = false;
-    guarded(QStringLiteral("Set_KyrType"), [&] {
-        const IxoDeviceDataType d = m_obDataLayerIxo->DeviceData();
+    m.guarded(QStringLiteral("Set_KyrType"), [&] {
+        const IxoDeviceDataType d = m.m_obDataLayerIxo->DeviceData();
         const int module = d.bMitIdnModul ? 1 : 0;
         if (!d.strBaugruppe.isEmpty()) {
-            m_bTypeSelected = true;
-            m_strSelectedType = d.strBaugruppe;
-            IDeviceLookup& db = ixoKyrInfo();
-            m_strKyrTypeFW = db.getMaxFW(m_strSelectedType);
+            m.m_bTypeSelected = true;
+            m.m_strSelectedType = d.strBaugruppe;
+            IDeviceLookup& db = m.ixoKyrInfo();
+            m_strKyrTypeFW = db.getMaxFW(m.m_strSelectedType);
             db.SetTUVersion(m_strKyrTypeFW);
-            SetStatus_chkMitIdnModul(m_strSelectedType, true, module);
-            m_iSelectedTypeIn = Get_Nennstrom();
+            SetStatus_chkMitIdnModul(m.m_strSelectedType, true, module);
+            m.m_iSelectedTypeIn = Get_Nennstrom();
             fillSelectedTypeSummary();
             found = true;
             ixoSet_lblKyrTyp(true);
         } else {
-            m_strSelectedType = kUnknown;
+            m.m_strSelectedType = kUnknown;
             SetStatus_chkMitIdnModul(kUnknown, true, module);
             m_lstSelectedType->clear();
-            m_lstSelectedType->addItem(m_strNoTypeText);
+            m_lstSelectedType->addItem(m.m_strNoTypeText);
             ixoSet_lblKyrTyp(false);
-            m_bTypeSelected = false;
+            m.m_bTypeSelected = false;
         }
     });
     return found;

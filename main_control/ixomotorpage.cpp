@@ -7,6 +7,9 @@
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixoiosettings.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
@@ -29,21 +32,23 @@ constexpr int kMaxMotorFunctions = 32;
 
 } // namespace
 
-void Marvent::buildIxoMotorPage()
+IxoMotorPage::IxoMotorPage(Marvent& owner) : m(owner) {}
+
+void IxoMotorPage::buildIxoMotorPage()
 {
-    QWidget* f = m_frames[kFrameIxoMotor];
+    QWidget* f = m.m_frames[kFrameIxoMotor];
     auto group = [&](const QString& name, QRect r, int caption, int tip) {
         auto* g = new QGroupBox(f);
         g->setObjectName(name);
         g->setGeometry(r);
-        bindTexts(g, caption, tip);
+        Marvent::bindTexts(g, caption, tip);
         return g;
     };
     auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
         auto* l = new QLabel(parent);
         l->setObjectName(name);
         l->setGeometry(r);
-        bindTexts(l, caption, 0);
+        Marvent::bindTexts(l, caption, 0);
         return l;
     };
 
@@ -52,10 +57,10 @@ void Marvent::buildIxoMotorPage()
     m_cmbMotorstFunction = new QComboBox(frmMotorst);
     m_cmbMotorstFunction->setObjectName(QStringLiteral("cmbMotorstFunction"));
     m_cmbMotorstFunction->setGeometry(176, 24, 220, 22);
-    bindTexts(m_cmbMotorstFunction, 0, 493);
+    Marvent::bindTexts(m_cmbMotorstFunction, 0, 493);
     connect(m_cmbMotorstFunction, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (m_obDataLayerIxo && !m_bInitMotorstarter)
-            guarded(QStringLiteral("cmbMotorstFunction_Click"), [&] { Change_Motorfunktion(); });
+        if (m.m_obDataLayerIxo && !m_bInitMotorstarter)
+            m.guarded(QStringLiteral("cmbMotorstFunction_Click"), [&] { Change_Motorfunktion(); });
     });
 
     label(frmMotorst, QStringLiteral("lblSwitchelem"), QRect(8, 54, 160, 20), 236);
@@ -63,10 +68,10 @@ void Marvent::buildIxoMotorPage()
     m_cmbSwitchelement->setObjectName(QStringLiteral("cmbSwitchelement"));
     m_cmbSwitchelement->setGeometry(176, 54, 220, 22);
     m_cmbSwitchelement->setEnabled(false);
-    bindTexts(m_cmbSwitchelement, 0, 494);
+    Marvent::bindTexts(m_cmbSwitchelement, 0, 494);
     connect(m_cmbSwitchelement, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (m_obDataLayerIxo && !m_bInitMotorstarter)
-            guarded(QStringLiteral("cmbSwitchelement_Click"), [&] { Change_Motorfunktion(); });
+        if (m.m_obDataLayerIxo && !m_bInitMotorstarter)
+            m.guarded(QStringLiteral("cmbSwitchelement_Click"), [&] { Change_Motorfunktion(); });
     });
 
     label(frmMotorst, QStringLiteral("lblUmschalt"), QRect(8, 86, 160, 20), 239);
@@ -75,11 +80,11 @@ void Marvent::buildIxoMotorPage()
     m_txttUmsch->setGeometry(176, 86, 50, 20);
     m_txttUmsch->setReadOnly(true);
     m_txttUmsch->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
-    bindTexts(m_txttUmsch, 0, 496);
+    Marvent::bindTexts(m_txttUmsch, 0, 496);
     auto* scrollFrame = new QFrame(frmMotorst);
     scrollFrame->setObjectName(QStringLiteral("frmHScroll_tUmsch"));
     scrollFrame->setGeometry(234, 86, 162, 20);
-    bindTexts(scrollFrame, 0, 495);
+    Marvent::bindTexts(scrollFrame, 0, 495);
     m_HScroll_tUmsch = new QScrollBar(Qt::Horizontal, scrollFrame);
     m_HScroll_tUmsch->setObjectName(QStringLiteral("HScroll_tUmsch"));
     m_HScroll_tUmsch->setGeometry(0, 0, 162, 20);
@@ -87,7 +92,7 @@ void Marvent::buildIxoMotorPage()
     m_HScroll_tUmsch->setPageStep(10);
     m_HScroll_tUmsch->setValue(1);
     m_HScroll_tUmsch->setEnabled(false);
-    bindTexts(m_HScroll_tUmsch, 0, 495);
+    Marvent::bindTexts(m_HScroll_tUmsch, 0, 495);
     connect(m_HScroll_tUmsch, &QScrollBar::valueChanged, this, [this](int) { HScroll_tUmsch_Change(); });
     m_txttUmsch->setText(QStringLiteral("0.1"));
 
@@ -95,28 +100,28 @@ void Marvent::buildIxoMotorPage()
     m_chkFernantrieb = new QCheckBox(m_frmFernantrieb);
     m_chkFernantrieb->setObjectName(QStringLiteral("chkFernantrieb_1"));
     m_chkFernantrieb->setGeometry(8, 24, 216, 20);
-    bindTexts(m_chkFernantrieb, 462, 461);
+    Marvent::bindTexts(m_chkFernantrieb, 462, 461);
     m_frmQuittung = group(QStringLiteral("frmQuittung"), QRect(248, 168, 233, 56), 116, 0);
     m_chkQuittierung = new QCheckBox(m_frmQuittung);
     m_chkQuittierung->setObjectName(QStringLiteral("chkQuittierung"));
     m_chkQuittierung->setGeometry(8, 24, 217, 20);
-    bindTexts(m_chkQuittierung, 463, 473);
+    Marvent::bindTexts(m_chkQuittierung, 463, 473);
     connect(m_chkQuittierung, &QCheckBox::toggled, this, [this](bool) { chkQuittierung_Click(); });
     connect(m_chkFernantrieb, &QCheckBox::toggled, this, [this](bool) {
-        guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });
+        m.guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });
     });
 
-    m_ctlIxo_IOSettings = new IxoIOSettings(f);
-    m_ctlIxo_IOSettings->setObjectName(QStringLiteral("ctlIxo_IOSettings"));
-    m_ctlIxo_IOSettings->move(8, 230);
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings = new IxoIOSettings(f);
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings->setObjectName(QStringLiteral("ctlIxo_IOSettings"));
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings->move(8, 230);
 }
 
-void Marvent::ixoInitPageMotorstarter()
+void IxoMotorPage::ixoInitPageMotorstarter()
 {
     // The refill below raises the lists' change handling.
-    QScopedValueRollback refresh(m_bRefreshRunning, true);
+    QScopedValueRollback refresh(m.m_bRefreshRunning, true);
     QScopedValueRollback init(m_bInitMotorstarter, true);
-    guarded(QStringLiteral("InitPageMotorstarter"), [&] {
+    m.guarded(QStringLiteral("InitPageMotorstarter"), [&] {
         const int p = m_cmbMotorstFunction->currentIndex();
         m_cmbMotorstFunction->clear();
         for (int n = 99; n < 99 + kMaxMotorFunctions; ++n) {
@@ -130,32 +135,32 @@ void Marvent::ixoInitPageMotorstarter()
         m_cmbSwitchelement->setEnabled(chosen);
         m_HScroll_tUmsch->setEnabled(chosen);
 
-        m_cmbFirmwareVer->clear();
-        if (m_obDataLayerIxo) {
-            IDeviceLookup& db = ixoKyrInfo();
+        m.m_ixoSettings->m_cmbFirmwareVer->clear();
+        if (m.m_obDataLayerIxo) {
+            IDeviceLookup& db = m.ixoKyrInfo();
             for (const QString& entry : db.GetSupportedIxoVersions()) {
                 const int cut = entry.indexOf(QLatin1Char(';'));
                 // An entry without its date is taken whole.
-                m_cmbFirmwareVer->addItem(cut < 0 ? entry : entry.left(cut));
+                m.m_ixoSettings->m_cmbFirmwareVer->addItem(cut < 0 ? entry : entry.left(cut));
             }
         }
-        m_cmbFirmwareVer->setEnabled(m_cmbFirmwareVer->count() > 0);
-        if (m_cmbFirmwareVer->count() > 0 && m_obDataLayerIxo) {
+        m.m_ixoSettings->m_cmbFirmwareVer->setEnabled(m.m_ixoSettings->m_cmbFirmwareVer->count() > 0);
+        if (m.m_ixoSettings->m_cmbFirmwareVer->count() > 0 && m.m_obDataLayerIxo) {
             const int i =
-                m_cmbFirmwareVer->findText(ixo::FWByteToString(m_obDataLayerIxo->AktIxoParam().SWVersion), Qt::MatchExactly);
+                m.m_ixoSettings->m_cmbFirmwareVer->findText(ixo::FWByteToString(m.m_obDataLayerIxo->AktIxoParam().SWVersion), Qt::MatchExactly);
             if (i >= 0)
-                m_cmbFirmwareVer->setCurrentIndex(i);
+                m.m_ixoSettings->m_cmbFirmwareVer->setCurrentIndex(i);
         }
         int fw = 0;
-        if (!m_obDataLayerIxo) {
+        if (!m.m_obDataLayerIxo) {
             qCWarning(lcMainControl) << "InitPageMotorstarter: no Ixo data layer";
         } else {
-            m_ctlIxo_IOSettings->setpDataLayerIxo(m_obDataLayerIxo);
-            fw = m_obDataLayerIxo->AktIxoParam().SWVersion;
+            m.m_ixoTypeSel->m_ctlIxo_IOSettings->setpDataLayerIxo(m.m_obDataLayerIxo);
+            fw = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
         }
-        m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
-        m_ctlIxo_IOSettings->Create_cmbAusgang(m_strSelectedType, fw);
-        m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_strSelectedType, fw);
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
         m_cmbSwitchelement->clear();
         m_cmbSwitchelement->addItem(controltexts::GetText(237));
@@ -168,21 +173,21 @@ void Marvent::ixoInitPageMotorstarter()
             m_chkQuittierung->setChecked(false);
         }
         m_bReceipt = false;
-        m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
         // The control's tooltips belong to the control's window from the start.
-        m_ctlIxo_IOSettings->Initialize_Tooltip(window());
-        if (m_obDataLayerIxo)
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
+        if (m.m_obDataLayerIxo)
             Change_Motorfunktion();
     });
 }
 
-void Marvent::Set_MotorstarterState()
+void IxoMotorPage::Set_MotorstarterState()
 {
     try {
-        if (m_bTypeSelected) {
+        if (m.m_bTypeSelected) {
             QString f;
-            if (m_obDataLayerIxo && m_obDataLayerIxo->obKyrInfo())
-                f = m_obDataLayerIxo->obKyrInfo()->GetDevParam(m_strSelectedType, QStringLiteral("IxoFunction"));
+            if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
+                f = m.m_obDataLayerIxo->obKyrInfo()->GetDevParam(m.m_strSelectedType, QStringLiteral("IxoFunction"));
             if (f != QLatin1String("Motor")) {
                 if (m_cmbMotorstFunction->count() > 0)
                     m_cmbMotorstFunction->setCurrentIndex(0);
@@ -191,7 +196,7 @@ void Marvent::Set_MotorstarterState()
                 m_HScroll_tUmsch->setEnabled(false);
             } else {
                 m_cmbMotorstFunction->setEnabled(true);
-                if (m_obDataLayerIxo)
+                if (m.m_obDataLayerIxo)
                     Change_Motorfunktion();
             }
         } else {
@@ -205,7 +210,7 @@ void Marvent::Set_MotorstarterState()
     }
 }
 
-void Marvent::Change_Motorfunktion()
+void IxoMotorPage::Change_Motorfunktion()
 {
     const int a = m_cmbMotorstFunction->currentIndex();
     const int b = m_cmbSwitchelement->currentIndex();
@@ -215,39 +220,39 @@ void Marvent::Change_Motorfunktion()
     m_iLastSwitchElement = int16_t(b);
     Enable_cmbSwitchelement(a);
     Enable_HScroll_tUmsch(a);
-    IDeviceLookup& db = ixoKyrInfo();
-    const QString key = ixo::FWByteToFormatedString(m_obDataLayerIxo->AktIxoParam().SWVersion);
+    IDeviceLookup& db = m.ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(m.m_obDataLayerIxo->AktIxoParam().SWVersion);
     int g = db.TransIxoIdxGlobal(QStringLiteral("Out"), key, a + 100);
     if (g < 0 || g > 255)
         g = 0;
-    m_ctlIxo_IOSettings->Update_Data(g, IsSchaltelementTyp0());
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings->Update_Data(g, IsSchaltelementTyp0());
 }
 
-void Marvent::chkFernantrieb_Click()
+void IxoMotorPage::chkFernantrieb_Click()
 {
-    if (m_iDevice != DeviceIxo)
+    if (m.m_iDevice != Marvent::DeviceIxo)
         return;
-    m_ctlIxo_IOSettings->setRemoteActuation(m_chkFernantrieb->isChecked());
-    m_ctlIxo_IOSettings->Set_RemoteActuation();
-    m_ctlIxo_IOSettings->Initialize_Tooltip(window());
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings->setRemoteActuation(m_chkFernantrieb->isChecked());
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_RemoteActuation();
+    m.m_ixoTypeSel->m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
 }
 
-bool Marvent::IsSchaltelementTyp0() const
+bool IxoMotorPage::IsSchaltelementTyp0() const
 {
     return m_cmbSwitchelement->currentIndex() == 0;
 }
 
-void Marvent::Enable_cmbSwitchelement(int p)
+void IxoMotorPage::Enable_cmbSwitchelement(int p)
 {
     m_cmbSwitchelement->setEnabled(p != 0);
 }
 
-void Marvent::Enable_HScroll_tUmsch(int p)
+void IxoMotorPage::Enable_HScroll_tUmsch(int p)
 {
     m_HScroll_tUmsch->setEnabled(p > 2);
 }
 
-void Marvent::Enable_FernantriebQuittierung(uint8_t fw)
+void IxoMotorPage::Enable_FernantriebQuittierung(uint8_t fw)
 {
     if (fw < 72)
         return;
@@ -262,19 +267,19 @@ void Marvent::Enable_FernantriebQuittierung(uint8_t fw)
     }
 }
 
-void Marvent::HScroll_tUmsch_Change()
+void IxoMotorPage::HScroll_tUmsch_Change()
 {
     m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
     m_txttUmsch->setText(QString::number(m_iUmschaltzeit / 10.0, 'f', 1));
 }
 
-void Marvent::chkQuittierung_Click()
+void IxoMotorPage::chkQuittierung_Click()
 {
-    if (m_iDevice != DeviceIxo)
+    if (m.m_iDevice != Marvent::DeviceIxo)
         return;
     if (m_chkQuittierung->isChecked() != m_bReceipt) {
         m_bReceipt = m_chkQuittierung->isChecked();
-        m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
-        m_ctlIxo_IOSettings->Initialize_Tooltip(window());
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
     }
 }

@@ -1,9 +1,9 @@
-// The identification page (what the breaker's trip unit reports about itself, and its type on the
-// other breaker pages' type labels) and the comment page of either data layer.
+// The identification page and the comment page: building, refreshing, applying a comment.
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
+#include "main_control/identificationpage.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -50,7 +50,9 @@ QString longDate(const QDate& date)
 
 } // namespace
 
-void Marvent::buildIdentificationPages()
+IdentificationPage::IdentificationPage(Marvent& owner) : m(owner) {}
+
+void IdentificationPage::buildIdentificationPages()
 {
     auto box = [](QWidget* parent, const QString& name, const QRect& r) {
         auto* b = new QLineEdit(parent);
@@ -67,7 +69,7 @@ void Marvent::buildIdentificationPages()
     };
 
     // Identification: the device frame and the module frame.
-    m_frmDevice = new QGroupBox(m_frames[kFrameIdentification]);
+    m_frmDevice = new QGroupBox(m.m_frames[kFrameIdentification]);
     m_frmDevice->setObjectName(QStringLiteral("frmDevice"));
     m_frmDevice->setGeometry(12, 24, 460, 270);
     struct DeviceRow {
@@ -88,7 +90,7 @@ void Marvent::buildIdentificationPages()
         *rows[i].box = box(m_frmDevice, QLatin1String(rows[i].name), QRect(220, 24 + i * 30, 228, 24));
         (*rows[i].box)->setText(i < 4 ? QStringLiteral("---") : QStringLiteral("-"));
     }
-    m_frmModul = new QGroupBox(m_frames[kFrameIdentification]);
+    m_frmModul = new QGroupBox(m.m_frames[kFrameIdentification]);
     m_frmModul->setObjectName(QStringLiteral("frmModul"));
     m_frmModul->setGeometry(12, 304, 460, 150);
     label(m_frmModul, QStringLiteral("lblModul_0"), QRect(12, 24, 200, 24));
@@ -106,8 +108,8 @@ void Marvent::buildIdentificationPages()
 
     // Comment page.
     auto field = [&](const QString& name, const QString& labelName, int y, bool locked) {
-        label(m_frames[kFrameComment], labelName, QRect(12, y, 160, 24));
-        QLineEdit* b = box(m_frames[kFrameComment], name, QRect(180, y, 290, 24));
+        label(m.m_frames[kFrameComment], labelName, QRect(12, y, 160, 24));
+        QLineEdit* b = box(m.m_frames[kFrameComment], name, QRect(180, y, 290, 24));
         b->setReadOnly(locked);
         if (!locked)
             b->setMaxLength(kCommentFieldLength);
@@ -118,27 +120,27 @@ void Marvent::buildIdentificationPages()
     m_txtAutor = field(QStringLiteral("txtAutor"), QStringLiteral("lblAutor"), 94, false);
     m_txtDate = field(QStringLiteral("txtDate"), QStringLiteral("lblDate"), 126, true);
     m_txtUhrzeit = field(QStringLiteral("txtUhrzeit"), QStringLiteral("lblUhrzeit"), 158, true);
-    label(m_frames[kFrameComment], QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
-    m_txtUserInfo = new QPlainTextEdit(m_frames[kFrameComment]);
+    label(m.m_frames[kFrameComment], QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
+    m_txtUserInfo = new QPlainTextEdit(m.m_frames[kFrameComment]);
     m_txtUserInfo->setObjectName(QStringLiteral("txtUserInfo"));
     m_txtUserInfo->setGeometry(12, 216, 458, 220);
     m_txtUserInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_txtUserInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtUserInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_cmdApplyComment = new QPushButton(m_frames[kFrameComment]);
+    m_cmdApplyComment = new QPushButton(m.m_frames[kFrameComment]);
     m_cmdApplyComment->setObjectName(QStringLiteral("cmdApplyComment"));
     m_cmdApplyComment->setGeometry(310, 446, 160, 28);
     connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });
 }
 
-void Marvent::UpdatePageIdentifikation()
+void IdentificationPage::UpdatePageIdentifikation()
 {
-    trace(QStringLiteral("UpdatePageIdentifikation()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("UpdatePageIdentifikation()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    guarded(QStringLiteral("UpdatePageIdentifikation"), [&] {
-        const DeviceDataType d = m_obDataLayer->DeviceData();
-        const bool present = !d.strBaugruppe.isEmpty() && m_obDataLayer->AktDaten().DatenVorhanden;
+    m.guarded(QStringLiteral("UpdatePageIdentifikation"), [&] {
+        const DeviceDataType d = m.m_obDataLayer->DeviceData();
+        const bool present = !d.strBaugruppe.isEmpty() && m.m_obDataLayer->AktDaten().DatenVorhanden;
         if (present) {
             // Everything is worked out before the first box is written, so a value that cannot
             // be read leaves the page as it was.
@@ -176,15 +178,15 @@ void Marvent::UpdatePageIdentifikation()
         }
         for (int i : {2, 3, 4, 5, 6, 8}) {
             if (present)
-                setTextIfChanged(m_lblKyrTyp[i], d.strBaugruppe);
-            m_lblKyrTyp[i]->setVisible(present);
+                setTextIfChanged(m.m_lblKyrTyp[i], d.strBaugruppe);
+            m.m_lblKyrTyp[i]->setVisible(present);
         }
     });
 }
 
-void Marvent::Update_CommentsDateTime(QString& date, QString& time)
+void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
 {
-    guarded(QStringLiteral("Update_CommentsDateTime"), [&] {
+    m.guarded(QStringLiteral("Update_CommentsDateTime"), [&] {
         if (!vb::IsDate(date) || !vb::IsDate(time))
             return;
         time = longTime(vb::CDate(time).time());
@@ -192,10 +194,10 @@ void Marvent::Update_CommentsDateTime(QString& date, QString& time)
     });
 }
 
-void Marvent::UpdatePageComment()
+void IdentificationPage::UpdatePageComment()
 {
-    trace(QStringLiteral("UpdatePageComment()"));
-    guarded(QStringLiteral("UpdatePageComment"), [&] {
+    m.trace(QStringLiteral("UpdatePageComment()"));
+    m.guarded(QStringLiteral("UpdatePageComment"), [&] {
         auto show = [&](const auto& c, const std::function<std::optional<QString>()>& emptyDesignation) {
             QString date = c.Datum;
             QString time = c.Uhrzeit;
@@ -211,27 +213,27 @@ void Marvent::UpdatePageComment()
             m_txtUhrzeit->setText(time);
             m_txtUserInfo->setPlainText(c.Benutzerinformation);
         };
-        if (m_iDevice == DeviceBreaker) {
-            if (!m_obDataLayer)
+        if (m.m_iDevice == Marvent::DeviceBreaker) {
+            if (!m.m_obDataLayer)
                 return;
-            show(m_obDataLayer->Comments(), [&]() -> std::optional<QString> {
-                if (m_obDataLayer->AktDaten().DatenVorhanden)
-                    return m_obDataLayer->DeviceData().strBaugruppe;
+            show(m.m_obDataLayer->Comments(), [&]() -> std::optional<QString> {
+                if (m.m_obDataLayer->AktDaten().DatenVorhanden)
+                    return m.m_obDataLayer->DeviceData().strBaugruppe;
                 return std::nullopt;
             });
-        } else if (m_iDevice == DeviceIxo) {
-            if (!m_obDataLayerIxo)
+        } else if (m.m_iDevice == Marvent::DeviceIxo) {
+            if (!m.m_obDataLayerIxo)
                 return;
-            show(m_obDataLayerIxo->Comments(),
-                 [&]() -> std::optional<QString> { return m_bTypeSelected ? m_strSelectedType : QString(); });
+            show(m.m_obDataLayerIxo->Comments(),
+                 [&]() -> std::optional<QString> { return m.m_bTypeSelected ? m.m_strSelectedType : QString(); });
         }
     });
 }
 
-void Marvent::cmdApplyComment_Click()
+void IdentificationPage::cmdApplyComment_Click()
 {
-    trace(QStringLiteral("cmdApplyComment_Click-Methode"));
-    guarded(QStringLiteral("cmdApplyComment_Click"), [&] {
+    m.trace(QStringLiteral("cmdApplyComment_Click-Methode"));
+    m.guarded(QStringLiteral("cmdApplyComment_Click"), [&] {
         auto build = [&](auto c) {
             c.Bezeichnung = m_txtBezeichn->text();
             c.Anlagenkennzeichen = m_txtKennz->text();
@@ -244,10 +246,10 @@ void Marvent::cmdApplyComment_Click()
             c.Benutzerinformation = m_txtUserInfo->toPlainText();
             return c;
         };
-        if (m_iDevice == DeviceBreaker && m_obDataLayer)
-            m_obDataLayer->setComments(build(CommentType{}));
-        else if (m_iDevice == DeviceIxo && m_obDataLayerIxo)
-            m_obDataLayerIxo->setComments(build(CommentTypeIxo{}));
+        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer)
+            m.m_obDataLayer->setComments(build(CommentType{}));
+        else if (m.m_iDevice == Marvent::DeviceIxo && m.m_obDataLayerIxo)
+            m.m_obDataLayerIxo->setComments(build(CommentTypeIxo{}));
     });
     UpdatePageComment();
 }

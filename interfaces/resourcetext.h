@@ -1,7 +1,7 @@
 #pragma once
 
-// The language-text object as the frame uses it: the text lookup every component receives, plus
-// the language list the frame builds its language menu and settings from.
+// The language-text object: the text lookup every component receives, plus the language list the
+// frame builds its language menu and settings from (the trend chart takes its language from it).
 
 #include "interfaces/textlookup.h"
 
