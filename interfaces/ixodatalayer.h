@@ -7,7 +7,7 @@
 // Events are signals raised synchronously on the user-interface thread.
 
 #include "interfaces/sharedtypes.h"
-#include "ixo/ixorecords.h"
+#include "interfaces/ixorecords.h"
 
 #include <QObject>
 #include <QString>

@@ -17,9 +17,9 @@
 
 #include "interfaces/ixodatalayer.h"
 #include "interfaces/ixoprojectdata.h"
+#include "interfaces/ixorecords.h"
 #include "interfaces/sharedtypes.h"
 #include "ixo/firmwareimage.h"
-#include "ixo/ixorecords.h"
 
 #include <QString>
 #include <array>
@@ -36,6 +36,13 @@ class ClockTimer;
 class IxoRowMaps;
 
 } // namespace ixo
+
+// One entry of a version list.
+struct VERSIONSINFOType {
+    int16_t Nummer = 0;
+    QString Name;
+    bool operator==(const VERSIONSINFOType&) const = default;
+};
 
 class CDataLayerIxo : public IIxoDataLayer, public IIxoProjectData {
     Q_OBJECT

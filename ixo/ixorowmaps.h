@@ -9,7 +9,7 @@
 // hands it to its serial link as the link's owner (IxoLinkOwner). Boxes go through the message
 // service (queued while a link step runs).
 
-#include "ixo/ixorecords.h"
+#include "interfaces/ixorecords.h"
 #include "ixo/ixoversion.h"
 
 #include <QObject>

@@ -1,12 +1,10 @@
 #include "app/project/breakerproject.h"
 
 #include "app/frame/basglobalsandinits.h"
-#include "app/frame/basregistry.h"
-#include "app/project/projectlog.h"
+#include "app/project/breakerfilereader.h"
 #include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
-#include "device_db/kyrdevinfo.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/marvent.h"
 #include "platform/clock.h"
@@ -14,14 +12,11 @@
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
-#include <QScopeGuard>
 #include <libxml/tree.h>
 
 namespace project {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString attr(const char* name, const QString& value)
 {
@@ -299,22 +294,14 @@ private:
 
 // --- Reader ---
 
-// Stops the reader quietly: the missing-node box has been shown.
-struct MissingNode {};
-
-bool isFlag(const QString& v)
-{
-    return v == QLatin1String("1");
-}
-
-class Reader {
+class Reader : public BreakerFileReader {
 public:
     Reader(const XmlDocument& doc, const BreakerProjectObjects& o)
-        : m_doc(doc), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control)
+        : BreakerFileReader(doc, *o.devInfo), m_dl(*o.dataLayer), m_control(*o.control)
     {
     }
 
-    bool run()
+    bool run() override
     {
         // 1. Time stamp of the live data.
         LS_DataType akt;
@@ -323,37 +310,10 @@ public:
 
         // 2. Identification with its two checks.
         DeviceDataType dev;
-        dev.strBaugruppe = must(QStringLiteral("Kyr/Identifikation/LS/@Baugroesse"));
-        if (!m_db.DevExists(dev.strBaugruppe)) {
-            MsgBox(GetResText(217) + QLatin1Char(' ') + dev.strBaugruppe, vb::vbCritical, ProgramTitle());
-            return false;
-        }
-        dev.strGeraetetyp = must(QStringLiteral("Kyr/Identifikation/LS/@Funktion"));
-        dev.strGeraet = must(QStringLiteral("Kyr/Identifikation/LS/@Typ"));
-        dev.Seriennummer = vb::CLng(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Seriennr"))));
-        dev.VersionLS_SW = must(QStringLiteral("Kyr/Identifikation/LS/@SW-Version"));
-        m_db.SetTUVersion(dev.VersionLS_SW);
-        if (!m_db.CheckParamFWVersion(dev.strBaugruppe, dev.VersionLS_SW)) {
-            MsgBox(GetResText(224) + kCrLf + dev.strBaugruppe + QStringLiteral("Version ") + dev.VersionLS_SW, vb::vbCritical,
-                   ProgramTitle());
-            return false;
-        }
-        dev.bMitModul = isFlag(must(QStringLiteral("Kyr/Identifikation/LS/@Modul")));
-        dev.bMitIdnModul = isFlag(must(QStringLiteral("Kyr/Identifikation/LS/@Idn-Modul")));
-        dev.Polzahl = vb::CInt(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Polzahl"))));
-        dev.strNullstrom = must(QStringLiteral("Kyr/Identifikation/LS/@Nullstrom"));
-        dev.Iu = vb::CInt(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Nennstrom"))));
-        dev.ModulTyp = must(QStringLiteral("Kyr/Identifikation/Modul/@Typ"));
-        dev.VersionModul_HW = must(QStringLiteral("Kyr/Identifikation/Modul/@HW-Version"));
-        dev.VersionModul_SW = must(QStringLiteral("Kyr/Identifikation/Modul/@SW-Version"));
         CommentType c;
-        c.Anlagenkennzeichen = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Anlagenkennzeichen")));
-        c.Autor = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Autor")));
-        c.Benutzerinformation = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Benutzerinformation")));
-        c.Datum = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Datum")));
-        c.Uhrzeit = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Uhrzeit")));
-        c.Bezeichnung = LoadedText(must(QStringLiteral("Kyr/Identifikation/Kommentar/@Bezeichnung")));
-        m_dev = dev;
+        const auto serial = [this] { return vb::CLng(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Seriennr")))); };
+        if (!readIdentification(dev, c, serial))
+            return false;
 
         // 3. Switch positions and target settings.
         LS_DataValType aktVal;
@@ -377,7 +337,7 @@ public:
         m_dl.setAktDaten(akt);
         m_handedOver = true;
 
-        // 6. Diagnosis records.
+        // 6. Diagnosis records; each one the file holds starts empty.
         DiagnoseType diag;
         DiagnoseValType diagVal;
         for (int k = 0; k <= 9; ++k)
@@ -391,29 +351,7 @@ public:
             LS_DiagValType& v = diagVal.Nr[k];
             d = LS_DiagType{};
             v = LS_DiagValType{};
-            d.Datum = below(n, "@Datum");
-            d.Uhrzeit = FormatTime(below(n, "@Uhrzeit"), QStringLiteral("Long Time"));
-            StatusValType& ds = v.Status_Val;
-            ds.bIi = isFlag(below(n, "Ausloesung/Ii/@Wert"));
-            ds.bIsd = isFlag(below(n, "Ausloesung/Isd/@Wert"));
-            ds.bIr = isFlag(below(n, "Ausloesung/Ir/@Wert"));
-            ds.bIdn = isFlag(below(n, "Ausloesung/Idn/@Wert"));
-            ds.Com = isFlag(below(n, "Ausloesung/Com/@Wert"));
-            ds.Temp = isFlag(below(n, "Ausloesung/Temp/@Wert"));
-            if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
-                ds.HWErr = isFlag(*mot);
-            ds.Lastwng = isFlag(below(n, "Alarme/Lastwarnung/@Wert"));
-            ds.Ueberl1 = isFlag(below(n, "Alarme/Ueberlast1/@Wert"));
-            ds.Ueberl2 = isFlag(below(n, "Alarme/Ueberlast2/@Wert"));
-            if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
-                ds.Unsymm = isFlag(*uns);
-            diagSettings(n, v.Params_Val);
-            ds.Phase1 = LoadedText(below(n, "Phasen/Phase1/@Wert"));
-            ds.Phase2 = LoadedText(below(n, "Phasen/Phase2/@Wert"));
-            ds.Phase3 = LoadedText(below(n, "Phasen/Phase3/@Wert"));
-            if (dev.Polzahl == 4)
-                ds.Phase4 = LoadedText(below(n, "Phasen/Phase4/@Wert"));
-            d.DatenVorhanden = true;
+            readDiagnosisRecord(n, d, v, RecordForm::Project);
         }
         m_dl.setDiagnoseVal(diagVal);
         m_dl.setDiagnose(diag);
@@ -429,44 +367,24 @@ public:
         return true;
     }
 
-    bool handedOver() const { return m_handedOver; }
-
 private:
-    QString must(const QString& path)
-    {
-        std::optional<QString> v = ReadNodeValue(m_doc, path);
-        if (!v)
-            throw MissingNode{};
-        return *v;
-    }
-
-    // A mandatory value inside a diagnosis record: a missing one is an unset object.
-    static QString below(xmlNodePtr n, const char* path) { return RecordValue(n, QLatin1String(path)); }
-
-    bool has(const char* name, bool idnModule) const
-    {
-        if (m_db.GetType(m_dev.strBaugruppe, QLatin1String(name)).isEmpty())
-            return false;
-        return !idnModule || m_dev.bMitIdnModul;
-    }
-
     double settingValue(const char* name, const QString& index)
     {
         return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), index));
     }
 
-    template <typename Get>
-    void fillSettings(ParameterValType& p, Get&& get, bool defaults, const bool* asym)
+    // A block of settings (switch positions, target or reported settings): the defaults, then the
+    // value of every setting the device has through the device database.
+    void settingBlock(const QString& block, ParameterValType& p, const bool* asym)
     {
-        if (defaults) {
-            p.Ir = 0.5f;
-            p.Ii = 2;
-            p.Isd = 2;
-            p.Idn = 0.2f;
-            p.Tr = 2;
-            p.Tsd = 0;
-            p.Tvdn = 0;
-        }
+        const auto get = [&](const char* node) { return must(block + QLatin1Char('/') + QLatin1String(node)); };
+        p.Ir = 0.5f;
+        p.Ii = 2;
+        p.Isd = 2;
+        p.Idn = 0.2f;
+        p.Tr = 2;
+        p.Tsd = 0;
+        p.Tvdn = 0;
         if (has("Ir", false))
             p.Ir = vb::CSng(settingValue("Ir", get("Ir/@Idx")));
         if (has("Ii", false))
@@ -488,23 +406,8 @@ private:
             p.I2T = isFlag(get("I2T/@Wert"));
     }
 
-    void settingBlock(const QString& block, ParameterValType& p, const bool* asym)
-    {
-        fillSettings(p, [&](const char* node) { return must(block + QLatin1Char('/') + QLatin1String(node)); }, true, asym);
-    }
-
-    void diagSettings(xmlNodePtr n, ParameterValType& p)
-    {
-        fillSettings(p, [&](const char* node) { return below(n, (QByteArray("Parameter/") + node).constData()); }, false,
-                     nullptr);
-    }
-
-    const XmlDocument& m_doc;
     CDataLayer& m_dl;
-    IDeviceLookup& m_db;
     Marvent& m_control;
-    DeviceDataType m_dev;
-    bool m_handedOver = false;
 };
 
 } // namespace
@@ -572,29 +475,8 @@ bool LadeDatenAusXmlDoc(const XmlDocument& doc, const BreakerProjectObjects& obj
                                              vb::VbError::standardDescription(vb::ErrObjectVariableNotSet), 0);
         return false;
     }
-    // A load that fails before the hand-over leaves the shared firmware selection as it was.
-    auto* kyr = dynamic_cast<KyrDevInfo*>(objects.devInfo);
-    const QString previous = kyr && kyr->isVersionFixed() ? kyr->selectedVersion() : QString();
     Reader reader(doc, objects);
-    bool ok = false;
-    const auto restore = qScopeGuard([&] {
-        if (!ok && !reader.handedOver()) {
-            try {
-                objects.devInfo->SetTUVersion(previous);
-            } catch (const vb::VbError& e) {
-                qCWarning(lcProject) << "firmware selection not restored:" << e.description();
-            }
-        }
-    });
-    try {
-        ok = reader.run();
-    } catch (const MissingNode&) {
-        ok = false;
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("LadeDatenAusXmlDoc"), e.number(), e.description(), 0);
-        ok = false;
-    }
-    return ok;
+    return RunBreakerFileReader(reader, *objects.devInfo, QStringLiteral("LadeDatenAusXmlDoc"));
 }
 
 } // namespace project

@@ -2,11 +2,11 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/project/breakerfilereader.h"
 #include "app/project/projectlog.h"
 #include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
-#include "device_db/kyrdevinfo.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/marvent.h"
 #include "platform/clock.h"
@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <libxml/tree.h>
 
@@ -33,77 +32,39 @@ QString& writeFolderOverride()
     return folder;
 }
 
-// Stops the reader quietly: the missing-node box has been shown.
-struct MissingNode {};
-
-bool isFlag(const QString& v)
-{
-    return v == QLatin1String("1");
-}
-
-class DemoReader {
+class DemoReader : public BreakerFileReader {
 public:
     DemoReader(const XmlDocument& doc, const DemoDataObjects& o)
-        : m_doc(doc), m_dl(*o.breaker.dataLayer), m_db(*o.breaker.devInfo), m_control(*o.breaker.control),
+        : BreakerFileReader(doc, *o.breaker.devInfo), m_dl(*o.breaker.dataLayer), m_control(*o.breaker.control),
           m_comments(*o.comments), m_serialNumber(o.serialNumber)
     {
     }
 
-    bool run()
+    bool run() override
     {
         // 1. The live data's stamp must be there; its values are replaced below.
         must(QStringLiteral("Kyr/AktuelleWerte/@Datum"));
         must(QStringLiteral("Kyr/AktuelleWerte/@Uhrzeit"));
 
-        // 2. Identification and comments with the two checks.
-        const QString ls = QStringLiteral("Kyr/Identifikation/LS/@");
+        // 2. Identification and comments with the two checks; the serial number is the simulation
+        // window's for the device type.
         DeviceDataType dev;
         // Fields the file does not give keep the empty start values.
         dev.strGeraetetyp.clear();
         dev.strNullstrom.clear();
         dev.iGeraetetyp = 0;
         dev.iWandlertyp = 0;
-        dev.strBaugruppe = must(ls + QStringLiteral("Baugroesse"));
-        m_key = dev.strBaugruppe;
-        if (!m_db.DevExists(m_key)) {
-            MsgBox(GetResText(217) + QLatin1Char(' ') + m_key, vb::vbCritical, ProgramTitle());
+        const auto serial = [&] { return m_serialNumber ? m_serialNumber(dev.strBaugruppe) : 0; };
+        if (!readIdentification(dev, m_comments, serial))
             return false;
-        }
-        dev.strGeraetetyp = must(ls + QStringLiteral("Funktion"));
-        dev.strGeraet = must(ls + QStringLiteral("Typ"));
-        dev.Seriennummer = m_serialNumber ? m_serialNumber(m_key) : 0;
-        dev.VersionLS_SW = must(ls + QStringLiteral("SW-Version"));
-        m_db.SetTUVersion(dev.VersionLS_SW);
-        if (!m_db.CheckParamFWVersion(m_key, dev.VersionLS_SW)) {
-            MsgBox(GetResText(224) + kCrLf + m_key + QStringLiteral("Version ") + dev.VersionLS_SW, vb::vbCritical,
-                   ProgramTitle());
-            return false;
-        }
-        dev.bMitModul = isFlag(must(ls + QStringLiteral("Modul")));
-        dev.bMitIdnModul = isFlag(must(ls + QStringLiteral("Idn-Modul")));
-        dev.Polzahl = vb::CInt(vb::Val(must(ls + QStringLiteral("Polzahl"))));
-        dev.strNullstrom = must(ls + QStringLiteral("Nullstrom"));
-        dev.Iu = vb::CInt(vb::Val(must(ls + QStringLiteral("Nennstrom"))));
-        const QString modul = QStringLiteral("Kyr/Identifikation/Modul/@");
-        dev.ModulTyp = must(modul + QStringLiteral("Typ"));
-        dev.VersionModul_HW = must(modul + QStringLiteral("HW-Version"));
-        dev.VersionModul_SW = must(modul + QStringLiteral("SW-Version"));
-        // Each comment text is kept the moment it has been read.
-        const QString k = QStringLiteral("Kyr/Identifikation/Kommentar/@");
-        m_comments.Anlagenkennzeichen = LoadedText(must(k + QStringLiteral("Anlagenkennzeichen")));
-        m_comments.Autor = LoadedText(must(k + QStringLiteral("Autor")));
-        m_comments.Benutzerinformation = LoadedText(must(k + QStringLiteral("Benutzerinformation")));
-        m_comments.Datum = LoadedText(must(k + QStringLiteral("Datum")));
-        m_comments.Uhrzeit = LoadedText(must(k + QStringLiteral("Uhrzeit")));
-        m_comments.Bezeichnung = LoadedText(must(k + QStringLiteral("Bezeichnung")));
-        m_idn = dev.bMitIdnModul;
-        m_four = dev.Polzahl == 4;
+        const bool idn = dev.bMitIdnModul;
+        const bool four = dev.Polzahl == 4;
 
         // 3. Trip causes, alarms, phases and currents of the live data; the asymmetry follows
         // from the relative currents of phases 1 to 3.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
         LS_DataValType aktVal;
-        ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, m_four, m_idn, aktVal);
+        ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, four, idn, aktVal);
         ParameterValType paramVal;
         paramVal.Asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
 
@@ -162,7 +123,8 @@ public:
             if (!nr)
                 continue;
             const int16_t k = vb::CInt(vb::Val(*nr));
-            diagnosisRecord(n, diag.Nr[k], diagVal.Nr[k]);
+            // A later record of the same number writes over what an earlier one left.
+            readDiagnosisRecord(n, diag.Nr[k], diagVal.Nr[k], RecordForm::DemoData);
         }
         m_dl.setDemoDiagnoseVal(diagVal);
         m_dl.setDemoDiagnose(diag);
@@ -176,93 +138,11 @@ public:
         return true;
     }
 
-    bool handedOver() const { return m_handedOver; }
-    int line() const { return m_line; }
-
 private:
-    QString must(const QString& path)
-    {
-        std::optional<QString> v = ReadNodeValue(m_doc, path);
-        if (!v)
-            throw MissingNode{};
-        return *v;
-    }
-
-    // A mandatory value inside a diagnosis record: a missing one is an unset object.
-    static QString below(xmlNodePtr n, const QString& path) { return RecordValue(n, path); }
-
-    bool has(const char* name, bool idnModule) const
-    {
-        if (m_db.GetType(m_key, QLatin1String(name)).isEmpty())
-            return false;
-        return !idnModule || m_idn;
-    }
-
-    void diagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v)
-    {
-        // A later record of the same number writes over what an earlier one left.
-        d.Datum = below(n, QStringLiteral("@Datum"));
-        d.Uhrzeit = below(n, QStringLiteral("@Uhrzeit"));
-        StatusValType& s = v.Status_Val;
-        const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path))); };
-        s.bIi = flag("Ausloesung/Ii/@Wert");
-        s.bIsd = flag("Ausloesung/Isd/@Wert");
-        s.bIr = flag("Ausloesung/Ir/@Wert");
-        s.bIdn = flag("Ausloesung/Idn/@Wert");
-        s.Com = flag("Ausloesung/Com/@Wert");
-        s.Temp = flag("Ausloesung/Temp/@Wert");
-        if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
-            s.HWErr = isFlag(*mot);
-        s.Lastwng = flag("Alarme/Lastwarnung/@Wert");
-        s.Ueberl1 = flag("Alarme/Ueberlast1/@Wert");
-        s.Ueberl2 = flag("Alarme/Ueberlast2/@Wert");
-        if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
-            s.Unsymm = isFlag(*uns);
-
-        // Settings through the device database; one the device does not have stays as it was. The
-        // indices are kept too, so that the record is written back with the same settings.
-        ParameterValType& pv = v.Params_Val;
-        const auto setting = [&](const char* name, uint8_t ParameterType::*index) {
-            const QString idx = below(n, QStringLiteral("Parameter/") + QLatin1String(name) + QStringLiteral("/@Idx"));
-            d.Params.*index = vb::CByte(vb::Val(idx));
-            return vb::Val(m_db.GetValue(m_key, QLatin1String(name), idx));
-        };
-        if (has("Ir", false))
-            pv.Ir = vb::CSng(setting("Ir", &ParameterType::Ir));
-        if (has("Ii", false))
-            pv.Ii = vb::CSng(setting("Ii", &ParameterType::Ii));
-        if (has("Isd", false))
-            pv.Isd = vb::CSng(setting("Isd", &ParameterType::Isd));
-        if (has("Idn", true))
-            pv.Idn = vb::CSng(setting("Idn", &ParameterType::Idn));
-        if (has("Tr", false))
-            pv.Tr = vb::CInt(setting("Tr", &ParameterType::Tr));
-        if (has("Tsd", false))
-            pv.Tsd = vb::CInt(setting("Tsd", &ParameterType::Tsd));
-        if (has("Tvdn", true))
-            pv.Tvdn = vb::CInt(setting("Tvdn", &ParameterType::Tvdn));
-        if (has("I2T", false))
-            pv.I2T = flag("Parameter/I2T/@Wert");
-
-        s.Phase1 = LoadedText(below(n, QStringLiteral("Phasen/Phase1/@Wert")));
-        s.Phase2 = LoadedText(below(n, QStringLiteral("Phasen/Phase2/@Wert")));
-        s.Phase3 = LoadedText(below(n, QStringLiteral("Phasen/Phase3/@Wert")));
-        if (m_four)
-            s.Phase4 = LoadedText(below(n, QStringLiteral("Phasen/Phase4/@Wert")));
-        d.DatenVorhanden = true;
-    }
-
-    const XmlDocument& m_doc;
     CDataLayer& m_dl;
-    IDeviceLookup& m_db;
     Marvent& m_control;
     CommentType& m_comments;
     std::function<int32_t(const QString&)> m_serialNumber;
-    QString m_key;
-    bool m_idn = false;
-    bool m_four = false;
-    bool m_handedOver = false;
-    int m_line = 0;
 };
 
 bool complete(const DemoDataObjects& o)
@@ -314,29 +194,8 @@ bool LoadKyrDemoDataFromXML(const XmlDocument& doc, const DemoDataObjects& objec
                                              vb::VbError::standardDescription(vb::ErrObjectVariableNotSet), 0);
         return false;
     }
-    // A load that fails before the hand-over leaves the shared firmware selection as it was.
-    auto* kyr = dynamic_cast<KyrDevInfo*>(objects.breaker.devInfo);
-    const QString previous = kyr && kyr->isVersionFixed() ? kyr->selectedVersion() : QString();
     DemoReader reader(doc, objects);
-    bool ok = false;
-    const auto restore = qScopeGuard([&] {
-        if (ok || reader.handedOver())
-            return;
-        try {
-            objects.breaker.devInfo->SetTUVersion(previous);
-        } catch (const vb::VbError& e) {
-            qCWarning(lcProject) << "firmware selection not restored:" << e.description();
-        }
-    });
-    try {
-        ok = reader.run();
-    } catch (const MissingNode&) {
-        ok = false;
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(kReader, e.number(), e.description(), reader.line());
-        ok = false;
-    }
-    return ok;
+    return RunBreakerFileReader(reader, *objects.breaker.devInfo, kReader);
 }
 
 bool LoadDefaultData(const QString& file, const DemoDataObjects& objects)

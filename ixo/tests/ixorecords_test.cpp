@@ -1,6 +1,6 @@
 // The Ixo records' start values and the firmware version byte.
 
-#include "ixo/ixorecords.h"
+#include "interfaces/ixorecords.h"
 #include "ixo/ixoversion.h"
 
 #include <gtest/gtest.h>

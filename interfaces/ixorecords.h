@@ -1,9 +1,9 @@
 #pragma once
 
-// The Ixo interface device's records: its parameter record, the identification of the breaker
-// type it serves, the comment record and the version record, with their start values. The
-// firmware operation (FWUpdateMode) and the link state (LinkState) are shared enumerations in
-// interfaces/sharedtypes.h.
+// The Ixo interface device's records that its data layer's interface carries: its parameter
+// record, the identification of the breaker type it serves and the comment record, with their
+// start values. The firmware operation (FWUpdateMode) and the link state (LinkState) are shared
+// enumerations in interfaces/sharedtypes.h.
 //
 // Records are plain values, copied whole on every get and set.
 
@@ -102,11 +102,4 @@ struct IxoDeviceDataType {
     bool bMitModul = false;
     bool bMitIdnModul = false;
     bool operator==(const IxoDeviceDataType&) const = default;
-};
-
-// One entry of a version list.
-struct VERSIONSINFOType {
-    int16_t Nummer = 0;
-    QString Name;
-    bool operator==(const VERSIONSINFOType&) const = default;
 };

@@ -1,0 +1,171 @@
+#include "app/project/breakerfilereader.h"
+
+#include "app/frame/basglobalsandinits.h"
+#include "app/frame/basregistry.h"
+#include "app/project/projectlog.h"
+#include "app/project/projecttext.h"
+#include "device_db/kyrdevinfo.h"
+#include "interfaces/devicelookup.h"
+#include "platform/messageservice.h"
+#include "platform/vb.h"
+#include "platform/xmldocument.h"
+
+#include <QScopeGuard>
+#include <libxml/tree.h>
+
+namespace project {
+
+namespace {
+
+// Stops a reader quietly: the missing-node box has been shown.
+struct MissingNode {};
+
+} // namespace
+
+bool isFlag(const QString& v)
+{
+    return v == QLatin1String("1");
+}
+
+BreakerFileReader::BreakerFileReader(const XmlDocument& doc, IDeviceLookup& db) : m_doc(doc), m_db(db) {}
+
+QString BreakerFileReader::must(const QString& path)
+{
+    std::optional<QString> v = ReadNodeValue(m_doc, path);
+    if (!v)
+        throw MissingNode{};
+    return *v;
+}
+
+QString BreakerFileReader::below(xmlNodePtr record, const QString& path)
+{
+    return RecordValue(record, path);
+}
+
+bool BreakerFileReader::has(const char* name, bool idnModule) const
+{
+    if (m_db.GetType(m_dev.strBaugruppe, QLatin1String(name)).isEmpty())
+        return false;
+    return !idnModule || m_dev.bMitIdnModul;
+}
+
+bool BreakerFileReader::readIdentification(DeviceDataType& dev, CommentType& comments,
+                                           const std::function<int32_t()>& serialNumber)
+{
+    const QString ls = QStringLiteral("Kyr/Identifikation/LS/@");
+    dev.strBaugruppe = must(ls + QStringLiteral("Baugroesse"));
+    if (!m_db.DevExists(dev.strBaugruppe)) {
+        MsgBox(GetResText(217) + QLatin1Char(' ') + dev.strBaugruppe, vb::vbCritical, ProgramTitle());
+        return false;
+    }
+    dev.strGeraetetyp = must(ls + QStringLiteral("Funktion"));
+    dev.strGeraet = must(ls + QStringLiteral("Typ"));
+    dev.Seriennummer = serialNumber();
+    dev.VersionLS_SW = must(ls + QStringLiteral("SW-Version"));
+    m_db.SetTUVersion(dev.VersionLS_SW);
+    if (!m_db.CheckParamFWVersion(dev.strBaugruppe, dev.VersionLS_SW)) {
+        MsgBox(GetResText(224) + QStringLiteral("\r\n") + dev.strBaugruppe + QStringLiteral("Version ") + dev.VersionLS_SW,
+               vb::vbCritical, ProgramTitle());
+        return false;
+    }
+    dev.bMitModul = isFlag(must(ls + QStringLiteral("Modul")));
+    dev.bMitIdnModul = isFlag(must(ls + QStringLiteral("Idn-Modul")));
+    dev.Polzahl = vb::CInt(vb::Val(must(ls + QStringLiteral("Polzahl"))));
+    dev.strNullstrom = must(ls + QStringLiteral("Nullstrom"));
+    dev.Iu = vb::CInt(vb::Val(must(ls + QStringLiteral("Nennstrom"))));
+    const QString modul = QStringLiteral("Kyr/Identifikation/Modul/@");
+    dev.ModulTyp = must(modul + QStringLiteral("Typ"));
+    dev.VersionModul_HW = must(modul + QStringLiteral("HW-Version"));
+    dev.VersionModul_SW = must(modul + QStringLiteral("SW-Version"));
+    const QString k = QStringLiteral("Kyr/Identifikation/Kommentar/@");
+    comments.Anlagenkennzeichen = LoadedText(must(k + QStringLiteral("Anlagenkennzeichen")));
+    comments.Autor = LoadedText(must(k + QStringLiteral("Autor")));
+    comments.Benutzerinformation = LoadedText(must(k + QStringLiteral("Benutzerinformation")));
+    comments.Datum = LoadedText(must(k + QStringLiteral("Datum")));
+    comments.Uhrzeit = LoadedText(must(k + QStringLiteral("Uhrzeit")));
+    comments.Bezeichnung = LoadedText(must(k + QStringLiteral("Bezeichnung")));
+    m_dev = dev;
+    return true;
+}
+
+void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v, RecordForm form)
+{
+    d.Datum = below(n, QStringLiteral("@Datum"));
+    d.Uhrzeit = below(n, QStringLiteral("@Uhrzeit"));
+    if (form == RecordForm::Project)
+        d.Uhrzeit = FormatTime(d.Uhrzeit, QStringLiteral("Long Time"));
+    StatusValType& s = v.Status_Val;
+    const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path))); };
+    s.bIi = flag("Ausloesung/Ii/@Wert");
+    s.bIsd = flag("Ausloesung/Isd/@Wert");
+    s.bIr = flag("Ausloesung/Ir/@Wert");
+    s.bIdn = flag("Ausloesung/Idn/@Wert");
+    s.Com = flag("Ausloesung/Com/@Wert");
+    s.Temp = flag("Ausloesung/Temp/@Wert");
+    if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
+        s.HWErr = isFlag(*mot);
+    s.Lastwng = flag("Alarme/Lastwarnung/@Wert");
+    s.Ueberl1 = flag("Alarme/Ueberlast1/@Wert");
+    s.Ueberl2 = flag("Alarme/Ueberlast2/@Wert");
+    if (const auto uns = SelectValue(n, QStringLiteral("Alarme/Unsymmetrie/@Wert")))
+        s.Unsymm = isFlag(*uns);
+
+    // Settings through the device database; one the device does not have stays as it was.
+    ParameterValType& pv = v.Params_Val;
+    const auto setting = [&](const char* name, uint8_t ParameterType::*index) {
+        const QString idx = below(n, QStringLiteral("Parameter/") + QLatin1String(name) + QStringLiteral("/@Idx"));
+        if (form == RecordForm::DemoData)
+            d.Params.*index = vb::CByte(vb::Val(idx));
+        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), idx));
+    };
+    if (has("Ir", false))
+        pv.Ir = vb::CSng(setting("Ir", &ParameterType::Ir));
+    if (has("Ii", false))
+        pv.Ii = vb::CSng(setting("Ii", &ParameterType::Ii));
+    if (has("Isd", false))
+        pv.Isd = vb::CSng(setting("Isd", &ParameterType::Isd));
+    if (has("Idn", true))
+        pv.Idn = vb::CSng(setting("Idn", &ParameterType::Idn));
+    if (has("Tr", false))
+        pv.Tr = vb::CInt(setting("Tr", &ParameterType::Tr));
+    if (has("Tsd", false))
+        pv.Tsd = vb::CInt(setting("Tsd", &ParameterType::Tsd));
+    if (has("Tvdn", true))
+        pv.Tvdn = vb::CInt(setting("Tvdn", &ParameterType::Tvdn));
+    if (has("I2T", false))
+        pv.I2T = flag("Parameter/I2T/@Wert");
+
+    s.Phase1 = LoadedText(below(n, QStringLiteral("Phasen/Phase1/@Wert")));
+    s.Phase2 = LoadedText(below(n, QStringLiteral("Phasen/Phase2/@Wert")));
+    s.Phase3 = LoadedText(below(n, QStringLiteral("Phasen/Phase3/@Wert")));
+    if (m_dev.Polzahl == 4)
+        s.Phase4 = LoadedText(below(n, QStringLiteral("Phasen/Phase4/@Wert")));
+    d.DatenVorhanden = true;
+}
+
+bool RunBreakerFileReader(BreakerFileReader& reader, IDeviceLookup& devInfo, const QString& title)
+{
+    auto* kyr = dynamic_cast<KyrDevInfo*>(&devInfo);
+    const QString previous = kyr && kyr->isVersionFixed() ? kyr->selectedVersion() : QString();
+    bool ok = false;
+    const auto restore = qScopeGuard([&] {
+        if (ok || reader.handedOver())
+            return;
+        try {
+            devInfo.SetTUVersion(previous);
+        } catch (const vb::VbError& e) {
+            qCWarning(lcProject) << "firmware selection not restored:" << e.description();
+        }
+    });
+    try {
+        ok = reader.run();
+    } catch (const MissingNode&) {
+        ok = false;
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(title, e.number(), e.description(), reader.line());
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace project
