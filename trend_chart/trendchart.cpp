@@ -315,19 +315,20 @@ double Trend::AxisVisibleMax(int a) const
 void Trend::setAxisVisibleMin(int a, double v)
 {
     checkAxis(a);
-    AxisState& ax = m_axes[a];
-    ax.setMin = v;
-    ax.visibleMin = ax.setMin;
-    ax.visibleMax = ax.setMax;
-    m_dragAxis = -1;  // a drag under way no longer moves from where it started
-    changed();
+    m_axes[a].setMin = v;
+    showSetRange(a);
 }
 
 void Trend::setAxisVisibleMax(int a, double v)
 {
     checkAxis(a);
+    m_axes[a].setMax = v;
+    showSetRange(a);
+}
+
+void Trend::showSetRange(int a)
+{
     AxisState& ax = m_axes[a];
-    ax.setMax = v;
     ax.visibleMin = ax.setMin;
     ax.visibleMax = ax.setMax;
     m_dragAxis = -1;  // a drag under way no longer moves from where it started
@@ -411,10 +412,7 @@ void Trend::MoveAxis(int a, double delta)
 void Trend::ResetAxisView(int a)
 {
     checkAxis(a);
-    AxisState& ax = m_axes[a];
-    ax.visibleMin = ax.setMin;
-    ax.visibleMax = ax.setMax;
-    changed();
+    showSetRange(a);
 }
 
 double Trend::ValueMargin(double lo, double hi)

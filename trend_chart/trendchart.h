@@ -291,6 +291,9 @@ private:
         std::array<int, kAxisCount> stripLeft{};  // its left edge
     };
 
+    // Shows the range last set by code on axis a; the user's zoom on it is dropped.
+    void showSetRange(int a);
+
     // Where the user may move and zoom a value axis, and the smallest span.
     struct AxisLimits {
         double lo = 0;
