@@ -2,6 +2,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixotypeselpage.h"
@@ -134,6 +135,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoMotor = std::make_unique<IxoMotorPage>(*this);
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
     m_identPage = std::make_unique<IdentificationPage>(*this);
+    m_diagPage = std::make_unique<DiagnosisPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
@@ -291,7 +293,7 @@ void Marvent::UserControl_Initialize()
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
         m_bIxoDataReceived = false;
         m_bIxoDataLoaded = false;
-        m_bMainDiagCleared = true;
+        m_diagPage->m_bMainDiagCleared = true;
         m_iLanguage = 1;
         m_strLastBaugruppe.clear();
         m_bTagsPacked = false;
@@ -334,7 +336,7 @@ void Marvent::UserControl_Show()
     guarded(QStringLiteral("UserControl_Show"), [&] {
         InitPageParam();
         InitPageIxoLSParam();
-        HeadLineText();
+        m_diagPage->HeadLineText();
         InitPageTrends(true);
         m_bFirstShow = false;
     });
@@ -433,7 +435,7 @@ void Marvent::SetTreeState()
         // The root shows the link state of the mode's own data layer.
         const LinkState state = m_iLinkState[m_iTreeMode == DeviceIxo ? 1 : 0];
         setRootPicture(state == ComError ? 4 : int(state) + 1);
-        SetDiagHook();
+        m_diagPage->SetDiagHook();
     });
 }
 
@@ -525,7 +527,7 @@ void Marvent::ShowPage(int16_t& item)
             name = QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
             break;
         case 8:
-            UpdateMainDiag();
+            m_diagPage->UpdateMainDiag();
             name = QStringLiteral("UpdateMainDiag");
             break;
         case 19:
@@ -542,7 +544,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         default:
             if (row >= 9 && row <= 18) {
-                UpdatePageDiag();
+                m_diagPage->UpdatePageDiag();
                 name = QStringLiteral("UpdatePageDiag");
             }
             break;

@@ -32,6 +32,7 @@ class IxoSettingsPage;
 class IxoMotorPage;
 class IxoTypeSelPage;
 class IdentificationPage;
+class DiagnosisPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -211,6 +212,7 @@ private:
     friend class IxoMotorPage;
     friend class IxoTypeSelPage;
     friend class IdentificationPage;
+    friend class DiagnosisPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -289,12 +291,9 @@ private:
     void UpdatePageActData(bool bAll);
     void UpdatePageParam();
     void UpdatePageKennlinie();
-    void UpdateMainDiag();
-    void UpdatePageDiag();
     void UpdatePageIxoLsParam();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
-    void HeadLineText();
     void CheckLabels();
     void CheckIxoLabelsParam();
     void InitExcelExport();
@@ -302,13 +301,7 @@ private:
     void InitPageKennlinie();
     void InitPageActData();
     void InitPageParam();
-    void InitPageDiag();
-    void InitMainDiag();
-    void InitDiagHook();
-    void SetDiagHook();
-    bool HasDiagnoseData();
     void Update_StromSnapshot();
-    void FetchDiag();
     void btnStop_Click();
     void Set_TrendButtons(int state);
 
@@ -379,10 +372,6 @@ private:
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
     bool m_bSnapshotDue = false;
-    bool m_bFetchRunning = false;
-    bool m_bFetchDone = false;
-    Betriebsart m_iFetchMode = Datamode;
-    bool m_bMainDiagCleared = true;
     bool m_bTrendRunning = false;
     std::array<QString, 8> m_strParamName;
     std::array<ParamDescType, ParamRows> m_ParamDesc{};
@@ -413,6 +402,7 @@ private:
     std::unique_ptr<IxoMotorPage> m_ixoMotor;
     std::unique_ptr<IxoTypeSelPage> m_ixoTypeSel;
     std::unique_ptr<IdentificationPage> m_identPage;
+    std::unique_ptr<DiagnosisPage> m_diagPage;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
@@ -424,10 +414,8 @@ public:
 private:
     void buildMonitoringPages();
     void bindMonitoringTexts();
-    void buildDiagnosisOverview();
     void Update_txtZeit(int index, const QString& date, const QString& time);
     void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
-    void Set_PicDiag(bool bState, int16_t iLED, int16_t iBar);
     void Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID);
     void frmCurrent_Click();
     void frmParameter_Click(int index);
@@ -436,30 +424,12 @@ private:
     void UpdatePhaseLanguageTexts();
     // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).
     QStringList phaseTexts(const StatusValType& sv, int16_t poles) const;
-    void cmdFetchDiag_Click();
-    void InitDiagnose();
-    void AddColumn(int record, int16_t picture, const QString& status, const QString& time, const QString& date,
-                   const QString& l1, const QString& l2, const QString& l3, const QString& n);
-    void SftTree1_ItemDblClick(int row, int column);
-    void SftTree1_KeyDown(int key);
-    void SftTree1_MouseMove(int x, int y);
-    void openRecordOfRow(int row);
-    void setWaitCursor(bool on);
-    QTreeWidget* m_SftTree1 = nullptr;
-    class QProgressBar* m_ProgressBar1 = nullptr;
-    std::array<QIcon, 5> m_diagStatusBmp;
-    QIcon m_imgCheck;
     std::array<QLabel*, 3> m_txtZeit{};
     std::array<QLineEdit*, 8> m_txtPhaseMsg{};  // 0..3 diagnosis record, 4..7 live data
     std::array<QFrame*, 8> m_frPhaseRows{};          // frPhaseMsg 0..7
     std::array<QLabel*, 32> m_lblStat{};
     std::array<class QCheckBox*, 3> m_lblI2TVal{};
     int16_t m_iLoadWarnText = 30;
-    int16_t mSelectedPage = 0;
-    int16_t mOffset = 0;
-    int16_t m_iItemBeforeFetch = 0;
-    int16_t m_iAskedPageChanges = 0;  // data changes in a row that reported the page asked for
-    bool m_bWaitCursor = false;
     // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;

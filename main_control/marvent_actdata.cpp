@@ -5,6 +5,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/main_controllog.h"
@@ -210,7 +211,7 @@ void Marvent::buildMonitoringPages()
     }
     currents->underlineCaption();
 
-    buildDiagnosisOverview();
+    m_diagPage->buildDiagnosisOverview();
     bindMonitoringTexts();
 }
 

@@ -3,6 +3,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
 #include "platform/vb.h"
@@ -122,7 +123,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         if (m_iDevice == DeviceBreaker) {
             m_identPage->UpdatePageIdentifikation();
             UpdateLanguageTexts();
-            HeadLineText();
+            m_diagPage->HeadLineText();
         }
         m_strNoTypeText = controltexts::GetText(111);
         if (!m_bTypeSelected)

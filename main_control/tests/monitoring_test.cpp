@@ -4,6 +4,7 @@
 // page with a data layer that reports the page it evaluated.
 
 #include "main_control/ledbar4control.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -37,12 +38,12 @@ struct MarventMonitoringPeer {
         c.UpdatePageActData(force);
     }
     static void Change_DependsIr(Marvent& c) { c.Change_DependsIr(); }
-    static void UpdateMainDiag(Marvent& c) { c.UpdateMainDiag(); }
-    static void setMainDiagCleared(Marvent& c, bool v) { c.m_bMainDiagCleared = v; }
-    static bool mainDiagCleared(const Marvent& c) { return c.m_bMainDiagCleared; }
-    static void SetDiagHook(Marvent& c) { c.SetDiagHook(); }
-    static void InitDiagHook(Marvent& c) { c.InitDiagHook(); }
-    static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagStatusBmp[n - 1].cacheKey(); }
+    static void UpdateMainDiag(Marvent& c) { c.m_diagPage->UpdateMainDiag(); }
+    static void setMainDiagCleared(Marvent& c, bool v) { c.m_diagPage->m_bMainDiagCleared = v; }
+    static bool mainDiagCleared(const Marvent& c) { return c.m_diagPage->m_bMainDiagCleared; }
+    static void SetDiagHook(Marvent& c) { c.m_diagPage->SetDiagHook(); }
+    static void InitDiagHook(Marvent& c) { c.m_diagPage->InitDiagHook(); }
+    static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagPage->m_diagStatusBmp[n - 1].cacheKey(); }
     static int16_t phaseTextBase(const Marvent& c) { return c.m_iPhaseTextBase; }
     static void setParamDepends(Marvent& c, int row, const QString& depends, const QString& unit)
     {
