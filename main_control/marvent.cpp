@@ -1,4 +1,5 @@
 #include "main_control/marvent.h"
+#include "main_control/ixobreakerparampage.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
@@ -136,13 +137,14 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
     m_identPage = std::make_unique<IdentificationPage>(*this);
     m_diagPage = std::make_unique<DiagnosisPage>(*this);
+    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
     m_identPage->buildIdentificationPages();
     buildMonitoringPages();
     buildCurvePage();
-    buildIxoLsParamPage();
+    m_ixoLsParam->buildIxoLsParamPage();
     buildTrendPage();
     m_ixoSettings->buildIxoSettingsPage();
     m_ixoMotor->buildIxoMotorPage();
@@ -335,7 +337,7 @@ void Marvent::UserControl_Show()
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
         InitPageParam();
-        InitPageIxoLSParam();
+        m_ixoLsParam->InitPageIxoLSParam();
         m_diagPage->HeadLineText();
         InitPageTrends(true);
         m_bFirstShow = false;
@@ -539,7 +541,7 @@ void Marvent::ShowPage(int16_t& item)
             name = QStringLiteral("UpdatePageTypSelect");
             break;
         case 24:
-            UpdatePageIxoLsParam();
+            m_ixoLsParam->UpdatePageIxoLsParam();
             name = QStringLiteral("UpdatePageIxoLsParam");
             break;
         default:

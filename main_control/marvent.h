@@ -33,6 +33,7 @@ class IxoMotorPage;
 class IxoTypeSelPage;
 class IdentificationPage;
 class DiagnosisPage;
+class IxoBreakerParamPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -213,6 +214,7 @@ private:
     friend class IxoTypeSelPage;
     friend class IdentificationPage;
     friend class DiagnosisPage;
+    friend class IxoBreakerParamPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -291,11 +293,9 @@ private:
     void UpdatePageActData(bool bAll);
     void UpdatePageParam();
     void UpdatePageKennlinie();
-    void UpdatePageIxoLsParam();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
     void CheckLabels();
-    void CheckIxoLabelsParam();
     void InitExcelExport();
     void Set_TrendLanguage();
     void InitPageKennlinie();
@@ -330,9 +330,6 @@ private:
     std::array<KyrParamControl*, ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
-    std::array<IxoParamControl*, ParamRows> m_ctlIxoLSParam{};
-    IxoIrControl* m_ctlIxoLSIr = nullptr;
-    KyrI2tControl* m_ctlIxoLSI2T = nullptr;
     std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
     std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
     std::array<QFrame*, 2> m_frPhaseMsg{};    // phase-state rows N: 3 (diagnosis record), 7 (live data)
@@ -403,6 +400,7 @@ private:
     std::unique_ptr<IxoTypeSelPage> m_ixoTypeSel;
     std::unique_ptr<IdentificationPage> m_identPage;
     std::unique_ptr<DiagnosisPage> m_diagPage;
+    std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
@@ -434,11 +432,6 @@ private:
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;
     void buildCurvePage();
-    void buildIxoLsParamPage();
-    // Places what the language's texts make longer or shorter: stacks the legends of both
-    // parameter pages in their column, each as high as its text needs, and widens the trend
-    // page's buttons for their captions.
-    void layoutLegends();
     void Init_LEDBarAkt();
     void Init_LEDBarDiag();
     // Hands one parameter set with its legend to the trip-curve control and redraws.
@@ -455,14 +448,6 @@ private:
     QString kennlinieHeading(const QString& plantId) const;
     void setExportPanelEnabled(bool on);
     void btnPrintKennl_Click();
-    void Change_IxoParamsAbs(int16_t i);
-    void Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName);
-    void SetParamVisStateIxo(int16_t i, int32_t State);
-    void Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName);
-    void SetParamLabelsIxo();
-    void InitPageIxoLSParam();
-    void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
-    void ctlIxoLSI2T_OnParamChanged(int16_t iValue);
 
     VKennlinien* m_Kennlinien1 = nullptr;
     QGroupBox* m_frParameter = nullptr;
@@ -512,7 +497,6 @@ private:
         bool operator==(const KennlinieInputs&) const = default;
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
-    bool m_bInChangeAbs = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
 

@@ -3,6 +3,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
@@ -294,8 +295,8 @@ void Marvent::m_obDataLayerIxo_OnLoadData()
         step = 1003;
         m_ixoPages->AnzeigeAktualisieren();
         m_ixoPages->Update_InputsOutputs();
-        UpdatePageIxoLsParam();
-        CheckIxoLabelsParam();
+        m_ixoLsParam->UpdatePageIxoLsParam();
+        m_ixoLsParam->CheckIxoLabelsParam();
         m_ixoPages->UpdatePageMotorstarter();
         UpdatePageKennlinie();
         step = 1004;

@@ -3,6 +3,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
@@ -133,13 +134,13 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_ixoPages->SaveAktIxoSettings();
             m_ixoPages->Fill_lstTypen(false);
             m_ixoPages->Set_NewKyrType();
-            CheckIxoLabelsParam();
+            m_ixoLsParam->CheckIxoLabelsParam();
             m_ixoPages->InitPageIxoGeneralParam();
             m_ixoPages->InitPageMotorstarter();
             m_bInitializing = false;
             m_ixoPages->AnzeigeAktualisieren();
             m_bInitializing = true;
-            UpdatePageIxoLsParam();
+            m_ixoLsParam->UpdatePageIxoLsParam();
             m_ixoPages->UpdatePageMotorstarter();
         }
         InitExcelExport();

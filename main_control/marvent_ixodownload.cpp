@@ -9,6 +9,7 @@
 #include "ixo/ixorowmaps.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
@@ -313,10 +314,10 @@ void Marvent::ixoAnzeigeAktualisieren()
                 v[5] = 9;
             }
         }
-        m_ctlIxoLSIr->Set_ParamValue(int16_t(v[3]));
+        m_ixoLsParam->m_ctlIxoLSIr->Set_ParamValue(int16_t(v[3]));
         for (int i : {0, 1, 2, 4, 5, 6})
-            m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
-        m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
+            m_ixoLsParam->m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
+        m_ixoLsParam->m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
     });
 }
 
@@ -334,8 +335,8 @@ void Marvent::Timer1_Timer()
         if (answer == vb::vbYes) {
             m_obDataLayerIxo->setDeviceData(IxoDeviceDataType{});
             m_ixoPages->Set_KyrType();
-            CheckIxoLabelsParam();
-            UpdatePageIxoLsParam();
+            m_ixoLsParam->CheckIxoLabelsParam();
+            m_ixoLsParam->UpdatePageIxoLsParam();
         }
         m_ixoMotor->Set_MotorstarterState();
     });

@@ -4,6 +4,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
@@ -330,9 +331,9 @@ void Marvent::SetIxoSliderScaleLabels()
             qint16 first = 0;
             qint16 last = 0;
             if (row == 3)
-                m_ctlIxoLSIr->GetSliderRange(first, last);
+                m_ixoLsParam->m_ctlIxoLSIr->GetSliderRange(first, last);
             else
-                m_ctlIxoLSParam[row]->GetSliderRange(first, last);
+                m_ixoLsParam->m_ctlIxoLSParam[row]->GetSliderRange(first, last);
             for (int pos = first; pos <= last; ++pos) {
                 line = 4;
                 QString text;
@@ -352,9 +353,9 @@ void Marvent::SetIxoSliderScaleLabels()
                     // its own label, the top position 13 included.
                     const int index = (pos < lo || pos > hi) ? irSliderLabel(pos) : (pos % 2 == 0 ? pos / 2 : -1);
                     if (index >= 0)
-                        m_ctlIxoLSIr->Set_ScaleLabels(qint16(index), text);
+                        m_ixoLsParam->m_ctlIxoLSIr->Set_ScaleLabels(qint16(index), text);
                 } else {
-                    m_ctlIxoLSParam[row]->Set_ScaleLabels(qint16(pos), text);
+                    m_ixoLsParam->m_ctlIxoLSParam[row]->Set_ScaleLabels(qint16(pos), text);
                 }
             }
         }

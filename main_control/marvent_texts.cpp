@@ -5,6 +5,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
@@ -118,12 +119,12 @@ void Marvent::bindPageTexts()
     for (int r : {0, 1, 2, 4, 5, 6}) {
         const int tip = 360 + r;
         bindTexts(m_ctlKyrParam[r], 0, tip);
-        bindTexts(m_ctlIxoLSParam[r], 0, tip);
+        bindTexts(m_ixoLsParam->m_ctlIxoLSParam[r], 0, tip);
     }
     bindTexts(m_ctlKyrIr, 0, 363);
-    bindTexts(m_ctlIxoLSIr, 0, 363);
+    bindTexts(m_ixoLsParam->m_ctlIxoLSIr, 0, 363);
     bindTexts(m_ctlKyrI2t, 0, 367);
-    bindTexts(m_ctlIxoLSI2T, 0, 367);
+    bindTexts(m_ixoLsParam->m_ctlIxoLSI2T, 0, 367);
     // Live data, diagnosis record and trip curve.
     bindTexts(m_lblStat20, 33, 0);
     bindTexts(m_lblStat15, 35, 0);
@@ -234,7 +235,7 @@ void Marvent::LoadTooltipDeluxeControls()
             applyTexts(w);
         }
         m_bTagsPacked = true;
-        layoutLegends();
+        m_ixoLsParam->layoutLegends();
     } catch (const vb::VbError& e) {
         QString text = vb::errorText(e.number(), e.description(), 0);
         if (current) {
