@@ -30,6 +30,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class IxoDownloadPage;
     friend class IxoTypeSelPage;
     friend struct MarventIxoParamPeer;
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.

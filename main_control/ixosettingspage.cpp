@@ -6,9 +6,10 @@
 #include "interfaces/devicelookup.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/ixosettingspage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
-#include "main_control/ixosettingspage.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -221,13 +222,13 @@ void IxoSettingsPage::Enable_Einstellungen(uint8_t fw)
 
 void IxoSettingsPage::cmbFirmwareVer_Click()
 {
-    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m.m_bRefreshRunning)
+    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m.m_ixoDownload->m_bRefreshRunning)
         return;
     m.guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
         Ixo_ParameterType p = m.m_obDataLayerIxo->AktIxoParam();
         p.SWVersion = ixo::FWStringToByte(m_cmbFirmwareVer->currentText()).value_or(0);
         m.m_obDataLayerIxo->setAktIxoParam(p);
-        m.ixoAnzeigeAktualisieren();
+        m.m_ixoDownload->ixoAnzeigeAktualisieren();
     });
 }
 

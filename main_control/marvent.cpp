@@ -1,14 +1,15 @@
 #include "main_control/marvent.h"
-#include "main_control/ixobreakerparampage.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
-#include "main_control/ixosettingspage.h"
-#include "main_control/ixomotorpage.h"
-#include "main_control/ixotypeselpage.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/ixomotorpage.h"
 #include "main_control/ixopagesbasic.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
 #include "param_controls/tooltipclass.h"
@@ -138,6 +139,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_identPage = std::make_unique<IdentificationPage>(*this);
     m_diagPage = std::make_unique<DiagnosisPage>(*this);
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
+    m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();

@@ -34,6 +34,7 @@ class IxoTypeSelPage;
 class IdentificationPage;
 class DiagnosisPage;
 class IxoBreakerParamPage;
+class IxoDownloadPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -215,6 +216,7 @@ private:
     friend class IdentificationPage;
     friend class DiagnosisPage;
     friend class IxoBreakerParamPage;
+    friend class IxoDownloadPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -383,7 +385,6 @@ private:
     bool m_bTagsPacked = false;
     int16_t m_iPhaseTextBase = 250;
     QString m_strNoTypeText;
-    bool m_bDownloadPending = false;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
 
@@ -401,6 +402,7 @@ private:
     std::unique_ptr<IdentificationPage> m_identPage;
     std::unique_ptr<DiagnosisPage> m_diagPage;
     std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
+    std::unique_ptr<IxoDownloadPage> m_ixoDownload;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
@@ -550,21 +552,9 @@ private:
     bool m_bSnapshotValid = false;
     int m_iSampleTick = 0;
     int m_iSampleTicks = 0;
-    // --- Ixo settings and control-functions pages, the download record, the record display ---
+    // --- Ixo pages ---
     friend struct MarventIxoPagesPeer;
-    bool ixoPrepareDownload();
-    void ixoSaveAktIxoSettings();
-    void ixoAnzeigeAktualisieren();
-    void Timer1_Timer();
-    void Timer2_Timer();
+    friend struct MarventTypeSelPeer;
     // The device database of the Ixo data layer; error 91 without one.
     IDeviceLookup& ixoKyrInfo() const;
-    // The record's band fields from the pages (profile, summer time or acknowledge, remote actuation).
-    void collectIxoPageFields(Ixo_ParameterType& p) const;
-
-    bool m_bRefreshRunning = false;
-    // --- Ixo breaker type selection and the inputs and outputs control ---
-    friend struct MarventTypeSelPeer;
-    void ixoUpdate_InputsOutputs();
-
 };

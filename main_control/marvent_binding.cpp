@@ -3,9 +3,10 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
-#include "main_control/ixobreakerparampage.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixodownloadpage.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
 
@@ -270,11 +271,11 @@ void Marvent::m_obDataLayerIxo_OnDataReceived()
         m_bIxoDataReceived = true;
         m_ixoPages->AnzeigeAktualisieren();
         if (m_obDataLayerIxo && m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m_bTypeSelected &&
-            !m_bDownloadPending)
+            !m_ixoDownload->m_bDownloadPending)
             m_ixoPages->StartTimer1();
-        if (m_bDownloadPending) {
+        if (m_ixoDownload->m_bDownloadPending) {
             m_ixoPages->StartTimer2();
-            m_bDownloadPending = false;
+            m_ixoDownload->m_bDownloadPending = false;
         }
         UpdatePageKennlinie();
         if (m_iAktItem < 3 || m_iAktItem > 6) {

@@ -3,9 +3,9 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
-#include "main_control/ixobreakerparampage.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
 #include "platform/vb.h"
 

@@ -2,8 +2,8 @@
 // values, visibility and locking from the chosen type, the I2t bit and the re-entry guard.
 
 #include "main_control/controltexts.h"
-#include "main_control/ixopagesbasic.h"
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoircontrol.h"

@@ -3,8 +3,8 @@
 // their records, phase columns, tree check marks), the record page, and reading the store page by
 // page with a data layer that reports the page it evaluated.
 
-#include "main_control/ledbar4control.h"
 #include "main_control/diagnosispage.h"
+#include "main_control/ledbar4control.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyrparamvalcontrol.h"
