@@ -6,6 +6,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -277,9 +278,9 @@ void DiagnosisPage::UpdateMainDiag()
                 {sv.bIdn, QStringLiteral("Trip Idn"), 4},
                 {sv.HWErr, controltexts::GetText(35), 4},
                 {sv.Temp, QStringLiteral("Trip Temp"), 4},
-                {sv.Lastwng, controltexts::GetText(m.m_iLoadWarnText), 2},
-                {sv.Ueberl1, controltexts::GetText(m.m_iLoadWarnText + 1), 3},
-                {sv.Ueberl2, controltexts::GetText(m.m_iLoadWarnText + 2), 3},
+                {sv.Lastwng, controltexts::GetText(m.m_liveData->m_iLoadWarnText), 2},
+                {sv.Ueberl1, controltexts::GetText(m.m_liveData->m_iLoadWarnText + 1), 3},
+                {sv.Ueberl2, controltexts::GetText(m.m_liveData->m_iLoadWarnText + 2), 3},
                 {sv.Unsymm, controltexts::GetText(33), 2},
             }};
             QString status = QStringLiteral("OK");
@@ -291,7 +292,7 @@ void DiagnosisPage::UpdateMainDiag()
                     break;
                 }
             }
-            QStringList phases = m.phaseTexts(sv, poles);
+            QStringList phases = m.m_liveData->phaseTexts(sv, poles);
             if (poles != 4)
                 phases[3].clear();
             for (QString& text : phases) {
@@ -525,7 +526,7 @@ void DiagnosisPage::Set_PicDiag(bool bState, int16_t iLED, int16_t iBar)
             return;
         const int16_t on = iBar == 3 ? LEDBar4Control::Yellow : LEDBar4Control::Red;
         const int16_t wanted = bState ? on : int16_t(LEDBar4Control::Off);
-        LEDBar4Control* bar = m.m_LEDBarDiag[iBar - 1];
+        LEDBar4Control* bar = m.m_liveData->m_LEDBarDiag[iBar - 1];
         if (bar->GetLEDStatus(iLED) != wanted)
             bar->SetLEDStatus(iLED, wanted);
     });
@@ -535,16 +536,16 @@ void DiagnosisPage::InitPageDiag()
 {
     m.trace(QStringLiteral("InitPageDiag()-Methode"));
     m.guarded(QStringLiteral("InitPageDiag"), [&] {
-        for (LEDBar4Control* bar : m.m_LEDBarDiag)
+        for (LEDBar4Control* bar : m.m_liveData->m_LEDBarDiag)
             bar->SetAllLEDsOFF();
-        m.Update_txtZeit(1, QString(), QString());
-        m.m_lblI2TVal[1]->setChecked(false);
+        m.m_liveData->Update_txtZeit(1, QString(), QString());
+        m.m_liveData->m_lblI2TVal[1]->setChecked(false);
         for (int i = 0; i < Marvent::ParamRows; ++i) {
             m.m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
             m.m_ctlParam[8 + i]->Show_Unit(true);
         }
         for (int i = 0; i < 4; ++i)
-            m.m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
+            m.m_liveData->m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
     });
 }
 
@@ -563,7 +564,7 @@ void DiagnosisPage::UpdatePageDiag()
             InitPageDiag();
             return;
         }
-        m.Update_txtZeit(1, record.Datum, record.Uhrzeit);
+        m.m_liveData->Update_txtZeit(1, record.Datum, record.Uhrzeit);
         m.trace(QStringLiteral("UpdatePageDiag()-TripStatus") + QString::number(record.Status.TripStatus));
         m.trace(QStringLiteral("UpdatePageDiag()-AlarmStatus") + QString::number(record.Status.AlarmStatus));
 
@@ -580,12 +581,12 @@ void DiagnosisPage::UpdatePageDiag()
             Set_PicDiag(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));
 
         const DeviceDataType device = m.m_obDataLayer->DeviceData();
-        m.m_frPhaseRows[3]->setVisible(device.Polzahl != 3);
-        const QStringList phases = m.phaseTexts(sv, device.Polzahl);
+        m.m_liveData->m_frPhaseRows[3]->setVisible(device.Polzahl != 3);
+        const QStringList phases = m.m_liveData->phaseTexts(sv, device.Polzahl);
         for (int i = 0; i < 3; ++i)
-            m.m_txtPhaseMsg[i]->setText(phases[i]);
+            m.m_liveData->m_txtPhaseMsg[i]->setText(phases[i]);
         if (device.Polzahl == 4)
-            m.m_txtPhaseMsg[3]->setText(phases[3]);
+            m.m_liveData->m_txtPhaseMsg[3]->setText(phases[3]);
 
         // Settings the record was taken with; currents as multiples and in amperes.
         const double base = double(device.Iu);
@@ -608,6 +609,6 @@ void DiagnosisPage::UpdatePageDiag()
         m.m_ctlParam[12]->Show_Unit(true);
         m.m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
         m.m_ctlParam[13]->Show_Unit(true);
-        m.m_lblI2TVal[1]->setChecked(pv.I2T);
+        m.m_liveData->m_lblI2TVal[1]->setChecked(pv.I2T);
     });
 }

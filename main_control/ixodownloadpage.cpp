@@ -16,6 +16,7 @@
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
@@ -223,7 +224,7 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
         const QString key = ixo::FWByteToFormatedString(r.SWVersion);
         const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         if (r.Tag != 0 && r.Monat != 0 && r.Jahr != 0)
-            m.Update_txtZeit(2, QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
+            m.m_liveData->Update_txtZeit(2, QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
                            QStringLiteral("%1:%2:%3").arg(r.Stunden).arg(two(r.Minuten), two(r.Sekunden)));
         m.m_identPage->UpdatePageComment();
         m.m_ixoSettings->Fill_cmbSprache(r.SWVersion);

@@ -8,6 +8,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixodownloadpage.h"
 #include "main_control/ixosettingspage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
@@ -134,11 +135,11 @@ void IxoSettingsPage::buildIxoSettingsPage()
         m_cmbListe[i]->setFont(QFont(QStringLiteral("Times New Roman"), 9));
     }
 
-    m.m_txtZeit[2] = new QLabel(f);
-    m.m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
-    m.m_txtZeit[2]->setGeometry(250, 18, 230, 18);
-    m.m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m.m_txtZeit[2]->setVisible(false);
+    m.m_liveData->m_txtZeit[2] = new QLabel(f);
+    m.m_liveData->m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
+    m.m_liveData->m_txtZeit[2]->setGeometry(250, 18, 230, 18);
+    m.m_liveData->m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m.m_liveData->m_txtZeit[2]->setVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,7 +148,7 @@ void IxoSettingsPage::buildIxoSettingsPage()
 void IxoSettingsPage::ixoInitGeneralParam()
 {
     m.guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
-        m.Update_txtZeit(2, QString(), QString());
+        m.m_liveData->Update_txtZeit(2, QString(), QString());
         m_cmbSprache->clear();
         for (int n = 1; n <= 6; ++n)
             m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));

@@ -10,6 +10,7 @@
 #include "main_control/ixopagesbasic.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
 #include "param_controls/tooltipclass.h"
@@ -140,11 +141,12 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_diagPage = std::make_unique<DiagnosisPage>(*this);
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
     m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
+    m_liveData = std::make_unique<LiveDataPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
     m_identPage->buildIdentificationPages();
-    buildMonitoringPages();
+    m_liveData->buildMonitoringPages();
     buildCurvePage();
     m_ixoLsParam->buildIxoLsParamPage();
     buildTrendPage();
@@ -301,7 +303,7 @@ void Marvent::UserControl_Initialize()
         m_iLanguage = 1;
         m_strLastBaugruppe.clear();
         m_bTagsPacked = false;
-        m_iPhaseTextBase = 250;
+        m_liveData->m_iPhaseTextBase = 250;
         FillTreeInputArray();
         m_iLinkState = {Offline, Offline};
         m_iLastFrame = -1;
@@ -314,9 +316,9 @@ void Marvent::UserControl_Initialize()
         // The descriptor table first; the current and lamp controls of the live-data page next; then
         // every parameter control from the table.
         Init_ctlDefaultSettings();
-        Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
-        Init_LEDBarAkt();
-        Init_LEDBarDiag();
+        m_liveData->Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
+        m_liveData->Init_LEDBarAkt();
+        m_liveData->Init_LEDBarDiag();
         InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
@@ -517,7 +519,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         case 3:
         case 6:
-            UpdatePageActData(true);
+            m_liveData->UpdatePageActData(true);
             name = QStringLiteral("UpdatePageActData");
             break;
         case 4:

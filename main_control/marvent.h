@@ -35,6 +35,7 @@ class IdentificationPage;
 class DiagnosisPage;
 class IxoBreakerParamPage;
 class IxoDownloadPage;
+class LiveDataPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -217,6 +218,7 @@ private:
     friend class DiagnosisPage;
     friend class IxoBreakerParamPage;
     friend class IxoDownloadPage;
+    friend class LiveDataPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -273,7 +275,6 @@ private:
     void CheckLabelsParam();
     void SetIxoSliderScaleLabels();
     void Set_TrendCurves(bool bKeep);
-    void Change_DependsIr();
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -292,7 +293,6 @@ private:
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
-    void UpdatePageActData(bool bAll);
     void UpdatePageParam();
     void UpdatePageKennlinie();
     void UpdateLanguageTexts();
@@ -301,7 +301,6 @@ private:
     void InitExcelExport();
     void Set_TrendLanguage();
     void InitPageKennlinie();
-    void InitPageActData();
     void InitPageParam();
     void Update_StromSnapshot();
     void btnStop_Click();
@@ -332,19 +331,8 @@ private:
     std::array<KyrParamControl*, ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
-    std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
-    std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
-    std::array<QFrame*, 2> m_frPhaseMsg{};    // phase-state rows N: 3 (diagnosis record), 7 (live data)
     std::array<QFrame*, 3> m_frParamI2t{};    // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
     std::array<QLabel*, 2> m_lblParameterI2t{};
-    std::array<LEDBar4Control*, 3> m_LEDBarAkt{};
-    std::array<LEDBar4Control*, 3> m_LEDBarDiag{};
-    QLabel* m_lblStat15 = nullptr;  // motor-protection trip, live data
-    QLabel* m_lblStat20 = nullptr;  // asymmetry, live data
-    QLabel* m_lblStat30 = nullptr;  // asymmetry, diagnosis record
-    QLabel* m_lblStat31 = nullptr;  // motor-protection trip, diagnosis record
-    QFrame* m_shapeAkt = nullptr;   // frame of the motor-protection lamp, live data
-    QFrame* m_shapeDiag = nullptr;  // the same, diagnosis record
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -383,7 +371,6 @@ private:
     QString m_strLastParamVersionLS;
     bool m_bLastParamMitIdnModul = false;
     bool m_bTagsPacked = false;
-    int16_t m_iPhaseTextBase = 250;
     QString m_strNoTypeText;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
@@ -403,6 +390,7 @@ private:
     std::unique_ptr<DiagnosisPage> m_diagPage;
     std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
     std::unique_ptr<IxoDownloadPage> m_ixoDownload;
+    std::unique_ptr<LiveDataPage> m_liveData;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
@@ -412,30 +400,10 @@ public:
     static constexpr int PictureRightRole = Qt::UserRole + 2;
 
 private:
-    void buildMonitoringPages();
-    void bindMonitoringTexts();
-    void Update_txtZeit(int index, const QString& date, const QString& time);
-    void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
-    void Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID);
-    void frmCurrent_Click();
-    void frmParameter_Click(int index);
-    void lblI2TVal_Click(int index);
-    // Phase-state boxes of the live-data page in the present language (codes above 0 only).
-    void UpdatePhaseLanguageTexts();
-    // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).
-    QStringList phaseTexts(const StatusValType& sv, int16_t poles) const;
-    std::array<QLabel*, 3> m_txtZeit{};
-    std::array<QLineEdit*, 8> m_txtPhaseMsg{};  // 0..3 diagnosis record, 4..7 live data
-    std::array<QFrame*, 8> m_frPhaseRows{};          // frPhaseMsg 0..7
-    std::array<QLabel*, 32> m_lblStat{};
-    std::array<class QCheckBox*, 3> m_lblI2TVal{};
-    int16_t m_iLoadWarnText = 30;
     // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;
     void buildCurvePage();
-    void Init_LEDBarAkt();
-    void Init_LEDBarDiag();
     // Hands one parameter set with its legend to the trip-curve control and redraws.
     void UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
                          double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz, const QString& heading,

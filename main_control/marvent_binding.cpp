@@ -7,6 +7,7 @@
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixodownloadpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
 
@@ -177,7 +178,7 @@ void Marvent::WerteAnzeigen()
             case 3:
             case 4:
             case 6:
-                UpdatePageActData(false);
+                m_liveData->UpdatePageActData(false);
                 break;
             case 8:
                 if (m_diagPage->m_bFetchDone)
@@ -202,7 +203,7 @@ void Marvent::m_obDataLayer_OnLoadData()
     guarded(QStringLiteral("OnLoadData"), [&] {
         trace(QStringLiteral("OnLoadData()-Methode"));
         m_diagPage->InitPageDiag();
-        InitPageActData();
+        m_liveData->InitPageActData();
         m_diagPage->m_bMainDiagCleared = false;
         m_identPage->UpdatePageComment();
         if (m_obDataLayer)
@@ -224,7 +225,7 @@ void Marvent::m_obDataLayer_InitPages()
 {
     guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
         trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
-        InitPageActData();
+        m_liveData->InitPageActData();
         InitPageParam();
         m_diagPage->InitPageDiag();
         m_diagPage->InitMainDiag();
