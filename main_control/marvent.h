@@ -393,14 +393,14 @@ private:
     std::unique_ptr<LiveDataPage> m_liveData;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
-    // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
+    // --- Live-data, currents and diagnosis pages ---
     friend struct MarventMonitoringPeer;
 public:
     // Tree items keep a picture at the right of their text under this role.
     static constexpr int PictureRightRole = Qt::UserRole + 2;
 
 private:
-    // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
+    // --- Trip-curve page ---
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;
     void buildCurvePage();
