@@ -2,8 +2,8 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
-#include "main_control/marvent.h"
 #include "main_control/identificationpage.h"
+#include "main_control/marvent.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"

@@ -20,6 +20,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class LiveDataPage;
     friend struct MarventCommentPeer;
     // Identification page.
     QGroupBox* m_frmDevice = nullptr;

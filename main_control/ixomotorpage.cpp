@@ -6,6 +6,7 @@
 #include "interfaces/devicelookup.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixodownloadpage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixosettingspage.h"
@@ -111,15 +112,15 @@ void IxoMotorPage::buildIxoMotorPage()
         m.guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });
     });
 
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings = new IxoIOSettings(f);
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings->setObjectName(QStringLiteral("ctlIxo_IOSettings"));
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings->move(8, 230);
+    m_ctlIxo_IOSettings = new IxoIOSettings(f);
+    m_ctlIxo_IOSettings->setObjectName(QStringLiteral("ctlIxo_IOSettings"));
+    m_ctlIxo_IOSettings->move(8, 230);
 }
 
 void IxoMotorPage::ixoInitPageMotorstarter()
 {
     // The refill below raises the lists' change handling.
-    QScopedValueRollback refresh(m.m_bRefreshRunning, true);
+    QScopedValueRollback refresh(m.m_ixoDownload->m_bRefreshRunning, true);
     QScopedValueRollback init(m_bInitMotorstarter, true);
     m.guarded(QStringLiteral("InitPageMotorstarter"), [&] {
         const int p = m_cmbMotorstFunction->currentIndex();
@@ -155,12 +156,12 @@ void IxoMotorPage::ixoInitPageMotorstarter()
         if (!m.m_obDataLayerIxo) {
             qCWarning(lcMainControl) << "InitPageMotorstarter: no Ixo data layer";
         } else {
-            m.m_ixoTypeSel->m_ctlIxo_IOSettings->setpDataLayerIxo(m.m_obDataLayerIxo);
+            m_ctlIxo_IOSettings->setpDataLayerIxo(m.m_obDataLayerIxo);
             fw = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
         }
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_strSelectedType, fw);
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
+        m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
+        m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_strSelectedType, fw);
+        m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
         m_cmbSwitchelement->clear();
         m_cmbSwitchelement->addItem(controltexts::GetText(237));
@@ -173,9 +174,9 @@ void IxoMotorPage::ixoInitPageMotorstarter()
             m_chkQuittierung->setChecked(false);
         }
         m_bReceipt = false;
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
         // The control's tooltips belong to the control's window from the start.
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
+        m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
         if (m.m_obDataLayerIxo)
             Change_Motorfunktion();
     });
@@ -225,16 +226,16 @@ void IxoMotorPage::Change_Motorfunktion()
     int g = db.TransIxoIdxGlobal(QStringLiteral("Out"), key, a + 100);
     if (g < 0 || g > 255)
         g = 0;
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings->Update_Data(g, IsSchaltelementTyp0());
+    m_ctlIxo_IOSettings->Update_Data(g, IsSchaltelementTyp0());
 }
 
 void IxoMotorPage::chkFernantrieb_Click()
 {
     if (m.m_iDevice != Marvent::DeviceIxo)
         return;
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings->setRemoteActuation(m_chkFernantrieb->isChecked());
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_RemoteActuation();
-    m.m_ixoTypeSel->m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
+    m_ctlIxo_IOSettings->setRemoteActuation(m_chkFernantrieb->isChecked());
+    m_ctlIxo_IOSettings->Set_RemoteActuation();
+    m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
 }
 
 bool IxoMotorPage::IsSchaltelementTyp0() const
@@ -279,7 +280,7 @@ void IxoMotorPage::chkQuittierung_Click()
         return;
     if (m_chkQuittierung->isChecked() != m_bReceipt) {
         m_bReceipt = m_chkQuittierung->isChecked();
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
-        m.m_ixoTypeSel->m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
+        m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+        m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
     }
 }

@@ -25,10 +25,12 @@ public:
 
 private:
     friend class Marvent;
+    friend class IxoDownloadPage;
     friend class IxoPagesBasic;
     friend class IxoSettingsPage;
     friend class IxoTypeSelPage;
     friend struct MarventIxoPagesPeer;
+    friend struct MarventTypeSelPeer;
     int16_t m_iLastMotorFunction = -1;
     int16_t m_iLastSwitchElement = -1;
     QComboBox* m_cmbMotorstFunction = nullptr;
@@ -42,6 +44,8 @@ private:
     int16_t m_iUmschaltzeit = 1;
     bool m_bReceipt = false;
     bool m_bInitMotorstarter = false;
+    // What the control functions reserve of the device's inputs and outputs.
+    class IxoIOSettings* m_ctlIxo_IOSettings = nullptr;
 
     Marvent& m;
 };

@@ -1,4 +1,5 @@
 
+#include "main_control/ixodownloadpage.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/ixosettingspage.h"
@@ -14,8 +15,8 @@ IxoPagesBasic::IxoPagesBasic(Marvent& control) : m_control(control)
         timer->setSingleShot(true);
         timer->setInterval(100);
     }
-    QObject::connect(&m_timer1, &QTimer::timeout, &m_control, [this] { m_control.Timer1_Timer(); });
-    QObject::connect(&m_timer2, &QTimer::timeout, &m_control, [this] { m_control.Timer2_Timer(); });
+    QObject::connect(&m_timer1, &QTimer::timeout, &m_control, [this] { m_control.m_ixoDownload->Timer1_Timer(); });
+    QObject::connect(&m_timer2, &QTimer::timeout, &m_control, [this] { m_control.m_ixoDownload->Timer2_Timer(); });
 }
 
 void IxoPagesBasic::routine(const char* name)
@@ -78,7 +79,7 @@ void IxoPagesBasic::setMitIdnModul(bool on)
 void IxoPagesBasic::SaveAktIxoSettings()
 {
     routine("SaveAktIxoSettings");
-    m_control.ixoSaveAktIxoSettings();
+    m_control.m_ixoDownload->ixoSaveAktIxoSettings();
 }
 
 void IxoPagesBasic::InitPageMotorstarter()
@@ -90,19 +91,19 @@ void IxoPagesBasic::InitPageMotorstarter()
 void IxoPagesBasic::Update_InputsOutputs()
 {
     routine("Update_InputsOutputs");
-    m_control.ixoUpdate_InputsOutputs();
+    m_control.m_ixoDownload->ixoUpdate_InputsOutputs();
 }
 
 void IxoPagesBasic::AnzeigeAktualisieren()
 {
     routine("AnzeigeAktualisieren");
-    m_control.ixoAnzeigeAktualisieren();
+    m_control.m_ixoDownload->ixoAnzeigeAktualisieren();
 }
 
 bool IxoPagesBasic::PrepareDownload()
 {
     routine("PrepareDownload");
-    return m_control.ixoPrepareDownload();
+    return m_control.m_ixoDownload->ixoPrepareDownload();
 }
 
 uint8_t* IxoPagesBasic::settingByte(int i) const

@@ -6,9 +6,11 @@
 #include "interfaces/devicelookup.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
-#include "main_control/ixosettingspage.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -133,11 +135,11 @@ void IxoSettingsPage::buildIxoSettingsPage()
         m_cmbListe[i]->setFont(QFont(QStringLiteral("Times New Roman"), 9));
     }
 
-    m.m_txtZeit[2] = new QLabel(f);
-    m.m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
-    m.m_txtZeit[2]->setGeometry(250, 18, 230, 18);
-    m.m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m.m_txtZeit[2]->setVisible(false);
+    m.m_liveData->m_txtZeit[2] = new QLabel(f);
+    m.m_liveData->m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
+    m.m_liveData->m_txtZeit[2]->setGeometry(250, 18, 230, 18);
+    m.m_liveData->m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m.m_liveData->m_txtZeit[2]->setVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,7 +148,7 @@ void IxoSettingsPage::buildIxoSettingsPage()
 void IxoSettingsPage::ixoInitGeneralParam()
 {
     m.guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
-        m.Update_txtZeit(2, QString(), QString());
+        m.m_liveData->Update_txtZeit(2, QString(), QString());
         m_cmbSprache->clear();
         for (int n = 1; n <= 6; ++n)
             m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));
@@ -221,13 +223,13 @@ void IxoSettingsPage::Enable_Einstellungen(uint8_t fw)
 
 void IxoSettingsPage::cmbFirmwareVer_Click()
 {
-    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m.m_bRefreshRunning)
+    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m.m_ixoDownload->m_bRefreshRunning)
         return;
     m.guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
         Ixo_ParameterType p = m.m_obDataLayerIxo->AktIxoParam();
         p.SWVersion = ixo::FWStringToByte(m_cmbFirmwareVer->currentText()).value_or(0);
         m.m_obDataLayerIxo->setAktIxoParam(p);
-        m.ixoAnzeigeAktualisieren();
+        m.m_ixoDownload->ixoAnzeigeAktualisieren();
     });
 }
 

@@ -32,6 +32,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class IxoDownloadPage;
     friend class IxoPagesBasic;
     friend class IxoMotorPage;
     friend class IxoTypeSelPage;

@@ -6,6 +6,7 @@
 
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
@@ -343,9 +344,9 @@ void IxoTypeSelPage::cmdSetNewType_Click()
             m.m_strSelectedType = m.m_strSelectedType.left(suffix);
         ixoSet_NewKyrType();
         m.m_ixoPages->SaveAktIxoSettings();
-        m.CheckIxoLabelsParam();
+        m.m_ixoLsParam->CheckIxoLabelsParam();
         m.m_ixoPages->AnzeigeAktualisieren();
-        m.UpdatePageIxoLsParam();
+        m.m_ixoLsParam->UpdatePageIxoLsParam();
         m.m_ixoMotor->Set_MotorstarterState();
     });
 }
@@ -458,7 +459,7 @@ void IxoTypeSelPage::chkMitIdnModul_Click()
             }
         }
         SetIxoDeviceData();
-        m.CheckIxoLabelsParam();
+        m.m_ixoLsParam->CheckIxoLabelsParam();
     });
 }
 

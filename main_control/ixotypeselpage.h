@@ -72,7 +72,6 @@ private:
     class QListWidget* m_lstSelectedType = nullptr;
     QPushButton* m_cmdDelete = nullptr;
     QPushButton* m_cmdSetNewType = nullptr;
-    class IxoIOSettings* m_ctlIxo_IOSettings = nullptr;
 
     Marvent& m;
 };

@@ -2,11 +2,15 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
-#include "main_control/ixosettingspage.h"
-#include "main_control/ixomotorpage.h"
-#include "main_control/ixotypeselpage.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/ixomotorpage.h"
 #include "main_control/ixopagesbasic.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
 #include "param_controls/tooltipclass.h"
@@ -134,13 +138,17 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoMotor = std::make_unique<IxoMotorPage>(*this);
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
     m_identPage = std::make_unique<IdentificationPage>(*this);
+    m_diagPage = std::make_unique<DiagnosisPage>(*this);
+    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
+    m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
+    m_liveData = std::make_unique<LiveDataPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
     m_identPage->buildIdentificationPages();
-    buildMonitoringPages();
+    m_liveData->buildMonitoringPages();
     buildCurvePage();
-    buildIxoLsParamPage();
+    m_ixoLsParam->buildIxoLsParamPage();
     buildTrendPage();
     m_ixoSettings->buildIxoSettingsPage();
     m_ixoMotor->buildIxoMotorPage();
@@ -291,11 +299,11 @@ void Marvent::UserControl_Initialize()
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
         m_bIxoDataReceived = false;
         m_bIxoDataLoaded = false;
-        m_bMainDiagCleared = true;
+        m_diagPage->m_bMainDiagCleared = true;
         m_iLanguage = 1;
         m_strLastBaugruppe.clear();
         m_bTagsPacked = false;
-        m_iPhaseTextBase = 250;
+        m_liveData->m_iPhaseTextBase = 250;
         FillTreeInputArray();
         m_iLinkState = {Offline, Offline};
         m_iLastFrame = -1;
@@ -308,9 +316,9 @@ void Marvent::UserControl_Initialize()
         // The descriptor table first; the current and lamp controls of the live-data page next; then
         // every parameter control from the table.
         Init_ctlDefaultSettings();
-        Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
-        Init_LEDBarAkt();
-        Init_LEDBarDiag();
+        m_liveData->Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
+        m_liveData->Init_LEDBarAkt();
+        m_liveData->Init_LEDBarDiag();
         InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
@@ -333,8 +341,8 @@ void Marvent::UserControl_Show()
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
         InitPageParam();
-        InitPageIxoLSParam();
-        HeadLineText();
+        m_ixoLsParam->InitPageIxoLSParam();
+        m_diagPage->HeadLineText();
         InitPageTrends(true);
         m_bFirstShow = false;
     });
@@ -433,7 +441,7 @@ void Marvent::SetTreeState()
         // The root shows the link state of the mode's own data layer.
         const LinkState state = m_iLinkState[m_iTreeMode == DeviceIxo ? 1 : 0];
         setRootPicture(state == ComError ? 4 : int(state) + 1);
-        SetDiagHook();
+        m_diagPage->SetDiagHook();
     });
 }
 
@@ -511,7 +519,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         case 3:
         case 6:
-            UpdatePageActData(true);
+            m_liveData->UpdatePageActData(true);
             name = QStringLiteral("UpdatePageActData");
             break;
         case 4:
@@ -525,7 +533,7 @@ void Marvent::ShowPage(int16_t& item)
             name = QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
             break;
         case 8:
-            UpdateMainDiag();
+            m_diagPage->UpdateMainDiag();
             name = QStringLiteral("UpdateMainDiag");
             break;
         case 19:
@@ -537,12 +545,12 @@ void Marvent::ShowPage(int16_t& item)
             name = QStringLiteral("UpdatePageTypSelect");
             break;
         case 24:
-            UpdatePageIxoLsParam();
+            m_ixoLsParam->UpdatePageIxoLsParam();
             name = QStringLiteral("UpdatePageIxoLsParam");
             break;
         default:
             if (row >= 9 && row <= 18) {
-                UpdatePageDiag();
+                m_diagPage->UpdatePageDiag();
                 name = QStringLiteral("UpdatePageDiag");
             }
             break;

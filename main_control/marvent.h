@@ -32,6 +32,10 @@ class IxoSettingsPage;
 class IxoMotorPage;
 class IxoTypeSelPage;
 class IdentificationPage;
+class DiagnosisPage;
+class IxoBreakerParamPage;
+class IxoDownloadPage;
+class LiveDataPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -211,6 +215,10 @@ private:
     friend class IxoMotorPage;
     friend class IxoTypeSelPage;
     friend class IdentificationPage;
+    friend class DiagnosisPage;
+    friend class IxoBreakerParamPage;
+    friend class IxoDownloadPage;
+    friend class LiveDataPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -267,7 +275,6 @@ private:
     void CheckLabelsParam();
     void SetIxoSliderScaleLabels();
     void Set_TrendCurves(bool bKeep);
-    void Change_DependsIr();
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -286,29 +293,16 @@ private:
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
-    void UpdatePageActData(bool bAll);
     void UpdatePageParam();
     void UpdatePageKennlinie();
-    void UpdateMainDiag();
-    void UpdatePageDiag();
-    void UpdatePageIxoLsParam();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
-    void HeadLineText();
     void CheckLabels();
-    void CheckIxoLabelsParam();
     void InitExcelExport();
     void Set_TrendLanguage();
     void InitPageKennlinie();
-    void InitPageActData();
     void InitPageParam();
-    void InitPageDiag();
-    void InitMainDiag();
-    void InitDiagHook();
-    void SetDiagHook();
-    bool HasDiagnoseData();
     void Update_StromSnapshot();
-    void FetchDiag();
     void btnStop_Click();
     void Set_TrendButtons(int state);
 
@@ -337,22 +331,8 @@ private:
     std::array<KyrParamControl*, ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
-    std::array<IxoParamControl*, ParamRows> m_ctlIxoLSParam{};
-    IxoIrControl* m_ctlIxoLSIr = nullptr;
-    KyrI2tControl* m_ctlIxoLSI2T = nullptr;
-    std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
-    std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
-    std::array<QFrame*, 2> m_frPhaseMsg{};    // phase-state rows N: 3 (diagnosis record), 7 (live data)
     std::array<QFrame*, 3> m_frParamI2t{};    // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
     std::array<QLabel*, 2> m_lblParameterI2t{};
-    std::array<LEDBar4Control*, 3> m_LEDBarAkt{};
-    std::array<LEDBar4Control*, 3> m_LEDBarDiag{};
-    QLabel* m_lblStat15 = nullptr;  // motor-protection trip, live data
-    QLabel* m_lblStat20 = nullptr;  // asymmetry, live data
-    QLabel* m_lblStat30 = nullptr;  // asymmetry, diagnosis record
-    QLabel* m_lblStat31 = nullptr;  // motor-protection trip, diagnosis record
-    QFrame* m_shapeAkt = nullptr;   // frame of the motor-protection lamp, live data
-    QFrame* m_shapeDiag = nullptr;  // the same, diagnosis record
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -379,10 +359,6 @@ private:
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
     bool m_bSnapshotDue = false;
-    bool m_bFetchRunning = false;
-    bool m_bFetchDone = false;
-    Betriebsart m_iFetchMode = Datamode;
-    bool m_bMainDiagCleared = true;
     bool m_bTrendRunning = false;
     std::array<QString, 8> m_strParamName;
     std::array<ParamDescType, ParamRows> m_ParamDesc{};
@@ -395,9 +371,7 @@ private:
     QString m_strLastParamVersionLS;
     bool m_bLastParamMitIdnModul = false;
     bool m_bTagsPacked = false;
-    int16_t m_iPhaseTextBase = 250;
     QString m_strNoTypeText;
-    bool m_bDownloadPending = false;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
 
@@ -413,64 +387,23 @@ private:
     std::unique_ptr<IxoMotorPage> m_ixoMotor;
     std::unique_ptr<IxoTypeSelPage> m_ixoTypeSel;
     std::unique_ptr<IdentificationPage> m_identPage;
+    std::unique_ptr<DiagnosisPage> m_diagPage;
+    std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
+    std::unique_ptr<IxoDownloadPage> m_ixoDownload;
+    std::unique_ptr<LiveDataPage> m_liveData;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
-    // --- Live-data, currents, diagnosis overview and diagnosis record pages ---
+    // --- Live-data, currents and diagnosis pages ---
     friend struct MarventMonitoringPeer;
 public:
     // Tree items keep a picture at the right of their text under this role.
     static constexpr int PictureRightRole = Qt::UserRole + 2;
 
 private:
-    void buildMonitoringPages();
-    void bindMonitoringTexts();
-    void buildDiagnosisOverview();
-    void Update_txtZeit(int index, const QString& date, const QString& time);
-    void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
-    void Set_PicDiag(bool bState, int16_t iLED, int16_t iBar);
-    void Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID);
-    void frmCurrent_Click();
-    void frmParameter_Click(int index);
-    void lblI2TVal_Click(int index);
-    // Phase-state boxes of the live-data page in the present language (codes above 0 only).
-    void UpdatePhaseLanguageTexts();
-    // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).
-    QStringList phaseTexts(const StatusValType& sv, int16_t poles) const;
-    void cmdFetchDiag_Click();
-    void InitDiagnose();
-    void AddColumn(int record, int16_t picture, const QString& status, const QString& time, const QString& date,
-                   const QString& l1, const QString& l2, const QString& l3, const QString& n);
-    void SftTree1_ItemDblClick(int row, int column);
-    void SftTree1_KeyDown(int key);
-    void SftTree1_MouseMove(int x, int y);
-    void openRecordOfRow(int row);
-    void setWaitCursor(bool on);
-    QTreeWidget* m_SftTree1 = nullptr;
-    class QProgressBar* m_ProgressBar1 = nullptr;
-    std::array<QIcon, 5> m_diagStatusBmp;
-    QIcon m_imgCheck;
-    std::array<QLabel*, 3> m_txtZeit{};
-    std::array<QLineEdit*, 8> m_txtPhaseMsg{};  // 0..3 diagnosis record, 4..7 live data
-    std::array<QFrame*, 8> m_frPhaseRows{};          // frPhaseMsg 0..7
-    std::array<QLabel*, 32> m_lblStat{};
-    std::array<class QCheckBox*, 3> m_lblI2TVal{};
-    int16_t m_iLoadWarnText = 30;
-    int16_t mSelectedPage = 0;
-    int16_t mOffset = 0;
-    int16_t m_iItemBeforeFetch = 0;
-    int16_t m_iAskedPageChanges = 0;  // data changes in a row that reported the page asked for
-    bool m_bWaitCursor = false;
-    // --- Trip-curve page, Ixo page of breaker parameters and the lamp bars' tooltip numbers ---
+    // --- Trip-curve page ---
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;
     void buildCurvePage();
-    void buildIxoLsParamPage();
-    // Places what the language's texts make longer or shorter: stacks the legends of both
-    // parameter pages in their column, each as high as its text needs, and widens the trend
-    // page's buttons for their captions.
-    void layoutLegends();
-    void Init_LEDBarAkt();
-    void Init_LEDBarDiag();
     // Hands one parameter set with its legend to the trip-curve control and redraws.
     void UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
                          double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz, const QString& heading,
@@ -485,14 +418,6 @@ private:
     QString kennlinieHeading(const QString& plantId) const;
     void setExportPanelEnabled(bool on);
     void btnPrintKennl_Click();
-    void Change_IxoParamsAbs(int16_t i);
-    void Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName);
-    void SetParamVisStateIxo(int16_t i, int32_t State);
-    void Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName);
-    void SetParamLabelsIxo();
-    void InitPageIxoLSParam();
-    void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
-    void ctlIxoLSI2T_OnParamChanged(int16_t iValue);
 
     VKennlinien* m_Kennlinien1 = nullptr;
     QGroupBox* m_frParameter = nullptr;
@@ -542,7 +467,6 @@ private:
         bool operator==(const KennlinieInputs&) const = default;
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
-    bool m_bInChangeAbs = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
 
@@ -596,21 +520,9 @@ private:
     bool m_bSnapshotValid = false;
     int m_iSampleTick = 0;
     int m_iSampleTicks = 0;
-    // --- Ixo settings and control-functions pages, the download record, the record display ---
+    // --- Ixo pages ---
     friend struct MarventIxoPagesPeer;
-    bool ixoPrepareDownload();
-    void ixoSaveAktIxoSettings();
-    void ixoAnzeigeAktualisieren();
-    void Timer1_Timer();
-    void Timer2_Timer();
+    friend struct MarventTypeSelPeer;
     // The device database of the Ixo data layer; error 91 without one.
     IDeviceLookup& ixoKyrInfo() const;
-    // The record's band fields from the pages (profile, summer time or acknowledge, remote actuation).
-    void collectIxoPageFields(Ixo_ParameterType& p) const;
-
-    bool m_bRefreshRunning = false;
-    // --- Ixo breaker type selection and the inputs and outputs control ---
-    friend struct MarventTypeSelPeer;
-    void ixoUpdate_InputsOutputs();
-
 };

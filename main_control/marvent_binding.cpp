@@ -3,7 +3,11 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
 
@@ -54,7 +58,7 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
         case Offline:
             setRootPicture(1);
             m_cmdFetchDiag->setEnabled(false);
-            if (m_bFetchRunning)
+            if (m_diagPage->m_bFetchRunning)
                 fetchAbort();
             btnStop_Click();
             Set_TrendButtons(0);
@@ -64,10 +68,10 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
                 MeasureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
             setRootPicture(2);
             m_cmdFetchDiag->setEnabled(false);
-            if (m_bFetchRunning)
+            if (m_diagPage->m_bFetchRunning)
                 fetchAbort();
-            else if (m_bFetchDone)
-                FetchDiag();
+            else if (m_diagPage->m_bFetchDone)
+                m_diagPage->FetchDiag();
             break;
         case Online:
             MeasureCallTime(1, m_lOnlineTick, QString());
@@ -85,11 +89,11 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
         case ComError:
             setRootPicture(4);
             m_cmdFetchDiag->setEnabled(false);
-            if (m_bFetchRunning) {
+            if (m_diagPage->m_bFetchRunning) {
                 fetchAbort();
-            } else if (m_bFetchDone) {
-                FetchDiag();
-                m_iFetchMode = Datamode;
+            } else if (m_diagPage->m_bFetchDone) {
+                m_diagPage->FetchDiag();
+                m_diagPage->m_iFetchMode = Datamode;
             }
             break;
         }
@@ -98,19 +102,19 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
 
 void Marvent::fetchAbort()
 {
-    m_bFetchRunning = false;
-    FetchDiag();
+    m_diagPage->m_bFetchRunning = false;
+    m_diagPage->FetchDiag();
     MsgBox(controltexts::GetText(244), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
 }
 
 void Marvent::m_obDataLayer_OnDataChanged(bool bResult)
 {
     guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
-        if (m_bFetchRunning) {
-            FetchDiag();
+        if (m_diagPage->m_bFetchRunning) {
+            m_diagPage->FetchDiag();
             return;
         }
-        FetchDiag();
+        m_diagPage->FetchDiag();
         CheckLabels();
         ShowGlobalData();
         if (bResult) {
@@ -137,7 +141,7 @@ void Marvent::ShowGlobalData()
             // The diagnosis data of one breaker are never shown for another.
             m_lSerialNr = serial;
             m_obDataLayer->setDiagnose(DiagnoseType{});
-            InitMainDiag();
+            m_diagPage->InitMainDiag();
         }
         m_identPage->UpdatePageIdentifikation();
         if (m_bBlockChanged[3] || m_bBlockChanged[4] || m_bBlockChanged[12] || m_bBlockChanged[13]) {
@@ -159,36 +163,36 @@ void Marvent::WerteAnzeigen()
         if (!m_obDataLayer)
             return;
         auto fetchFinish = [this] {
-            m_bFetchDone = false;
-            m_bMainDiagCleared = false;
-            UpdateMainDiag();
+            m_diagPage->m_bFetchDone = false;
+            m_diagPage->m_bMainDiagCleared = false;
+            m_diagPage->UpdateMainDiag();
             emit ParamUpdate();
         };
         const Betriebsart mode = m_obDataLayer->Mode();
         if (mode == Datamode) {
-            if (!HasDiagnoseData())
-                SetDiagHook();
+            if (!m_diagPage->HasDiagnoseData())
+                m_diagPage->SetDiagHook();
             switch (m_iAktItem) {
             case 1:
             case 2:
             case 3:
             case 4:
             case 6:
-                UpdatePageActData(false);
+                m_liveData->UpdatePageActData(false);
                 break;
             case 8:
-                if (m_bFetchDone)
+                if (m_diagPage->m_bFetchDone)
                     fetchFinish();
                 break;
             default:
-                if (m_iAktItem >= 9 && m_iAktItem <= 18 && m_bFetchDone) {
-                    m_bFetchDone = false;
-                    UpdatePageDiag();
+                if (m_iAktItem >= 9 && m_iAktItem <= 18 && m_diagPage->m_bFetchDone) {
+                    m_diagPage->m_bFetchDone = false;
+                    m_diagPage->UpdatePageDiag();
                 }
                 break;
             }
         } else if (mode == Diagnosemode) {
-            if (m_iAktItem == 8 && m_bFetchDone)
+            if (m_iAktItem == 8 && m_diagPage->m_bFetchDone)
                 fetchFinish();
         }
     });
@@ -198,9 +202,9 @@ void Marvent::m_obDataLayer_OnLoadData()
 {
     guarded(QStringLiteral("OnLoadData"), [&] {
         trace(QStringLiteral("OnLoadData()-Methode"));
-        InitPageDiag();
-        InitPageActData();
-        m_bMainDiagCleared = false;
+        m_diagPage->InitPageDiag();
+        m_liveData->InitPageActData();
+        m_diagPage->m_bMainDiagCleared = false;
         m_identPage->UpdatePageComment();
         if (m_obDataLayer)
             m_lSerialNr = m_obDataLayer->DeviceData().Seriennummer;
@@ -210,7 +214,7 @@ void Marvent::m_obDataLayer_OnLoadData()
         UpdatePageKennlinie();
         m_iAktItem = 3;
         WerteAnzeigen();
-        SetDiagHook();
+        m_diagPage->SetDiagHook();
         m_iAktItem = 1;
         selectTreeItem(1);
         ShowPage(m_iAktItem);
@@ -221,11 +225,11 @@ void Marvent::m_obDataLayer_InitPages()
 {
     guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
         trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
-        InitPageActData();
+        m_liveData->InitPageActData();
         InitPageParam();
-        InitPageDiag();
-        InitMainDiag();
-        InitDiagHook();
+        m_diagPage->InitPageDiag();
+        m_diagPage->InitMainDiag();
+        m_diagPage->InitDiagHook();
         for (int i = 2; i <= 8; ++i) {
             if (i != 7)
                 m_lblKyrTyp[i]->setVisible(false);
@@ -268,11 +272,11 @@ void Marvent::m_obDataLayerIxo_OnDataReceived()
         m_bIxoDataReceived = true;
         m_ixoPages->AnzeigeAktualisieren();
         if (m_obDataLayerIxo && m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m_bTypeSelected &&
-            !m_bDownloadPending)
+            !m_ixoDownload->m_bDownloadPending)
             m_ixoPages->StartTimer1();
-        if (m_bDownloadPending) {
+        if (m_ixoDownload->m_bDownloadPending) {
             m_ixoPages->StartTimer2();
-            m_bDownloadPending = false;
+            m_ixoDownload->m_bDownloadPending = false;
         }
         UpdatePageKennlinie();
         if (m_iAktItem < 3 || m_iAktItem > 6) {
@@ -293,8 +297,8 @@ void Marvent::m_obDataLayerIxo_OnLoadData()
         step = 1003;
         m_ixoPages->AnzeigeAktualisieren();
         m_ixoPages->Update_InputsOutputs();
-        UpdatePageIxoLsParam();
-        CheckIxoLabelsParam();
+        m_ixoLsParam->UpdatePageIxoLsParam();
+        m_ixoLsParam->CheckIxoLabelsParam();
         m_ixoPages->UpdatePageMotorstarter();
         UpdatePageKennlinie();
         step = 1004;

@@ -1,14 +1,14 @@
 // The export panel of the trip-curve page: set-up of the export control (configuration, workbook
 // folder and name from the settings, texts), the path dialog and the export button.
 
+#include "breaker_data/cdatalayer.h"
 #include "export/kyrexcelexp2.h"
 #include "export/userworkbook.h"
+#include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
-#include "breaker_data/cdatalayer.h"
-#include "interfaces/devicelookup.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/twips.h"

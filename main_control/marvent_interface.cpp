@@ -3,7 +3,9 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
 #include "platform/vb.h"
 
@@ -122,7 +124,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         if (m_iDevice == DeviceBreaker) {
             m_identPage->UpdatePageIdentifikation();
             UpdateLanguageTexts();
-            HeadLineText();
+            m_diagPage->HeadLineText();
         }
         m_strNoTypeText = controltexts::GetText(111);
         if (!m_bTypeSelected)
@@ -132,13 +134,13 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_ixoPages->SaveAktIxoSettings();
             m_ixoPages->Fill_lstTypen(false);
             m_ixoPages->Set_NewKyrType();
-            CheckIxoLabelsParam();
+            m_ixoLsParam->CheckIxoLabelsParam();
             m_ixoPages->InitPageIxoGeneralParam();
             m_ixoPages->InitPageMotorstarter();
             m_bInitializing = false;
             m_ixoPages->AnzeigeAktualisieren();
             m_bInitializing = true;
-            UpdatePageIxoLsParam();
+            m_ixoLsParam->UpdatePageIxoLsParam();
             m_ixoPages->UpdatePageMotorstarter();
         }
         InitExcelExport();

@@ -4,7 +4,9 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
@@ -56,16 +58,16 @@ void Marvent::buildLabelControls()
     };
     // Current texts (live data) and bars (currents page): L1, L2, L3, N, earth fault.
     for (int i = 0; i < 5; ++i) {
-        m_ctlKyrStromVal[i] = new KyrStromValControl(m_frames[kFrameActData]);
-        m_ctlKyrStromVal[i]->setObjectName(QStringLiteral("ctlKyrStromVal_%1").arg(i));
-        m_ctlKyrStromVal[i]->move(12 + i * 92, 30);
-        m_ctlKyrStrom[i] = new KyrStromControl(m_frames[kFrameCurrents]);
-        m_ctlKyrStrom[i]->setObjectName(QStringLiteral("ctlKyrStrom_%1").arg(i));
-        m_ctlKyrStrom[i]->move(12 + i * 92, 30);
+        m_liveData->m_ctlKyrStromVal[i] = new KyrStromValControl(m_frames[kFrameActData]);
+        m_liveData->m_ctlKyrStromVal[i]->setObjectName(QStringLiteral("ctlKyrStromVal_%1").arg(i));
+        m_liveData->m_ctlKyrStromVal[i]->move(12 + i * 92, 30);
+        m_liveData->m_ctlKyrStrom[i] = new KyrStromControl(m_frames[kFrameCurrents]);
+        m_liveData->m_ctlKyrStrom[i]->setObjectName(QStringLiteral("ctlKyrStrom_%1").arg(i));
+        m_liveData->m_ctlKyrStrom[i]->move(12 + i * 92, 30);
     }
     // Phase-state rows N of the diagnosis record (3) and of the live data (7).
-    m_frPhaseMsg[0] = frame(kFrameDiagRecord, QStringLiteral("frPhaseMsg_3"), QRect(260, 100, 200, 22));
-    m_frPhaseMsg[1] = frame(kFrameActData, QStringLiteral("frPhaseMsg_7"), QRect(260, 140, 200, 22));
+    m_liveData->m_frPhaseMsg[0] = frame(kFrameDiagRecord, QStringLiteral("frPhaseMsg_3"), QRect(260, 100, 200, 22));
+    m_liveData->m_frPhaseMsg[1] = frame(kFrameActData, QStringLiteral("frPhaseMsg_7"), QRect(260, 140, 200, 22));
     // The I2t frames of the value rows and their headers.
     m_frParamI2t[0] = frame(kFrameActData, QStringLiteral("frParam_7"), QRect(210, 250, 90, 24));
     m_frParamI2t[1] = frame(kFrameDiagRecord, QStringLiteral("frParam_15"), QRect(210, 250, 90, 24));
@@ -81,20 +83,20 @@ void Marvent::buildLabelControls()
     m_lblParameterI2t[1] = label(m_frames[kFrameDiagRecord], QStringLiteral("lblParameterI2t_1"), QRect(210, 230, 90, 18));
     // Lamp bars of the live data (Akt) and the diagnosis record (Diag), their labels and frames.
     for (int i = 0; i < 3; ++i) {
-        m_LEDBarAkt[i] = new LEDBar4Control(m_frames[kFrameActData]);
-        m_LEDBarAkt[i]->setObjectName(QStringLiteral("LEDBarAkt%1").arg(i + 1));
-        m_LEDBarAkt[i]->move(320 + i * 52, 250);
-        m_LEDBarDiag[i] = new LEDBar4Control(m_frames[kFrameDiagRecord]);
-        m_LEDBarDiag[i]->setObjectName(QStringLiteral("LEDBarDiag%1").arg(i + 1));
-        m_LEDBarDiag[i]->move(320 + i * 52, 250);
+        m_liveData->m_LEDBarAkt[i] = new LEDBar4Control(m_frames[kFrameActData]);
+        m_liveData->m_LEDBarAkt[i]->setObjectName(QStringLiteral("LEDBarAkt%1").arg(i + 1));
+        m_liveData->m_LEDBarAkt[i]->move(320 + i * 52, 250);
+        m_liveData->m_LEDBarDiag[i] = new LEDBar4Control(m_frames[kFrameDiagRecord]);
+        m_liveData->m_LEDBarDiag[i]->setObjectName(QStringLiteral("LEDBarDiag%1").arg(i + 1));
+        m_liveData->m_LEDBarDiag[i]->move(320 + i * 52, 250);
     }
-    m_lblStat15 = label(m_frames[kFrameActData], QStringLiteral("lblStat_15"), QRect(320, 390, 160, 16));
-    m_lblStat20 = label(m_frames[kFrameActData], QStringLiteral("lblStat_20"), QRect(320, 408, 160, 16));
-    m_lblStat30 = label(m_frames[kFrameDiagRecord], QStringLiteral("lblStat_30"), QRect(320, 408, 160, 16));
-    m_lblStat31 = label(m_frames[kFrameDiagRecord], QStringLiteral("lblStat_31"), QRect(320, 390, 160, 16));
-    m_shapeAkt = frame(kFrameActData, QStringLiteral("Shape1_2"), QRect(316, 386, 168, 22));
-    m_shapeDiag = frame(kFrameDiagRecord, QStringLiteral("Shape1_7"), QRect(316, 386, 168, 22));
-    for (QFrame* shape : {m_shapeAkt, m_shapeDiag})
+    m_liveData->m_lblStat15 = label(m_frames[kFrameActData], QStringLiteral("lblStat_15"), QRect(320, 390, 160, 16));
+    m_liveData->m_lblStat20 = label(m_frames[kFrameActData], QStringLiteral("lblStat_20"), QRect(320, 408, 160, 16));
+    m_liveData->m_lblStat30 = label(m_frames[kFrameDiagRecord], QStringLiteral("lblStat_30"), QRect(320, 408, 160, 16));
+    m_liveData->m_lblStat31 = label(m_frames[kFrameDiagRecord], QStringLiteral("lblStat_31"), QRect(320, 390, 160, 16));
+    m_liveData->m_shapeAkt = frame(kFrameActData, QStringLiteral("Shape1_2"), QRect(316, 386, 168, 22));
+    m_liveData->m_shapeDiag = frame(kFrameDiagRecord, QStringLiteral("Shape1_7"), QRect(316, 386, 168, 22));
+    for (QFrame* shape : {m_liveData->m_shapeAkt, m_liveData->m_shapeDiag})
         shape->setFrameShape(QFrame::Box);
 }
 
@@ -136,26 +138,26 @@ void Marvent::CheckLabels()
                 Set_TrendCurves(true);
                 for (int r = 0; r < ParamRows; ++r)
                     Set_ParamState2(int16_t(r), m_ParamDesc[r].ParamName);
-                m_ctlKyrStromVal[4]->setVisible(device.bMitIdnModul);
-                m_ctlKyrStrom[4]->setVisible(device.bMitIdnModul);
+                m_liveData->m_ctlKyrStromVal[4]->setVisible(device.bMitIdnModul);
+                m_liveData->m_ctlKyrStrom[4]->setVisible(device.bMitIdnModul);
                 const bool neutral = device.Polzahl != 3;
-                for (QWidget* w : {static_cast<QWidget*>(m_ctlKyrStromVal[3]), static_cast<QWidget*>(m_ctlKyrStrom[3]),
-                                   static_cast<QWidget*>(m_frPhaseMsg[0]), static_cast<QWidget*>(m_frPhaseMsg[1])})
+                for (QWidget* w : {static_cast<QWidget*>(m_liveData->m_ctlKyrStromVal[3]), static_cast<QWidget*>(m_liveData->m_ctlKyrStrom[3]),
+                                   static_cast<QWidget*>(m_liveData->m_frPhaseMsg[0]), static_cast<QWidget*>(m_liveData->m_frPhaseMsg[1])})
                     w->setVisible(neutral);
-                Change_DependsIr();
+                m_liveData->Change_DependsIr();
                 IDeviceLookup& db = kyrInfo();
                 bool shown = db.GetDevParam(device.strBaugruppe, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
-                m_LEDBarAkt[1]->HideLED(3, !shown);
-                m_lblStat15->setVisible(shown);
-                m_shapeAkt->setVisible(shown);
-                m_LEDBarDiag[1]->HideLED(3, !shown);
-                m_lblStat31->setVisible(shown);
-                m_shapeDiag->setVisible(shown);
+                m_liveData->m_LEDBarAkt[1]->HideLED(3, !shown);
+                m_liveData->m_lblStat15->setVisible(shown);
+                m_liveData->m_shapeAkt->setVisible(shown);
+                m_liveData->m_LEDBarDiag[1]->HideLED(3, !shown);
+                m_liveData->m_lblStat31->setVisible(shown);
+                m_liveData->m_shapeDiag->setVisible(shown);
                 shown = db.GetDevParam(device.strBaugruppe, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
-                m_LEDBarAkt[2]->HideLED(3, !shown);
-                m_lblStat20->setVisible(shown);
-                m_LEDBarDiag[2]->HideLED(3, !shown);
-                m_lblStat30->setVisible(shown);
+                m_liveData->m_LEDBarAkt[2]->HideLED(3, !shown);
+                m_liveData->m_lblStat20->setVisible(shown);
+                m_liveData->m_LEDBarDiag[2]->HideLED(3, !shown);
+                m_liveData->m_lblStat30->setVisible(shown);
             }
             // Remembered last: a failure above tries the adaptation again on the next change.
             device = m_obDataLayer->DeviceData();
@@ -330,9 +332,9 @@ void Marvent::SetIxoSliderScaleLabels()
             qint16 first = 0;
             qint16 last = 0;
             if (row == 3)
-                m_ctlIxoLSIr->GetSliderRange(first, last);
+                m_ixoLsParam->m_ctlIxoLSIr->GetSliderRange(first, last);
             else
-                m_ctlIxoLSParam[row]->GetSliderRange(first, last);
+                m_ixoLsParam->m_ctlIxoLSParam[row]->GetSliderRange(first, last);
             for (int pos = first; pos <= last; ++pos) {
                 line = 4;
                 QString text;
@@ -352,9 +354,9 @@ void Marvent::SetIxoSliderScaleLabels()
                     // its own label, the top position 13 included.
                     const int index = (pos < lo || pos > hi) ? irSliderLabel(pos) : (pos % 2 == 0 ? pos / 2 : -1);
                     if (index >= 0)
-                        m_ctlIxoLSIr->Set_ScaleLabels(qint16(index), text);
+                        m_ixoLsParam->m_ctlIxoLSIr->Set_ScaleLabels(qint16(index), text);
                 } else {
-                    m_ctlIxoLSParam[row]->Set_ScaleLabels(qint16(pos), text);
+                    m_ixoLsParam->m_ctlIxoLSParam[row]->Set_ScaleLabels(qint16(pos), text);
                 }
             }
         }

@@ -3,6 +3,7 @@
 // page and the sliders of the Ixo page of breaker parameters.
 
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -60,22 +61,22 @@ void Marvent::buildParamControls()
         m_ctlKyrParam[r] = new KyrParamControl(m_frames[kFrameParamPage]);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
         slot(m_ctlKyrParam[r], places[r]);
-        m_ctlIxoLSParam[r] = new IxoParamControl(m_frames[kFrameIxoLsParam]);
-        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
-        slot(m_ctlIxoLSParam[r], places[r]);
+        m_ixoLsParam->m_ctlIxoLSParam[r] = new IxoParamControl(m_frames[kFrameIxoLsParam]);
+        m_ixoLsParam->m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
+        slot(m_ixoLsParam->m_ctlIxoLSParam[r], places[r]);
     }
     m_ctlKyrIr = new KyrIrControl(m_frames[kFrameParamPage]);
     m_ctlKyrIr->setObjectName(QStringLiteral("ctlKyrIr"));
     slot(m_ctlKyrIr, places[3]);
-    m_ctlIxoLSIr = new IxoIrControl(m_frames[kFrameIxoLsParam]);
-    m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
-    slot(m_ctlIxoLSIr, places[3]);
+    m_ixoLsParam->m_ctlIxoLSIr = new IxoIrControl(m_frames[kFrameIxoLsParam]);
+    m_ixoLsParam->m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
+    slot(m_ixoLsParam->m_ctlIxoLSIr, places[3]);
     m_ctlKyrI2t = new KyrI2tControl(m_frames[kFrameParamPage]);
     m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
     slot(m_ctlKyrI2t, 3);
-    m_ctlIxoLSI2T = new KyrI2tControl(m_frames[kFrameIxoLsParam]);
-    m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
-    slot(m_ctlIxoLSI2T, 3);
+    m_ixoLsParam->m_ctlIxoLSI2T = new KyrI2tControl(m_frames[kFrameIxoLsParam]);
+    m_ixoLsParam->m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
+    slot(m_ixoLsParam->m_ctlIxoLSI2T, 3);
 }
 
 void Marvent::Init_ctlDefaultSettings()
@@ -95,11 +96,11 @@ void Marvent::InitPelmora()
                 m_ctlKyrIr->Init_Param();
             } else {
                 m_ctlKyrParam[i]->Init_Param(row.ParamName);
-                m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
+                m_ixoLsParam->m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
             }
             Set_ParamLabels(int16_t(i));
         }
-        m_ctlIxoLSI2T->Init_Param(10);
+        m_ixoLsParam->m_ctlIxoLSI2T->Init_Param(10);
         m_ctlKyrI2t->Init_Param();
     });
 }
@@ -141,7 +142,7 @@ void Marvent::Set_ParamLabels(int16_t row)
         m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
     const QString sliderText = m_bTypeSelected ? second : controltexts::GetText(113);
     if (row == 3)
-        m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
+        m_ixoLsParam->m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
     else
-        m_ctlIxoLSParam[row]->Set_Labels(desc.Symbol, sliderText);
+        m_ixoLsParam->m_ctlIxoLSParam[row]->Set_Labels(desc.Symbol, sliderText);
 }

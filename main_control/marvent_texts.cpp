@@ -5,7 +5,9 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
@@ -118,24 +120,24 @@ void Marvent::bindPageTexts()
     for (int r : {0, 1, 2, 4, 5, 6}) {
         const int tip = 360 + r;
         bindTexts(m_ctlKyrParam[r], 0, tip);
-        bindTexts(m_ctlIxoLSParam[r], 0, tip);
+        bindTexts(m_ixoLsParam->m_ctlIxoLSParam[r], 0, tip);
     }
     bindTexts(m_ctlKyrIr, 0, 363);
-    bindTexts(m_ctlIxoLSIr, 0, 363);
+    bindTexts(m_ixoLsParam->m_ctlIxoLSIr, 0, 363);
     bindTexts(m_ctlKyrI2t, 0, 367);
-    bindTexts(m_ctlIxoLSI2T, 0, 367);
+    bindTexts(m_ixoLsParam->m_ctlIxoLSI2T, 0, 367);
     // Live data, diagnosis record and trip curve.
-    bindTexts(m_lblStat20, 33, 0);
-    bindTexts(m_lblStat15, 35, 0);
-    bindTexts(m_lblStat30, 33, 0);
-    bindTexts(m_lblStat31, 35, 0);
+    bindTexts(m_liveData->m_lblStat20, 33, 0);
+    bindTexts(m_liveData->m_lblStat15, 35, 0);
+    bindTexts(m_liveData->m_lblStat30, 33, 0);
+    bindTexts(m_liveData->m_lblStat31, 35, 0);
     bindTexts(m_lblParameterI2t[0], 39, 0);
     bindTexts(m_lblParameterI2t[1], 39, 0);
     for (QFrame* f : m_frParamI2t)
         bindTexts(f, 0, 402);
     // Currents, diagnosis overview, Ixo firmware.
     for (int i = 0; i < 5; ++i)
-        bindTexts(m_ctlKyrStrom[i], 0, 420 + i);
+        bindTexts(m_liveData->m_ctlKyrStrom[i], 0, 420 + i);
     bindTexts(m_cmdFetchDiag, 41, 430);
     bindTexts(m_CmdFWLaden, 16, 471);
     bindTexts(m_CmdFWDelete, 17, 472);
@@ -234,7 +236,7 @@ void Marvent::LoadTooltipDeluxeControls()
             applyTexts(w);
         }
         m_bTagsPacked = true;
-        layoutLegends();
+        m_ixoLsParam->layoutLegends();
     } catch (const vb::VbError& e) {
         QString text = vb::errorText(e.number(), e.description(), 0);
         if (current) {
@@ -252,7 +254,7 @@ void Marvent::UpdateLanguageTexts()
     if (!m_obDataLayer)
         return;
     guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
-        UpdatePhaseLanguageTexts();
+        m_liveData->UpdatePhaseLanguageTexts();
         const DeviceDataType d = m_obDataLayer->DeviceData();
         if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef) {
             IDeviceLookup& db = kyrInfo();

@@ -2,6 +2,7 @@
 // values, visibility and locking from the chosen type, the I2t bit and the re-entry guard.
 
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
@@ -20,11 +21,11 @@
 using namespace maincontroltest;
 
 struct MarventIxoParamPeer {
-    static void CheckIxoLabelsParam(Marvent& c) { c.CheckIxoLabelsParam(); }
-    static void UpdatePageIxoLsParam(Marvent& c) { c.UpdatePageIxoLsParam(); }
-    static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.Change_IxoParamsAbs(i); }
-    static void InitPageIxoLSParam(Marvent& c) { c.InitPageIxoLSParam(); }
-    static bool inChangeAbs(const Marvent& c) { return c.m_bInChangeAbs; }
+    static void CheckIxoLabelsParam(Marvent& c) { c.m_ixoLsParam->CheckIxoLabelsParam(); }
+    static void UpdatePageIxoLsParam(Marvent& c) { c.m_ixoLsParam->UpdatePageIxoLsParam(); }
+    static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.m_ixoLsParam->Change_IxoParamsAbs(i); }
+    static void InitPageIxoLSParam(Marvent& c) { c.m_ixoLsParam->InitPageIxoLSParam(); }
+    static bool inChangeAbs(const Marvent& c) { return c.m_ixoLsParam->m_bInChangeAbs; }
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {

@@ -1,6 +1,7 @@
 // The Ixo settings and control-functions pages, the download record built from them, the record
 // display and the checks after a received record.
 
+#include "main_control/ixodownloadpage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixopagesbasic.h"
@@ -31,27 +32,27 @@ struct MarventIxoPagesPeer {
         c.m_ixoSettings->ixoInitGeneralParam();
         c.m_ixoMotor->ixoInitPageMotorstarter();
     }
-    static void show(Marvent& c) { c.ixoAnzeigeAktualisieren(); }
-    static void save(Marvent& c) { c.ixoSaveAktIxoSettings(); }
+    static void show(Marvent& c) { c.m_ixoDownload->ixoAnzeigeAktualisieren(); }
+    static void save(Marvent& c) { c.m_ixoDownload->ixoSaveAktIxoSettings(); }
     static bool snRefused(Marvent& c) { return c.m_ixoSettings->txtSNVal_Validate(); }
     static void setMotorstarterState(Marvent& c) { c.m_ixoMotor->Set_MotorstarterState(); }
-    static void timer1(Marvent& c) { c.Timer1_Timer(); }
-    static void timer2(Marvent& c) { c.Timer2_Timer(); }
+    static void timer1(Marvent& c) { c.m_ixoDownload->Timer1_Timer(); }
+    static void timer2(Marvent& c) { c.m_ixoDownload->Timer2_Timer(); }
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
     static bool& received(Marvent& c) { return c.m_bIxoDataReceived; }
-    static bool pending(const Marvent& c) { return c.m_bDownloadPending; }
+    static bool pending(const Marvent& c) { return c.m_ixoDownload->m_bDownloadPending; }
     // Positions chosen in the six condition lists of the inputs and outputs control.
     static std::array<int, 6> outputs(const Marvent& c)
     {
         std::array<int, 6> v{};
         for (int i = 0; i < 6; ++i)
-            v[i] = c.m_ixoTypeSel->m_ctlIxo_IOSettings->Ausgangsbedingung(i);
+            v[i] = c.m_ixoMotor->m_ctlIxo_IOSettings->Ausgangsbedingung(i);
         return v;
     }
     static void setOutputs(Marvent& c, const std::array<int, 6>& v)
     {
         for (int i = 0; i < 6; ++i)
-            c.m_ixoTypeSel->m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
+            c.m_ixoMotor->m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
     }
     static void selectType(Marvent& c, const QString& type)
     {

@@ -5,6 +5,7 @@
 #include "interfaces/ixoprojectdata.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixoiosettings.h"
+#include "main_control/ixomotorpage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
@@ -35,7 +36,7 @@ struct MarventTypeSelPeer {
     static bool chosen(const Marvent& c) { return c.m_bTypeSelected; }
     static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->ixoSet_KyrType(); }
     static void updatePage(Marvent& c) { c.m_ixoTypeSel->ixoUpdatePageTypSelect(); }
-    static IxoIOSettings& io(Marvent& c) { return *c.m_ixoTypeSel->m_ctlIxo_IOSettings; }
+    static IxoIOSettings& io(Marvent& c) { return *c.m_ixoMotor->m_ctlIxo_IOSettings; }
 };
 
 namespace {

@@ -3,7 +3,9 @@
 // their records, phase columns, tree check marks), the record page, and reading the store page by
 // page with a data layer that reports the page it evaluated.
 
+#include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -34,16 +36,16 @@ struct MarventMonitoringPeer {
         c.m_bBlockChanged.fill(false);
         for (int b : blocks)
             c.m_bBlockChanged[b] = true;
-        c.UpdatePageActData(force);
+        c.m_liveData->UpdatePageActData(force);
     }
-    static void Change_DependsIr(Marvent& c) { c.Change_DependsIr(); }
-    static void UpdateMainDiag(Marvent& c) { c.UpdateMainDiag(); }
-    static void setMainDiagCleared(Marvent& c, bool v) { c.m_bMainDiagCleared = v; }
-    static bool mainDiagCleared(const Marvent& c) { return c.m_bMainDiagCleared; }
-    static void SetDiagHook(Marvent& c) { c.SetDiagHook(); }
-    static void InitDiagHook(Marvent& c) { c.InitDiagHook(); }
-    static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagStatusBmp[n - 1].cacheKey(); }
-    static int16_t phaseTextBase(const Marvent& c) { return c.m_iPhaseTextBase; }
+    static void Change_DependsIr(Marvent& c) { c.m_liveData->Change_DependsIr(); }
+    static void UpdateMainDiag(Marvent& c) { c.m_diagPage->UpdateMainDiag(); }
+    static void setMainDiagCleared(Marvent& c, bool v) { c.m_diagPage->m_bMainDiagCleared = v; }
+    static bool mainDiagCleared(const Marvent& c) { return c.m_diagPage->m_bMainDiagCleared; }
+    static void SetDiagHook(Marvent& c) { c.m_diagPage->SetDiagHook(); }
+    static void InitDiagHook(Marvent& c) { c.m_diagPage->InitDiagHook(); }
+    static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagPage->m_diagStatusBmp[n - 1].cacheKey(); }
+    static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_iPhaseTextBase; }
     static void setParamDepends(Marvent& c, int row, const QString& depends, const QString& unit)
     {
         c.m_ParamDesc[row].Depends = depends;

@@ -4,7 +4,9 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -154,12 +156,14 @@ QString amperes(double value, const QString& unit)
 
 } // namespace
 
+DiagnosisPage::DiagnosisPage(Marvent& owner) : m(owner) {}
+
 // ---------------------------------------------------------------------------------------------
 // Overview layout
 
-void Marvent::buildDiagnosisOverview()
+void DiagnosisPage::buildDiagnosisOverview()
 {
-    QWidget* page = m_frames[kFrameOverview];
+    QWidget* page = m.m_frames[kFrameOverview];
     auto* heading = new QLabel(page);
     heading->setObjectName(QStringLiteral("Label2"));
     heading->setGeometry(10, 24, 469, 48);
@@ -188,8 +192,8 @@ void Marvent::buildDiagnosisOverview()
     connect(m_SftTree1->header(), &QHeaderView::sectionDoubleClicked, this,
             [this](int column) { SftTree1_ItemDblClick(-1, column); });
 
-    m_cmdFetchDiag->setGeometry(10, 312, 180, 28);
-    connect(m_cmdFetchDiag, &QPushButton::clicked, this, [this] { cmdFetchDiag_Click(); });
+    m.m_cmdFetchDiag->setGeometry(10, 312, 180, 28);
+    connect(m.m_cmdFetchDiag, &QPushButton::clicked, this, [this] { cmdFetchDiag_Click(); });
     m_ProgressBar1 = new QProgressBar(page);
     m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     m_ProgressBar1->setGeometry(200, 316, 279, 20);
@@ -202,10 +206,10 @@ void Marvent::buildDiagnosisOverview()
     m_imgCheck = checkMark();
 }
 
-void Marvent::HeadLineText()
+void DiagnosisPage::HeadLineText()
 {
-    trace(QStringLiteral("HeadLineText()-Methode"));
-    guarded(QStringLiteral("HeadLineText"), [&] {
+    m.trace(QStringLiteral("HeadLineText()-Methode"));
+    m.guarded(QStringLiteral("HeadLineText"), [&] {
         QStringList titles;
         for (int n : {27, 46, 44, 92, 93, 94, 95})
             titles << controltexts::GetText(n);
@@ -218,45 +222,45 @@ void Marvent::HeadLineText()
 // ---------------------------------------------------------------------------------------------
 // Overview
 
-bool Marvent::HasDiagnoseData()
+bool DiagnosisPage::HasDiagnoseData()
 {
-    if (!m_obDataLayer)
+    if (!m.m_obDataLayer)
         return false;
-    const DiagnoseType store = m_obDataLayer->Diagnose();
+    const DiagnoseType store = m.m_obDataLayer->Diagnose();
     for (int i = 0; i < kRecords; ++i)
         if (store.Nr[i].DatenVorhanden)
             return true;
     return false;
 }
 
-void Marvent::InitMainDiag()
+void DiagnosisPage::InitMainDiag()
 {
-    guarded(QStringLiteral("InitMainDiag"), [&] {
+    m.guarded(QStringLiteral("InitMainDiag"), [&] {
         m_bMainDiagCleared = true;
         m_SftTree1->clear();
     });
 }
 
-void Marvent::UpdateMainDiag()
+void DiagnosisPage::UpdateMainDiag()
 {
-    trace(QStringLiteral("UpdateMainDiag()-Methode"));
-    if (!m_obDataLayer) {
+    m.trace(QStringLiteral("UpdateMainDiag()-Methode"));
+    if (!m.m_obDataLayer) {
         InitMainDiag();
         return;
     }
-    guarded(QStringLiteral("UpdateMainDiag"), [&] {
+    m.guarded(QStringLiteral("UpdateMainDiag"), [&] {
         m_SftTree1->clear();
         if (!HasDiagnoseData())
             return;
-        const int16_t poles = m_obDataLayer->DeviceData().Polzahl;
+        const int16_t poles = m.m_obDataLayer->DeviceData().Polzahl;
         for (int i = 0; i < kRecords; ++i) {
-            const LS_DiagType record = m_obDataLayer->Diagnose().Nr[i];
+            const LS_DiagType record = m.m_obDataLayer->Diagnose().Nr[i];
             if (!record.DatenVorhanden) {
                 if (!m_bMainDiagCleared)
                     AddColumn(i, 5, QString(), QString(), QString(), QString(), QString(), QString(), QString());
                 continue;
             }
-            const StatusValType sv = m_obDataLayer->DiagnoseVal().Nr[i].Status_Val;
+            const StatusValType sv = m.m_obDataLayer->DiagnoseVal().Nr[i].Status_Val;
             const QString time = vb::IsDate(record.Uhrzeit) ? record.Uhrzeit : QString();
             const QString date = vb::IsDate(record.Datum) ? record.Datum : QString();
             // First match wins. A trip by the Isd release is reported in bI2T while I2t is on.
@@ -274,9 +278,9 @@ void Marvent::UpdateMainDiag()
                 {sv.bIdn, QStringLiteral("Trip Idn"), 4},
                 {sv.HWErr, controltexts::GetText(35), 4},
                 {sv.Temp, QStringLiteral("Trip Temp"), 4},
-                {sv.Lastwng, controltexts::GetText(m_iLoadWarnText), 2},
-                {sv.Ueberl1, controltexts::GetText(m_iLoadWarnText + 1), 3},
-                {sv.Ueberl2, controltexts::GetText(m_iLoadWarnText + 2), 3},
+                {sv.Lastwng, controltexts::GetText(m.m_liveData->m_iLoadWarnText), 2},
+                {sv.Ueberl1, controltexts::GetText(m.m_liveData->m_iLoadWarnText + 1), 3},
+                {sv.Ueberl2, controltexts::GetText(m.m_liveData->m_iLoadWarnText + 2), 3},
                 {sv.Unsymm, controltexts::GetText(33), 2},
             }};
             QString status = QStringLiteral("OK");
@@ -288,7 +292,7 @@ void Marvent::UpdateMainDiag()
                     break;
                 }
             }
-            QStringList phases = phaseTexts(sv, poles);
+            QStringList phases = m.m_liveData->phaseTexts(sv, poles);
             if (poles != 4)
                 phases[3].clear();
             for (QString& text : phases) {
@@ -301,7 +305,7 @@ void Marvent::UpdateMainDiag()
     });
 }
 
-void Marvent::AddColumn(int record, int16_t picture, const QString& status, const QString& time, const QString& date,
+void DiagnosisPage::AddColumn(int record, int16_t picture, const QString& status, const QString& time, const QString& date,
                         const QString& l1, const QString& l2, const QString& l3, const QString& n)
 {
     int line = 1001;
@@ -335,9 +339,9 @@ void Marvent::AddColumn(int record, int16_t picture, const QString& status, cons
     }
 }
 
-void Marvent::SftTree1_ItemDblClick(int row, int column)
+void DiagnosisPage::SftTree1_ItemDblClick(int row, int column)
 {
-    guarded(QStringLiteral("SftTree1_ItemDblClick"), [&] {
+    m.guarded(QStringLiteral("SftTree1_ItemDblClick"), [&] {
         if (row >= 0)
             openRecordOfRow(row);
         else if (row == -1 && column >= 0 && column <= 6)
@@ -345,29 +349,29 @@ void Marvent::SftTree1_ItemDblClick(int row, int column)
     });
 }
 
-void Marvent::SftTree1_KeyDown(int key)
+void DiagnosisPage::SftTree1_KeyDown(int key)
 {
-    guarded(QStringLiteral("SftTree1_KeyDown"), [&] {
+    m.guarded(QStringLiteral("SftTree1_KeyDown"), [&] {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             openRecordOfRow(m_SftTree1->indexOfTopLevelItem(m_SftTree1->currentItem()));
     });
 }
 
-void Marvent::openRecordOfRow(int row)
+void DiagnosisPage::openRecordOfRow(int row)
 {
     // A row names its record: during a fetch the grid lists only the records read so far.
     QTreeWidgetItem* item = m_SftTree1->topLevelItem(row);
     if (!item)
         return;
     const int record = item->data(0, kRecordRole).toInt();
-    m_iAktItem = int16_t(kFirstRecordItem + record);
-    selectTreeItem(m_iAktItem);
-    ShowPage(m_iAktItem);
+    m.m_iAktItem = int16_t(kFirstRecordItem + record);
+    m.selectTreeItem(m.m_iAktItem);
+    m.ShowPage(m.m_iAktItem);
 }
 
-void Marvent::SftTree1_MouseMove(int x, int y)
+void DiagnosisPage::SftTree1_MouseMove(int x, int y)
 {
-    guarded(QStringLiteral("SftTree1_MouseMove"), [&] {
+    m.guarded(QStringLiteral("SftTree1_MouseMove"), [&] {
         if (x > 500 && x < 2000 && y > 400)
             m_SftTree1->setToolTip(controltexts::GetText(43));
         else if (x > 2000 && y > 400)
@@ -378,35 +382,35 @@ void Marvent::SftTree1_MouseMove(int x, int y)
 // ---------------------------------------------------------------------------------------------
 // Check marks of the record items
 
-void Marvent::SetDiagHook()
+void DiagnosisPage::SetDiagHook()
 {
-    guarded(QStringLiteral("SetDiagHook"), [&] {
-        if (m_iTreeMode != DeviceBreaker)
+    m.guarded(QStringLiteral("SetDiagHook"), [&] {
+        if (m.m_iTreeMode != Marvent::DeviceBreaker)
             return;
-        const DiagnoseType store = m_obDataLayer ? m_obDataLayer->Diagnose() : DiagnoseType{};
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m_treeItems.size(); ++i) {
-            QTreeWidgetItem* item = m_treeItems[i];
+        const DiagnoseType store = m.m_obDataLayer ? m.m_obDataLayer->Diagnose() : DiagnoseType{};
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_treeItems.size(); ++i) {
+            QTreeWidgetItem* item = m.m_treeItems[i];
             const bool hasData = store.Nr[i - kFirstRecordItem].DatenVorhanden;
             // Runs on every data change: an item whose mark is already right is left alone, as
             // setting an icon re-lays out the tree. The role travels with the icon, so an item
             // without it (new, or cleared) is always set.
-            const QVariant shown = item->data(0, PictureRightRole);
+            const QVariant shown = item->data(0, Marvent::PictureRightRole);
             if (shown.isValid() && shown.toBool() == hasData)
                 continue;
             item->setIcon(0, hasData ? m_imgCheck : QIcon());
-            item->setData(0, PictureRightRole, hasData);
+            item->setData(0, Marvent::PictureRightRole, hasData);
         }
     });
 }
 
-void Marvent::InitDiagHook()
+void DiagnosisPage::InitDiagHook()
 {
-    guarded(QStringLiteral("InitDiagHook"), [&] {
-        if (m_iTreeMode != DeviceBreaker)
+    m.guarded(QStringLiteral("InitDiagHook"), [&] {
+        if (m.m_iTreeMode != Marvent::DeviceBreaker)
             return;
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m_treeItems.size(); ++i) {
-            m_treeItems[i]->setIcon(0, QIcon());
-            m_treeItems[i]->setData(0, PictureRightRole, false);
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_treeItems.size(); ++i) {
+            m.m_treeItems[i]->setIcon(0, QIcon());
+            m.m_treeItems[i]->setData(0, Marvent::PictureRightRole, false);
         }
     });
 }
@@ -414,7 +418,7 @@ void Marvent::InitDiagHook()
 // ---------------------------------------------------------------------------------------------
 // Reading the store
 
-void Marvent::setWaitCursor(bool on)
+void DiagnosisPage::setWaitCursor(bool on)
 {
     if (on == m_bWaitCursor)
         return;
@@ -425,13 +429,13 @@ void Marvent::setWaitCursor(bool on)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void Marvent::cmdFetchDiag_Click()
+void DiagnosisPage::cmdFetchDiag_Click()
 {
-    guarded(QStringLiteral("cmdFetchDiag_Click"), [&] {
+    m.guarded(QStringLiteral("cmdFetchDiag_Click"), [&] {
         m_bFetchRunning = true;
         m_bFetchDone = false;
-        m_iItemBeforeFetch = m_iAktItem;
-        m_cmdFetchDiag->setEnabled(false);
+        m_iItemBeforeFetch = m.m_iAktItem;
+        m.m_cmdFetchDiag->setEnabled(false);
         setWaitCursor(true);
         m_ProgressBar1->setVisible(true);
         m_ProgressBar1->setValue(0);
@@ -442,32 +446,32 @@ void Marvent::cmdFetchDiag_Click()
         m_iFetchMode = Diagnosemode;
         mSelectedPage = 0;
         m_iAskedPageChanges = 0;
-        emit PageSelect(m_iFetchMode, mSelectedPage);
-        trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
+        emit m.PageSelect(m_iFetchMode, mSelectedPage);
+        m.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
     });
 }
 
-void Marvent::InitDiagnose()
+void DiagnosisPage::InitDiagnose()
 {
-    guarded(QStringLiteral("InitDiagnose"), [&] {
-        if (!m_obDataLayer)
+    m.guarded(QStringLiteral("InitDiagnose"), [&] {
+        if (!m.m_obDataLayer)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        m_obDataLayer->setDiagnose(DiagnoseType{});
+        m.m_obDataLayer->setDiagnose(DiagnoseType{});
     });
 }
 
-void Marvent::FetchDiag()
+void DiagnosisPage::FetchDiag()
 {
-    guarded(QStringLiteral("FetchDiag"), [&] {
+    m.guarded(QStringLiteral("FetchDiag"), [&] {
         if (m_bFetchRunning) {
             // A step only for the page that was asked for, and only once a whole cycle of it has
             // been evaluated: the trip unit changes page within the cycle that carries the command,
             // so the first cycle that reports the page may still hold records of the page before.
             // The demo breaker evaluates the asked page itself.
-            if (!m_obDataLayer)
+            if (!m.m_obDataLayer)
                 return;
-            if (!m_obDataLayer->DemoMode()) {
-                const bool asked = m_obDataLayer->Mode() == m_iFetchMode && m_obDataLayer->Datensatznr() == mSelectedPage;
+            if (!m.m_obDataLayer->DemoMode()) {
+                const bool asked = m.m_obDataLayer->Mode() == m_iFetchMode && m.m_obDataLayer->Datensatznr() == mSelectedPage;
                 m_iAskedPageChanges = asked ? int16_t(m_iAskedPageChanges + 1) : int16_t(0);
                 if (m_iAskedPageChanges < 2)
                     return;
@@ -478,36 +482,36 @@ void Marvent::FetchDiag()
             m_ProgressBar1->setValue((mSelectedPage + 1) * 20);
             if (mSelectedPage < 4) {
                 ++mSelectedPage;
-                emit PageSelect(m_iFetchMode, mSelectedPage);
-                trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
+                emit m.PageSelect(m_iFetchMode, mSelectedPage);
+                m.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
             } else {
                 m_bFetchRunning = false;
                 m_bFetchDone = true;
                 m_iFetchMode = Datamode;
                 mSelectedPage = 0;
-                emit PageSelect(m_iFetchMode, mSelectedPage);
-                trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
+                emit m.PageSelect(m_iFetchMode, mSelectedPage);
+                m.trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
             }
         } else if (m_bFetchDone) {
             SetDiagHook();
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             // The button follows the link: an end shown after a link loss leaves it disabled.
-            m_cmdFetchDiag->setEnabled(m_iLinkState[0] == Online);
-            if (m_iAktItem != m_iItemBeforeFetch) {
-                selectTreeItem(m_iItemBeforeFetch);
-                m_iAktItem = m_iItemBeforeFetch;
-                ShowPage(m_iAktItem);
+            m.m_cmdFetchDiag->setEnabled(m.m_iLinkState[0] == Online);
+            if (m.m_iAktItem != m_iItemBeforeFetch) {
+                m.selectTreeItem(m_iItemBeforeFetch);
+                m.m_iAktItem = m_iItemBeforeFetch;
+                m.ShowPage(m.m_iAktItem);
             }
-            WerteAnzeigen();
+            m.WerteAnzeigen();
         } else {
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             m_iFetchMode = Datamode;
             mSelectedPage = 0;
             m_bFetchDone = false;
-            emit PageSelect(m_iFetchMode, mSelectedPage);
-            emit ParamUpdate();
+            emit m.PageSelect(m_iFetchMode, mSelectedPage);
+            emit m.ParamUpdate();
         }
     });
 }
@@ -515,56 +519,56 @@ void Marvent::FetchDiag()
 // ---------------------------------------------------------------------------------------------
 // Record page
 
-void Marvent::Set_PicDiag(bool bState, int16_t iLED, int16_t iBar)
+void DiagnosisPage::Set_PicDiag(bool bState, int16_t iLED, int16_t iBar)
 {
-    guarded(QStringLiteral("Set_PicDiag"), [&] {
+    m.guarded(QStringLiteral("Set_PicDiag"), [&] {
         if (iBar < 1 || iBar > 3)
             return;
         const int16_t on = iBar == 3 ? LEDBar4Control::Yellow : LEDBar4Control::Red;
         const int16_t wanted = bState ? on : int16_t(LEDBar4Control::Off);
-        LEDBar4Control* bar = m_LEDBarDiag[iBar - 1];
+        LEDBar4Control* bar = m.m_liveData->m_LEDBarDiag[iBar - 1];
         if (bar->GetLEDStatus(iLED) != wanted)
             bar->SetLEDStatus(iLED, wanted);
     });
 }
 
-void Marvent::InitPageDiag()
+void DiagnosisPage::InitPageDiag()
 {
-    trace(QStringLiteral("InitPageDiag()-Methode"));
-    guarded(QStringLiteral("InitPageDiag"), [&] {
-        for (LEDBar4Control* bar : m_LEDBarDiag)
+    m.trace(QStringLiteral("InitPageDiag()-Methode"));
+    m.guarded(QStringLiteral("InitPageDiag"), [&] {
+        for (LEDBar4Control* bar : m.m_liveData->m_LEDBarDiag)
             bar->SetAllLEDsOFF();
-        Update_txtZeit(1, QString(), QString());
-        m_lblI2TVal[1]->setChecked(false);
-        for (int i = 0; i < ParamRows; ++i) {
-            m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
-            m_ctlParam[8 + i]->Show_Unit(true);
+        m.m_liveData->Update_txtZeit(1, QString(), QString());
+        m.m_liveData->m_lblI2TVal[1]->setChecked(false);
+        for (int i = 0; i < Marvent::ParamRows; ++i) {
+            m.m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+            m.m_ctlParam[8 + i]->Show_Unit(true);
         }
         for (int i = 0; i < 4; ++i)
-            m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
+            m.m_liveData->m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
     });
 }
 
-void Marvent::UpdatePageDiag()
+void DiagnosisPage::UpdatePageDiag()
 {
-    trace(QStringLiteral("UpdatePageDiag()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("UpdatePageDiag()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    guarded(QStringLiteral("UpdatePageDiag"), [&] {
-        if (m_iAktItem < 0 || m_iAktItem >= PageRows)
+    m.guarded(QStringLiteral("UpdatePageDiag"), [&] {
+        if (m.m_iAktItem < 0 || m.m_iAktItem >= Marvent::PageRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        mOffset = m_PageTable[m_iAktItem].SubIndex;
-        trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
-        const LS_DiagType record = m_obDataLayer->Diagnose().Nr[mOffset];
+        mOffset = m.m_PageTable[m.m_iAktItem].SubIndex;
+        m.trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
+        const LS_DiagType record = m.m_obDataLayer->Diagnose().Nr[mOffset];
         if (!record.DatenVorhanden) {
             InitPageDiag();
             return;
         }
-        Update_txtZeit(1, record.Datum, record.Uhrzeit);
-        trace(QStringLiteral("UpdatePageDiag()-TripStatus") + QString::number(record.Status.TripStatus));
-        trace(QStringLiteral("UpdatePageDiag()-AlarmStatus") + QString::number(record.Status.AlarmStatus));
+        m.m_liveData->Update_txtZeit(1, record.Datum, record.Uhrzeit);
+        m.trace(QStringLiteral("UpdatePageDiag()-TripStatus") + QString::number(record.Status.TripStatus));
+        m.trace(QStringLiteral("UpdatePageDiag()-AlarmStatus") + QString::number(record.Status.AlarmStatus));
 
-        const LS_DiagValType values = m_obDataLayer->DiagnoseVal().Nr[mOffset];
+        const LS_DiagValType values = m.m_obDataLayer->DiagnoseVal().Nr[mOffset];
         const StatusValType& sv = values.Status_Val;
         const ParameterValType& pv = values.Params_Val;
         // A trip by the Isd release is reported in bI2T while I2t is on: the Isd lamp shows either,
@@ -576,35 +580,35 @@ void Marvent::UpdatePageDiag()
         for (int n = 0; n < 12; ++n)
             Set_PicDiag(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));
 
-        const DeviceDataType device = m_obDataLayer->DeviceData();
-        m_frPhaseRows[3]->setVisible(device.Polzahl != 3);
-        const QStringList phases = phaseTexts(sv, device.Polzahl);
+        const DeviceDataType device = m.m_obDataLayer->DeviceData();
+        m.m_liveData->m_frPhaseRows[3]->setVisible(device.Polzahl != 3);
+        const QStringList phases = m.m_liveData->phaseTexts(sv, device.Polzahl);
         for (int i = 0; i < 3; ++i)
-            m_txtPhaseMsg[i]->setText(phases[i]);
+            m.m_liveData->m_txtPhaseMsg[i]->setText(phases[i]);
         if (device.Polzahl == 4)
-            m_txtPhaseMsg[3]->setText(phases[3]);
+            m.m_liveData->m_txtPhaseMsg[3]->setText(phases[3]);
 
         // Settings the record was taken with; currents as multiples and in amperes.
         const double base = double(device.Iu);
         auto current = [&](int row, float value, double reference) {
-            KyrParamValControl* box = m_ctlParam[8 + row];
-            box->Set_Value(vb::SingleToText(value), amperes(double(value) * reference, m_ParamDesc[row].Unit));
+            KyrParamValControl* box = m.m_ctlParam[8 + row];
+            box->Set_Value(vb::SingleToText(value), amperes(double(value) * reference, m.m_ParamDesc[row].Unit));
             box->Show_Unit(true);
         };
         auto referenceOf = [&](int row) {
-            return m_ParamDesc[row].Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
+            return m.m_ParamDesc[row].Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
         };
         current(3, pv.Ir, base);
         current(0, pv.Ii, referenceOf(0));
         current(1, pv.Isd, referenceOf(1));
         current(2, pv.Idn, referenceOf(2));
         const bool trOn = pv.Tr != 0;
-        m_ctlParam[14]->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
-        m_ctlParam[14]->Show_Unit(trOn);
-        m_ctlParam[12]->Set_Value(QString::number(pv.Tsd), QString());
-        m_ctlParam[12]->Show_Unit(true);
-        m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
-        m_ctlParam[13]->Show_Unit(true);
-        m_lblI2TVal[1]->setChecked(pv.I2T);
+        m.m_ctlParam[14]->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
+        m.m_ctlParam[14]->Show_Unit(trOn);
+        m.m_ctlParam[12]->Set_Value(QString::number(pv.Tsd), QString());
+        m.m_ctlParam[12]->Show_Unit(true);
+        m.m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
+        m.m_ctlParam[13]->Show_Unit(true);
+        m.m_liveData->m_lblI2TVal[1]->setChecked(pv.I2T);
     });
 }

@@ -1,5 +1,5 @@
 // The Ixo page of breaker parameters: seven sliders and the I2t box edit the breaker settings the
-// Ixo device keeps (the control's record m_IxoParam). A slider position is an index into the
+// Ixo device keeps (the control's record m.m_IxoParam). A slider position is an index into the
 // value list of the chosen breaker type; the top position means "not defined". Under each slider
 // the absolute value of its index. The chosen type decides which sliders exist and which are
 // locked; without a chosen type every slider is free and shows bare indices.
@@ -7,6 +7,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -44,7 +45,9 @@ int notDefined(int row)
 
 } // namespace
 
-void Marvent::buildIxoLsParamPage()
+IxoBreakerParamPage::IxoBreakerParamPage(Marvent& owner) : m(owner) {}
+
+void IxoBreakerParamPage::buildIxoLsParamPage()
 {
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
             [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(3, slideIndex); });
@@ -55,12 +58,12 @@ void Marvent::buildIxoLsParamPage()
 
     // Legends in the free place under the I2t box of both parameter pages.
     auto legend = [&](int frame, int index, int y, int h, int caption) {
-        auto* l = new QLabel(m_frames[frame]);
+        auto* l = new QLabel(m.m_frames[frame]);
         l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
         l->setGeometry(kLegendLeft, y, kLegendWidth, h);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        bindTexts(l, caption, 0);
+        Marvent::bindTexts(l, caption, 0);
         return l;
     };
     legend(kFrameParamPage, 0, kLegendTop, 80, 18);
@@ -69,13 +72,13 @@ void Marvent::buildIxoLsParamPage()
     legend(kFrameIxoLsParam, 4, 152, 64, 206);
     QLabel* bar = legend(kFrameIxoLsParam, 2, 220, 36, 201);
     bar->setGeometry(kLegendLeft + kLegendBarRoom, 220, kLegendWidth - kLegendBarRoom, 36);
-    auto* greenBar = new QFrame(m_frames[kFrameIxoLsParam]);
+    auto* greenBar = new QFrame(m.m_frames[kFrameIxoLsParam]);
     greenBar->setObjectName(QStringLiteral("shpLegBar"));
     greenBar->setGeometry(kLegendLeft, 222, 8, 14);
     greenBar->setStyleSheet(QStringLiteral("background: rgb(0, 255, 0);"));
 }
 
-void Marvent::layoutLegends()
+void IxoBreakerParamPage::layoutLegends()
 {
     // The texts differ in length by language: each legend gets the height its text needs at the
     // column's width, one below the other; a stack that would run into the sliders' second row
@@ -84,7 +87,7 @@ void Marvent::layoutLegends()
         QList<QLabel*> labels;
         int total = 0;
         for (const char* name : names) {
-            auto* l = m_frames[frame]->findChild<QLabel*>(QLatin1String(name));
+            auto* l = m.m_frames[frame]->findChild<QLabel*>(QLatin1String(name));
             if (!l)
                 return;
             labels << l;
@@ -95,7 +98,7 @@ void Marvent::layoutLegends()
             const int h = l->heightForWidth(l->width());
             l->setGeometry(l->x(), y, l->width(), h);
             if (l->objectName() == QLatin1String("lblLeg_2"))
-                if (auto* bar = m_frames[frame]->findChild<QFrame*>(QStringLiteral("shpLegBar")))
+                if (auto* bar = m.m_frames[frame]->findChild<QFrame*>(QStringLiteral("shpLegBar")))
                     bar->move(bar->x(), y + 2);
             y += h + kLegendGap;
         }
@@ -107,65 +110,65 @@ void Marvent::layoutLegends()
     // stop button follows the start button on its row.
     const int designWidth = twips::toPixels(1900);
     const int gap = twips::toPixels(2280) - twips::toPixels(240) - designWidth;
-    for (QPushButton* b : {m_btnSet, m_btnActivate, m_btnStop, m_btnPrintTrends})
+    for (QPushButton* b : {m.m_btnSet, m.m_btnActivate, m.m_btnStop, m.m_btnPrintTrends})
         if (b)
             b->resize(std::max(designWidth, b->sizeHint().width()), b->height());
-    if (m_btnActivate && m_btnStop)
-        m_btnStop->move(std::max(twips::toPixels(2280), m_btnActivate->geometry().right() + 1 + gap), m_btnStop->y());
+    if (m.m_btnActivate && m.m_btnStop)
+        m.m_btnStop->move(std::max(twips::toPixels(2280), m.m_btnActivate->geometry().right() + 1 + gap), m.m_btnStop->y());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Handlers
 
-void Marvent::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex)
+void IxoBreakerParamPage::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex)
 {
-    guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
-        m_ixoPages->Set_IxoLsParam(Index, uint8_t(SlideIndex));
+    m.guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
+        m.m_ixoPages->Set_IxoLsParam(Index, uint8_t(SlideIndex));
         Change_IxoParamsAbs(Index);
     });
 }
 
-void Marvent::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
+void IxoBreakerParamPage::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
 {
     // Bit 0 of ParamByte is the I2t switch; the other bits (asymmetry and the rest) are not this
     // box's. Only a checked box (1) switches I2t on; cleared (0) and grey (2) leave it off.
     if (iValue == 1)
-        m_IxoParam.ParamByte = uint8_t(m_IxoParam.ParamByte | 0x01);
+        m.m_IxoParam.ParamByte = uint8_t(m.m_IxoParam.ParamByte | 0x01);
     else
-        m_IxoParam.ParamByte = uint8_t(m_IxoParam.ParamByte & ~0x01);
+        m.m_IxoParam.ParamByte = uint8_t(m.m_IxoParam.ParamByte & ~0x01);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Absolute values
 
-void Marvent::Change_IxoParamsAbs(int16_t i)
+void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
 {
     // A call that arrives while one runs (a slider moved during the error box's nested event
     // loop) returns at once. Released however the call ends, so a failed call blocks nothing.
     if (m_bInChangeAbs)
         return;
     const QScopedValueRollback inChange(m_bInChangeAbs, true);
-    guarded(
+    m.guarded(
         QStringLiteral("Change_IxoParamsAbs"),
         [&] {
-            if (i < 0 || i >= ParamRows)
+            if (i < 0 || i >= Marvent::ParamRows)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             IxoSliderControl* slider = i == 3 ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = notDefined(i);
-            const int v = m_ixoPages->Get_IxoLsParam(i);
-            const double in = double(m_iSelectedTypeIn);
-            if (!m_bTypeSelected) {
+            const int v = m.m_ixoPages->Get_IxoLsParam(i);
+            const double in = double(m.m_iSelectedTypeIn);
+            if (!m.m_bTypeSelected) {
                 slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
                 return;
             }
-            IDeviceLookup& db = kyrInfo();
-            const QString& type = m_strSelectedType;
-            const int irIdx = m_ixoPages->Get_IxoLsParam(3);
+            IDeviceLookup& db = m.kyrInfo();
+            const QString& type = m.m_strSelectedType;
+            const int irIdx = m.m_ixoPages->Get_IxoLsParam(3);
             const QString irVal = db.GetValue(type, QStringLiteral("Ir"), QString::number(irIdx));
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
-                if (val == QLatin1String("undef") || m_iSelectedTypeIn <= 0)
+                if (val == QLatin1String("undef") || m.m_iSelectedTypeIn <= 0)
                     return controltexts::GetText(202);
                 if (dep == QLatin1String("In"))
                     return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
@@ -179,10 +182,10 @@ void Marvent::Change_IxoParamsAbs(int16_t i)
             };
 
             QString text;
-            if (v >= notDef || m_iSelectedTypeIn <= 0) {
+            if (v >= notDef || m.m_iSelectedTypeIn <= 0) {
                 text = controltexts::GetText(202);
             } else {
-                const QString name = m_ParamDesc[i].ParamName;
+                const QString name = m.m_ParamDesc[i].ParamName;
                 const QString dep = db.GetDepends(type, name);
                 const QString unit = db.GetUnit(type, name);
                 const QString val = db.GetValue(type, name, QString::number(v));
@@ -198,9 +201,9 @@ void Marvent::Change_IxoParamsAbs(int16_t i)
             // A new Ir moves the currents that refer to it.
             if (i == 3) {
                 for (int k = 0; k < 3; ++k) {
-                    const QString nameK = m_ParamDesc[k].ParamName;
+                    const QString nameK = m.m_ParamDesc[k].ParamName;
                     const QString depK = db.GetDepends(type, nameK);
-                    const int vk = m_ixoPages->Get_IxoLsParam(k);
+                    const int vk = m.m_ixoPages->Get_IxoLsParam(k);
                     if (depK != QLatin1String("Ir") || vk >= 9)
                         continue;
                     const QString valK = db.GetValue(type, nameK, QString::number(vk));
@@ -211,15 +214,15 @@ void Marvent::Change_IxoParamsAbs(int16_t i)
         0);
 }
 
-void Marvent::UpdatePageIxoLsParam()
+void IxoBreakerParamPage::UpdatePageIxoLsParam()
 {
-    trace(QStringLiteral("UpdatePageIxoLsParam()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("UpdatePageIxoLsParam()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    guarded(
+    m.guarded(
         QStringLiteral("UpdatePageIxoLsParam"),
         [&] {
-            for (int16_t i = 0; i < ParamRows; ++i)
+            for (int16_t i = 0; i < Marvent::ParamRows; ++i)
                 Change_IxoParamsAbs(i);
         },
         0);
@@ -228,19 +231,19 @@ void Marvent::UpdatePageIxoLsParam()
 // ---------------------------------------------------------------------------------------------
 // Visibility, locking and labels from the chosen type
 
-void Marvent::CheckIxoLabelsParam()
+void IxoBreakerParamPage::CheckIxoLabelsParam()
 {
-    trace(QStringLiteral("CheckIxoLabelsParam()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("CheckIxoLabelsParam()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    guarded(
+    m.guarded(
         QStringLiteral("CheckIxoLabelsParam"),
         [&] {
-            SetIxoSliderScaleLabels();
+            m.SetIxoSliderScaleLabels();
             SetParamLabelsIxo();
-            for (int16_t i = 0; i < ParamRows; ++i) {
-                const ParamDescType& d = m_ParamDesc[i];
-                if (m_bTypeSelected) {
+            for (int16_t i = 0; i < Marvent::ParamRows; ++i) {
+                const ParamDescType& d = m.m_ParamDesc[i];
+                if (m.m_bTypeSelected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
                     if (i == 3)
@@ -251,7 +254,7 @@ void Marvent::CheckIxoLabelsParam()
                     Update_IxoParamLabels(i, d.Symbol, d.ParamName);
                 }
             }
-            if (m_bTypeSelected)
+            if (m.m_bTypeSelected)
                 Set_ParamStateIxo(7, QStringLiteral("I2t"), QStringLiteral("I2T"));
             else
                 SetParamVisStateIxo(7, 2);
@@ -259,12 +262,12 @@ void Marvent::CheckIxoLabelsParam()
         0);
 }
 
-void Marvent::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
+void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
 {
     try {
         if (i < 0 || i > 7)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        IDeviceLookup& db = kyrInfo();
+        IDeviceLookup& db = m.kyrInfo();
         auto fix = [&](qint16 index) {
             if (i == 3)
                 m_ctlIxoLSIr->Set_ParamFixValue(index);
@@ -272,17 +275,17 @@ void Marvent::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString&
                 m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
         };
         const bool earthFault = i == 2 || i == 5;
-        if (db.GetType(m_strSelectedType, ParamName).isEmpty()) {
+        if (db.GetType(m.m_strSelectedType, ParamName).isEmpty()) {
             SetParamVisStateIxo(i, 0);
         } else {
-            const QString fv = db.GetFixValue(m_strSelectedType, ParamName);
+            const QString fv = db.GetFixValue(m.m_strSelectedType, ParamName);
             if (fv == QLatin1String("free")) {
-                SetParamVisStateIxo(i, earthFault && !m_ixoPages->MitIdnModul() ? 0 : 2);
+                SetParamVisStateIxo(i, earthFault && !m.m_ixoPages->MitIdnModul() ? 0 : 2);
                 fix(-1);
             } else {
                 const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == 3 ? 13 : 9) : vb::CInt(vb::Val(fv));
                 fix(fixIdx);
-                SetParamVisStateIxo(i, earthFault && !m_ixoPages->MitIdnModul() ? 0 : 1);
+                SetParamVisStateIxo(i, earthFault && !m.m_ixoPages->MitIdnModul() ? 0 : 1);
             }
         }
         if (i != 7)
@@ -292,7 +295,7 @@ void Marvent::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString&
     }
 }
 
-void Marvent::SetParamVisStateIxo(int16_t i, int32_t State)
+void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
 {
     try {
         if (i < 0 || i > 7)
@@ -300,22 +303,22 @@ void Marvent::SetParamVisStateIxo(int16_t i, int32_t State)
         const bool visible = State != 0;
         if (i == 3) {
             m_ctlIxoLSIr->Set_VisibleState(visible);
-            m_ctlParam[19]->setVisible(visible);
-            m_ctlParam[19]->Show_Unit(visible);
+            m.m_ctlParam[19]->setVisible(visible);
+            m.m_ctlParam[19]->Show_Unit(visible);
         } else if (i == 7) {
             m_ctlIxoLSI2T->Set_VisibleState(visible);
-            m_frParamI2t[2]->setVisible(visible);
+            m.m_frParamI2t[2]->setVisible(visible);
         } else {
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
-            m_ctlParam[i + 16]->setVisible(visible);
-            m_ctlParam[i + 16]->Show_Unit(visible);
-            if (i == 0 && m_bTypeSelected) {
+            m.m_ctlParam[i + 16]->setVisible(visible);
+            m.m_ctlParam[i + 16]->Show_Unit(visible);
+            if (i == 0 && m.m_bTypeSelected) {
                 // The Ii row of the trip-curve page names the reference of the Ixo device's type.
-                if (!m_obDataLayerIxo || !m_obDataLayerIxo->obKyrInfo())
+                if (!m.m_obDataLayerIxo || !m.m_obDataLayerIxo->obKyrInfo())
                     throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-                const QString dep = m_obDataLayerIxo->obKyrInfo()->GetDepends(m_obDataLayerIxo->DeviceData().strBaugruppe,
+                const QString dep = m.m_obDataLayerIxo->obKyrInfo()->GetDepends(m.m_obDataLayerIxo->DeviceData().strBaugruppe,
                                                                               QStringLiteral("Ii"));
-                m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), dep);
+                m.m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), dep);
             }
         }
     } catch (const vb::VbError& e) {
@@ -323,15 +326,15 @@ void Marvent::SetParamVisStateIxo(int16_t i, int32_t State)
     }
 }
 
-void Marvent::Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName)
+void IxoBreakerParamPage::Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName)
 {
     try {
-        if (i < 0 || i >= ParamRows)
+        if (i < 0 || i >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         QString second = controltexts::GetText(113);
-        if (m_bTypeSelected) {
-            IDeviceLookup& db = kyrInfo();
-            second = i <= 3 ? db.GetDepends(m_strSelectedType, ParamName) : db.GetUnit(m_strSelectedType, ParamName);
+        if (m.m_bTypeSelected) {
+            IDeviceLookup& db = m.kyrInfo();
+            second = i <= 3 ? db.GetDepends(m.m_strSelectedType, ParamName) : db.GetUnit(m.m_strSelectedType, ParamName);
         }
         if (i == 3)
             m_ctlIxoLSIr->Set_Labels(Symbol, second);
@@ -342,24 +345,24 @@ void Marvent::Update_IxoParamLabels(int16_t i, const QString& Symbol, const QStr
     }
 }
 
-void Marvent::SetParamLabelsIxo()
+void IxoBreakerParamPage::SetParamLabelsIxo()
 {
-    guarded(
+    m.guarded(
         QStringLiteral("SetParamLabelsIxo"),
         [&] {
-            for (int i = 0; i < ParamRows; ++i) {
+            for (int i = 0; i < Marvent::ParamRows; ++i) {
                 if (i == 3)
-                    m_ctlIxoLSIr->Set_ParamCaption(!m_bTypeSelected);
+                    m_ctlIxoLSIr->Set_ParamCaption(!m.m_bTypeSelected);
                 else
-                    m_ctlIxoLSParam[i]->Set_ParamCaption(!m_bTypeSelected);
+                    m_ctlIxoLSParam[i]->Set_ParamCaption(!m.m_bTypeSelected);
             }
         },
         0);
 }
 
-void Marvent::InitPageIxoLSParam()
+void IxoBreakerParamPage::InitPageIxoLSParam()
 {
-    guarded(
+    m.guarded(
         QStringLiteral("InitPageIxoLSParam"),
         [&] {
             for (int i : {0, 1, 2, 4, 5, 6})
@@ -368,14 +371,14 @@ void Marvent::InitPageIxoLSParam()
             m_ctlIxoLSIr->Set_ParamValue(0);
             for (int i : {0, 1, 2, 6, 4, 5})
                 m_ctlIxoLSParam[i]->Set_ParamValue(0);
-            m_IxoParam.IR = 0;
-            m_IxoParam.II = 0;
-            m_IxoParam.ISD = 0;
-            m_IxoParam.IDN = 0;
-            m_IxoParam.TR = 0;
-            m_IxoParam.TSD = 0;
-            m_IxoParam.TVDN = 0;
-            m_IxoParam.ParamByte = 0;
+            m.m_IxoParam.IR = 0;
+            m.m_IxoParam.II = 0;
+            m.m_IxoParam.ISD = 0;
+            m.m_IxoParam.IDN = 0;
+            m.m_IxoParam.TR = 0;
+            m.m_IxoParam.TSD = 0;
+            m.m_IxoParam.TVDN = 0;
+            m.m_IxoParam.ParamByte = 0;
         },
         0);
 }

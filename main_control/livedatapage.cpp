@@ -5,8 +5,10 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -74,10 +76,12 @@ constexpr std::array<int, 4> kLampTop{6, 38, 70, 102};
 
 } // namespace
 
+LiveDataPage::LiveDataPage(Marvent& owner) : m(owner) {}
+
 // ---------------------------------------------------------------------------------------------
 // Page layout
 
-void Marvent::buildMonitoringPages()
+void LiveDataPage::buildMonitoringPages()
 {
     auto label = [](QWidget* parent, const QString& name, const QRect& r, const QString& text = QString()) {
         auto* l = new QLabel(parent);
@@ -121,7 +125,7 @@ void Marvent::buildMonitoringPages()
                                              QStringLiteral("I<sub>r</sub>"), QStringLiteral("I<sub>g</sub>")};
     const std::array<QString, 4> phaseNames{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("N")};
     for (const PageLayout& p : pages) {
-        QWidget* page = m_frames[p.frame];
+        QWidget* page = m.m_frames[p.frame];
         const int k = p.statusIndex;
         m_txtZeit[k] = label(page, QStringLiteral("txtZeit_%1").arg(k), QRect(250, 18, 230, 18));
         m_txtZeit[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -162,15 +166,15 @@ void Marvent::buildMonitoringPages()
         label(params, QStringLiteral("lblStroeme_%1").arg(k), QRect(8, 18, 200, 16));
         const std::array<int, 4> currentRows{3, 0, 1, 2};
         for (int i = 0; i < 4; ++i)
-            place(m_ctlParam[p.firstRow + currentRows[i]], params, 8, 36 + 27 * i);
+            place(m.m_ctlParam[p.firstRow + currentRows[i]], params, 8, 36 + 27 * i);
         label(params, QStringLiteral("lblZeiten_%1").arg(k), QRect(8, 146, 200, 16));
         const std::array<int, 3> timeRows{6, 4, 5};
         for (int i = 0; i < 3; ++i)
-            place(m_ctlParam[p.firstRow + timeRows[i]], params, 8, 164 + 27 * i);
-        m_lblParameterI2t[k]->setParent(params);
-        m_lblParameterI2t[k]->setGeometry(8, 252, 60, 18);
-        place(m_frParamI2t[k], params, 70, 249);
-        m_lblI2TVal[k] = m_frParamI2t[k]->findChild<QCheckBox*>();
+            place(m.m_ctlParam[p.firstRow + timeRows[i]], params, 8, 164 + 27 * i);
+        m.m_lblParameterI2t[k]->setParent(params);
+        m.m_lblParameterI2t[k]->setGeometry(8, 252, 60, 18);
+        place(m.m_frParamI2t[k], params, 70, 249);
+        m_lblI2TVal[k] = m.m_frParamI2t[k]->findChild<QCheckBox*>();
         if (k == 0)
             params->underlineCaption();
 
@@ -201,20 +205,20 @@ void Marvent::buildMonitoringPages()
         connect(m_lblI2TVal[k], &QCheckBox::toggled, this, [this, k] { lblI2TVal_Click(k); });
 
     // Currents as texts on the live-data page, as bars on the currents page.
-    auto* currents = new LinkFrame(m_frames[kFrameActData], [this] { frmCurrent_Click(); });
+    auto* currents = new LinkFrame(m.m_frames[kFrameActData], [this] { frmCurrent_Click(); });
     currents->setObjectName(QStringLiteral("frmCurrent"));
     currents->setGeometry(248, 356, 233, 164);
     for (int i = 0; i < 5; ++i) {
         place(m_ctlKyrStromVal[i], currents, 8, 20 + 28 * i);
-        place(m_ctlKyrStrom[i], m_frames[kFrameCurrents], 96 * i, 30);
+        place(m_ctlKyrStrom[i], m.m_frames[kFrameCurrents], 96 * i, 30);
     }
     currents->underlineCaption();
 
-    buildDiagnosisOverview();
+    m.m_diagPage->buildDiagnosisOverview();
     bindMonitoringTexts();
 }
 
-void Marvent::bindMonitoringTexts()
+void LiveDataPage::bindMonitoringTexts()
 {
     // Live data (first) and diagnosis record (second): captions of the same meaning.
     struct Pair {
@@ -236,23 +240,23 @@ void Marvent::bindMonitoringTexts()
             if (!name)
                 continue;
             if (auto* w = findChild<QWidget*>(QLatin1String(name)))
-                bindTexts(w, p.caption, 0);
+                Marvent::bindTexts(w, p.caption, 0);
             else
                 qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
         }
     }
     for (int i = 0; i < 4; ++i) {
-        bindTexts(m_txtPhaseMsg[4 + i], 0, 403 + i);
-        bindTexts(m_txtPhaseMsg[i], 0, 403 + i);
+        Marvent::bindTexts(m_txtPhaseMsg[4 + i], 0, 403 + i);
+        Marvent::bindTexts(m_txtPhaseMsg[i], 0, 403 + i);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Start-up set-up
 
-void Marvent::Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID)
+void LiveDataPage::Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID)
 {
-    guarded(QStringLiteral("Init_ctlKyrStromSettings"), [&] {
+    m.guarded(QStringLiteral("Init_ctlKyrStromSettings"), [&] {
         for (int i = 0; i < 5; ++i) {
             QString index;
             if (i <= 2)
@@ -271,11 +275,11 @@ void Marvent::Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID)
 // ---------------------------------------------------------------------------------------------
 // Current reference
 
-void Marvent::Change_DependsIr()
+void LiveDataPage::Change_DependsIr()
 {
-    guarded(QStringLiteral("Change_DependsIr"), [&] {
-        const QString type = m_obDataLayer ? m_obDataLayer->DeviceData().strBaugruppe : QString();
-        const bool percentOfIn = kyrInfo().GetType(type, QStringLiteral("Ir")).isEmpty();
+    m.guarded(QStringLiteral("Change_DependsIr"), [&] {
+        const QString type = m.m_obDataLayer ? m.m_obDataLayer->DeviceData().strBaugruppe : QString();
+        const bool percentOfIn = m.kyrInfo().GetType(type, QStringLiteral("Ir")).isEmpty();
         const int barTips = percentOfIn ? 570 : 420;
         const int lampTips = percentOfIn ? 584 : 388;
         Init_ctlKyrStromSettings(percentOfIn ? QStringLiteral("% In") : QStringLiteral("% Ir"), percentOfIn ? 560 : 407);
@@ -290,16 +294,16 @@ void Marvent::Change_DependsIr()
             m_LEDBarAkt[2]->Set_ToolTipID(int16_t(j), int16_t(lampTips + j));
             m_LEDBarDiag[2]->Set_ToolTipID(int16_t(j), int16_t(lampTips + j));
         }
-        LoadTooltipDeluxeControls();
+        m.LoadTooltipDeluxeControls();
     });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
-void Marvent::Update_txtZeit(int index, const QString& date, const QString& time)
+void LiveDataPage::Update_txtZeit(int index, const QString& date, const QString& time)
 {
-    guarded(QStringLiteral("Update_txtZeit"), [&] {
+    m.guarded(QStringLiteral("Update_txtZeit"), [&] {
         QLabel* line = index >= 0 && index < int(m_txtZeit.size()) ? m_txtZeit[index] : nullptr;
         if (!line)
             line = findChild<QLabel*>(QStringLiteral("txtZeit_%1").arg(index));
@@ -316,9 +320,9 @@ void Marvent::Update_txtZeit(int index, const QString& date, const QString& time
     });
 }
 
-void Marvent::Set_PicAkt(bool bState, int16_t iLED, int16_t iBar)
+void LiveDataPage::Set_PicAkt(bool bState, int16_t iLED, int16_t iBar)
 {
-    guarded(QStringLiteral("Set_PicAkt"), [&] {
+    m.guarded(QStringLiteral("Set_PicAkt"), [&] {
         if (iBar < 1 || iBar > 3)
             return;
         const int16_t on = iBar == 3 ? LEDBar4Control::Yellow : LEDBar4Control::Red;
@@ -329,7 +333,7 @@ void Marvent::Set_PicAkt(bool bState, int16_t iLED, int16_t iBar)
     });
 }
 
-QStringList Marvent::phaseTexts(const StatusValType& sv, int16_t poles) const
+QStringList LiveDataPage::phaseTexts(const StatusValType& sv, int16_t poles) const
 {
     const QStringList codes{sv.Phase1, sv.Phase2, sv.Phase3, sv.Phase4};
     QStringList texts;
@@ -342,32 +346,32 @@ QStringList Marvent::phaseTexts(const StatusValType& sv, int16_t poles) const
     return texts;
 }
 
-void Marvent::UpdatePageActData(bool bForce)
+void LiveDataPage::UpdatePageActData(bool bForce)
 {
-    trace(QStringLiteral("UpdatePageActData()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("UpdatePageActData()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    guarded(QStringLiteral("UpdatePageActData"), [&] {
-        const ParameterValType param = m_obDataLayer->AktParamVal();
-        if (!bForce && !m_obDataLayer->AktDaten().DatenVorhanden) {
+    m.guarded(QStringLiteral("UpdatePageActData"), [&] {
+        const ParameterValType param = m.m_obDataLayer->AktParamVal();
+        if (!bForce && !m.m_obDataLayer->AktDaten().DatenVorhanden) {
             InitPageActData();
             return;
         }
-        const LS_DataType data = m_obDataLayer->AktDaten();
+        const LS_DataType data = m.m_obDataLayer->AktDaten();
         Update_txtZeit(0, data.Datum, data.Uhrzeit);
-        const LS_DataValType v = m_obDataLayer->AktDatenVal();
+        const LS_DataValType v = m.m_obDataLayer->AktDatenVal();
         const StatusValType& sv = v.Status_Val;
 
-        if (m_bBlockChanged[11] || bForce) {
+        if (m.m_bBlockChanged[11] || bForce) {
             // Each phase text on its own, so the "--" rule sees N only on a four-pole breaker.
-            const int16_t poles = m_obDataLayer->DeviceData().Polzahl;
+            const int16_t poles = m.m_obDataLayer->DeviceData().Polzahl;
             const QStringList texts = phaseTexts(sv, poles);
             for (int i = 0; i < 3; ++i)
                 m_txtPhaseMsg[4 + i]->setText(texts[i]);
             if (poles == 4)
                 m_txtPhaseMsg[7]->setText(texts[3]);
         }
-        if (m_bBlockChanged[10] || bForce) {
+        if (m.m_bBlockChanged[10] || bForce) {
             // The data layer reports a trip by the Isd release in bI2T instead of bIsd while I2t is
             // on: the Isd lamp shows either, the I2t lamp such a trip with the I2t setting on.
             const bool isdTrip = sv.bIsd || sv.bI2T;
@@ -381,26 +385,26 @@ void Marvent::UpdatePageActData(bool bForce)
         auto current = [&](int i, float rel, float abs, const char* name) {
             m_ctlKyrStrom[i]->Set_Value(rel, abs);
             m_ctlKyrStromVal[i]->Set_Value(rel, abs);
-            trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
+            m.trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
         };
-        if (m_bBlockChanged[0] || bForce) {
-            trace(QStringLiteral("UpdatePageActData ()-Methode :Stromwerte"));
+        if (m.m_bBlockChanged[0] || bForce) {
+            m.trace(QStringLiteral("UpdatePageActData ()-Methode :Stromwerte"));
             current(0, v.IEff1rel, v.IEff1abs, "Ieff1");
             current(1, v.IEff2rel, v.IEff2abs, "IEff2");
         }
-        if (m_bBlockChanged[1] || bForce) {
+        if (m.m_bBlockChanged[1] || bForce) {
             current(2, v.IEff3rel, v.IEff3abs, "IEff3");
             current(3, v.IEff4rel, v.IEff4abs, "IEff4");
         }
-        if (m_bBlockChanged[2] || bForce)
+        if (m.m_bBlockChanged[2] || bForce)
             current(4, v.IdnEffrel, v.IdnEffabs, "Idneff");
     });
 }
 
-void Marvent::InitPageActData()
+void LiveDataPage::InitPageActData()
 {
-    trace(QStringLiteral("InitPageActData()-Methode"));
-    guarded(QStringLiteral("InitPageActData"), [&] {
+    m.trace(QStringLiteral("InitPageActData()-Methode"));
+    m.guarded(QStringLiteral("InitPageActData"), [&] {
         for (LEDBar4Control* bar : m_LEDBarAkt)
             bar->SetAllLEDsOFF();
         Update_txtZeit(0, QString(), QString());
@@ -408,16 +412,16 @@ void Marvent::InitPageActData()
             m_ctlKyrStrom[i]->Set_Value(-1, 0);
             m_ctlKyrStromVal[i]->Set_Value(-1, 0);
         }
-        for (QLineEdit* box : {m_identPage->m_txtBaugruppe, m_identPage->m_txtGeraetetyp, m_identPage->m_txtGeraet, m_identPage->m_txtIn})
+        for (QLineEdit* box : {m.m_identPage->m_txtBaugruppe, m.m_identPage->m_txtGeraetetyp, m.m_identPage->m_txtGeraet, m.m_identPage->m_txtIn})
             box->setText(QStringLiteral("---"));
-        for (QLineEdit* box : {m_identPage->m_txtPolzahl, m_identPage->m_txtNullstrom, m_identPage->m_txtSerialNo, m_identPage->m_txtSWDeviceVal, m_identPage->m_txtModulHWVal, m_identPage->m_txtModulSWVal})
+        for (QLineEdit* box : {m.m_identPage->m_txtPolzahl, m.m_identPage->m_txtNullstrom, m.m_identPage->m_txtSerialNo, m.m_identPage->m_txtSWDeviceVal, m.m_identPage->m_txtModulHWVal, m.m_identPage->m_txtModulSWVal})
             box->setText(QStringLiteral("-"));
-        m_identPage->m_txtModultypVal->setPlainText(QStringLiteral("-"));
+        m.m_identPage->m_txtModultypVal->setPlainText(QStringLiteral("-"));
         m_lblI2TVal[0]->setChecked(false);
-        for (int j = 0; j < ParamRows; ++j) {
+        for (int j = 0; j < Marvent::ParamRows; ++j) {
             for (int index : {j, j + 16}) {
-                m_ctlParam[index]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
-                m_ctlParam[index]->Show_Unit(true);
+                m.m_ctlParam[index]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+                m.m_ctlParam[index]->Show_Unit(true);
             }
         }
         for (int i = 4; i <= 7; ++i)
@@ -426,11 +430,11 @@ void Marvent::InitPageActData()
     });
 }
 
-void Marvent::UpdatePhaseLanguageTexts()
+void LiveDataPage::UpdatePhaseLanguageTexts()
 {
-    const StatusValType sv = m_obDataLayer->AktDatenVal().Status_Val;
+    const StatusValType sv = m.m_obDataLayer->AktDatenVal().Status_Val;
     const QStringList codes{sv.Phase1, sv.Phase2, sv.Phase3, sv.Phase4};
-    const int count = m_obDataLayer->DeviceData().Polzahl == 4 ? 4 : 3;
+    const int count = m.m_obDataLayer->DeviceData().Polzahl == 4 ? 4 : 3;
     for (int i = 0; i < count; ++i) {
         const int code = vb::CInt(vb::Val(codes[i]));
         if (code > 0)
@@ -441,27 +445,27 @@ void Marvent::UpdatePhaseLanguageTexts()
 // ---------------------------------------------------------------------------------------------
 // Clicks
 
-void Marvent::frmCurrent_Click()
+void LiveDataPage::frmCurrent_Click()
 {
-    guarded(QStringLiteral("frmCurrent_Click"), [&] {
-        m_iAktItem = 6;
-        selectTreeItem(6);
-        ShowPage(m_iAktItem);
+    m.guarded(QStringLiteral("frmCurrent_Click"), [&] {
+        m.m_iAktItem = 6;
+        m.selectTreeItem(6);
+        m.ShowPage(m.m_iAktItem);
     });
 }
 
-void Marvent::frmParameter_Click(int index)
+void LiveDataPage::frmParameter_Click(int index)
 {
-    guarded(QStringLiteral("frmParameter_Click"), [&] {
+    m.guarded(QStringLiteral("frmParameter_Click"), [&] {
         if (index != 0)
             return;
-        m_iAktItem = 4;
-        selectTreeItem(4);
-        ShowPage(m_iAktItem);
+        m.m_iAktItem = 4;
+        m.selectTreeItem(4);
+        m.ShowPage(m.m_iAktItem);
     });
 }
 
-void Marvent::lblI2TVal_Click(int index)
+void LiveDataPage::lblI2TVal_Click(int index)
 {
     // The boxes are read-only: whatever code writes, each ends with the value it must show. A step
     // that cannot be worked out leaves the box unchecked.
@@ -469,13 +473,13 @@ void Marvent::lblI2TVal_Click(int index)
     try {
         switch (index) {
         case 0:
-            checked = m_obDataLayer && m_obDataLayer->AktParamVal().I2T;
+            checked = m.m_obDataLayer && m.m_obDataLayer->AktParamVal().I2T;
             break;
         case 1:
-            if (m_obDataLayer && m_iAktItem >= 0 && m_iAktItem < PageRows) {
-                const int k = m_PageTable[m_iAktItem].SubIndex;
+            if (m.m_obDataLayer && m.m_iAktItem >= 0 && m.m_iAktItem < Marvent::PageRows) {
+                const int k = m.m_PageTable[m.m_iAktItem].SubIndex;
                 if (k >= 0 && k <= 9)
-                    checked = m_obDataLayer->DiagnoseVal().Nr[k].Params_Val.I2T;
+                    checked = m.m_obDataLayer->DiagnoseVal().Nr[k].Params_Val.I2T;
             }
             break;
         default:
@@ -489,4 +493,38 @@ void Marvent::lblI2TVal_Click(int index)
     QCheckBox* box = m_lblI2TVal[index];
     if (box->isChecked() != checked)
         box->setChecked(checked);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lamp bars of the live-data and diagnosis record pages: lamp count and tooltip numbers at
+// start-up. Bar 1 shows the trips Ii, Isd, Ir, Ig; bar 2 I2t, command, temperature, motor
+// protection; bar 3 the warnings load, overload 1 and 2, asymmetry.
+
+
+namespace {
+
+void initLampBars(const std::array<LEDBar4Control*, 3>& bars)
+{
+    for (LEDBar4Control* bar : bars)
+        bar->Init_LEDBar();
+    for (int16_t i = 0; i < LEDBar4Control::LampCount; ++i) {
+        bars[0]->Set_ToolTipID(i, int16_t(380 + i));
+        bars[1]->Set_ToolTipID(i, int16_t(384 + i));
+        bars[2]->Set_ToolTipID(i, i < 3 ? int16_t(388 + i) : int16_t(417));
+    }
+}
+
+} // namespace
+
+// No handler of their own: a failure reaches the start-up's box.
+void LiveDataPage::Init_LEDBarAkt()
+{
+    m.trace(QStringLiteral("Init_LEDBarAkt()-Methode"));
+    initLampBars(m_LEDBarAkt);
+}
+
+void LiveDataPage::Init_LEDBarDiag()
+{
+    m.trace(QStringLiteral("Init_LEDBarDiag()-Methode"));
+    initLampBars(m_LEDBarDiag);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+// The Ixo page of breaker parameters: seven sliders and the I2t box that edit the breaker settings
+// the Ixo device keeps, the absolute value under each slider, and the legends beside the sliders
+// of both parameter pages.
+
+#include "main_control/marvent.h"
+
+#include <QObject>
+
+class IxoBreakerParamPage : public QObject {
+public:
+    explicit IxoBreakerParamPage(Marvent& owner);
+
+    void buildIxoLsParamPage();
+    // Places what the language's texts make longer or shorter: stacks the legends of both
+    // parameter pages in their column, each as high as its text needs, and widens the trend
+    // page's buttons for their captions.
+    void layoutLegends();
+    void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
+    void ctlIxoLSI2T_OnParamChanged(int16_t iValue);
+    void Change_IxoParamsAbs(int16_t i);
+    void UpdatePageIxoLsParam();
+    void CheckIxoLabelsParam();
+    void Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName);
+    void SetParamVisStateIxo(int16_t i, int32_t State);
+    void Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName);
+    void SetParamLabelsIxo();
+    void InitPageIxoLSParam();
+
+private:
+    friend class Marvent;
+    friend class IxoDownloadPage;
+    friend class IxoTypeSelPage;
+    friend struct MarventIxoParamPeer;
+    // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
+    std::array<IxoParamControl*, Marvent::ParamRows> m_ctlIxoLSParam{};
+    IxoIrControl* m_ctlIxoLSIr = nullptr;
+    KyrI2tControl* m_ctlIxoLSI2T = nullptr;
+    bool m_bInChangeAbs = false;
+
+    Marvent& m;
+};
