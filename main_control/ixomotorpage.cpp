@@ -39,18 +39,10 @@ void IxoMotorPage::buildIxoMotorPage()
 {
     QWidget* f = m.m_frames[kFrameIxoMotor];
     auto group = [&](const QString& name, QRect r, int caption, int tip) {
-        auto* g = new QGroupBox(f);
-        g->setObjectName(name);
-        g->setGeometry(r);
-        Marvent::bindTexts(g, caption, tip);
-        return g;
+        return Marvent::placeBound<QGroupBox>(f, name, r, caption, tip);
     };
     auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
-        auto* l = new QLabel(parent);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        Marvent::bindTexts(l, caption, 0);
-        return l;
+        return Marvent::placeBound<QLabel>(parent, name, r, caption, 0);
     };
 
     QGroupBox* frmMotorst = group(QStringLiteral("frmMotorst_1"), QRect(8, 40, 473, 120), 535, 492);

@@ -56,32 +56,16 @@ void IxoSettingsPage::buildIxoSettingsPage()
         return g;
     };
     auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
-        auto* l = new QLabel(parent);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        Marvent::bindTexts(l, caption, 0);
-        return l;
+        return Marvent::placeBound<QLabel>(parent, name, r, caption, 0);
     };
     auto check = [](QWidget* parent, const char* name, QRect r, int caption, int tip) {
-        auto* c = new QCheckBox(parent);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setGeometry(r);
-        Marvent::bindTexts(c, caption, tip);
-        return c;
+        return Marvent::placeBound<QCheckBox>(parent, QString::fromLatin1(name), r, caption, tip);
     };
     auto combo = [](QWidget* parent, const QString& name, QRect r, int tip) {
-        auto* c = new QComboBox(parent);
-        c->setObjectName(name);
-        c->setGeometry(r);
-        Marvent::bindTexts(c, 0, tip);
-        return c;
+        return Marvent::placeBound<QComboBox>(parent, name, r, 0, tip);
     };
     auto edit = [](QWidget* parent, const QString& name, QRect r, int tip) {
-        auto* e = new QLineEdit(parent);
-        e->setObjectName(name);
-        e->setGeometry(r);
-        Marvent::bindTexts(e, 0, tip);
-        return e;
+        return Marvent::placeBound<QLineEdit>(parent, name, r, 0, tip);
     };
 
     QGroupBox* frmIxo = group("frmIxo", QRect(8, 40, 230, 84), 284);

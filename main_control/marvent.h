@@ -262,6 +262,16 @@ private:
     // Binds a control to its caption and tooltip text numbers (0: none); kept as properties of
     // the control, so a pass can run any number of times, also after a failed one.
     static void bindTexts(QWidget* w, int caption, int toolTip);
+    // A new control of type W on parent, named, placed and bound to its texts.
+    template <class W>
+    static W* placeBound(QWidget* parent, const QString& name, QRect r, int caption, int toolTip)
+    {
+        auto* w = new W(parent);
+        w->setObjectName(name);
+        w->setGeometry(r);
+        bindTexts(w, caption, toolTip);
+        return w;
+    }
     void bindPageTexts();
     void applyTexts(QWidget* w);
 
