@@ -59,7 +59,14 @@ QString hex2(int value)
 
 const QString FirmwareImage::EndRecord = QStringLiteral(":00000001FF");
 
-FirmwareImage::FirmwareImage() : m_image(2 * ImageBytes, 'F') {}
+FirmwareImage::FirmwareImage() = default;
+
+void FirmwareImage::Set_ImageEnd(int value)
+{
+    if (m_image.isEmpty())
+        m_image.fill('F', 2 * ImageBytes);
+    m_imageEnd = value;
+}
 
 HexReadResult FirmwareImage::read(const QByteArray& content)
 {
@@ -190,6 +197,8 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
 
 int FirmwareImage::byteAt(int address) const
 {
+    if (m_image.isEmpty())
+        return 0xFF;
     return hexByte(m_image.constData(), 2 * address);
 }
 

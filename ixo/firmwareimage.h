@@ -75,10 +75,10 @@ public:
     static QString Hex4(quint32 value);
 
     int Get_ImageEnd() const { return m_imageEnd; }
-    void Set_ImageEnd(int value) { m_imageEnd = value; }
+    void Set_ImageEnd(int value);
     int nextAddress() const { return m_nextAddress; }
     // The two characters of the byte at an address, as the file spelled them ("FF" unwritten).
-    QByteArray byteText(int address) const { return m_image.mid(2 * address, 2); }
+    QByteArray byteText(int address) const { return m_image.isEmpty() ? QByteArray("FF") : m_image.mid(2 * address, 2); }
 
     void setProgress(FirmwareProgress* progress) { m_progress = progress; }
 
@@ -93,6 +93,7 @@ public:
 private:
     int byteAt(int address) const;
 
+    // Two characters per address, "FF" where nothing was written; empty until a file is read.
     QByteArray m_image;
     int m_imageEnd = 0;
     int m_nextAddress = 0;

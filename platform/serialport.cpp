@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSerialPortInfo>
 #include <QSet>
@@ -97,13 +96,24 @@ bool baudCode(int baud, speed_t* code)
     return false;
 }
 
+// A number of 1 to maxDigits decimal digits and nothing else.
+bool readDigits(QStringView text, int maxDigits, int* value)
+{
+    if (text.isEmpty() || text.size() > maxDigits)
+        return false;
+    int v = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    *value = v;
+    return true;
+}
+
 bool parseField(const QString& text, int* value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    if (!digits.match(text).hasMatch())
-        return false;
-    *value = text.toInt();
-    return true;
+    return readDigits(text, 9, value);
 }
 
 QString reason(int err)
@@ -565,24 +575,25 @@ const QString kPortsKey = QStringLiteral("Software\\Kestavo\\Ports");
 
 bool isLegacyUart(const QString& path, int* index)
 {
-    static const QRegularExpression re(QStringLiteral("^/dev/ttyS([0-9]{1,4})$"));
-    const auto m = re.match(path);
-    if (!m.hasMatch())
-        return false;
-    *index = m.captured(1).toInt();
-    return true;
+    const QLatin1String prefix("/dev/ttyS");
+    return path.startsWith(prefix) && readDigits(QStringView(path).mid(prefix.size()), 4, index);
 }
 
 // Name order with the trailing number compared as a number: ttyUSB2 before ttyUSB10.
 bool nameLess(const QString& a, const QString& b)
 {
-    static const QRegularExpression re(QStringLiteral("^(.*?)([0-9]*)$"));
-    const auto ma = re.match(a);
-    const auto mb = re.match(b);
-    const QString pa = ma.captured(1), pb = mb.captured(1);
+    // The name before its trailing digits, and those digits.
+    auto split = [](const QString& name) {
+        qsizetype i = name.size();
+        while (i > 0 && name[i - 1] >= QLatin1Char('0') && name[i - 1] <= QLatin1Char('9'))
+            --i;
+        return std::pair<QStringView, QStringView>(QStringView(name).left(i), QStringView(name).mid(i));
+    };
+    const auto [pa, da] = split(a);
+    const auto [pb, db] = split(b);
     if (pa != pb)
         return pa < pb;
-    const qulonglong na = ma.captured(2).toULongLong(), nb = mb.captured(2).toULongLong();
+    const qulonglong na = da.toULongLong(), nb = db.toULongLong();
     if (na != nb)
         return na < nb;
     return a < b;
@@ -614,12 +625,11 @@ QMap<int, QString> PortTable::entries() const
 {
     QMap<int, QString> out;
     RegistryStore& store = RegistryStore::instance();
-    static const QRegularExpression re(QStringLiteral("^COM([0-9]{1,4})$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : store.valueNames(HKEY_CURRENT_USER_IDX, kPortsKey)) {
-        const auto m = re.match(name);
-        if (!m.hasMatch())
+        int number = 0;
+        if (!name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)
+            || !readDigits(QStringView(name).mid(3), 4, &number))
             continue;
-        const int number = m.captured(1).toInt();
         const auto value = store.readValue(HKEY_CURRENT_USER_IDX, kPortsKey, name);
         if (number >= 1 && value && value->type == RegValue::String && !value->text.isEmpty())
             out.insert(number, value->text);
