@@ -13,6 +13,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
+#include "main_control/tripcurvepage.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -142,12 +143,13 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
     m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
     m_liveData = std::make_unique<LiveDataPage>(*this);
+    m_curvePage = std::make_unique<TripCurvePage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
-    buildCurvePage();
+    m_curvePage->buildCurvePage();
     m_ixoLsParam->buildIxoLsParamPage();
     buildTrendPage();
     m_ixoSettings->buildIxoSettingsPage();
@@ -529,7 +531,7 @@ void Marvent::ShowPage(int16_t& item)
         case 5:
             if (m_iDevice == DeviceBreaker)
                 UpdatePageParam();
-            UpdatePageKennlinie();
+            m_curvePage->UpdatePageKennlinie();
             name = QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
             break;
         case 8:

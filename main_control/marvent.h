@@ -36,6 +36,7 @@ class DiagnosisPage;
 class IxoBreakerParamPage;
 class IxoDownloadPage;
 class LiveDataPage;
+class TripCurvePage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -49,7 +50,6 @@ class KyrStromControl;
 class KyrStromValControl;
 class LEDBar4Control;
 class IDeviceLookup;
-class VKennlinien;
 class QCheckBox;
 class QComboBox;
 class QScrollBar;
@@ -59,8 +59,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QGroupBox;
 class QLabel;
-class KyrExcelExp2;
-class ExportPathDialog;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -304,13 +302,10 @@ private:
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
     void UpdatePageParam();
-    void UpdatePageKennlinie();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
     void CheckLabels();
-    void InitExcelExport();
     void Set_TrendLanguage();
-    void InitPageKennlinie();
     void InitPageParam();
     void Update_StromSnapshot();
     void btnStop_Click();
@@ -411,74 +406,12 @@ public:
 
 private:
     // --- Trip-curve page ---
+    friend class TripCurvePage;
+    friend class ExportPanel;
     friend struct MarventCurvePeer;
     friend struct MarventIxoParamPeer;
-    void buildCurvePage();
-    // Hands one parameter set with its legend to the trip-curve control and redraws.
-    void UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
-                         double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz, const QString& heading,
-                         bool i2tAvailable);
-    void updateKennlinieEmpty(const QString& heading);
-    void updatePageKennlinieBreaker();
-    void updatePageKennlinieIxo(int& line);
-    void Set_KennlinieParamState();
-    // The setting in A (current rows) or as given (times); -1 where the setting is not drawable.
-    double CurrentVal(float value, const QString& name, int16_t index);
-    double IxoParamVal(const QString& typeKey, const QString& name, int16_t index);
-    QString kennlinieHeading(const QString& plantId) const;
-    void setExportPanelEnabled(bool on);
-    void btnPrintKennl_Click();
-
-    VKennlinien* m_Kennlinien1 = nullptr;
-    QGroupBox* m_frParameter = nullptr;
-    QGroupBox* m_frmExport = nullptr;
-    QPushButton* m_btnPrintKennl = nullptr;
-    QPushButton* m_btnExcelExport = nullptr;
-    QComboBox* m_comExcelSpalte = nullptr;
-    // Workbook export panel: the hidden export control, the path dialog and how it is shown
-    // (tests replace m_runExportDialog).
     friend struct MarventExportPeer;
-    void buildExportPanel(QWidget* page);
-    void Get_ExportPath();
-    void btnExcelExport_Click();
-    QLabel* m_lblExcelSpalte = nullptr;
-    KyrExcelExp2* m_KyrExcelExp1 = nullptr;
-    ExportPathDialog* m_dlgExportPath = nullptr;
-    // Per standard: the sample workbook beside the configuration that the default workbook in the
-    // user's data folder is copied from on first use.
-    QMap<QString, QString> m_exportSamples;
-    std::function<void(ExportPathDialog&)> m_runExportDialog;
-    bool m_bExportEnabled = false;
-    int m_iExportInits = 0;  // how often the export values were handed over complete (init)
-    QString m_strKennlTyp;
-    double m_dKennlMaxIi = 0;
-    // Legend flags of the type in m_strKennlTyp: Ir, Isd, Tr, Tsd have a fixed value.
-    std::array<bool, 4> m_bKennlLegend{};
-    // Everything the trip curve is drawn from; the curve is worked out and drawn again only when
-    // one of them differs from the last drawing that succeeded.
-    struct KennlinieInputs {
-        bool enable = false;
-        int16_t typ = 0;
-        QString typeKey;
-        double inenn = 0;
-        double ir = 0;
-        int32_t tr = 0;
-        double isd = 0;
-        int32_t tsd = 0;
-        double ii = 0;
-        bool i2t = false;
-        double icu = 0;
-        int32_t hz = 0;
-        QString heading;
-        bool i2tAvailable = false;
-        QString name;
-        double maxIi = 0;
-        int16_t language = 0;
-        bool operator==(const KennlinieInputs&) const = default;
-    };
-    std::optional<KennlinieInputs> m_kennlDrawn;
-    // Shows the printer dialog; false when the user cancels. Tests replace it.
-    std::function<bool(QPrinter&)> m_showPrinterDialog;
+    std::unique_ptr<TripCurvePage> m_curvePage;
 
     // --- Trend page: recording, settings, trend files and printing ---
 public:

@@ -9,6 +9,7 @@
 #include "main_control/ixodownloadpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
+#include "main_control/tripcurvepage.h"
 #include "platform/messageservice.h"
 
 #include <QLabel>
@@ -150,7 +151,7 @@ void Marvent::ShowGlobalData()
             UpdatePageParam();
             MeasureCallTime(2, t, QStringLiteral("UpdatePageParam"));
             MeasureCallTime(1, t, QString());
-            UpdatePageKennlinie();
+            m_curvePage->UpdatePageKennlinie();
             MeasureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
             trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
         }
@@ -211,7 +212,7 @@ void Marvent::m_obDataLayer_OnLoadData()
         CheckLabels();
         ShowGlobalData();
         UpdatePageParam();
-        UpdatePageKennlinie();
+        m_curvePage->UpdatePageKennlinie();
         m_iAktItem = 3;
         WerteAnzeigen();
         m_diagPage->SetDiagHook();
@@ -278,7 +279,7 @@ void Marvent::m_obDataLayerIxo_OnDataReceived()
             m_ixoPages->StartTimer2();
             m_ixoDownload->m_bDownloadPending = false;
         }
-        UpdatePageKennlinie();
+        m_curvePage->UpdatePageKennlinie();
         if (m_iAktItem < 3 || m_iAktItem > 6) {
             m_iAktItem = 3;
             selectTreeItem(3);
@@ -300,7 +301,7 @@ void Marvent::m_obDataLayerIxo_OnLoadData()
         m_ixoLsParam->UpdatePageIxoLsParam();
         m_ixoLsParam->CheckIxoLabelsParam();
         m_ixoPages->UpdatePageMotorstarter();
-        UpdatePageKennlinie();
+        m_curvePage->UpdatePageKennlinie();
         step = 1004;
         if (m_iAktItem < 3 || m_iAktItem > 6) {
             m_iAktItem = 3;

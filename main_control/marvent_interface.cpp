@@ -4,9 +4,11 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
+#include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
+#include "main_control/tripcurvepage.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
@@ -108,7 +110,7 @@ void Marvent::ChangeDevice(int16_t iDevice)
         setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
         setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
         m_identPage->m_txtBezeichn->clear();
-        InitPageKennlinie();
+        m_curvePage->InitPageKennlinie();
     });
 }
 
@@ -143,8 +145,8 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_ixoLsParam->UpdatePageIxoLsParam();
             m_ixoPages->UpdatePageMotorstarter();
         }
-        InitExcelExport();
-        UpdatePageKennlinie();
+        m_curvePage->m_exportPanel->InitExcelExport();
+        m_curvePage->UpdatePageKennlinie();
         if (m_iDevice == DeviceBreaker)
             Set_TrendLanguage();
         m_bInitializing = false;

@@ -2,9 +2,11 @@
 // its legend, the panel rows, the export values and printing one job per copy.
 
 #include "main_control/controltexts.h"
+#include "main_control/exportpanel.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
+#include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "testsupport/messagerecorder.h"
 #include "trip_curves/vkennlinien.h"
@@ -28,12 +30,12 @@
 using namespace maincontroltest;
 
 struct MarventCurvePeer {
-    static void UpdatePageKennlinie(Marvent& c) { c.UpdatePageKennlinie(); }
-    static void InitPageKennlinie(Marvent& c) { c.InitPageKennlinie(); }
+    static void UpdatePageKennlinie(Marvent& c) { c.m_curvePage->UpdatePageKennlinie(); }
+    static void InitPageKennlinie(Marvent& c) { c.m_curvePage->InitPageKennlinie(); }
     static void print(Marvent& c, std::function<bool(QPrinter&)> dialog)
     {
-        c.m_showPrinterDialog = std::move(dialog);
-        c.btnPrintKennl_Click();
+        c.m_curvePage->m_showPrinterDialog = std::move(dialog);
+        c.m_curvePage->btnPrintKennl_Click();
     }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
@@ -43,8 +45,8 @@ struct MarventCurvePeer {
     }
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
     static void setDepends(Marvent& c, int row, const QString& d) { c.m_ParamDesc[row].Depends = d; }
-    static bool exportEnabled(const Marvent& c) { return c.m_bExportEnabled; }
-    static int exportInits(const Marvent& c) { return c.m_iExportInits; }
+    static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
+    static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
 };
 
 namespace {

@@ -3,9 +3,11 @@
 
 #include "export/kyrexcelexp2.h"
 #include "export/userworkbook.h"
+#include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
+#include "main_control/tripcurvepage.h"
 #include "platform/registry.h"
 #include "testsupport/messagerecorder.h"
 
@@ -23,10 +25,13 @@
 using namespace maincontroltest;
 
 struct MarventExportPeer {
-    static void click(Marvent& c) { c.btnExcelExport_Click(); }
-    static void init(Marvent& c) { c.InitExcelExport(); }
-    static void setDialog(Marvent& c, std::function<void(ExportPathDialog&)> f) { c.m_runExportDialog = std::move(f); }
-    static KyrExcelExp2& exp(Marvent& c) { return *c.m_KyrExcelExp1; }
+    static void click(Marvent& c) { c.m_curvePage->m_exportPanel->btnExcelExport_Click(); }
+    static void init(Marvent& c) { c.m_curvePage->m_exportPanel->InitExcelExport(); }
+    static void setDialog(Marvent& c, std::function<void(ExportPathDialog&)> f)
+    {
+        c.m_curvePage->m_exportPanel->m_runExportDialog = std::move(f);
+    }
+    static KyrExcelExp2& exp(Marvent& c) { return *c.m_curvePage->m_exportPanel->m_KyrExcelExp1; }
     static ParamExportMembers& values(Marvent& c) { return c.m_export; }
     static void setDevice(Marvent& c, int16_t d) { c.m_iDevice = d; }
 };

@@ -4,11 +4,11 @@
 // those of the Ixo device's record for the chosen breaker type.
 
 #include "breaker_data/cdatalayer.h"
-#include "export/kyrexcelexp2.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/exportpanel.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
+#include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -16,7 +16,6 @@
 #include "trip_curves/vkennlinien.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,9 +54,13 @@ QString jobFileName(const QString& chosen, int job)
 
 } // namespace
 
-void Marvent::buildCurvePage()
+TripCurvePage::TripCurvePage(Marvent& owner) : m_exportPanel(std::make_unique<ExportPanel>(owner)), m(owner) {}
+
+TripCurvePage::~TripCurvePage() = default;
+
+void TripCurvePage::buildCurvePage()
 {
-    QGroupBox* page = m_frames[kFrameCurve];
+    QGroupBox* page = m.m_frames[kFrameCurve];
     m_Kennlinien1 = new VKennlinien(page);
     m_Kennlinien1->setObjectName(QStringLiteral("Kennlinien1"));
     m_Kennlinien1->setGeometry(twipsRect(120, 210, 7065, 5340));
@@ -65,7 +68,7 @@ void Marvent::buildCurvePage()
     m_frParameter = new QGroupBox(page);
     m_frParameter->setObjectName(QStringLiteral("frParameter"));
     m_frParameter->setGeometry(twipsRect(120, 5595, 4710, 2130));
-    bindTexts(m_frParameter, 36, 0);
+    m.bindTexts(m_frParameter, 36, 0);
     auto heading = [&](const QString& name, const QRect& r, int caption) {
         auto* l = new QLabel(m_frParameter);
         l->setObjectName(name);
@@ -73,7 +76,7 @@ void Marvent::buildCurvePage()
         l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::Box);
         l->setStyleSheet(QStringLiteral("background: #808080; color: palette(highlighted-text);"));
-        bindTexts(l, caption, 0);
+        m.bindTexts(l, caption, 0);
     };
     heading(QStringLiteral("lblStroeme_2"), twipsRect(255, 255, 2775, 225), 37);
     heading(QStringLiteral("lblZeiten_2"), twipsRect(3240, 255, 1335, 225), 38);
@@ -87,21 +90,21 @@ void Marvent::buildCurvePage()
     constexpr std::array<Place, 7> places{{{19, 255, 585}, {17, 255, 960}, {16, 255, 1320}, {18, 255, 1680},
                                            {22, 3240, 585}, {20, 3240, 960}, {21, 3240, 1320}}};
     for (const Place& p : places) {
-        m_ctlParam[p.index]->setParent(m_frParameter);
-        m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
+        m.m_ctlParam[p.index]->setParent(m_frParameter);
+        m.m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
     }
-    m_frParamI2t[2]->setParent(m_frParameter);
-    m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
+    m.m_frParamI2t[2]->setParent(m_frParameter);
+    m.m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
 
     m_btnPrintKennl = new QPushButton(page);
     m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
     m_btnPrintKennl->setGeometry(twipsRect(5640, 7350, 1560, 375));
-    bindTexts(m_btnPrintKennl, 612, 620);
+    m.bindTexts(m_btnPrintKennl, 612, 620);
     connect(m_btnPrintKennl, &QPushButton::clicked, this, [this] { btnPrintKennl_Click(); });
-    buildExportPanel(page);
+    m_exportPanel->buildExportPanel(page);
 
     m_showPrinterDialog = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(&printer, &m);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         return dialog.exec() == QDialog::Accepted;
     };
@@ -110,7 +113,7 @@ void Marvent::buildCurvePage()
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
-QString Marvent::kennlinieHeading(const QString& plantId) const
+QString TripCurvePage::kennlinieHeading(const QString& plantId) const
 {
     if (!plantId.isEmpty())
         return plantId;
@@ -119,29 +122,19 @@ QString Marvent::kennlinieHeading(const QString& plantId) const
     return QStringLiteral("<") + text.left(12) + QStringLiteral(">");
 }
 
-void Marvent::setExportPanelEnabled(bool on)
-{
-    m_bExportEnabled = on;
-    if (m_KyrExcelExp1)
-        m_KyrExcelExp1->Enable(on);
-    for (QWidget* w : {static_cast<QWidget*>(m_btnExcelExport), static_cast<QWidget*>(m_comExcelSpalte)})
-        if (w)
-            w->setEnabled(on);
-}
-
-void Marvent::updateKennlinieEmpty(const QString& heading)
+void TripCurvePage::updateKennlinieEmpty(const QString& heading)
 {
     UpdateKennlinie(false, 0, QString(), 0, 0, 0, 0, 0, 0, false, 0, 0, heading, false);
 }
 
-void Marvent::UpdatePageKennlinie()
+void TripCurvePage::UpdatePageKennlinie()
 {
-    trace(QStringLiteral("UpdatePageKennlinie()-Methode"));
-    if (m_iDevice == DeviceBreaker) {
-        if (!m_obDataLayer)
+    m.trace(QStringLiteral("UpdatePageKennlinie()-Methode"));
+    if (m.m_iDevice == Marvent::DeviceBreaker) {
+        if (!m.m_obDataLayer)
             return;
-        guarded(QStringLiteral("UpdatePageKennlinie"), [&] { updatePageKennlinieBreaker(); });
-    } else if (m_iDevice == DeviceIxo) {
+        m.guarded(QStringLiteral("UpdatePageKennlinie"), [&] { updatePageKennlinieBreaker(); });
+    } else if (m.m_iDevice == Marvent::DeviceIxo) {
         int line = 0;
         try {
             updatePageKennlinieIxo(line);
@@ -151,21 +144,21 @@ void Marvent::UpdatePageKennlinie()
     }
 }
 
-void Marvent::updatePageKennlinieBreaker()
+void TripCurvePage::updatePageKennlinieBreaker()
 {
-    if (!m_obDataLayer->AktDaten().DatenVorhanden) {
+    if (!m.m_obDataLayer->AktDaten().DatenVorhanden) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
-        setExportPanelEnabled(false);
+        m_exportPanel->setExportPanelEnabled(false);
         return;
     }
     qint64 t = 0;
-    MeasureCallTime(1, t, QString());
+    m.MeasureCallTime(1, t, QString());
     bool enable = true;
-    const DeviceDataType device = m_obDataLayer->DeviceData();
-    const QString heading = kennlinieHeading(m_obDataLayer->Comments().Anlagenkennzeichen);
+    const DeviceDataType device = m.m_obDataLayer->DeviceData();
+    const QString heading = kennlinieHeading(m.m_obDataLayer->Comments().Anlagenkennzeichen);
     const double inenn = double(device.Iu);
-    const ParameterValType val = m_obDataLayer->AktParamVal();
+    const ParameterValType val = m.m_obDataLayer->AktParamVal();
     double ir = CurrentVal(val.Ir, QStringLiteral("Ir"), 3);
     double ii = CurrentVal(val.Ii, QStringLiteral("Ii"), 0);
     const double isd = CurrentVal(val.Isd, QStringLiteral("Isd"), 1);
@@ -173,11 +166,11 @@ void Marvent::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (Is_ParamVisible(QStringLiteral("Tr")))
+    if (m.Is_ParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (Is_ParamVisible(QStringLiteral("Tsd")))
+    if (m.Is_ParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (Is_ParamVisible(QStringLiteral("I2T"))) {
+    if (m.Is_ParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -187,30 +180,30 @@ void Marvent::updatePageKennlinieBreaker()
     }
     if (!(ir > 0) && tr != -1)
         ir = inenn;
-    MeasureCallTime(2, t, QStringLiteral("Berechnung"));
-    MeasureCallTime(1, t, QString());
+    m.MeasureCallTime(2, t, QStringLiteral("Berechnung"));
+    m.MeasureCallTime(1, t, QString());
     UpdateKennlinie(enable, device.Baugroesse, device.strBaugruppe, inenn, ir, tr, isd, tsd, ii, i2t, 100000, 50,
                     heading, i2tAvailable);
-    MeasureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
-    setExportPanelEnabled(true);
+    m.MeasureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
+    m_exportPanel->setExportPanelEnabled(true);
 }
 
-void Marvent::updatePageKennlinieIxo(int& line)
+void TripCurvePage::updatePageKennlinieIxo(int& line)
 {
-    if (!m_bTypeSelected) {
+    if (!m.m_bTypeSelected) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
         ++m_iExportInits;
-        setExportPanelEnabled(false);
+        m_exportPanel->setExportPanelEnabled(false);
         return;
     }
-    if (!m_obDataLayerIxo)
+    if (!m.m_obDataLayerIxo)
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
     bool enable = true;
-    const IxoDeviceDataType device = m_obDataLayerIxo->DeviceData();
+    const IxoDeviceDataType device = m.m_obDataLayerIxo->DeviceData();
     const QString key = device.strBaugruppe;
     const double inenn = double(device.Iu);
-    const QString heading = kennlinieHeading(m_obDataLayerIxo->Comments().Anlagenkennzeichen);
+    const QString heading = kennlinieHeading(m.m_obDataLayerIxo->Comments().Anlagenkennzeichen);
 
     double ir = IxoParamVal(key, QStringLiteral("Ir"), 3);
     double ii = IxoParamVal(key, QStringLiteral("Ii"), 0);
@@ -221,13 +214,15 @@ void Marvent::updatePageKennlinieIxo(int& line)
     line = 1000;
     IxoParamVal(key, QStringLiteral("Tvdn"), 5);
 
-    IDeviceLookup& db = kyrInfo();
-    const bool i2tAvailable = !db.GetType(m_strSelectedType, QStringLiteral("I2T")).isEmpty();
-    const bool i2t = i2tAvailable && (m_IxoParam.ParamByte & 0x01) != 0;
-    m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
+    IDeviceLookup& db = m.kyrInfo();
+    const bool i2tAvailable = !db.GetType(m.m_strSelectedType, QStringLiteral("I2T")).isEmpty();
+    const bool i2t = i2tAvailable && (m.m_IxoParam.ParamByte & 0x01) != 0;
+    m.m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
 
     line = 1500;
-    auto isFree = [&](const char* name) { return db.GetFixValue(m_strSelectedType, QLatin1String(name)) == QLatin1String("free"); };
+    auto isFree = [&](const char* name) {
+        return db.GetFixValue(m.m_strSelectedType, QLatin1String(name)) == QLatin1String("free");
+    };
     const bool incomplete = (isFree("Ir") && !(ir > 0)) || (isFree("Isd") && !(isd > 0)) || (isFree("Ii") && !(ii > 0)) ||
                             (isFree("Tr") && tr < 0) || (isFree("Tsd") && tsd < 0);
 
@@ -242,41 +237,41 @@ void Marvent::updatePageKennlinieIxo(int& line)
         ir = inenn;
     if (!incomplete) {
         UpdateKennlinie(enable, device.Baugroesse, key, inenn, ir, tr, isd, tsd, ii, i2t, 100000, 50, heading, i2tAvailable);
-        setExportPanelEnabled(true);
+        m_exportPanel->setExportPanelEnabled(true);
     } else {
         updateKennlinieEmpty(heading);
-        setExportPanelEnabled(false);
+        m_exportPanel->setExportPanelEnabled(false);
     }
 
-    IDeviceLookup* ixoDb = m_obDataLayerIxo->obKyrInfo();
+    IDeviceLookup* ixoDb = m.m_obDataLayerIxo->obKyrInfo();
     if (!ixoDb)
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
-    m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
-    m_export.m_inenn = inenn;
-    m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
-    m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
-    m_export.m_norm = normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
-    m_export.m_i2t = i2t;
-    m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m_IxoParam.IR)));
-    m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m_IxoParam.ISD)));
-    m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m_IxoParam.II)));
-    m_export.m_tr = vb::CInt(tr);
-    m_export.m_tsd = vb::CInt(tsd);
+    m.m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
+    m.m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
+    m.m_export.m_inenn = inenn;
+    m.m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
+    m.m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
+    m.m_export.m_norm = m.normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
+    m.m_export.m_i2t = i2t;
+    m.m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_IxoParam.IR)));
+    m.m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_IxoParam.ISD)));
+    m.m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m.m_IxoParam.II)));
+    m.m_export.m_tr = vb::CInt(tr);
+    m.m_export.m_tsd = vb::CInt(tsd);
     ++m_iExportInits;
 }
 
-void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
-                              double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz,
-                              const QString& heading, bool i2tAvailable)
+void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir,
+                                    int32_t tr, double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz,
+                                    const QString& heading, bool i2tAvailable)
 {
-    guarded(QStringLiteral("UpdateKennlinie"), [&] {
+    m.guarded(QStringLiteral("UpdateKennlinie"), [&] {
         if (typeKey != m_strKennlTyp) {
             if (typeKey.isEmpty()) {
                 // The empty set asks the database nothing: it draws no curve and fills no legend.
                 m_bKennlLegend.fill(false);
             } else {
-                IDeviceLookup& db = kyrInfo();
+                IDeviceLookup& db = m.kyrInfo();
                 const std::array<const char*, 4> names{"Ir", "Isd", "Tr", "Tsd"};
                 for (int k = 0; k < 4; ++k)
                     m_bKennlLegend[k] = !db.GetFixValue(typeKey, QLatin1String(names[k])).isEmpty();
@@ -287,15 +282,15 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
         }
 
         QString name;
-        if (m_iDevice == DeviceIxo)
+        if (m.m_iDevice == Marvent::DeviceIxo)
             name = controltexts::GetResText2(QStringLiteral("Rahmen"), 61);
         else
             name = controltexts::GetText(639) + QStringLiteral(" ") +
-                   (m_obDataLayer ? QString::number(m_obDataLayer->DeviceData().Seriennummer) : QString());
+                   (m.m_obDataLayer ? QString::number(m.m_obDataLayer->DeviceData().Seriennummer) : QString());
 
         // The page is refreshed on every data change; the curve only when what it shows changed.
         KennlinieInputs inputs{enable, typ, typeKey, inenn, ir, tr, isd, tsd, ii, i2t, icu, hz, heading,
-                               i2tAvailable, name, m_dKennlMaxIi, m_iLanguage};
+                               i2tAvailable, name, m_dKennlMaxIi, m.m_iLanguage};
         if (m_kennlDrawn && *m_kennlDrawn == inputs)
             return;
         m_kennlDrawn.reset();
@@ -325,13 +320,13 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
         }
 
         qint64 t = 0;
-        MeasureCallTime(1, t, QString());
+        m.MeasureCallTime(1, t, QString());
         chart.setLParam(0, enable, name, 0, 0, 240, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
-        MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
+        m.MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
 
         std::array<QString, VKennlinien::kLegendStrings> s;
         if (enable) {
-            MeasureCallTime(1, t, QString());
+            m.MeasureCallTime(1, t, QString());
             s[0] = QStringLiteral("In = ");
             s[1] = number(inenn) + QStringLiteral(" A");
             if (ir != -1 && m_bKennlLegend[LegendIr]) {
@@ -360,24 +355,24 @@ void Marvent::UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, 
         chart.setLText(0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
                        s[14], s[15]);
         if (enable)
-            MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
+            m.MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
         chart.MyDraw();
         m_kennlDrawn = std::move(inputs);
     });
 }
 
-double Marvent::CurrentVal(float value, const QString& name, int16_t index)
+double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index)
 {
     double result = -1;
-    guarded(QStringLiteral("CurrentVal"), [&] {
-        if (index < 0 || index >= ParamRows)
+    m.guarded(QStringLiteral("CurrentVal"), [&] {
+        if (index < 0 || index >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_obDataLayer || !Is_ParamVisible(name))
+        if (!m.m_obDataLayer || !m.Is_ParamVisible(name))
             return;
-        double factor = double(m_obDataLayer->DeviceData().Iu);
-        const QString& depends = m_ParamDesc[index].Depends;
-        if (depends == m_strParamName[3])
-            factor = double(m_obDataLayer->AktParamVal().Ir) * factor;
+        double factor = double(m.m_obDataLayer->DeviceData().Iu);
+        const QString& depends = m.m_ParamDesc[index].Depends;
+        if (depends == m.m_strParamName[3])
+            factor = double(m.m_obDataLayer->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
         result = vb::roundHalfEven(double(value) * factor * 100.0) / 100.0;
@@ -385,28 +380,28 @@ double Marvent::CurrentVal(float value, const QString& name, int16_t index)
     return result;
 }
 
-double Marvent::IxoParamVal(const QString& typeKey, const QString& name, int16_t index)
+double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, int16_t index)
 {
     double result = -1;
     int line = 0;
     try {
-        if (!m_bTypeSelected || m_iSelectedTypeIn <= 0)
+        if (!m.m_bTypeSelected || m.m_iSelectedTypeIn <= 0)
             return -1;
-        if (index < 0 || index >= ParamRows)
+        if (index < 0 || index >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_obDataLayerIxo)
+        if (!m.m_obDataLayerIxo)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        IDeviceLookup& db = kyrInfo();
-        IDeviceLookup* ixoDb = m_obDataLayerIxo->obKyrInfo();
+        IDeviceLookup& db = m.kyrInfo();
+        IDeviceLookup* ixoDb = m.m_obDataLayerIxo->obKyrInfo();
         if (!ixoDb)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        const QString unit = db.GetUnit(m_strSelectedType, name);
-        const QString reference = db.GetDepends(m_strSelectedType, name);
-        const uint8_t irByte = m_ixoPages->Get_IxoLsParam(3);
+        const QString unit = db.GetUnit(m.m_strSelectedType, name);
+        const QString reference = db.GetDepends(m.m_strSelectedType, name);
+        const uint8_t irByte = m.m_ixoPages->Get_IxoLsParam(3);
         const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
-        const double iu = double(m_obDataLayerIxo->DeviceData().Iu);
+        const double iu = double(m.m_obDataLayerIxo->DeviceData().Iu);
 
-        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoPages->Get_IxoLsParam(index)));
+        QString v = ixoDb->GetValue(typeKey, name, QString::number(m.m_ixoPages->Get_IxoLsParam(index)));
         QString absText;
         if (v == QLatin1String("undef")) {
             result = -1;
@@ -443,9 +438,9 @@ double Marvent::IxoParamVal(const QString& typeKey, const QString& name, int16_t
             absText = controltexts::GetText(202);
         }
         line = 1003;
-        m_ctlParam[16 + index]->Set_Value(v, absText);
+        m.m_ctlParam[16 + index]->Set_Value(v, absText);
         line = 1004;
-        m_ctlParam[16 + index]->Show_Unit(true);
+        m.m_ctlParam[16 + index]->Show_Unit(true);
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("IxoParamVal"), e.number(), e.description(), line);
         return 0;
@@ -453,71 +448,71 @@ double Marvent::IxoParamVal(const QString& typeKey, const QString& name, int16_t
     return result;
 }
 
-void Marvent::Set_KennlinieParamState()
+void TripCurvePage::Set_KennlinieParamState()
 {
     // No handler of its own: a failure ends the caller's procedure with the caller's box.
-    const bool breaker = m_iDevice == DeviceBreaker;
-    const DeviceDataType device = (breaker && m_obDataLayer) ? m_obDataLayer->DeviceData() : DeviceDataType{};
-    const bool identified = breaker && m_obDataLayer && device.iGeraetetyp != Geraetetype_undef;
-    const bool typeChosen = !breaker && m_bTypeSelected;
+    const bool breaker = m.m_iDevice == Marvent::DeviceBreaker;
+    const DeviceDataType device = (breaker && m.m_obDataLayer) ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
+    const bool identified = breaker && m.m_obDataLayer && device.iGeraetetyp != Geraetetype_undef;
+    const bool typeChosen = !breaker && m.m_bTypeSelected;
     // In Ixo mode the chosen type's newest firmware picks the value lists. In breaker mode the data
     // layer has set the connected trip unit's firmware: that selection stays.
     if (typeChosen)
-        kyrInfo().SetTUVersion(kyrInfo().getMaxFW(m_strSelectedType));
-    for (int i = 0; i < ParamRows; ++i) {
-        KyrParamValControl* row = m_ctlParam[16 + i];
+        m.kyrInfo().SetTUVersion(m.kyrInfo().getMaxFW(m.m_strSelectedType));
+    for (int i = 0; i < Marvent::ParamRows; ++i) {
+        KyrParamValControl* row = m.m_ctlParam[16 + i];
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !kyrInfo().GetType(device.strBaugruppe, m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(device.strBaugruppe, m.m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !kyrInfo().GetType(m_strSelectedType, m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(m.m_strSelectedType, m.m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
-                visible = visible && m_ixoPages->MitIdnModul();
+                visible = visible && m.m_ixoPages->MitIdnModul();
             row->Show_Unit(visible);
         } else {
             row->Show_Unit(false);
         }
         row->setVisible(visible);
     }
-    m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
+    m.m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
     bool i2tShown = false;
     if (breaker)
-        i2tShown = !identified || !kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
-    else if (IDeviceLookup* db = m_obDataLayer ? m_obDataLayer->obKyrInfo() : nullptr)
-        i2tShown = !db->GetType(m_strSelectedType, QStringLiteral("I2T")).isEmpty();
-    m_frParamI2t[2]->setVisible(i2tShown);
+        i2tShown = !identified || !m.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
+    else if (IDeviceLookup* db = m.m_obDataLayer ? m.m_obDataLayer->obKyrInfo() : nullptr)
+        i2tShown = !db->GetType(m.m_strSelectedType, QStringLiteral("I2T")).isEmpty();
+    m.m_frParamI2t[2]->setVisible(i2tShown);
 }
 
-void Marvent::InitPageKennlinie()
+void TripCurvePage::InitPageKennlinie()
 {
-    trace(QStringLiteral("InitPageKennlinie()-Methode"));
-    guarded(QStringLiteral("InitPageKennlinie"), [&] {
-        if (m_iDevice == DeviceBreaker && m_obDataLayer && m_obDataLayer->AktDaten().DatenVorhanden) {
-            const DeviceDataType device = m_obDataLayer->DeviceData();
-            IDeviceLookup& db = kyrInfo();
-            m_export.m_bg = device.Baugroesse;
-            m_export.m_polzahl = device.Polzahl;
-            m_export.m_inenn = double(device.Iu);
-            m_export.m_nam = m_obDataLayer->Comments().Bezeichnung;
-            m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
-        } else if (m_iDevice == DeviceIxo && m_bTypeSelected && m_obDataLayerIxo) {
-            IDeviceLookup* db = m_obDataLayerIxo->obKyrInfo();
+    m.trace(QStringLiteral("InitPageKennlinie()-Methode"));
+    m.guarded(QStringLiteral("InitPageKennlinie"), [&] {
+        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer && m.m_obDataLayer->AktDaten().DatenVorhanden) {
+            const DeviceDataType device = m.m_obDataLayer->DeviceData();
+            IDeviceLookup& db = m.kyrInfo();
+            m.m_export.m_bg = device.Baugroesse;
+            m.m_export.m_polzahl = device.Polzahl;
+            m.m_export.m_inenn = double(device.Iu);
+            m.m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
+            m.m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m.m_export.m_norm = m.normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+        } else if (m.m_iDevice == Marvent::DeviceIxo && m.m_bTypeSelected && m.m_obDataLayerIxo) {
+            IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            const IxoDeviceDataType device = m_obDataLayerIxo->DeviceData();
-            m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
-            m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
-            m_export.m_inenn = double(device.Iu);
-            m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
-            m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m_export.m_norm = normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            const IxoDeviceDataType device = m.m_obDataLayerIxo->DeviceData();
+            m.m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
+            m.m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
+            m.m_export.m_inenn = double(device.Iu);
+            m.m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
+            m.m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m.m_export.m_norm = m.normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         }
-        setExportPanelEnabled(false);
+        m_exportPanel->setExportPanelEnabled(false);
         UpdateKennlinie(false, 0, QString(), 0, -1, 0, -1, 0, 0, false, 0, 0, QString(), false);
         Set_KennlinieParamState();
     });
@@ -526,7 +521,7 @@ void Marvent::InitPageKennlinie()
 // ---------------------------------------------------------------------------------------------
 // Printing
 
-void Marvent::btnPrintKennl_Click()
+void TripCurvePage::btnPrintKennl_Click()
 {
     try {
         QPrinter printer(QPrinter::HighResolution);

@@ -6,9 +6,9 @@
 #include "export/userworkbook.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
@@ -54,27 +54,29 @@ const QString kUl = QStringLiteral("UL/CSA");
 
 } // namespace
 
-void Marvent::buildExportPanel(QWidget* page)
+ExportPanel::ExportPanel(Marvent& owner) : m(owner) {}
+
+void ExportPanel::buildExportPanel(QWidget* page)
 {
     m_frmExport = new QGroupBox(page);
     m_frmExport->setObjectName(QStringLiteral("frmExport"));
     m_frmExport->setGeometry(twipsRect(4905, 5595, 2295, 1320));
-    bindTexts(m_frmExport, 635, 0);
+    m.bindTexts(m_frmExport, 635, 0);
     m_lblExcelSpalte = new QLabel(m_frmExport);
     m_lblExcelSpalte->setObjectName(QStringLiteral("lblExcelSpalte"));
     m_lblExcelSpalte->setGeometry(twipsRect(150, 315, 1245, 390));
     m_lblExcelSpalte->setWordWrap(true);
-    bindTexts(m_lblExcelSpalte, 633, 0);
+    m.bindTexts(m_lblExcelSpalte, 633, 0);
     m_comExcelSpalte = new QComboBox(m_frmExport);
     m_comExcelSpalte->setObjectName(QStringLiteral("comExcelSpalte"));
     m_comExcelSpalte->setGeometry(twipsRect(1620, 270, 540, 315));
     m_comExcelSpalte->setEditable(true);
     m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    bindTexts(m_comExcelSpalte, 0, 636);
+    m.bindTexts(m_comExcelSpalte, 0, 636);
     m_btnExcelExport = new QPushButton(m_frmExport);
     m_btnExcelExport->setObjectName(QStringLiteral("btnExcelExport"));
     m_btnExcelExport->setGeometry(twipsRect(360, 840, 1560, 375));
-    bindTexts(m_btnExcelExport, 634, 638);
+    m.bindTexts(m_btnExcelExport, 634, 638);
     connect(m_btnExcelExport, &QPushButton::clicked, this, [this] { btnExcelExport_Click(); });
     m_KyrExcelExp1 = new KyrExcelExp2(m_frmExport);
     m_KyrExcelExp1->setObjectName(QStringLiteral("KyrExcelExp1"));
@@ -83,9 +85,19 @@ void Marvent::buildExportPanel(QWidget* page)
     m_runExportDialog = [](ExportPathDialog& dialog) { dialog.exec(); };
 }
 
-void Marvent::InitExcelExport()
+void ExportPanel::setExportPanelEnabled(bool on)
 {
-    pageRoutine("InitExcelExport");
+    m_bExportEnabled = on;
+    if (m_KyrExcelExp1)
+        m_KyrExcelExp1->Enable(on);
+    for (QWidget* w : {static_cast<QWidget*>(m_btnExcelExport), static_cast<QWidget*>(m_comExcelSpalte)})
+        if (w)
+            w->setEnabled(on);
+}
+
+void ExportPanel::InitExcelExport()
+{
+    m.pageRoutine("InitExcelExport");
     if (!m_KyrExcelExp1)
         return;
     try {
@@ -114,7 +126,7 @@ void Marvent::InitExcelExport()
         x.m_LabelText = controltexts::GetText(633);
         x.m_BtnText = QStringLiteral("    ") + controltexts::GetText(634).replace(u'_', u'&') + QStringLiteral("    ");
         x.m_vert = true;
-        x.Initialize_Tooltip(window(), controltexts::GetText(636), controltexts::GetText(638));
+        x.Initialize_Tooltip(m.window(), controltexts::GetText(636), controltexts::GetText(638));
         x.m_sp1 = QStringLiteral("1");
         x.m_sp2 = QStringLiteral("2");
         x.m_sp3 = QStringLiteral("3");
@@ -133,7 +145,7 @@ void Marvent::InitExcelExport()
     }
 }
 
-void Marvent::Get_ExportPath()
+void ExportPanel::Get_ExportPath()
 {
     KyrExcelExp2& x = *m_KyrExcelExp1;
     const QString path = userOrMachine(QStringLiteral("QTV_Path"));
@@ -166,20 +178,20 @@ void Marvent::Get_ExportPath()
 }
 
 // Every failure is reported here: nothing of the export's work escapes the click.
-void Marvent::btnExcelExport_Click()
+void ExportPanel::btnExcelExport_Click()
 {
     try {
         if (!m_KyrExcelExp1)
             return;
         KyrExcelExp2& x = *m_KyrExcelExp1;
         QString norm = kIec;
-        if (m_iDevice == DeviceBreaker && m_obDataLayer) {
-            norm = m_obDataLayer->DeviceData().strGeraet;
-        } else if (m_iDevice == DeviceIxo && !m_strSelectedType.isEmpty() && m_obDataLayerIxo) {
-            IDeviceLookup* db = m_obDataLayerIxo->obKyrInfo();
+        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer) {
+            norm = m.m_obDataLayer->DeviceData().strGeraet;
+        } else if (m.m_iDevice == Marvent::DeviceIxo && !m.m_strSelectedType.isEmpty() && m.m_obDataLayerIxo) {
+            IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            norm = db->GetDevParam(m_strSelectedType, QStringLiteral("Norm"));
+            norm = db->GetDevParam(m.m_strSelectedType, QStringLiteral("Norm"));
         }
         Get_ExportPath();
         QString pathText;
@@ -193,7 +205,7 @@ void Marvent::btnExcelExport_Click()
         if (const QString setting = readSetting(HKEY_CURRENT_USER_IDX, QStringLiteral("Export_Dialog")); !setting.isEmpty())
             showDialog = int(vb::Val(setting));
         if (!m_dlgExportPath) {
-            m_dlgExportPath = new ExportPathDialog(this, [](int value) {
+            m_dlgExportPath = new ExportPathDialog(&m, [](int value) {
                 const QString key = programKey();
                 RegistryStore& reg = RegistryStore::instance();
                 if (!reg.createKey(HKEY_CURRENT_USER_IDX, key) ||
@@ -212,18 +224,18 @@ void Marvent::btnExcelExport_Click()
         const int slot = m_comExcelSpalte->findText(m_comExcelSpalte->currentText()) + 1;
         if (slot < 1 || slot > 3)
             return;
-        x.m_bg = m_export.m_bg;
-        x.m_polzahl = m_export.m_polzahl;
-        x.m_inenn = m_export.m_inenn;
-        x.m_nam = m_export.m_nam;
-        x.m_typ = m_export.m_typ;
-        x.m_norm = m_export.m_norm;
-        x.m_ir = m_export.m_ir;
-        x.m_ii = m_export.m_ii;
-        x.m_isd = m_export.m_isd;
-        x.m_tr = m_export.m_tr;
-        x.m_tsd = m_export.m_tsd;
-        x.m_i2t = m_export.m_i2t;
+        x.m_bg = m.m_export.m_bg;
+        x.m_polzahl = m.m_export.m_polzahl;
+        x.m_inenn = m.m_export.m_inenn;
+        x.m_nam = m.m_export.m_nam;
+        x.m_typ = m.m_export.m_typ;
+        x.m_norm = m.m_export.m_norm;
+        x.m_ir = m.m_export.m_ir;
+        x.m_ii = m.m_export.m_ii;
+        x.m_isd = m.m_export.m_isd;
+        x.m_tr = m.m_export.m_tr;
+        x.m_tsd = m.m_export.m_tsd;
+        x.m_i2t = m.m_export.m_i2t;
         // The default workbook is made from the sample on first use.
         if (const auto sample = m_exportSamples.constFind(x.m_norm); sample != m_exportSamples.cend()) {
             const QString target = x.workbookPath(x.m_norm);

@@ -1,0 +1,86 @@
+#pragma once
+
+// The trip-curve page: one set of protection settings drawn in the trip-curve control with its
+// legend, the settings listed in the panel below the chart, the values for the workbook export
+// and the print command. In breaker mode the settings are those the trip unit reports; in Ixo mode
+// those of the Ixo device's record for the chosen breaker type. The panel's value rows (16..22 and
+// the I2t box) are the shared parameter controls, placed on the page when it is built.
+
+#include "main_control/marvent.h"
+
+#include <QObject>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ExportPanel;
+class QGroupBox;
+class QPrinter;
+class QPushButton;
+class VKennlinien;
+
+class TripCurvePage : public QObject {
+public:
+    explicit TripCurvePage(Marvent& owner);
+    ~TripCurvePage() override;
+
+    void buildCurvePage();
+    void UpdatePageKennlinie();
+    void InitPageKennlinie();
+    // Hands one parameter set with its legend to the trip-curve control and redraws.
+    void UpdateKennlinie(bool enable, int16_t typ, const QString& typeKey, double inenn, double ir, int32_t tr,
+                         double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz, const QString& heading,
+                         bool i2tAvailable);
+    void updateKennlinieEmpty(const QString& heading);
+    void updatePageKennlinieBreaker();
+    void updatePageKennlinieIxo(int& line);
+    void Set_KennlinieParamState();
+    // The setting in A (current rows) or as given (times); -1 where the setting is not drawable.
+    double CurrentVal(float value, const QString& name, int16_t index);
+    double IxoParamVal(const QString& typeKey, const QString& name, int16_t index);
+    QString kennlinieHeading(const QString& plantId) const;
+    void btnPrintKennl_Click();
+
+private:
+    friend class Marvent;
+    friend struct MarventCurvePeer;
+    friend struct MarventExportPeer;
+
+    VKennlinien* m_Kennlinien1 = nullptr;
+    QGroupBox* m_frParameter = nullptr;
+    QPushButton* m_btnPrintKennl = nullptr;
+    std::unique_ptr<ExportPanel> m_exportPanel;
+    int m_iExportInits = 0;  // how often the export values were handed over complete (init)
+    QString m_strKennlTyp;
+    double m_dKennlMaxIi = 0;
+    // Legend flags of the type in m_strKennlTyp: Ir, Isd, Tr, Tsd have a fixed value.
+    std::array<bool, 4> m_bKennlLegend{};
+    // Everything the trip curve is drawn from; the curve is worked out and drawn again only when
+    // one of them differs from the last drawing that succeeded.
+    struct KennlinieInputs {
+        bool enable = false;
+        int16_t typ = 0;
+        QString typeKey;
+        double inenn = 0;
+        double ir = 0;
+        int32_t tr = 0;
+        double isd = 0;
+        int32_t tsd = 0;
+        double ii = 0;
+        bool i2t = false;
+        double icu = 0;
+        int32_t hz = 0;
+        QString heading;
+        bool i2tAvailable = false;
+        QString name;
+        double maxIi = 0;
+        int16_t language = 0;
+        bool operator==(const KennlinieInputs&) const = default;
+    };
+    std::optional<KennlinieInputs> m_kennlDrawn;
+    // Shows the printer dialog; false when the user cancels. Tests replace it.
+    std::function<bool(QPrinter&)> m_showPrinterDialog;
+
+    Marvent& m;
+};
