@@ -212,18 +212,18 @@ void Marvent::btnExcelExport_Click()
         const int slot = m_comExcelSpalte->findText(m_comExcelSpalte->currentText()) + 1;
         if (slot < 1 || slot > 3)
             return;
-        x.m_bg = m_export.m_bg;
-        x.m_polzahl = m_export.m_polzahl;
-        x.m_inenn = m_export.m_inenn;
-        x.m_nam = m_export.m_nam;
-        x.m_typ = m_export.m_typ;
-        x.m_norm = m_export.m_norm;
-        x.m_ir = m_export.m_ir;
-        x.m_ii = m_export.m_ii;
-        x.m_isd = m_export.m_isd;
-        x.m_tr = m_export.m_tr;
-        x.m_tsd = m_export.m_tsd;
-        x.m_i2t = m_export.m_i2t;
+        x.m_bg = paramExport().m_bg;
+        x.m_polzahl = paramExport().m_polzahl;
+        x.m_inenn = paramExport().m_inenn;
+        x.m_nam = paramExport().m_nam;
+        x.m_typ = paramExport().m_typ;
+        x.m_norm = paramExport().m_norm;
+        x.m_ir = paramExport().m_ir;
+        x.m_ii = paramExport().m_ii;
+        x.m_isd = paramExport().m_isd;
+        x.m_tr = paramExport().m_tr;
+        x.m_tsd = paramExport().m_tsd;
+        x.m_i2t = paramExport().m_i2t;
         // The default workbook is made from the sample on first use.
         if (const auto sample = m_exportSamples.constFind(x.m_norm); sample != m_exportSamples.cend()) {
             const QString target = x.workbookPath(x.m_norm);

@@ -6,9 +6,11 @@
 #include "breaker_data/cdatalayer.h"
 #include "export/kyrexcelexp2.h"
 #include "interfaces/devicelookup.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -87,11 +89,11 @@ void Marvent::buildCurvePage()
     constexpr std::array<Place, 7> places{{{19, 255, 585}, {17, 255, 960}, {16, 255, 1320}, {18, 255, 1680},
                                            {22, 3240, 585}, {20, 3240, 960}, {21, 3240, 1320}}};
     for (const Place& p : places) {
-        m_ctlParam[p.index]->setParent(m_frParameter);
-        m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
+        m_params->m_ctlParam[p.index]->setParent(m_frParameter);
+        m_params->m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
     }
-    m_frParamI2t[2]->setParent(m_frParameter);
-    m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
+    m_params->m_frParamI2t[2]->setParent(m_frParameter);
+    m_params->m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
 
     m_btnPrintKennl = new QPushButton(page);
     m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
@@ -173,11 +175,11 @@ void Marvent::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (Is_ParamVisible(QStringLiteral("Tr")))
+    if (m_params->Is_ParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (Is_ParamVisible(QStringLiteral("Tsd")))
+    if (m_params->Is_ParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (Is_ParamVisible(QStringLiteral("I2T"))) {
+    if (m_params->Is_ParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -224,7 +226,7 @@ void Marvent::updatePageKennlinieIxo(int& line)
     IDeviceLookup& db = kyrInfo();
     const bool i2tAvailable = !db.GetType(m_strSelectedType, QStringLiteral("I2T")).isEmpty();
     const bool i2t = i2tAvailable && (m_IxoParam.ParamByte & 0x01) != 0;
-    m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
+    m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
 
     line = 1500;
     auto isFree = [&](const char* name) { return db.GetFixValue(m_strSelectedType, QLatin1String(name)) == QLatin1String("free"); };
@@ -251,18 +253,18 @@ void Marvent::updatePageKennlinieIxo(int& line)
     IDeviceLookup* ixoDb = m_obDataLayerIxo->obKyrInfo();
     if (!ixoDb)
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
-    m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
-    m_export.m_inenn = inenn;
-    m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
-    m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
-    m_export.m_norm = normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
-    m_export.m_i2t = i2t;
-    m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m_IxoParam.IR)));
-    m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m_IxoParam.ISD)));
-    m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m_IxoParam.II)));
-    m_export.m_tr = vb::CInt(tr);
-    m_export.m_tsd = vb::CInt(tsd);
+    m_paramPage->m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
+    m_paramPage->m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
+    m_paramPage->m_export.m_inenn = inenn;
+    m_paramPage->m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
+    m_paramPage->m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
+    m_paramPage->m_export.m_norm = normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
+    m_paramPage->m_export.m_i2t = i2t;
+    m_paramPage->m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m_IxoParam.IR)));
+    m_paramPage->m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m_IxoParam.ISD)));
+    m_paramPage->m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m_IxoParam.II)));
+    m_paramPage->m_export.m_tr = vb::CInt(tr);
+    m_paramPage->m_export.m_tsd = vb::CInt(tsd);
     ++m_iExportInits;
 }
 
@@ -372,11 +374,11 @@ double Marvent::CurrentVal(float value, const QString& name, int16_t index)
     guarded(QStringLiteral("CurrentVal"), [&] {
         if (index < 0 || index >= ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_obDataLayer || !Is_ParamVisible(name))
+        if (!m_obDataLayer || !m_params->Is_ParamVisible(name))
             return;
         double factor = double(m_obDataLayer->DeviceData().Iu);
-        const QString& depends = m_ParamDesc[index].Depends;
-        if (depends == m_strParamName[3])
+        const QString& depends = m_params->m_ParamDesc[index].Depends;
+        if (depends == m_params->m_strParamName[3])
             factor = double(m_obDataLayer->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
@@ -443,9 +445,9 @@ double Marvent::IxoParamVal(const QString& typeKey, const QString& name, int16_t
             absText = controltexts::GetText(202);
         }
         line = 1003;
-        m_ctlParam[16 + index]->Set_Value(v, absText);
+        m_params->m_ctlParam[16 + index]->Set_Value(v, absText);
         line = 1004;
-        m_ctlParam[16 + index]->Show_Unit(true);
+        m_params->m_ctlParam[16 + index]->Show_Unit(true);
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("IxoParamVal"), e.number(), e.description(), line);
         return 0;
@@ -465,16 +467,16 @@ void Marvent::Set_KennlinieParamState()
     if (typeChosen)
         kyrInfo().SetTUVersion(kyrInfo().getMaxFW(m_strSelectedType));
     for (int i = 0; i < ParamRows; ++i) {
-        KyrParamValControl* row = m_ctlParam[16 + i];
+        KyrParamValControl* row = m_params->m_ctlParam[16 + i];
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !kyrInfo().GetType(device.strBaugruppe, m_strParamName[i]).isEmpty();
+            visible = !kyrInfo().GetType(device.strBaugruppe, m_params->m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !kyrInfo().GetType(m_strSelectedType, m_strParamName[i]).isEmpty();
+            visible = !kyrInfo().GetType(m_strSelectedType, m_params->m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && m_ixoPages->MitIdnModul();
             row->Show_Unit(visible);
@@ -483,13 +485,13 @@ void Marvent::Set_KennlinieParamState()
         }
         row->setVisible(visible);
     }
-    m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
+    m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
     bool i2tShown = false;
     if (breaker)
         i2tShown = !identified || !kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
     else if (IDeviceLookup* db = m_obDataLayer ? m_obDataLayer->obKyrInfo() : nullptr)
         i2tShown = !db->GetType(m_strSelectedType, QStringLiteral("I2T")).isEmpty();
-    m_frParamI2t[2]->setVisible(i2tShown);
+    m_params->m_frParamI2t[2]->setVisible(i2tShown);
 }
 
 void Marvent::InitPageKennlinie()
@@ -499,23 +501,23 @@ void Marvent::InitPageKennlinie()
         if (m_iDevice == DeviceBreaker && m_obDataLayer && m_obDataLayer->AktDaten().DatenVorhanden) {
             const DeviceDataType device = m_obDataLayer->DeviceData();
             IDeviceLookup& db = kyrInfo();
-            m_export.m_bg = device.Baugroesse;
-            m_export.m_polzahl = device.Polzahl;
-            m_export.m_inenn = double(device.Iu);
-            m_export.m_nam = m_obDataLayer->Comments().Bezeichnung;
-            m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            m_paramPage->m_export.m_bg = device.Baugroesse;
+            m_paramPage->m_export.m_polzahl = device.Polzahl;
+            m_paramPage->m_export.m_inenn = double(device.Iu);
+            m_paramPage->m_export.m_nam = m_obDataLayer->Comments().Bezeichnung;
+            m_paramPage->m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m_paramPage->m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         } else if (m_iDevice == DeviceIxo && m_bTypeSelected && m_obDataLayerIxo) {
             IDeviceLookup* db = m_obDataLayerIxo->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
             const IxoDeviceDataType device = m_obDataLayerIxo->DeviceData();
-            m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
-            m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
-            m_export.m_inenn = double(device.Iu);
-            m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
-            m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m_export.m_norm = normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            m_paramPage->m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
+            m_paramPage->m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
+            m_paramPage->m_export.m_inenn = double(device.Iu);
+            m_paramPage->m_export.m_nam = m_obDataLayerIxo->Comments().Bezeichnung;
+            m_paramPage->m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m_paramPage->m_export.m_norm = normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         }
         setExportPanelEnabled(false);
         UpdateKennlinie(false, 0, QString(), 0, -1, 0, -1, 0, 0, false, 0, 0, QString(), false);
