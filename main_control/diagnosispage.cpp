@@ -9,6 +9,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -541,8 +542,8 @@ void DiagnosisPage::InitPageDiag()
         m.m_liveData->Update_txtZeit(1, QString(), QString());
         m.m_liveData->m_lblI2TVal[1]->setChecked(false);
         for (int i = 0; i < Marvent::ParamRows; ++i) {
-            m.m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
-            m.m_ctlParam[8 + i]->Show_Unit(true);
+            m.m_params->m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+            m.m_params->m_ctlParam[8 + i]->Show_Unit(true);
         }
         for (int i = 0; i < 4; ++i)
             m.m_liveData->m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
@@ -591,24 +592,24 @@ void DiagnosisPage::UpdatePageDiag()
         // Settings the record was taken with; currents as multiples and in amperes.
         const double base = double(device.Iu);
         auto current = [&](int row, float value, double reference) {
-            KyrParamValControl* box = m.m_ctlParam[8 + row];
-            box->Set_Value(vb::SingleToText(value), amperes(double(value) * reference, m.m_ParamDesc[row].Unit));
+            KyrParamValControl* box = m.m_params->m_ctlParam[8 + row];
+            box->Set_Value(vb::SingleToText(value), amperes(double(value) * reference, m.m_params->m_ParamDesc[row].Unit));
             box->Show_Unit(true);
         };
         auto referenceOf = [&](int row) {
-            return m.m_ParamDesc[row].Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
+            return m.m_params->m_ParamDesc[row].Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
         };
         current(3, pv.Ir, base);
         current(0, pv.Ii, referenceOf(0));
         current(1, pv.Isd, referenceOf(1));
         current(2, pv.Idn, referenceOf(2));
         const bool trOn = pv.Tr != 0;
-        m.m_ctlParam[14]->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
-        m.m_ctlParam[14]->Show_Unit(trOn);
-        m.m_ctlParam[12]->Set_Value(QString::number(pv.Tsd), QString());
-        m.m_ctlParam[12]->Show_Unit(true);
-        m.m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
-        m.m_ctlParam[13]->Show_Unit(true);
+        m.m_params->m_ctlParam[14]->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
+        m.m_params->m_ctlParam[14]->Show_Unit(trOn);
+        m.m_params->m_ctlParam[12]->Set_Value(QString::number(pv.Tsd), QString());
+        m.m_params->m_ctlParam[12]->Show_Unit(true);
+        m.m_params->m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
+        m.m_params->m_ctlParam[13]->Show_Unit(true);
         m.m_liveData->m_lblI2TVal[1]->setChecked(pv.I2T);
     });
 }

@@ -224,18 +224,18 @@ void ExportPanel::btnExcelExport_Click()
         const int slot = m_comExcelSpalte->findText(m_comExcelSpalte->currentText()) + 1;
         if (slot < 1 || slot > 3)
             return;
-        x.m_bg = m.m_export.m_bg;
-        x.m_polzahl = m.m_export.m_polzahl;
-        x.m_inenn = m.m_export.m_inenn;
-        x.m_nam = m.m_export.m_nam;
-        x.m_typ = m.m_export.m_typ;
-        x.m_norm = m.m_export.m_norm;
-        x.m_ir = m.m_export.m_ir;
-        x.m_ii = m.m_export.m_ii;
-        x.m_isd = m.m_export.m_isd;
-        x.m_tr = m.m_export.m_tr;
-        x.m_tsd = m.m_export.m_tsd;
-        x.m_i2t = m.m_export.m_i2t;
+        x.m_bg = m.paramExport().m_bg;
+        x.m_polzahl = m.paramExport().m_polzahl;
+        x.m_inenn = m.paramExport().m_inenn;
+        x.m_nam = m.paramExport().m_nam;
+        x.m_typ = m.paramExport().m_typ;
+        x.m_norm = m.paramExport().m_norm;
+        x.m_ir = m.paramExport().m_ir;
+        x.m_ii = m.paramExport().m_ii;
+        x.m_isd = m.paramExport().m_isd;
+        x.m_tr = m.paramExport().m_tr;
+        x.m_tsd = m.paramExport().m_tsd;
+        x.m_i2t = m.paramExport().m_i2t;
         // The default workbook is made from the sample on first use.
         if (const auto sample = m_exportSamples.constFind(x.m_norm); sample != m_exportSamples.cend()) {
             const QString target = x.workbookPath(x.m_norm);

@@ -9,6 +9,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -185,7 +186,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             if (v >= notDef || m.m_iSelectedTypeIn <= 0) {
                 text = controltexts::GetText(202);
             } else {
-                const QString name = m.m_ParamDesc[i].ParamName;
+                const QString name = m.m_params->m_ParamDesc[i].ParamName;
                 const QString dep = db.GetDepends(type, name);
                 const QString unit = db.GetUnit(type, name);
                 const QString val = db.GetValue(type, name, QString::number(v));
@@ -201,7 +202,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             // A new Ir moves the currents that refer to it.
             if (i == 3) {
                 for (int k = 0; k < 3; ++k) {
-                    const QString nameK = m.m_ParamDesc[k].ParamName;
+                    const QString nameK = m.m_params->m_ParamDesc[k].ParamName;
                     const QString depK = db.GetDepends(type, nameK);
                     const int vk = m.m_ixoPages->Get_IxoLsParam(k);
                     if (depK != QLatin1String("Ir") || vk >= 9)
@@ -239,10 +240,10 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
     m.guarded(
         QStringLiteral("CheckIxoLabelsParam"),
         [&] {
-            m.SetIxoSliderScaleLabels();
+            m.m_params->SetIxoSliderScaleLabels();
             SetParamLabelsIxo();
             for (int16_t i = 0; i < Marvent::ParamRows; ++i) {
-                const ParamDescType& d = m.m_ParamDesc[i];
+                const ParamDescType& d = m.m_params->m_ParamDesc[i];
                 if (m.m_bTypeSelected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
@@ -303,22 +304,22 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
         const bool visible = State != 0;
         if (i == 3) {
             m_ctlIxoLSIr->Set_VisibleState(visible);
-            m.m_ctlParam[19]->setVisible(visible);
-            m.m_ctlParam[19]->Show_Unit(visible);
+            m.m_params->m_ctlParam[19]->setVisible(visible);
+            m.m_params->m_ctlParam[19]->Show_Unit(visible);
         } else if (i == 7) {
             m_ctlIxoLSI2T->Set_VisibleState(visible);
-            m.m_frParamI2t[2]->setVisible(visible);
+            m.m_params->m_frParamI2t[2]->setVisible(visible);
         } else {
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
-            m.m_ctlParam[i + 16]->setVisible(visible);
-            m.m_ctlParam[i + 16]->Show_Unit(visible);
+            m.m_params->m_ctlParam[i + 16]->setVisible(visible);
+            m.m_params->m_ctlParam[i + 16]->Show_Unit(visible);
             if (i == 0 && m.m_bTypeSelected) {
                 // The Ii row of the trip-curve page names the reference of the Ixo device's type.
                 if (!m.m_obDataLayerIxo || !m.m_obDataLayerIxo->obKyrInfo())
                     throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
                 const QString dep = m.m_obDataLayerIxo->obKyrInfo()->GetDepends(m.m_obDataLayerIxo->DeviceData().strBaugruppe,
                                                                               QStringLiteral("Ii"));
-                m.m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), dep);
+                m.m_params->m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), dep);
             }
         }
     } catch (const vb::VbError& e) {

@@ -30,6 +30,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class ParamControls;
     friend class IxoDownloadPage;
     friend class IxoTypeSelPage;
     friend struct MarventIxoParamPeer;

@@ -11,6 +11,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
@@ -77,6 +78,51 @@ constexpr std::array<int, 4> kLampTop{6, 38, 70, 102};
 } // namespace
 
 LiveDataPage::LiveDataPage(Marvent& owner) : m(owner) {}
+
+void LiveDataPage::buildLabelControls()
+{
+    auto frame = [&](int page, const QString& name, const QRect& r) {
+        auto* f = new QFrame(m.m_frames[page]);
+        f->setObjectName(name);
+        f->setGeometry(r);
+        return f;
+    };
+    auto label = [&](QWidget* parent, const QString& name, const QRect& r) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        return l;
+    };
+    // Current texts (live data) and bars (currents page): L1, L2, L3, N, earth fault.
+    for (int i = 0; i < 5; ++i) {
+        m_ctlKyrStromVal[i] = new KyrStromValControl(m.m_frames[kFrameActData]);
+        m_ctlKyrStromVal[i]->setObjectName(QStringLiteral("ctlKyrStromVal_%1").arg(i));
+        m_ctlKyrStromVal[i]->move(12 + i * 92, 30);
+        m_ctlKyrStrom[i] = new KyrStromControl(m.m_frames[kFrameCurrents]);
+        m_ctlKyrStrom[i]->setObjectName(QStringLiteral("ctlKyrStrom_%1").arg(i));
+        m_ctlKyrStrom[i]->move(12 + i * 92, 30);
+    }
+    // Phase-state rows N of the diagnosis record (3) and of the live data (7).
+    m_frPhaseMsg[0] = frame(kFrameDiagRecord, QStringLiteral("frPhaseMsg_3"), QRect(260, 100, 200, 22));
+    m_frPhaseMsg[1] = frame(kFrameActData, QStringLiteral("frPhaseMsg_7"), QRect(260, 140, 200, 22));
+    // Lamp bars of the live data (Akt) and the diagnosis record (Diag), their labels and frames.
+    for (int i = 0; i < 3; ++i) {
+        m_LEDBarAkt[i] = new LEDBar4Control(m.m_frames[kFrameActData]);
+        m_LEDBarAkt[i]->setObjectName(QStringLiteral("LEDBarAkt%1").arg(i + 1));
+        m_LEDBarAkt[i]->move(320 + i * 52, 250);
+        m_LEDBarDiag[i] = new LEDBar4Control(m.m_frames[kFrameDiagRecord]);
+        m_LEDBarDiag[i]->setObjectName(QStringLiteral("LEDBarDiag%1").arg(i + 1));
+        m_LEDBarDiag[i]->move(320 + i * 52, 250);
+    }
+    m_lblStat15 = label(m.m_frames[kFrameActData], QStringLiteral("lblStat_15"), QRect(320, 390, 160, 16));
+    m_lblStat20 = label(m.m_frames[kFrameActData], QStringLiteral("lblStat_20"), QRect(320, 408, 160, 16));
+    m_lblStat30 = label(m.m_frames[kFrameDiagRecord], QStringLiteral("lblStat_30"), QRect(320, 408, 160, 16));
+    m_lblStat31 = label(m.m_frames[kFrameDiagRecord], QStringLiteral("lblStat_31"), QRect(320, 390, 160, 16));
+    m_shapeAkt = frame(kFrameActData, QStringLiteral("Shape1_2"), QRect(316, 386, 168, 22));
+    m_shapeDiag = frame(kFrameDiagRecord, QStringLiteral("Shape1_7"), QRect(316, 386, 168, 22));
+    for (QFrame* shape : {m_shapeAkt, m_shapeDiag})
+        shape->setFrameShape(QFrame::Box);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Page layout
@@ -166,15 +212,15 @@ void LiveDataPage::buildMonitoringPages()
         label(params, QStringLiteral("lblStroeme_%1").arg(k), QRect(8, 18, 200, 16));
         const std::array<int, 4> currentRows{3, 0, 1, 2};
         for (int i = 0; i < 4; ++i)
-            place(m.m_ctlParam[p.firstRow + currentRows[i]], params, 8, 36 + 27 * i);
+            place(m.m_params->m_ctlParam[p.firstRow + currentRows[i]], params, 8, 36 + 27 * i);
         label(params, QStringLiteral("lblZeiten_%1").arg(k), QRect(8, 146, 200, 16));
         const std::array<int, 3> timeRows{6, 4, 5};
         for (int i = 0; i < 3; ++i)
-            place(m.m_ctlParam[p.firstRow + timeRows[i]], params, 8, 164 + 27 * i);
-        m.m_lblParameterI2t[k]->setParent(params);
-        m.m_lblParameterI2t[k]->setGeometry(8, 252, 60, 18);
-        place(m.m_frParamI2t[k], params, 70, 249);
-        m_lblI2TVal[k] = m.m_frParamI2t[k]->findChild<QCheckBox*>();
+            place(m.m_params->m_ctlParam[p.firstRow + timeRows[i]], params, 8, 164 + 27 * i);
+        m.m_params->m_lblParameterI2t[k]->setParent(params);
+        m.m_params->m_lblParameterI2t[k]->setGeometry(8, 252, 60, 18);
+        place(m.m_params->m_frParamI2t[k], params, 70, 249);
+        m_lblI2TVal[k] = m.m_params->m_frParamI2t[k]->findChild<QCheckBox*>();
         if (k == 0)
             params->underlineCaption();
 
@@ -420,8 +466,8 @@ void LiveDataPage::InitPageActData()
         m_lblI2TVal[0]->setChecked(false);
         for (int j = 0; j < Marvent::ParamRows; ++j) {
             for (int index : {j, j + 16}) {
-                m.m_ctlParam[index]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
-                m.m_ctlParam[index]->Show_Unit(true);
+                m.m_params->m_ctlParam[index]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+                m.m_params->m_ctlParam[index]->Show_Unit(true);
             }
         }
         for (int i = 4; i <= 7; ++i)

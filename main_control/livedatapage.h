@@ -13,6 +13,9 @@ class LiveDataPage : public QObject {
 public:
     explicit LiveDataPage(Marvent& owner);
 
+    // The current displays, phase rows N, lamp bars and optional lamps that the device-dependent
+    // labels show or hide; built before the pages around them.
+    void buildLabelControls();
     void buildMonitoringPages();
     void bindMonitoringTexts();
     void Init_LEDBarAkt();
@@ -33,6 +36,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class ParamControls;
     friend class DiagnosisPage;
     friend class IxoDownloadPage;
     friend class IxoSettingsPage;

@@ -1,6 +1,7 @@
 #include "main_control/marvent.h"
 
 #include "breaker_data/cdatalayer.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
@@ -12,6 +13,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/titlepictures.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/tooltipclass.h"
@@ -144,9 +146,12 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
     m_liveData = std::make_unique<LiveDataPage>(*this);
     m_curvePage = std::make_unique<TripCurvePage>(*this);
+    m_params = std::make_unique<ParamControls>(*this);
+    m_paramPage = std::make_unique<BreakerParamPage>(*this);
     buildFrames();
-    buildParamControls();
-    buildLabelControls();
+    m_params->buildParamControls();
+    m_paramPage->buildParamPage();
+    m_liveData->buildLabelControls();
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
     m_curvePage->buildCurvePage();
@@ -303,7 +308,7 @@ void Marvent::UserControl_Initialize()
         m_bIxoDataLoaded = false;
         m_diagPage->m_bMainDiagCleared = true;
         m_iLanguage = 1;
-        m_strLastBaugruppe.clear();
+        m_params->m_strLastBaugruppe.clear();
         m_bTagsPacked = false;
         m_liveData->m_iPhaseTextBase = 250;
         FillTreeInputArray();
@@ -312,16 +317,16 @@ void Marvent::UserControl_Initialize()
         HideAllPages();
         m_lWidth = width();
         m_lHeight = height();
-        m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"),
-                          QStringLiteral("Ir"),  QStringLiteral("Tsd"),  QStringLiteral("Tvdn"),
-                          QStringLiteral("Tr"),  QStringLiteral("I2T")};
+        m_params->m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"),
+                                    QStringLiteral("Ir"),  QStringLiteral("Tsd"),  QStringLiteral("Tvdn"),
+                                    QStringLiteral("Tr"),  QStringLiteral("I2T")};
         // The descriptor table first; the current and lamp controls of the live-data page next; then
         // every parameter control from the table.
-        Init_ctlDefaultSettings();
+        m_params->Init_ctlDefaultSettings();
         m_liveData->Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
         m_liveData->Init_LEDBarAkt();
         m_liveData->Init_LEDBarDiag();
-        InitPelmora();
+        m_params->InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
         m_lSerialNr = -1;
@@ -342,7 +347,7 @@ void Marvent::UserControl_Show()
     if (!m_bFirstShow)
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
-        InitPageParam();
+        m_paramPage->InitPageParam();
         m_ixoLsParam->InitPageIxoLSParam();
         m_diagPage->HeadLineText();
         InitPageTrends(true);
@@ -525,12 +530,12 @@ void Marvent::ShowPage(int16_t& item)
             name = QStringLiteral("UpdatePageActData");
             break;
         case 4:
-            UpdatePageParam();
+            m_paramPage->UpdatePageParam();
             name = QStringLiteral("UpdatePageParam");
             break;
         case 5:
             if (m_iDevice == DeviceBreaker)
-                UpdatePageParam();
+                m_paramPage->UpdatePageParam();
             m_curvePage->UpdatePageKennlinie();
             name = QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
             break;
@@ -702,14 +707,12 @@ void Marvent::guarded(const QString& procedure, const std::function<void()>& fn,
 }
 
 // ---------------------------------------------------------------------------------------------
-// The parameter page's reset: the page keeps no values between refreshes, so it only traces.
+// Page routines that only trace.
 
 void Marvent::pageRoutine(const char* name)
 {
     trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
 }
-
-void Marvent::InitPageParam() { pageRoutine("InitPageParam"); }
 
 void Marvent::SetFocus()
 {

@@ -14,6 +14,7 @@
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
 #include "main_control/clscollectvals.h"
+#include "main_control/paramtypes.h"
 
 #include <QIcon>
 #include <QList>
@@ -37,6 +38,8 @@ class IxoBreakerParamPage;
 class IxoDownloadPage;
 class LiveDataPage;
 class TripCurvePage;
+class BreakerParamPage;
+class ParamControls;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -76,32 +79,6 @@ struct PageEntryType {
     QString Caption;
     int16_t FrameIndex = 0;
     int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
-};
-
-// One row of the parameter descriptor table: a protection setting as every page addresses it.
-struct ParamDescType {
-    QString Depends;    // reference quantity of a current ("In", "Ir"); set per breaker type
-    QString Unit;       // unit of a time ("ms", "s"); set per breaker type
-    QString Symbol;     // symbol written on the controls
-    QString ParamName;  // name in the device database
-    int16_t TipIdVal = 0;     // tooltip text of the value box
-    int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
-};
-
-// What the parameter page hands to the workbook export: the breaker's description and settings.
-struct ParamExportMembers {
-    int16_t m_bg = 0;       // frame size
-    int16_t m_polzahl = 0;  // poles
-    double m_inenn = 0;     // rated current Iu in A
-    QString m_nam;          // designation from the comment page
-    QString m_typ;          // field of application
-    QString m_norm;         // standard key: "IEC" or "UL/CSA"
-    double m_ir = 0;
-    double m_ii = 0;
-    double m_isd = 0;
-    int16_t m_tr = 0;
-    int16_t m_tsd = 0;
-    bool m_i2t = false;
 };
 
 class Marvent : public QWidget, public IMainControl {
@@ -176,10 +153,10 @@ public:
     int rootPicture() const;
     const QIcon& connStatusPicture(int n) const { return m_ilConnStatus[n - 1]; }
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
-    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
+    const ParamDescType& paramDesc(int row) const;
     // The parameter page's export members and the trend chart's limit lines (load warning,
     // overload) of curves 0..4, for the export and trend pages.
-    const ParamExportMembers& paramExport() const { return m_export; }
+    const ParamExportMembers& paramExport() const;
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
     // The standard's key in the device database's "Norm" answer: its name before the first blank.
@@ -217,6 +194,8 @@ private:
     friend class IxoBreakerParamPage;
     friend class IxoDownloadPage;
     friend class LiveDataPage;
+    friend class BreakerParamPage;
+    friend class ParamControls;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -249,13 +228,6 @@ private:
     // (line numbers as the procedure gives them) and ends the procedure.
     void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
 
-    // --- Parameter descriptor table and the controls on it ---
-    void buildParamControls();
-    void Init_ctlDefaultSettings();
-    void InitPelmora();
-    void Set_CtlToolTipTexts(int16_t i);
-    void Set_ParamLabels(int16_t row);
-
     // --- Texts and tooltips ---
     // Binds a control to its caption and tooltip text numbers (0: none); kept as properties of
     // the control, so a pass can run any number of times, also after a failed one.
@@ -274,14 +246,8 @@ private:
     void applyTexts(QWidget* w);
 
     // --- Device-dependent labels ---
-    void buildLabelControls();
     // The breaker data layer's device database; error 91 without one.
     IDeviceLookup& kyrInfo() const;
-    void Set_ParamState2(int16_t row, const QString& name);
-    bool Is_ParamVisible(const QString& name);
-    void SetParamScaleLabels();
-    void CheckLabelsParam();
-    void SetIxoSliderScaleLabels();
     void Set_TrendCurves(bool bKeep);
 
     // --- Data-layer handlers ---
@@ -301,12 +267,9 @@ private:
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
-    void UpdatePageParam();
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
-    void CheckLabels();
     void Set_TrendLanguage();
-    void InitPageParam();
     void Update_StromSnapshot();
     void btnStop_Click();
     void Set_TrendButtons(int state);
@@ -329,15 +292,6 @@ private:
     QPushButton* m_CmdFWDelete = nullptr;
     QPushButton* m_CmdFWLaden = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
-    // Parameter controls: value rows by index (0..6 live data, 8..14 diagnosis record, 16..22
-    // trip curve; 7, 15 and 23 stay empty), indicators and sliders by row (3 stays empty: Ir has
-    // a control of its own).
-    std::array<KyrParamValControl*, 24> m_ctlParam{};
-    std::array<KyrParamControl*, ParamRows> m_ctlKyrParam{};
-    KyrIrControl* m_ctlKyrIr = nullptr;
-    KyrI2tControl* m_ctlKyrI2t = nullptr;
-    std::array<QFrame*, 3> m_frParamI2t{};    // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
-    std::array<QLabel*, 2> m_lblParameterI2t{};
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -365,16 +319,6 @@ private:
     int32_t m_lSerialNr = -1;
     bool m_bSnapshotDue = false;
     bool m_bTrendRunning = false;
-    std::array<QString, 8> m_strParamName;
-    std::array<ParamDescType, ParamRows> m_ParamDesc{};
-    ParamExportMembers m_export;
-    // Device identity the pages, and the parameter page, were last adapted to.
-    QString m_strLastBaugruppe;
-    QString m_strLastVersionLS;
-    bool m_bLastMitIdnModul = false;
-    QString m_strLastParamBaugruppe;
-    QString m_strLastParamVersionLS;
-    bool m_bLastParamMitIdnModul = false;
     bool m_bTagsPacked = false;
     QString m_strNoTypeText;
     bool m_bIxoDataReceived = false;
@@ -396,6 +340,8 @@ private:
     std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
     std::unique_ptr<IxoDownloadPage> m_ixoDownload;
     std::unique_ptr<LiveDataPage> m_liveData;
+    std::unique_ptr<ParamControls> m_params;
+    std::unique_ptr<BreakerParamPage> m_paramPage;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents and diagnosis pages ---

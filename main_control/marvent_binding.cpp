@@ -2,6 +2,8 @@
 // project data of either device kind and the interface device's received record.
 
 #include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
@@ -9,6 +11,7 @@
 #include "main_control/ixodownloadpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "platform/messageservice.h"
 
@@ -116,7 +119,7 @@ void Marvent::m_obDataLayer_OnDataChanged(bool bResult)
             return;
         }
         m_diagPage->FetchDiag();
-        CheckLabels();
+        m_params->CheckLabels();
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen();
@@ -148,7 +151,7 @@ void Marvent::ShowGlobalData()
         if (m_bBlockChanged[3] || m_bBlockChanged[4] || m_bBlockChanged[12] || m_bBlockChanged[13]) {
             qint64 t = 0;
             MeasureCallTime(1, t, QString());
-            UpdatePageParam();
+            m_paramPage->UpdatePageParam();
             MeasureCallTime(2, t, QStringLiteral("UpdatePageParam"));
             MeasureCallTime(1, t, QString());
             m_curvePage->UpdatePageKennlinie();
@@ -209,9 +212,9 @@ void Marvent::m_obDataLayer_OnLoadData()
         m_identPage->UpdatePageComment();
         if (m_obDataLayer)
             m_lSerialNr = m_obDataLayer->DeviceData().Seriennummer;
-        CheckLabels();
+        m_params->CheckLabels();
         ShowGlobalData();
-        UpdatePageParam();
+        m_paramPage->UpdatePageParam();
         m_curvePage->UpdatePageKennlinie();
         m_iAktItem = 3;
         WerteAnzeigen();
@@ -227,7 +230,7 @@ void Marvent::m_obDataLayer_InitPages()
     guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
         trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
         m_liveData->InitPageActData();
-        InitPageParam();
+        m_paramPage->InitPageParam();
         m_diagPage->InitPageDiag();
         m_diagPage->InitMainDiag();
         m_diagPage->InitDiagHook();
@@ -314,4 +317,19 @@ void Marvent::m_obDataLayerIxo_OnLoadData()
         MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), 51, QString::fromLocal8Bit(e.what()),
                                              step);
     }
+}
+
+IDeviceLookup& Marvent::ixoKyrInfo() const
+{
+    IDeviceLookup* db = m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (!db)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *db;
+}
+
+IDeviceLookup& Marvent::kyrInfo() const
+{
+    if (!m_obDataLayer || !m_obDataLayer->obKyrInfo())
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *m_obDataLayer->obKyrInfo();
 }

@@ -2,12 +2,14 @@
 // file, debug and demo switches.
 
 #include "breaker_data/cdatalayer.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "platform/vb.h"
 
@@ -191,4 +193,19 @@ void Marvent::ChangePageToIxoFW()
         Tree_Kyr_CaretChange(7);
         m_ixoPages->TextToMonitor(QString());
     });
+}
+
+const ParamDescType& Marvent::paramDesc(int row) const
+{
+    return m_params->m_ParamDesc[row];
+}
+
+const ParamExportMembers& Marvent::paramExport() const
+{
+    return m_paramPage->m_export;
+}
+
+QString Marvent::normKey(const QString& norm)
+{
+    return BreakerParamPage::normKey(norm);
 }

@@ -4,12 +4,14 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -119,21 +121,21 @@ void Marvent::bindPageTexts()
     // Breaker parameters and the Ixo page of breaker parameters share the tooltip numbers.
     for (int r : {0, 1, 2, 4, 5, 6}) {
         const int tip = 360 + r;
-        bindTexts(m_ctlKyrParam[r], 0, tip);
+        bindTexts(m_paramPage->m_ctlKyrParam[r], 0, tip);
         bindTexts(m_ixoLsParam->m_ctlIxoLSParam[r], 0, tip);
     }
-    bindTexts(m_ctlKyrIr, 0, 363);
+    bindTexts(m_paramPage->m_ctlKyrIr, 0, 363);
     bindTexts(m_ixoLsParam->m_ctlIxoLSIr, 0, 363);
-    bindTexts(m_ctlKyrI2t, 0, 367);
+    bindTexts(m_paramPage->m_ctlKyrI2t, 0, 367);
     bindTexts(m_ixoLsParam->m_ctlIxoLSI2T, 0, 367);
     // Live data, diagnosis record and trip curve.
     bindTexts(m_liveData->m_lblStat20, 33, 0);
     bindTexts(m_liveData->m_lblStat15, 35, 0);
     bindTexts(m_liveData->m_lblStat30, 33, 0);
     bindTexts(m_liveData->m_lblStat31, 35, 0);
-    bindTexts(m_lblParameterI2t[0], 39, 0);
-    bindTexts(m_lblParameterI2t[1], 39, 0);
-    for (QFrame* f : m_frParamI2t)
+    bindTexts(m_params->m_lblParameterI2t[0], 39, 0);
+    bindTexts(m_params->m_lblParameterI2t[1], 39, 0);
+    for (QFrame* f : m_params->m_frParamI2t)
         bindTexts(f, 0, 402);
     // Currents, diagnosis overview, Ixo firmware.
     for (int i = 0; i < 5; ++i)
@@ -201,14 +203,14 @@ void Marvent::applyTexts(QWidget* w)
     }
     // Value rows, current texts and lamp bars keep their numbers themselves.
     if (auto* row = qobject_cast<KyrParamValControl*>(w)) {
-        const int index = int(std::find(m_ctlParam.begin(), m_ctlParam.end(), row) - m_ctlParam.begin());  // 0..6, 8..14, 16..22
+        const int index = int(std::find(m_params->m_ctlParam.begin(), m_params->m_ctlParam.end(), row) - m_params->m_ctlParam.begin());  // 0..6, 8..14, 16..22
         const int r = index < 8 ? index : (index >= 16 ? index - 16 : index - 8);
         const int16_t id1 = row->Get_ToolTipID(TooltipParamVal);
         const int16_t id2 = row->Get_ToolTipID(TooltipParamAbsVal);
         if (id2 < 1)
             row->Set_ToolTipText(controltexts::GetText(id1), QString());
         else
-            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + m_ParamDesc[r].Depends,
+            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + m_params->m_ParamDesc[r].Depends,
                                  controltexts::GetText(id2));
         row->Initialize_Tooltip(window());
     } else if (auto* current = qobject_cast<KyrStromValControl*>(w)) {
@@ -265,14 +267,14 @@ void Marvent::UpdateLanguageTexts()
                 QString label = db.GetValue(d.strBaugruppe, tr, QString::number(j));
                 if (label == QLatin1String("o.Bi."))
                     label = controltexts::GetText(112);
-                m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
+                m_paramPage->m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
             }
         }
-        if (Is_ParamVisible(QStringLiteral("Tr"))) {
+        if (m_params->Is_ParamVisible(QStringLiteral("Tr"))) {
             const int16_t value = m_obDataLayer->AktParamVal().Tr;
             const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
-            m_ctlParam[6]->Set_Value(text, QString());
-            m_ctlParam[22]->Set_Value(text, QString());
+            m_params->m_ctlParam[6]->Set_Value(text, QString());
+            m_params->m_ctlParam[22]->Set_Value(text, QString());
         }
     });
 }

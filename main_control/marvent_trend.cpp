@@ -8,6 +8,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -442,7 +443,7 @@ void Marvent::UpdateStromtrends()
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
@@ -470,7 +471,7 @@ void Marvent::Set_TrendCurves(bool)
     const bool four = kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);

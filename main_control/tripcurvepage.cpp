@@ -5,9 +5,12 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/main_controllog.h"
+#include "main_control/breakerparampage.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
@@ -90,11 +93,11 @@ void TripCurvePage::buildCurvePage()
     constexpr std::array<Place, 7> places{{{19, 255, 585}, {17, 255, 960}, {16, 255, 1320}, {18, 255, 1680},
                                            {22, 3240, 585}, {20, 3240, 960}, {21, 3240, 1320}}};
     for (const Place& p : places) {
-        m.m_ctlParam[p.index]->setParent(m_frParameter);
-        m.m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
+        m.m_params->m_ctlParam[p.index]->setParent(m_frParameter);
+        m.m_params->m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
     }
-    m.m_frParamI2t[2]->setParent(m_frParameter);
-    m.m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
+    m.m_params->m_frParamI2t[2]->setParent(m_frParameter);
+    m.m_params->m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
 
     m_btnPrintKennl = new QPushButton(page);
     m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
@@ -166,11 +169,11 @@ void TripCurvePage::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (m.Is_ParamVisible(QStringLiteral("Tr")))
+    if (m.m_params->Is_ParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (m.Is_ParamVisible(QStringLiteral("Tsd")))
+    if (m.m_params->Is_ParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (m.Is_ParamVisible(QStringLiteral("I2T"))) {
+    if (m.m_params->Is_ParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -217,7 +220,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IDeviceLookup& db = m.kyrInfo();
     const bool i2tAvailable = !db.GetType(m.m_strSelectedType, QStringLiteral("I2T")).isEmpty();
     const bool i2t = i2tAvailable && (m.m_IxoParam.ParamByte & 0x01) != 0;
-    m.m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
+    m.m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
 
     line = 1500;
     auto isFree = [&](const char* name) {
@@ -246,18 +249,18 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IDeviceLookup* ixoDb = m.m_obDataLayerIxo->obKyrInfo();
     if (!ixoDb)
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    m.m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
-    m.m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
-    m.m_export.m_inenn = inenn;
-    m.m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
-    m.m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
-    m.m_export.m_norm = m.normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
-    m.m_export.m_i2t = i2t;
-    m.m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_IxoParam.IR)));
-    m.m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_IxoParam.ISD)));
-    m.m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m.m_IxoParam.II)));
-    m.m_export.m_tr = vb::CInt(tr);
-    m.m_export.m_tsd = vb::CInt(tsd);
+    m.m_paramPage->m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
+    m.m_paramPage->m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
+    m.m_paramPage->m_export.m_inenn = inenn;
+    m.m_paramPage->m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
+    m.m_paramPage->m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
+    m.m_paramPage->m_export.m_norm = m.normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
+    m.m_paramPage->m_export.m_i2t = i2t;
+    m.m_paramPage->m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_IxoParam.IR)));
+    m.m_paramPage->m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_IxoParam.ISD)));
+    m.m_paramPage->m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m.m_IxoParam.II)));
+    m.m_paramPage->m_export.m_tr = vb::CInt(tr);
+    m.m_paramPage->m_export.m_tsd = vb::CInt(tsd);
     ++m_iExportInits;
 }
 
@@ -367,11 +370,11 @@ double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index
     m.guarded(QStringLiteral("CurrentVal"), [&] {
         if (index < 0 || index >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m.m_obDataLayer || !m.Is_ParamVisible(name))
+        if (!m.m_obDataLayer || !m.m_params->Is_ParamVisible(name))
             return;
         double factor = double(m.m_obDataLayer->DeviceData().Iu);
-        const QString& depends = m.m_ParamDesc[index].Depends;
-        if (depends == m.m_strParamName[3])
+        const QString& depends = m.m_params->m_ParamDesc[index].Depends;
+        if (depends == m.m_params->m_strParamName[3])
             factor = double(m.m_obDataLayer->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
@@ -438,9 +441,9 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             absText = controltexts::GetText(202);
         }
         line = 1003;
-        m.m_ctlParam[16 + index]->Set_Value(v, absText);
+        m.m_params->m_ctlParam[16 + index]->Set_Value(v, absText);
         line = 1004;
-        m.m_ctlParam[16 + index]->Show_Unit(true);
+        m.m_params->m_ctlParam[16 + index]->Show_Unit(true);
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("IxoParamVal"), e.number(), e.description(), line);
         return 0;
@@ -460,16 +463,16 @@ void TripCurvePage::Set_KennlinieParamState()
     if (typeChosen)
         m.kyrInfo().SetTUVersion(m.kyrInfo().getMaxFW(m.m_strSelectedType));
     for (int i = 0; i < Marvent::ParamRows; ++i) {
-        KyrParamValControl* row = m.m_ctlParam[16 + i];
+        KyrParamValControl* row = m.m_params->m_ctlParam[16 + i];
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !m.kyrInfo().GetType(device.strBaugruppe, m.m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(device.strBaugruppe, m.m_params->m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m.kyrInfo().GetType(m.m_strSelectedType, m.m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(m.m_strSelectedType, m.m_params->m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && m.m_ixoPages->MitIdnModul();
             row->Show_Unit(visible);
@@ -478,13 +481,13 @@ void TripCurvePage::Set_KennlinieParamState()
         }
         row->setVisible(visible);
     }
-    m.m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
+    m.m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
     bool i2tShown = false;
     if (breaker)
         i2tShown = !identified || !m.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
     else if (IDeviceLookup* db = m.m_obDataLayer ? m.m_obDataLayer->obKyrInfo() : nullptr)
         i2tShown = !db->GetType(m.m_strSelectedType, QStringLiteral("I2T")).isEmpty();
-    m.m_frParamI2t[2]->setVisible(i2tShown);
+    m.m_params->m_frParamI2t[2]->setVisible(i2tShown);
 }
 
 void TripCurvePage::InitPageKennlinie()
@@ -494,23 +497,23 @@ void TripCurvePage::InitPageKennlinie()
         if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer && m.m_obDataLayer->AktDaten().DatenVorhanden) {
             const DeviceDataType device = m.m_obDataLayer->DeviceData();
             IDeviceLookup& db = m.kyrInfo();
-            m.m_export.m_bg = device.Baugroesse;
-            m.m_export.m_polzahl = device.Polzahl;
-            m.m_export.m_inenn = double(device.Iu);
-            m.m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
-            m.m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m.m_export.m_norm = m.normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            m.m_paramPage->m_export.m_bg = device.Baugroesse;
+            m.m_paramPage->m_export.m_polzahl = device.Polzahl;
+            m.m_paramPage->m_export.m_inenn = double(device.Iu);
+            m.m_paramPage->m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
+            m.m_paramPage->m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m.m_paramPage->m_export.m_norm = m.normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         } else if (m.m_iDevice == Marvent::DeviceIxo && m.m_bTypeSelected && m.m_obDataLayerIxo) {
             IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
             const IxoDeviceDataType device = m.m_obDataLayerIxo->DeviceData();
-            m.m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
-            m.m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
-            m.m_export.m_inenn = double(device.Iu);
-            m.m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
-            m.m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m.m_export.m_norm = m.normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            m.m_paramPage->m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
+            m.m_paramPage->m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
+            m.m_paramPage->m_export.m_inenn = double(device.Iu);
+            m.m_paramPage->m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
+            m.m_paramPage->m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
+            m.m_paramPage->m_export.m_norm = m.normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         }
         m_exportPanel->setExportPanelEnabled(false);
         UpdateKennlinie(false, 0, QString(), 0, -1, 0, -1, 0, 0, false, 0, 0, QString(), false);

@@ -5,6 +5,7 @@
 #include "main_control/exportpanel.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -44,7 +45,7 @@ struct MarventCurvePeer {
         c.m_iSelectedTypeIn = in;
     }
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
-    static void setDepends(Marvent& c, int row, const QString& d) { c.m_ParamDesc[row].Depends = d; }
+    static void setDepends(Marvent& c, int row, const QString& d) { c.m_params->m_ParamDesc[row].Depends = d; }
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
 };

@@ -3,6 +3,7 @@
 
 #include "export/kyrexcelexp2.h"
 #include "export/userworkbook.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/marvent.h"
@@ -32,7 +33,7 @@ struct MarventExportPeer {
         c.m_curvePage->m_exportPanel->m_runExportDialog = std::move(f);
     }
     static KyrExcelExp2& exp(Marvent& c) { return *c.m_curvePage->m_exportPanel->m_KyrExcelExp1; }
-    static ParamExportMembers& values(Marvent& c) { return c.m_export; }
+    static ParamExportMembers& values(Marvent& c) { return c.m_paramPage->m_export; }
     static void setDevice(Marvent& c, int16_t d) { c.m_iDevice = d; }
 };
 

@@ -1,9 +1,11 @@
 // Device-dependent labels: rows, indicators, current displays and lamps for the reported breaker,
 // once per identity; scale labels of the indicators and of the Ixo sliders.
 
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -19,10 +21,10 @@
 using namespace maincontroltest;
 
 struct MarventLabelsPeer {
-    static void UpdatePageParam(Marvent& c) { c.UpdatePageParam(); }
-    static void CheckLabelsParam(Marvent& c) { c.CheckLabelsParam(); }
-    static void SetIxoSliderScaleLabels(Marvent& c) { c.SetIxoSliderScaleLabels(); }
-    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.Is_ParamVisible(name); }
+    static void UpdatePageParam(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
+    static void CheckLabelsParam(Marvent& c) { c.m_paramPage->CheckLabelsParam(); }
+    static void SetIxoSliderScaleLabels(Marvent& c) { c.m_params->SetIxoSliderScaleLabels(); }
+    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
         c.m_strSelectedType = type;

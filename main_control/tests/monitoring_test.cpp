@@ -7,6 +7,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
@@ -48,8 +49,8 @@ struct MarventMonitoringPeer {
     static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_iPhaseTextBase; }
     static void setParamDepends(Marvent& c, int row, const QString& depends, const QString& unit)
     {
-        c.m_ParamDesc[row].Depends = depends;
-        c.m_ParamDesc[row].Unit = unit;
+        c.m_params->m_ParamDesc[row].Depends = depends;
+        c.m_params->m_ParamDesc[row].Unit = unit;
     }
 };
 

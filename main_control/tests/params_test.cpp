@@ -2,6 +2,7 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
+#include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -19,10 +20,10 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer {
-    static void setDepends(Marvent& c, int row, const QString& depends) { c.m_ParamDesc[row].Depends = depends; }
+    static void setDepends(Marvent& c, int row, const QString& depends) { c.m_params->m_ParamDesc[row].Depends = depends; }
     static void setTypeSelected(Marvent& c, bool on) { c.m_bTypeSelected = on; }
-    static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.Set_CtlToolTipTexts(row); }
-    static void Set_ParamLabels(Marvent& c, int16_t row) { c.Set_ParamLabels(row); }
+    static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_params->Set_CtlToolTipTexts(row); }
+    static void Set_ParamLabels(Marvent& c, int16_t row) { c.m_params->Set_ParamLabels(row); }
 };
 
 namespace {
