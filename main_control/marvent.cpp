@@ -13,6 +13,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/titlepictures.h"
+#include "main_control/trendpage.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -142,6 +143,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
     m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
     m_liveData = std::make_unique<LiveDataPage>(*this);
+    m_trendPage = std::make_unique<TrendPage>(*this);
     buildFrames();
     buildParamControls();
     buildLabelControls();
@@ -149,7 +151,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_liveData->buildMonitoringPages();
     buildCurvePage();
     m_ixoLsParam->buildIxoLsParamPage();
-    buildTrendPage();
+    m_trendPage->buildTrendPage();
     m_ixoSettings->buildIxoSettingsPage();
     m_ixoMotor->buildIxoMotorPage();
     m_ixoSettings->buildIxoFirmwarePage();
@@ -343,7 +345,7 @@ void Marvent::UserControl_Show()
         InitPageParam();
         m_ixoLsParam->InitPageIxoLSParam();
         m_diagPage->HeadLineText();
-        InitPageTrends(true);
+        m_trendPage->InitPageTrends(true);
         m_bFirstShow = false;
     });
 }
@@ -556,7 +558,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         }
         MeasureCallTime(2, t, name);
-        m_Trend1->setRulerWindow(row == 7);
+        m_trendPage->m_Trend1->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_PageTable[row].Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);

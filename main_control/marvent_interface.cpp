@@ -7,6 +7,7 @@
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
+#include "main_control/trendpage.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
@@ -146,7 +147,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         InitExcelExport();
         UpdatePageKennlinie();
         if (m_iDevice == DeviceBreaker)
-            Set_TrendLanguage();
+            m_trendPage->Set_TrendLanguage();
         m_bInitializing = false;
     });
 }

@@ -9,6 +9,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/trendpage.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -135,7 +136,7 @@ void Marvent::CheckLabels()
                     m_frParamI2t[i]->setVisible(true);
             } else {
                 trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                Set_TrendCurves(true);
+                m_trendPage->Set_TrendCurves(true);
                 for (int r = 0; r < ParamRows; ++r)
                     Set_ParamState2(int16_t(r), m_ParamDesc[r].ParamName);
                 m_liveData->m_ctlKyrStromVal[4]->setVisible(device.bMitIdnModul);

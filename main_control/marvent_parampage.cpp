@@ -6,6 +6,7 @@
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
+#include "main_control/trendpage.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -136,8 +137,8 @@ void Marvent::UpdatePageParam()
                 const double iuNow = double(m_obDataLayer->DeviceData().Iu);
                 const double ir = double(m_obDataLayer->AktParamVal().Ir);
                 for (int c = 0; c < 5; ++c) {
-                    m_Trend1->setCurveAuxLine1(c, iuNow * 0.7 * ir);
-                    m_Trend1->setCurveAuxLine2(c, iuNow * ir);
+                    m_trendPage->m_Trend1->setCurveAuxLine1(c, iuNow * 0.7 * ir);
+                    m_trendPage->m_Trend1->setCurveAuxLine2(c, iuNow * ir);
                 }
             }
             MeasureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
