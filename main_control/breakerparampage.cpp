@@ -9,6 +9,7 @@
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/paramcontrols.h"
+#include "main_control/trendpage.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -167,8 +168,8 @@ void BreakerParamPage::UpdatePageParam()
                 const double iuNow = double(m.m_obDataLayer->DeviceData().Iu);
                 const double ir = double(m.m_obDataLayer->AktParamVal().Ir);
                 for (int c = 0; c < 5; ++c) {
-                    m.m_Trend1->setCurveAuxLine1(c, iuNow * 0.7 * ir);
-                    m.m_Trend1->setCurveAuxLine2(c, iuNow * ir);
+                    m.m_trendPage->m_Trend1->setCurveAuxLine1(c, iuNow * 0.7 * ir);
+                    m.m_trendPage->m_Trend1->setCurveAuxLine2(c, iuNow * ir);
                 }
             }
             m.MeasureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));

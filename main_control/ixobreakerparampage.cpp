@@ -10,6 +10,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
+#include "main_control/trendpage.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -109,13 +110,15 @@ void IxoBreakerParamPage::layoutLegends()
 
     // The trend page's buttons are as wide as their captions need, at least as designed; the
     // stop button follows the start button on its row.
+    const TrendPage& trends = *m.m_trendPage;
     const int designWidth = twips::toPixels(1900);
     const int gap = twips::toPixels(2280) - twips::toPixels(240) - designWidth;
-    for (QPushButton* b : {m.m_btnSet, m.m_btnActivate, m.m_btnStop, m.m_btnPrintTrends})
+    for (QPushButton* b : {trends.m_btnSet, trends.m_btnActivate, trends.m_btnStop, trends.m_btnPrintTrends})
         if (b)
             b->resize(std::max(designWidth, b->sizeHint().width()), b->height());
-    if (m.m_btnActivate && m.m_btnStop)
-        m.m_btnStop->move(std::max(twips::toPixels(2280), m.m_btnActivate->geometry().right() + 1 + gap), m.m_btnStop->y());
+    if (trends.m_btnActivate && trends.m_btnStop)
+        trends.m_btnStop->move(std::max(twips::toPixels(2280), trends.m_btnActivate->geometry().right() + 1 + gap),
+                               trends.m_btnStop->y());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepictures.h"
 #include "main_control/tripcurvepage.h"
+#include "main_control/trendpage.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -148,6 +149,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_curvePage = std::make_unique<TripCurvePage>(*this);
     m_params = std::make_unique<ParamControls>(*this);
     m_paramPage = std::make_unique<BreakerParamPage>(*this);
+    m_trendPage = std::make_unique<TrendPage>(*this);
     buildFrames();
     m_params->buildParamControls();
     m_paramPage->buildParamPage();
@@ -156,7 +158,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_liveData->buildMonitoringPages();
     m_curvePage->buildCurvePage();
     m_ixoLsParam->buildIxoLsParamPage();
-    buildTrendPage();
+    m_trendPage->buildTrendPage();
     m_ixoSettings->buildIxoSettingsPage();
     m_ixoMotor->buildIxoMotorPage();
     m_ixoSettings->buildIxoFirmwarePage();
@@ -350,7 +352,7 @@ void Marvent::UserControl_Show()
         m_paramPage->InitPageParam();
         m_ixoLsParam->InitPageIxoLSParam();
         m_diagPage->HeadLineText();
-        InitPageTrends(true);
+        m_trendPage->InitPageTrends(true);
         m_bFirstShow = false;
     });
 }
@@ -563,7 +565,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         }
         MeasureCallTime(2, t, name);
-        m_Trend1->setRulerWindow(row == 7);
+        m_trendPage->m_Trend1->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_PageTable[row].Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);

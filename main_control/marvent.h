@@ -13,7 +13,6 @@
 #include "interfaces/ixopages.h"
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
-#include "main_control/clscollectvals.h"
 #include "main_control/paramtypes.h"
 
 #include <QIcon>
@@ -40,6 +39,7 @@ class LiveDataPage;
 class TripCurvePage;
 class BreakerParamPage;
 class ParamControls;
+class TrendPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -68,11 +68,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QComboBox;
-class QPainter;
 class QPrinter;
 class QRadioButton;
-class QTimer;
-class Trend;
 
 // One page-table row.
 struct PageEntryType {
@@ -196,6 +193,7 @@ private:
     friend class LiveDataPage;
     friend class BreakerParamPage;
     friend class ParamControls;
+    friend class TrendPage;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -248,7 +246,7 @@ private:
     // --- Device-dependent labels ---
     // The breaker data layer's device database; error 91 without one.
     IDeviceLookup& kyrInfo() const;
-    void Set_TrendCurves(bool bKeep);
+
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -269,10 +267,7 @@ private:
     void pageRoutine(const char* name);
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
-    void Set_TrendLanguage();
-    void Update_StromSnapshot();
-    void btnStop_Click();
-    void Set_TrendButtons(int state);
+
 
     // --- Widgets ---
     QTreeWidget* m_tree = nullptr;
@@ -317,8 +312,7 @@ private:
     bool m_bInitializing = false;
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
-    bool m_bSnapshotDue = false;
-    bool m_bTrendRunning = false;
+
     bool m_bTagsPacked = false;
     QString m_strNoTypeText;
     bool m_bIxoDataReceived = false;
@@ -342,6 +336,7 @@ private:
     std::unique_ptr<LiveDataPage> m_liveData;
     std::unique_ptr<ParamControls> m_params;
     std::unique_ptr<BreakerParamPage> m_paramPage;
+    std::unique_ptr<TrendPage> m_trendPage;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
     // --- Live-data, currents and diagnosis pages ---
@@ -368,47 +363,6 @@ public:
 
 private:
     friend struct MarventTrendPeer;
-    void buildTrendPage();
-    // Places the shown legend labels side by side, each as wide as its text.
-    void placeTrendLegend();
-    void InitPageTrends(bool bFirst);
-    int GetSamplingRate();
-    void AddCurrentSamples();
-    void UpdateStromtrends();
-    void ClearTrends();
-    void SaveTrendSettings(bool bSamplingRate);
-    void btnActivate_Click();
-    void btnSet_Click();
-    void optScaleValue_Click(int index);
-    void cmbSamplingRate_Change();
-    void TimerAddCurrent_Timer();
-    void TimerSamplingRate_Timer();
-    void PrintTrends();
-    void PrintTrendPage(QPrinter& printer);
-    // Places one line of text at (x, y) in twips by mode: 0 starting at x, 1 centred on x,
-    // 2 ending at x, 3 centred and ending at y; every mode but 1 and 3 half a line lower.
-    static void PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode);
-
-    Trend* m_Trend1 = nullptr;
-    std::array<QLabel*, 3> m_lblLegendeTrends1{};
-    QGroupBox* m_frScaleSettings = nullptr;
-    QGroupBox* m_frTrendSettings = nullptr;
-    std::array<QRadioButton*, 2> m_optScaleValue{};
-    QComboBox* m_cmbSamplingRate = nullptr;
-    QPushButton* m_btnSet = nullptr;
-    QPushButton* m_btnActivate = nullptr;
-    QPushButton* m_btnStop = nullptr;
-    QPushButton* m_btnPrintTrends = nullptr;
-    QTimer* m_TimerAddCurrent = nullptr;
-    QTimer* m_TimerSamplingRate = nullptr;
-    // Collectors of curves 0..4: I1, I2, I3, IN, Ig.
-    std::array<clsCollectVals, 5> m_colTrend;
-    bool m_bRelativeChoice = false;
-    bool m_bTrendUpdating = false;
-    bool m_bWritingPoint = false;
-    bool m_bSnapshotValid = false;
-    int m_iSampleTick = 0;
-    int m_iSampleTicks = 0;
     // --- Ixo pages ---
     friend struct MarventIxoPagesPeer;
     friend struct MarventTypeSelPeer;

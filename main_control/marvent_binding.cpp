@@ -13,6 +13,7 @@
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
+#include "main_control/trendpage.h"
 #include "platform/messageservice.h"
 
 #include <QLabel>
@@ -64,8 +65,8 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
             m_cmdFetchDiag->setEnabled(false);
             if (m_diagPage->m_bFetchRunning)
                 fetchAbort();
-            btnStop_Click();
-            Set_TrendButtons(0);
+            m_trendPage->btnStop_Click();
+            m_trendPage->Set_TrendButtons(0);
             break;
         case TryConnect:
             if (m_lOnlineTick > 0)
@@ -86,9 +87,9 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
                 selectTreeItem(1);
                 ShowPage(m_iAktItem);
             }
-            btnStop_Click();
-            Set_TrendButtons(1);
-            m_bSnapshotDue = true;
+            m_trendPage->btnStop_Click();
+            m_trendPage->Set_TrendButtons(1);
+            m_trendPage->m_bSnapshotDue = true;
             break;
         case ComError:
             setRootPicture(4);
@@ -123,9 +124,9 @@ void Marvent::m_obDataLayer_OnDataChanged(bool bResult)
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen();
-            if (m_bTrendRunning || m_bSnapshotDue) {
-                m_bSnapshotDue = false;
-                Update_StromSnapshot();
+            if (m_trendPage->m_bTrendRunning || m_trendPage->m_bSnapshotDue) {
+                m_trendPage->m_bSnapshotDue = false;
+                m_trendPage->Update_StromSnapshot();
             }
         }
     });

@@ -11,6 +11,7 @@
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
+#include "main_control/trendpage.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
@@ -150,7 +151,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_curvePage->m_exportPanel->InitExcelExport();
         m_curvePage->UpdatePageKennlinie();
         if (m_iDevice == DeviceBreaker)
-            Set_TrendLanguage();
+            m_trendPage->Set_TrendLanguage();
         m_bInitializing = false;
     });
 }

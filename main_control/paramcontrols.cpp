@@ -10,6 +10,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
+#include "main_control/trendpage.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -208,7 +209,7 @@ void ParamControls::CheckLabels()
                     m_frParamI2t[i]->setVisible(true);
             } else {
                 m.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                m.Set_TrendCurves(true);
+                m.m_trendPage->Set_TrendCurves(true);
                 for (int r = 0; r < Marvent::ParamRows; ++r)
                     Set_ParamState2(int16_t(r), m_ParamDesc[r].ParamName);
                 live.m_ctlKyrStromVal[4]->setVisible(device.bMitIdnModul);

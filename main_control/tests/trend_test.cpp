@@ -5,6 +5,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
+#include "main_control/trendpage.h"
 #include "platform/clock.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
@@ -37,12 +38,12 @@
 using namespace maincontroltest;
 
 struct MarventTrendPeer {
-    static void InitPageTrends(Marvent& c, bool first) { c.InitPageTrends(first); }
-    static void sampleTick(Marvent& c) { c.TimerAddCurrent_Timer(); }
-    static void intervalTick(Marvent& c) { c.TimerSamplingRate_Timer(); }
-    static void Set_TrendCurves(Marvent& c) { c.Set_TrendCurves(true); }
-    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_colTrend[curve]; }
-    static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { Marvent::PrintTextAt(p, text, x, y, mode); }
+    static void InitPageTrends(Marvent& c, bool first) { c.m_trendPage->InitPageTrends(first); }
+    static void sampleTick(Marvent& c) { c.m_trendPage->TimerAddCurrent_Timer(); }
+    static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
+    static void Set_TrendCurves(Marvent& c) { c.m_trendPage->Set_TrendCurves(true); }
+    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_colTrend[curve]; }
+    static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPage::PrintTextAt(p, text, x, y, mode); }
 };
 
 namespace {

@@ -6,6 +6,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/trendpage.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
@@ -40,20 +41,20 @@ double twipsToDevice(const QPainter& p, double tw)
 
 } // namespace
 
-void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
+void TrendPage::setTrendPrintDialog(Marvent::TrendPrintDialog dialog)
 {
     printDialog() = std::move(dialog);
 }
 
-void Marvent::PrintTrends()
+void TrendPage::PrintTrends()
 {
-    guarded(QStringLiteral("PrintTrends"), [&] {
+    m.guarded(QStringLiteral("PrintTrends"), [&] {
         QPrinter printer(QPrinter::HighResolution);
         bool accepted = false;
         if (printDialog()) {
             accepted = printDialog()(printer);
         } else {
-            QPrintDialog dialog(&printer, this);
+            QPrintDialog dialog(&printer, &m);
             dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
             accepted = dialog.exec() == QDialog::Accepted;
         }
@@ -67,9 +68,9 @@ void Marvent::PrintTrends()
     });
 }
 
-void Marvent::PrintTrendPage(QPrinter& printer)
+void TrendPage::PrintTrendPage(QPrinter& printer)
 {
-    trace(QStringLiteral("PrintTrendPage()-Methode"));
+    m.trace(QStringLiteral("PrintTrendPage()-Methode"));
     // The printer gets its page set-up back whatever happens on the page.
     const QPageLayout savedLayout = printer.pageLayout();
     const auto restoreLayout = qScopeGuard([&] { printer.setPageLayout(savedLayout); });
@@ -82,18 +83,18 @@ void Marvent::PrintTrendPage(QPrinter& printer)
     QString type;
     QString plant;
     QString serial;
-    if (m_obDataLayer) {
-        const DeviceDataType device = m_obDataLayer->DeviceData();
+    if (m.m_obDataLayer) {
+        const DeviceDataType device = m.m_obDataLayer->DeviceData();
         type = device.strBaugruppe;
         serial = QString::number(device.Seriennummer);
-        plant = m_obDataLayer->Comments().Anlagenkennzeichen;
+        plant = m.m_obDataLayer->Comments().Anlagenkennzeichen;
     }
-    QFont heading = font();
+    QFont heading = m.font();
     heading.setPointSize(16);
     heading.setBold(true);
     painter.setFont(heading);
     PrintTextAt(painter, trendrules::printTitle(controltexts::GetText(kTextTitle), type), 800, 1000, 0);
-    QFont text = font();
+    QFont text = m.font();
     text.setPointSize(12);
     text.setBold(false);
     painter.setFont(text);
@@ -117,7 +118,7 @@ void Marvent::PrintTrendPage(QPrinter& printer)
         throw vb::VbError(kErrPrinter, controltexts::GetText(kTextPrintFailed));
 }
 
-void Marvent::PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode)
+void TrendPage::PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode)
 {
     const QFontMetricsF metrics(target.font(), target.device());
     const double tw = metrics.horizontalAdvance(text);

@@ -1,6 +1,7 @@
 // The trend page: five currents sampled every 500 ms into their collectors, one averaged point
 // per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
-// scale mode and interval, and the trend file beside a project file.
+// scale mode and interval, and the trend file beside a project file. The control's public
+// routines of the page hand over to it.
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
@@ -9,6 +10,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
+#include "main_control/trendpage.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -77,17 +79,19 @@ constexpr int kLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
+TrendPage::TrendPage(Marvent& owner) : m(owner) {}
+
 // ---------------------------------------------------------------------------------------------
 // Building
 
-void Marvent::buildTrendPage()
+void TrendPage::buildTrendPage()
 {
-    QWidget* page = m_frames[kFrameTrends];
+    QWidget* page = m.m_frames[kFrameTrends];
     m_Trend1 = new Trend(page);
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
     m_Trend1->setGeometry(twipsRect(120, 480, 7080, 4335));
 
-    QFont small = font();
+    QFont small = m.font();
     small.setPointSizeF(6.75);
     const std::array<int, 3> legendLeft{3300, 3720, 3885};
     const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
@@ -98,17 +102,17 @@ void Marvent::buildTrendPage()
         l->setGeometry(twipsRect(legendLeft[i], 240, 400, 200));
         m_lblLegendeTrends1[i] = l;
     }
-    bindTexts(m_lblLegendeTrends1[2], 183, 0);
+    Marvent::bindTexts(m_lblLegendeTrends1[2], 183, 0);
 
     m_frScaleSettings = new QGroupBox(page);
     m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
     m_frScaleSettings->setGeometry(twipsRect(240, 5040, 3375, 1245));
-    bindTexts(m_frScaleSettings, 604, 626);
+    Marvent::bindTexts(m_frScaleSettings, 604, 626);
     for (int i = 0; i < 2; ++i) {
         auto* o = new QRadioButton(m_frScaleSettings);
         o->setObjectName(QStringLiteral("optScaleValue_%1").arg(i));
         o->setGeometry(twipsRect(360, i == 0 ? 360 : 720, 2535, 255));
-        bindTexts(o, i == 0 ? 605 : 606, 0);
+        Marvent::bindTexts(o, i == 0 ? 605 : 606, 0);
         connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 optScaleValue_Click(i);
@@ -119,11 +123,11 @@ void Marvent::buildTrendPage()
     m_frTrendSettings = new QGroupBox(page);
     m_frTrendSettings->setObjectName(QStringLiteral("frTrendSettings"));
     m_frTrendSettings->setGeometry(twipsRect(3825, 5040, 3285, 1245));
-    bindTexts(m_frTrendSettings, 607, 625);
+    Marvent::bindTexts(m_frTrendSettings, 607, 625);
     auto* rateLabel = new QLabel(m_frTrendSettings);
     rateLabel->setObjectName(QStringLiteral("lblSamplingRate"));
     rateLabel->setGeometry(twipsRect(255, 420, 1440, 255));
-    bindTexts(rateLabel, 608, 0);
+    Marvent::bindTexts(rateLabel, 608, 0);
     m_cmbSamplingRate = new QComboBox(m_frTrendSettings);
     m_cmbSamplingRate->setObjectName(QStringLiteral("cmbSamplingRate"));
     m_cmbSamplingRate->setEditable(true);
@@ -135,24 +139,25 @@ void Marvent::buildTrendPage()
     second->setObjectName(QStringLiteral("lblSecond"));
     second->setGeometry(twipsRect(2685, 420, 500, 255));
 
-    auto button = [&](QPushButton*& b, const char* name, int x, int y, int caption, int tip, void (Marvent::*handler)()) {
+    auto button = [&](QPushButton*& b, const char* name, int x, int y, int caption, int tip, void (TrendPage::*handler)()) {
         b = new QPushButton(page);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(twipsRect(x, y, 1900, 375));
         b->setEnabled(false);
-        bindTexts(b, caption, tip);
+        Marvent::bindTexts(b, caption, tip);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    button(m_btnSet, "btnSet", 240, 6600, 609, 621, &Marvent::btnSet_Click);
-    button(m_btnActivate, "btnActivate", 240, 7200, 610, 622, &Marvent::btnActivate_Click);
-    button(m_btnStop, "btnStop", 2280, 7200, 611, 623, &Marvent::btnStop_Click);
-    button(m_btnPrintTrends, "btnPrintTrends", 5160, 7200, 612, 624, &Marvent::PrintTrends);
+    button(m_btnSet, "btnSet", 240, 6600, 609, 621, &TrendPage::btnSet_Click);
+    button(m_btnActivate, "btnActivate", 240, 7200, 610, 622, &TrendPage::btnActivate_Click);
+    button(m_btnStop, "btnStop", 2280, 7200, 611, 623, &TrendPage::btnStop_Click);
+    button(m_btnPrintTrends, "btnPrintTrends", 5160, 7200, 612, 624, &TrendPage::PrintTrends);
 
-    m_TimerAddCurrent = new QTimer(this);
+    // The timers are the control's children, as its other widgets are.
+    m_TimerAddCurrent = new QTimer(&m);
     m_TimerAddCurrent->setObjectName(QStringLiteral("TimerAddCurrent"));
     m_TimerAddCurrent->setInterval(kSampleIntervalMs);
     connect(m_TimerAddCurrent, &QTimer::timeout, this, [this] { TimerAddCurrent_Timer(); });
-    m_TimerSamplingRate = new QTimer(this);
+    m_TimerSamplingRate = new QTimer(&m);
     m_TimerSamplingRate->setObjectName(QStringLiteral("TimerSamplingRate"));
     connect(m_TimerSamplingRate, &QTimer::timeout, this, [this] { TimerSamplingRate_Timer(); });
 
@@ -165,10 +170,10 @@ void Marvent::buildTrendPage()
 // ---------------------------------------------------------------------------------------------
 // Set-up and settings
 
-void Marvent::InitPageTrends(bool bFirst)
+void TrendPage::InitPageTrends(bool bFirst)
 {
-    trace(QStringLiteral("InitPageTrends()-Methode"));
-    guarded(QStringLiteral("InitPageTrends"), [&] {
+    m.trace(QStringLiteral("InitPageTrends()-Methode"));
+    m.guarded(QStringLiteral("InitPageTrends"), [&] {
         // The shown window starts now and spans one minute; before the first recording too, so
         // the time axis reads today's date.
         auto windowFromNow = [this] {
@@ -207,9 +212,9 @@ void Marvent::InitPageTrends(bool bFirst)
     });
 }
 
-void Marvent::setbRelativeTrendValues(bool v)
+void TrendPage::setbRelativeTrendValues(bool v)
 {
-    m_bRelativeTrendValues = v;
+    m.m_bRelativeTrendValues = v;
     ClearTrends();
     ChangeTrendScale();
     Set_TrendLanguage();
@@ -218,48 +223,48 @@ void Marvent::setbRelativeTrendValues(bool v)
     m_optScaleValue[v ? 1 : 0]->setChecked(true);
 }
 
-void Marvent::setiSamplingRate(const QVariant& v)
+void TrendPage::setiSamplingRate(const QVariant& v)
 {
     const QString text = v.toString();
     double value = 0;
     // A number beyond the double range counts as the nearest end of the range.
     if (!vb::tryVal(text, &value))
         value = text.trimmed().startsWith(QLatin1Char('-')) ? trendrules::kMinSamplingRate : trendrules::kMaxSamplingRate;
-    m_iSamplingRate = trendrules::clampedSamplingRate(value);
+    m.m_iSamplingRate = trendrules::clampedSamplingRate(value);
     // The list shows the value as given while it is within range, else the value kept.
     const bool inRange = value >= trendrules::kMinSamplingRate && value <= trendrules::kMaxSamplingRate;
     const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
-    m_cmbSamplingRate->setEditText(inRange ? QString::number(value, 'g', 15) : QString::number(m_iSamplingRate));
+    m_cmbSamplingRate->setEditText(inRange ? QString::number(value, 'g', 15) : QString::number(m.m_iSamplingRate));
 }
 
-void Marvent::SaveTrendSettings(bool bSamplingRate)
+void TrendPage::SaveTrendSettings(bool bSamplingRate)
 {
     if (!hasTexts())
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
     if (bSamplingRate)
-        WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("SamplingRate"), QString::number(m_iSamplingRate));
+        WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("SamplingRate"), QString::number(m.m_iSamplingRate));
     else
         WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("TrendValues"),
-                       m_bRelativeTrendValues ? QStringLiteral("REL") : QStringLiteral("ABS"));
+                       m.m_bRelativeTrendValues ? QStringLiteral("REL") : QStringLiteral("ABS"));
 }
 
-void Marvent::optScaleValue_Click(int index)
+void TrendPage::optScaleValue_Click(int index)
 {
     m_bRelativeChoice = index == 1;
     if (!m_bTrendUpdating)
         m_btnSet->setEnabled(true);
 }
 
-void Marvent::cmbSamplingRate_Change()
+void TrendPage::cmbSamplingRate_Change()
 {
     if (!m_bTrendUpdating)
         m_btnSet->setEnabled(true);
 }
 
-void Marvent::btnSet_Click()
+void TrendPage::btnSet_Click()
 {
-    guarded(QStringLiteral("btnSet_Click"), [&] {
-        if (m_bRelativeChoice != m_bRelativeTrendValues) {
+    m.guarded(QStringLiteral("btnSet_Click"), [&] {
+        if (m_bRelativeChoice != m.m_bRelativeTrendValues) {
             bool ok = true;
             if (m_Trend1->PointCount(0) > 0) {
                 const int question = m_bRelativeChoice ? kTextToRelative : kTextToAbsolute;
@@ -272,7 +277,7 @@ void Marvent::btnSet_Click()
             } else {
                 // Back to the mode in force; this is no choice of the user's.
                 const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
-                m_optScaleValue[m_bRelativeTrendValues ? 1 : 0]->setChecked(true);
+                m_optScaleValue[m.m_bRelativeTrendValues ? 1 : 0]->setChecked(true);
             }
         }
         // The interval in full width: a number far out of range is as wrong as one just outside.
@@ -284,7 +289,7 @@ void Marvent::btnSet_Click()
             m_cmbSamplingRate->setFocus();
             return;
         }
-        if (int(r) != m_iSamplingRate) {
+        if (int(r) != m.m_iSamplingRate) {
             setiSamplingRate(r);
             SaveTrendSettings(true);
         }
@@ -295,20 +300,20 @@ void Marvent::btnSet_Click()
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-int Marvent::GetSamplingRate()
+int TrendPage::GetSamplingRate()
 {
     int interval = 0;
-    guarded(QStringLiteral("GetSamplingRate"), [&] {
-        const trendrules::SamplingTimer t = trendrules::samplingTimer(m_iSamplingRate);
+    m.guarded(QStringLiteral("GetSamplingRate"), [&] {
+        const trendrules::SamplingTimer t = trendrules::samplingTimer(m.m_iSamplingRate);
         m_iSampleTicks = t.ticks;
         interval = t.intervalMs;
     });
     return interval;
 }
 
-void Marvent::btnActivate_Click()
+void TrendPage::btnActivate_Click()
 {
-    guarded(QStringLiteral("btnActivate_Click"), [&] {
+    m.guarded(QStringLiteral("btnActivate_Click"), [&] {
         if (m_Trend1->PointCount(0) > 0) {
             const int answer = MsgBox(controltexts::GetText(kTextClearQuestion) + QStringLiteral("\r\n") +
                                           controltexts::GetText(kTextStartQuestion),
@@ -334,26 +339,26 @@ void Marvent::btnActivate_Click()
         // The first point at once, from the first sample.
         AddCurrentSamples();
         UpdateStromtrends();
-        emit OnTrendsDisplay(true);
+        emit m.OnTrendsDisplay(true);
     });
 }
 
-void Marvent::btnStop_Click()
+void TrendPage::btnStop_Click()
 {
-    trace(QStringLiteral("btnStop_Click()-Methode"));
+    m.trace(QStringLiteral("btnStop_Click()-Methode"));
     Set_TrendButtons(3);
     m_TimerSamplingRate->stop();
     m_TimerAddCurrent->stop();
     m_bTrendRunning = false;
-    emit OnTrendsDisplay(false);
+    emit m.OnTrendsDisplay(false);
     for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                        static_cast<QWidget*>(m_cmbSamplingRate)})
         w->setEnabled(true);
 }
 
-void Marvent::Set_TrendButtons(int state)
+void TrendPage::Set_TrendButtons(int state)
 {
-    trace(QStringLiteral("Set_TrendButtons()-Methode"));
+    m.trace(QStringLiteral("Set_TrendButtons()-Methode"));
     switch (state) {
     case 0:
         m_btnActivate->setEnabled(false);
@@ -382,34 +387,34 @@ void Marvent::Set_TrendButtons(int state)
     }
 }
 
-void Marvent::TimerAddCurrent_Timer()
+void TrendPage::TimerAddCurrent_Timer()
 {
     AddCurrentSamples();
 }
 
-void Marvent::AddCurrentSamples()
+void TrendPage::AddCurrentSamples()
 {
-    if (!m_obDataLayer)
+    if (!m.m_obDataLayer)
         return;
-    if (!m_bSnapshotValid || !m_obDataLayer->AktDaten().DatenVorhanden)
+    if (!m_bSnapshotValid || !m.m_obDataLayer->AktDaten().DatenVorhanden)
         return;
-    const LS_DataValType v = m_obDataLayer->AktDatenVal();
+    const LS_DataValType v = m.m_obDataLayer->AktDatenVal();
     const std::array<float, kCurves> samples =
-        m_bRelativeTrendValues ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
+        m.m_bRelativeTrendValues ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
                                : std::array<float, kCurves>{v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs, v.IdnEffabs};
     // Every collector gathers, shown or not; a hidden curve's collector keeps only its sum.
     for (int c = 0; c < kCurves; ++c)
         m_colTrend[c].AddNewVal(double(samples[c]));
 }
 
-void Marvent::Update_StromSnapshot()
+void TrendPage::Update_StromSnapshot()
 {
-    trace(QStringLiteral("Update_StromSnapshot()-Methode"));
-    if (m_obDataLayer)
-        m_bSnapshotValid = m_obDataLayer->AktDaten().DatenVorhanden;
+    m.trace(QStringLiteral("Update_StromSnapshot()-Methode"));
+    if (m.m_obDataLayer)
+        m_bSnapshotValid = m.m_obDataLayer->AktDaten().DatenVorhanden;
 }
 
-void Marvent::TimerSamplingRate_Timer()
+void TrendPage::TimerSamplingRate_Timer()
 {
     if (m_bWritingPoint)
         return;
@@ -420,12 +425,12 @@ void Marvent::TimerSamplingRate_Timer()
     }
 }
 
-void Marvent::UpdateStromtrends()
+void TrendPage::UpdateStromtrends()
 {
     // An error box below runs a nested event loop in which the sampling timer keeps ticking;
     // those ticks must not write a second point meanwhile.
     const QScopedValueRollback<bool> writing(m_bWritingPoint, true);
-    guarded(QStringLiteral("UpdateStromtrends"), [&] {
+    m.guarded(QStringLiteral("UpdateStromtrends"), [&] {
         m_Trend1->setNextTime(timeValue(Clock::instance().now()));
         // A collector without samples leaves a gap.
         auto point = [&](int c) {
@@ -436,21 +441,21 @@ void Marvent::UpdateStromtrends()
         };
         for (int c = 0; c < 3; ++c)
             point(c);
-        if (!m_obDataLayer)
+        if (!m.m_obDataLayer)
             return;
-        const DeviceDataType device = m_obDataLayer->DeviceData();
-        const bool four = kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+        const DeviceDataType device = m.m_obDataLayer->DeviceData();
+        const bool four = m.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m.m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
     });
 }
 
-void Marvent::ClearTrends()
+void TrendPage::ClearTrends()
 {
     for (int c = 0; c < kCurves; ++c) {
         m_Trend1->ClearCurve(c);
@@ -462,16 +467,16 @@ void Marvent::ClearTrends()
 // ---------------------------------------------------------------------------------------------
 // Curves, scales, language
 
-void Marvent::Set_TrendCurves(bool)
+void TrendPage::Set_TrendCurves(bool)
 {
-    trace(QStringLiteral("Set_TrendCurves()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("Set_TrendCurves()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    const DeviceDataType device = m_obDataLayer->DeviceData();
-    const bool four = kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+    const DeviceDataType device = m.m_obDataLayer->DeviceData();
+    const bool four = m.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m.m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);
@@ -481,7 +486,7 @@ void Marvent::Set_TrendCurves(bool)
     ChangeTrendScale();
 }
 
-void Marvent::placeTrendLegend()
+void TrendPage::placeTrendLegend()
 {
     // Right to left from the legend's fixed right end.
     int right = twips::toPixels(kLegendRight);
@@ -495,14 +500,14 @@ void Marvent::placeTrendLegend()
     }
 }
 
-void Marvent::ChangeTrendScale()
+void TrendPage::ChangeTrendScale()
 {
-    trace(QStringLiteral("ChangeTrendScale()-Methode"));
-    if (!m_obDataLayer)
+    m.trace(QStringLiteral("ChangeTrendScale()-Methode"));
+    if (!m.m_obDataLayer)
         return;
-    guarded(QStringLiteral("ChangeTrendScale"), [&] {
-        const trendrules::TrendScale s = trendrules::trendScale(m_bRelativeTrendValues, m_obDataLayer->DeviceData().Iu,
-                                                                double(m_obDataLayer->AktParamVal().Ir));
+    m.guarded(QStringLiteral("ChangeTrendScale"), [&] {
+        const trendrules::TrendScale s = trendrules::trendScale(m.m_bRelativeTrendValues, m.m_obDataLayer->DeviceData().Iu,
+                                                                double(m.m_obDataLayer->AktParamVal().Ir));
         for (int a = 0; a < Trend::kAxisCount; ++a) {
             m_Trend1->setAxisRangeMin(a, s.axisMin);
             m_Trend1->setAxisRangeMax(a, s.axisMax);
@@ -517,28 +522,28 @@ void Marvent::ChangeTrendScale()
     });
 }
 
-double Marvent::curveAuxLine1(int c) const
+double TrendPage::curveAuxLine1(int c) const
 {
     return m_Trend1->CurveAuxLine1(c);
 }
 
-double Marvent::curveAuxLine2(int c) const
+double TrendPage::curveAuxLine2(int c) const
 {
     return m_Trend1->CurveAuxLine2(c);
 }
 
-void Marvent::Set_TrendLanguage()
+void TrendPage::Set_TrendLanguage()
 {
-    trace(QStringLiteral("Set_TrendLanguage()-Methode"));
+    m.trace(QStringLiteral("Set_TrendLanguage()-Methode"));
     ITextLookup* texts = controltexts::Get_ResTextObject();
     if (!texts)
         return;
     // The chart's own texts follow the language identifier where the text object knows it.
     if (auto* languages = dynamic_cast<IResourceText*>(texts))
-        m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m_iLanguage)));
+        m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m.m_iLanguage)));
     m_Trend1->setTimeAxisTitle(controltexts::GetText(kTextTimeAxis));
     m_Trend1->setValueScaleTip(controltexts::GetText(kTextValueScaleTip));
-    const auto& titles = m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
+    const auto& titles = m.m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
     for (int a = 0; a < Trend::kAxisCount; ++a)
         m_Trend1->setAxisTitle(a, controltexts::GetText(titles[a]));
     // The legend's texts may have changed with the language.
@@ -548,9 +553,9 @@ void Marvent::Set_TrendLanguage()
 // ---------------------------------------------------------------------------------------------
 // Trend files
 
-void Marvent::SaveTrend(const QString& name)
+void TrendPage::SaveTrend(const QString& name)
 {
-    guarded(QStringLiteral("SaveTrend"), [&] {
+    m.guarded(QStringLiteral("SaveTrend"), [&] {
         const QString fileName = trendrules::trendFileName(name);
         // Never over the project file, also not through a link.
         const QFileInfo trendInfo(fileName);
@@ -586,9 +591,9 @@ void Marvent::SaveTrend(const QString& name)
     });
 }
 
-void Marvent::LoadTrend(const QString& name)
+void TrendPage::LoadTrend(const QString& name)
 {
-    guarded(QStringLiteral("LoadTrend"), [&] {
+    m.guarded(QStringLiteral("LoadTrend"), [&] {
         QFile file(trendrules::firstTrendFileName(name));
         if (!file.open(QIODevice::ReadOnly)) {
             file.setFileName(trendrules::trendFileName(name));
@@ -634,7 +639,7 @@ void Marvent::LoadTrend(const QString& name)
             int axis = m_Trend1->CurveAxis(0);
             m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
             m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
-            if (m_obDataLayer && m_obDataLayer->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
+            if (m.m_obDataLayer && m.m_obDataLayer->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
                 axis = m_Trend1->CurveAxis(2);
                 m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
             }
@@ -644,4 +649,47 @@ void Marvent::LoadTrend(const QString& name)
         SaveTrendSettings(true);
         SaveTrendSettings(false);
     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The control's public routines of the page
+
+void Marvent::SaveTrend(const QString& name)
+{
+    m_trendPage->SaveTrend(name);
+}
+
+void Marvent::LoadTrend(const QString& name)
+{
+    m_trendPage->LoadTrend(name);
+}
+
+void Marvent::ChangeTrendScale()
+{
+    m_trendPage->ChangeTrendScale();
+}
+
+void Marvent::setbRelativeTrendValues(bool v)
+{
+    m_trendPage->setbRelativeTrendValues(v);
+}
+
+void Marvent::setiSamplingRate(const QVariant& v)
+{
+    m_trendPage->setiSamplingRate(v);
+}
+
+double Marvent::curveAuxLine1(int c) const
+{
+    return m_trendPage->curveAuxLine1(c);
+}
+
+double Marvent::curveAuxLine2(int c) const
+{
+    return m_trendPage->curveAuxLine2(c);
+}
+
+void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
+{
+    TrendPage::setTrendPrintDialog(std::move(dialog));
 }
