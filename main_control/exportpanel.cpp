@@ -98,7 +98,8 @@ void ExportPanel::setExportPanelEnabled(bool on)
 void ExportPanel::InitExcelExport()
 {
     m.pageRoutine("InitExcelExport");
-    if (!m_KyrExcelExp1)
+    m_bInitDue = !m_KyrExcelExp1;
+    if (m_bInitDue)
         return;
     try {
         KyrExcelExp2& x = *m_KyrExcelExp1;

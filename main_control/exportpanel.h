@@ -48,6 +48,8 @@ private:
     // user's data folder is copied from on first use.
     QMap<QString, QString> m_exportSamples;
     bool m_bExportEnabled = false;
+    // A set-up asked for before the panel was made; it runs when the panel is made.
+    bool m_bInitDue = false;
 
     Marvent& m;
 };

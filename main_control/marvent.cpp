@@ -91,6 +91,9 @@ const std::vector<TreeItemDef> kIxoTree{
 constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{
     1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008, 1026, 1021, 1022, 1025, 1027, 1024, 0, 1032};
 
+// The trip-curve page's frame.
+constexpr int kFrameCurvePage = 15;
+
 // Frames that carry a type label, by label index.
 constexpr std::array<int, 9> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11, 16};
 
@@ -156,7 +159,6 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_liveData->buildLabelControls();
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
-    m_curvePage->buildCurvePage();
     m_ixoLsParam->buildIxoLsParamPage();
     m_trendPage->buildTrendPage();
     m_ixoSettings->buildIxoSettingsPage();
@@ -518,6 +520,9 @@ void Marvent::ShowPage(int16_t& item)
         trace(QStringLiteral("ShowPage()-Methode Index:") + QString::number(item));
         const int row = rowOfItem(item);
         const int frame = m_PageTable[row].FrameIndex;
+        // A page whose controls are made on first showing.
+        if (frame == kFrameCurvePage)
+            m_curvePage->ensureBuilt();
         qint64 t = 0;
         MeasureCallTime(1, t, QString());
         QString name;

@@ -113,6 +113,25 @@ void TripCurvePage::buildCurvePage()
     };
 }
 
+void TripCurvePage::ensureBuilt()
+{
+    if (isBuilt())
+        return;
+    QGroupBox* page = m.m_frames[kFrameCurve];
+    const QList<QWidget*> before = page->findChildren<QWidget*>();
+    buildCurvePage();
+    // The value rows placed on the page have their texts already.
+    if (m.m_bTagsPacked) {
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (!before.contains(w))
+                m.applyTexts(w);
+    }
+    if (m_exportPanel->m_bInitDue)
+        m_exportPanel->InitExcelExport();
+    InitPageKennlinie();
+    UpdatePageKennlinie();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
@@ -133,6 +152,8 @@ void TripCurvePage::updateKennlinieEmpty(const QString& heading)
 void TripCurvePage::UpdatePageKennlinie()
 {
     m.trace(QStringLiteral("UpdatePageKennlinie()-Methode"));
+    if (!isBuilt())
+        return;
     if (m.m_iDevice == Marvent::DeviceBreaker) {
         if (!m.m_obDataLayer)
             return;
@@ -515,6 +536,8 @@ void TripCurvePage::InitPageKennlinie()
             m.m_paramPage->m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
             m.m_paramPage->m_export.m_norm = m.normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         }
+        if (!isBuilt())
+            return;
         m_exportPanel->setExportPanelEnabled(false);
         UpdateKennlinie(false, 0, QString(), 0, -1, 0, -1, 0, 0, false, 0, 0, QString(), false);
         Set_KennlinieParamState();

@@ -26,6 +26,11 @@ public:
     ~TripCurvePage() override;
 
     void buildCurvePage();
+    // The page's controls are made when the page is first shown: the chart, the panel, the print
+    // button and the export panel, with their texts and the page's first refresh. Until then the
+    // refreshes keep only the values the export reads.
+    bool isBuilt() const { return m_Kennlinien1 != nullptr; }
+    void ensureBuilt();
     void UpdatePageKennlinie();
     void InitPageKennlinie();
     // Hands one parameter set with its legend to the trip-curve control and redraws.

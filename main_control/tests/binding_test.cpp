@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -330,6 +331,36 @@ TEST_F(MainControlBinding, LoadedIxoDataShowTheSettings)
         EXPECT_TRUE(trace.contains(QStringLiteral("UpdatePageIxoLsParam()-Methode")));
     }
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The trip-curve page's controls are made when the page is first shown, with the texts and the
+// export set-up of the language pass that ran before.
+TEST_F(MainControlBinding, TheTripCurvePageIsMadeWhenFirstShown)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    control.ChangeLanguage(1);
+    const int boxesBefore = messages.count();
+    EXPECT_EQ(control.findChild<QWidget*>(QStringLiteral("Kennlinien1")), nullptr);
+    EXPECT_EQ(button("btnPrintKennl"), nullptr);
+    for (int item = 0; item < 25 && control.lastFrame() != 15; ++item)
+        selectItem(item);
+    ASSERT_EQ(control.lastFrame(), 15);
+    ASSERT_NE(control.findChild<QWidget*>(QStringLiteral("Kennlinien1")), nullptr);
+    ASSERT_NE(button("btnPrintKennl"), nullptr);
+    EXPECT_EQ(button("btnPrintKennl")->text(), QStringLiteral("K612"));
+    auto* columns = control.findChild<QComboBox*>(QStringLiteral("comExcelSpalte"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->count(), 3);
+    // The set-up the language pass asked for ran once, when the page was made; the test sets no
+    // export configuration, which the set-up reports.
+    EXPECT_EQ(messages.count(), boxesBefore + 1);
+    // Shown again, the page is not made again.
+    QWidget* chart = control.findChild<QWidget*>(QStringLiteral("Kennlinien1"));
+    selectItem(1);
+    for (int item = 0; item < 25 && control.lastFrame() != 15; ++item)
+        selectItem(item);
+    EXPECT_EQ(control.findChildren<QWidget*>(QStringLiteral("Kennlinien1")), QList<QWidget*>{chart});
+    EXPECT_EQ(messages.count(), boxesBefore + 1);
 }
 
 } // namespace

@@ -31,6 +31,8 @@
 using namespace maincontroltest;
 
 struct MarventCurvePeer {
+    // The page's controls as the page makes them when first shown, before anything else happens.
+    static void build(Marvent& c) { c.m_curvePage->buildCurvePage(); }
     static void UpdatePageKennlinie(Marvent& c) { c.m_curvePage->UpdatePageKennlinie(); }
     static void InitPageKennlinie(Marvent& c) { c.m_curvePage->InitPageKennlinie(); }
     static void print(Marvent& c, std::function<bool(QPrinter&)> dialog)
@@ -90,6 +92,7 @@ class CurvePage : public ::testing::Test {
 protected:
     CurvePage()
     {
+        MarventCurvePeer::build(control);
         lookup.types = {{"Ir", "x"}, {"Ii", "x"}, {"Isd", "x"}, {"Tr", "x"}, {"Tsd", "x"}, {"I2T", "x"}};
         lookup.fixValues = {{"Ir", "free"}, {"Isd", "free"}, {"Ii", "free"}, {"Tr", "free"}};  // Tsd: no legend line
         lookup.depends = {{"Ii", "In"}, {"Isd", "Ir"}, {"Idn", "In"}, {"Ir", "In"}};

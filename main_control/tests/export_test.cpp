@@ -26,6 +26,8 @@
 using namespace maincontroltest;
 
 struct MarventExportPeer {
+    // The page's controls as the page makes them when first shown, before anything else happens.
+    static void build(Marvent& c) { c.m_curvePage->buildCurvePage(); }
     static void click(Marvent& c) { c.m_curvePage->m_exportPanel->btnExcelExport_Click(); }
     static void init(Marvent& c) { c.m_curvePage->m_exportPanel->InitExcelExport(); }
     static void setDialog(Marvent& c, std::function<void(ExportPathDialog&)> f)
@@ -45,6 +47,7 @@ class ExportPanel : public ::testing::Test {
 protected:
     ExportPanel()
     {
+        MarventExportPeer::build(control);
         RegistryStore& reg = RegistryStore::instance();
         for (int h = 0; h < 3; ++h)
             m_oldFiles[h] = reg.file(h);
