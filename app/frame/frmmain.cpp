@@ -31,6 +31,10 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 constexpr int kPortItems = 32;
 constexpr int kPanelWidths[7] = {560, 3250, 1150, 1150, 1150, 1150, 2000};
@@ -299,8 +303,15 @@ void frmMainWindow::buildMenus()
 
 void frmMainWindow::showEvent(QShowEvent* event)
 {
-    if (!m_loaded)
+    if (!m_loaded) {
         Init_Frame();
+#ifdef __GLIBC__
+        // The files read at start (texts, device database, settings) were parsed into documents
+        // that are freed again: hand the pages they leave free back to the system before the
+        // window takes its own memory.
+        ::malloc_trim(0);
+#endif
+    }
     QMainWindow::showEvent(event);
 }
 
