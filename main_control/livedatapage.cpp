@@ -285,7 +285,7 @@ void LiveDataPage::bindMonitoringTexts()
         for (const char* name : {p.live, p.record}) {
             if (!name)
                 continue;
-            if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+            if (auto* w = m.findChild<QWidget*>(QLatin1String(name)))
                 Marvent::bindTexts(w, p.caption, 0);
             else
                 qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
@@ -352,7 +352,7 @@ void LiveDataPage::Update_txtZeit(int index, const QString& date, const QString&
     m.guarded(QStringLiteral("Update_txtZeit"), [&] {
         QLabel* line = index >= 0 && index < int(m_txtZeit.size()) ? m_txtZeit[index] : nullptr;
         if (!line)
-            line = findChild<QLabel*>(QStringLiteral("txtZeit_%1").arg(index));
+            line = m.findChild<QLabel*>(QStringLiteral("txtZeit_%1").arg(index));
         if (!line)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         if (vb::IsDate(date) && vb::IsDate(time)) {

@@ -71,6 +71,33 @@ TEST_F(MainControlTexts, CaptionsAndTooltipsByKindOfControl)
     EXPECT_EQ(child<QLineEdit>("txtBaugruppe")->text(), QStringLiteral("---"));
 }
 
+// The captions of the live-data, diagnosis-record and overview pages, bound by name when the
+// pages are made, show their texts after a language change.
+TEST_F(MainControlTexts, MonitoringPagesShowTheirCaptions)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    control.ChangeLanguage(1);
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {{"lblStat_8", "E21"},       {"lblStat_21", "E21"},     {"lblStat_12", "E32"},
+                 {"lblStat_29", "E32"},      {"frmStatus_0", "E27"},    {"frmStatus_1", "E27"},
+                 {"frmParameter_0", "E36"},  {"frmPhase_1", "E40"},     {"frmCurrent", "E45"},
+                 {"Label2", "E42"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = control.findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_NE(w, nullptr);
+        if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            EXPECT_EQ(group->title(), QLatin1String(c.text));
+        } else {
+            auto* label = qobject_cast<QLabel*>(w);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QLatin1String(c.text));
+        }
+    }
+}
+
 TEST_F(MainControlTexts, AFailedPassLeavesTheBindingsForTheNextOne)
 {
     texts.failing = 63;  // lblDevice_0 and lblModul_0
