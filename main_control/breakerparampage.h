@@ -7,6 +7,10 @@
 
 #include "main_control/marvent.h"
 
+class KyrI2tControl;
+class KyrIrControl;
+class KyrParamControl;
+
 class BreakerParamPage {
 public:
     explicit BreakerParamPage(Marvent& owner);

@@ -2,6 +2,9 @@
 
 #include "interfaces/textlookup.h"
 
+#include <QVariant>
+#include <QWidget>
+
 namespace controltexts {
 namespace {
 ITextLookup*& textObject()
@@ -29,6 +32,12 @@ ITextLookup* Get_ResTextObject()
 void Set_ResTextObject(ITextLookup* object)
 {
     textObject() = object;
+}
+
+void bindTexts(QWidget* w, int caption, int toolTip)
+{
+    w->setProperty(kCaptionIdProperty, caption);
+    w->setProperty(kToolTipIdProperty, toolTip);
 }
 
 } // namespace controltexts

@@ -165,6 +165,11 @@ DiagnosisPage::DiagnosisPage(Marvent& owner) : m(owner) {}
 void DiagnosisPage::buildDiagnosisOverview()
 {
     QWidget* page = m.m_frames[kFrameOverview];
+    // The button that reads the diagnosis store (disabled until Online).
+    m_cmdFetchDiag = new QPushButton(page);
+    m_cmdFetchDiag->setObjectName(QStringLiteral("cmdFetchDiag"));
+    m_cmdFetchDiag->setEnabled(false);
+    controltexts::bindTexts(m_cmdFetchDiag, 41, 430);
     auto* heading = new QLabel(page);
     heading->setObjectName(QStringLiteral("Label2"));
     heading->setGeometry(10, 24, 469, 48);
@@ -193,8 +198,8 @@ void DiagnosisPage::buildDiagnosisOverview()
     connect(m_SftTree1->header(), &QHeaderView::sectionDoubleClicked, this,
             [this](int column) { SftTree1_ItemDblClick(-1, column); });
 
-    m.m_cmdFetchDiag->setGeometry(10, 312, 180, 28);
-    connect(m.m_cmdFetchDiag, &QPushButton::clicked, this, [this] { cmdFetchDiag_Click(); });
+    m_cmdFetchDiag->setGeometry(10, 312, 180, 28);
+    connect(m_cmdFetchDiag, &QPushButton::clicked, this, [this] { cmdFetchDiag_Click(); });
     m_ProgressBar1 = new QProgressBar(page);
     m_ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     m_ProgressBar1->setGeometry(200, 316, 279, 20);
@@ -436,7 +441,7 @@ void DiagnosisPage::cmdFetchDiag_Click()
         m_bFetchRunning = true;
         m_bFetchDone = false;
         m_iItemBeforeFetch = m.m_iAktItem;
-        m.m_cmdFetchDiag->setEnabled(false);
+        m_cmdFetchDiag->setEnabled(false);
         setWaitCursor(true);
         m_ProgressBar1->setVisible(true);
         m_ProgressBar1->setValue(0);
@@ -498,7 +503,7 @@ void DiagnosisPage::FetchDiag()
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             // The button follows the link: an end shown after a link loss leaves it disabled.
-            m.m_cmdFetchDiag->setEnabled(m.m_iLinkState[0] == Online);
+            m_cmdFetchDiag->setEnabled(m.m_iLinkState[0] == Online);
             if (m.m_iAktItem != m_iItemBeforeFetch) {
                 m.selectTreeItem(m_iItemBeforeFetch);
                 m.m_iAktItem = m_iItemBeforeFetch;
@@ -515,6 +520,13 @@ void DiagnosisPage::FetchDiag()
             emit m.ParamUpdate();
         }
     });
+}
+
+void DiagnosisPage::fetchAbort()
+{
+    m_bFetchRunning = false;
+    FetchDiag();
+    MsgBox(controltexts::GetText(244), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QObject>
 
 class QProgressBar;
+class QPushButton;
 
 class DiagnosisPage : public QObject {
 public:
@@ -34,6 +35,8 @@ public:
     void cmdFetchDiag_Click();
     void InitDiagnose();
     void FetchDiag();
+    // Ends a running read after a link loss and tells the user.
+    void fetchAbort();
     // Record page.
     void Set_PicDiag(bool bState, int16_t iLED, int16_t iBar);
     void InitPageDiag();
@@ -44,6 +47,7 @@ private:
     friend struct MarventMonitoringPeer;
     QTreeWidget* m_SftTree1 = nullptr;
     QProgressBar* m_ProgressBar1 = nullptr;
+    QPushButton* m_cmdFetchDiag = nullptr;
     std::array<QIcon, 5> m_diagStatusBmp;
     QIcon m_imgCheck;
     bool m_bFetchRunning = false;

@@ -4,6 +4,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
+#include "main_control/titlepages.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -178,8 +179,8 @@ void IdentificationPage::UpdatePageIdentifikation()
         }
         for (int i : {2, 3, 4, 5, 6, 8}) {
             if (present)
-                setTextIfChanged(m.m_lblKyrTyp[i], d.strBaugruppe);
-            m.m_lblKyrTyp[i]->setVisible(present);
+                setTextIfChanged(m.m_titlePages->m_lblKyrTyp[i], d.strBaugruppe);
+            m.m_titlePages->m_lblKyrTyp[i]->setVisible(present);
         }
     });
 }

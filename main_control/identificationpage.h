@@ -8,6 +8,11 @@
 
 #include <QObject>
 
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
 class IdentificationPage : public QObject {
 public:
     explicit IdentificationPage(Marvent& owner);

@@ -65,7 +65,7 @@ void IxoBreakerParamPage::buildIxoLsParamPage()
         l->setGeometry(kLegendLeft, y, kLegendWidth, h);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        Marvent::bindTexts(l, caption, 0);
+        controltexts::bindTexts(l, caption, 0);
         return l;
     };
     legend(kFrameParamPage, 0, kLegendTop, 80, 18);

@@ -8,6 +8,10 @@
 
 #include <QObject>
 
+class IxoIrControl;
+class IxoParamControl;
+class KyrI2tControl;
+
 class IxoBreakerParamPage : public QObject {
 public:
     explicit IxoBreakerParamPage(Marvent& owner);

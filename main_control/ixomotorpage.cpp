@@ -39,10 +39,10 @@ void IxoMotorPage::buildIxoMotorPage()
 {
     QWidget* f = m.m_frames[kFrameIxoMotor];
     auto group = [&](const QString& name, QRect r, int caption, int tip) {
-        return Marvent::placeBound<QGroupBox>(f, name, r, caption, tip);
+        return controltexts::placeBound<QGroupBox>(f, name, r, caption, tip);
     };
     auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
-        return Marvent::placeBound<QLabel>(parent, name, r, caption, 0);
+        return controltexts::placeBound<QLabel>(parent, name, r, caption, 0);
     };
 
     QGroupBox* frmMotorst = group(QStringLiteral("frmMotorst_1"), QRect(8, 40, 473, 120), 535, 492);
@@ -50,7 +50,7 @@ void IxoMotorPage::buildIxoMotorPage()
     m_cmbMotorstFunction = new QComboBox(frmMotorst);
     m_cmbMotorstFunction->setObjectName(QStringLiteral("cmbMotorstFunction"));
     m_cmbMotorstFunction->setGeometry(176, 24, 220, 22);
-    Marvent::bindTexts(m_cmbMotorstFunction, 0, 493);
+    controltexts::bindTexts(m_cmbMotorstFunction, 0, 493);
     connect(m_cmbMotorstFunction, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m.m_obDataLayerIxo && !m_bInitMotorstarter)
             m.guarded(QStringLiteral("cmbMotorstFunction_Click"), [&] { Change_Motorfunktion(); });
@@ -61,7 +61,7 @@ void IxoMotorPage::buildIxoMotorPage()
     m_cmbSwitchelement->setObjectName(QStringLiteral("cmbSwitchelement"));
     m_cmbSwitchelement->setGeometry(176, 54, 220, 22);
     m_cmbSwitchelement->setEnabled(false);
-    Marvent::bindTexts(m_cmbSwitchelement, 0, 494);
+    controltexts::bindTexts(m_cmbSwitchelement, 0, 494);
     connect(m_cmbSwitchelement, &QComboBox::currentIndexChanged, this, [this](int) {
         if (m.m_obDataLayerIxo && !m_bInitMotorstarter)
             m.guarded(QStringLiteral("cmbSwitchelement_Click"), [&] { Change_Motorfunktion(); });
@@ -73,11 +73,11 @@ void IxoMotorPage::buildIxoMotorPage()
     m_txttUmsch->setGeometry(176, 86, 50, 20);
     m_txttUmsch->setReadOnly(true);
     m_txttUmsch->setStyleSheet(QStringLiteral("background-color: rgb(224, 224, 224);"));
-    Marvent::bindTexts(m_txttUmsch, 0, 496);
+    controltexts::bindTexts(m_txttUmsch, 0, 496);
     auto* scrollFrame = new QFrame(frmMotorst);
     scrollFrame->setObjectName(QStringLiteral("frmHScroll_tUmsch"));
     scrollFrame->setGeometry(234, 86, 162, 20);
-    Marvent::bindTexts(scrollFrame, 0, 495);
+    controltexts::bindTexts(scrollFrame, 0, 495);
     m_HScroll_tUmsch = new QScrollBar(Qt::Horizontal, scrollFrame);
     m_HScroll_tUmsch->setObjectName(QStringLiteral("HScroll_tUmsch"));
     m_HScroll_tUmsch->setGeometry(0, 0, 162, 20);
@@ -85,7 +85,7 @@ void IxoMotorPage::buildIxoMotorPage()
     m_HScroll_tUmsch->setPageStep(10);
     m_HScroll_tUmsch->setValue(1);
     m_HScroll_tUmsch->setEnabled(false);
-    Marvent::bindTexts(m_HScroll_tUmsch, 0, 495);
+    controltexts::bindTexts(m_HScroll_tUmsch, 0, 495);
     connect(m_HScroll_tUmsch, &QScrollBar::valueChanged, this, [this](int) { HScroll_tUmsch_Change(); });
     m_txttUmsch->setText(QStringLiteral("0.1"));
 
@@ -93,12 +93,12 @@ void IxoMotorPage::buildIxoMotorPage()
     m_chkFernantrieb = new QCheckBox(m_frmFernantrieb);
     m_chkFernantrieb->setObjectName(QStringLiteral("chkFernantrieb_1"));
     m_chkFernantrieb->setGeometry(8, 24, 216, 20);
-    Marvent::bindTexts(m_chkFernantrieb, 462, 461);
+    controltexts::bindTexts(m_chkFernantrieb, 462, 461);
     m_frmQuittung = group(QStringLiteral("frmQuittung"), QRect(248, 168, 233, 56), 116, 0);
     m_chkQuittierung = new QCheckBox(m_frmQuittung);
     m_chkQuittierung->setObjectName(QStringLiteral("chkQuittierung"));
     m_chkQuittierung->setGeometry(8, 24, 217, 20);
-    Marvent::bindTexts(m_chkQuittierung, 463, 473);
+    controltexts::bindTexts(m_chkQuittierung, 463, 473);
     connect(m_chkQuittierung, &QCheckBox::toggled, this, [this](bool) { chkQuittierung_Click(); });
     connect(m_chkFernantrieb, &QCheckBox::toggled, this, [this](bool) {
         m.guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });

@@ -7,6 +7,11 @@
 
 #include <QObject>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QScrollBar;
+
 class IxoMotorPage : public QObject {
 public:
     explicit IxoMotorPage(Marvent& owner);

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace {
@@ -52,20 +53,20 @@ void IxoSettingsPage::buildIxoSettingsPage()
     QWidget* f = m.m_frames[kFrameIxoSettings];
     auto group = [&](const char* name, QRect r, int caption) {
         QGroupBox* g = makeGroup(f, QString::fromLatin1(name), r);
-        Marvent::bindTexts(g, caption, 0);
+        controltexts::bindTexts(g, caption, 0);
         return g;
     };
     auto label = [](QWidget* parent, const QString& name, QRect r, int caption) {
-        return Marvent::placeBound<QLabel>(parent, name, r, caption, 0);
+        return controltexts::placeBound<QLabel>(parent, name, r, caption, 0);
     };
     auto check = [](QWidget* parent, const char* name, QRect r, int caption, int tip) {
-        return Marvent::placeBound<QCheckBox>(parent, QString::fromLatin1(name), r, caption, tip);
+        return controltexts::placeBound<QCheckBox>(parent, QString::fromLatin1(name), r, caption, tip);
     };
     auto combo = [](QWidget* parent, const QString& name, QRect r, int tip) {
-        return Marvent::placeBound<QComboBox>(parent, name, r, 0, tip);
+        return controltexts::placeBound<QComboBox>(parent, name, r, 0, tip);
     };
     auto edit = [](QWidget* parent, const QString& name, QRect r, int tip) {
-        return Marvent::placeBound<QLineEdit>(parent, name, r, 0, tip);
+        return controltexts::placeBound<QLineEdit>(parent, name, r, 0, tip);
     };
 
     QGroupBox* frmIxo = group("frmIxo", QRect(8, 40, 230, 84), 284);
@@ -381,14 +382,33 @@ constexpr int kFrameIxoFirmware = 12;
 void IxoSettingsPage::buildIxoFirmwarePage()
 {
     QWidget* f = m.m_frames[kFrameIxoFirmware];
+    // Delete and load buttons: each empties the monitor and raises the firmware event.
+    m_CmdFWDelete = new QPushButton(f);
+    m_CmdFWDelete->setObjectName(QStringLiteral("CmdFWDelete"));
+    m_CmdFWDelete->setGeometry(20, 480, 160, 28);
+    controltexts::bindTexts(m_CmdFWDelete, 17, 472);
+    m_CmdFWLaden = new QPushButton(f);
+    m_CmdFWLaden->setObjectName(QStringLiteral("CmdFWLaden"));
+    m_CmdFWLaden->setGeometry(200, 480, 160, 28);
+    controltexts::bindTexts(m_CmdFWLaden, 16, 471);
+    connect(m_CmdFWDelete, &QPushButton::clicked, this, [this] {
+        m.m_ixoPages->TextToMonitor(QString());
+        FWUpdateMode mode = FW_Delete;
+        emit m.OnFWUpdate(mode);
+    });
+    connect(m_CmdFWLaden, &QPushButton::clicked, this, [this] {
+        m.m_ixoPages->TextToMonitor(QString());
+        FWUpdateMode mode = FW_Update;
+        emit m.OnFWUpdate(mode);
+    });
     auto* label = new QLabel(f);
     label->setObjectName(QStringLiteral("lblMon"));
     label->setGeometry(20, 44, 450, 18);
-    Marvent::bindTexts(label, 15, 0);
+    controltexts::bindTexts(label, 15, 0);
     m_DebugWnd = new QListWidget(f);
     m_DebugWnd->setObjectName(QStringLiteral("DebugWnd"));
     m_DebugWnd->setGeometry(20, 64, 450, 404);
-    Marvent::bindTexts(m_DebugWnd, 0, 470);
+    controltexts::bindTexts(m_DebugWnd, 0, 470);
 }
 
 void IxoSettingsPage::ixoMonitorText(const QString& strText)

@@ -7,6 +7,12 @@
 
 #include <QObject>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 class IxoSettingsPage : public QObject {
 public:
     explicit IxoSettingsPage(Marvent& owner);
@@ -51,6 +57,8 @@ private:
     QComboBox* m_cmbProfil = nullptr;
     QCheckBox* m_chkSommerzeit = nullptr;
     std::array<QComboBox*, 6> m_cmbListe{};
+    QPushButton* m_CmdFWDelete = nullptr;
+    QPushButton* m_CmdFWLaden = nullptr;
     int32_t m_lPasswort = 0;
     bool m_bPasswordByCode = false;
     QString m_strLastPasswordText;

@@ -11,6 +11,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/titlepages.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -60,14 +61,14 @@ void IxoTypeSelPage::buildIxoTypeSelPage()
         auto* g = new QGroupBox(parent);
         g->setObjectName(name);
         g->setGeometry(r);
-        Marvent::bindTexts(g, caption, tip);
+        controltexts::bindTexts(g, caption, tip);
         return g;
     };
     auto option = [](QWidget* parent, const QString& name, QRect r, int caption, int tip) {
         auto* o = new QRadioButton(parent);
         o->setObjectName(name);
         o->setGeometry(r);
-        Marvent::bindTexts(o, caption, tip);
+        controltexts::bindTexts(o, caption, tip);
         return o;
     };
 
@@ -112,30 +113,30 @@ void IxoTypeSelPage::buildIxoTypeSelPage()
     m_cmdDelete = new QPushButton(frFilter);
     m_cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
     m_cmdDelete->setGeometry(222, 120, 116, 28);
-    Marvent::bindTexts(m_cmdDelete, 4, 489);
+    controltexts::bindTexts(m_cmdDelete, 4, 489);
     connect(m_cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
     auto* lblTypen = new QLabel(f);
     lblTypen->setObjectName(QStringLiteral("lblTypen"));
     lblTypen->setGeometry(8, 206, 230, 18);
-    Marvent::bindTexts(lblTypen, 12, 0);
+    controltexts::bindTexts(lblTypen, 12, 0);
     m_lstTypen = new QListWidget(f);
     m_lstTypen->setObjectName(QStringLiteral("lstTypen"));
     m_lstTypen->setGeometry(8, 226, 230, 250);
     m_lstTypen->setSortingEnabled(true);
-    Marvent::bindTexts(m_lstTypen, 0, 485);
+    controltexts::bindTexts(m_lstTypen, 0, 485);
     connect(m_lstTypen, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { cmdSetNewType_Click(); });
     m_lstTypen->installEventFilter(new EnterFilter(m_lstTypen, [this] { cmdSetNewType_Click(); }));
     m_cmdSetNewType = new QPushButton(f);
     m_cmdSetNewType->setObjectName(QStringLiteral("cmdSetNewType"));
     m_cmdSetNewType->setGeometry(8, 484, 230, 28);
-    Marvent::bindTexts(m_cmdSetNewType, 2, 488);
+    controltexts::bindTexts(m_cmdSetNewType, 2, 488);
     connect(m_cmdSetNewType, &QPushButton::clicked, this, [this] { cmdSetNewType_Click(); });
 
     auto* lblSelected = new QLabel(f);
     lblSelected->setObjectName(QStringLiteral("lblSelectedType"));
     lblSelected->setGeometry(246, 206, 235, 18);
-    Marvent::bindTexts(lblSelected, 3, 0);
+    controltexts::bindTexts(lblSelected, 3, 0);
     m_lstSelectedType = new QListWidget(f);
     m_lstSelectedType->setObjectName(QStringLiteral("lstSelectedType"));
     m_lstSelectedType->setGeometry(246, 226, 235, 160);
@@ -146,13 +147,13 @@ void IxoTypeSelPage::buildIxoTypeSelPage()
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));
         m_lstSelectedType->setPalette(pal);
     }
-    Marvent::bindTexts(m_lstSelectedType, 0, 487);
+    controltexts::bindTexts(m_lstSelectedType, 0, 487);
     QGroupBox* grpModule = group(f, QStringLiteral("frElektronik"), QRect(246, 394, 235, 56), 274, 486);
     m_chkMitIdnModul = new QCheckBox(grpModule);
     m_chkMitIdnModul->setObjectName(QStringLiteral("chkMitIdnModul"));
     m_chkMitIdnModul->setGeometry(8, 24, 219, 20);
     m_chkMitIdnModul->setEnabled(false);
-    Marvent::bindTexts(m_chkMitIdnModul, 13, 486);
+    controltexts::bindTexts(m_chkMitIdnModul, 13, 486);
     connect(m_chkMitIdnModul, &QCheckBox::clicked, this, [this](bool) { chkMitIdnModul_Click(); });
 }
 
@@ -187,8 +188,8 @@ void IxoTypeSelPage::InitPageTypSelect()
         if (!m.m_strSelectedType.isEmpty())
             return;
         m_lstSelectedType->clear();
-        m.m_strNoTypeText = controltexts::GetText(111);
-        m_lstSelectedType->addItem(m.m_strNoTypeText);
+        m_strNoTypeText = controltexts::GetText(111);
+        m_lstSelectedType->addItem(m_strNoTypeText);
         m.m_strSelectedType = kUnknown;
         m.m_bTypeSelected = false;
         m.m_iSelectedTypeIn = 0;
@@ -285,7 +286,7 @@ void IxoTypeSelPage::ixoFill_lstTypen(bool bSelectLast)
             emit m.DebugPrint(QStringLiteral("Filter: BG=") + f.Baugroesse + QStringLiteral("/Norm=") + f.Norm +
                             QStringLiteral("/Pole=") + f.Pole + QStringLiteral("/EB=") + f.Einsatzbereich);
         if (f.Baugroesse.isEmpty() && f.Norm.isEmpty() && f.Pole.isEmpty() && f.Einsatzbereich.isEmpty())
-            m_lstTypen->addItem(m.m_strNoTypeText);
+            m_lstTypen->addItem(m_strNoTypeText);
         if (m.m_obDataLayer && m.m_obDataLayer->obKyrInfo()) {
             for (const QString& name : m.kyrInfo().GetDevices()) {
                 if (name != kUnknown && Check_Filter(name, f))
@@ -293,7 +294,7 @@ void IxoTypeSelPage::ixoFill_lstTypen(bool bSelectLast)
             }
         }
         if (m_lstTypen->count() == 0)
-            m_lstTypen->addItem(m.m_strNoTypeText);
+            m_lstTypen->addItem(m_strNoTypeText);
         m_lstTypen->setCurrentRow(bSelectLast ? m_lstTypen->count() - 1 : 0);
         if (m.m_bDebugMode)
             emit m.DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
@@ -316,7 +317,7 @@ void IxoTypeSelPage::ixoUpdatePageTypSelect()
         if (shown.isEmpty())
             shown = m.m_strSelectedType;
         m_lstTypen->setCurrentRow(0);
-        const QString& wanted = m.m_bTypeSelected ? shown : m.m_strNoTypeText;
+        const QString& wanted = m.m_bTypeSelected ? shown : m_strNoTypeText;
         for (int i = 0; i < m_lstTypen->count(); ++i) {
             if (m_lstTypen->item(i)->text() == wanted) {
                 m_lstTypen->setCurrentRow(i);
@@ -333,7 +334,7 @@ void IxoTypeSelPage::cmdSetNewType_Click()
         if (!item)
             return;
         m.m_strSelectedType = item->text();
-        if (m.m_strSelectedType == m.m_strNoTypeText)
+        if (m.m_strSelectedType == m_strNoTypeText)
             m.m_strSelectedType = kUnknown;
         IDeviceLookup& db = m.ixoKyrInfo();
         m_strKyrTypeFW = db.getMaxFW(m.m_strSelectedType);
@@ -374,7 +375,7 @@ void IxoTypeSelPage::fillSelectedTypeSummary()
 {
     m_lstSelectedType->clear();
     if (!m.m_bTypeSelected) {
-        m_lstSelectedType->addItem(m.m_strNoTypeText);
+        m_lstSelectedType->addItem(m_strNoTypeText);
         return;
     }
     IDeviceLookup* db = typeKyrInfo();
@@ -500,8 +501,8 @@ void IxoTypeSelPage::ixoSet_lblKyrTyp(bool bVisible)
         if (bVisible)
             caption = m.ixoKyrInfo().getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
         for (int i : {0, 1, 7}) {
-            m.m_lblKyrTyp[i]->setText(caption);
-            m.m_lblKyrTyp[i]->setVisible(bVisible);
+            m.m_titlePages->m_lblKyrTyp[i]->setText(caption);
+            m.m_titlePages->m_lblKyrTyp[i]->setVisible(bVisible);
         }
     });
 }
@@ -529,7 +530,7 @@ bool IxoTypeSelPage::ixoSet_KyrType()
             m.m_strSelectedType = kUnknown;
             SetStatus_chkMitIdnModul(kUnknown, true, module);
             m_lstSelectedType->clear();
-            m_lstSelectedType->addItem(m.m_strNoTypeText);
+            m_lstSelectedType->addItem(m_strNoTypeText);
             ixoSet_lblKyrTyp(false);
             m.m_bTypeSelected = false;
         }

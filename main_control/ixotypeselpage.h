@@ -7,6 +7,10 @@
 
 #include <QObject>
 
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+
 class IxoTypeSelPage : public QObject {
 public:
     explicit IxoTypeSelPage(Marvent& owner);
@@ -59,6 +63,7 @@ private:
     friend struct MarventIxoPagesPeer;
     friend struct MarventTypeSelPeer;
     QString m_strKyrTypeFW;  // firmware version of the chosen list entry
+    QString m_strNoTypeText;  // the list entry that stands for no chosen type
     int16_t m_iFilterBaugroesse = 0;
     int16_t m_iFilterNorm = 0;
     int16_t m_iFilterPole = 0;

@@ -286,14 +286,14 @@ void LiveDataPage::bindMonitoringTexts()
             if (!name)
                 continue;
             if (auto* w = m.findChild<QWidget*>(QLatin1String(name)))
-                Marvent::bindTexts(w, p.caption, 0);
+                controltexts::bindTexts(w, p.caption, 0);
             else
                 qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
         }
     }
     for (int i = 0; i < 4; ++i) {
-        Marvent::bindTexts(m_txtPhaseMsg[4 + i], 0, 403 + i);
-        Marvent::bindTexts(m_txtPhaseMsg[i], 0, 403 + i);
+        controltexts::bindTexts(m_txtPhaseMsg[4 + i], 0, 403 + i);
+        controltexts::bindTexts(m_txtPhaseMsg[i], 0, 403 + i);
     }
 }
 

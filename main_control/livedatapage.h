@@ -9,6 +9,14 @@
 
 #include <QObject>
 
+class KyrStromControl;
+class KyrStromValControl;
+class LEDBar4Control;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+
 class LiveDataPage : public QObject {
 public:
     explicit LiveDataPage(Marvent& owner);

@@ -14,7 +14,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/paramcontrols.h"
-#include "main_control/titlepictures.h"
+#include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
 #include "param_controls/tooltipclass.h"
@@ -28,10 +28,8 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -94,9 +92,6 @@ constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{
 // The trip-curve page's frame.
 constexpr int kFrameCurvePage = 15;
 
-// Frames that carry a type label, by label index.
-constexpr std::array<int, 9> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11, 16};
-
 // The root item shows its picture at the right of its text.
 class RootPictureDelegate : public QStyledItemDelegate {
 public:
@@ -141,6 +136,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
+    m_titlePages = std::make_unique<TitlePages>(*this);
     m_ixoSettings = std::make_unique<IxoSettingsPage>(*this);
     m_ixoMotor = std::make_unique<IxoMotorPage>(*this);
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
@@ -218,84 +214,8 @@ void Marvent::buildFrames()
         m_frames[i] = frame;
     }
 
-    // Breaker title page.
-    QFont titleFont = font();
-    titleFont.setPointSize(titleFont.pointSize() + 8);
-    titleFont.setBold(true);
-    auto makeLabel = [](QWidget* parent, const QString& name, const QRect& geometry) {
-        auto* label = new QLabel(parent);
-        label->setObjectName(name);
-        label->setGeometry(geometry);
-        label->setWordWrap(true);
-        return label;
-    };
-    auto makeTitle = [&](QWidget* parent, const QString& back, const QString& front, int y, QLabel** backOut,
-                         QLabel** frontOut) {
-        *backOut = makeLabel(parent, back, QRect(22, y + 2, 440, 40));
-        (*backOut)->setFont(titleFont);
-        (*backOut)->setStyleSheet(QStringLiteral("color: #9aa7b8;"));
-        *frontOut = makeLabel(parent, front, QRect(20, y, 440, 40));
-        (*frontOut)->setFont(titleFont);
-        (*frontOut)->setStyleSheet(QStringLiteral("color: #12366b;"));
-    };
-    makeTitle(m_frames[0], QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
-              &m_lblKyrTitelBack, &m_lblKyrTitelFront);
-    auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry, const QPixmap& pixmap) {
-        QLabel* label = makeLabel(parent, name, geometry);
-        label->setWordWrap(false);
-        label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(pixmap);
-        return label;
-    };
-    const QRect breakerPictureRect(20, 115, 449, 310);
-    makePicture(m_frames[0], QStringLiteral("imgKyrTitle"), breakerPictureRect,
-                titlepictures::breakerPicture(breakerPictureRect.size()));
-    m_lblProgInfo[0] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_0"), QRect(20, 440, 440, 20));
-    m_lblProgInfo[3] = makeLabel(m_frames[0], QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
-
-    // Interface-device title page.
-    makeTitle(m_frames[10], QStringLiteral("lblIxoTitleBack_0"), QStringLiteral("lblIxoTitleFront_0"), 60,
-              &m_lblIxoTitleBack[0], &m_lblIxoTitleFront[0]);
-    m_lblIxoTitleBack[1] = makeLabel(m_frames[10], QStringLiteral("lblIxoTitleBack_1"), QRect(22, 132, 440, 30));
-    for (int i = 1; i <= 4; ++i)
-        m_lblIxoTitleFront[i] = makeLabel(m_frames[10], QStringLiteral("lblIxoTitleFront_%1").arg(i),
-                                          QRect(20, 100 + 30 * i, 440, 30));
-    const QRect ixoPictureRect(20, 262, 449, 170);
-    makePicture(m_frames[10], QStringLiteral("imgIxoTitle"), ixoPictureRect, titlepictures::ixoPicture(ixoPictureRect.size()));
-    m_lblProgInfo[5] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_5"), QRect(20, 440, 440, 20));
-    m_lblProgInfo[8] = makeLabel(m_frames[10], QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
-
-    // Type labels of the breaker and the Ixo pages; hidden at start.
-    for (int i = 0; i < 9; ++i) {
-        m_lblKyrTyp[i] = makeLabel(m_frames[kTypeLabelFrame[i]], QStringLiteral("lblKyrTyp_%1").arg(i),
-                                   twipsRect(2500, 0, 4700, 255));
-        m_lblKyrTyp[i]->setVisible(false);
-    }
-
-    // Diagnosis overview: the button that reads the diagnosis store (disabled until Online).
-    m_cmdFetchDiag = new QPushButton(m_frames[7]);
-    m_cmdFetchDiag->setObjectName(QStringLiteral("cmdFetchDiag"));
-    m_cmdFetchDiag->setGeometry(20, 480, 160, 28);
-    m_cmdFetchDiag->setEnabled(false);
-
-
-    // Firmware page: delete and load buttons.
-    m_CmdFWDelete = new QPushButton(m_frames[12]);
-    m_CmdFWDelete->setObjectName(QStringLiteral("CmdFWDelete"));
-    m_CmdFWDelete->setGeometry(20, 480, 160, 28);
-    m_CmdFWLaden = new QPushButton(m_frames[12]);
-    m_CmdFWLaden->setObjectName(QStringLiteral("CmdFWLaden"));
-    m_CmdFWLaden->setGeometry(200, 480, 160, 28);
-    connect(m_CmdFWDelete, &QPushButton::clicked, this, [this] {
-        m_ixoPages->TextToMonitor(QString());
-        FWUpdateMode mode = FW_Delete;
-        emit OnFWUpdate(mode);
-    });
-    connect(m_CmdFWLaden, &QPushButton::clicked, this, [this] {
-        m_ixoPages->TextToMonitor(QString());
-        FWUpdateMode mode = FW_Update;
-        emit OnFWUpdate(mode);
-    });
+    // Title pages and type labels.
+    m_titlePages->buildTitlePages();
 
     m_frameHelpIds = kFrameHelpIds;
     for (int i = 0; i < FrameCount; ++i)

@@ -17,17 +17,15 @@
 
 #include <QIcon>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class ITextLookup;
+class TitlePages;
 class IxoSettingsPage;
 class IxoMotorPage;
 class IxoTypeSelPage;
@@ -43,33 +41,14 @@ class TrendPage;
 namespace pelmora {
 class ToolTipClass;
 }
-class IxoIrControl;
-class IxoParamControl;
-class KyrI2tControl;
-class KyrIrControl;
-class KyrParamControl;
-class KyrParamValControl;
-class KyrStromControl;
-class KyrStromValControl;
-class LEDBar4Control;
 class IDeviceLookup;
-class QCheckBox;
-class QComboBox;
-class QScrollBar;
-class QPrinter;
-class QFrame;
-class QLineEdit;
-class QPlainTextEdit;
-class QGroupBox;
-class QLabel;
-class QMenu;
 class QAction;
-class QPushButton;
+class QGroupBox;
+class QMenu;
+class QPrinter;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QComboBox;
-class QPrinter;
-class QRadioButton;
+class QVariant;
 
 // One page-table row.
 struct PageEntryType {
@@ -167,6 +146,13 @@ public:
     // Opens the help file at the topic of the visible page.
     void openContextHelp();
 
+    // Tree items keep a picture at the right of their text under this role.
+    static constexpr int PictureRightRole = Qt::UserRole + 2;
+    // The printer dialog of the trend printout; returns whether to print. Replaceable (tests); an
+    // empty function restores the system's dialog.
+    using TrendPrintDialog = std::function<bool(QPrinter& printer)>;
+    static void setTrendPrintDialog(TrendPrintDialog dialog);
+
 signals:
     void PageSelect(Betriebsart SelectedMode, int16_t SelectedPage);
     void ParamUpdate();
@@ -183,6 +169,7 @@ protected:
 
 private:
     friend class IxoPagesBasic;
+    friend class TitlePages;
     friend class IxoSettingsPage;
     friend class IxoMotorPage;
     friend class IxoTypeSelPage;
@@ -194,9 +181,18 @@ private:
     friend class BreakerParamPage;
     friend class ParamControls;
     friend class TrendPage;
+    friend class TripCurvePage;
+    friend class ExportPanel;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
+    friend struct MarventMonitoringPeer;
+    friend struct MarventCurvePeer;
+    friend struct MarventIxoParamPeer;
+    friend struct MarventExportPeer;
+    friend struct MarventTrendPeer;
+    friend struct MarventIxoPagesPeer;
+    friend struct MarventTypeSelPeer;
 
     // --- Frame, page table, tree ---
     void UserControl_Initialize();
@@ -227,26 +223,8 @@ private:
     void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
 
     // --- Texts and tooltips ---
-    // Binds a control to its caption and tooltip text numbers (0: none); kept as properties of
-    // the control, so a pass can run any number of times, also after a failed one.
-    static void bindTexts(QWidget* w, int caption, int toolTip);
-    // A new control of type W on parent, named, placed and bound to its texts.
-    template <class W>
-    static W* placeBound(QWidget* parent, const QString& name, QRect r, int caption, int toolTip)
-    {
-        auto* w = new W(parent);
-        w->setObjectName(name);
-        w->setGeometry(r);
-        bindTexts(w, caption, toolTip);
-        return w;
-    }
     void bindPageTexts();
     void applyTexts(QWidget* w);
-
-    // --- Device-dependent labels ---
-    // The breaker data layer's device database; error 91 without one.
-    IDeviceLookup& kyrInfo() const;
-
 
     // --- Data-layer handlers ---
     void bindDataLayer();
@@ -260,14 +238,16 @@ private:
     void m_obDataLayerIxo_OnLoadData();
     void WerteAnzeigen();
     void ShowGlobalData();
-    void fetchAbort();
+    // The breaker data layer's device database; error 91 without one.
+    IDeviceLookup& kyrInfo() const;
+    // The device database of the Ixo data layer; error 91 without one.
+    IDeviceLookup& ixoKyrInfo() const;
 
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
     void pageRoutine(const char* name);
     void UpdateLanguageTexts();
     void LoadTooltipDeluxeControls();
-
 
     // --- Widgets ---
     QTreeWidget* m_tree = nullptr;
@@ -277,15 +257,6 @@ private:
     int m_treeHelpId = 0;
     QMenu* m_mnuContext = nullptr;
     QAction* m_mnuContextHelp = nullptr;
-    QLabel* m_lblKyrTitelFront = nullptr;
-    QLabel* m_lblKyrTitelBack = nullptr;
-    std::array<QLabel*, 5> m_lblIxoTitleFront{};
-    std::array<QLabel*, 2> m_lblIxoTitleBack{};
-    std::array<QLabel*, 9> m_lblProgInfo{};   // 0, 3, 5, 8 used
-    std::array<QLabel*, 9> m_lblKyrTyp{};     // 0..8
-    QPushButton* m_cmdFetchDiag = nullptr;
-    QPushButton* m_CmdFWDelete = nullptr;
-    QPushButton* m_CmdFWLaden = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
 
     // --- Module state shared by the pages ---
@@ -314,7 +285,6 @@ private:
     int32_t m_lSerialNr = -1;
 
     bool m_bTagsPacked = false;
-    QString m_strNoTypeText;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
 
@@ -326,6 +296,7 @@ private:
     int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<IIxoPages> m_ixoPages;
+    std::unique_ptr<TitlePages> m_titlePages;
     std::unique_ptr<IxoSettingsPage> m_ixoSettings;
     std::unique_ptr<IxoMotorPage> m_ixoMotor;
     std::unique_ptr<IxoTypeSelPage> m_ixoTypeSel;
@@ -339,33 +310,5 @@ private:
     std::unique_ptr<TrendPage> m_trendPage;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
 
-    // --- Live-data, currents and diagnosis pages ---
-    friend struct MarventMonitoringPeer;
-public:
-    // Tree items keep a picture at the right of their text under this role.
-    static constexpr int PictureRightRole = Qt::UserRole + 2;
-
-private:
-    // --- Trip-curve page ---
-    friend class TripCurvePage;
-    friend class ExportPanel;
-    friend struct MarventCurvePeer;
-    friend struct MarventIxoParamPeer;
-    friend struct MarventExportPeer;
     std::unique_ptr<TripCurvePage> m_curvePage;
-
-    // --- Trend page: recording, settings, trend files and printing ---
-public:
-    // The printer dialog of the trend printout; returns whether to print. Replaceable (tests); an
-    // empty function restores the system's dialog.
-    using TrendPrintDialog = std::function<bool(QPrinter& printer)>;
-    static void setTrendPrintDialog(TrendPrintDialog dialog);
-
-private:
-    friend struct MarventTrendPeer;
-    // --- Ixo pages ---
-    friend struct MarventIxoPagesPeer;
-    friend struct MarventTypeSelPeer;
-    // The device database of the Ixo data layer; error 91 without one.
-    IDeviceLookup& ixoKyrInfo() const;
 };

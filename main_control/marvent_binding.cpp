@@ -9,9 +9,11 @@
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixodownloadpage.h"
+#include "main_control/ixosettingspage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
+#include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
 #include "platform/messageservice.h"
@@ -62,9 +64,9 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             setRootPicture(1);
-            m_cmdFetchDiag->setEnabled(false);
+            m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m_diagPage->m_bFetchRunning)
-                fetchAbort();
+                m_diagPage->fetchAbort();
             m_trendPage->btnStop_Click();
             m_trendPage->Set_TrendButtons(0);
             break;
@@ -72,16 +74,16 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
             if (m_lOnlineTick > 0)
                 MeasureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
             setRootPicture(2);
-            m_cmdFetchDiag->setEnabled(false);
+            m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m_diagPage->m_bFetchRunning)
-                fetchAbort();
+                m_diagPage->fetchAbort();
             else if (m_diagPage->m_bFetchDone)
                 m_diagPage->FetchDiag();
             break;
         case Online:
             MeasureCallTime(1, m_lOnlineTick, QString());
             setRootPicture(3);
-            m_cmdFetchDiag->setEnabled(true);
+            m_diagPage->m_cmdFetchDiag->setEnabled(true);
             if (m_iAktItem == 0 || (m_iAktItem >= 9 && m_iAktItem <= 18)) {
                 m_iAktItem = 1;
                 selectTreeItem(1);
@@ -93,9 +95,9 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
             break;
         case ComError:
             setRootPicture(4);
-            m_cmdFetchDiag->setEnabled(false);
+            m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m_diagPage->m_bFetchRunning) {
-                fetchAbort();
+                m_diagPage->fetchAbort();
             } else if (m_diagPage->m_bFetchDone) {
                 m_diagPage->FetchDiag();
                 m_diagPage->m_iFetchMode = Datamode;
@@ -103,13 +105,6 @@ void Marvent::m_obDataLayer_OnLinkState(LinkState myLinkState)
             break;
         }
     });
-}
-
-void Marvent::fetchAbort()
-{
-    m_diagPage->m_bFetchRunning = false;
-    m_diagPage->FetchDiag();
-    MsgBox(controltexts::GetText(244), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
 }
 
 void Marvent::m_obDataLayer_OnDataChanged(bool bResult)
@@ -237,7 +232,7 @@ void Marvent::m_obDataLayer_InitPages()
         m_diagPage->InitDiagHook();
         for (int i = 2; i <= 8; ++i) {
             if (i != 7)
-                m_lblKyrTyp[i]->setVisible(false);
+                m_titlePages->m_lblKyrTyp[i]->setVisible(false);
         }
     });
 }
@@ -253,13 +248,13 @@ void Marvent::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             setRootPicture(1);
-            m_CmdFWDelete->setEnabled(true);
-            m_CmdFWLaden->setEnabled(true);
+            m_ixoSettings->m_CmdFWDelete->setEnabled(true);
+            m_ixoSettings->m_CmdFWLaden->setEnabled(true);
             break;
         case TryConnect:
             setRootPicture(2);
-            m_CmdFWDelete->setEnabled(false);
-            m_CmdFWLaden->setEnabled(false);
+            m_ixoSettings->m_CmdFWDelete->setEnabled(false);
+            m_ixoSettings->m_CmdFWLaden->setEnabled(false);
             break;
         case Online:
             setRootPicture(3);

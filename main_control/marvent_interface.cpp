@@ -8,14 +8,15 @@
 #include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
+#include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QAction>
 #include <QTreeWidget>
@@ -131,7 +132,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             UpdateLanguageTexts();
             m_diagPage->HeadLineText();
         }
-        m_strNoTypeText = controltexts::GetText(111);
+        m_ixoTypeSel->m_strNoTypeText = controltexts::GetText(111);
         if (!m_bTypeSelected)
             m_strSelectedType = QStringLiteral("unknown");
         m_mnuContextHelp->setText(controltexts::GetText(119));
@@ -158,32 +159,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
 
 void Marvent::ProgInfo(const QString& strInfo, const QString& strSeparator)
 {
-    guarded(QStringLiteral("ProgInfo"), [&] {
-        if (strSeparator.isEmpty())
-            return;
-        const int pos1 = strInfo.indexOf(strSeparator);  // 0-based: a non-empty field 1 has pos1 >= 1
-        if (pos1 < 1)
-            return;
-        const int pos2 = strInfo.indexOf(strSeparator, pos1 + 1);
-        if (pos2 < 0)
-            return;
-        QString head = strInfo.left(pos1);
-        const int b = head.indexOf(QStringLiteral("Build"));
-        // "Build" must stand after at least one character, with a "-" before it.
-        if (b < 1)
-            throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
-        const QString build = head.mid(b - 1);
-        const int dash = head.lastIndexOf(QLatin1Char('-'), b);
-        if (dash < 0)
-            throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
-        head = head.left(dash);
-        while (head.endsWith(QLatin1Char(' ')))
-            head.chop(1);
-        m_lblProgInfo[0]->setText(head);
-        m_lblProgInfo[5]->setText(head);
-        m_lblProgInfo[3]->setText(build);
-        m_lblProgInfo[8]->setText(build);
-    });
+    m_titlePages->ProgInfo(strInfo, strSeparator);
 }
 
 void Marvent::ChangePageToIxoFW()

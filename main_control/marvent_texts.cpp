@@ -34,8 +34,8 @@
 
 namespace {
 
-constexpr const char* kCaptionId = "captionTextId";
-constexpr const char* kToolTipId = "toolTipTextId";
+constexpr const char* kCaptionId = controltexts::kCaptionIdProperty;
+constexpr const char* kToolTipId = controltexts::kToolTipIdProperty;
 
 // Application-range option buttons of the Ixo type selection carry a model-code prefix.
 QString einsatzbereichPrefix(int index)
@@ -58,12 +58,6 @@ bool takesPlainToolTip(const QWidget* w)
 
 } // namespace
 
-void Marvent::bindTexts(QWidget* w, int caption, int toolTip)
-{
-    w->setProperty(kCaptionId, caption);
-    w->setProperty(kToolTipId, toolTip);
-}
-
 void Marvent::bindPageTexts()
 {
     auto named = [&](const QString& name) {
@@ -74,13 +68,8 @@ void Marvent::bindPageTexts()
     };
     auto bind = [&](const QString& name, int caption, int toolTip) {
         if (QWidget* w = named(name))
-            bindTexts(w, caption, toolTip);
+            controltexts::bindTexts(w, caption, toolTip);
     };
-    // Title pages.
-    for (QLabel* l : {m_lblKyrTitelFront, m_lblKyrTitelBack})
-        bindTexts(l, 19, 0);
-    for (QLabel* l : {m_lblIxoTitleFront[0], m_lblIxoTitleBack[0]})
-        bindTexts(l, 20, 0);
     // Identification.
     bind(QStringLiteral("frmDevice"), 1, 0);
     const std::array<int, 8> deviceLabels{63, 56, 91, 57, 58, 59, 60, 66};
@@ -121,28 +110,25 @@ void Marvent::bindPageTexts()
     // Breaker parameters and the Ixo page of breaker parameters share the tooltip numbers.
     for (int r : {0, 1, 2, 4, 5, 6}) {
         const int tip = 360 + r;
-        bindTexts(m_paramPage->m_ctlKyrParam[r], 0, tip);
-        bindTexts(m_ixoLsParam->m_ctlIxoLSParam[r], 0, tip);
+        controltexts::bindTexts(m_paramPage->m_ctlKyrParam[r], 0, tip);
+        controltexts::bindTexts(m_ixoLsParam->m_ctlIxoLSParam[r], 0, tip);
     }
-    bindTexts(m_paramPage->m_ctlKyrIr, 0, 363);
-    bindTexts(m_ixoLsParam->m_ctlIxoLSIr, 0, 363);
-    bindTexts(m_paramPage->m_ctlKyrI2t, 0, 367);
-    bindTexts(m_ixoLsParam->m_ctlIxoLSI2T, 0, 367);
+    controltexts::bindTexts(m_paramPage->m_ctlKyrIr, 0, 363);
+    controltexts::bindTexts(m_ixoLsParam->m_ctlIxoLSIr, 0, 363);
+    controltexts::bindTexts(m_paramPage->m_ctlKyrI2t, 0, 367);
+    controltexts::bindTexts(m_ixoLsParam->m_ctlIxoLSI2T, 0, 367);
     // Live data, diagnosis record and trip curve.
-    bindTexts(m_liveData->m_lblStat20, 33, 0);
-    bindTexts(m_liveData->m_lblStat15, 35, 0);
-    bindTexts(m_liveData->m_lblStat30, 33, 0);
-    bindTexts(m_liveData->m_lblStat31, 35, 0);
-    bindTexts(m_params->m_lblParameterI2t[0], 39, 0);
-    bindTexts(m_params->m_lblParameterI2t[1], 39, 0);
+    controltexts::bindTexts(m_liveData->m_lblStat20, 33, 0);
+    controltexts::bindTexts(m_liveData->m_lblStat15, 35, 0);
+    controltexts::bindTexts(m_liveData->m_lblStat30, 33, 0);
+    controltexts::bindTexts(m_liveData->m_lblStat31, 35, 0);
+    controltexts::bindTexts(m_params->m_lblParameterI2t[0], 39, 0);
+    controltexts::bindTexts(m_params->m_lblParameterI2t[1], 39, 0);
     for (QFrame* f : m_params->m_frParamI2t)
-        bindTexts(f, 0, 402);
-    // Currents, diagnosis overview, Ixo firmware.
+        controltexts::bindTexts(f, 0, 402);
+    // Currents.
     for (int i = 0; i < 5; ++i)
-        bindTexts(m_liveData->m_ctlKyrStrom[i], 0, 420 + i);
-    bindTexts(m_cmdFetchDiag, 41, 430);
-    bindTexts(m_CmdFWLaden, 16, 471);
-    bindTexts(m_CmdFWDelete, 17, 472);
+        controltexts::bindTexts(m_liveData->m_ctlKyrStrom[i], 0, 420 + i);
 }
 
 void Marvent::applyTexts(QWidget* w)

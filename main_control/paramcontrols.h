@@ -8,6 +8,10 @@
 
 #include "main_control/marvent.h"
 
+class KyrParamValControl;
+class QFrame;
+class QLabel;
+
 class ParamControls {
 public:
     explicit ParamControls(Marvent& owner);

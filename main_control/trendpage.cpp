@@ -102,17 +102,17 @@ void TrendPage::buildTrendPage()
         l->setGeometry(twipsRect(legendLeft[i], 240, 400, 200));
         m_lblLegendeTrends1[i] = l;
     }
-    Marvent::bindTexts(m_lblLegendeTrends1[2], 183, 0);
+    controltexts::bindTexts(m_lblLegendeTrends1[2], 183, 0);
 
     m_frScaleSettings = new QGroupBox(page);
     m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
     m_frScaleSettings->setGeometry(twipsRect(240, 5040, 3375, 1245));
-    Marvent::bindTexts(m_frScaleSettings, 604, 626);
+    controltexts::bindTexts(m_frScaleSettings, 604, 626);
     for (int i = 0; i < 2; ++i) {
         auto* o = new QRadioButton(m_frScaleSettings);
         o->setObjectName(QStringLiteral("optScaleValue_%1").arg(i));
         o->setGeometry(twipsRect(360, i == 0 ? 360 : 720, 2535, 255));
-        Marvent::bindTexts(o, i == 0 ? 605 : 606, 0);
+        controltexts::bindTexts(o, i == 0 ? 605 : 606, 0);
         connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 optScaleValue_Click(i);
@@ -123,11 +123,11 @@ void TrendPage::buildTrendPage()
     m_frTrendSettings = new QGroupBox(page);
     m_frTrendSettings->setObjectName(QStringLiteral("frTrendSettings"));
     m_frTrendSettings->setGeometry(twipsRect(3825, 5040, 3285, 1245));
-    Marvent::bindTexts(m_frTrendSettings, 607, 625);
+    controltexts::bindTexts(m_frTrendSettings, 607, 625);
     auto* rateLabel = new QLabel(m_frTrendSettings);
     rateLabel->setObjectName(QStringLiteral("lblSamplingRate"));
     rateLabel->setGeometry(twipsRect(255, 420, 1440, 255));
-    Marvent::bindTexts(rateLabel, 608, 0);
+    controltexts::bindTexts(rateLabel, 608, 0);
     m_cmbSamplingRate = new QComboBox(m_frTrendSettings);
     m_cmbSamplingRate->setObjectName(QStringLiteral("cmbSamplingRate"));
     m_cmbSamplingRate->setEditable(true);
@@ -144,7 +144,7 @@ void TrendPage::buildTrendPage()
         b->setObjectName(QLatin1String(name));
         b->setGeometry(twipsRect(x, y, 1900, 375));
         b->setEnabled(false);
-        Marvent::bindTexts(b, caption, tip);
+        controltexts::bindTexts(b, caption, tip);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
     button(m_btnSet, "btnSet", 240, 6600, 609, 621, &TrendPage::btnSet_Click);

@@ -71,7 +71,7 @@ void TripCurvePage::buildCurvePage()
     m_frParameter = new QGroupBox(page);
     m_frParameter->setObjectName(QStringLiteral("frParameter"));
     m_frParameter->setGeometry(twipsRect(120, 5595, 4710, 2130));
-    m.bindTexts(m_frParameter, 36, 0);
+    controltexts::bindTexts(m_frParameter, 36, 0);
     auto heading = [&](const QString& name, const QRect& r, int caption) {
         auto* l = new QLabel(m_frParameter);
         l->setObjectName(name);
@@ -79,7 +79,7 @@ void TripCurvePage::buildCurvePage()
         l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::Box);
         l->setStyleSheet(QStringLiteral("background: #808080; color: palette(highlighted-text);"));
-        m.bindTexts(l, caption, 0);
+        controltexts::bindTexts(l, caption, 0);
     };
     heading(QStringLiteral("lblStroeme_2"), twipsRect(255, 255, 2775, 225), 37);
     heading(QStringLiteral("lblZeiten_2"), twipsRect(3240, 255, 1335, 225), 38);
@@ -102,7 +102,7 @@ void TripCurvePage::buildCurvePage()
     m_btnPrintKennl = new QPushButton(page);
     m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
     m_btnPrintKennl->setGeometry(twipsRect(5640, 7350, 1560, 375));
-    m.bindTexts(m_btnPrintKennl, 612, 620);
+    controltexts::bindTexts(m_btnPrintKennl, 612, 620);
     connect(m_btnPrintKennl, &QPushButton::clicked, this, [this] { btnPrintKennl_Click(); });
     m_exportPanel->buildExportPanel(page);
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// The two title pages, the breaker's and the Ixo device's: title, picture and the program's name
+// and build. Also the type labels at the head of the device pages (hidden at start), which the
+// identification page fills for a breaker and the type selection for an Ixo device.
+
+#include <QString>
+#include <array>
+
+class Marvent;
+class QLabel;
+
+class TitlePages {
+public:
+    explicit TitlePages(Marvent& owner);
+
+    // Builds both title pages and the type labels on the control's frames.
+    void buildTitlePages();
+    // Shows the program's name and build from the first of strInfo's fields parted by strSeparator
+    // (e.g. "Kestavo 1.0 - Build 42;x;y"): the name before the "-" ahead of "Build", the build from
+    // the character before "Build" on. Fewer than three fields or an empty first one change
+    // nothing; a first field without "Build" or that "-" is an error.
+    void ProgInfo(const QString& strInfo, const QString& strSeparator);
+
+private:
+    friend class Marvent;
+    friend class IdentificationPage;
+    friend class IxoTypeSelPage;
+    QLabel* m_lblKyrTitelFront = nullptr;
+    QLabel* m_lblKyrTitelBack = nullptr;
+    std::array<QLabel*, 5> m_lblIxoTitleFront{};
+    std::array<QLabel*, 2> m_lblIxoTitleBack{};
+    std::array<QLabel*, 9> m_lblProgInfo{};   // 0, 3, 5, 8 used
+    std::array<QLabel*, 9> m_lblKyrTyp{};     // 0..8
+
+    Marvent& m;
+};
