@@ -1,15 +1,21 @@
-# Precompiled headers, shared: three small precompiled headers (Qt Core; Qt Widgets; Qt Widgets
-# with GoogleTest) are each built once and reused by every target of their kind, instead of one
-# per target. Parsing the Qt headers is most of the cost of each source file here, while one gcc
-# precompiled header with -O2 -g costs about as much as three source files to build.
+# Build-time settings applied to every target once all folders are added.
 #
+# moc: a target without moc input (no Q_OBJECT, Q_GADGET, Q_NAMESPACE or moc include in its
+# sources or the headers beside them) gets no moc step and no empty moc source to compile.
+#
+# Precompiled headers (KESTAVO_PCH, off by default): three shared headers (Qt Core; Qt Widgets;
+# Qt Widgets with GoogleTest), each built once and reused by every target of its kind. Measured
+# with bench/build-time/build-time on the project's machines (gcc 12, -O2 -g), a cold build took
+# 26 % less user time but more than twice the system time: each source file maps a 160-230 MB
+# header and the page faults cost about what parsing the headers saved, so the CPU total did not
+# drop (4563 s without, 4605 s with). They stay as an option for machines where page faults are
+# cheap.
 # A reused header is valid only where the compiler sees the same macros as where it was built:
 # each builder below links just the Qt modules (and GoogleTest) of its kind, so its definitions
 # are a subset of every user's, and the users' further definitions (QT_TESTCASE_*, the test data
 # folders) do not occur in these headers. -Winvalid-pch (with -Werror under CI) stops a mismatch.
-#
-# ccache: the launcher is given the sloppiness that precompiled headers need, so warm rebuilds hit.
-option(KESTAVO_PCH "Precompiled headers (gcc, not the fuzzing build)" ON)
+# ccache caches them only with the sloppiness its launcher is given (CMakeLists.txt).
+option(KESTAVO_PCH "Shared precompiled headers (gcc, not the fuzzing build)" OFF)
 
 set(KESTAVO_PCH_CORE
   <QString> <QStringList> <QByteArray> <QList> <QMap> <QHash> <QVariant> <QObject> <QPointer>
@@ -89,27 +95,34 @@ function(_kestavo_needs_moc target out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(kestavo_precompile_headers)
-  if(NOT KESTAVO_PCH OR KESTAVO_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    return()
-  endif()
+function(kestavo_build_settings)
   _kestavo_targets_below("${CMAKE_SOURCE_DIR}" targets)
-
-  set(src "${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp")
-  add_library(kestavo_pch_core OBJECT ${src})
-  target_link_libraries(kestavo_pch_core PRIVATE Qt6::Core)
-  target_precompile_headers(kestavo_pch_core PRIVATE ${KESTAVO_PCH_CORE})
-  add_library(kestavo_pch_widgets OBJECT ${src})
-  target_link_libraries(kestavo_pch_widgets PRIVATE Qt6::Widgets)
-  target_precompile_headers(kestavo_pch_widgets PRIVATE ${KESTAVO_PCH_WIDGETS})
-  add_library(kestavo_pch_tests OBJECT ${src})
-  target_link_libraries(kestavo_pch_tests PRIVATE Qt6::Widgets GTest::gtest)
-  target_precompile_headers(kestavo_pch_tests PRIVATE ${KESTAVO_PCH_TESTS})
-  set_target_properties(kestavo_pch_core kestavo_pch_widgets kestavo_pch_tests PROPERTIES AUTOMOC OFF)
+  set(pch FALSE)
+  if(KESTAVO_PCH AND NOT KESTAVO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(pch TRUE)
+    set(src "${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp")
+    add_library(kestavo_pch_core OBJECT ${src})
+    target_link_libraries(kestavo_pch_core PRIVATE Qt6::Core)
+    target_precompile_headers(kestavo_pch_core PRIVATE ${KESTAVO_PCH_CORE})
+    add_library(kestavo_pch_widgets OBJECT ${src})
+    target_link_libraries(kestavo_pch_widgets PRIVATE Qt6::Widgets)
+    target_precompile_headers(kestavo_pch_widgets PRIVATE ${KESTAVO_PCH_WIDGETS})
+    add_library(kestavo_pch_tests OBJECT ${src})
+    target_link_libraries(kestavo_pch_tests PRIVATE Qt6::Widgets GTest::gtest)
+    target_precompile_headers(kestavo_pch_tests PRIVATE ${KESTAVO_PCH_TESTS})
+    set_target_properties(kestavo_pch_core kestavo_pch_widgets kestavo_pch_tests PROPERTIES AUTOMOC OFF)
+  endif()
 
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    _kestavo_needs_moc(${t} moc)
+    if(NOT moc)
+      set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+    endif()
+    if(NOT pch)
       continue()
     endif()
     _kestavo_link_closure(${t} linked)
@@ -124,10 +137,5 @@ function(kestavo_precompile_headers)
       continue()  # no Qt: none of these headers fits
     endif()
     target_precompile_headers(${t} REUSE_FROM kestavo_pch_${kind})
-    _kestavo_needs_moc(${t} moc)
-    if(NOT moc)
-      # Nothing to moc: no moc step and no empty moc source that would load the header.
-      set_target_properties(${t} PROPERTIES AUTOMOC OFF)
-    endif()
   endforeach()
 endfunction()
