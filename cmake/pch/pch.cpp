@@ -1,0 +1,1 @@
+// Builds nothing: the target that owns this file only makes a shared precompiled header.
