@@ -49,16 +49,14 @@ void TitlePages::buildTitlePages()
     QWidget* breakerPage = m.m_frames[kFrameBreakerTitle];
     makeTitle(breakerPage, QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
               &m_lblKyrTitelBack, &m_lblKyrTitelFront);
-    auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry, const QPixmap& pixmap) {
-        QLabel* label = makeLabel(parent, name, geometry);
-        label->setWordWrap(false);
-        label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(pixmap);
-        return label;
+    auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry,
+                           titlepictures::Picture::Kind kind) {
+        auto* picture = new titlepictures::Picture(kind, parent);
+        picture->setObjectName(name);
+        picture->setGeometry(geometry);
+        return picture;
     };
-    const QRect breakerPictureRect(20, 115, 449, 310);
-    makePicture(breakerPage, QStringLiteral("imgKyrTitle"), breakerPictureRect,
-                titlepictures::breakerPicture(breakerPictureRect.size()));
+    makePicture(breakerPage, QStringLiteral("imgKyrTitle"), QRect(20, 115, 449, 310), titlepictures::Picture::Breaker);
     m_lblProgInfo[0] = makeLabel(breakerPage, QStringLiteral("lblProgInfo_0"), QRect(20, 440, 440, 20));
     m_lblProgInfo[3] = makeLabel(breakerPage, QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
 
@@ -70,8 +68,7 @@ void TitlePages::buildTitlePages()
     for (int i = 1; i <= 4; ++i)
         m_lblIxoTitleFront[i] = makeLabel(ixoPage, QStringLiteral("lblIxoTitleFront_%1").arg(i),
                                           QRect(20, 100 + 30 * i, 440, 30));
-    const QRect ixoPictureRect(20, 262, 449, 170);
-    makePicture(ixoPage, QStringLiteral("imgIxoTitle"), ixoPictureRect, titlepictures::ixoPicture(ixoPictureRect.size()));
+    makePicture(ixoPage, QStringLiteral("imgIxoTitle"), QRect(20, 262, 449, 170), titlepictures::Picture::Ixo);
     m_lblProgInfo[5] = makeLabel(ixoPage, QStringLiteral("lblProgInfo_5"), QRect(20, 440, 440, 20));
     m_lblProgInfo[8] = makeLabel(ixoPage, QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
 

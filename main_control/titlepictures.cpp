@@ -13,13 +13,6 @@ const QColor kBodyLight(112, 122, 138);
 const QColor kPanel(218, 224, 232);
 const QColor kAccent(18, 54, 107);
 
-QPixmap blank(const QSize& size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
 // A rounded box with a soft top-to-bottom shading.
 void shadedBox(QPainter& p, const QRectF& r, const QColor& top, const QColor& bottom, qreal radius)
 {
@@ -60,10 +53,8 @@ void lamp(QPainter& p, const QPointF& c, qreal r, const QColor& colour)
 
 } // namespace
 
-QPixmap breakerPicture(const QSize& size)
+void drawBreaker(QPainter& p, const QSize& size)
 {
-    QPixmap pixmap = blank(size);
-    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     // Drawn on a 200 x 260 grid, centred and scaled to fit.
     const qreal scale = qMin(size.width() / 200.0, size.height() / 260.0);
@@ -95,13 +86,10 @@ QPixmap breakerPicture(const QSize& size)
     p.setPen(QPen(kOutline, 1));
     p.setBrush(QColor(30, 34, 42));
     p.drawRoundedRect(QRectF(112, 195, 34, 14), 3, 3);
-    return pixmap;
 }
 
-QPixmap ixoPicture(const QSize& size)
+void drawIxo(QPainter& p, const QSize& size)
 {
-    QPixmap pixmap = blank(size);
-    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     // Drawn on a 260 x 160 grid, centred and scaled to fit.
     const qreal scale = qMin(size.width() / 260.0, size.height() / 160.0);
@@ -135,7 +123,17 @@ QPixmap ixoPicture(const QSize& size)
         shadedBox(p, QRectF(74 + i * 23, 2, 16, 10), QColor(90, 150, 90), QColor(50, 110, 50), 2);
         shadedBox(p, QRectF(74 + i * 23, 148, 16, 10), QColor(90, 150, 90), QColor(50, 110, 50), 2);
     }
-    return pixmap;
+}
+
+Picture::Picture(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {}
+
+void Picture::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_kind == Breaker)
+        drawBreaker(p, size());
+    else
+        drawIxo(p, size());
 }
 
 } // namespace titlepictures

@@ -484,10 +484,9 @@ TEST_F(MainControlFrame, PictureOfTheControlWithAFakeDataLayer)
     emit layer.OnLinkState(Online);
     // Both title pages carry a picture.
     for (const char* name : {"imgKyrTitle", "imgIxoTitle"}) {
-        auto* image = control.findChild<QLabel*>(QLatin1String(name));
+        auto* image = control.findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(image, nullptr) << name;
-        EXPECT_FALSE(image->pixmap().isNull()) << name;
-        EXPECT_FALSE(image->pixmap().toImage().allGray()) << name;
+        EXPECT_FALSE(image->grab().toImage().allGray()) << name;
     }
     const QImage picture = control.grab().toImage();
     EXPECT_EQ(picture.size(), control.size() * picture.devicePixelRatio());
