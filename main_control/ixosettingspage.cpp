@@ -383,32 +383,17 @@ void IxoSettingsPage::buildIxoFirmwarePage()
 {
     QWidget* f = m.m_frames[kFrameIxoFirmware];
     // Delete and load buttons: each empties the monitor and raises the firmware event.
-    m_CmdFWDelete = new QPushButton(f);
-    m_CmdFWDelete->setObjectName(QStringLiteral("CmdFWDelete"));
-    m_CmdFWDelete->setGeometry(20, 480, 160, 28);
-    controltexts::bindTexts(m_CmdFWDelete, 17, 472);
-    m_CmdFWLaden = new QPushButton(f);
-    m_CmdFWLaden->setObjectName(QStringLiteral("CmdFWLaden"));
-    m_CmdFWLaden->setGeometry(200, 480, 160, 28);
-    controltexts::bindTexts(m_CmdFWLaden, 16, 471);
-    connect(m_CmdFWDelete, &QPushButton::clicked, this, [this] {
-        m.m_ixoPages->TextToMonitor(QString());
-        FWUpdateMode mode = FW_Delete;
-        emit m.OnFWUpdate(mode);
-    });
-    connect(m_CmdFWLaden, &QPushButton::clicked, this, [this] {
-        m.m_ixoPages->TextToMonitor(QString());
-        FWUpdateMode mode = FW_Update;
-        emit m.OnFWUpdate(mode);
-    });
-    auto* label = new QLabel(f);
-    label->setObjectName(QStringLiteral("lblMon"));
-    label->setGeometry(20, 44, 450, 18);
-    controltexts::bindTexts(label, 15, 0);
-    m_DebugWnd = new QListWidget(f);
-    m_DebugWnd->setObjectName(QStringLiteral("DebugWnd"));
-    m_DebugWnd->setGeometry(20, 64, 450, 404);
-    controltexts::bindTexts(m_DebugWnd, 0, 470);
+    using controltexts::placeBound;
+    m_CmdFWDelete = placeBound<QPushButton>(f, QStringLiteral("CmdFWDelete"), QRect(20, 480, 160, 28), 17, 472);
+    m_CmdFWLaden = placeBound<QPushButton>(f, QStringLiteral("CmdFWLaden"), QRect(200, 480, 160, 28), 16, 471);
+    for (const auto& [button, mode] : {std::pair{m_CmdFWDelete, FW_Delete}, std::pair{m_CmdFWLaden, FW_Update}}) {
+        connect(button, &QPushButton::clicked, this, [this, mode = mode] {
+            m.m_ixoPages->TextToMonitor(QString());
+            emit m.OnFWUpdate(mode);
+        });
+    }
+    placeBound<QLabel>(f, QStringLiteral("lblMon"), QRect(20, 44, 450, 18), 15, 0);
+    m_DebugWnd = placeBound<QListWidget>(f, QStringLiteral("DebugWnd"), QRect(20, 64, 450, 404), 0, 470);
 }
 
 void IxoSettingsPage::ixoMonitorText(const QString& strText)
