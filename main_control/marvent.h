@@ -181,6 +181,7 @@ private:
     friend class BreakerParamPage;
     friend class ParamControls;
     friend class TrendPage;
+    friend class TrendPrintout;
     friend class TripCurvePage;
     friend class ExportPanel;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call

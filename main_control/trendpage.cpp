@@ -11,6 +11,7 @@
 #include "main_control/marvent.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
+#include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -79,7 +80,14 @@ constexpr int kLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(Marvent& owner) : m(owner) {}
+TrendPage::TrendPage(Marvent& owner) : m_printout(std::make_unique<TrendPrintout>(owner, *this)), m(owner) {}
+
+TrendPage::~TrendPage() = default;
+
+void TrendPage::PrintTrends()
+{
+    m_printout->PrintTrends();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building
@@ -691,5 +699,5 @@ double Marvent::curveAuxLine2(int c) const
 
 void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
 {
-    TrendPage::setTrendPrintDialog(std::move(dialog));
+    TrendPrintout::setTrendPrintDialog(std::move(dialog));
 }

@@ -2,7 +2,8 @@
 
 // The trend page: five currents sampled every 500 ms into their collectors, one averaged point
 // per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
-// scale mode and interval, the trend file beside a project file and the printout of the chart.
+// scale mode and interval, the trend file beside a project file; the chart's printout is a class of
+// its own (trendprintout.h).
 // The scale mode and the interval are kept as the control's properties.
 
 #include "main_control/clscollectvals.h"
@@ -10,20 +11,21 @@
 
 #include <QObject>
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPainter;
-class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 class Trend;
+class TrendPrintout;
 
 class TrendPage : public QObject {
 public:
     explicit TrendPage(Marvent& owner);
+    ~TrendPage() override;
 
     void buildTrendPage();
     void InitPageTrends(bool bFirst);
@@ -43,12 +45,12 @@ public:
     void btnStop_Click();
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
-    static void setTrendPrintDialog(Marvent::TrendPrintDialog dialog);
 
 private:
     friend class Marvent;
     friend class BreakerParamPage;
     friend class IxoBreakerParamPage;
+    friend class TrendPrintout;
     friend struct MarventTrendPeer;
     // Places the shown legend labels side by side, each as wide as its text.
     void placeTrendLegend();
@@ -64,10 +66,6 @@ private:
     void TimerAddCurrent_Timer();
     void TimerSamplingRate_Timer();
     void PrintTrends();
-    void PrintTrendPage(QPrinter& printer);
-    // Places one line of text at (x, y) in twips by mode: 0 starting at x, 1 centred on x,
-    // 2 ending at x, 3 centred and ending at y; every mode but 1 and 3 half a line lower.
-    static void PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode);
 
     Trend* m_Trend1 = nullptr;
     std::array<QLabel*, 3> m_lblLegendeTrends1{};
@@ -92,6 +90,7 @@ private:
     bool m_bSnapshotDue = false;
     int m_iSampleTick = 0;
     int m_iSampleTicks = 0;
+    std::unique_ptr<TrendPrintout> m_printout;
 
     Marvent& m;
 };

@@ -6,6 +6,7 @@
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/trendpage.h"
+#include "main_control/trendprintout.h"
 #include "platform/clock.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
@@ -43,7 +44,7 @@ struct MarventTrendPeer {
     static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
     static void Set_TrendCurves(Marvent& c) { c.m_trendPage->Set_TrendCurves(true); }
     static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_colTrend[curve]; }
-    static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPage::PrintTextAt(p, text, x, y, mode); }
+    static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPrintout::PrintTextAt(p, text, x, y, mode); }
 };
 
 namespace {

@@ -7,6 +7,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "main_control/trendpage.h"
+#include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
@@ -41,12 +42,14 @@ double twipsToDevice(const QPainter& p, double tw)
 
 } // namespace
 
-void TrendPage::setTrendPrintDialog(Marvent::TrendPrintDialog dialog)
+void TrendPrintout::setTrendPrintDialog(Marvent::TrendPrintDialog dialog)
 {
     printDialog() = std::move(dialog);
 }
 
-void TrendPage::PrintTrends()
+TrendPrintout::TrendPrintout(Marvent& owner, TrendPage& page) : m(owner), m_page(page) {}
+
+void TrendPrintout::PrintTrends()
 {
     m.guarded(QStringLiteral("PrintTrends"), [&] {
         QPrinter printer(QPrinter::HighResolution);
@@ -68,7 +71,7 @@ void TrendPage::PrintTrends()
     });
 }
 
-void TrendPage::PrintTrendPage(QPrinter& printer)
+void TrendPrintout::PrintTrendPage(QPrinter& printer)
 {
     m.trace(QStringLiteral("PrintTrendPage()-Methode"));
     // The printer gets its page set-up back whatever happens on the page.
@@ -109,7 +112,7 @@ void TrendPage::PrintTrendPage(QPrinter& printer)
         trendrules::printChartRect(painter.device()->width(), painter.device()->height(), painter.device()->logicalDpiY());
     try {
         // The chart gives its screen state back itself, also when drawing fails.
-        m_Trend1->PrintTo(painter, chart);
+        m_page.m_Trend1->PrintTo(painter, chart);
     } catch (...) {
         painter.end();
         throw;
@@ -118,7 +121,7 @@ void TrendPage::PrintTrendPage(QPrinter& printer)
         throw vb::VbError(kErrPrinter, controltexts::GetText(kTextPrintFailed));
 }
 
-void TrendPage::PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode)
+void TrendPrintout::PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode)
 {
     const QFontMetricsF metrics(target.font(), target.device());
     const double tw = metrics.horizontalAdvance(text);

@@ -1,0 +1,28 @@
+#pragma once
+
+// Printing the trends: the printer dialog, then per copy one landscape page with a three-line
+// heading (title with the breaker type, date and time, plant identifier and serial number) and
+// the trend page's chart below it.
+
+#include "main_control/marvent.h"
+
+class QPainter;
+class QPrinter;
+class TrendPage;
+
+class TrendPrintout {
+public:
+    TrendPrintout(Marvent& owner, TrendPage& page);
+
+    void PrintTrends();
+    void PrintTrendPage(QPrinter& printer);
+    // Places one line of text at (x, y) in twips by mode: 0 starting at x, 1 centred on x,
+    // 2 ending at x, 3 centred and ending at y; every mode but 1 and 3 half a line lower.
+    static void PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode);
+    // The printer dialog; an empty function restores the system's dialog.
+    static void setTrendPrintDialog(Marvent::TrendPrintDialog dialog);
+
+private:
+    Marvent& m;
+    TrendPage& m_page;
+};
