@@ -4,6 +4,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/datalayerbinding.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
@@ -509,7 +510,7 @@ void DiagnosisPage::FetchDiag()
                 m.m_iAktItem = m_iItemBeforeFetch;
                 m.ShowPage(m.m_iAktItem);
             }
-            m.WerteAnzeigen();
+            m.m_binding->WerteAnzeigen();
         } else {
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);

@@ -44,6 +44,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class DataLayerBinding;
     friend struct MarventMonitoringPeer;
     QTreeWidget* m_SftTree1 = nullptr;
     QProgressBar* m_ProgressBar1 = nullptr;

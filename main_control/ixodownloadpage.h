@@ -23,6 +23,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class DataLayerBinding;
     friend class IxoMotorPage;
     friend class IxoSettingsPage;
     friend struct MarventIxoPagesPeer;

@@ -38,6 +38,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class DataLayerBinding;
     friend class IxoDownloadPage;
     friend class IxoPagesBasic;
     friend class IxoMotorPage;

@@ -3,6 +3,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
+#include "main_control/datalayerbinding.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
@@ -135,6 +136,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     ++liveControls();
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
+    m_binding = std::make_unique<DataLayerBinding>(*this);
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
     m_titlePages = std::make_unique<TitlePages>(*this);
     m_ixoSettings = std::make_unique<IxoSettingsPage>(*this);
@@ -226,7 +228,7 @@ void Marvent::UserControl_Initialize()
 {
     guarded(QStringLiteral("Initialize"), [&] {
         m_bInitializing = true;
-        m_lOnlineTick = 0;
+        m_binding->m_lOnlineTick = 0;
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
         m_bIxoDataReceived = false;
         m_bIxoDataLoaded = false;
@@ -253,7 +255,7 @@ void Marvent::UserControl_Initialize()
         m_params->InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
-        m_lSerialNr = -1;
+        m_binding->m_lSerialNr = -1;
         m_bInitializing = false;
         m_ixoMotor->m_iLastMotorFunction = -1;
         m_ixoMotor->m_iLastSwitchElement = -1;
@@ -294,9 +296,9 @@ void Marvent::UserControl_Terminate()
     guarded(QStringLiteral("UserControl_Terminate"), [&] {
         trace(QStringLiteral("UserControl_Terminate()-Methode"));
         setpDataLayer(nullptr);
-        for (const auto& c : std::as_const(m_dataLayerIxoConnections))
+        for (const auto& c : std::as_const(m_binding->m_dataLayerIxoConnections))
             disconnect(c);
-        m_dataLayerIxoConnections.clear();
+        m_binding->m_dataLayerIxoConnections.clear();
         m_obDataLayerIxo = nullptr;
     });
 }

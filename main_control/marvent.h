@@ -30,6 +30,7 @@ class IxoSettingsPage;
 class IxoMotorPage;
 class IxoTypeSelPage;
 class IdentificationPage;
+class DataLayerBinding;
 class DiagnosisPage;
 class IxoBreakerParamPage;
 class IxoDownloadPage;
@@ -184,6 +185,7 @@ private:
     friend class TrendPrintout;
     friend class TripCurvePage;
     friend class ExportPanel;
+    friend class DataLayerBinding;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -227,22 +229,14 @@ private:
     void bindPageTexts();
     void applyTexts(QWidget* w);
 
-    // --- Data-layer handlers ---
-    void bindDataLayer();
-    void bindDataLayerIxo();
-    void m_obDataLayer_InitPages();
-    void m_obDataLayer_OnDataChanged(bool bResult);
-    void m_obDataLayer_OnLinkState(LinkState myLinkState);
-    void m_obDataLayer_OnLoadData();
-    void m_obDataLayerIxo_OnDataReceived();
-    void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);
-    void m_obDataLayerIxo_OnLoadData();
-    void WerteAnzeigen();
-    void ShowGlobalData();
+    // --- Data layers (the handlers live on the binding) ---
     // The breaker data layer's device database; error 91 without one.
     IDeviceLookup& kyrInfo() const;
     // The device database of the Ixo data layer; error 91 without one.
     IDeviceLookup& ixoKyrInfo() const;
+    // The trend page's snapshot request and recording state, for the binding.
+    bool& trendSnapshotDue();
+    bool trendRunning() const;
 
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.
@@ -274,16 +268,12 @@ private:
 
     QPointer<CDataLayer> m_obDataLayer;
     QPointer<IIxoDataLayer> m_obDataLayerIxo;
-    QList<QMetaObject::Connection> m_dataLayerConnections;
-    QList<QMetaObject::Connection> m_dataLayerIxoConnections;
     int16_t m_iAktItem = 0;
     int16_t m_iLastFrame = -1;
     int m_lWidth = 0;
     int m_lHeight = 0;
     bool m_bFirstShow = true;
     bool m_bInitializing = false;
-    qint64 m_lOnlineTick = 0;
-    int32_t m_lSerialNr = -1;
 
     bool m_bTagsPacked = false;
     bool m_bIxoDataReceived = false;
@@ -296,6 +286,7 @@ private:
     bool m_bRelativeTrendValues = false;
     int16_t m_iSamplingRate = 1;
 
+    std::unique_ptr<DataLayerBinding> m_binding;
     std::unique_ptr<IIxoPages> m_ixoPages;
     std::unique_ptr<TitlePages> m_titlePages;
     std::unique_ptr<IxoSettingsPage> m_ixoSettings;

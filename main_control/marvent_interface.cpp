@@ -4,6 +4,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
+#include "main_control/datalayerbinding.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
@@ -83,22 +84,22 @@ void Marvent::setDemoMode(bool on)
 
 void Marvent::setpDataLayer(CDataLayer* layer)
 {
-    for (const auto& c : std::as_const(m_dataLayerConnections))
+    for (const auto& c : std::as_const(m_binding->m_dataLayerConnections))
         disconnect(c);
-    m_dataLayerConnections.clear();
+    m_binding->m_dataLayerConnections.clear();
     m_obDataLayer = layer;
     if (layer)
-        bindDataLayer();
+        m_binding->bindDataLayer();
 }
 
 void Marvent::setpDataLayerIxo(IIxoDataLayer* layer)
 {
-    for (const auto& c : std::as_const(m_dataLayerIxoConnections))
+    for (const auto& c : std::as_const(m_binding->m_dataLayerIxoConnections))
         disconnect(c);
-    m_dataLayerIxoConnections.clear();
+    m_binding->m_dataLayerIxoConnections.clear();
     m_obDataLayerIxo = layer;
     if (layer) {
-        bindDataLayerIxo();
+        m_binding->bindDataLayerIxo();
         layer->InitIxoParameter(m_IxoParam);
     }
 }
@@ -185,4 +186,14 @@ const ParamExportMembers& Marvent::paramExport() const
 QString Marvent::normKey(const QString& norm)
 {
     return BreakerParamPage::normKey(norm);
+}
+
+IDeviceLookup& Marvent::kyrInfo() const
+{
+    return m_binding->kyrInfo();
+}
+
+IDeviceLookup& Marvent::ixoKyrInfo() const
+{
+    return m_binding->ixoKyrInfo();
 }

@@ -24,6 +24,7 @@ public:
 
 private:
     friend class Marvent;
+    friend class DataLayerBinding;
     friend class IdentificationPage;
     friend class IxoTypeSelPage;
     QLabel* m_lblKyrTitelFront = nullptr;

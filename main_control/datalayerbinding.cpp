@@ -1,0 +1,341 @@
+#include "main_control/datalayerbinding.h"
+
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "main_control/breakerparampage.h"
+#include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
+#include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/livedatapage.h"
+#include "main_control/paramcontrols.h"
+#include "main_control/titlepages.h"
+#include "main_control/tripcurvepage.h"
+#include "main_control/trendpage.h"
+#include "platform/messageservice.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+DataLayerBinding::DataLayerBinding(Marvent& owner) : m(owner) {}
+
+void DataLayerBinding::bindDataLayer()
+{
+    CDataLayer* layer = m.m_obDataLayer;
+    m_dataLayerConnections = {
+        connect(layer, &CDataLayer::InitPages, this, [this] { m_obDataLayer_InitPages(); }, Qt::DirectConnection),
+        connect(layer, &CDataLayer::OnDataChanged, this, [this](bool b) { m_obDataLayer_OnDataChanged(b); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayer_OnLinkState(s); },
+                Qt::DirectConnection),
+        connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
+    };
+}
+
+void DataLayerBinding::bindDataLayerIxo()
+{
+    IIxoDataLayer* layer = m.m_obDataLayerIxo;
+    m_dataLayerIxoConnections = {
+        connect(layer, &IIxoDataLayer::OnDataReceived, this, [this] { m_obDataLayerIxo_OnDataReceived(); },
+                Qt::DirectConnection),
+        connect(layer, &IIxoDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayerIxo_OnLinkState(s); },
+                Qt::DirectConnection),
+        connect(layer, &IIxoDataLayer::OnLoadData, this, [this] { m_obDataLayerIxo_OnLoadData(); },
+                Qt::DirectConnection),
+        connect(layer, &IIxoDataLayer::TextToMonitor, this,
+                [this](const QString& text) {
+                    m.guarded(QStringLiteral("TextToMonitor"), [&] { m.m_ixoPages->TextToMonitor(text); });
+                },
+                Qt::DirectConnection),
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Breaker data layer
+
+void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
+{
+    m.guarded(QStringLiteral("OnLinkState"), [&] {
+        m.trace(QStringLiteral("OnLinkState()-Methode"));
+        m.m_iLinkState[0] = myLinkState;
+        switch (myLinkState) {
+        case Offline:
+            m.setRootPicture(1);
+            m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
+            if (m.m_diagPage->m_bFetchRunning)
+                m.m_diagPage->fetchAbort();
+            m.m_trendPage->btnStop_Click();
+            m.m_trendPage->Set_TrendButtons(0);
+            break;
+        case TryConnect:
+            if (m_lOnlineTick > 0)
+                m.MeasureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
+            m.setRootPicture(2);
+            m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
+            if (m.m_diagPage->m_bFetchRunning)
+                m.m_diagPage->fetchAbort();
+            else if (m.m_diagPage->m_bFetchDone)
+                m.m_diagPage->FetchDiag();
+            break;
+        case Online:
+            m.MeasureCallTime(1, m_lOnlineTick, QString());
+            m.setRootPicture(3);
+            m.m_diagPage->m_cmdFetchDiag->setEnabled(true);
+            if (m.m_iAktItem == 0 || (m.m_iAktItem >= 9 && m.m_iAktItem <= 18)) {
+                m.m_iAktItem = 1;
+                m.selectTreeItem(1);
+                m.ShowPage(m.m_iAktItem);
+            }
+            m.m_trendPage->btnStop_Click();
+            m.m_trendPage->Set_TrendButtons(1);
+            m.trendSnapshotDue() = true;
+            break;
+        case ComError:
+            m.setRootPicture(4);
+            m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
+            if (m.m_diagPage->m_bFetchRunning) {
+                m.m_diagPage->fetchAbort();
+            } else if (m.m_diagPage->m_bFetchDone) {
+                m.m_diagPage->FetchDiag();
+                m.m_diagPage->m_iFetchMode = Datamode;
+            }
+            break;
+        }
+    });
+}
+
+void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
+{
+    m.guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
+        if (m.m_diagPage->m_bFetchRunning) {
+            m.m_diagPage->FetchDiag();
+            return;
+        }
+        m.m_diagPage->FetchDiag();
+        m.m_params->CheckLabels();
+        ShowGlobalData();
+        if (bResult) {
+            WerteAnzeigen();
+            if (m.trendRunning() || m.trendSnapshotDue()) {
+                m.trendSnapshotDue() = false;
+                m.m_trendPage->Update_StromSnapshot();
+            }
+        }
+    });
+}
+
+void DataLayerBinding::ShowGlobalData()
+{
+    m.guarded(QStringLiteral("ShowGlobalData"), [&] {
+        if (!m.m_obDataLayer)
+            return;
+        bool bResult = false;
+        m.m_obDataLayer->IsBlockChanged(bResult, m.m_bBlockChanged);
+        if (!bResult)
+            return;
+        const int32_t serial = m.m_obDataLayer->DeviceData().Seriennummer;
+        if (serial != m_lSerialNr) {
+            // The diagnosis data of one breaker are never shown for another.
+            m_lSerialNr = serial;
+            m.m_obDataLayer->setDiagnose(DiagnoseType{});
+            m.m_diagPage->InitMainDiag();
+        }
+        m.m_identPage->UpdatePageIdentifikation();
+        if (m.m_bBlockChanged[3] || m.m_bBlockChanged[4] || m.m_bBlockChanged[12] || m.m_bBlockChanged[13]) {
+            qint64 t = 0;
+            m.MeasureCallTime(1, t, QString());
+            m.m_paramPage->UpdatePageParam();
+            m.MeasureCallTime(2, t, QStringLiteral("UpdatePageParam"));
+            m.MeasureCallTime(1, t, QString());
+            m.m_curvePage->UpdatePageKennlinie();
+            m.MeasureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
+            m.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
+        }
+    });
+}
+
+void DataLayerBinding::WerteAnzeigen()
+{
+    m.guarded(QStringLiteral("WerteAnzeigen"), [&] {
+        if (!m.m_obDataLayer)
+            return;
+        auto fetchFinish = [this] {
+            m.m_diagPage->m_bFetchDone = false;
+            m.m_diagPage->m_bMainDiagCleared = false;
+            m.m_diagPage->UpdateMainDiag();
+            emit m.ParamUpdate();
+        };
+        const Betriebsart mode = m.m_obDataLayer->Mode();
+        if (mode == Datamode) {
+            if (!m.m_diagPage->HasDiagnoseData())
+                m.m_diagPage->SetDiagHook();
+            switch (m.m_iAktItem) {
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 6:
+                m.m_liveData->UpdatePageActData(false);
+                break;
+            case 8:
+                if (m.m_diagPage->m_bFetchDone)
+                    fetchFinish();
+                break;
+            default:
+                if (m.m_iAktItem >= 9 && m.m_iAktItem <= 18 && m.m_diagPage->m_bFetchDone) {
+                    m.m_diagPage->m_bFetchDone = false;
+                    m.m_diagPage->UpdatePageDiag();
+                }
+                break;
+            }
+        } else if (mode == Diagnosemode) {
+            if (m.m_iAktItem == 8 && m.m_diagPage->m_bFetchDone)
+                fetchFinish();
+        }
+    });
+}
+
+void DataLayerBinding::m_obDataLayer_OnLoadData()
+{
+    m.guarded(QStringLiteral("OnLoadData"), [&] {
+        m.trace(QStringLiteral("OnLoadData()-Methode"));
+        m.m_diagPage->InitPageDiag();
+        m.m_liveData->InitPageActData();
+        m.m_diagPage->m_bMainDiagCleared = false;
+        m.m_identPage->UpdatePageComment();
+        if (m.m_obDataLayer)
+            m_lSerialNr = m.m_obDataLayer->DeviceData().Seriennummer;
+        m.m_params->CheckLabels();
+        ShowGlobalData();
+        m.m_paramPage->UpdatePageParam();
+        m.m_curvePage->UpdatePageKennlinie();
+        m.m_iAktItem = 3;
+        WerteAnzeigen();
+        m.m_diagPage->SetDiagHook();
+        m.m_iAktItem = 1;
+        m.selectTreeItem(1);
+        m.ShowPage(m.m_iAktItem);
+    });
+}
+
+void DataLayerBinding::m_obDataLayer_InitPages()
+{
+    m.guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
+        m.trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
+        m.m_liveData->InitPageActData();
+        m.m_paramPage->InitPageParam();
+        m.m_diagPage->InitPageDiag();
+        m.m_diagPage->InitMainDiag();
+        m.m_diagPage->InitDiagHook();
+        for (int i = 2; i <= 8; ++i) {
+            if (i != 7)
+                m.m_titlePages->m_lblKyrTyp[i]->setVisible(false);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interface-device data layer
+
+void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
+{
+    m.guarded(QStringLiteral("OnLinkState"), [&] {
+        m.trace(QStringLiteral("OnLinkState()-Methode"));
+        m.m_iLinkState[1] = myLinkState;
+        switch (myLinkState) {
+        case Offline:
+            m.setRootPicture(1);
+            m.m_ixoSettings->m_CmdFWDelete->setEnabled(true);
+            m.m_ixoSettings->m_CmdFWLaden->setEnabled(true);
+            break;
+        case TryConnect:
+            m.setRootPicture(2);
+            m.m_ixoSettings->m_CmdFWDelete->setEnabled(false);
+            m.m_ixoSettings->m_CmdFWLaden->setEnabled(false);
+            break;
+        case Online:
+            m.setRootPicture(3);
+            break;
+        case ComError:
+            m.setRootPicture(4);
+            break;
+        }
+    });
+}
+
+void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
+{
+    m.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
+        m.m_bIxoDataReceived = true;
+        m.m_ixoPages->AnzeigeAktualisieren();
+        if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_bTypeSelected &&
+            !m.m_ixoDownload->m_bDownloadPending)
+            m.m_ixoPages->StartTimer1();
+        if (m.m_ixoDownload->m_bDownloadPending) {
+            m.m_ixoPages->StartTimer2();
+            m.m_ixoDownload->m_bDownloadPending = false;
+        }
+        m.m_curvePage->UpdatePageKennlinie();
+        if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
+            m.m_iAktItem = 3;
+            m.selectTreeItem(3);
+            m.ShowPage(m.m_iAktItem);
+        }
+    });
+}
+
+void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
+{
+    int step = 1001;
+    try {
+        m.m_bIxoDataLoaded = true;
+        step = 1002;
+        m.m_ixoPages->Set_KyrType();
+        step = 1003;
+        m.m_ixoPages->AnzeigeAktualisieren();
+        m.m_ixoPages->Update_InputsOutputs();
+        m.m_ixoLsParam->UpdatePageIxoLsParam();
+        m.m_ixoLsParam->CheckIxoLabelsParam();
+        m.m_ixoPages->UpdatePageMotorstarter();
+        m.m_curvePage->UpdatePageKennlinie();
+        step = 1004;
+        if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
+            m.m_iAktItem = 3;
+            m.selectTreeItem(3);
+            m.ShowPage(m.m_iAktItem);
+        }
+    } catch (const vb::VbError& e) {
+        MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), e.number(), e.description(), step);
+    } catch (const std::exception& e) {
+        MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), 51, QString::fromLocal8Bit(e.what()),
+                                             step);
+    }
+}
+
+IDeviceLookup& DataLayerBinding::ixoKyrInfo() const
+{
+    IDeviceLookup* db = m.m_obDataLayerIxo ? m.m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (!db)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *db;
+}
+
+IDeviceLookup& DataLayerBinding::kyrInfo() const
+{
+    if (!m.m_obDataLayer || !m.m_obDataLayer->obKyrInfo())
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *m.m_obDataLayer->obKyrInfo();
+}
+
+bool& Marvent::trendSnapshotDue()
+{
+    return m_trendPage->m_bSnapshotDue;
+}
+
+bool Marvent::trendRunning() const
+{
+    return m_trendPage->m_bTrendRunning;
+}
