@@ -10,6 +10,7 @@
 #include "main_control/ixodownloadpage.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/livedatapage.h"
+#include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
@@ -63,7 +64,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         m.m_iLinkState[0] = myLinkState;
         switch (myLinkState) {
         case Offline:
-            m.setRootPicture(1);
+            m.m_pageTree->setRootPicture(1);
             m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m.m_diagPage->m_bFetchRunning)
                 m.m_diagPage->fetchAbort();
@@ -73,7 +74,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         case TryConnect:
             if (m_lOnlineTick > 0)
                 m.MeasureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
-            m.setRootPicture(2);
+            m.m_pageTree->setRootPicture(2);
             m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m.m_diagPage->m_bFetchRunning)
                 m.m_diagPage->fetchAbort();
@@ -82,11 +83,11 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             break;
         case Online:
             m.MeasureCallTime(1, m_lOnlineTick, QString());
-            m.setRootPicture(3);
+            m.m_pageTree->setRootPicture(3);
             m.m_diagPage->m_cmdFetchDiag->setEnabled(true);
             if (m.m_iAktItem == 0 || (m.m_iAktItem >= 9 && m.m_iAktItem <= 18)) {
                 m.m_iAktItem = 1;
-                m.selectTreeItem(1);
+                m.m_pageTree->selectTreeItem(1);
                 m.ShowPage(m.m_iAktItem);
             }
             m.m_trendPage->btnStop_Click();
@@ -94,7 +95,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             m.trendSnapshotDue() = true;
             break;
         case ComError:
-            m.setRootPicture(4);
+            m.m_pageTree->setRootPicture(4);
             m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m.m_diagPage->m_bFetchRunning) {
                 m.m_diagPage->fetchAbort();
@@ -216,7 +217,7 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
         WerteAnzeigen();
         m.m_diagPage->SetDiagHook();
         m.m_iAktItem = 1;
-        m.selectTreeItem(1);
+        m.m_pageTree->selectTreeItem(1);
         m.ShowPage(m.m_iAktItem);
     });
 }
@@ -247,20 +248,20 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
         m.m_iLinkState[1] = myLinkState;
         switch (myLinkState) {
         case Offline:
-            m.setRootPicture(1);
+            m.m_pageTree->setRootPicture(1);
             m.m_ixoSettings->m_CmdFWDelete->setEnabled(true);
             m.m_ixoSettings->m_CmdFWLaden->setEnabled(true);
             break;
         case TryConnect:
-            m.setRootPicture(2);
+            m.m_pageTree->setRootPicture(2);
             m.m_ixoSettings->m_CmdFWDelete->setEnabled(false);
             m.m_ixoSettings->m_CmdFWLaden->setEnabled(false);
             break;
         case Online:
-            m.setRootPicture(3);
+            m.m_pageTree->setRootPicture(3);
             break;
         case ComError:
-            m.setRootPicture(4);
+            m.m_pageTree->setRootPicture(4);
             break;
         }
     });
@@ -281,7 +282,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
         m.m_curvePage->UpdatePageKennlinie();
         if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
             m.m_iAktItem = 3;
-            m.selectTreeItem(3);
+            m.m_pageTree->selectTreeItem(3);
             m.ShowPage(m.m_iAktItem);
         }
     });
@@ -304,7 +305,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
         step = 1004;
         if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
             m.m_iAktItem = 3;
-            m.selectTreeItem(3);
+            m.m_pageTree->selectTreeItem(3);
             m.ShowPage(m.m_iAktItem);
         }
     } catch (const vb::VbError& e) {

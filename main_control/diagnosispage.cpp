@@ -10,6 +10,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
@@ -372,7 +373,7 @@ void DiagnosisPage::openRecordOfRow(int row)
         return;
     const int record = item->data(0, kRecordRole).toInt();
     m.m_iAktItem = int16_t(kFirstRecordItem + record);
-    m.selectTreeItem(m.m_iAktItem);
+    m.m_pageTree->selectTreeItem(m.m_iAktItem);
     m.ShowPage(m.m_iAktItem);
 }
 
@@ -395,8 +396,8 @@ void DiagnosisPage::SetDiagHook()
         if (m.m_iTreeMode != Marvent::DeviceBreaker)
             return;
         const DiagnoseType store = m.m_obDataLayer ? m.m_obDataLayer->Diagnose() : DiagnoseType{};
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_treeItems.size(); ++i) {
-            QTreeWidgetItem* item = m.m_treeItems[i];
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_pageTree->m_treeItems.size(); ++i) {
+            QTreeWidgetItem* item = m.m_pageTree->m_treeItems[i];
             const bool hasData = store.Nr[i - kFirstRecordItem].DatenVorhanden;
             // Runs on every data change: an item whose mark is already right is left alone, as
             // setting an icon re-lays out the tree. The role travels with the icon, so an item
@@ -415,9 +416,9 @@ void DiagnosisPage::InitDiagHook()
     m.guarded(QStringLiteral("InitDiagHook"), [&] {
         if (m.m_iTreeMode != Marvent::DeviceBreaker)
             return;
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_treeItems.size(); ++i) {
-            m.m_treeItems[i]->setIcon(0, QIcon());
-            m.m_treeItems[i]->setData(0, Marvent::PictureRightRole, false);
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_pageTree->m_treeItems.size(); ++i) {
+            m.m_pageTree->m_treeItems[i]->setIcon(0, QIcon());
+            m.m_pageTree->m_treeItems[i]->setData(0, Marvent::PictureRightRole, false);
         }
     });
 }
@@ -506,7 +507,7 @@ void DiagnosisPage::FetchDiag()
             // The button follows the link: an end shown after a link loss leaves it disabled.
             m_cmdFetchDiag->setEnabled(m.m_iLinkState[0] == Online);
             if (m.m_iAktItem != m_iItemBeforeFetch) {
-                m.selectTreeItem(m_iItemBeforeFetch);
+                m.m_pageTree->selectTreeItem(m_iItemBeforeFetch);
                 m.m_iAktItem = m_iItemBeforeFetch;
                 m.ShowPage(m.m_iAktItem);
             }

@@ -10,6 +10,7 @@
 
 class QProgressBar;
 class QPushButton;
+class QTreeWidget;
 
 class DiagnosisPage : public QObject {
 public:

@@ -11,6 +11,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
@@ -495,7 +496,7 @@ void LiveDataPage::frmCurrent_Click()
 {
     m.guarded(QStringLiteral("frmCurrent_Click"), [&] {
         m.m_iAktItem = 6;
-        m.selectTreeItem(6);
+        m.m_pageTree->selectTreeItem(6);
         m.ShowPage(m.m_iAktItem);
     });
 }
@@ -506,7 +507,7 @@ void LiveDataPage::frmParameter_Click(int index)
         if (index != 0)
             return;
         m.m_iAktItem = 4;
-        m.selectTreeItem(4);
+        m.m_pageTree->selectTreeItem(4);
         m.ShowPage(m.m_iAktItem);
     });
 }

@@ -16,7 +16,6 @@
 #include "main_control/paramtypes.h"
 
 #include <QIcon>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -32,6 +31,7 @@ class IxoTypeSelPage;
 class IdentificationPage;
 class DataLayerBinding;
 class DiagnosisPage;
+class PageTree;
 class IxoBreakerParamPage;
 class IxoDownloadPage;
 class LiveDataPage;
@@ -43,12 +43,8 @@ namespace pelmora {
 class ToolTipClass;
 }
 class IDeviceLookup;
-class QAction;
 class QGroupBox;
-class QMenu;
 class QPrinter;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QVariant;
 
 // One page-table row.
@@ -128,7 +124,7 @@ public:
     int treeHelpContextID() const;
     // Picture 1..4 of the link-state pictures shown at the tree's root; 0 without a root.
     int rootPicture() const;
-    const QIcon& connStatusPicture(int n) const { return m_ilConnStatus[n - 1]; }
+    const QIcon& connStatusPicture(int n) const;
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
     const ParamDescType& paramDesc(int row) const;
     // The parameter page's export members and the trend chart's limit lines (load warning,
@@ -186,6 +182,7 @@ private:
     friend class TripCurvePage;
     friend class ExportPanel;
     friend class DataLayerBinding;
+    friend class PageTree;
     friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
     friend struct MarventLabelsPeer;
     friend struct MarventCommentPeer;
@@ -202,24 +199,10 @@ private:
     void UserControl_Show();
     void UserControl_Terminate();
     void buildFrames();
-    void FillTreeInputArray();
     void UpdateUserControl();
-    void SetTreeState();
-    // The tree's items take the page table's captions; the tree widens to its longest item (the
-    // pages and the control move right by as much) and narrows back to its own width.
-    void updateTreeTexts();
-    void fitTreeWidth();
     void ShowPage(int16_t& item);
     void HideAllPages();
-    void Set_HelpContextIDs();
     void MeasureCallTime(int mode, qint64& t, const QString& name);
-    void Tree_Kyr_CaretChange(int index);
-    void Tree_Kyr_ItemClick(const QPoint& pos);
-    void mnuContextHelp_Click();
-    void selectTreeItem(int index);
-    int rowOfItem(int item) const;
-    void setRootPicture(int n);
-    void setFrameHelpContextID(int frame, int id);
     void trace(const QString& text);
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
     // (line numbers as the procedure gives them) and ends the procedure.
@@ -245,14 +228,7 @@ private:
     void LoadTooltipDeluxeControls();
 
     // --- Widgets ---
-    QTreeWidget* m_tree = nullptr;
-    QList<QTreeWidgetItem*> m_treeItems;  // by item index
     std::array<QGroupBox*, FrameCount> m_frames{};
-    std::array<int, FrameCount> m_frameHelpIds{};
-    int m_treeHelpId = 0;
-    QMenu* m_mnuContext = nullptr;
-    QAction* m_mnuContextHelp = nullptr;
-    std::array<QIcon, 4> m_ilConnStatus;
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
@@ -287,6 +263,7 @@ private:
     int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<DataLayerBinding> m_binding;
+    std::unique_ptr<PageTree> m_pageTree;
     std::unique_ptr<IIxoPages> m_ixoPages;
     std::unique_ptr<TitlePages> m_titlePages;
     std::unique_ptr<IxoSettingsPage> m_ixoSettings;

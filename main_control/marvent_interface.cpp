@@ -11,6 +11,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
+#include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
@@ -72,14 +73,14 @@ void Marvent::setobKyrResText(ITextLookup* texts)
 void Marvent::setDemoMode(bool on)
 {
     m_bDemoMode = on;
-    if (m_treeItems.isEmpty()) {
+    if (m_pageTree->m_treeItems.isEmpty()) {
         // No tree yet: only the frames' ids change.
-        setFrameHelpContextID(m_PageTable[0].FrameIndex, on ? 1035 : 1001);
-        setFrameHelpContextID(m_PageTable[20].FrameIndex, on ? 1038 : 1021);
-        setFrameHelpContextID(m_PageTable[22].FrameIndex, on ? 1039 : 1025);
+        m_pageTree->setFrameHelpContextID(m_PageTable[0].FrameIndex, on ? 1035 : 1001);
+        m_pageTree->setFrameHelpContextID(m_PageTable[20].FrameIndex, on ? 1038 : 1021);
+        m_pageTree->setFrameHelpContextID(m_PageTable[22].FrameIndex, on ? 1039 : 1025);
         return;
     }
-    Set_HelpContextIDs();
+    m_pageTree->Set_HelpContextIDs();
 }
 
 void Marvent::setpDataLayer(CDataLayer* layer)
@@ -111,9 +112,9 @@ void Marvent::ChangeDevice(int16_t iDevice)
         if (iDevice != DeviceBreaker && iDevice != DeviceIxo)
             return;
         m_iTreeMode = iDevice;
-        SetTreeState();
-        setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
-        setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
+        m_pageTree->SetTreeState();
+        m_pageTree->setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
+        m_pageTree->setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
         m_identPage->m_txtBezeichn->clear();
         m_curvePage->InitPageKennlinie();
     });
@@ -125,7 +126,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_bInitializing = true;
         m_iLanguage = iLanguage;
         UpdateUserControl();
-        updateTreeTexts();
+        m_pageTree->updateTreeTexts();
         LoadTooltipDeluxeControls();
         // The title labels draw any script as they are: their fonts need no character set.
         if (m_iDevice == DeviceBreaker) {
@@ -136,7 +137,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_ixoTypeSel->m_strNoTypeText = controltexts::GetText(111);
         if (!m_bTypeSelected)
             m_strSelectedType = QStringLiteral("unknown");
-        m_mnuContextHelp->setText(controltexts::GetText(119));
+        m_pageTree->m_mnuContextHelp->setText(controltexts::GetText(119));
         if (m_iDevice == DeviceIxo) {
             m_ixoPages->SaveAktIxoSettings();
             m_ixoPages->Fill_lstTypen(false);
@@ -166,9 +167,9 @@ void Marvent::ProgInfo(const QString& strInfo, const QString& strSeparator)
 void Marvent::ChangePageToIxoFW()
 {
     guarded(QStringLiteral("ChangePageToIxoFW"), [&] {
-        m_tree->setFocus();
-        selectTreeItem(7);
-        Tree_Kyr_CaretChange(7);
+        m_pageTree->m_tree->setFocus();
+        m_pageTree->selectTreeItem(7);
+        m_pageTree->Tree_Kyr_CaretChange(7);
         m_ixoPages->TextToMonitor(QString());
     });
 }

@@ -1,0 +1,337 @@
+#include "main_control/pagetree.h"
+
+#include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
+#include "main_control/main_controllog.h"
+#include "platform/shell.h"
+#include "platform/twips.h"
+#include "platform/vb.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+
+namespace {
+
+constexpr int kItemRowRole = Qt::UserRole;
+constexpr int kRootPictureRole = Qt::UserRole + 1;
+
+// Geometry in twips.
+constexpr int kControlWidth = 10320;
+constexpr int kControlHeight = 8130;
+constexpr int kTreeLeft = 150;
+constexpr int kTreeTop = 180;
+constexpr int kTreeWidth = 2295;
+constexpr int kTreeHeight = 7755;
+constexpr int kFrameLeft = 2520;
+constexpr int kFrameTop = 90;
+constexpr int kFrameWidth = 7335;
+constexpr int kFrameHeight = 7860;
+
+QRect twipsRect(int x, int y, int w, int h)
+{
+    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
+}
+
+// Rows of the page table: caption text number, frame.
+struct PageRowDef {
+    int text;
+    int16_t frame;
+};
+constexpr std::array<PageRowDef, 25> kPageRows{{
+    {120, 0},  {121, 1},  {123, 3},  {125, 5},  {124, 4},  {597, 15}, {126, 6},  {598, 16}, {127, 7},
+    {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},
+    {127, 8},  {128, 9},  {130, 10}, {131, 11}, {132, 12}, {129, 13}, {133, 14},
+}};
+
+// Tree items of each device mode: page-table row and level.
+struct TreeItemDef {
+    int16_t row;
+    int level;
+};
+const std::vector<TreeItemDef> kBreakerTree{
+    {0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 2}, {7, 3}, {8, 1}, {9, 2}, {10, 2}, {11, 2},
+    {12, 2}, {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {18, 2},
+};
+const std::vector<TreeItemDef> kIxoTree{
+    {20, 0}, {23, 1}, {2, 1}, {21, 1}, {24, 2}, {5, 3}, {19, 2}, {22, 1},
+};
+
+// The root item shows its picture at the right of its text.
+class RootPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kRootPictureRole).toInt() > 0 || index.data(Marvent::PictureRightRole).toBool())
+            option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+};
+
+QIcon linkStatePicture(const QColor& fill)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(fill.darker(160), 1));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+PageTree::PageTree(Marvent& owner) : m(owner) {}
+
+void PageTree::buildTree()
+{
+    m_ilConnStatus = {linkStatePicture(QColor(150, 150, 150)), linkStatePicture(QColor(240, 200, 0)),
+                      linkStatePicture(QColor(0, 170, 0)), linkStatePicture(QColor(220, 0, 0))};
+
+    m_tree = new QTreeWidget(&m);
+    m_tree->setObjectName(QStringLiteral("Tree_Kyr"));
+    m_tree->setGeometry(twipsRect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setItemDelegate(new RootPictureDelegate(m_tree));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        const int index = m_treeItems.indexOf(current);
+        if (index >= 0)
+            Tree_Kyr_CaretChange(index);
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { Tree_Kyr_ItemClick(pos); });
+
+    m_mnuContext = new QMenu(&m);
+    m_mnuContext->setObjectName(QStringLiteral("mnuContext"));
+    m_mnuContextHelp = m_mnuContext->addAction(QString());
+    m_mnuContextHelp->setObjectName(QStringLiteral("mnuContextHelp"));
+    m_mnuContext->setDefaultAction(m_mnuContextHelp);
+    connect(m_mnuContextHelp, &QAction::triggered, this, [this] { mnuContextHelp_Click(); });
+
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { openContextHelp(); });
+}
+
+void PageTree::FillTreeInputArray()
+{
+    m.guarded(QStringLiteral("FillTreeInputArray"), [&] {
+        for (int row = 0; row < int(kPageRows.size()); ++row) {
+            PageEntryType& entry = m.m_PageTable[row];
+            entry.Caption = controltexts::GetText(kPageRows[row].text);
+            if (row >= 9 && row <= 18)
+                entry.Caption += QStringLiteral(" ") + vb::Format(row - 8, QStringLiteral("00"));
+            entry.FrameIndex = kPageRows[row].frame;
+            entry.SubIndex = (row >= 9 && row <= 18) ? int16_t(row - 9) : int16_t(255);
+        }
+    });
+}
+
+void PageTree::SetTreeState()
+{
+    m.guarded(QStringLiteral("SetTreeState"), [&] {
+        m.trace(QStringLiteral("SetTreeState()-Methode"));
+        {
+            // Rebuilding moves the caret; the page is shown once the tree stands.
+            const QSignalBlocker block(m_tree);
+            m_tree->clear();
+            m_treeItems.clear();
+            if (m.m_iTreeMode == Marvent::DeviceBreaker || m.m_iTreeMode == Marvent::DeviceIxo) {
+                const auto& items = m.m_iTreeMode == Marvent::DeviceBreaker ? kBreakerTree : kIxoTree;
+                QList<QTreeWidgetItem*> lastOfLevel;
+                for (const TreeItemDef& def : items) {
+                    QTreeWidgetItem* item = nullptr;
+                    if (def.level == 0 || lastOfLevel.size() < def.level) {
+                        item = new QTreeWidgetItem(m_tree);
+                    } else {
+                        item = new QTreeWidgetItem(lastOfLevel[def.level - 1]);
+                    }
+                    item->setText(0, m.m_PageTable[def.row].Caption);
+                    item->setData(0, kItemRowRole, int(def.row));
+                    lastOfLevel.resize(def.level);
+                    lastOfLevel.append(item);
+                    m_treeItems.append(item);
+                }
+                QFont bold = m.font();
+                bold.setBold(true);
+                m_treeItems[0]->setFont(0, bold);
+                m_tree->expandAll();
+                m_tree->setCurrentItem(m_treeItems[0]);
+            }
+        }
+        fitTreeWidth();
+        // The root is the selected item now; what reads the selected item must agree with the page.
+        m.m_iAktItem = 0;
+        int16_t item = 0;
+        m.ShowPage(item);
+        // The root shows the link state of the mode's own data layer.
+        const LinkState state = m.m_iLinkState[m.m_iTreeMode == Marvent::DeviceIxo ? 1 : 0];
+        setRootPicture(state == ComError ? 4 : int(state) + 1);
+        m.m_diagPage->SetDiagHook();
+    });
+}
+
+void PageTree::updateTreeTexts()
+{
+    m.guarded(QStringLiteral("updateTreeTexts"), [&] {
+        for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
+            const int row = item->data(0, kItemRowRole).toInt();
+            if (row >= 0 && row < int(kPageRows.size()))
+                item->setText(0, m.m_PageTable[row].Caption);
+        }
+        fitTreeWidth();
+    });
+}
+
+void PageTree::fitTreeWidth()
+{
+    m.guarded(QStringLiteral("fitTreeWidth"), [&] {
+        // Room for each item: its indentation, its text in its own font with the margins the
+        // style gives it, and a picture at its right (the root's link state and the marks of the
+        // diagnosis records come and go with the data, so every item keeps room for one).
+        const int textMargin = 2 * (m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1);
+        const int pictureRoom = m_tree->iconSize().width() + textMargin;
+        int widest = 0;
+        for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
+            int depth = m_tree->rootIsDecorated() ? 1 : 0;
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+                ++depth;
+            const QFontMetrics metrics(item->font(0));
+            widest = std::max(widest, depth * m_tree->indentation() + metrics.horizontalAdvance(item->text(0)) + textMargin + pictureRoom);
+        }
+        int rowsHeight = 0;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            rowsHeight += m_tree->sizeHintForIndex(m_tree->indexFromItem(*it)).height();
+        const QRect own = twipsRect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight);
+        int needed = widest + 2 * m_tree->frameWidth();
+        if (rowsHeight > own.height() - 2 * m_tree->frameWidth())
+            needed += m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+        const int extra = std::max(0, needed - own.width());
+
+        m_tree->setGeometry(own.adjusted(0, 0, extra, 0));
+        for (QGroupBox* frame : m.m_frames)
+            frame->setGeometry(twipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
+        const QSize size(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight));
+        if (m.m_lWidth > 0)
+            m.m_lWidth = size.width();
+        if (m.size() != size)
+            m.resize(size.width(), m.m_lHeight > 0 ? m.m_lHeight : size.height());
+    });
+}
+
+int PageTree::rowOfItem(int item) const
+{
+    if (item < 0 || item >= m_treeItems.size())
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    const int row = m_treeItems[item]->data(0, kItemRowRole).toInt();
+    if (row < 0 || row >= Marvent::PageRows)
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    return row;
+}
+
+void PageTree::selectTreeItem(int index)
+{
+    if (index < 0 || index >= m_treeItems.size())
+        return;
+    // The caller shows the page itself.
+    const QSignalBlocker block(m_tree);
+    m_tree->setCurrentItem(m_treeItems[index]);
+}
+
+void PageTree::setRootPicture(int n)
+{
+    if (m_treeItems.isEmpty() || n < 1 || n > 4)
+        return;
+    m_treeItems[0]->setData(0, kRootPictureRole, n);
+    m_treeItems[0]->setIcon(0, m_ilConnStatus[n - 1]);
+}
+
+int PageTree::rootPicture() const
+{
+    return m_treeItems.isEmpty() ? 0 : m_treeItems[0]->data(0, kRootPictureRole).toInt();
+}
+
+void PageTree::Tree_Kyr_CaretChange(int index)
+{
+    m.guarded(QStringLiteral("Tree_Kyr_CaretChange"), [&] {
+        m.trace(QStringLiteral("Tree_Kyr_CaretChange()-Methode Index:") + QString::number(index));
+        m.m_iAktItem = int16_t(index);
+        m.ShowPage(m.m_iAktItem);
+    });
+}
+
+void PageTree::Tree_Kyr_ItemClick(const QPoint& pos)
+{
+    m.guarded(QStringLiteral("Tree_Kyr_ItemClick"), [&] {
+        QTreeWidgetItem* item = m_tree->itemAt(pos);
+        if (!item)
+            return;
+        // Only a click on the item's text opens the menu.
+        const QRect cell = m_tree->visualItemRect(item);
+        int textLeft = cell.left();
+        if (!item->icon(0).isNull() && item->data(0, kRootPictureRole).toInt() == 0)
+            textLeft += m_tree->iconSize().width() + 4;
+        const int textWidth = QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 8;
+        if (pos.x() < textLeft || pos.x() > textLeft + textWidth)
+            return;
+        m_mnuContext->popup(m_tree->viewport()->mapToGlobal(pos));
+    });
+}
+
+void PageTree::mnuContextHelp_Click()
+{
+    m.guarded(QStringLiteral("mnuContextHelp_Click"), [&] { openContextHelp(); });
+}
+
+void PageTree::openContextHelp()
+{
+    const QString file = m.HelpFile();
+    if (file.isEmpty())
+        return;
+    QUrl url = QUrl::fromLocalFile(file);
+    url.setFragment(QString::number(m_treeHelpId));
+    const int result = shell::openDocument(url.toString());
+    if (result <= 32)
+        qCWarning(lcMainControl) << "help file" << file << "not opened, result" << result;
+}
+
+void PageTree::setFrameHelpContextID(int frame, int id)
+{
+    m_frameHelpIds[frame] = id;
+    m.m_frames[frame]->setProperty("HelpContextID", id);
+}
+
+int PageTree::frameHelpContextID(int frame) const
+{
+    return m_frameHelpIds[frame];
+}
+
+int PageTree::treeHelpContextID() const
+{
+    return m_treeHelpId;
+}
+
+void PageTree::Set_HelpContextIDs()
+{
+    setFrameHelpContextID(m.m_PageTable[0].FrameIndex, m.m_bDemoMode ? 1035 : 1001);
+    setFrameHelpContextID(m.m_PageTable[20].FrameIndex, m.m_bDemoMode ? 1038 : 1021);
+    setFrameHelpContextID(m.m_PageTable[22].FrameIndex, m.m_bDemoMode ? 1039 : 1025);
+    const int row = rowOfItem(m.m_iAktItem);
+    m_treeHelpId = m_frameHelpIds[m.m_PageTable[row].FrameIndex];
+    m_tree->setProperty("HelpContextID", m_treeHelpId);
+}

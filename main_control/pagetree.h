@@ -1,0 +1,59 @@
+#pragma once
+
+// The navigation tree at the left of the control: its items of the device mode's rows of the page
+// table, the link-state picture at its root, its context menu with the help entry, and the help
+// context ids of the page frames and of the tree. The control owns one tree.
+
+#include "main_control/marvent.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <array>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class PageTree : public QObject {
+public:
+    explicit PageTree(Marvent& owner);
+
+    // The tree widget, its context menu and the help key; made before the page frames.
+    void buildTree();
+    void FillTreeInputArray();
+    void SetTreeState();
+    // The tree's items take the page table's captions; the tree widens to its longest item (the
+    // pages and the control move right by as much) and narrows back to its own width.
+    void updateTreeTexts();
+    void fitTreeWidth();
+    void selectTreeItem(int index);
+    int rowOfItem(int item) const;
+    // Picture 1..4 of the link-state pictures shown at the tree's root; 0 without a root.
+    void setRootPicture(int n);
+    int rootPicture() const;
+    void Tree_Kyr_CaretChange(int index);
+    void Tree_Kyr_ItemClick(const QPoint& pos);
+    void mnuContextHelp_Click();
+    // Opens the help file at the topic of the visible page.
+    void openContextHelp();
+    void setFrameHelpContextID(int frame, int id);
+    int frameHelpContextID(int frame) const;
+    int treeHelpContextID() const;
+    void Set_HelpContextIDs();
+
+private:
+    friend class Marvent;
+    friend class DiagnosisPage;
+
+    Marvent& m;
+    QTreeWidget* m_tree = nullptr;
+    QList<QTreeWidgetItem*> m_treeItems;  // by item index
+    std::array<int, Marvent::FrameCount> m_frameHelpIds{};
+    int m_treeHelpId = 0;
+    QMenu* m_mnuContext = nullptr;
+    QAction* m_mnuContextHelp = nullptr;
+    std::array<QIcon, 4> m_ilConnStatus;
+};
