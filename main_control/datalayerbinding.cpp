@@ -92,7 +92,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             }
             m.m_trendPage->btnStop_Click();
             m.m_trendPage->Set_TrendButtons(1);
-            m.trendSnapshotDue() = true;
+            m.m_trendPage->m_bSnapshotDue = true;
             break;
         case ComError:
             m.m_pageTree->setRootPicture(4);
@@ -120,8 +120,8 @@ void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen();
-            if (m.trendRunning() || m.trendSnapshotDue()) {
-                m.trendSnapshotDue() = false;
+            if (m.m_trendPage->m_bTrendRunning || m.m_trendPage->m_bSnapshotDue) {
+                m.m_trendPage->m_bSnapshotDue = false;
                 m.m_trendPage->Update_StromSnapshot();
             }
         }
@@ -329,14 +329,4 @@ IDeviceLookup& DataLayerBinding::kyrInfo() const
     if (!m.m_obDataLayer || !m.m_obDataLayer->obKyrInfo())
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
     return *m.m_obDataLayer->obKyrInfo();
-}
-
-bool& Marvent::trendSnapshotDue()
-{
-    return m_trendPage->m_bSnapshotDue;
-}
-
-bool Marvent::trendRunning() const
-{
-    return m_trendPage->m_bTrendRunning;
 }

@@ -9,6 +9,7 @@
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
+#include "main_control/twipsrect.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
@@ -23,11 +24,6 @@
 #include <QPushButton>
 
 namespace {
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 QString programKey()
 {

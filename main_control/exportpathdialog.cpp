@@ -1,6 +1,7 @@
 #include "main_control/exportpathdialog.h"
 
 #include "main_control/controltexts.h"
+#include "main_control/twipsrect.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -9,11 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 QString buttonText(int number)
 {

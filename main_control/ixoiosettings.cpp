@@ -7,6 +7,7 @@
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
+#include "main_control/twipsrect.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -53,11 +54,6 @@ constexpr int rowTop(int i)
 constexpr int lineY(int i)
 {
     return rowTop(i) + kBoxHeight / 2;
-}
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
 }
 
 // Runs fn; a run-time error shows the standard error box titled with the procedure's name.

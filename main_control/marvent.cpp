@@ -19,6 +19,7 @@
 #include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
+#include "main_control/twipsrect.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -50,11 +51,6 @@ constexpr int kFrameLeft = 2520;
 constexpr int kFrameTop = 90;
 constexpr int kFrameWidth = 7335;
 constexpr int kFrameHeight = 7860;
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 // Help context ids the frames start with.
 constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{

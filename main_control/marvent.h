@@ -217,9 +217,6 @@ private:
     IDeviceLookup& kyrInfo() const;
     // The device database of the Ixo data layer; error 91 without one.
     IDeviceLookup& ixoKyrInfo() const;
-    // The trend page's snapshot request and recording state, for the binding.
-    bool& trendSnapshotDue();
-    bool trendRunning() const;
 
     // --- Page refreshes the frame and the data-layer handlers call ---
     // Traces a routine's name while DebugMode is on.

@@ -3,6 +3,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/twipsrect.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
@@ -35,11 +36,6 @@ constexpr int kFrameLeft = 2520;
 constexpr int kFrameTop = 90;
 constexpr int kFrameWidth = 7335;
 constexpr int kFrameHeight = 7860;
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 // Rows of the page table: caption text number, frame.
 struct PageRowDef {

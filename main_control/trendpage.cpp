@@ -13,6 +13,7 @@
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
+#include "main_control/twipsrect.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/regfunctions.h"
@@ -51,11 +52,6 @@ constexpr int kTextTimeAxis = 640;
 constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
 constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
 constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 QString settingsKey()
 {

@@ -49,6 +49,7 @@ public:
 private:
     friend class Marvent;
     friend class BreakerParamPage;
+    friend class DataLayerBinding;
     friend class IxoBreakerParamPage;
     friend class TrendPrintout;
     friend struct MarventTrendPeer;

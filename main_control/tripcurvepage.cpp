@@ -12,6 +12,7 @@
 #include "main_control/breakerparampage.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
+#include "main_control/twipsrect.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -29,11 +30,6 @@
 namespace {
 
 constexpr int kFrameCurve = 15;
-
-QRect twipsRect(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 // Legend flags by parameter: Ir, Isd, Tr, Tsd.
 enum LegendFlag { LegendIr, LegendIsd, LegendTr, LegendTsd };
