@@ -28,8 +28,7 @@ private:
     friend class Marvent;
     friend class ParamControls;
     friend class TripCurvePage;
-    friend struct MarventLabelsPeer;
-    friend struct MarventExportPeer;
+    friend struct MarventTestPeer;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<KyrParamControl*, Marvent::ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;

@@ -46,7 +46,7 @@ public:
 private:
     friend class Marvent;
     friend class DataLayerBinding;
-    friend struct MarventMonitoringPeer;
+    friend struct MarventTestPeer;
     QTreeWidget* m_SftTree1 = nullptr;
     QProgressBar* m_ProgressBar1 = nullptr;
     QPushButton* m_cmdFetchDiag = nullptr;

@@ -32,8 +32,7 @@ public:
 private:
     friend class Marvent;
     friend class TripCurvePage;
-    friend struct MarventCurvePeer;
-    friend struct MarventExportPeer;
+    friend struct MarventTestPeer;
 
     QGroupBox* m_frmExport = nullptr;
     QLabel* m_lblExcelSpalte = nullptr;

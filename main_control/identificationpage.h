@@ -26,7 +26,7 @@ public:
 private:
     friend class Marvent;
     friend class LiveDataPage;
-    friend struct MarventCommentPeer;
+    friend struct MarventTestPeer;
     // Identification page.
     QGroupBox* m_frmDevice = nullptr;
     QGroupBox* m_frmModul = nullptr;

@@ -37,7 +37,7 @@ private:
     friend class ParamControls;
     friend class IxoDownloadPage;
     friend class IxoTypeSelPage;
-    friend struct MarventIxoParamPeer;
+    friend struct MarventTestPeer;
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<IxoParamControl*, Marvent::ParamRows> m_ctlIxoLSParam{};
     IxoIrControl* m_ctlIxoLSIr = nullptr;

@@ -26,7 +26,7 @@ private:
     friend class DataLayerBinding;
     friend class IxoMotorPage;
     friend class IxoSettingsPage;
-    friend struct MarventIxoPagesPeer;
+    friend struct MarventTestPeer;
     bool m_bDownloadPending = false;
     bool m_bRefreshRunning = false;
 

@@ -34,8 +34,7 @@ private:
     friend class IxoPagesBasic;
     friend class IxoSettingsPage;
     friend class IxoTypeSelPage;
-    friend struct MarventIxoPagesPeer;
-    friend struct MarventTypeSelPeer;
+    friend struct MarventTestPeer;
     int16_t m_iLastMotorFunction = -1;
     int16_t m_iLastSwitchElement = -1;
     QComboBox* m_cmbMotorstFunction = nullptr;

@@ -43,7 +43,7 @@ private:
     friend class IxoPagesBasic;
     friend class IxoMotorPage;
     friend class IxoTypeSelPage;
-    friend struct MarventIxoPagesPeer;
+    friend struct MarventTestPeer;
     class QListWidget* m_DebugWnd = nullptr;
     QLineEdit* m_txtFirmwareVal = nullptr;
     QComboBox* m_cmbFirmwareVer = nullptr;

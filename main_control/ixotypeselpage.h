@@ -60,8 +60,7 @@ private:
     friend class IxoPagesBasic;
     friend class IxoMotorPage;
     friend class IxoSettingsPage;
-    friend struct MarventIxoPagesPeer;
-    friend struct MarventTypeSelPeer;
+    friend struct MarventTestPeer;
     QString m_strKyrTypeFW;  // firmware version of the chosen list entry
     QString m_strNoTypeText;  // the list entry that stands for no chosen type
     int16_t m_iFilterBaugroesse = 0;

@@ -48,7 +48,7 @@ private:
     friend class DiagnosisPage;
     friend class IxoDownloadPage;
     friend class IxoSettingsPage;
-    friend struct MarventMonitoringPeer;
+    friend struct MarventTestPeer;
     std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
     std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
     std::array<QFrame*, 2> m_frPhaseMsg{};  // phase-state rows N: 3 (diagnosis record), 7 (live data)

@@ -183,16 +183,7 @@ private:
     friend class ExportPanel;
     friend class DataLayerBinding;
     friend class PageTree;
-    friend struct MarventTestPeer;  // the tests reach the page routines the later pages call
-    friend struct MarventLabelsPeer;
-    friend struct MarventCommentPeer;
-    friend struct MarventMonitoringPeer;
-    friend struct MarventCurvePeer;
-    friend struct MarventIxoParamPeer;
-    friend struct MarventExportPeer;
-    friend struct MarventTrendPeer;
-    friend struct MarventIxoPagesPeer;
-    friend struct MarventTypeSelPeer;
+    friend struct MarventTestPeer;  // the tests reach the private parts through it
 
     // --- Frame, page table, tree ---
     void UserControl_Initialize();

@@ -41,9 +41,6 @@ private:
     friend class TripCurvePage;
     friend class TrendPage;
     friend struct MarventTestPeer;
-    friend struct MarventLabelsPeer;
-    friend struct MarventMonitoringPeer;
-    friend struct MarventCurvePeer;
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
     std::array<QString, 8> m_strParamName;

@@ -52,7 +52,7 @@ private:
     friend class DataLayerBinding;
     friend class IxoBreakerParamPage;
     friend class TrendPrintout;
-    friend struct MarventTrendPeer;
+    friend struct MarventTestPeer;
     // Places the shown legend labels side by side, each as wide as its text.
     void placeTrendLegend();
     int GetSamplingRate();

@@ -49,8 +49,7 @@ public:
 
 private:
     friend class Marvent;
-    friend struct MarventCurvePeer;
-    friend struct MarventExportPeer;
+    friend struct MarventTestPeer;
 
     VKennlinien* m_Kennlinien1 = nullptr;
     QGroupBox* m_frParameter = nullptr;

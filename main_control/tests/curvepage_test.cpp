@@ -5,6 +5,7 @@
 #include "main_control/exportpanel.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/tripcurvepage.h"
@@ -30,7 +31,7 @@
 
 using namespace maincontroltest;
 
-struct MarventCurvePeer {
+struct MarventTestPeer::Curve {
     // The page's controls as the page makes them when first shown, before anything else happens.
     static void build(Marvent& c) { c.m_curvePage->buildCurvePage(); }
     static void UpdatePageKennlinie(Marvent& c) { c.m_curvePage->UpdatePageKennlinie(); }
@@ -51,6 +52,7 @@ struct MarventCurvePeer {
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
 };
+using MarventCurvePeer = MarventTestPeer::Curve;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/tripcurvepage.h"
 #include "platform/registry.h"
@@ -25,7 +26,7 @@
 
 using namespace maincontroltest;
 
-struct MarventExportPeer {
+struct MarventTestPeer::Export {
     // The page's controls as the page makes them when first shown, before anything else happens.
     static void build(Marvent& c) { c.m_curvePage->buildCurvePage(); }
     static void click(Marvent& c) { c.m_curvePage->m_exportPanel->btnExcelExport_Click(); }
@@ -38,6 +39,7 @@ struct MarventExportPeer {
     static ParamExportMembers& values(Marvent& c) { return c.m_paramPage->m_export; }
     static void setDevice(Marvent& c, int16_t d) { c.m_iDevice = d; }
 };
+using MarventExportPeer = MarventTestPeer::Export;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
 #include "testsupport/messagerecorder.h"
@@ -18,7 +19,7 @@
 
 using namespace maincontroltest;
 
-struct MarventCommentPeer {
+struct MarventTestPeer::Comment {
     static void selectType(Marvent& c, const QString& type, bool selected)
     {
         c.m_strSelectedType = type;
@@ -26,6 +27,7 @@ struct MarventCommentPeer {
     }
     static void UpdatePageComment(Marvent& c) { c.m_identPage->UpdatePageComment(); }
 };
+using MarventCommentPeer = MarventTestPeer::Comment;
 
 namespace {
 

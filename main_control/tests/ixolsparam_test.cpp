@@ -5,6 +5,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -20,7 +21,7 @@
 
 using namespace maincontroltest;
 
-struct MarventIxoParamPeer {
+struct MarventTestPeer::IxoParam {
     static void CheckIxoLabelsParam(Marvent& c) { c.m_ixoLsParam->CheckIxoLabelsParam(); }
     static void UpdatePageIxoLsParam(Marvent& c) { c.m_ixoLsParam->UpdatePageIxoLsParam(); }
     static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.m_ixoLsParam->Change_IxoParamsAbs(i); }
@@ -34,6 +35,7 @@ struct MarventIxoParamPeer {
         c.m_iSelectedTypeIn = in;
     }
 };
+using MarventIxoParamPeer = MarventTestPeer::IxoParam;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "testsupport/messagerecorder.h"
 
@@ -26,7 +27,7 @@
 
 using namespace maincontroltest;
 
-struct MarventIxoPagesPeer {
+struct MarventTestPeer::IxoPages {
     static void initPages(Marvent& c)
     {
         c.m_ixoSettings->ixoInitGeneralParam();
@@ -60,6 +61,7 @@ struct MarventIxoPagesPeer {
         c.m_bTypeSelected = !type.isEmpty();
     }
 };
+using MarventIxoPagesPeer = MarventTestPeer::IxoPages;
 
 namespace {
 

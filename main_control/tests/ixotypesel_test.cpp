@@ -9,6 +9,7 @@
 #include "main_control/ixopagesbasic.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoslidercontrol.h"
 #include "param_controls/tooltipclass.h"
@@ -30,7 +31,7 @@
 
 using namespace maincontroltest;
 
-struct MarventTypeSelPeer {
+struct MarventTestPeer::TypeSel {
     static const QString& type(const Marvent& c) { return c.m_strSelectedType; }
     static const QString& typeFW(const Marvent& c) { return c.m_ixoTypeSel->m_strKyrTypeFW; }
     static bool chosen(const Marvent& c) { return c.m_bTypeSelected; }
@@ -38,6 +39,7 @@ struct MarventTypeSelPeer {
     static void updatePage(Marvent& c) { c.m_ixoTypeSel->ixoUpdatePageTypSelect(); }
     static IxoIOSettings& io(Marvent& c) { return *c.m_ixoMotor->m_ctlIxo_IOSettings; }
 };
+using MarventTypeSelPeer = MarventTestPeer::TypeSel;
 
 namespace {
 

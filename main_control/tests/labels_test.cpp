@@ -5,6 +5,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -20,7 +21,7 @@
 
 using namespace maincontroltest;
 
-struct MarventLabelsPeer {
+struct MarventTestPeer::Labels {
     static void UpdatePageParam(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
     static void CheckLabelsParam(Marvent& c) { c.m_paramPage->CheckLabelsParam(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.m_params->SetIxoSliderScaleLabels(); }
@@ -31,6 +32,7 @@ struct MarventLabelsPeer {
         c.m_bTypeSelected = type != QLatin1String("unknown");
     }
 };
+using MarventLabelsPeer = MarventTestPeer::Labels;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -31,7 +32,7 @@
 
 using namespace maincontroltest;
 
-struct MarventMonitoringPeer {
+struct MarventTestPeer::Monitoring {
     static void refresh(Marvent& c, bool force, std::initializer_list<int> blocks)
     {
         c.m_bBlockChanged.fill(false);
@@ -53,6 +54,7 @@ struct MarventMonitoringPeer {
         c.m_params->m_ParamDesc[row].Unit = unit;
     }
 };
+using MarventMonitoringPeer = MarventTestPeer::Monitoring;
 
 namespace {
 

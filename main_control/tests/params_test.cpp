@@ -2,6 +2,7 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoircontrol.h"
@@ -19,7 +20,7 @@
 
 using namespace maincontroltest;
 
-struct MarventTestPeer {
+struct MarventTestPeer::Params {
     static void setDepends(Marvent& c, int row, const QString& depends) { c.m_params->m_ParamDesc[row].Depends = depends; }
     static void setTypeSelected(Marvent& c, bool on) { c.m_bTypeSelected = on; }
     static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_params->Set_CtlToolTipTexts(row); }
@@ -145,25 +146,25 @@ TEST_F(MainControlParams, SliderLabelsReadTheReferenceOnlyOnceATypeIsChosen)
     // No type chosen: the sliders read text 113 where the reference would stand.
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("K113")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSIr")).contains(QStringLiteral("K113")));
-    MarventTestPeer::setTypeSelected(*control, true);
-    MarventTestPeer::setDepends(*control, 0, QStringLiteral("Ir"));
+    MarventTestPeer::Params::setTypeSelected(*control, true);
+    MarventTestPeer::Params::setDepends(*control, 0, QStringLiteral("Ir"));
     for (int16_t r : {0, 3})
-        MarventTestPeer::Set_ParamLabels(*control, r);
+        MarventTestPeer::Params::Set_ParamLabels(*control, r);
     EXPECT_FALSE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("K113")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("Ir")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSIr")).contains(QStringLiteral("In")));
     // The value rows and the indicator follow the new reference as well.
     EXPECT_EQ(labelText(row(8), "lblDependsIndex"), QStringLiteral("r"));
     // A row outside the table changes nothing.
-    MarventTestPeer::Set_ParamLabels(*control, 7);
+    MarventTestPeer::Params::Set_ParamLabels(*control, 7);
     EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
 {
     // A current row: the value tooltip ends with the reference, the absolute box has its own text.
-    MarventTestPeer::setDepends(*control, 1, QStringLiteral("In"));
-    MarventTestPeer::Set_CtlToolTipTexts(*control, 1);
+    MarventTestPeer::Params::setDepends(*control, 1, QStringLiteral("In"));
+    MarventTestPeer::Params::Set_CtlToolTipTexts(*control, 1);
     for (int index : {1, 9, 17}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row(index)->toolTipText1(), QStringLiteral("K395 In"));
@@ -171,7 +172,7 @@ TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
         EXPECT_NE(row(index)->toolTipObject(), nullptr);
     }
     // A time row has one tooltip.
-    MarventTestPeer::Set_CtlToolTipTexts(*control, 6);
+    MarventTestPeer::Params::Set_CtlToolTipTexts(*control, 6);
     for (int index : {6, 14, 22}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row(index)->toolTipText1(), QStringLiteral("K399"));
@@ -179,7 +180,7 @@ TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
     }
     EXPECT_EQ(messages.count(), 0);
     // A row outside the table ends in the procedure's own box.
-    MarventTestPeer::Set_CtlToolTipTexts(*control, 7);
+    MarventTestPeer::Params::Set_CtlToolTipTexts(*control, 7);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Set_CtlToolTipTexts"));
 }

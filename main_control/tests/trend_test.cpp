@@ -4,6 +4,7 @@
 #include "interfaces/resourcetext.h"
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
@@ -38,7 +39,7 @@
 
 using namespace maincontroltest;
 
-struct MarventTrendPeer {
+struct MarventTestPeer::Trend {
     static void InitPageTrends(Marvent& c, bool first) { c.m_trendPage->InitPageTrends(first); }
     static void sampleTick(Marvent& c) { c.m_trendPage->TimerAddCurrent_Timer(); }
     static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
@@ -46,6 +47,7 @@ struct MarventTrendPeer {
     static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_colTrend[curve]; }
     static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPrintout::PrintTextAt(p, text, x, y, mode); }
 };
+using MarventTrendPeer = MarventTestPeer::Trend;
 
 namespace {
 
