@@ -51,6 +51,7 @@ void BreakerParamPage::buildParamPage()
     m_ctlKyrI2t = new KyrI2tControl(page);
     m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
     ParamControls::placeSetting(m_ctlKyrI2t, ParamControls::kI2tPlace);
+    ParamControls::bindSettingTexts(m_ctlKyrParam, m_ctlKyrIr, m_ctlKyrI2t);
 }
 
 void BreakerParamPage::InitPageParam() { m.pageRoutine("InitPageParam"); }

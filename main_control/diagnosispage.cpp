@@ -402,11 +402,11 @@ void DiagnosisPage::SetDiagHook()
             // Runs on every data change: an item whose mark is already right is left alone, as
             // setting an icon re-lays out the tree. The role travels with the icon, so an item
             // without it (new, or cleared) is always set.
-            const QVariant shown = item->data(0, Marvent::PictureRightRole);
+            const QVariant shown = item->data(0, PageTree::PictureRightRole);
             if (shown.isValid() && shown.toBool() == hasData)
                 continue;
             item->setIcon(0, hasData ? m_imgCheck : QIcon());
-            item->setData(0, Marvent::PictureRightRole, hasData);
+            item->setData(0, PageTree::PictureRightRole, hasData);
         }
     });
 }
@@ -418,7 +418,7 @@ void DiagnosisPage::InitDiagHook()
             return;
         for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_pageTree->m_treeItems.size(); ++i) {
             m.m_pageTree->m_treeItems[i]->setIcon(0, QIcon());
-            m.m_pageTree->m_treeItems[i]->setData(0, Marvent::PictureRightRole, false);
+            m.m_pageTree->m_treeItems[i]->setData(0, PageTree::PictureRightRole, false);
         }
     });
 }
@@ -572,7 +572,7 @@ void DiagnosisPage::UpdatePageDiag()
     m.guarded(QStringLiteral("UpdatePageDiag"), [&] {
         if (m.m_iAktItem < 0 || m.m_iAktItem >= Marvent::PageRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        mOffset = m.m_PageTable[m.m_iAktItem].SubIndex;
+        mOffset = m.m_pageTree->pageEntry(m.m_iAktItem).SubIndex;
         m.trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
         const LS_DiagType record = m.m_obDataLayer->Diagnose().Nr[mOffset];
         if (!record.DatenVorhanden) {

@@ -3,6 +3,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
+#include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
 #include "main_control/titlepages.h"
 #include "platform/clock.h"
@@ -132,6 +133,54 @@ void IdentificationPage::buildIdentificationPages()
     m_cmdApplyComment->setObjectName(QStringLiteral("cmdApplyComment"));
     m_cmdApplyComment->setGeometry(310, 446, 160, 28);
     connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });
+    bindTexts();
+}
+
+void IdentificationPage::bindTexts()
+{
+    auto bind = [&](const QString& name, int caption, int toolTip) {
+        if (QWidget* w = m.findChild<QWidget*>(name))
+            controltexts::bindTexts(w, caption, toolTip);
+        else
+            qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
+    };
+    // Identification.
+    bind(QStringLiteral("frmDevice"), 1, 0);
+    const std::array<int, 8> deviceLabels{63, 56, 91, 57, 58, 59, 60, 66};
+    for (int i = 0; i < 8; ++i)
+        bind(QStringLiteral("lblDevice_%1").arg(i), deviceLabels[i], 0);
+    bind(QStringLiteral("frmModul"), 274, 0);
+    bind(QStringLiteral("lblModul_0"), 63, 0);
+    bind(QStringLiteral("lblModul_1"), 66, 0);
+    bind(QStringLiteral("lblModul_2"), 64, 0);
+    const std::array<std::pair<const char*, int>, 11> deviceBoxes{{{"txtBaugruppe", 330},
+                                                                   {"txtGeraetetyp", 331},
+                                                                   {"txtGeraet", 332},
+                                                                   {"txtIn", 333},
+                                                                   {"txtPolzahl", 334},
+                                                                   {"txtNullstrom", 335},
+                                                                   {"txtSerialNo", 336},
+                                                                   {"txtSWDeviceVal", 337},
+                                                                   {"txtModultypVal", 338},
+                                                                   {"txtModulHWVal", 339},
+                                                                   {"txtModulSWVal", 340}}};
+    for (const auto& [name, tip] : deviceBoxes)
+        bind(QLatin1String(name), 0, tip);
+    // Comment.
+    const std::array<std::tuple<const char*, int, int>, 12> comment{{{"lblKennz", 48, 0},
+                                                                     {"lblAutor", 49, 0},
+                                                                     {"lblDate", 50, 0},
+                                                                     {"lblUhrzeit", 51, 0},
+                                                                     {"lblUserInfo", 52, 0},
+                                                                     {"cmdApplyComment", 53, 354},
+                                                                     {"lblBezeichn", 90, 0},
+                                                                     {"txtBezeichn", 0, 350},
+                                                                     {"txtKennz", 0, 351},
+                                                                     {"txtAutor", 0, 352},
+                                                                     {"txtUserInfo", 0, 353},
+                                                                     {"txtDate", 0, 0}}};
+    for (const auto& [name, caption, tip] : comment)
+        bind(QLatin1String(name), caption, tip);
 }
 
 void IdentificationPage::UpdatePageIdentifikation()

@@ -24,6 +24,8 @@ public:
     void UpdatePageIdentifikation();
 
 private:
+    // Gives the page's controls the numbers of their texts.
+    void bindTexts();
     friend class Marvent;
     friend class LiveDataPage;
     friend struct MarventTestPeer;

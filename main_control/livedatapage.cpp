@@ -11,6 +11,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -119,6 +120,12 @@ void LiveDataPage::buildLabelControls()
     m_lblStat20 = label(m.m_frames[kFrameActData], QStringLiteral("lblStat_20"), QRect(320, 408, 160, 16));
     m_lblStat30 = label(m.m_frames[kFrameDiagRecord], QStringLiteral("lblStat_30"), QRect(320, 408, 160, 16));
     m_lblStat31 = label(m.m_frames[kFrameDiagRecord], QStringLiteral("lblStat_31"), QRect(320, 390, 160, 16));
+    for (QLabel* l : {m_lblStat20, m_lblStat30})
+        controltexts::bindTexts(l, 33, 0);
+    for (QLabel* l : {m_lblStat15, m_lblStat31})
+        controltexts::bindTexts(l, 35, 0);
+    for (int i = 0; i < 5; ++i)
+        controltexts::bindTexts(m_ctlKyrStrom[i], 0, 420 + i);
     m_shapeAkt = frame(kFrameActData, QStringLiteral("Shape1_2"), QRect(316, 386, 168, 22));
     m_shapeDiag = frame(kFrameDiagRecord, QStringLiteral("Shape1_7"), QRect(316, 386, 168, 22));
     for (QFrame* shape : {m_shapeAkt, m_shapeDiag})
@@ -341,7 +348,7 @@ void LiveDataPage::Change_DependsIr()
             m_LEDBarAkt[2]->Set_ToolTipID(int16_t(j), int16_t(lampTips + j));
             m_LEDBarDiag[2]->Set_ToolTipID(int16_t(j), int16_t(lampTips + j));
         }
-        m.LoadTooltipDeluxeControls();
+        m.m_texts->LoadTooltipDeluxeControls();
     });
 }
 
@@ -524,7 +531,7 @@ void LiveDataPage::lblI2TVal_Click(int index)
             break;
         case 1:
             if (m.m_obDataLayer && m.m_iAktItem >= 0 && m.m_iAktItem < Marvent::PageRows) {
-                const int k = m.m_PageTable[m.m_iAktItem].SubIndex;
+                const int k = m.m_pageTree->pageEntry(m.m_iAktItem).SubIndex;
                 if (k >= 0 && k <= 9)
                     checked = m.m_obDataLayer->DiagnoseVal().Nr[k].Params_Val.I2T;
             }

@@ -14,6 +14,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
@@ -78,6 +79,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_binding = std::make_unique<DataLayerBinding>(*this);
     m_pageTree = std::make_unique<PageTree>(*this);
+    m_texts = std::make_unique<PageTexts>(*this);
     m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
     m_titlePages = std::make_unique<TitlePages>(*this);
     m_ixoSettings = std::make_unique<IxoSettingsPage>(*this);
@@ -104,7 +106,6 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoMotor->buildIxoMotorPage();
     m_ixoSettings->buildIxoFirmwarePage();
     m_ixoTypeSel->buildIxoTypeSelPage();
-    bindPageTexts();
     UserControl_Initialize();
 }
 
@@ -148,7 +149,7 @@ void Marvent::UserControl_Initialize()
         m_diagPage->m_bMainDiagCleared = true;
         m_iLanguage = 1;
         m_params->m_strLastBaugruppe.clear();
-        m_bTagsPacked = false;
+        m_texts->reset();
         m_liveData->m_iPhaseTextBase = 250;
         m_pageTree->FillTreeInputArray();
         m_iLinkState = {Offline, Offline};
@@ -238,7 +239,7 @@ void Marvent::ShowPage(int16_t& item)
     guarded(QStringLiteral("ShowPage"), [&] {
         trace(QStringLiteral("ShowPage()-Methode Index:") + QString::number(item));
         const int row = m_pageTree->rowOfItem(item);
-        const int frame = m_PageTable[row].FrameIndex;
+        const int frame = m_pageTree->pageEntry(row).FrameIndex;
         // A page whose controls are made on first showing.
         if (frame == kFrameCurvePage)
             m_curvePage->ensureBuilt();
@@ -290,7 +291,7 @@ void Marvent::ShowPage(int16_t& item)
         }
         MeasureCallTime(2, t, name);
         m_trendPage->m_Trend1->setRulerWindow(row == 7);
-        m_frames[frame]->setTitle(m_PageTable[row].Caption);
+        m_frames[frame]->setTitle(m_pageTree->pageEntry(row).Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);
         m_pageTree->m_treeHelpId = m_pageTree->m_frameHelpIds[frame];
@@ -306,32 +307,9 @@ void Marvent::HideAllPages()
         frame->setVisible(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The tree's state the host and the tests read
-
-int Marvent::rootPicture() const
+pelmora::ToolTipClass* Marvent::toolTipObject() const
 {
-    return m_pageTree->rootPicture();
-}
-
-const QIcon& Marvent::connStatusPicture(int n) const
-{
-    return m_pageTree->m_ilConnStatus[n - 1];
-}
-
-int Marvent::frameHelpContextID(int frame) const
-{
-    return m_pageTree->frameHelpContextID(frame);
-}
-
-int Marvent::treeHelpContextID() const
-{
-    return m_pageTree->treeHelpContextID();
-}
-
-void Marvent::openContextHelp()
-{
-    m_pageTree->openContextHelp();
+    return m_texts->toolTipObject();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ class IdentificationPage;
 class DataLayerBinding;
 class DiagnosisPage;
 class PageTree;
+class PageTexts;
 class IxoBreakerParamPage;
 class IxoDownloadPage;
 class LiveDataPage;
@@ -46,13 +47,6 @@ class IDeviceLookup;
 class QGroupBox;
 class QPrinter;
 class QVariant;
-
-// One page-table row.
-struct PageEntryType {
-    QString Caption;
-    int16_t FrameIndex = 0;
-    int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
-};
 
 class Marvent : public QWidget, public IMainControl {
     Q_OBJECT
@@ -118,13 +112,8 @@ public:
     int16_t aktItem() const { return m_iAktItem; }
     int16_t lastFrame() const { return m_iLastFrame; }
     LinkState linkState(int layer) const { return m_iLinkState[layer]; }
-    const PageEntryType& pageEntry(int row) const { return m_PageTable[row]; }
-    // Help context id of a page frame and of the tree (the id of the visible page).
-    int frameHelpContextID(int frame) const;
-    int treeHelpContextID() const;
-    // Picture 1..4 of the link-state pictures shown at the tree's root; 0 without a root.
-    int rootPicture() const;
-    const QIcon& connStatusPicture(int n) const;
+    // The navigation tree with the page table, its root picture and help context ids.
+    const PageTree& pageTree() const { return *m_pageTree; }
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
     const ParamDescType& paramDesc(int row) const;
     // The parameter page's export members and the trend chart's limit lines (load warning,
@@ -138,13 +127,8 @@ public:
     IIxoPages& ixoPages() { return *m_ixoPages; }
 
     // The delayed-tooltip object of the control's own controls (built by each text pass).
-    pelmora::ToolTipClass* toolTipObject() const { return m_obToolTip.get(); }
+    pelmora::ToolTipClass* toolTipObject() const;
 
-    // Opens the help file at the topic of the visible page.
-    void openContextHelp();
-
-    // Tree items keep a picture at the right of their text under this role.
-    static constexpr int PictureRightRole = Qt::UserRole + 2;
     // The printer dialog of the trend printout; returns whether to print. Replaceable (tests); an
     // empty function restores the system's dialog.
     using TrendPrintDialog = std::function<bool(QPrinter& printer)>;
@@ -183,6 +167,7 @@ private:
     friend class ExportPanel;
     friend class DataLayerBinding;
     friend class PageTree;
+    friend class PageTexts;
     friend struct MarventTestPeer;  // the tests reach the private parts through it
 
     // --- Frame, page table, tree ---
@@ -195,25 +180,17 @@ private:
     void HideAllPages();
     void MeasureCallTime(int mode, qint64& t, const QString& name);
     void trace(const QString& text);
+    // Traces a routine's name while DebugMode is on.
+    void pageRoutine(const char* name);
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
     // (line numbers as the procedure gives them) and ends the procedure.
     void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
-
-    // --- Texts and tooltips ---
-    void bindPageTexts();
-    void applyTexts(QWidget* w);
 
     // --- Data layers (the handlers live on the binding) ---
     // The breaker data layer's device database; error 91 without one.
     IDeviceLookup& kyrInfo() const;
     // The device database of the Ixo data layer; error 91 without one.
     IDeviceLookup& ixoKyrInfo() const;
-
-    // --- Page refreshes the frame and the data-layer handlers call ---
-    // Traces a routine's name while DebugMode is on.
-    void pageRoutine(const char* name);
-    void UpdateLanguageTexts();
-    void LoadTooltipDeluxeControls();
 
     // --- Widgets ---
     std::array<QGroupBox*, FrameCount> m_frames{};
@@ -224,7 +201,6 @@ private:
     int16_t m_iLanguage = 1;
     std::array<LinkState, 2> m_iLinkState{Offline, Offline};
     std::array<bool, 16> m_bBlockChanged{};
-    std::array<PageEntryType, PageRows> m_PageTable{};
     Ixo_ParameterType m_IxoParam;
     bool m_bTypeSelected = false;
     int16_t m_iSelectedTypeIn = 0;
@@ -239,7 +215,6 @@ private:
     bool m_bFirstShow = true;
     bool m_bInitializing = false;
 
-    bool m_bTagsPacked = false;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
 
@@ -265,7 +240,7 @@ private:
     std::unique_ptr<ParamControls> m_params;
     std::unique_ptr<BreakerParamPage> m_paramPage;
     std::unique_ptr<TrendPage> m_trendPage;
-    std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
+    std::unique_ptr<PageTexts> m_texts;
 
     std::unique_ptr<TripCurvePage> m_curvePage;
 };

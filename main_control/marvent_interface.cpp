@@ -11,6 +11,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
+#include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
@@ -75,9 +76,9 @@ void Marvent::setDemoMode(bool on)
     m_bDemoMode = on;
     if (m_pageTree->m_treeItems.isEmpty()) {
         // No tree yet: only the frames' ids change.
-        m_pageTree->setFrameHelpContextID(m_PageTable[0].FrameIndex, on ? 1035 : 1001);
-        m_pageTree->setFrameHelpContextID(m_PageTable[20].FrameIndex, on ? 1038 : 1021);
-        m_pageTree->setFrameHelpContextID(m_PageTable[22].FrameIndex, on ? 1039 : 1025);
+        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(0).FrameIndex, on ? 1035 : 1001);
+        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(20).FrameIndex, on ? 1038 : 1021);
+        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(22).FrameIndex, on ? 1039 : 1025);
         return;
     }
     m_pageTree->Set_HelpContextIDs();
@@ -127,11 +128,11 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_iLanguage = iLanguage;
         UpdateUserControl();
         m_pageTree->updateTreeTexts();
-        LoadTooltipDeluxeControls();
+        m_texts->LoadTooltipDeluxeControls();
         // The title labels draw any script as they are: their fonts need no character set.
         if (m_iDevice == DeviceBreaker) {
             m_identPage->UpdatePageIdentifikation();
-            UpdateLanguageTexts();
+            m_params->UpdateLanguageTexts();
             m_diagPage->HeadLineText();
         }
         m_ixoTypeSel->m_strNoTypeText = controltexts::GetText(111);

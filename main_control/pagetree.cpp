@@ -70,7 +70,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(kRootPictureRole).toInt() > 0 || index.data(Marvent::PictureRightRole).toBool())
+        if (index.data(kRootPictureRole).toInt() > 0 || index.data(PageTree::PictureRightRole).toBool())
             option->decorationPosition = QStyleOptionViewItem::Right;
     }
 };
@@ -128,7 +128,7 @@ void PageTree::FillTreeInputArray()
 {
     m.guarded(QStringLiteral("FillTreeInputArray"), [&] {
         for (int row = 0; row < int(kPageRows.size()); ++row) {
-            PageEntryType& entry = m.m_PageTable[row];
+            PageEntryType& entry = m_PageTable[row];
             entry.Caption = controltexts::GetText(kPageRows[row].text);
             if (row >= 9 && row <= 18)
                 entry.Caption += QStringLiteral(" ") + vb::Format(row - 8, QStringLiteral("00"));
@@ -157,7 +157,7 @@ void PageTree::SetTreeState()
                     } else {
                         item = new QTreeWidgetItem(lastOfLevel[def.level - 1]);
                     }
-                    item->setText(0, m.m_PageTable[def.row].Caption);
+                    item->setText(0, m_PageTable[def.row].Caption);
                     item->setData(0, kItemRowRole, int(def.row));
                     lastOfLevel.resize(def.level);
                     lastOfLevel.append(item);
@@ -188,7 +188,7 @@ void PageTree::updateTreeTexts()
         for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
             const int row = item->data(0, kItemRowRole).toInt();
             if (row >= 0 && row < int(kPageRows.size()))
-                item->setText(0, m.m_PageTable[row].Caption);
+                item->setText(0, m_PageTable[row].Caption);
         }
         fitTreeWidth();
     });
@@ -324,10 +324,10 @@ int PageTree::treeHelpContextID() const
 
 void PageTree::Set_HelpContextIDs()
 {
-    setFrameHelpContextID(m.m_PageTable[0].FrameIndex, m.m_bDemoMode ? 1035 : 1001);
-    setFrameHelpContextID(m.m_PageTable[20].FrameIndex, m.m_bDemoMode ? 1038 : 1021);
-    setFrameHelpContextID(m.m_PageTable[22].FrameIndex, m.m_bDemoMode ? 1039 : 1025);
+    setFrameHelpContextID(m_PageTable[0].FrameIndex, m.m_bDemoMode ? 1035 : 1001);
+    setFrameHelpContextID(m_PageTable[20].FrameIndex, m.m_bDemoMode ? 1038 : 1021);
+    setFrameHelpContextID(m_PageTable[22].FrameIndex, m.m_bDemoMode ? 1039 : 1025);
     const int row = rowOfItem(m.m_iAktItem);
-    m_treeHelpId = m_frameHelpIds[m.m_PageTable[row].FrameIndex];
+    m_treeHelpId = m_frameHelpIds[m_PageTable[row].FrameIndex];
     m_tree->setProperty("HelpContextID", m_treeHelpId);
 }

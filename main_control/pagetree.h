@@ -17,9 +17,21 @@ class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// One page-table row.
+struct PageEntryType {
+    QString Caption;
+    int16_t FrameIndex = 0;
+    int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
+};
+
 class PageTree : public QObject {
 public:
+    // Tree items keep a picture at the right of their text under this role.
+    static constexpr int PictureRightRole = Qt::UserRole + 2;
+
     explicit PageTree(Marvent& owner);
+
+    const PageEntryType& pageEntry(int row) const { return m_PageTable[row]; }
 
     // The tree widget, its context menu and the help key; made before the page frames.
     void buildTree();
@@ -56,4 +68,5 @@ private:
     QMenu* m_mnuContext = nullptr;
     QAction* m_mnuContextHelp = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;
+    std::array<PageEntryType, Marvent::PageRows> m_PageTable{};
 };

@@ -101,6 +101,10 @@ void ParamControls::buildParamControls()
     }
     m_lblParameterI2t[0] = label(kFrameActData, QStringLiteral("lblParameterI2t_0"), QRect(210, 230, 90, 18));
     m_lblParameterI2t[1] = label(kFrameDiagRecord, QStringLiteral("lblParameterI2t_1"), QRect(210, 230, 90, 18));
+    for (QLabel* l : m_lblParameterI2t)
+        controltexts::bindTexts(l, 39, 0);
+    for (QFrame* f : m_frParamI2t)
+        controltexts::bindTexts(f, 0, 402);
 
     // Ixo page of breaker parameters: the sliders in the places of the breaker parameter page's
     // indicators, the I2t box above Ir.
@@ -116,6 +120,43 @@ void ParamControls::buildParamControls()
     ixo.m_ctlIxoLSI2T = new KyrI2tControl(m.m_frames[kFrameIxoLsParam]);
     ixo.m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
     placeSetting(ixo.m_ctlIxoLSI2T, kI2tPlace);
+    bindSettingTexts(ixo.m_ctlIxoLSParam, ixo.m_ctlIxoLSIr, ixo.m_ctlIxoLSI2T);
+}
+
+QString ParamControls::dependsOfRow(const KyrParamValControl* row) const
+{
+    const int index = int(std::find(m_ctlParam.begin(), m_ctlParam.end(), row) - m_ctlParam.begin());  // 0..6, 8..14, 16..22
+    const int r = index < 8 ? index : (index >= 16 ? index - 16 : index - 8);
+    return m_ParamDesc[r].Depends;
+}
+
+void ParamControls::UpdateLanguageTexts()
+{
+    m.pageRoutine("UpdateLanguageTexts");
+    if (!m.m_obDataLayer)
+        return;
+    m.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
+        m.m_liveData->UpdatePhaseLanguageTexts();
+        const DeviceDataType d = m.m_obDataLayer->DeviceData();
+        if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef) {
+            IDeviceLookup& db = m.kyrInfo();
+            const QString tr = QStringLiteral("Tr");
+            const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
+            const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
+            for (int j = lo; j <= hi; ++j) {
+                QString label = db.GetValue(d.strBaugruppe, tr, QString::number(j));
+                if (label == QLatin1String("o.Bi."))
+                    label = controltexts::GetText(112);
+                m.m_paramPage->m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
+            }
+        }
+        if (Is_ParamVisible(QStringLiteral("Tr"))) {
+            const int16_t value = m.m_obDataLayer->AktParamVal().Tr;
+            const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
+            m_ctlParam[6]->Set_Value(text, QString());
+            m_ctlParam[22]->Set_Value(text, QString());
+        }
+    });
 }
 
 void ParamControls::Init_ctlDefaultSettings()

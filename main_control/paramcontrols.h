@@ -6,6 +6,7 @@
 // and the device-dependent labels: which parameter rows, current displays and optional lamps the
 // pages show for the breaker the data layer reports, and the labels and scales they carry.
 
+#include "main_control/controltexts.h"
 #include "main_control/marvent.h"
 
 class KyrParamValControl;
@@ -31,6 +32,19 @@ public:
     static constexpr std::array<int, Marvent::ParamRows> kSettingPlaces{0, 1, 2, 4, 5, 6, 7};
     static constexpr int kI2tPlace = 3;
     static void placeSetting(QWidget* w, int place);
+    // The setting controls of both parameter pages share their tooltip numbers.
+    template <typename Setting>
+    static void bindSettingTexts(const std::array<Setting*, Marvent::ParamRows>& settings, QWidget* ir, QWidget* i2t)
+    {
+        for (int r : {0, 1, 2, 4, 5, 6})
+            controltexts::bindTexts(settings[r], 0, 360 + r);
+        controltexts::bindTexts(ir, 0, 363);
+        controltexts::bindTexts(i2t, 0, 367);
+    }
+    // The "depends on" text of the descriptor row a value row shows.
+    QString dependsOfRow(const KyrParamValControl* row) const;
+    // The breaker pages' texts that follow the language and the device: phase states, the Tr scale.
+    void UpdateLanguageTexts();
 
 private:
     friend class Marvent;

@@ -9,7 +9,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/main_controllog.h"
-#include "main_control/breakerparampage.h"
+#include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/twipsrect.h"
@@ -117,11 +117,7 @@ void TripCurvePage::ensureBuilt()
     const QList<QWidget*> before = page->findChildren<QWidget*>();
     buildCurvePage();
     // The value rows placed on the page have their texts already.
-    if (m.m_bTagsPacked) {
-        for (QWidget* w : page->findChildren<QWidget*>())
-            if (!before.contains(w))
-                m.applyTexts(w);
-    }
+    m.m_texts->applyToNewControls(page, before);
     if (m_exportPanel->m_bInitDue)
         m_exportPanel->InitExcelExport();
     InitPageKennlinie();

@@ -3,6 +3,7 @@
 
 #include "main_control/ixopagesbasic.h"
 #include "main_control/marvent.h"
+#include "main_control/pagetree.h"
 #include "main_control/tests/fakes.h"
 #include "testsupport/messagerecorder.h"
 
@@ -98,7 +99,7 @@ TEST_F(MainControlBinding, OnlineSwitchesFromTheTitleAndRecordPagesToIdentificat
 TEST_F(MainControlBinding, LinkStatesPaintTheRootAndSetTheButtons)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);
-    EXPECT_EQ(control.rootPicture(), 1);
+    EXPECT_EQ(control.pageTree().rootPicture(), 1);
     struct Case {
         LinkState state;
         int picture;
@@ -116,7 +117,7 @@ TEST_F(MainControlBinding, LinkStatesPaintTheRootAndSetTheButtons)
         SCOPED_TRACE(int(c.state));
         trends.clear();
         emit layer.OnLinkState(c.state);
-        EXPECT_EQ(control.rootPicture(), c.picture);
+        EXPECT_EQ(control.pageTree().rootPicture(), c.picture);
         EXPECT_EQ(button("cmdFetchDiag")->isEnabled(), c.fetchEnabled);
         ASSERT_EQ(trends.count(), c.trendsOff);
         if (c.trendsOff) {
@@ -137,7 +138,7 @@ TEST_F(MainControlBinding, LinkStatesPaintTheRootAndSetTheButtons)
     for (const IxoCase& c : ixoCases) {
         SCOPED_TRACE(int(c.state));
         emit ixo.OnLinkState(c.state);
-        EXPECT_EQ(control.rootPicture(), c.picture);
+        EXPECT_EQ(control.pageTree().rootPicture(), c.picture);
         EXPECT_EQ(button("CmdFWDelete")->isEnabled(), c.firmwareEnabled);
         EXPECT_EQ(button("CmdFWLaden")->isEnabled(), c.firmwareEnabled);
     }
@@ -148,20 +149,20 @@ TEST_F(MainControlBinding, RebuildingTheTreeShowsTheLinkStateOfTheActiveMode)
 {
     emit layer.OnLinkState(ComError);
     control.ChangeDevice(Marvent::DeviceBreaker);
-    EXPECT_EQ(control.rootPicture(), 4);
+    EXPECT_EQ(control.pageTree().rootPicture(), 4);
     control.ChangeLanguage(1);
-    EXPECT_EQ(control.rootPicture(), 4);
+    EXPECT_EQ(control.pageTree().rootPicture(), 4);
 
     // In Ixo mode the root shows the Ixo link, also after a language change.
     emit ixo.OnLinkState(Online);
     control.ChangeDevice(Marvent::DeviceIxo);
-    EXPECT_EQ(control.rootPicture(), 3);
+    EXPECT_EQ(control.pageTree().rootPicture(), 3);
     control.ChangeLanguage(2);
-    EXPECT_EQ(control.rootPicture(), 3);
+    EXPECT_EQ(control.pageTree().rootPicture(), 3);
 
     emit layer.OnLinkState(Offline);
     control.ChangeDevice(Marvent::DeviceBreaker);
-    EXPECT_EQ(control.rootPicture(), 1);
+    EXPECT_EQ(control.pageTree().rootPicture(), 1);
 }
 
 TEST_F(MainControlBinding, ANewSerialNumberClearsTheDiagnosisBeforeItIsShown)

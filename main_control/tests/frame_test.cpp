@@ -2,6 +2,7 @@
 // ids, the context menu, the fixed size and the picture of the whole control.
 
 #include "main_control/marvent.h"
+#include "main_control/pagetree.h"
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -89,7 +90,7 @@ TEST_F(MainControlFrame, BeforeTheFirstDeviceTheTreeIsEmptyAndNoPageShows)
     control.ChangeLanguage(2);
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(visibleFrames().isEmpty());
-    EXPECT_EQ(control.pageEntry(4).Caption, QStringLiteral("K124"));
+    EXPECT_EQ(control.pageTree().pageEntry(4).Caption, QStringLiteral("K124"));
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -117,7 +118,7 @@ TEST_F(MainControlFrame, TreeOfEachDeviceMode)
             SCOPED_TRACE(i);
             EXPECT_EQ(infos[i].row, c.rows[i]);
             EXPECT_EQ(infos[i].level, c.levels[i]);
-            EXPECT_EQ(infos[i].caption, control.pageEntry(c.rows[i]).Caption);
+            EXPECT_EQ(infos[i].caption, control.pageTree().pageEntry(c.rows[i]).Caption);
         }
         EXPECT_TRUE(items().at(0)->font(0).bold());
         EXPECT_FALSE(items().at(1)->font(0).bold());
@@ -133,11 +134,11 @@ TEST_F(MainControlFrame, PageTableCaptionsFramesAndRecordNumbers)
                                  127, 127, 127, 127, 127, 127, 128, 130, 131, 132, 129, 133};
     const int frames[25] = {0, 1, 3, 5, 4, 15, 6, 16, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 9, 10, 11, 12, 13, 14};
     // Captions are read when the table is filled: the text object came after the control.
-    EXPECT_EQ(control.pageEntry(1).Caption, QStringLiteral("?"));
+    EXPECT_EQ(control.pageTree().pageEntry(1).Caption, QStringLiteral("?"));
     control.ChangeLanguage(1);
     for (int row = 0; row < 25; ++row) {
         SCOPED_TRACE(row);
-        const PageEntryType& e = control.pageEntry(row);
+        const PageEntryType& e = control.pageTree().pageEntry(row);
         QString caption = QStringLiteral("K%1").arg(captionText[row]);
         if (row >= 9 && row <= 18)
             caption += QStringLiteral(" %1").arg(row - 8, 2, 10, QLatin1Char('0'));
@@ -145,17 +146,17 @@ TEST_F(MainControlFrame, PageTableCaptionsFramesAndRecordNumbers)
         EXPECT_EQ(e.FrameIndex, frames[row]);
         EXPECT_EQ(e.SubIndex, row >= 9 && row <= 18 ? row - 9 : 255);
     }
-    EXPECT_EQ(control.pageEntry(9).Caption, QStringLiteral("K127 01"));
-    EXPECT_EQ(control.pageEntry(18).Caption, QStringLiteral("K127 10"));
-    EXPECT_TRUE(control.pageEntry(25).Caption.isEmpty());
+    EXPECT_EQ(control.pageTree().pageEntry(9).Caption, QStringLiteral("K127 01"));
+    EXPECT_EQ(control.pageTree().pageEntry(18).Caption, QStringLiteral("K127 10"));
+    EXPECT_TRUE(control.pageTree().pageEntry(25).Caption.isEmpty());
 }
 
 TEST_F(MainControlFrame, WithoutATextObjectEveryCaptionIsAQuestionMark)
 {
     control.setobKyrResText(nullptr);
     control.ChangeLanguage(1);
-    EXPECT_EQ(control.pageEntry(0).Caption, QStringLiteral("?"));
-    EXPECT_EQ(control.pageEntry(12).Caption, QStringLiteral("? 04"));
+    EXPECT_EQ(control.pageTree().pageEntry(0).Caption, QStringLiteral("?"));
+    EXPECT_EQ(control.pageTree().pageEntry(12).Caption, QStringLiteral("? 04"));
 }
 
 TEST_F(MainControlFrame, SwitchingPagesShowsOneFrameWithTheRowsCaption)
@@ -222,33 +223,33 @@ TEST_F(MainControlFrame, HelpContextIdsFollowTheVisiblePageTheModeAndDemoMode)
     const int start[17] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008,
                            1026, 1021, 1022, 1025, 1027, 1024, 0,    1032};
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(control.frameHelpContextID(i), start[i]) << i;
+        EXPECT_EQ(control.pageTree().frameHelpContextID(i), start[i]) << i;
 
     control.ChangeDevice(Marvent::DeviceBreaker);
-    EXPECT_EQ(control.frameHelpContextID(3), 1004);
-    EXPECT_EQ(control.frameHelpContextID(15), 1031);
-    EXPECT_EQ(control.treeHelpContextID(), 1001);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(3), 1004);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(15), 1031);
+    EXPECT_EQ(control.pageTree().treeHelpContextID(), 1001);
     selectItem(4);
-    EXPECT_EQ(control.treeHelpContextID(), 1005);
+    EXPECT_EQ(control.pageTree().treeHelpContextID(), 1005);
 
     control.ChangeDevice(Marvent::DeviceIxo);
-    EXPECT_EQ(control.frameHelpContextID(3), 1023);
-    EXPECT_EQ(control.frameHelpContextID(15), 1037);
-    EXPECT_EQ(control.treeHelpContextID(), 1021);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(3), 1023);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(15), 1037);
+    EXPECT_EQ(control.pageTree().treeHelpContextID(), 1021);
 
     control.setDemoMode(true);
-    EXPECT_EQ(control.frameHelpContextID(0), 1035);
-    EXPECT_EQ(control.frameHelpContextID(10), 1038);
-    EXPECT_EQ(control.frameHelpContextID(12), 1039);
-    EXPECT_EQ(control.treeHelpContextID(), 1038);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(0), 1035);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(10), 1038);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(12), 1039);
+    EXPECT_EQ(control.pageTree().treeHelpContextID(), 1038);
     selectItem(7);
-    EXPECT_EQ(control.treeHelpContextID(), 1039);
+    EXPECT_EQ(control.pageTree().treeHelpContextID(), 1039);
 
     control.setDemoMode(false);
-    EXPECT_EQ(control.frameHelpContextID(0), 1001);
-    EXPECT_EQ(control.frameHelpContextID(10), 1021);
-    EXPECT_EQ(control.frameHelpContextID(12), 1025);
-    EXPECT_EQ(control.treeHelpContextID(), 1025);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(0), 1001);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(10), 1021);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(12), 1025);
+    EXPECT_EQ(control.pageTree().treeHelpContextID(), 1025);
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -261,8 +262,8 @@ TEST_F(MainControlFrame, EveryHelpIdHasItsTopicInBothShippedHelpFiles)
             control.setDemoMode(demo);
             // Frame 2 belongs to no page row, so its id is never shown.
             for (int i = 0; i < Marvent::FrameCount; ++i)
-                if (i != 2 && control.frameHelpContextID(i) != 0)
-                    ids.insert(control.frameHelpContextID(i));
+                if (i != 2 && control.pageTree().frameHelpContextID(i) != 0)
+                    ids.insert(control.pageTree().frameHelpContextID(i));
         }
     }
     for (const char* file : {"kestavo_en.html", "kestavo_de.html"}) {

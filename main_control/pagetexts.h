@@ -1,0 +1,37 @@
+#pragma once
+
+// The texts of the control's pages: every control carries the numbers of its caption and tooltip
+// texts; the text pass applies them in the present language, builds the delayed tooltips and gives
+// the embedded controls and lamp bars their own. The control owns one.
+
+#include <QList>
+#include <memory>
+
+class Marvent;
+class QWidget;
+namespace pelmora {
+class ToolTipClass;
+}
+
+class PageTexts {
+public:
+    explicit PageTexts(Marvent& owner);
+    ~PageTexts();
+
+    // The text pass over every control of the control.
+    void LoadTooltipDeluxeControls();
+    // A page made after the pass takes its texts now; before the pass, the pass gives them.
+    void applyToNewControls(QWidget* page, const QList<QWidget*>& before);
+    // Forgets the last pass (the control is set up again).
+    void reset() { m_bTagsPacked = false; }
+
+    // The delayed-tooltip object of the control's own controls (built by each pass).
+    pelmora::ToolTipClass* toolTipObject() const { return m_obToolTip.get(); }
+
+private:
+    void applyTexts(QWidget* w);
+
+    Marvent& m;
+    std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
+    bool m_bTagsPacked = false;
+};
