@@ -249,13 +249,11 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             m.m_pageTree->setRootPicture(1);
-            m.m_ixoSettings->m_CmdFWDelete->setEnabled(true);
-            m.m_ixoSettings->m_CmdFWLaden->setEnabled(true);
+            m.m_ixoSettings->setFirmwareButtonsEnabled(true);
             break;
         case TryConnect:
             m.m_pageTree->setRootPicture(2);
-            m.m_ixoSettings->m_CmdFWDelete->setEnabled(false);
-            m.m_ixoSettings->m_CmdFWLaden->setEnabled(false);
+            m.m_ixoSettings->setFirmwareButtonsEnabled(false);
             break;
         case Online:
             m.m_pageTree->setRootPicture(3);
@@ -270,6 +268,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
 void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
 {
     m.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
+        m.ensureIxoPages();
         m.m_bIxoDataReceived = true;
         m.m_ixoPages->AnzeigeAktualisieren();
         if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_bTypeSelected &&
@@ -293,6 +292,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
     int step = 1001;
     try {
         m.m_bIxoDataLoaded = true;
+        m.ensureIxoPages();
         step = 1002;
         m.m_ixoPages->Set_KyrType();
         step = 1003;

@@ -364,17 +364,23 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
         0);
 }
 
+void IxoBreakerParamPage::initSliderPositions()
+{
+    for (int i : {0, 1, 2, 4, 5, 6})
+        m_ctlIxoLSParam[i]->Init_Param(qint16(i));
+    m_ctlIxoLSI2T->Init_Param(10);
+    m_ctlIxoLSIr->Set_ParamValue(0);
+    for (int i : {0, 1, 2, 6, 4, 5})
+        m_ctlIxoLSParam[i]->Set_ParamValue(0);
+}
+
 void IxoBreakerParamPage::InitPageIxoLSParam()
 {
     m.guarded(
         QStringLiteral("InitPageIxoLSParam"),
         [&] {
-            for (int i : {0, 1, 2, 4, 5, 6})
-                m_ctlIxoLSParam[i]->Init_Param(qint16(i));
-            m_ctlIxoLSI2T->Init_Param(10);
-            m_ctlIxoLSIr->Set_ParamValue(0);
-            for (int i : {0, 1, 2, 6, 4, 5})
-                m_ctlIxoLSParam[i]->Set_ParamValue(0);
+            if (isBuilt())
+                initSliderPositions();
             m.m_IxoParam.IR = 0;
             m.m_IxoParam.II = 0;
             m.m_IxoParam.ISD = 0;

@@ -17,6 +17,7 @@ public:
     explicit IxoBreakerParamPage(Marvent& owner);
 
     void buildIxoLsParamPage();
+    bool isBuilt() const { return m_ctlIxoLSI2T != nullptr; }
     // Places what the language's texts make longer or shorter: stacks the legends of both
     // parameter pages in their column, each as high as its text needs, and widens the trend
     // page's buttons for their captions.
@@ -30,7 +31,10 @@ public:
     void SetParamVisStateIxo(int16_t i, int32_t State);
     void Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName);
     void SetParamLabelsIxo();
+    // Sets the sliders and the record's settings to their first position; the sliders only where
+    // the page is made.
     void InitPageIxoLSParam();
+    void initSliderPositions();
 
 private:
     friend class Marvent;

@@ -9,14 +9,20 @@
 #include <QCheckBox>
 #include <QSignalBlocker>
 
+Marvent& IxoPagesBasic::pages() const
+{
+    m_control.ensureIxoPages();
+    return m_control;
+}
+
 IxoPagesBasic::IxoPagesBasic(Marvent& control) : m_control(control)
 {
     for (QTimer* timer : {&m_timer1, &m_timer2}) {
         timer->setSingleShot(true);
         timer->setInterval(100);
     }
-    QObject::connect(&m_timer1, &QTimer::timeout, &m_control, [this] { m_control.m_ixoDownload->Timer1_Timer(); });
-    QObject::connect(&m_timer2, &QTimer::timeout, &m_control, [this] { m_control.m_ixoDownload->Timer2_Timer(); });
+    QObject::connect(&m_timer1, &QTimer::timeout, &m_control, [this] { pages().m_ixoDownload->Timer1_Timer(); });
+    QObject::connect(&m_timer2, &QTimer::timeout, &m_control, [this] { pages().m_ixoDownload->Timer2_Timer(); });
 }
 
 void IxoPagesBasic::routine(const char* name)
@@ -26,84 +32,84 @@ void IxoPagesBasic::routine(const char* name)
 
 void IxoPagesBasic::Set_lblKyrTyp(bool bVisible)
 {
-    m_control.m_ixoTypeSel->ixoSet_lblKyrTyp(bVisible);
+    pages().m_ixoTypeSel->ixoSet_lblKyrTyp(bVisible);
 }
 
 void IxoPagesBasic::InitPageIxoGeneralParam()
 {
     routine("InitPageIxoGeneralParam");
-    m_control.m_ixoSettings->ixoInitGeneralParam();
+    pages().m_ixoSettings->ixoInitGeneralParam();
 }
 
 void IxoPagesBasic::UpdatePageMotorstarter()
 {
     routine("UpdatePageMotorstarter");
-    m_control.m_ixoMotor->Set_MotorstarterState();
+    pages().m_ixoMotor->Set_MotorstarterState();
 }
 
 void IxoPagesBasic::UpdatePageTypSelect()
 {
     routine("UpdatePageTypSelect");
-    m_control.m_ixoTypeSel->ixoUpdatePageTypSelect();
+    pages().m_ixoTypeSel->ixoUpdatePageTypSelect();
 }
 
 void IxoPagesBasic::Fill_lstTypen(bool bSelect)
 {
     routine("Fill_lstTypen");
-    m_control.m_ixoTypeSel->ixoFill_lstTypen(bSelect);
+    pages().m_ixoTypeSel->ixoFill_lstTypen(bSelect);
 }
 
 void IxoPagesBasic::Set_NewKyrType()
 {
     routine("Set_NewKyrType");
-    m_control.m_ixoTypeSel->ixoSet_NewKyrType();
+    pages().m_ixoTypeSel->ixoSet_NewKyrType();
 }
 
 void IxoPagesBasic::Set_KyrType()
 {
     routine("Set_KyrType");
-    m_control.m_ixoTypeSel->ixoSet_KyrType();
+    pages().m_ixoTypeSel->ixoSet_KyrType();
 }
 
 bool IxoPagesBasic::MitIdnModul() const
 {
-    return m_control.m_ixoTypeSel->m_chkMitIdnModul->isChecked();
+    return pages().m_ixoTypeSel->m_chkMitIdnModul->isChecked();
 }
 
 void IxoPagesBasic::setMitIdnModul(bool on)
 {
     // The tests' way to the box; a user's click also writes the record.
-    const QSignalBlocker quiet(m_control.m_ixoTypeSel->m_chkMitIdnModul);
-    m_control.m_ixoTypeSel->m_chkMitIdnModul->setChecked(on);
+    const QSignalBlocker quiet(pages().m_ixoTypeSel->m_chkMitIdnModul);
+    pages().m_ixoTypeSel->m_chkMitIdnModul->setChecked(on);
 }
 void IxoPagesBasic::SaveAktIxoSettings()
 {
     routine("SaveAktIxoSettings");
-    m_control.m_ixoDownload->ixoSaveAktIxoSettings();
+    pages().m_ixoDownload->ixoSaveAktIxoSettings();
 }
 
 void IxoPagesBasic::InitPageMotorstarter()
 {
     routine("InitPageMotorstarter");
-    m_control.m_ixoMotor->ixoInitPageMotorstarter();
+    pages().m_ixoMotor->ixoInitPageMotorstarter();
 }
 
 void IxoPagesBasic::Update_InputsOutputs()
 {
     routine("Update_InputsOutputs");
-    m_control.m_ixoDownload->ixoUpdate_InputsOutputs();
+    pages().m_ixoDownload->ixoUpdate_InputsOutputs();
 }
 
 void IxoPagesBasic::AnzeigeAktualisieren()
 {
     routine("AnzeigeAktualisieren");
-    m_control.m_ixoDownload->ixoAnzeigeAktualisieren();
+    pages().m_ixoDownload->ixoAnzeigeAktualisieren();
 }
 
 bool IxoPagesBasic::PrepareDownload()
 {
     routine("PrepareDownload");
-    return m_control.m_ixoDownload->ixoPrepareDownload();
+    return pages().m_ixoDownload->ixoPrepareDownload();
 }
 
 uint8_t* IxoPagesBasic::settingByte(int i) const
@@ -149,5 +155,5 @@ void IxoPagesBasic::TextToMonitor(const QString& strText)
         m_monitor.clear();
     else
         m_monitor.append(strText);
-    m_control.m_ixoSettings->ixoMonitorText(strText);
+    pages().m_ixoSettings->ixoMonitorText(strText);
 }

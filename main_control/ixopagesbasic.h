@@ -2,9 +2,8 @@
 
 // The interface-device pages as the control's frame and handlers reach them: the setting bytes of
 // the control's Ixo record, the type labels, the two one-shot checks and the download monitor
-// lines here; the settings page, the control-functions page, the download record and the record
-// display, the type selection and the firmware monitor are the control's own routines
-// (marvent_ixo*.cpp).
+// lines here; the rest is the pages' own (IxoSettingsPage, IxoMotorPage, IxoTypeSelPage,
+// IxoBreakerParamPage, IxoDownloadPage), made by the first routine here that reaches them.
 
 #include "interfaces/ixopages.h"
 
@@ -42,6 +41,8 @@ public:
     const QStringList& monitorLines() const { return m_monitor; }
 
 private:
+    // The control, with its interface-device pages made.
+    Marvent& pages() const;
     // Traces the routine's name while the control's debug mode is on.
     void routine(const char* name);
     uint8_t* settingByte(int i) const;

@@ -392,8 +392,18 @@ void IxoSettingsPage::buildIxoFirmwarePage()
             emit m.OnFWUpdate(mode);
         });
     }
+    setFirmwareButtonsEnabled(m_bFirmwareButtons);
     placeBound<QLabel>(f, QStringLiteral("lblMon"), QRect(20, 44, 450, 18), 15, 0);
     m_DebugWnd = placeBound<QListWidget>(f, QStringLiteral("DebugWnd"), QRect(20, 64, 450, 404), 0, 470);
+}
+
+void IxoSettingsPage::setFirmwareButtonsEnabled(bool on)
+{
+    m_bFirmwareButtons = on;
+    if (m_CmdFWDelete) {
+        m_CmdFWDelete->setEnabled(on);
+        m_CmdFWLaden->setEnabled(on);
+    }
 }
 
 void IxoSettingsPage::ixoMonitorText(const QString& strText)

@@ -19,6 +19,8 @@ public:
 
     void buildIxoSettingsPage();
     void buildIxoFirmwarePage();
+    // The firmware buttons are locked while the link is being made.
+    void setFirmwareButtonsEnabled(bool on);
     // Appends a line to the firmware page's download monitor; "" empties it.
     void ixoMonitorText(const QString& strText);
     void ixoInitGeneralParam();
@@ -60,6 +62,7 @@ private:
     std::array<QComboBox*, 6> m_cmbListe{};
     QPushButton* m_CmdFWDelete = nullptr;
     QPushButton* m_CmdFWLaden = nullptr;
+    bool m_bFirmwareButtons = true;  // kept while the page is not made
     int32_t m_lPasswort = 0;
     bool m_bPasswordByCode = false;
     QString m_strLastPasswordText;

@@ -100,13 +100,28 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_liveData->buildLabelControls();
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
-    m_ixoLsParam->buildIxoLsParamPage();
     m_trendPage->buildTrendPage();
+    UserControl_Initialize();
+}
+
+void Marvent::ensureIxoPages()
+{
+    if (m_ixoLsParam->isBuilt())
+        return;
+    const QList<QWidget*> before = findChildren<QWidget*>();
+    m_params->buildIxoSliders();
+    m_ixoLsParam->buildIxoLsParamPage();
     m_ixoSettings->buildIxoSettingsPage();
     m_ixoMotor->buildIxoMotorPage();
     m_ixoSettings->buildIxoFirmwarePage();
     m_ixoTypeSel->buildIxoTypeSelPage();
-    UserControl_Initialize();
+    // The set-up the control gave the pages it had when it was made and first shown.
+    m_params->initIxoSliders();
+    if (!m_bFirstShow)
+        m_ixoLsParam->initSliderPositions();
+    m_texts->applyToNewControls(this, before);
+    if (m_texts->passDone())
+        m_ixoLsParam->layoutLegends();
 }
 
 Marvent::~Marvent()

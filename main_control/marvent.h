@@ -121,8 +121,6 @@ public:
     const ParamExportMembers& paramExport() const;
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
-    // The standard's key in the device database's "Norm" answer: its name before the first blank.
-    static QString normKey(const QString& norm);
     // The interface-device pages (replaceable by the pages that implement them fully).
     IIxoPages& ixoPages() { return *m_ixoPages; }
 
@@ -178,6 +176,8 @@ private:
     void UpdateUserControl();
     void ShowPage(int16_t& item);
     void HideAllPages();
+    // The interface-device pages are made when first needed, breaker mode never needs them.
+    void ensureIxoPages();
     void MeasureCallTime(int mode, qint64& t, const QString& name);
     void trace(const QString& text);
     // Traces a routine's name while DebugMode is on.

@@ -112,6 +112,8 @@ void Marvent::ChangeDevice(int16_t iDevice)
         m_iDevice = iDevice;
         if (iDevice != DeviceBreaker && iDevice != DeviceIxo)
             return;
+        if (iDevice == DeviceIxo)
+            ensureIxoPages();
         m_iTreeMode = iDevice;
         m_pageTree->SetTreeState();
         m_pageTree->setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
@@ -183,11 +185,6 @@ const ParamDescType& Marvent::paramDesc(int row) const
 const ParamExportMembers& Marvent::paramExport() const
 {
     return m_paramPage->m_export;
-}
-
-QString Marvent::normKey(const QString& norm)
-{
-    return BreakerParamPage::normKey(norm);
 }
 
 IDeviceLookup& Marvent::kyrInfo() const

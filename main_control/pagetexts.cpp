@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -164,7 +165,8 @@ void PageTexts::applyToNewControls(QWidget* page, const QList<QWidget*>& before)
 {
     if (!m_bTagsPacked)
         return;
+    const QSet<QWidget*> old(before.begin(), before.end());
     for (QWidget* w : page->findChildren<QWidget*>())
-        if (!before.contains(w))
+        if (!old.contains(w))
             applyTexts(w);
 }

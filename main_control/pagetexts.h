@@ -22,6 +22,7 @@ public:
     void LoadTooltipDeluxeControls();
     // A page made after the pass takes its texts now; before the pass, the pass gives them.
     void applyToNewControls(QWidget* page, const QList<QWidget*>& before);
+    bool passDone() const { return m_bTagsPacked; }
     // Forgets the last pass (the control is set up again).
     void reset() { m_bTagsPacked = false; }
 

@@ -106,6 +106,10 @@ void ParamControls::buildParamControls()
     for (QFrame* f : m_frParamI2t)
         controltexts::bindTexts(f, 0, 402);
 
+}
+
+void ParamControls::buildIxoSliders()
+{
     // Ixo page of breaker parameters: the sliders in the places of the breaker parameter page's
     // indicators, the I2t box above Ir.
     IxoBreakerParamPage& ixo = *m.m_ixoLsParam;
@@ -168,7 +172,6 @@ void ParamControls::InitPelmora()
 {
     m.guarded(QStringLiteral("InitPelmora"), [&] {
         BreakerParamPage& page = *m.m_paramPage;
-        IxoBreakerParamPage& ixo = *m.m_ixoLsParam;
         for (int i = 0; i < Marvent::ParamRows; ++i) {
             const ParamDescType& row = m_ParamDesc[i];
             const bool bCurrent = i < 4;
@@ -178,13 +181,23 @@ void ParamControls::InitPelmora()
                 page.m_ctlKyrIr->Init_Param();
             } else {
                 page.m_ctlKyrParam[i]->Init_Param(row.ParamName);
-                ixo.m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
             }
             Set_ParamLabels(int16_t(i));
         }
-        ixo.m_ctlIxoLSI2T->Init_Param(10);
         page.m_ctlKyrI2t->Init_Param();
+        if (m.m_ixoLsParam->isBuilt())
+            initIxoSliders();
     });
+}
+
+void ParamControls::initIxoSliders()
+{
+    IxoBreakerParamPage& ixo = *m.m_ixoLsParam;
+    for (int i : {0, 1, 2, 4, 5, 6})
+        ixo.m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
+    ixo.m_ctlIxoLSI2T->Init_Param(10);
+    for (int16_t i = 0; i < Marvent::ParamRows; ++i)
+        setIxoSliderLabels(i);
 }
 
 void ParamControls::Set_CtlToolTipTexts(int16_t i)
@@ -222,6 +235,14 @@ void ParamControls::Set_ParamLabels(int16_t row)
         m.m_paramPage->m_ctlKyrIr->Set_Labels(desc.Symbol, second);
     else
         m.m_paramPage->m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
+    if (m.m_ixoLsParam->isBuilt())
+        setIxoSliderLabels(row);
+}
+
+void ParamControls::setIxoSliderLabels(int16_t row)
+{
+    const ParamDescType& desc = m_ParamDesc[row];
+    const QString second = row <= 3 ? desc.Depends : desc.Unit;
     const QString sliderText = m.m_bTypeSelected ? second : controltexts::GetText(113);
     if (row == 3)
         m.m_ixoLsParam->m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
@@ -327,7 +348,7 @@ void ParamControls::SetIxoSliderScaleLabels()
     try {
         line = 1;
         const QString type = m.m_strSelectedType;
-        if (type.isEmpty())
+        if (type.isEmpty() || !m.m_ixoLsParam->isBuilt())
             return;
         IDeviceLookup& db = m.kyrInfo();
         IxoBreakerParamPage& ixo = *m.m_ixoLsParam;

@@ -18,6 +18,10 @@ public:
     explicit ParamControls(Marvent& owner);
 
     void buildParamControls();
+    // The sliders of the Ixo page of breaker parameters, made with the Ixo pages, and their
+    // set-up from the descriptor table.
+    void buildIxoSliders();
+    void initIxoSliders();
     void Init_ctlDefaultSettings();
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
@@ -47,6 +51,8 @@ public:
     void UpdateLanguageTexts();
 
 private:
+    void setIxoSliderLabels(int16_t row);
+
     friend class Marvent;
     friend class BreakerParamPage;
     friend class DiagnosisPage;

@@ -267,7 +267,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     m.m_paramPage->m_export.m_inenn = inenn;
     m.m_paramPage->m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
     m.m_paramPage->m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
-    m.m_paramPage->m_export.m_norm = m.normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
+    m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
     m.m_paramPage->m_export.m_i2t = i2t;
     m.m_paramPage->m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_IxoParam.IR)));
     m.m_paramPage->m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_IxoParam.ISD)));
@@ -515,7 +515,7 @@ void TripCurvePage::InitPageKennlinie()
             m.m_paramPage->m_export.m_inenn = double(device.Iu);
             m.m_paramPage->m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
             m.m_paramPage->m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m.m_paramPage->m_export.m_norm = m.normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         } else if (m.m_iDevice == Marvent::DeviceIxo && m.m_bTypeSelected && m.m_obDataLayerIxo) {
             IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
             if (!db)
@@ -526,7 +526,7 @@ void TripCurvePage::InitPageKennlinie()
             m.m_paramPage->m_export.m_inenn = double(device.Iu);
             m.m_paramPage->m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
             m.m_paramPage->m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m.m_paramPage->m_export.m_norm = m.normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
+            m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
         }
         if (!isBuilt())
             return;

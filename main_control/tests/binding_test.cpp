@@ -364,4 +364,31 @@ TEST_F(MainControlBinding, TheTripCurvePageIsMadeWhenFirstShown)
     EXPECT_EQ(messages.count(), boxesBefore + 1);
 }
 
+// The interface-device pages are made when the control first enters Ixo mode; a control in
+// breaker mode never holds them. Made late, they carry the texts of the language pass that ran
+// before and the firmware buttons' lock of the link state reported before.
+TEST_F(MainControlBinding, TheIxoPagesAreMadeWhenIxoModeIsFirstChosen)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    control.ChangeLanguage(1);
+    emit ixo.OnLinkState(TryConnect);
+    for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0", "CmdFWLaden", "DebugWnd", "lstTypen"})
+        EXPECT_EQ(control.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+
+    control.ChangeDevice(Marvent::DeviceIxo);
+    for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0", "CmdFWLaden", "DebugWnd", "lstTypen"})
+        EXPECT_NE(control.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    ASSERT_NE(button("CmdFWLaden"), nullptr);
+    EXPECT_EQ(button("CmdFWLaden")->text(), QStringLiteral("K16"));
+    EXPECT_EQ(button("CmdFWDelete")->text(), QStringLiteral("K17"));
+    EXPECT_FALSE(button("CmdFWLaden")->isEnabled());
+    emit ixo.OnLinkState(Offline);
+    EXPECT_TRUE(button("CmdFWLaden")->isEnabled());
+
+    // Back and forth, the pages are not made again.
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    control.ChangeDevice(Marvent::DeviceIxo);
+    EXPECT_EQ(control.findChildren<QPushButton*>(QStringLiteral("CmdFWLaden")).size(), 1);
+}
+
 } // namespace

@@ -227,6 +227,7 @@ TEST_F(MainControlInterface, PropertiesKeepTheirValues)
 
 TEST_F(MainControlInterface, FirmwareButtonsRaiseOnFWUpdate)
 {
+    control.ChangeDevice(Marvent::DeviceIxo);
     QSignalSpy spy(&control, &Marvent::OnFWUpdate);
     QSignalSpy commands(&control, &Marvent::CommandNew);
     control.findChild<QPushButton*>(QStringLiteral("CmdFWLaden"))->click();

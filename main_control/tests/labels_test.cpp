@@ -238,6 +238,7 @@ TEST_F(MainControlLabels, ParameterPageIndicatorsAndScales)
 
 TEST_F(MainControlLabels, IxoSliderScalesForTheChosenType)
 {
+    control.ChangeDevice(Marvent::DeviceIxo);
     // No type chosen: the labels stay.
     const QString before = scale(QStringLiteral("ctlIxoLSIr"), 5);
     MarventLabelsPeer::SetIxoSliderScaleLabels(control);
@@ -396,10 +397,10 @@ TEST_F(MainControlParamPage, AbsoluteCurrentsKeepTwoDecimalsWithHalvesToEven)
 
 TEST(MainControlNorm, OneKeyForTheStandard)
 {
-    EXPECT_EQ(Marvent::normKey(QStringLiteral("IEC 60947-2")), QStringLiteral("IEC"));
-    EXPECT_EQ(Marvent::normKey(QStringLiteral("UL/CSA 489")), QStringLiteral("UL/CSA"));
-    EXPECT_EQ(Marvent::normKey(QStringLiteral("UL/CSA")), QStringLiteral("UL/CSA"));
-    EXPECT_EQ(Marvent::normKey(QString()), QString());
+    EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("IEC 60947-2")), QStringLiteral("IEC"));
+    EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("UL/CSA 489")), QStringLiteral("UL/CSA"));
+    EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("UL/CSA")), QStringLiteral("UL/CSA"));
+    EXPECT_EQ(BreakerParamPage::normKey(QString()), QString());
 }
 
 } // namespace

@@ -86,6 +86,8 @@ TEST_F(MainControlParams, DescriptorTableStartsWithItsDefaults)
 
 TEST_F(MainControlParams, EveryParameterControlIsInitialisedFromTheTable)
 {
+    // The sliders of the Ixo page are made when the control enters Ixo mode.
+    control->ChangeDevice(Marvent::DeviceIxo);
     // Value rows: currents with two boxes and their reference, times with one box and their unit.
     for (int offset : {0, 8, 16}) {
         for (int r = 0; r < 7; ++r) {
@@ -143,6 +145,7 @@ TEST_F(MainControlParams, SliderLabelsReadTheReferenceOnlyOnceATypeIsChosen)
             list << l->text();
         return list;
     };
+    control->ChangeDevice(Marvent::DeviceIxo);
     // No type chosen: the sliders read text 113 where the reference would stand.
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("K113")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSIr")).contains(QStringLiteral("K113")));
