@@ -10,12 +10,19 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
+#include <QPixmapCache>
 
 namespace {
 
+// The lamp pictures are drawn once and shared by every bar through the pixmap cache.
 QPixmap lampPicture(int size, const QColor& fill)
 {
-    QPixmap pixmap(size, size);
+    const QString key = QStringLiteral("kestavo-lamp-%1-%2").arg(size).arg(fill.rgb(), 0, 16);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -25,6 +32,8 @@ QPixmap lampPicture(int size, const QColor& fill)
     p.setPen(QPen(fill.darker(180), 1));
     p.setBrush(g);
     p.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
+    p.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -39,11 +48,15 @@ LEDBar4Control::LEDBar4Control(QWidget* parent) : QWidget(parent)
                   lampPicture(lampSize, QColor(240, 200, 0)), lampPicture(lampSize, QColor(215, 30, 30))};
     constexpr std::array<int, LampCount> lampTops{95, 575, 1055, 1535};
     constexpr std::array<int, LampCount> shapeTops{0, 480, 960, 1440};
+    QPalette border = palette();
+    border.setColor(QPalette::WindowText, QColor(128, 128, 128));
     for (int i = 0; i < LampCount; ++i) {
         auto* shape = new QFrame(this);
         shape->setObjectName(QStringLiteral("Shape1_%1").arg(i));
         shape->setGeometry(0, twips::toPixels(shapeTops[i]), twips::toPixels(525), twips::toPixels(495));
-        shape->setStyleSheet(QStringLiteral("QFrame { border: 1px solid rgb(128, 128, 128); }"));
+        shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+        shape->setLineWidth(1);
+        shape->setPalette(border);
         m_shapes[i] = shape;
         auto* lamp = new QLabel(this);
         lamp->setObjectName(QStringLiteral("PicStatus_%1").arg(i));

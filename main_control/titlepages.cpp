@@ -11,6 +11,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 
 namespace {
 
@@ -37,14 +38,19 @@ void TitlePages::buildTitlePages()
         label->setWordWrap(true);
         return label;
     };
+    auto setTextColour = [](QLabel* label, const QColor& colour) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    };
     auto makeTitle = [&](QWidget* parent, const QString& back, const QString& front, int y, QLabel** backOut,
                          QLabel** frontOut) {
         *backOut = makeLabel(parent, back, QRect(22, y + 2, 440, 40));
         (*backOut)->setFont(titleFont);
-        (*backOut)->setStyleSheet(QStringLiteral("color: #9aa7b8;"));
+        setTextColour(*backOut, QColor(0x9a, 0xa7, 0xb8));
         *frontOut = makeLabel(parent, front, QRect(20, y, 440, 40));
         (*frontOut)->setFont(titleFont);
-        (*frontOut)->setStyleSheet(QStringLiteral("color: #12366b;"));
+        setTextColour(*frontOut, QColor(0x12, 0x36, 0x6b));
     };
     QWidget* breakerPage = m.m_frames[kFrameBreakerTitle];
     makeTitle(breakerPage, QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,

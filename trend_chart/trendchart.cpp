@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPolygonF>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -113,7 +114,12 @@ Trend::Trend(QWidget* parent)
         b->setText(CurveName(c));
         b->setCheckable(true);
         b->setChecked(true);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(CurveColor(c).name()));
+        QPalette colours = b->palette();
+        colours.setColor(QPalette::ButtonText, CurveColor(c));
+        b->setPalette(colours);
+        QFont bold = b->font();
+        bold.setBold(true);
+        b->setFont(bold);
         connect(b, &QToolButton::clicked, this, [this, c](bool on) {
             setCurveVisible(c, on);
             emit CurveVisibleChanged(c, on);

@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
 
 frmStart::frmStart(QWidget* parent)
@@ -30,7 +31,10 @@ frmStart::frmStart(QWidget* parent)
     }
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("lblVersion"));
-    m_version->setStyleSheet(QStringLiteral("color: white; padding: 8px;"));
+    QPalette versionColours = m_version->palette();
+    versionColours.setColor(QPalette::WindowText, Qt::white);
+    m_version->setPalette(versionColours);
+    m_version->setMargin(8);
     grid->addWidget(m_version, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     m_copyright = new QLabel(this);
     m_copyright->setObjectName(QStringLiteral("lblCopyright"));
