@@ -8,6 +8,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -52,6 +53,8 @@ void BreakerParamPage::buildParamPage()
     m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
     ParamControls::placeSetting(m_ctlKyrI2t, ParamControls::kI2tPlace);
     ParamControls::bindSettingTexts(m_ctlKyrParam, m_ctlKyrIr, m_ctlKyrI2t);
+    IxoBreakerParamPage::addLegend(page, 0, IxoBreakerParamPage::kLegendTop, 80, 18);
+    IxoBreakerParamPage::addLegend(page, 1, 168, 80, 206);
 }
 
 void BreakerParamPage::InitPageParam() { m.pageRoutine("InitPageParam"); }

@@ -34,7 +34,6 @@ constexpr int kFrameIxoLsParam = 14;
 constexpr int kLegendLeft = 370;
 constexpr int kLegendWidth = 112;
 constexpr int kLegendBarRoom = 16;  // the green bar before its legend
-constexpr int kLegendTop = 84;
 constexpr int kLegendTopmost = 20;
 constexpr int kLegendBottom = 258;
 constexpr int kLegendGap = 6;
@@ -49,6 +48,17 @@ int notDefined(int row)
 
 IxoBreakerParamPage::IxoBreakerParamPage(Marvent& owner) : m(owner) {}
 
+QLabel* IxoBreakerParamPage::addLegend(QWidget* page, int index, int y, int h, int caption)
+{
+    auto* l = new QLabel(page);
+    l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
+    l->setGeometry(kLegendLeft, y, kLegendWidth, h);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    controltexts::bindTexts(l, caption, 0);
+    return l;
+}
+
 void IxoBreakerParamPage::buildIxoLsParamPage()
 {
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
@@ -58,21 +68,11 @@ void IxoBreakerParamPage::buildIxoLsParamPage()
                 [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(r), slideIndex); });
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
 
-    // Legends in the free place under the I2t box of both parameter pages.
-    auto legend = [&](int frame, int index, int y, int h, int caption) {
-        auto* l = new QLabel(m.m_frames[frame]);
-        l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
-        l->setGeometry(kLegendLeft, y, kLegendWidth, h);
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        controltexts::bindTexts(l, caption, 0);
-        return l;
-    };
-    legend(kFrameParamPage, 0, kLegendTop, 80, 18);
-    legend(kFrameParamPage, 1, 168, 80, 206);
-    legend(kFrameIxoLsParam, 3, kLegendTop, 64, 205);
-    legend(kFrameIxoLsParam, 4, 152, 64, 206);
-    QLabel* bar = legend(kFrameIxoLsParam, 2, 220, 36, 201);
+    // Legends in the free place under the I2t box.
+    QWidget* page = m.m_frames[kFrameIxoLsParam];
+    addLegend(page, 3, kLegendTop, 64, 205);
+    addLegend(page, 4, 152, 64, 206);
+    QLabel* bar = addLegend(page, 2, 220, 36, 201);
     bar->setGeometry(kLegendLeft + kLegendBarRoom, 220, kLegendWidth - kLegendBarRoom, 36);
     auto* greenBar = new QFrame(m.m_frames[kFrameIxoLsParam]);
     greenBar->setObjectName(QStringLiteral("shpLegBar"));

@@ -11,12 +11,16 @@
 class IxoIrControl;
 class IxoParamControl;
 class KyrI2tControl;
+class QLabel;
 
 class IxoBreakerParamPage : public QObject {
 public:
     explicit IxoBreakerParamPage(Marvent& owner);
 
     void buildIxoLsParamPage();
+    // A legend in the free place under the I2t box of a parameter page; layoutLegends stacks them.
+    static QLabel* addLegend(QWidget* page, int index, int y, int h, int caption);
+    static constexpr int kLegendTop = 84;
     bool isBuilt() const { return m_ctlIxoLSI2T != nullptr; }
     // Places what the language's texts make longer or shorter: stacks the legends of both
     // parameter pages in their column, each as high as its text needs, and widens the trend

@@ -372,8 +372,14 @@ TEST_F(MainControlBinding, TheIxoPagesAreMadeWhenIxoModeIsFirstChosen)
     control.ChangeDevice(Marvent::DeviceBreaker);
     control.ChangeLanguage(1);
     emit ixo.OnLinkState(TryConnect);
-    for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0", "CmdFWLaden", "DebugWnd", "lstTypen"})
+    for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0", "CmdFWLaden", "DebugWnd", "lstTypen", "lblLeg_3"})
         EXPECT_EQ(control.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    // The breaker parameter page has its legends.
+    for (const char* name : {"lblLeg_0", "lblLeg_1"}) {
+        auto* legend = frame(4)->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(legend, nullptr) << name;
+        EXPECT_TRUE(legend->text().startsWith(QLatin1Char('K'))) << name;
+    }
 
     control.ChangeDevice(Marvent::DeviceIxo);
     for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0", "CmdFWLaden", "DebugWnd", "lstTypen"})
