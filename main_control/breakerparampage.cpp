@@ -9,6 +9,7 @@
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -57,6 +58,26 @@ void BreakerParamPage::buildParamPage()
     IxoBreakerParamPage::addLegend(page, 1, 168, 80, 206);
 }
 
+void BreakerParamPage::ensureBuilt()
+{
+    if (isBuilt())
+        return;
+    QWidget* page = m.m_frames[kFrameParamPage];
+    const QList<QWidget*> before = page->findChildren<QWidget*>();
+    buildParamPage();
+    // What the page missed while it did not exist: the set-up from the descriptor table, the
+    // texts, the scales and visibility for the breaker last reported, and the values.
+    m.m_params->initIndicators();
+    m.m_texts->applyToNewControls(page, before);
+    if (m.m_texts->passDone())
+        m.m_ixoLsParam->layoutLegends();
+    m_strLastParamBaugruppe.clear();
+    m_strLastParamVersionLS.clear();
+    m_bLastParamMitIdnModul = false;
+    CheckLabelsParam();
+    UpdatePageParam();
+}
+
 void BreakerParamPage::InitPageParam() { m.pageRoutine("InitPageParam"); }
 
 QString BreakerParamPage::normKey(const QString& norm)
@@ -95,7 +116,7 @@ void BreakerParamPage::UpdatePageParam()
             m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
             m.MeasureCallTime(2, t, QStringLiteral("KyrExcelExp1"));
 
-            if (params.Is_ParamVisible(QStringLiteral("I2T")))
+            if (isBuilt() && params.Is_ParamVisible(QStringLiteral("I2T")))
                 m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
 
             const ParameterType index = m.m_obDataLayer->AktParam();
@@ -113,7 +134,8 @@ void BreakerParamPage::UpdatePageParam()
                     rows[i]->Set_Value(valueText, absText);
                 for (int i : {row, row + 16})
                     rows[i]->Show_Unit(true);
-                indicator->Set_ParamValue(settingIndex, absText);
+                if (isBuilt())
+                    indicator->Set_ParamValue(settingIndex, absText);
                 return valueText;
             };
             // A time row: value and unit.
@@ -123,7 +145,8 @@ void BreakerParamPage::UpdatePageParam()
                     rows[i]->Set_Value(valueText, QString());
                 for (int i : {row, row + 16})
                     rows[i]->Show_Unit(true);
-                m_ctlKyrParam[row]->Set_ParamValue(settingIndex, valueText + QStringLiteral(" ") + desc[row].Unit);
+                if (isBuilt())
+                    m_ctlKyrParam[row]->Set_ParamValue(settingIndex, valueText + QStringLiteral(" ") + desc[row].Unit);
             };
             auto step = [&](const QString& name, const QString& timing, const std::function<void()>& fn) {
                 if (!params.Is_ParamVisible(name))
@@ -153,7 +176,8 @@ void BreakerParamPage::UpdatePageParam()
                     rows[i]->Set_Value(valueText, QString());
                 for (int i : {6, 22})
                     rows[i]->Show_Unit(on);
-                m_ctlKyrParam[6]->Set_ParamValue(index.Tr, on ? valueText + QStringLiteral(" ") + desc[6].Unit : valueText);
+                if (isBuilt())
+                    m_ctlKyrParam[6]->Set_ParamValue(index.Tr, on ? valueText + QStringLiteral(" ") + desc[6].Unit : valueText);
                 m_export.m_tr = val.Tr;
             });
             step(QStringLiteral("Tsd"), QStringLiteral("Param_tsd"), [&] {
@@ -183,7 +207,7 @@ void BreakerParamPage::UpdatePageParam()
 
 void BreakerParamPage::SetParamScaleLabels()
 {
-    if (!m.m_obDataLayer)
+    if (!m.m_obDataLayer || !isBuilt())
         return;
     int line = 0;
     try {
@@ -260,6 +284,15 @@ void BreakerParamPage::CheckLabelsParam()
             for (int k = 0; k < 8; ++k) {
                 const bool visible = device.iGeraetetyp == Geraetetype_undef ||
                                      !db.GetType(device.strBaugruppe, params.m_strParamName[k]).isEmpty();
+                if (k == 7) {
+                    params.m_frParamI2t[0]->setVisible(visible);
+                    params.m_lblParameterI2t[0]->setVisible(visible);
+                    params.m_frParamI2t[1]->setVisible(visible);
+                    params.m_frParamI2t[2]->setVisible(visible);
+                    params.m_lblParameterI2t[1]->setVisible(visible);
+                }
+                if (!isBuilt())
+                    continue;
                 switch (k) {
                 case 2:
                 case 5:
@@ -270,11 +303,6 @@ void BreakerParamPage::CheckLabelsParam()
                     break;
                 case 7:
                     m_ctlKyrI2t->Set_VisibleState(visible);
-                    params.m_frParamI2t[0]->setVisible(visible);
-                    params.m_lblParameterI2t[0]->setVisible(visible);
-                    params.m_frParamI2t[1]->setVisible(visible);
-                    params.m_frParamI2t[2]->setVisible(visible);
-                    params.m_lblParameterI2t[1]->setVisible(visible);
                     break;
                 default:
                     m_ctlKyrParam[k]->Set_VisibleState(visible);

@@ -16,6 +16,9 @@ public:
     explicit BreakerParamPage(Marvent& owner);
 
     void buildParamPage();
+    // The page's controls are made when it is first shown.
+    bool isBuilt() const { return m_ctlKyrI2t != nullptr; }
+    void ensureBuilt();
     // The page keeps no values between refreshes: its reset only traces.
     void InitPageParam();
     void UpdatePageParam();

@@ -57,8 +57,9 @@ constexpr int kFrameHeight = 7860;
 constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{
     1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008, 1026, 1021, 1022, 1025, 1027, 1024, 0, 1032};
 
-// The trip-curve page's frame.
+// The frames of the trip-curve and breaker parameter pages.
 constexpr int kFrameCurvePage = 15;
+constexpr int kFrameParamPage = 4;
 
 } // namespace
 
@@ -96,7 +97,6 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_trendPage = std::make_unique<TrendPage>(*this);
     buildFrames();
     m_params->buildParamControls();
-    m_paramPage->buildParamPage();
     m_liveData->buildLabelControls();
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
@@ -258,6 +258,8 @@ void Marvent::ShowPage(int16_t& item)
         // A page whose controls are made on first showing.
         if (frame == kFrameCurvePage)
             m_curvePage->ensureBuilt();
+        else if (frame == kFrameParamPage)
+            m_paramPage->ensureBuilt();
         qint64 t = 0;
         MeasureCallTime(1, t, QString());
         QString name;

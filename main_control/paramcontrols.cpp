@@ -142,7 +142,7 @@ void ParamControls::UpdateLanguageTexts()
     m.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
         m.m_liveData->UpdatePhaseLanguageTexts();
         const DeviceDataType d = m.m_obDataLayer->DeviceData();
-        if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef) {
+        if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef && m.m_paramPage->isBuilt()) {
             IDeviceLookup& db = m.kyrInfo();
             const QString tr = QStringLiteral("Tr");
             const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
@@ -171,23 +171,31 @@ void ParamControls::Init_ctlDefaultSettings()
 void ParamControls::InitPelmora()
 {
     m.guarded(QStringLiteral("InitPelmora"), [&] {
-        BreakerParamPage& page = *m.m_paramPage;
         for (int i = 0; i < Marvent::ParamRows; ++i) {
             const ParamDescType& row = m_ParamDesc[i];
             const bool bCurrent = i < 4;
             for (int index : {i, i + 16, i + 8})
                 m_ctlParam[index]->Init_Control(row.TipIdVal, row.TipIdAbsVal, bCurrent);
-            if (i == 3) {
-                page.m_ctlKyrIr->Init_Param();
-            } else {
-                page.m_ctlKyrParam[i]->Init_Param(row.ParamName);
-            }
             Set_ParamLabels(int16_t(i));
         }
-        page.m_ctlKyrI2t->Init_Param();
+        if (m.m_paramPage->isBuilt())
+            initIndicators();
         if (m.m_ixoLsParam->isBuilt())
             initIxoSliders();
     });
+}
+
+void ParamControls::initIndicators()
+{
+    BreakerParamPage& page = *m.m_paramPage;
+    for (int i = 0; i < Marvent::ParamRows; ++i) {
+        if (i == 3)
+            page.m_ctlKyrIr->Init_Param();
+        else
+            page.m_ctlKyrParam[i]->Init_Param(m_ParamDesc[i].ParamName);
+        setIndicatorLabels(int16_t(i));
+    }
+    page.m_ctlKyrI2t->Init_Param();
 }
 
 void ParamControls::initIxoSliders()
@@ -231,12 +239,20 @@ void ParamControls::Set_ParamLabels(int16_t row)
     const QString second = row <= 3 ? desc.Depends : desc.Unit;
     for (int index : {int(row), row + 8, row + 16})
         m_ctlParam[index]->Set_Labels(desc.Symbol, second);
+    if (m.m_paramPage->isBuilt())
+        setIndicatorLabels(row);
+    if (m.m_ixoLsParam->isBuilt())
+        setIxoSliderLabels(row);
+}
+
+void ParamControls::setIndicatorLabels(int16_t row)
+{
+    const ParamDescType& desc = m_ParamDesc[row];
+    const QString second = row <= 3 ? desc.Depends : desc.Unit;
     if (row == 3)
         m.m_paramPage->m_ctlKyrIr->Set_Labels(desc.Symbol, second);
     else
         m.m_paramPage->m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
-    if (m.m_ixoLsParam->isBuilt())
-        setIxoSliderLabels(row);
 }
 
 void ParamControls::setIxoSliderLabels(int16_t row)

@@ -22,6 +22,8 @@ public:
     // set-up from the descriptor table.
     void buildIxoSliders();
     void initIxoSliders();
+    // The breaker parameter page's indicators' set-up from the descriptor table.
+    void initIndicators();
     void Init_ctlDefaultSettings();
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
@@ -52,6 +54,7 @@ public:
 
 private:
     void setIxoSliderLabels(int16_t row);
+    void setIndicatorLabels(int16_t row);
 
     friend class Marvent;
     friend class BreakerParamPage;

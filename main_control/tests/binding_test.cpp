@@ -374,7 +374,11 @@ TEST_F(MainControlBinding, TheIxoPagesAreMadeWhenIxoModeIsFirstChosen)
     emit ixo.OnLinkState(TryConnect);
     for (const char* name : {"ctlIxoLSIr", "ctlIxoLSParam_0", "CmdFWLaden", "DebugWnd", "lstTypen", "lblLeg_3"})
         EXPECT_EQ(control.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
-    // The breaker parameter page has its legends.
+    // The breaker parameter page, made when first shown, has its legends.
+    EXPECT_EQ(control.findChild<QWidget*>(QStringLiteral("ctlKyrIr")), nullptr);
+    selectItem(4);
+    ASSERT_EQ(control.lastFrame(), 4);
+    EXPECT_NE(control.findChild<QWidget*>(QStringLiteral("ctlKyrIr")), nullptr);
     for (const char* name : {"lblLeg_0", "lblLeg_1"}) {
         auto* legend = frame(4)->findChild<QLabel*>(QLatin1String(name));
         ASSERT_NE(legend, nullptr) << name;

@@ -24,6 +24,9 @@ using namespace maincontroltest;
 struct MarventTestPeer::Labels {
     static void UpdatePageParam(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
     static void CheckLabelsParam(Marvent& c) { c.m_paramPage->CheckLabelsParam(); }
+    // The parameter page is made when first shown.
+    static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
+    static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.m_params->SetIxoSliderScaleLabels(); }
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
@@ -86,6 +89,7 @@ protected:
         lookup.values.insert(QStringLiteral("Ir/0"), QStringLiteral("o.Bi."));
         layer.setobKyrInfo(&lookup);
         control.setpDataLayer(&layer);
+        MarventLabelsPeer::makeParamPage(control);
     }
 
     void setDevice(const QString& type, int poles, bool module, int16_t deviceType = 1, const QString& fw = QStringLiteral("1.0"))
@@ -401,6 +405,39 @@ TEST(MainControlNorm, OneKeyForTheStandard)
     EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("UL/CSA 489")), QStringLiteral("UL/CSA"));
     EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("UL/CSA")), QStringLiteral("UL/CSA"));
     EXPECT_EQ(BreakerParamPage::normKey(QString()), QString());
+}
+
+// The parameter page is made when first shown. Made after the breaker was reported and its
+// settings read, it shows what a page made at the start shows: scales, visibility, values.
+TEST_F(MainControlParamPage, APageMadeLateShowsWhatAPageMadeAtTheStartShows)
+{
+    Marvent late;
+    late.setpDataLayer(&layer);
+    EXPECT_FALSE(MarventLabelsPeer::paramPageMade(late));
+    checkLabels();
+    for (Marvent* c : {&control, &late})
+        MarventLabelsPeer::UpdatePageParam(*c);
+    EXPECT_FALSE(MarventLabelsPeer::paramPageMade(late));
+    MarventLabelsPeer::makeParamPage(late);
+    // Everything the page's controls show, control by control.
+    auto picture = [](Marvent& c) {
+        QStringList lines;
+        QWidget* page = c.findChild<QWidget*>(QStringLiteral("fr_Kyr_4"));
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            QString line = w->objectName() + (w->isVisibleTo(page) ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+            if (auto* l = qobject_cast<QLabel*>(w))
+                line += QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+            else if (auto* e = qobject_cast<QLineEdit*>(w))
+                line += QStringLiteral(" [") + e->text() + QLatin1Char(']');
+            lines << line;
+        }
+        return lines;
+    };
+    const QStringList early = picture(control);
+    ASSERT_GT(early.size(), 50);
+    EXPECT_EQ(picture(late), early);
+    EXPECT_EQ(late.findChild<QWidget*>(QStringLiteral("ctlKyrIr"))->findChild<QLabel*>(QStringLiteral("lblParamAbs"))->text(), QStringLiteral("200 A"));
+    EXPECT_EQ(messages.count(), 0);
 }
 
 } // namespace

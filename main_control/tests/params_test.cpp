@@ -1,5 +1,6 @@
 // The parameter descriptor table and the parameter controls initialised from it.
 
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -24,6 +25,7 @@ struct MarventTestPeer::Params {
     static void setDepends(Marvent& c, int row, const QString& depends) { c.m_params->m_ParamDesc[row].Depends = depends; }
     static void setTypeSelected(Marvent& c, bool on) { c.m_bTypeSelected = on; }
     static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_params->Set_CtlToolTipTexts(row); }
+    static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
     static void Set_ParamLabels(Marvent& c, int16_t row) { c.m_params->Set_ParamLabels(row); }
 };
 
@@ -86,8 +88,10 @@ TEST_F(MainControlParams, DescriptorTableStartsWithItsDefaults)
 
 TEST_F(MainControlParams, EveryParameterControlIsInitialisedFromTheTable)
 {
-    // The sliders of the Ixo page are made when the control enters Ixo mode.
+    // The sliders of the Ixo page are made when the control enters Ixo mode, the breaker
+    // parameter page when it is first shown.
     control->ChangeDevice(Marvent::DeviceIxo);
+    MarventTestPeer::Params::makeParamPage(*control);
     // Value rows: currents with two boxes and their reference, times with one box and their unit.
     for (int offset : {0, 8, 16}) {
         for (int r = 0; r < 7; ++r) {

@@ -6,6 +6,8 @@
 #include "testsupport/messagerecorder.h"
 
 #include <gtest/gtest.h>
+#include <QTreeWidgetItemIterator>
+#include <QTreeWidget>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -177,6 +179,12 @@ TEST_F(MainControlTexts, ALanguageChangeRetextsTheTrScaleAndTheTrValues)
     layer.setAktDaten(data);
     control.setpDataLayer(&layer);
     control.ChangeDevice(Marvent::DeviceBreaker);
+    // The parameter page is made when first shown.
+    auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+    QTreeWidgetItemIterator item(tree);
+    for (int i = 0; i < 4; ++i)
+        ++item;
+    tree->setCurrentItem(*item);
     auto scaleLabel = [&](int j) {
         return control.findChild<QWidget*>(QStringLiteral("ctlKyrParam_6"))->findChild<QLabel*>(QStringLiteral("lblScale_%1").arg(j))->text();
     };
