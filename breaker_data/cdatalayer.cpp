@@ -1,4 +1,5 @@
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/cdatalayer_common.h"
 
 #include "breaker_data/breaker_datalog.h"
 #include "breaker_data/cycledecoder.h"
@@ -19,11 +20,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString vbBoolText(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-QString hexUpper(int value)
-{
-    return QString::number(value, 16).toUpper();
 }
 
 } // namespace
@@ -351,7 +347,7 @@ void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
         m_requestedPage = SelectedPage;
         if (SelectedPage >= 0 && SelectedPage <= 4)
             mPageCommand = static_cast<uint8_t>(CmdPageBase + SelectedPage);
-        debug(QStringLiteral("SendPageCommand mPageCommand=&H") + hexUpper(mPageCommand));
+        debug(QStringLiteral("SendPageCommand mPageCommand=&H") + datalayer::hexUpper(mPageCommand));
         if (m_requestedMode != m_reportedMode || m_requestedPage != m_reportedPage)
             InitRecvData();
     });
@@ -371,7 +367,7 @@ void CDataLayer::mSchnittstelle_KommandoErteilt(bool boolSuccess)
         } else {
             m_reportedPage = m_requestedPage;
             sendSwitchCommand(mPageCommand);
-            debug(QStringLiteral("mSchnittstelle_KommandoErteilt->SendeKommando mPageCommand=&H") + hexUpper(mPageCommand));
+            debug(QStringLiteral("mSchnittstelle_KommandoErteilt->SendeKommando mPageCommand=&H") + datalayer::hexUpper(mPageCommand));
         }
     });
 }

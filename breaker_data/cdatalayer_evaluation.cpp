@@ -4,20 +4,12 @@
 // live data (data mode) or two diagnosis records of the reported page (diagnosis mode).
 
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/cdatalayer_common.h"
 
 #include "breaker_data/breaker_datalog.h"
 #include "breaker_data/cycledecoder.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
-
-namespace {
-
-QString hexUpper(int value)
-{
-    return QString::number(value, 16).toUpper();
-}
-
-} // namespace
 
 bool CDataLayer::WerteUebernehmen()
 {
@@ -91,7 +83,7 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
     if (m_reportedPage != m_requestedPage) {
         m_reportedPage = m_requestedPage;
         sendSwitchCommand(mPageCommand);
-        debug(QStringLiteral("SendeKommando mPageCommand=&H") + hexUpper(mPageCommand));
+        debug(QStringLiteral("SendeKommando mPageCommand=&H") + datalayer::hexUpper(mPageCommand));
         return false;
     }
 

@@ -2,20 +2,10 @@
 // the identification record with the help of the device database.
 
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/cdatalayer_common.h"
 
 #include "platform/messageservice.h"
 #include "platform/vb.h"
-
-namespace {
-
-IDeviceLookup& database(IDeviceLookup* info)
-{
-    if (!info)
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    return *info;
-}
-
-} // namespace
 
 bool CDataLayer::ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t moduleByte, int32_t& variantNumber)
 {
@@ -28,7 +18,7 @@ bool CDataLayer::ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t
             m_lVariantNumber = variantNumber;
         m_bDeviceKnown = false;
 
-        IDeviceLookup& db = database(m_obKyrInfo);
+        IDeviceLookup& db = datalayer::database(m_obKyrInfo);
         DeviceDataType& dev = m_DeviceData;
 
         // 2. Type key and neutral rating of the type byte.

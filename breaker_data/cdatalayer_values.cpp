@@ -2,6 +2,7 @@
 // their display forms.
 
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/cdatalayer_common.h"
 
 #include "breaker_data/breaker_datalog.h"
 #include "platform/messageservice.h"
@@ -10,13 +11,6 @@
 namespace {
 
 const QString kObi = QStringLiteral("o.Bi.");
-
-IDeviceLookup& database(IDeviceLookup* info)
-{
-    if (!info)
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    return *info;
-}
 
 } // namespace
 
@@ -27,35 +21,35 @@ float CDataLayer::IrSet(uint8_t iIndex)
 {
     if (iIndex > 12)
         return 0.5f;
-    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ir"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ir"), QString::number(iIndex))));
 }
 
 float CDataLayer::IiSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ii"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ii"), QString::number(iIndex))));
 }
 
 float CDataLayer::IsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Isd"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Isd"), QString::number(iIndex))));
 }
 
 float CDataLayer::IdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0.2f;
-    return vb::CSng(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Idn"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Idn"), QString::number(iIndex))));
 }
 
 int16_t CDataLayer::TrSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2;
-    const QString t = database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
+    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
     if (t == kObi)
         return 0;
     if (t.isEmpty())
@@ -67,20 +61,20 @@ int16_t CDataLayer::TsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0;
-    return vb::CInt(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex))));
+    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex))));
 }
 
 int16_t CDataLayer::TvdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0;
-    return vb::CInt(vb::Val(database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex))));
+    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex))));
 }
 
 namespace {
 QString valueWithDepends(IDeviceLookup* info, const QString& type, const QString& name, uint8_t index)
 {
-    IDeviceLookup& db = database(info);
+    IDeviceLookup& db = datalayer::database(info);
     const QString value = db.GetValue(type, name, QString::number(index));
     return value + QLatin1Char(' ') + db.GetDepends(type, name);
 }
@@ -108,7 +102,7 @@ QString CDataLayer::IdnSetText(uint8_t iIndex)
 
 QString CDataLayer::TrSetText(uint8_t iIndex)
 {
-    const QString t = database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
+    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
     if (t == kObi)
         return GetText(12);
     if (t.isEmpty())
@@ -120,14 +114,14 @@ QString CDataLayer::TsdSetText(uint8_t iIndex)
 {
     if (iIndex == 9)
         return QStringLiteral("0 s");
-    return database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex)) + QStringLiteral(" ms");
+    return datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex)) + QStringLiteral(" ms");
 }
 
 QString CDataLayer::TvdnSetText(uint8_t iIndex)
 {
     if (iIndex == 9)
         return QStringLiteral("0 s");
-    return database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex)) + QStringLiteral(" ms");
+    return datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex)) + QStringLiteral(" ms");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,7 +198,7 @@ void CDataLayer::SetAktDatenVals()
         const float f = transformerFactor(m_DeviceData);
         step = 2;
         float r = 1.0f;
-        if (!database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
+        if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
             r = IrSet(m_AktParam.Ir);
         step = 3;
         if (r != 0.0f) {
@@ -316,7 +310,7 @@ void CDataLayer::SetAktDaten()
         if (f == 0.0f)
             f = 1.0f;
         float r = 1.0f;
-        if (!database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
+        if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
             r = IrSet(m_AktParam.Ir);
         const float d = IdnSet(m_AktParam.Idn);
         auto raw = [f](float rel, float setting) { return vb::CLng(static_cast<double>(rel) * setting / f); };

@@ -17,6 +17,20 @@
 # ccache caches them only with the sloppiness its launcher is given (CMakeLists.txt).
 option(KESTAVO_PCH "Shared precompiled headers (gcc, not the fuzzing build)" OFF)
 
+# Unity builds (KESTAVO_UNITY, on by default): each target's sources are compiled as batches of
+# KESTAVO_UNITY_BATCH files joined into one translation unit (0: the whole target in one), so the
+# Qt, GoogleTest and standard headers are parsed once per batch instead of once per file. File-local
+# names (anonymous namespaces, static functions, macros) must therefore differ between the files
+# of one target. A file that cannot join its neighbours is marked SKIP_UNITY_BUILD_INCLUSION beside
+# its target, with the reason; a target that cannot join yet is listed here.
+option(KESTAVO_UNITY "Compile each target's sources in joined batches (unity build)" ON)
+# Whole targets took the least CPU in a cold build (bench/build-time/build-time, 6 jobs: 1614 s
+# against 1990 s with batches of 8 and 2912 s without unity builds).
+set(KESTAVO_UNITY_BATCH 0 CACHE STRING "Source files per unity batch (0: the whole target)")
+# The main control's page sources still share file-local names (frame geometry constants and
+# small formatting helpers) and are being reworked: compiled file by file until their names differ.
+set(KESTAVO_NO_UNITY_TARGETS main_control)
+
 set(KESTAVO_PCH_CORE
   <QString> <QStringList> <QByteArray> <QList> <QMap> <QHash> <QVariant> <QObject> <QPointer>
   <QTimer> <QDateTime> <QFile> <QFileInfo> <QDir> <QLoggingCategory>
@@ -121,6 +135,14 @@ function(kestavo_build_settings)
     _kestavo_needs_moc(${t} moc)
     if(NOT moc)
       set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+    endif()
+    if(KESTAVO_UNITY AND NOT t IN_LIST KESTAVO_NO_UNITY_TARGETS)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTAVO_UNITY_BATCH})
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # gcc takes the joined .cpp files for headers and warns that a test class derives from a
+        # fixture in an anonymous namespace, which is right in a source file of its own.
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
     if(NOT pch)
       continue()

@@ -2,6 +2,7 @@
 
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
+#include "ixo/ixotexts.h"
 #include "platform/messageservice.h"
 #include "platform/serialport.h"
 #include "platform/vb.h"
@@ -15,12 +16,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DataLayerIxo");
-const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
 const QString kSettings = QStringLiteral("19200, e, 8, 1");
 const QString kUpdateSettings = QStringLiteral("19200, n, 8, 1");
-constexpr int kTextUpdateQuestion1 = 33;
-constexpr int kTextUpdateQuestion2 = 35;
 constexpr int kTextPortMissing = 40;
 constexpr int kTextPortBusy1 = 36;
 constexpr int kTextPortBusy2 = 37;
@@ -73,7 +70,7 @@ void CComIxo::trace(const char* t)
 
 QString CComIxo::text(int number)
 {
-    return lookupText(m_texts, kSection, number);
+    return lookupText(m_texts, ixo::kTextSection, number);
 }
 
 uint8_t CComIxo::SendArray(int i, int j) const
@@ -182,8 +179,7 @@ void CComIxo::setProgress(ixo::FirmwareProgress* progress)
 
 bool CComIxo::askUpdate()
 {
-    const QString question = text(kTextUpdateQuestion1).remove(QLatin1Char('!')) + QStringLiteral("\r\n") + text(kTextUpdateQuestion2);
-    return MessageService::instance().MsgBox(question, vb::vbOKCancel | vb::vbExclamation, kTitle) == vb::vbOK;
+    return ixo::askFirmwareUpdate(m_texts);
 }
 
 void CComIxo::FW_Load(const QString& strFileName)
@@ -284,7 +280,7 @@ bool CComIxo::SchnittstelleOeffnen(const QString& settings)
             message = QStringLiteral("COM%1: %2\r\n%3").arg(m_portNr).arg(text(kTextPortBusy1), text(kTextPortBusy2));
         else
             message = QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
-        MessageService::instance().MsgBox(message, vb::vbCritical | vb::vbOKOnly, kTitle);
+        MessageService::instance().MsgBox(message, vb::vbCritical | vb::vbOKOnly, ixo::kBoxTitle);
         return false;
     }
     m_bVerbindung = true;

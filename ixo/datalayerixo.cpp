@@ -5,6 +5,7 @@
 #include "ixo/clocktimer.h"
 #include "ixo/comixo.h"
 #include "ixo/ixolog.h"
+#include "ixo/ixotexts.h"
 #include "ixo/ixorowmaps.h"
 #include "ixo/ixoversion.h"
 #include "platform/messageservice.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DataLayerIxo");
 const QString kLanguages = QStringLiteral("SprachenIxo");
-const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
 
 constexpr int kTextExchangeFailed = 3;
 constexpr int kTextUpdateDone = 9;
@@ -24,9 +23,7 @@ constexpr int kTextUpdateStarts = 13;
 constexpr int kTextDeleteStarts = 14;
 constexpr int kTextDeleted1 = 15;
 constexpr int kTextDeleted2 = 16;
-constexpr int kTextUpdateQuestion1 = 33;
 constexpr int kTextVersionRefused = 34;
-constexpr int kTextUpdateQuestion2 = 35;
 constexpr int kTextUpdateReminder = 33;
 // Demo progress texts.
 constexpr int kTextDemoConnected = 24;
@@ -108,7 +105,7 @@ CDataLayerIxo::~CDataLayerIxo()
 
 QString CDataLayerIxo::text(int number) const
 {
-    return lookupText(g_texts, kSection, number);
+    return lookupText(g_texts, ixo::kTextSection, number);
 }
 
 void CDataLayerIxo::trace(const QString& t)
@@ -131,7 +128,7 @@ bool CDataLayerIxo::Check_Firmware(uint8_t version)
 void CDataLayerIxo::refuseVersion(uint8_t version)
 {
     MessageService::instance().MsgBox(text(kTextVersionRefused).replace(QStringLiteral("xxx"), FWByteToString(version)),
-                                      vb::vbCritical, kTitle);
+                                      vb::vbCritical, ixo::kBoxTitle);
     emit OnLinkState(Offline);
 }
 
@@ -265,7 +262,7 @@ void CDataLayerIxo::m_ComIxo_TextToMonitor(const QString& strText)
     QString message = text(kTextExchangeFailed);
     if (!m_maps->strFehlerListe.isEmpty())
         message += QStringLiteral("\r\n") + m_maps->strFehlerListe;
-    MessageService::instance().MsgBox(message, vb::vbCritical, kTitle);
+    MessageService::instance().MsgBox(message, vb::vbCritical, ixo::kBoxTitle);
 }
 
 void CDataLayerIxo::m_ComIxo_OnFWDeleted()
@@ -354,9 +351,7 @@ void CDataLayerIxo::demoFirmware(FWUpdateMode mode, const QString& strFileName)
         m_firmwareFile = strFileName;
         emit OnLinkState(TryConnect);
         emit TextToMonitor(text(kTextUpdateStarts));
-        const QString question =
-            text(kTextUpdateQuestion1).remove(QLatin1Char('!')) + QStringLiteral("\r\n") + text(kTextUpdateQuestion2);
-        if (MessageService::instance().MsgBox(question, vb::vbOKCancel | vb::vbExclamation, kTitle) != vb::vbOK) {
+        if (!ixo::askFirmwareUpdate(g_texts)) {
             emit TextToMonitor(QString());
             emit OnLinkState(Offline);
             return;

@@ -2,6 +2,7 @@
 
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
+#include "ixo/ixotexts.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -13,8 +14,6 @@ namespace ixo {
 
 namespace {
 
-const QString kSection = QStringLiteral("DataLayerIxo");
-const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
 
 int hexDigit(char c)
 {
@@ -165,8 +164,8 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
     if (!result.rejected())
         return false;
     if (result.status == HexReadResult::TooLarge)
-        MsgBox(lookupText(texts, kSection, TextTooLarge), vb::vbCritical, kTitle);
-    QString prompt = lookupText(texts, kSection, TextRejected);
+        MsgBox(lookupText(texts, kTextSection, TextTooLarge), vb::vbCritical, kBoxTitle);
+    QString prompt = lookupText(texts, kTextSection, TextRejected);
     int detail = 0;
     switch (result.status) {
     case HexReadResult::BadLine:
@@ -187,11 +186,11 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
     }
     if (detail != 0) {
         prompt += QStringLiteral("\r\n")
-                  + lookupText(texts, kSection, detail)
+                  + lookupText(texts, kTextSection, detail)
                         .replace(QStringLiteral(";n"), QString::number(result.line))
                         .replace(QStringLiteral(";m"), QString::number(result.otherLine));
     }
-    MsgBox(prompt, vb::vbOKOnly, kTitle);
+    MsgBox(prompt, vb::vbOKOnly, kBoxTitle);
     return true;
 }
 

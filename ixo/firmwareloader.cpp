@@ -2,6 +2,7 @@
 
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
+#include "ixo/ixotexts.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -9,11 +10,6 @@
 #include <QFileInfo>
 
 namespace ixo {
-
-namespace {
-const QString kSection = QStringLiteral("DataLayerIxo");
-const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
-} // namespace
 
 const QByteArray FirmwareLoader::RecHello = QByteArrayLiteral(":020000050000F9");
 const QByteArray FirmwareLoader::RecErase1 = QByteArrayLiteral(":020000050001F8");
@@ -29,7 +25,7 @@ FirmwareLoader::FirmwareLoader(Host& host) : m_host(host) {}
 
 QString FirmwareLoader::text(int number)
 {
-    return lookupText(m_host.texts(), kSection, number);
+    return lookupText(m_host.texts(), kTextSection, number);
 }
 
 void FirmwareLoader::trace(const QString& t)
@@ -166,7 +162,7 @@ void FirmwareLoader::judge()
     if (!a.contains('.')) {
         if (m_step == Erase1) {
             // Only the box here: the window stays and the monitor is not told.
-            MsgBox(text(TxtBadAnswer), vb::vbCritical, kTitle);
+            MsgBox(text(TxtBadAnswer), vb::vbCritical, kBoxTitle);
             fail(0, true);
         } else {
             fail(TxtBadAnswer);
@@ -194,7 +190,7 @@ void FirmwareLoader::judge()
             return fail(TxtNotErased);
         if (m_variant && !Check_FWFileName(m_fileName)) {
             m_host.textToMonitor(text(TxtSkipped));
-            MsgBox(text(TxtSkipped), vb::vbCritical, kTitle);
+            MsgBox(text(TxtSkipped), vb::vbCritical, kBoxTitle);
             m_skipped = true;
             next = SkipClose;
         } else {
@@ -232,7 +228,7 @@ void FirmwareLoader::fail(int number, bool quiet)
     if (!quiet) {
         m_host.hideProgress();
         m_host.textToMonitor(text(number));
-        MsgBox(text(number), vb::vbCritical, kTitle);
+        MsgBox(text(number), vb::vbCritical, kBoxTitle);
     }
     qCWarning(lcIxo) << "firmware update failed in step" << m_step << "answer" << m_rx.left(64);
     m_host.stopReceiveTimer();
@@ -251,7 +247,7 @@ void FirmwareLoader::finish()
     const QString first = text(skipped ? TxtTimeout1 : TxtUpdated);
     m_host.textToMonitor(first);
     m_host.textToMonitor(text(TxtRestart));
-    MsgBox(first + QStringLiteral("\r\n") + text(TxtRestart), vb::vbInformation, kTitle);
+    MsgBox(first + QStringLiteral("\r\n") + text(TxtRestart), vb::vbInformation, kBoxTitle);
     m_host.fwUpdated(skipped);
 }
 

@@ -3,6 +3,7 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
+#include "ixo/ixotexts.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -17,10 +18,8 @@ namespace {
 
 const QString kOut = QStringLiteral("Out");
 const QString kDisplay = QStringLiteral("Display");
-const QString kSection = QStringLiteral("DataLayerIxo");
 const QString kControl = QStringLiteral("KyrIxoControl");
 const QString kPrint = QStringLiteral("Druckvorlage");
-const QString kTitle = QStringLiteral("Kyr-Uvo-Soft");
 constexpr int kTextWrongVersion1 = 1;
 constexpr int kTextWrongVersion2 = 2;
 constexpr int kTextDisplayLine = 41;
@@ -288,16 +287,16 @@ bool IxoRowMaps::KopiereAktuelleIxoParameter(const ReceiveTable& rows, bool& Nac
         if (DebugMessage)
             emit DebugPrint(QStringLiteral("KopiereAktuelleIxoParameter SW-Version=%1 HW-Version=%2").arg(v).arg(rows[0][1]));
         if ((NachUebernahme && SWVersion != v) || !Check_Firmware(v)) {
-            MessageService::instance().MsgBox(text(kSection, kTextWrongVersion1) + QStringLiteral("\r\n")
-                                                  + text(kSection, kTextWrongVersion2) + QLatin1Char(' ') + FWByteToString(v),
-                                              vb::vbOKOnly, kTitle);
+            MessageService::instance().MsgBox(text(kTextSection, kTextWrongVersion1) + QStringLiteral("\r\n")
+                                                  + text(kTextSection, kTextWrongVersion2) + QLatin1Char(' ') + FWByteToString(v),
+                                              vb::vbOKOnly, kBoxTitle);
             return false;
         }
         copyRows(rows, v);
         if (!m_unknownCodes.isEmpty()) {
-            MessageService::instance().MsgBox(text(kSection, kTextUnknownCodes) + QStringLiteral("\r\n")
+            MessageService::instance().MsgBox(text(kTextSection, kTextUnknownCodes) + QStringLiteral("\r\n")
                                                   + m_unknownCodes.join(QStringLiteral("\r\n")),
-                                              vb::vbOKOnly | vb::vbExclamation, kTitle);
+                                              vb::vbOKOnly | vb::vbExclamation, kBoxTitle);
         }
         if (NachUebernahme)
             m_downloadOk = DatenUebertragen();
@@ -329,7 +328,7 @@ void IxoRowMaps::copyRows(const ReceiveTable& rows, uint8_t v)
         return uint8_t(fallback);
     };
     auto lineName = [&](int i) {
-        return text(kSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i));
+        return text(kTextSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i));
     };
 
     SWVersion = v;
@@ -491,7 +490,7 @@ bool IxoRowMaps::DatenUebertragen()
             }
             const qint64 displayEnd = db().TransIxoGetEnd(kDisplay, fw);
             for (int i = 0; i < 6; ++i)
-                cmp(text(kSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i)), s.Zeile[i],
+                cmp(text(kTextSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i)), s.Zeile[i],
                     m_unknownLine[i] ? -1 : a.Zeile[i], 0, displayEnd);
         }
         static const char* const settings[7] = {"Ir", "Ii", "Isd", "Idn", "Tr", "Tsd", "Tvdn"};
@@ -507,10 +506,10 @@ bool IxoRowMaps::DatenUebertragen()
         // The device clock runs on after it was set: a read-back between the clock sent and that
         // clock plus the time since sending is the clock sent.
         if (!clockWithinWindow()) {
-            cmp(text(kSection, 42), s.Tag, a.Tag, 1, 31);
-            cmp(text(kSection, 43), s.Monat, a.Monat, 1, 12);
-            cmp(text(kSection, 44), s.Jahr, a.Jahr, 0, 99);
-            cmp(text(kSection, 45), s.Stunden, a.Stunden, 0, 23);
+            cmp(text(kTextSection, 42), s.Tag, a.Tag, 1, 31);
+            cmp(text(kTextSection, 43), s.Monat, a.Monat, 1, 12);
+            cmp(text(kTextSection, 44), s.Jahr, a.Jahr, 0, 99);
+            cmp(text(kTextSection, 45), s.Stunden, a.Stunden, 0, 23);
         }
         if (motorRows) {
             cmp(text(kControl, 193), s.Motorfunktion, m_unknownMotor ? -1 : a.Motorfunktion, 99, 103);

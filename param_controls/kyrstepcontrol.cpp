@@ -10,8 +10,8 @@
 using pelmora::TwipsCanvas;
 
 namespace {
-constexpr int kFrameWidthTw = 1695;
-constexpr int kFrameHeightTw = 3735;
+constexpr int kStepFrameWidthTw = 1695;
+constexpr int kStepFrameHeightTw = 3735;
 constexpr int kTickTopTw = 840;
 constexpr int kTickBottomTw = 2955;
 } // namespace
@@ -21,7 +21,7 @@ using pelmora::restChars;
 
 KyrStepControl::KyrStepControl(QWidget* parent, int designWidthTw, int designHeightTw, int steps,
                                const QVector<int>& scaleTops, const char* valueLabelName, bool keepOnInvalid)
-    : FramedControl(parent, designWidthTw, designHeightTw, "frParam", QRect(0, 0, kFrameWidthTw, kFrameHeightTw),
+    : FramedControl(parent, designWidthTw, designHeightTw, "frParam", QRect(0, 0, kStepFrameWidthTw, kStepFrameHeightTw),
                     QRect(75, 150, 1545, 3525), pelmora::buttonShadow()),
       m_keepOnInvalid(keepOnInvalid)
 {

@@ -11,7 +11,7 @@
 namespace {
 // The design: the control, its frame, and the places of the two boxes, in twips.
 constexpr int kControlWidthTw = 2985;
-constexpr int kFrameWidthTw = 2865;
+constexpr int kValueFrameWidthTw = 2865;
 constexpr int kRelLeftTw = 570;
 constexpr int kRelWidthTw = 975;
 constexpr int kAbsLeftTw = 1650;
@@ -23,7 +23,7 @@ KyrStromValControl::KyrStromValControl(QWidget* parent) : ParamControlBase(paren
     setObjectName(QStringLiteral("KyrStromValControl"));
     m_frI1eff = new QFrame(this);
     m_frI1eff->setObjectName(QStringLiteral("frI1eff_0"));
-    m_frI1eff->setGeometry(pelmora::twipsRect(0, 0, kFrameWidthTw, 300));
+    m_frI1eff->setGeometry(pelmora::twipsRect(0, 0, kValueFrameWidthTw, 300));
     pelmora::makeLabel(m_frI1eff, "lblIeff", QStringLiteral("I"), 0, 0, pelmora::fontTimes(9.75));
     m_lblIeffInd = pelmora::makeLabel(m_frI1eff, "lblIeffInd", QStringLiteral("x eff"), 60, 60, font());
     m_txtStromwertRel = pelmora::makeValueBox(m_frI1eff, "txtStromwertRel", QStringLiteral("--- % Ir"), QRect(kRelLeftTw, 0, kRelWidthTw, 285));
@@ -58,7 +58,7 @@ void KyrStromValControl::fitBoxes()
     m_txtStromWertAbs->resize(absWidth, m_txtStromWertAbs->height());
     const int frameWidth = m_txtStromWertAbs->geometry().right() + 1;
     m_frI1eff->resize(frameWidth, m_frI1eff->height());
-    setFixedWidth(std::max(twips::toPixels(kControlWidthTw), frameWidth + twips::toPixels(kControlWidthTw - kFrameWidthTw)));
+    setFixedWidth(std::max(twips::toPixels(kControlWidthTw), frameWidth + twips::toPixels(kControlWidthTw - kValueFrameWidthTw)));
 }
 
 void KyrStromValControl::Set_Value(float Ieffrel, float Ieffabs)

@@ -2,7 +2,7 @@
 
 #include "interfaces/devicelookup.h"
 #include "platform/messageservice.h"
-#include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 #include "simulation_panels/rotaryswitch.h"
 #include "simulation_panels/simulation_panelslog.h"
@@ -15,11 +15,6 @@ namespace {
 
 // Two lines of the type suffix, above the status lamp.
 constexpr int kTypeLabelHeightTw = 540;
-
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 template <typename W>
 W* make(QWidget* parent, const QString& name, const QRect& geometry)
@@ -104,18 +99,18 @@ Kyr34DemoControl::Controls Kyr34DemoControl::makeControls(QWidget* parent, Setti
     Controls c;
     c.knob = new RotarySwitch(s == Ir ? 12 : 8, yellow ? kYellow : kRed, yellow ? kYellowRim : kRedRim, parent);
     c.knob->setObjectName(indexed(QStringLiteral("ctlParam%1").arg(QLatin1String(n)).toLatin1().constData(), index));
-    c.knob->setGeometry(tw(x, y, side, side));
+    c.knob->setGeometry(twips::rect(x, y, side, side));
     c.value = make<QLabel>(parent, indexed(QStringLiteral("lbl%1Val").arg(QLatin1String(n)).toLatin1().constData(), index),
-                           tw(x - 300, y - 270, side + 600, 255));
+                           twips::rect(x - 300, y - 270, side + 600, 255));
     c.value->setAlignment(Qt::AlignCenter);
     c.name = make<QLabel>(parent, indexed(QStringLiteral("lbl%1").arg(QLatin1String(n)).toLatin1().constData(), index),
-                          tw(x - 300, y + side + 15, side + 600, 255));
+                          twips::rect(x - 300, y + side + 15, side + 600, 255));
     c.name->setAlignment(Qt::AlignCenter);
     c.name->setText(caption);
     c.minus = make<QPushButton>(parent, indexed(QStringLiteral("btn%1min").arg(QLatin1String(n)).toLatin1().constData(), index),
-                                tw(x - 270, y + side - 255, 255, 255));
+                                twips::rect(x - 270, y + side - 255, 255, 255));
     c.plus = make<QPushButton>(parent, indexed(QStringLiteral("btn%1max").arg(QLatin1String(n)).toLatin1().constData(), index),
-                               tw(x + side + 15, y + side - 255, 255, 255));
+                               twips::rect(x + side + 15, y + side - 255, 255, 255));
     QFont bold = c.minus->font();
     bold.setBold(true);
     c.minus->setFont(bold);
@@ -147,14 +142,14 @@ void Kyr34DemoControl::fitTypeLabel(QLabel* label)
 
 void Kyr34DemoControl::buildStandardLayout()
 {
-    m_picStatus[0] = make<QLabel>(this, indexed("PicStatus", 0), tw(240, 1200, 300, 300));
-    auto* lampCaption = make<QLabel>(this, QStringLiteral("lblLamp_0"), tw(0, 1530, 1200, 480));
+    m_picStatus[0] = make<QLabel>(this, indexed("PicStatus", 0), twips::rect(240, 1200, 300, 300));
+    auto* lampCaption = make<QLabel>(this, QStringLiteral("lblLamp_0"), twips::rect(0, 1530, 1200, 480));
     lampCaption->setWordWrap(true);
     lampCaption->setText(QStringLiteral("70% Ir/100% Ir"));
     lampCaption->setAlignment(Qt::AlignCenter);
-    m_lblNennstrom[0] = make<QLabel>(this, indexed("lblNennstrom", 0), tw(60, 60, 1200, 255));
-    m_lblBaugroesse[0] = make<QLabel>(this, indexed("lblBaugroesse", 0), tw(60, 330, 1200, 255));
-    m_lblKyrType[0] = make<QLabel>(this, indexed("lblKyrType", 0), tw(60, 600, 1200, kTypeLabelHeightTw));
+    m_lblNennstrom[0] = make<QLabel>(this, indexed("lblNennstrom", 0), twips::rect(60, 60, 1200, 255));
+    m_lblBaugroesse[0] = make<QLabel>(this, indexed("lblBaugroesse", 0), twips::rect(60, 330, 1200, 255));
+    m_lblKyrType[0] = make<QLabel>(this, indexed("lblKyrType", 0), twips::rect(60, 600, 1200, kTypeLabelHeightTw));
 
     const int columns[4] = {1560, 3060, 4560, 6060};
     const int rows[2] = {330, 1620};
@@ -166,21 +161,21 @@ void Kyr34DemoControl::buildStandardLayout()
     makeControls(this, Idn, 0, columns[3], rows[0], 615, QStringLiteral("Ig/nxIn"));
     makeControls(this, Tvdn, 0, columns[3], rows[1], 615, QStringLiteral("tg/ms"));
 
-    auto* isdMax = make<QLabel>(this, QStringLiteral("lblIsdmax"), tw(2400, 2520, 2000, 240));
+    auto* isdMax = make<QLabel>(this, QStringLiteral("lblIsdmax"), twips::rect(2400, 2520, 2000, 240));
     isdMax->setText(QStringLiteral("Isdmax=6xIr"));
     isdMax->setAlignment(Qt::AlignCenter);
 
     // The I2t slide switch below Ii: the black square stands at the top for On.
-    m_frI2t = make<QWidget>(this, QStringLiteral("frI2t"), tw(columns[2] - 420, rows[1] - 300, 420, 1000));
-    m_btnI2tOn = make<QPushButton>(m_frI2t, QStringLiteral("btnI2tOn"), tw(0, 300, 420, 255));
+    m_frI2t = make<QWidget>(this, QStringLiteral("frI2t"), twips::rect(columns[2] - 420, rows[1] - 300, 420, 1000));
+    m_btnI2tOn = make<QPushButton>(m_frI2t, QStringLiteral("btnI2tOn"), twips::rect(0, 300, 420, 255));
     m_btnI2tOn->setText(QStringLiteral("On"));
-    m_btnI2tOff = make<QPushButton>(m_frI2t, QStringLiteral("btnI2tOff"), tw(0, 660, 420, 255));
+    m_btnI2tOff = make<QPushButton>(m_frI2t, QStringLiteral("btnI2tOff"), twips::rect(0, 660, 420, 255));
     m_btnI2tOff->setText(QStringLiteral("Off"));
-    m_lblI2t = make<QLabel>(this, QStringLiteral("lblI2t"), tw(columns[2], rows[1] - 300, 615, 255));
+    m_lblI2t = make<QLabel>(this, QStringLiteral("lblI2t"), twips::rect(columns[2], rows[1] - 300, 615, 255));
     m_lblI2t->setText(QStringLiteral("I\u00B2t"));
-    m_shape6 = make<QWidget>(this, QStringLiteral("Shape6"), tw(columns[2] + 180, I2tOnTop, 255, 615));
+    m_shape6 = make<QWidget>(this, QStringLiteral("Shape6"), twips::rect(columns[2] + 180, I2tOnTop, 255, 615));
     m_shape6->setStyleSheet(QStringLiteral("border: 1px solid black;"));
-    m_switchI2t = make<QWidget>(this, QStringLiteral("switchI2t"), tw(columns[2] + 180, I2tOffTop, 255, 255));
+    m_switchI2t = make<QWidget>(this, QStringLiteral("switchI2t"), twips::rect(columns[2] + 180, I2tOffTop, 255, 255));
     m_switchI2t->setStyleSheet(QStringLiteral("background: black;"));
     connect(m_btnI2tOn, &QPushButton::clicked, this, [this] { setI2t(true); });
     connect(m_btnI2tOff, &QPushButton::clicked, this, [this] { setI2t(false); });
@@ -189,16 +184,16 @@ void Kyr34DemoControl::buildStandardLayout()
 
 void Kyr34DemoControl::buildFrameSize2Layout()
 {
-    m_hr2 = make<QWidget>(this, QStringLiteral("hr2"), tw(0, 0, 7350, 2786));
+    m_hr2 = make<QWidget>(this, QStringLiteral("hr2"), twips::rect(0, 0, 7350, 2786));
     m_hr2->setAutoFillBackground(true);
-    m_picStatus[1] = make<QLabel>(m_hr2, indexed("PicStatus", 1), tw(240, 1200, 300, 300));
-    auto* low = make<QLabel>(m_hr2, QStringLiteral("lblLamp70_1"), tw(60, 1530, 900, 255));
+    m_picStatus[1] = make<QLabel>(m_hr2, indexed("PicStatus", 1), twips::rect(240, 1200, 300, 300));
+    auto* low = make<QLabel>(m_hr2, QStringLiteral("lblLamp70_1"), twips::rect(60, 1530, 900, 255));
     low->setText(QStringLiteral("70% Ir"));
-    auto* high = make<QLabel>(m_hr2, QStringLiteral("lblLamp100_1"), tw(60, 930, 900, 255));
+    auto* high = make<QLabel>(m_hr2, QStringLiteral("lblLamp100_1"), twips::rect(60, 930, 900, 255));
     high->setText(QStringLiteral("100% Ir"));
-    m_lblNennstrom[1] = make<QLabel>(m_hr2, indexed("lblNennstrom", 1), tw(60, 60, 1200, 255));
-    m_lblBaugroesse[1] = make<QLabel>(m_hr2, indexed("lblBaugroesse", 1), tw(60, 330, 1200, 255));
-    m_lblKyrType[1] = make<QLabel>(m_hr2, indexed("lblKyrType", 1), tw(60, 600, 1200, kTypeLabelHeightTw));
+    m_lblNennstrom[1] = make<QLabel>(m_hr2, indexed("lblNennstrom", 1), twips::rect(60, 60, 1200, 255));
+    m_lblBaugroesse[1] = make<QLabel>(m_hr2, indexed("lblBaugroesse", 1), twips::rect(60, 330, 1200, 255));
+    m_lblKyrType[1] = make<QLabel>(m_hr2, indexed("lblKyrType", 1), twips::rect(60, 600, 1200, kTypeLabelHeightTw));
     const int y = 1200;
     makeControls(m_hr2, Ir, 1, 1560, y, 658, QStringLiteral("Ir/nxIn"));
     makeControls(m_hr2, Tr, 1, 3060, y, 658, QStringLiteral("tr/s(6xIr)"));

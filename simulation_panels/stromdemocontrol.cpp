@@ -2,7 +2,7 @@
 
 #include "param_controls/tooltipclass.h"
 #include "platform/messageservice.h"
-#include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 #include "simulation_panels/simulation_panelslog.h"
 #include "simulation_panels/stromdemocore.h"
@@ -16,11 +16,6 @@
 #include <QToolTip>
 
 namespace {
-
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(twips::toPixels(x), twips::toPixels(y), twips::toPixels(w), twips::toPixels(h));
-}
 
 template <typename W>
 W* make(QWidget* parent, const char* name, const QRect& geometry)
@@ -41,61 +36,61 @@ StromDemoControl::StromDemoControl(QWidget* parent) : QWidget(parent), m_core(ne
     setObjectName(QStringLiteral("StromDemoControl"));
     setFixedSize(twips::toPixels(3300), twips::toPixels(4770));
 
-    m_frKyrON = make<QGroupBox>(this, "frKyrON", tw(120, 45, 1455, 1035));
-    auto* imgSchalter = make<QLabel>(m_frKyrON, "imgSchalter", tw(120, 240, 1215, 360));
+    m_frKyrON = make<QGroupBox>(this, "frKyrON", twips::rect(120, 45, 1455, 1035));
+    auto* imgSchalter = make<QLabel>(m_frKyrON, "imgSchalter", twips::rect(120, 240, 1215, 360));
     imgSchalter->setStyleSheet(QStringLiteral("background: #404040; border-radius: 4px;"));
-    m_lblZustandON = make<QLabel>(m_frKyrON, "lblZustandON", tw(60, 660, 1335, 300));
+    m_lblZustandON = make<QLabel>(m_frKyrON, "lblZustandON", twips::rect(60, 660, 1335, 300));
     m_lblZustandON->setAlignment(Qt::AlignCenter);
     m_lblZustandON->setStyleSheet(QStringLiteral("color: red;"));
 
-    m_frKyrTrip = make<QGroupBox>(this, "frKyrTrip", tw(120, 45, 1455, 1035));
-    m_lblZustandTrip = make<QLabel>(m_frKyrTrip, "lblZustandTrip", tw(60, 240, 1335, 300));
+    m_frKyrTrip = make<QGroupBox>(this, "frKyrTrip", twips::rect(120, 45, 1455, 1035));
+    m_lblZustandTrip = make<QLabel>(m_frKyrTrip, "lblZustandTrip", twips::rect(60, 240, 1335, 300));
     m_lblZustandTrip->setAlignment(Qt::AlignCenter);
     m_lblZustandTrip->setStyleSheet(QStringLiteral("color: green;"));
-    m_btnReset = make<QPushButton>(m_frKyrTrip, "btnReset", tw(420, 600, 615, 345));
+    m_btnReset = make<QPushButton>(m_frKyrTrip, "btnReset", twips::rect(420, 600, 615, 345));
     m_btnReset->setText(QStringLiteral("Reset"));
 
-    m_frKurzschluss = make<QGroupBox>(this, "frKurzschluss", tw(120, 1080, 1455, 2085));
-    m_lblKurzschl = make<QLabel>(m_frKurzschluss, "lbl_Kurzschl", tw(120, 240, 1215, 420));
+    m_frKurzschluss = make<QGroupBox>(this, "frKurzschluss", twips::rect(120, 1080, 1455, 2085));
+    m_lblKurzschl = make<QLabel>(m_frKurzschluss, "lbl_Kurzschl", twips::rect(120, 240, 1215, 420));
     m_lblKurzschl->setWordWrap(true);
-    m_btnKurzschl = make<QPushButton>(m_frKurzschluss, "btnKurzschl", tw(120, 660, 615, 450));
-    auto* symbolIi = make<QLabel>(m_frKurzschluss, "lblSymbolIi", tw(840, 660, 495, 450));
+    m_btnKurzschl = make<QPushButton>(m_frKurzschluss, "btnKurzschl", twips::rect(120, 660, 615, 450));
+    auto* symbolIi = make<QLabel>(m_frKurzschluss, "lblSymbolIi", twips::rect(840, 660, 495, 450));
     symbolIi->setText(QStringLiteral("I<sub>i</sub>"));
-    m_lblVerzKurzschl = make<QLabel>(m_frKurzschluss, "lbl_verzKurzschl", tw(120, 1200, 1215, 420));
+    m_lblVerzKurzschl = make<QLabel>(m_frKurzschluss, "lbl_verzKurzschl", twips::rect(120, 1200, 1215, 420));
     m_lblVerzKurzschl->setWordWrap(true);
-    m_btnVerzKurzschl = make<QPushButton>(m_frKurzschluss, "btnverzKurzschl", tw(120, 1560, 615, 450));
-    auto* symbolIsd = make<QLabel>(m_frKurzschluss, "lblSymbolIsd", tw(840, 1560, 495, 450));
+    m_btnVerzKurzschl = make<QPushButton>(m_frKurzschluss, "btnverzKurzschl", twips::rect(120, 1560, 615, 450));
+    auto* symbolIsd = make<QLabel>(m_frKurzschluss, "lblSymbolIsd", twips::rect(840, 1560, 495, 450));
     symbolIsd->setText(QStringLiteral("I<sub>sd</sub>"));
     m_btnKurzschl->setText(QStringLiteral("\u26A1"));
     m_btnVerzKurzschl->setText(QStringLiteral("\u26A1"));
 
-    m_frSelectionI = make<QGroupBox>(this, "frSelectionI", tw(120, 3180, 1455, 1425));
-    m_chkUnsymm = make<QCheckBox>(m_frSelectionI, "chkUnsymm", tw(120, 300, 1275, 480));
-    m_chkIdn = make<QCheckBox>(m_frSelectionI, "chkIdn", tw(120, 840, 1275, 480));
+    m_frSelectionI = make<QGroupBox>(this, "frSelectionI", twips::rect(120, 3180, 1455, 1425));
+    m_chkUnsymm = make<QCheckBox>(m_frSelectionI, "chkUnsymm", twips::rect(120, 300, 1275, 480));
+    m_chkIdn = make<QCheckBox>(m_frSelectionI, "chkIdn", twips::rect(120, 840, 1275, 480));
 
-    m_frStromsimul = make<QGroupBox>(this, "frStromsimul", tw(1680, 45, 1455, 4560));
-    auto* heading = make<QLabel>(m_frStromsimul, "lblIeff", tw(120, 240, 1215, 330));
+    m_frStromsimul = make<QGroupBox>(this, "frStromsimul", twips::rect(1680, 45, 1455, 4560));
+    auto* heading = make<QLabel>(m_frStromsimul, "lblIeff", twips::rect(120, 240, 1215, 330));
     heading->setText(QStringLiteral("I<sub>eff</sub>"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
-    m_lblIeffrel = make<QLabel>(m_frStromsimul, "lblIeffrel", tw(120, 600, 1215, 285));
+    m_lblIeffrel = make<QLabel>(m_frStromsimul, "lblIeffrel", twips::rect(120, 600, 1215, 285));
     m_lblIeffrel->setAlignment(Qt::AlignCenter);
-    m_pbStromanzeige = make<QProgressBar>(m_frStromsimul, "pbStromanzeige", tw(420, 960, 375, 3000));
+    m_pbStromanzeige = make<QProgressBar>(m_frStromsimul, "pbStromanzeige", twips::rect(420, 960, 375, 3000));
     m_pbStromanzeige->setOrientation(Qt::Vertical);
     m_pbStromanzeige->setTextVisible(false);
     m_pbStromanzeige->setRange(static_cast<int>(StromDemoCore::BarMinimum * kBarScale),
                                static_cast<int>(StromDemoCore::BarMaximum * kBarScale));
-    m_slChangeCurrent = make<QSlider>(m_frStromsimul, "slChangeCurrent", tw(900, 960, 435, 3000));
+    m_slChangeCurrent = make<QSlider>(m_frStromsimul, "slChangeCurrent", twips::rect(900, 960, 435, 3000));
     m_slChangeCurrent->setOrientation(Qt::Vertical);
     m_slChangeCurrent->setRange(0, StromDemoCore::SliderMax);
     // The slider's top end is the largest current: position = maximum - current.
     m_slChangeCurrent->setInvertedAppearance(true);
     m_slChangeCurrent->setInvertedControls(true);
     m_slChangeCurrent->setPageStep(10);
-    m_lblStromwert = make<QLabel>(m_frStromsimul, "lblStromwert", tw(120, 4050, 1215, 315));
+    m_lblStromwert = make<QLabel>(m_frStromsimul, "lblStromwert", twips::rect(120, 4050, 1215, 315));
     m_lblStromwert->setAlignment(Qt::AlignCenter);
     m_lblStromwert->setFrameShape(QFrame::Box);
-    m_imgI1Over = make<QLabel>(m_frStromsimul, "ImgI1Over", tw(90, 960, 300, 330));
+    m_imgI1Over = make<QLabel>(m_frStromsimul, "ImgI1Over", twips::rect(90, 960, 300, 330));
     m_imgI1Over->setText(QStringLiteral("\u25B2"));
     m_imgI1Over->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
 

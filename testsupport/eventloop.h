@@ -5,8 +5,10 @@
 #include <functional>
 
 namespace testsupport {
+// How long a test waits for an event by default: generous, so a busy machine does not fail it.
+constexpr int kWaitLimitMs = 60000;
 // Processes events until cond() is true (returns true) or timeoutMs passed (returns false).
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 60000);
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = kWaitLimitMs);
 // Processes events for this long.
 void spin(int ms);
 } // namespace testsupport

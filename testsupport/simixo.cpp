@@ -3,11 +3,11 @@
 namespace testsupport {
 
 namespace {
-constexpr quint8 kStart = 0x07;
-constexpr quint8 kStartReply = 0x02;
+constexpr quint8 kIxoStart = 0x07;
+constexpr quint8 kIxoStartReply = 0x02;
 constexpr quint8 kOnline = 0x0A;
 constexpr quint8 kEnd = 0x3F;
-constexpr quint8 kAck = 0x30;
+constexpr quint8 kIxoAck = 0x30;
 constexpr quint8 kTakeOver = 0x36;
 constexpr quint8 kDelete = 0x39;
 constexpr quint8 kConfirm = 0x38;
@@ -104,7 +104,7 @@ void SimIxo::handle(quint8 b)
     if (m_silent)
         return;
     const bool atRest = m_phase != Phase::Rows || m_pos == 0;
-    if (b == kStart && atRest && m_phase != Phase::WaitConfirm) {
+    if (b == kIxoStart && atRest && m_phase != Phase::WaitConfirm) {
         ++m_handshakes;
         m_readBack = false;
         m_pendingSeen.fill(false);
@@ -113,7 +113,7 @@ void SimIxo::handle(quint8 b)
             m_phase = Phase::WaitOnline;
             m_aheadSent = -1;  // 0x0A already sent
         } else {
-            sendOut(QByteArray(1, char(kStartReply)));
+            sendOut(QByteArray(1, char(kIxoStartReply)));
             m_phase = Phase::WaitOnline;
             m_aheadSent = 0;
         }
@@ -136,7 +136,7 @@ void SimIxo::handle(quint8 b)
         }
         return;
     case Phase::WaitAck:
-        if (b != kAck)
+        if (b != kIxoAck)
             return;
         ++m_cycles;
         if (m_readBack && m_wrongPasses > 0)
@@ -210,7 +210,7 @@ void SimIxo::handle(quint8 b)
 void SimIxo::rowStart(quint8 b)
 {
     if (b == kDelete) {
-        sendOut(QByteArray(1, char(kAck)));
+        sendOut(QByteArray(1, char(kIxoAck)));
         m_phase = Phase::WaitConfirm;
         return;
     }
@@ -220,7 +220,7 @@ void SimIxo::rowStart(quint8 b)
             complete = complete && seen;
         if (complete && m_refusals == 0) {
             takeOver();
-            sendOut(QByteArray(1, char(kAck)));
+            sendOut(QByteArray(1, char(kIxoAck)));
             startCycle();
             return;
         }

@@ -8,9 +8,9 @@ namespace testsupport {
 namespace {
 constexpr quint8 kConnect = 0x01;
 constexpr quint8 kConnectReply = 0x07;
-constexpr quint8 kStart = 0x0A;
+constexpr quint8 kLinkStart = 0x0A;
 constexpr quint8 kCycleEnd = 0x3F;
-constexpr quint8 kAck = 0x30;
+constexpr quint8 kLinkAck = 0x30;
 constexpr int kConnectRetryMs = 100;
 constexpr int kSettleMs = 50;
 } // namespace
@@ -309,7 +309,7 @@ void SimTripUnit::sendNow()
         expect(Expect::ConnectReply, kConnectRetryMs);
         return;
     case Phase::Start:
-        emitByte(kStart);
+        emitByte(kLinkStart);
         expect(Expect::StartReply, m_replyTimeoutMs);
         return;
     case Phase::Blocks:
@@ -407,7 +407,7 @@ void SimTripUnit::replyTo(quint8 a)
             m_data[10][2] |= 0x20;  // tripped by command
         }
     }
-    emitByte(refuse ? RefusalByte : kAck);
+    emitByte(refuse ? RefusalByte : kLinkAck);
     if (a == kCycleEnd) {
         if (!refuse)
             emit updateApplied();
@@ -434,7 +434,7 @@ void SimTripUnit::handleAnswer(quint8 a)
         sendNext();
         return;
     case Expect::StartReply:
-        if (a != kStart)
+        if (a != kLinkStart)
             return;
         m_answerTimer.stop();
         m_expect = Expect::Nothing;
@@ -451,7 +451,7 @@ void SimTripUnit::handleAnswer(quint8 a)
         m_expect = Expect::Nothing;
         m_cyclePos = 0;
         m_bytePos = 0;
-        if (a != kAck) {
+        if (a != kLinkAck) {
             resync();
             return;
         }

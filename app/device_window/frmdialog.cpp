@@ -1,4 +1,5 @@
 #include "app/device_window/frmdialog.h"
+#include "app/device_window/frmdialog_shared.h"
 
 #include "app/device_window/demosimulation.h"
 #include "app/project/frmsimulation.h"
@@ -61,8 +62,6 @@ public:
 private:
     CDataLayerIxo& m_layer;
 };
-
-const QString kFilename = QStringLiteral("Filename");
 
 QString buttonCaption(int number)
 {
@@ -162,7 +161,7 @@ void frmDialog::Form_Load()
 
     // 3. The device database.
     m_obKyrDevInfo = std::make_unique<KyrDevInfo>();
-    m_obKyrDevInfo->LoadData(ProgramFile(GetResText(11, kFilename)));
+    m_obKyrDevInfo->LoadData(ProgramFile(GetResText(11, devicewindow::kFilenameTexts)));
     try {
         m_strDevInfoVersion = m_obKyrDevInfo->GetFileVersion();
     } catch (const std::exception& e) {
@@ -185,7 +184,7 @@ void frmDialog::Form_Load()
     m_obDataLayerIxo->setobKyrInfo(m_obKyrDevInfo.get());
     m_obDataLayerIxo->setobKyrResText(frmMain().obKyrResText());
     m_obDataLayerIxo->setDebugMessage(false);
-    m_obDataLayerIxo->setAnimationFile(ProgramFile(GetResText(12, kFilename)));
+    m_obDataLayerIxo->setAnimationFile(ProgramFile(GetResText(12, devicewindow::kFilenameTexts)));
     m_firmwareWindow = new ixo::FirmwareWindow(this);
     m_firmwareWindow->setObjectName(QStringLiteral("frmComIxo"));
     ixo::bindProgressWindow(*m_obDataLayerIxo, *m_firmwareWindow);
@@ -240,9 +239,9 @@ void frmDialog::Form_Activate()
     // Each step goes on after a failure of the one before.
     QString text;
     try {
-        if (m_strDevInfoVersion.left(3) == GetResText(17, kFilename).left(3) && !m_strDevInfoVersion.isEmpty())
+        if (m_strDevInfoVersion.left(3) == GetResText(17, devicewindow::kFilenameTexts).left(3) && !m_strDevInfoVersion.isEmpty())
             return;
-        const QString dbFile = GetResText(11, kFilename);
+        const QString dbFile = GetResText(11, devicewindow::kFilenameTexts);
         if (!m_strDevInfoVersion.isEmpty()) {
             text = GetResText(214);
             text.replace(QStringLiteral("vxy"), m_strDevInfoVersion);

@@ -4,6 +4,7 @@
 #include "app/device_window/demosimulation.h"
 #include "app/device_window/device_windowlog.h"
 #include "app/device_window/frmdialog.h"
+#include "app/device_window/frmdialog_shared.h"
 #include "app/device_window/logwindows.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
@@ -22,15 +23,6 @@
 #include <QAction>
 #include <QPushButton>
 #include <QScopedValueRollback>
-
-namespace {
-
-void showProcedureError(const char* procedure, const std::exception& e)
-{
-    MessageService::instance().showError(QLatin1String(procedure), e);
-}
-
-}  // namespace
 
 void frmDialog::bindDataLayer()
 {
@@ -163,7 +155,7 @@ void frmDialog::Connect()
         m_obDataLayer->Link();
         m_isTimerEnabled = true;
     } catch (const std::exception& e) {
-        showProcedureError("Connect", e);
+        devicewindow::showProcedureError("Connect", e);
     }
 }
 

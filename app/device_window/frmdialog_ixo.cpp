@@ -8,6 +8,7 @@
 
 #include "app/device_window/device_windowlog.h"
 #include "app/device_window/frmdialog.h"
+#include "app/device_window/frmdialog_shared.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
@@ -30,13 +31,7 @@
 
 namespace {
 
-const QString kFilename = QStringLiteral("Filename");
 const QString kDataLayerIxo = QStringLiteral("DataLayerIxo");
-
-void showProcedureError(const char* procedure, const std::exception& e)
-{
-    MessageService::instance().showError(QLatin1String(procedure), e);
-}
 
 // The error number, ": " and the description.
 QString errorText(const std::exception& e)
@@ -124,7 +119,7 @@ QString frmDialog::ixoDemoFile() const
 {
     // The one the last demo download wrote into the user's data folder, else the one beside the
     // program.
-    return project::DemoDataReadFile(ProgramFolder(), project::DemoDataFileName(GetResText(18, kFilename)));
+    return project::DemoDataReadFile(ProgramFolder(), project::DemoDataFileName(GetResText(18, devicewindow::kFilenameTexts)));
 }
 
 bool frmDialog::askPassword()
@@ -164,7 +159,7 @@ void frmDialog::Upload()
         }
         m_obDataLayerIxo->Upload_Data();
     } catch (const std::exception& e) {
-        showProcedureError("Upload", e);
+        devicewindow::showProcedureError("Upload", e);
     }
 }
 
@@ -188,10 +183,10 @@ void frmDialog::Download()
             // The program's folder need not be writable: the demo data go to the user's.
             const QString folder = project::DemoDataWriteFolder();
             QDir().mkpath(folder);
-            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, kFilename)));
+            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, devicewindow::kFilenameTexts)));
         }
     } catch (const std::exception& e) {
-        showProcedureError("Download", e);
+        devicewindow::showProcedureError("Download", e);
     }
 }
 

@@ -15,13 +15,6 @@
 
 namespace project {
 
-namespace {
-
-// Stops a reader quietly: the missing-node box has been shown.
-struct MissingNode {};
-
-} // namespace
-
 bool isFlag(const QString& v)
 {
     return v == QLatin1String("1");

@@ -18,27 +18,11 @@ namespace project {
 
 namespace {
 
-QString attr(const char* name, const QString& value)
-{
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + XmlAttr(value) + QLatin1Char('"');
-}
-QString flag(bool b)
-{
-    return b ? QStringLiteral("1") : QStringLiteral("0");
-}
-QString num(qint64 n)
-{
-    return QString::number(n);
-}
 QString current(float v)
 {
     QString s = vb::SingleToText(v);
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     return s;
-}
-QString comment(int n)
-{
-    return QStringLiteral("<!--") + GetResText(n) + QStringLiteral("-->");
 }
 QString wert(const char* element, const QString& value)
 {

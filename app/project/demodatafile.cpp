@@ -23,7 +23,6 @@ namespace project {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kReader = QStringLiteral("LoadKyrDemoDataFromXML");
 
 QString& writeFolderOverride()

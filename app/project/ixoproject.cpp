@@ -17,22 +17,6 @@ namespace project {
 
 namespace {
 
-QString attr(const char* name, const QString& value)
-{
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + XmlAttr(value) + QLatin1Char('"');
-}
-QString num(qint64 n)
-{
-    return QString::number(n);
-}
-QString flag(qint64 v)
-{
-    return v != 0 ? QStringLiteral("1") : QStringLiteral("0");
-}
-QString comment(int n)
-{
-    return QStringLiteral("<!--") + GetResText(n) + QStringLiteral("-->");
-}
 bool olderGeneration(uint8_t f)
 {
     return f >= 0x48 && f <= 0x4F;
@@ -51,9 +35,6 @@ constexpr IxoSetting kIxoSettings[] = {
     {"Tr", &Ixo_ParameterType::TR, 8, false, 9},      {"Tsd", &Ixo_ParameterType::TSD, 8, false, 9},
     {"Tvdn", &Ixo_ParameterType::TVDN, 8, true, 9},
 };
-
-// Stops the reader: the missing-node box has been shown.
-struct MissingNode {};
 
 // The whole text as a number, else error 13.
 double whole(const QString& text)

@@ -33,7 +33,6 @@
 namespace project {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kMarker = QStringLiteral("Text(");
 const QString kPrintTexts = QStringLiteral("Druckvorlage");
 constexpr int kDateReplacementText = 10;    // object "Filename"

@@ -15,7 +15,6 @@
 namespace project {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 QTime readTime(const QVariant& value)
 {
@@ -86,6 +85,26 @@ QString LoadedText(const QString& value)
     s.replace(kCrLf, QStringLiteral("\n"));
     s.replace(QLatin1Char('\n'), kCrLf);
     return s;
+}
+
+QString attr(const char* name, const QString& value)
+{
+    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + XmlAttr(value) + QLatin1Char('"');
+}
+
+QString num(qint64 n)
+{
+    return QString::number(n);
+}
+
+QString flag(qint64 v)
+{
+    return v != 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString comment(int n)
+{
+    return QStringLiteral("<!--") + GetResText(n) + QStringLiteral("-->");
 }
 
 QString FormatTime(const QVariant& value, const QString& format)

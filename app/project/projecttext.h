@@ -15,6 +15,9 @@ struct _xmlNode;
 
 namespace project {
 
+// The line break of the files: CR LF.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Appends one line: an empty text becomes the line, otherwise CR LF and the line are added.
 void AppendLine(QString& text, const QString& line);
 
@@ -28,6 +31,13 @@ QString XmlUnescape(const QString& text);
 // A value as the parser delivers it (references already resolved), with its line breaks in the
 // program's form: CR LF.
 QString LoadedText(const QString& value);
+
+// Pieces of a written line: ` name="value"` (the value as XmlAttr), a whole number, a flag as "1"
+// (not zero) or "0", and the comment "<!--text-->" holding language text n of the frame.
+QString attr(const char* name, const QString& value);
+QString num(qint64 n);
+QString flag(qint64 v);
+QString comment(int n);
 
 // The time of day of value (a QTime, a QDateTime or a text that reads as a time) in the form
 // "HH:MM:SS" (two digits each) or "Long Time" (hour without a leading zero, "H:mm:ss"); any other
@@ -62,6 +72,8 @@ QString RecordValue(_xmlNode* element, const QString& path);
 // A mandatory value: a missing one shows text 206 over text LoadErrorTextNr() of object
 // "Rahmen" with the error icon and gives nothing.
 std::optional<QString> ReadNodeValue(const XmlDocument& doc, const QString& path);
+// Thrown by a reader to stop quietly once ReadNodeValue has shown the missing-node box.
+struct MissingNode {};
 // An optional value: a missing one gives nothing, silently.
 std::optional<QString> ReadOptionalNodeValue(const XmlDocument& doc, const QString& path);
 

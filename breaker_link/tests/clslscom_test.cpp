@@ -24,8 +24,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 60000;
-
 struct Texts : ITextLookup {
     QString GetResourceText(const QString& object, int number) override
     {
@@ -71,7 +69,7 @@ protected:
     bool moreCycles(int n)
     {
         const int target = cycles.size() + n;
-        return waitUntil([&] { return cycles.size() >= target; }, kDeadline);
+        return waitUntil([&] { return cycles.size() >= target; });
     }
 
     int opens() const { return int(states.count(comPortOpen)); }
@@ -125,7 +123,7 @@ TEST_F(LinkTest, SettingsUpdateSendsPagesThreeAndFourThenEndsTheUpdate)
     link.AktualisiereSendedaten(pages);
     EXPECT_EQ(pages[7][4], ParamsNotChanged);
 
-    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }));
     EXPECT_EQ(updateAcks, QList<bool>{true});
     EXPECT_EQ(sim.updatesApplied(), 1);
     EXPECT_EQ(sim.settings(), (SimTripUnit::Settings{4, 5, 6, 7, 2, 3, 1, 3}));
@@ -149,7 +147,7 @@ TEST_F(LinkTest, TripCommandIsAcknowledgedAndReportedInTheNextCycle)
     ASSERT_TRUE(moreCycles(1));
     EXPECT_EQ(cycles.last()[10][3] & 0x20, 0);
     link.SendeKommando(0x35);
-    ASSERT_TRUE(waitUntil([&] { return commandAcks == 1; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 1; }));
     EXPECT_EQ(sim.commands(), QList<quint8>{0x35});
     ASSERT_TRUE(moreCycles(2));
     EXPECT_EQ(cycles.last()[10][3] & 0x20, 0x20);
@@ -168,7 +166,7 @@ TEST_F(LinkTest, ModeAndPageCommandsSwitchToDiagnosisPages)
             link.SendeKommando(0x26);
     });
     link.SendeKommando(0x28);
-    ASSERT_TRUE(waitUntil([&] { return commandAcks == 2; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 2; }));
     ASSERT_TRUE(moreCycles(2));
     EXPECT_EQ(cycles.last()[13][4] & 0xF0, 0x10 | (2 << 5));
     EXPECT_EQ(cycles.last()[0], (LSBlockRow{0x80, 8, 3, 1, 7}));
@@ -180,7 +178,7 @@ TEST_F(LinkTest, RefusedCommandIsResentUntilAcknowledged)
     ASSERT_TRUE(moreCycles(1));
     sim.refuseNext(3);
     link.SendeKommando(0x35);
-    ASSERT_TRUE(waitUntil([&] { return commandAcks == 1; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 1; }));
     EXPECT_EQ(sim.commands(), (QList<quint8>{0x35, 0x35, 0x35, 0x35}));
     ASSERT_TRUE(moreCycles(1));
     EXPECT_EQ(opens(), 1) << "three refusals do not re-initialise";
@@ -188,7 +186,7 @@ TEST_F(LinkTest, RefusedCommandIsResentUntilAcknowledged)
     // Stray refusals of earlier commands do not count against a later one.
     sim.refuseNext(3);
     link.SendeKommando(0x35);
-    ASSERT_TRUE(waitUntil([&] { return commandAcks == 2; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return commandAcks == 2; }));
     EXPECT_EQ(opens(), 1);
     EXPECT_TRUE(dropped.isEmpty());
 }
@@ -203,7 +201,7 @@ TEST_F(LinkTest, CommandRefusedTooOftenIsReportedAndTheLinkRecovers)
     ASSERT_TRUE(moreCycles(1));
     sim.refuseNext(4);
     link.SendeKommando(0x35);
-    ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }));
     EXPECT_EQ(dropped, QList<quint8>{0x35});
     EXPECT_EQ(message, QStringLiteral("Tessik text 6 &H35"));
     EXPECT_EQ(opens(), 2) << "re-initialised: port closed and opened again";
@@ -218,7 +216,7 @@ TEST_F(LinkTest, WatchdogReinitialisesASilentLink)
     startLink();
     ASSERT_TRUE(moreCycles(1));
     sim.setSilent(true);
-    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }));
     EXPECT_FALSE(link.CommState()) << "back in state 0, waiting for the trip unit";
     EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
     sim.setSilent(false);
@@ -238,7 +236,7 @@ TEST_F(LinkTest, WatchdogIsArmedAfterEachAnswerAndItsExpiryReinitialises)
     EXPECT_EQ(opens(), 2);
     EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
     EXPECT_FALSE(link.watchdogActive()) << "armed again only by the next answer";
-    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }));
     ASSERT_TRUE(moreCycles(1));
 }
 
@@ -257,7 +255,7 @@ TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
     // A bad check byte: that block is missing from its cycle, the next cycle is complete.
     int from = cycles.size();
     sim.badCheckNext(1);
-    ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }));
     ASSERT_TRUE(moreCycles(2));
     std::vector<int> missing;
     for (const auto& c : cycles.mid(from))
@@ -284,7 +282,7 @@ TEST_F(LinkTest, SixConnectBytesRestartTheLink)
     startLink();
     ASSERT_TRUE(moreCycles(1));
     sim.sendRestartBlock();
-    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }));
     EXPECT_EQ(opens(), 2);
     ASSERT_TRUE(moreCycles(1));
 }
@@ -294,7 +292,7 @@ TEST_F(LinkTest, UnplugReportsOnceAndReconnectWorks)
     startLink();
     ASSERT_TRUE(moreCycles(1));
     sim.unplug();
-    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortError); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortError); }));
     testsupport::spin(1200);  // longer than the watchdog: nothing more happens
     EXPECT_EQ(states.count(comPortError), 1);
     EXPECT_FALSE(link.portOpen());
@@ -342,7 +340,7 @@ TEST_F(LinkTest, BoxesAskedForInsideAStepAreShownAfterItInOrder)
         recordedInStep = recorder.count();
     });
     startLink();
-    ASSERT_TRUE(waitUntil([&] { return recorder.count() == 3; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return recorder.count() == 3; }));
     EXPECT_EQ(recordedInStep, 0) << "nothing shown inside the step";
     EXPECT_EQ(answersInStep, (QList<int>{vb::vbNo, vb::vbOK})) << "a queued box answers with its default button";
     EXPECT_EQ(recorder.shownInStep, (QList<bool>{false, false, false}));
@@ -368,7 +366,7 @@ TEST_F(LinkTest, ReplyWatchdogNeverFiresBeforeItsInterval)
         QElapsedTimer timer;
         timer.start();
         ASSERT_EQ(link.processInput(QByteArray(1, char(LSBlockProtocol::ByteConnect))), QByteArray(1, char(LSBlockProtocol::ByteConnectReply)));
-        ASSERT_TRUE(waitUntil([&] { return opens() == before + 1; }, kDeadline));
+        ASSERT_TRUE(waitUntil([&] { return opens() == before + 1; }));
         elapsed << timer.elapsed();
     }
     for (qint64 ms : elapsed)
@@ -403,7 +401,7 @@ TEST_F(LinkTest, ParityErrorAbandonsTheBlockDiscardsWaitingBytesAndWaitsLonger)
     EXPECT_EQ(link.watchdogInterval(), LSBlockProtocol::ParityTimeoutMs);
 
     // Nothing more comes: the longer watchdog re-initialises, never before its interval.
-    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }));
     EXPECT_GE(timer.elapsed(), LSBlockProtocol::ParityTimeoutMs);
     EXPECT_EQ(link.protocol().state(), LSBlockProtocol::WaitConnect);
 
@@ -439,7 +437,7 @@ TEST_F(LinkTest, CommandLostWithTheLineIsReportedAsNotConfirmedNotAsRefused)
         testsupport::spin(50);  // bytes already on the line are answered first
         link.SendeKommando(0x35);
         c.loseTheLine();
-        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, kDeadline));
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
         EXPECT_EQ(messages, QStringList{QStringLiteral("Tessik text 7 &H35")});
         EXPECT_TRUE(sim.commands().isEmpty()) << "the trip unit never saw it";
         EXPECT_EQ(commandAcks, 0);
@@ -450,7 +448,7 @@ TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)
 {
     QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) { link.setCommState(false); });
     startLink();
-    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortClose); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortClose); }));
     testsupport::spin(800);
     EXPECT_EQ(states, (QList<ComState>{comPortOpen, comPortClose}));
     EXPECT_FALSE(link.portOpen());
@@ -510,7 +508,7 @@ TEST_F(LinkTest, StartForgetsTheSettingsRequestOfTheLastConnection)
     link.setCommState(true);
     link.AktualisiereSendedaten(pages);
     sim.start();
-    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return !updateAcks.isEmpty(); }));
     ASSERT_TRUE(moreCycles(1));
     EXPECT_EQ(sim.pageOrder().count(3), 0);
     EXPECT_EQ(sim.pageOrder().count(4), 0);

@@ -8,6 +8,7 @@
 #include "ixo/ixorowmaps.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/numberedtexts.h"
 #include "testsupport/simixo.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,10 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 60000;
-
-struct Texts : ITextLookup {
-    QString GetResourceText(const QString& object, int number) override
-    {
-        return QStringLiteral("%1 %2").arg(object).arg(number);
-    }
-};
-
 class IxoLink : public ::testing::Test {
 protected:
     testsupport::MessageRecorder boxes;
-    Texts texts;
+    testsupport::NumberedTexts texts;
     FakeIxoDb db;
     SimIxo sim;
     ixo::IxoRowMaps maps;
@@ -79,7 +71,7 @@ protected:
     {
         link.setiCommMode(mode);
         link.UploadData();
-        ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
+        ASSERT_TRUE(waitUntil([&] { return idle(); }));
         testsupport::spin(20);
         MessageService::showQueued();
     }
@@ -91,7 +83,7 @@ protected:
         ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
         link.setiCommMode(1);
         link.DownloadData();
-        ASSERT_TRUE(waitUntil([&] { return idle(); }, 3 * kDeadline));
+        ASSERT_TRUE(waitUntil([&] { return idle(); }, 3 * testsupport::kWaitLimitMs));
         testsupport::spin(20);
         MessageService::showQueued();
     }
@@ -171,7 +163,7 @@ TEST_F(IxoLink, AnUploadWhileTheLinkIsBusyDoesNothing)
     link.setiCommMode(2);
     link.UploadData();
     link.UploadData();
-    ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
     EXPECT_EQ(sim.handshakes(), 1);
     EXPECT_EQ(copies, 1);
 }
@@ -248,7 +240,7 @@ TEST_F(IxoLink, ADeviceFallingSilentEndsInComError)
     link.setiCommMode(2);
     link.UploadData();
     EXPECT_TRUE(link.uploadGuardRunning());
-    ASSERT_TRUE(waitUntil([&] { return idle(); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
     EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, TryConnect, TryConnect, TryConnect, ComError}));
     EXPECT_EQ(copies, 0);
     EXPECT_TRUE(sim.received().endsWith(QByteArray(3, '\x07')));
@@ -307,7 +299,7 @@ TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)
     link.setiCommMode(1);
     link.DownloadData();
     EXPECT_FALSE(link.uploadGuardRunning());
-    ASSERT_TRUE(waitUntil([&] { return idle() && !states.isEmpty() && states.last() == ComError; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return idle() && !states.isEmpty() && states.last() == ComError; }));
     EXPECT_EQ(states.count(ComError), 1);
     EXPECT_EQ(states.count(Offline), 0);
     EXPECT_EQ(copies, 0);
@@ -318,7 +310,7 @@ TEST_F(IxoLink, DeleteReachesTheDeviceBeforeThePortCloses)
     link.setiCommMode(4);
     link.setm_killBootloader(1);
     link.FW_Delete();
-    ASSERT_TRUE(waitUntil([&] { return deleted == 1 && sim.firmwareDeleted(); }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return deleted == 1 && sim.firmwareDeleted(); }));
     EXPECT_EQ(sim.received(), QByteArray("\x07\x0A\x39\x38", 4));
     EXPECT_FALSE(link.portOpen());
     EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, Offline}));

@@ -20,7 +20,7 @@
 
 namespace {
 
-struct Texts : ITextLookup {
+struct DemoTexts : ITextLookup {
     QString GetResourceText(const QString&, int number) override
     {
         // Text 33 ends in "!", which the update question leaves out.
@@ -41,7 +41,7 @@ struct Window : ixo::FirmwareProgressWindow {
 class IxoDemo : public ::testing::Test {
 protected:
     testsupport::MessageRecorder boxes;
-    Texts texts;
+    DemoTexts texts;
     FakeIxoDb db;
     ManualClock clock;
     Clock* previous = nullptr;

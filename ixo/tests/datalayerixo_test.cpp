@@ -10,6 +10,7 @@
 #include "platform/vb.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/numberedtexts.h"
 #include "testsupport/simixo.h"
 #include "testsupport/simixoboot.h"
 
@@ -23,15 +24,6 @@ using testsupport::SimIxo;
 using testsupport::waitUntil;
 
 namespace {
-
-constexpr int kDeadline = 60000;
-
-struct Texts : ITextLookup {
-    QString GetResourceText(const QString& object, int number) override
-    {
-        return QStringLiteral("%1 %2").arg(object).arg(number);
-    }
-};
 
 QString stateName(LinkState s)
 {
@@ -65,7 +57,7 @@ struct EventLog {
 class IxoDataLayer : public ::testing::Test {
 protected:
     testsupport::MessageRecorder boxes;
-    Texts texts;
+    testsupport::NumberedTexts texts;
     FakeIxoDb db;
     SimIxo sim;
     CDataLayerIxo dl;
@@ -107,7 +99,7 @@ protected:
                 return !dl.link().verbindung() && !dl.link().portOpen() && !log.lines.isEmpty()
                        && (log.lines.last() != "TryConnect" && log.lines.last() != "Online");
             },
-            3 * kDeadline));
+            3 * testsupport::kWaitLimitMs));
         testsupport::spin(30);
         MessageService::showQueued();
     }
@@ -319,7 +311,7 @@ TEST_F(IxoDataLayer, DeleteReportsItsTextsAndTheEnd)
     dl.rowMaps().bFWVersionKnown = true;
     dl.Firmware_Update(FW_Delete, QString());
     EXPECT_FALSE(dl.bFWVersionKnown());
-    ASSERT_TRUE(waitUntil([&] { return log.count("ready delete") == 1; }, kDeadline));
+    ASSERT_TRUE(waitUntil([&] { return log.count("ready delete") == 1; }));
     finish();
     EXPECT_TRUE(sim.firmwareDeleted());
     EXPECT_EQ(log.lines, (QStringList{"text DataLayerIxo 14", "TryConnect", "Online", "Offline", "text DataLayerIxo 15",
@@ -454,7 +446,7 @@ TEST(IxoDataLayerMembers, LanguageNumberReloadsTheNamesAndIsShared)
     CDataLayerIxo dl;
     CDataLayerIxo other;
     EXPECT_THROW(dl.setiLanguage(1), vb::VbError); // no text object yet
-    Texts texts;
+    testsupport::NumberedTexts texts;
     other.setobKyrResText(&texts);
     EXPECT_EQ(CDataLayerIxo::obKyrResText(), &texts);
     dl.setiLanguage(1031);

@@ -12,7 +12,7 @@ using namespace ixo;
 
 namespace {
 
-struct Texts : ITextLookup {
+struct ImageTexts : ITextLookup {
     QString GetResourceText(const QString& section, int number) override
     {
         if (number == FirmwareImage::TextBadLine)
@@ -27,7 +27,7 @@ struct Texts : ITextLookup {
     }
 };
 
-struct Progress : FirmwareProgress {
+struct RecordedProgress : FirmwareProgress {
     QList<int> calls; // -max for start, addresses for advance, -1 for finish
     void startProgress(int imageEnd) override { calls << -imageEnd - 1000000; }
     void advance(int nextAddress) override { calls << nextAddress; }
@@ -123,7 +123,7 @@ TEST(FirmwareImage, GapsGoOutAsFFInFullRecordsAndEveryRecordChecksOut)
 TEST(FirmwareImage, ProgressPerRecordAndWindowHiddenAfterTheEndRecord)
 {
     FirmwareImage image;
-    Progress progress;
+    RecordedProgress progress;
     image.setProgress(&progress);
     ASSERT_FALSE(image.read(":10000000000102030405060708090A0B0C0D0E0F78\n:0400100010111213A6\n:00000001FF\n").rejected());
     allRecords(image);
@@ -231,7 +231,7 @@ TEST(FirmwareImage, DataPastTheChecksumAddressStillGoOutBeforeTheChecksumRecord)
 TEST(FirmwareImage, ReadHexFileShowsTheBoxesNamingTheLine)
 {
     QTemporaryDir dir;
-    Texts texts;
+    ImageTexts texts;
     struct Case {
         const char* name;
         QByteArray file;

@@ -21,13 +21,11 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kDeadline = 60000;
-
-struct Texts : ITextLookup {
+struct LoaderTexts : ITextLookup {
     QString GetResourceText(const QString&, int number) override { return QStringLiteral("t%1").arg(number); }
 };
 
-struct Progress : ixo::FirmwareProgress {
+struct CountedProgress : ixo::FirmwareProgress {
     int starts = 0;
     int finishes = 0;
     QList<int> addresses;
@@ -39,9 +37,9 @@ struct Progress : ixo::FirmwareProgress {
 class IxoFirmwareUpdate : public ::testing::Test {
 protected:
     testsupport::MessageRecorder boxes;
-    Texts texts;
+    LoaderTexts texts;
     testsupport::SimIxoBootloader sim;
-    Progress progress;
+    CountedProgress progress;
     CComIxo link;
     QTemporaryDir dir;
     QList<LinkState> states;
@@ -74,7 +72,7 @@ protected:
     {
         link.setiCommMode(3);
         link.FW_Load(path);
-        ASSERT_TRUE(waitUntil([&] { return !link.verbindung() && !link.portOpen(); }, kDeadline));
+        ASSERT_TRUE(waitUntil([&] { return !link.verbindung() && !link.portOpen(); }));
         testsupport::spin(20);
         MessageService::showQueued();
     }

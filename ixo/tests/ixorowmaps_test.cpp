@@ -16,7 +16,7 @@ using namespace ixo;
 
 namespace {
 
-struct Texts : ITextLookup {
+struct RowMapTexts : ITextLookup {
     QString GetResourceText(const QString& object, int number) override
     {
         if (object == QLatin1String("DataLayerIxo") && number == 41)
@@ -50,7 +50,7 @@ class RowMaps : public ::testing::Test {
 protected:
     testsupport::MessageRecorder boxes;
     FakeIxoDb db;
-    Texts texts;
+    RowMapTexts texts;
     RowMaps() { init(); }
     IxoRowMaps maps;
     SendTable send = initialSendTable();

@@ -51,7 +51,7 @@ using MarventTrendPeer = MarventTestPeer::Trend;
 
 namespace {
 
-const QString kKey = QStringLiteral("Software\\Test\\Kestavo");
+const QString kTrendSettingsKey = QStringLiteral("Software\\Test\\Kestavo");
 
 // The user turns the mouse wheel (positive: away from the user) or double-clicks on value scale a.
 void wheelOnScale(Trend& chart, int notches, int a = 0)
@@ -78,7 +78,7 @@ public:
     QString GetResourceText(const QString& objectName, int number) override
     {
         if (objectName == QLatin1String("Filename") && number == 8)
-            return kKey;
+            return kTrendSettingsKey;
         if (objectName == QLatin1String("Rahmen"))
             return QStringLiteral("R%1").arg(number);
         return objectName == QLatin1String("KyrIxoControl") ? QStringLiteral("K%1").arg(number) : QString();
@@ -116,7 +116,7 @@ protected:
     {
         RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("cr.ini")), dir.filePath(QStringLiteral("cu.ini")),
                                            dir.filePath(QStringLiteral("lm.ini")));
-        setExportConfiguration({kKey});
+        setExportConfiguration({kTrendSettingsKey});
         previousClock = Clock::install(&clock);
         layer.setobKyrInfo(&lookup);
         setDevice(250, 0.8f, false);
@@ -172,8 +172,8 @@ protected:
     QTimer* timer(const char* name) { return control->findChild<QTimer*>(QLatin1String(name)); }
     QComboBox* rateBox() { return control->findChild<QComboBox*>(QStringLiteral("cmbSamplingRate")); }
     QRadioButton* option(int i) { return control->findChild<QRadioButton*>(QStringLiteral("optScaleValue_%1").arg(i)); }
-    QString setting(const char* name) { return ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QLatin1String(name)); }
-    void writeSetting(const char* name, const QString& v) { WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QLatin1String(name), v); }
+    QString setting(const char* name) { return ReadRegValue(HKEY_CURRENT_USER_IDX, kTrendSettingsKey, QLatin1String(name)); }
+    void writeSetting(const char* name, const QString& v) { WriteRegString(HKEY_CURRENT_USER_IDX, kTrendSettingsKey, QLatin1String(name), v); }
     // The last point's value of curve c, as the extents of a curve of one point show it.
     double onlyValue(int c)
     {

@@ -5,6 +5,8 @@
 
 #include "trend_chart/trendchart.h"
 
+#include "charttest.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,10 +20,11 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+using charttest::countColour;
+using charttest::kSecond;
+using charttest::kStart;
 
-constexpr double kSecond = 1.0 / 86400;
-const double kStart = Trend::TimeValue(2026, 3, 2, 8, 0, 0);
+namespace {
 
 // Axis 0 as the trend page sets it in percent: full range 0 … 1500, label step 1, 0 … 150 shown.
 void setPercentScale(Trend& t, double fullMin = 0, double fullMax = 1500, double shownMin = 0, double shownMax = 150)
@@ -74,15 +77,6 @@ QPoint onScale(const Trend& t, double f, int a = 0)
 {
     const QRect r = t.ValueScaleRect(a);
     return QPoint(r.center().x(), r.bottom() - static_cast<int>(std::lround(f * (r.height() - 1))));
-}
-
-int countColour(const QImage& img, const QColor& colour, int x0, int x1, int y0, int y1)
-{
-    int n = 0;
-    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(img.width() - 1, x1); ++x)
-            n += img.pixelColor(x, y) == colour;
-    return n;
 }
 
 // The highest row holding that colour, -1 for none.

@@ -1,5 +1,7 @@
 #include "trend_chart/trendchart.h"
 
+#include "charttest.h"
+
 #include "testsupport/eventloop.h"
 #include "testsupport/vberror.h"
 
@@ -19,10 +21,11 @@
 
 using testsupport::vbErrorNumber;
 
-namespace {
+using charttest::countColour;
+using charttest::kSecond;
+using charttest::kStart;
 
-constexpr double kSecond = 1.0 / 86400;
-const double kStart = Trend::TimeValue(2026, 3, 2, 8, 0, 0);
+namespace {
 
 // A chart holding ten one-second points on each curve; curve c has values 100 c + i, and curve 1
 // misses its fourth point (a collector without samples).
@@ -348,15 +351,6 @@ TEST(Trend, EmptyFileLoadsNothingAndUnwritableFileIsAnError)
 }
 
 namespace {
-
-int countColour(const QImage& img, const QColor& colour, int x0, int x1, int y0, int y1)
-{
-    int n = 0;
-    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(img.width() - 1, x1); ++x)
-            n += img.pixelColor(x, y) == colour;
-    return n;
-}
 
 QImage drawn(const Trend& t, QSize size = QSize(400, 300))
 {

@@ -19,8 +19,6 @@ using kennlinien::TripSettings;
 
 namespace {
 
-constexpr double kNoTrip = 10800000.0;
-
 // The plot of a 1600 × 1000 pixel screen picture, and of an A4 landscape page at 1200 dpi.
 struct Target {
     const char* what;
@@ -92,11 +90,11 @@ TEST(CurvePoints, EveryPickupIsEvaluatedAtItsExactCurrentAndEitherSide)
         }
         // So the jumps stand upright: from no trip to the long-time curve at 1.1·ir, from about a
         // minute to a few ms at isd, to no trip above icu.
-        EXPECT_EQ(model.tripTime(ip), kNoTrip);
-        EXPECT_LT(model.tripTime(above(ip)), kNoTrip);
+        EXPECT_EQ(model.tripTime(ip), TripModel::kNoTrip);
+        EXPECT_LT(model.tripTime(above(ip)), TripModel::kNoTrip);
         EXPECT_GT(model.tripTime(below(100)), 60000);
         EXPECT_LT(model.tripTime(above(100)), 7);
-        EXPECT_EQ(model.tripTime(above(50000)), kNoTrip);
+        EXPECT_EQ(model.tripTime(above(50000)), TripModel::kNoTrip);
         for (std::size_t k = 1; k < points.size(); ++k)
             ASSERT_LE(points[k - 1].x, points[k].x + 1e-9) << k;
     }

@@ -17,8 +17,6 @@ using kennlinien::TripZone;
 
 namespace {
 
-constexpr double kNoTrip = 10800000.0;
-
 // Settings: ir, tr, isd, tsd, ii, i2t, icu, typ, hz.
 // The two sample breakers: type 2 without I²t and type 3 with I²t.
 constexpr TripSettings kType2{50, 6000, 100, 0, 1200, false, 100000, 2, 50};
@@ -41,22 +39,22 @@ TEST(TripModel, TripTimesAcrossTheZones)
         double tolerance;
     };
     const Case cases[] = {
-        {"at the long-time pick-up", kType2, 55, kNoTrip, 0},
+        {"at the long-time pick-up", kType2, 55, TripModel::kNoTrip, 0},
         {"long-time", kType2, 60, 307521.34, 0.005},
         {"long-time value at isd", kType2, 100, 60395.93, 0.005},
         {"short-time, no delay", kType2, 101, 5.6517, 0.00005},
         {"at ii", kType2, 1200, 1.36557, 0.000005},
         {"instantaneous at the axis end", kType2, 100000, 1.10318, 0.000005},
-        {"above icu", kType2, 100001, kNoTrip, 0},
-        {"no current", kType2, 0, kNoTrip, 0},
-        {"negative current", kType2, -5, kNoTrip, 0},
+        {"above icu", kType2, 100001, TripModel::kNoTrip, 0},
+        {"no current", kType2, 0, TripModel::kNoTrip, 0},
+        {"negative current", kType2, -5, TripModel::kNoTrip, 0},
         {"I2t short-time", kType3I2t, 401, 204.979, 0.0005},
         {"I2t held at the least short-time time", kType3I2t, 4400, 18, 0},
         {"I2t instantaneous", kType3I2t, 4500, 5.528, 0.0005},
-        {"tr -1: no long-time trip", {50, -1, 100, 0, 1200, false, 100000, 2, 50}, 60, kNoTrip, 0},
+        {"tr -1: no long-time trip", {50, -1, 100, 0, 1200, false, 100000, 2, 50}, 60, TripModel::kNoTrip, 0},
         {"tr -1: short-time not limited", {50, -1, 100, 0, 1200, false, 100000, 2, 50}, 101, 5.6517, 0.00005},
-        {"tr 0: long-time time 0 means no trip", {50, 0, 100, 0, 1200, false, 100000, 2, 50}, 60, kNoTrip, 0},
-        {"ii 0: no long-time zone", {50, 6000, 100, 0, 0, false, 100000, 2, 50}, 60, kNoTrip, 0},
+        {"tr 0: long-time time 0 means no trip", {50, 0, 100, 0, 1200, false, 100000, 2, 50}, 60, TripModel::kNoTrip, 0},
+        {"ii 0: no long-time zone", {50, 6000, 100, 0, 0, false, 100000, 2, 50}, 60, TripModel::kNoTrip, 0},
         {"hz unused in the long-time zone", {50, 6000, 100, 0, 1200, false, 100000, 2, 0}, 60, 307521.34, 0.005},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,6 @@
 
 namespace dwtest {
 
-const QString kKey = QStringLiteral("Software\\Kestavo\\Test");
-
 Texts& DeviceWindowTest::sharedTexts()
 {
     static Texts t;

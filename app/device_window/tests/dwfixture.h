@@ -24,6 +24,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace dwtest {
 
+// The program's settings key in the tests' settings store.
+inline const QString kKey = QStringLiteral("Software\\Kestavo\\Test");
+
 class Texts : public IResourceText {
 public:
     QMap<QPair<QString, int>, QString> overrides;

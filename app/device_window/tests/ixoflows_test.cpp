@@ -25,7 +25,6 @@ using namespace dwtest;
 
 namespace {
 
-const QString R = QStringLiteral("Rahmen");
 const QString D = QStringLiteral("DataLayerIxo");
 
 class IxoFlows : public DeviceWindowTest {

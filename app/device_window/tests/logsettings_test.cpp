@@ -18,8 +18,6 @@ using namespace dwtest;
 
 namespace {
 
-const QString kKey = QStringLiteral("Software\\Kestavo\\Test");
-
 QString sectionText(int n, const QString& s)
 {
     return QStringLiteral("%1 %2").arg(s).arg(n);
