@@ -2,6 +2,7 @@
 
 #include "export/exportlog.h"
 #include "export/xlsxworkbook.h"
+#include "export/ziplibrary.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/messageservice.h"
 #include "platform/savefailure.h"
@@ -204,6 +205,13 @@ void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) co
     showBox(text.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), refusal.part, QString::number(refusal.limit)));
 }
 
+void KyrExcelExp2::showLibraryMissing(const XlsxWorkbook& book, const QString& path) const
+{
+    qCWarning(lcExport) << "workbook" << path << "not written:" << book.errorText();
+    const ZipLibrary& library = ZipLibrary::instance();
+    showBox(m_errorlibrary.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), library.name(), library.error()));
+}
+
 namespace {
 
 // The columns the data-file search tries: A to ZZ.
@@ -306,6 +314,9 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     case XlsxWorkbook::Status::Refused:
         showRefusal(book, path);
         return;
+    case XlsxWorkbook::Status::Unavailable:
+        showLibraryMissing(book, path);
+        return;
     case XlsxWorkbook::Status::NotFound:
     case XlsxWorkbook::Status::Unreadable:
         qCWarning(lcExport) << "workbook" << path << "cannot be opened:" << book.errorText();
@@ -376,6 +387,9 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         break;
     case XlsxWorkbook::Status::Locked:
         showBox(m_errorlocked + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
+        return;
+    case XlsxWorkbook::Status::Unavailable:
+        showLibraryMissing(book, path);
         return;
     default:
         // The file system refused the file: the box says why, the workbook is as it was.

@@ -76,6 +76,8 @@ public:
     // A cell would cut a formula that other cells share; %1 the workbook, %2 the cell, %3 the
     // worksheet, %4 the formula's range.
     QString m_errorformula;
+    // The zip library cannot be loaded; %1 the workbook, %2 the library, %3 why.
+    QString m_errorlibrary;
     QString m_xlsname;
     QString m_xlspath;
     QString m_csp1 = QStringLiteral("C");
@@ -135,6 +137,8 @@ private:
                                           int16_t slot, std::vector<CellWrite>* claim) const;
     void showBox(const QString& text) const;
     void showRefusal(const XlsxWorkbook& book, const QString& path) const;
+    // The box for a workbook that cannot be read or written because the zip library is missing.
+    void showLibraryMissing(const XlsxWorkbook& book, const QString& path) const;
 
     ExportConfig m_config;
     QPushButton* m_export = nullptr;

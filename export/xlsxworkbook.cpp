@@ -1,6 +1,7 @@
 #include "export/xlsxworkbook.h"
 
 #include "export/exportlog.h"
+#include "export/ziplibrary.h"
 #include "platform/safefile.h"
 #include "platform/xmldocument.h"
 
@@ -22,7 +23,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 #include <unistd.h>
-#include <zip.h>
 
 namespace {
 
@@ -30,17 +30,28 @@ constexpr int kMaxColumn = 16384;    // XFD
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCellText = 32767;
 
+// The zip library, or nullptr with *error naming it and telling why it did not load.
+const ZipLibrary* loadedZipLibrary(QString* error)
+{
+    const ZipLibrary& lib = ZipLibrary::instance();
+    if (lib.loaded())
+        return &lib;
+    *error = QStringLiteral("the zip library %1 cannot be loaded: %2").arg(lib.name(), lib.error());
+    return nullptr;
+}
+
+// Only archives opened through the loaded library are closed here.
 struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    void operator()(zip_t* z) const { ZipLibrary::instance().zip_discard(z); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-QString zipError(int code)
+QString zipError(const ZipLibrary& lib, int code)
 {
     zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&err));
-    zip_error_fini(&err);
+    lib.zip_error_init_with_code(&err, code);
+    const QString text = QString::fromUtf8(lib.zip_error_strerror(&err));
+    lib.zip_error_fini(&err);
     return text;
 }
 
@@ -49,8 +60,9 @@ QString zipError(int code)
 // more than it claims never gets further than the limit.
 class EntryStream {
 public:
-    EntryStream(zip_file_t* file, zip_uint64_t declared, qint64* unpacked)
-        : m_file(file)
+    EntryStream(const ZipLibrary& lib, zip_file_t* file, zip_uint64_t declared, qint64* unpacked)
+        : m_lib(lib)
+        , m_file(file)
         , m_declared(declared)
         , m_unpacked(unpacked)
     {
@@ -63,11 +75,11 @@ public:
             return -1;
         if (len <= 0)
             return 0;
-        const zip_int64_t n = zip_fread(m_file, out, zip_uint64_t(len));
+        const zip_int64_t n = m_lib.zip_fread(m_file, out, zip_uint64_t(len));
         if (n < 0) {
-            zip_error_t* e = zip_file_get_error(m_file);
-            return fail(zip_error_code_zip(e) == ZIP_ER_INCONS ? WorkbookRefusal::Cause::SizeMismatch
-                                                               : WorkbookRefusal::Cause::None);
+            zip_error_t* e = m_lib.zip_file_get_error(m_file);
+            return fail(m_lib.zip_error_code_zip(e) == ZIP_ER_INCONS ? WorkbookRefusal::Cause::SizeMismatch
+                                                                     : WorkbookRefusal::Cause::None);
         }
         m_count += n;
         *m_unpacked += n;
@@ -93,6 +105,7 @@ private:
         return -1;
     }
 
+    const ZipLibrary& m_lib;
     zip_file_t* m_file;
     zip_uint64_t m_declared;
     qint64* m_unpacked;
@@ -177,11 +190,11 @@ WorkbookRefusal::Cause checkXml(EntryStream& stream, bool worksheet, qint64* lim
 
 // The bytes of an XML part, read and checked as it unpacks (see checkXml). nullopt with *error on
 // a missing or damaged part, and with *refusal as well when the part is refused.
-std::optional<QByteArray> readEntry(zip_t* z, const QString& name, bool worksheet, QString* error,
-                                    WorkbookRefusal* refusal, qint64* unpacked)
+std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QString& name, bool worksheet,
+                                    QString* error, WorkbookRefusal* refusal, qint64* unpacked)
 {
     const QByteArray n = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(z, n.constData(), ZIP_FL_NOCASE);
+    const zip_int64_t index = lib.zip_name_locate(z, n.constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         *error = QStringLiteral("the package has no part %1").arg(name);
         return std::nullopt;
@@ -208,23 +221,23 @@ std::optional<QByteArray> readEntry(zip_t* z, const QString& name, bool workshee
     };
     constexpr qint64 kMegabyte = 1024 * 1024;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    lib.zip_stat_init(&st);
+    if (lib.zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         *error = QStringLiteral("the part %1 cannot be read").arg(name);
         return std::nullopt;
     }
     if (st.size > zip_uint64_t(xlsx::kMaxPartBytes))
         return refuse(WorkbookRefusal::Cause::TooLarge, xlsx::kMaxPartBytes / kMegabyte);
-    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(index), 0);
+    zip_file_t* f = lib.zip_fopen_index(z, zip_uint64_t(index), 0);
     if (!f) {
-        *error = QStringLiteral("the part %1 cannot be read: %2").arg(name, QString::fromUtf8(zip_strerror(z)));
+        *error = QStringLiteral("the part %1 cannot be read: %2").arg(name, QString::fromUtf8(lib.zip_strerror(z)));
         return std::nullopt;
     }
-    const auto closeFile = qScopeGuard([&f] {
+    const auto closeFile = qScopeGuard([&f, &lib] {
         if (f)
-            zip_fclose(f);
+            lib.zip_fclose(f);
     });
-    EntryStream stream(f, st.size, unpacked);
+    EntryStream stream(lib, f, st.size, unpacked);
     qint64 limit = 0;
     const WorkbookRefusal::Cause found = checkXml(stream, worksheet, &limit);
     if (found != WorkbookRefusal::Cause::None)
@@ -236,7 +249,7 @@ std::optional<QByteArray> readEntry(zip_t* z, const QString& name, bool workshee
         return refuse(stream.cause(), xlsx::kMaxPartBytes / kMegabyte);
     if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::SizeMismatch)
         return refuse(stream.cause(), 0);
-    const int closed = zip_fclose(f);
+    const int closed = lib.zip_fclose(f);
     f = nullptr;
     if (stream.failed() || closed != 0) {
         *error = QStringLiteral("the part %1 is damaged").arg(name);
@@ -956,16 +969,20 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
         m_error = lock;
         return Status::Locked;
     }
+    const ZipLibrary* lib = loadedZipLibrary(&m_error);
+    if (!lib)
+        return Status::Unavailable;
     int code = 0;
-    ZipPtr z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    ZipPtr z(lib->zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!z) {
-        m_error = QStringLiteral("the workbook is not a readable package: %1").arg(zipError(code));
+        m_error = QStringLiteral("the workbook is not a readable package: %1").arg(zipError(*lib, code));
         return Status::Unreadable;
     }
     const auto failed = [this] {
         return m_refusal.cause == WorkbookRefusal::Cause::None ? Status::Unreadable : Status::Refused;
     };
-    const auto rootRels = readEntry(z.get(), QStringLiteral("_rels/.rels"), false, &m_error, &m_refusal, &m_unpacked);
+    const auto rootRels =
+        readEntry(*lib, z.get(), QStringLiteral("_rels/.rels"), false, &m_error, &m_refusal, &m_unpacked);
     if (!rootRels)
         return failed();
     m_workbookPart = xlsx::officeDocumentPart(*rootRels);
@@ -973,11 +990,12 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
         m_error = QStringLiteral("the package holds no workbook");
         return Status::Unreadable;
     }
-    const auto workbook = readEntry(z.get(), m_workbookPart, false, &m_error, &m_refusal, &m_unpacked);
+    const auto workbook = readEntry(*lib, z.get(), m_workbookPart, false, &m_error, &m_refusal, &m_unpacked);
     const QFileInfo wbInfo(m_workbookPart);
     const QString relsName = (wbInfo.path() == QLatin1String(".") ? QString() : wbInfo.path() + u'/') +
                              QStringLiteral("_rels/") + wbInfo.fileName() + QStringLiteral(".rels");
-    const auto rels = workbook ? readEntry(z.get(), relsName, false, &m_error, &m_refusal, &m_unpacked) : std::nullopt;
+    const auto rels =
+        workbook ? readEntry(*lib, z.get(), relsName, false, &m_error, &m_refusal, &m_unpacked) : std::nullopt;
     if (!workbook || !rels)
         return failed();
     m_workbookRelsPart = relsName;
@@ -1006,13 +1024,16 @@ std::optional<QByteArray> XlsxWorkbook::readPart(const QString& name, bool works
     }
     if (auto it = m_changed.find(name); it != m_changed.end())
         return it->second;
+    const ZipLibrary* lib = loadedZipLibrary(&m_error);
+    if (!lib)
+        return std::nullopt;
     int code = 0;
-    ZipPtr z(zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code));
+    ZipPtr z(lib->zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code));
     if (!z) {
-        m_error = QStringLiteral("the workbook cannot be read: %1").arg(zipError(code));
+        m_error = QStringLiteral("the workbook cannot be read: %1").arg(zipError(*lib, code));
         return std::nullopt;
     }
-    return readEntry(z.get(), name, worksheet, &m_error, &m_refusal, &m_unpacked);
+    return readEntry(*lib, z.get(), name, worksheet, &m_error, &m_refusal, &m_unpacked);
 }
 
 std::optional<CellGrid> XlsxWorkbook::readCells(const QString& sheet, int lastRow, int lastColumn)
@@ -1158,6 +1179,10 @@ XlsxWorkbook::Status XlsxWorkbook::save()
         m_error = lock;
         return Status::Locked;
     }
+    const ZipLibrary* loaded = loadedZipLibrary(&m_error);
+    if (!loaded)
+        return Status::Unavailable;
+    const ZipLibrary& lib = *loaded;
     QFile original(m_path);
     if (!original.open(QIODevice::ReadOnly)) {
         m_error = original.errorString();
@@ -1168,63 +1193,66 @@ XlsxWorkbook::Status XlsxWorkbook::save()
 
     // The package is rebuilt in memory and then replaces the workbook in one checked write.
     zip_error_t zerr;
-    zip_error_init(&zerr);
+    lib.zip_error_init(&zerr);
     // libzip owns its copy of the package (it frees the buffer it started from once it has written
     // the new one).
     void* start = std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
     if (start)
         std::memcpy(start, bytes.constData(), size_t(bytes.size()));
-    zip_source_t* buffer = start ? zip_source_buffer_create(start, zip_uint64_t(bytes.size()), 1, &zerr) : nullptr;
+    zip_source_t* buffer = start ? lib.zip_source_buffer_create(start, zip_uint64_t(bytes.size()), 1, &zerr) : nullptr;
     if (!buffer)
         std::free(start);
-    zip_t* z = buffer ? zip_open_from_source(buffer, 0, &zerr) : nullptr;
+    zip_t* z = buffer ? lib.zip_open_from_source(buffer, 0, &zerr) : nullptr;
     if (!z) {
-        m_error = QStringLiteral("the workbook cannot be rewritten: %1").arg(QString::fromUtf8(zip_error_strerror(&zerr)));
-        zip_error_fini(&zerr);
+        m_error = QStringLiteral("the workbook cannot be rewritten: %1")
+                      .arg(QString::fromUtf8(lib.zip_error_strerror(&zerr)));
+        lib.zip_error_fini(&zerr);
         if (buffer)
-            zip_source_free(buffer);
+            lib.zip_source_free(buffer);
         return Status::Unreadable;
     }
-    zip_error_fini(&zerr);
+    lib.zip_error_fini(&zerr);
     // The buffer outlives the archive: it holds the new package after zip_close.
-    zip_source_keep(buffer);
-    const auto dropBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
+    lib.zip_source_keep(buffer);
+    const auto dropBuffer = qScopeGuard([buffer, &lib] { lib.zip_source_free(buffer); });
     for (const auto& [part, data] : m_changed) {
-        const zip_int64_t index = zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        const zip_int64_t index = lib.zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
         void* copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
         if (copy)
             std::memcpy(copy, data.constData(), size_t(data.size()));
-        zip_source_t* src = copy ? zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1) : nullptr;
+        zip_source_t* src = copy ? lib.zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1) : nullptr;
         if (!src)
             std::free(copy);
-        if (index < 0 || !src || zip_file_replace(z, zip_uint64_t(index), src, 0) != 0) {
-            m_error = QStringLiteral("the part %1 cannot be replaced: %2").arg(part, QString::fromUtf8(zip_strerror(z)));
+        if (index < 0 || !src || lib.zip_file_replace(z, zip_uint64_t(index), src, 0) != 0) {
+            m_error = QStringLiteral("the part %1 cannot be replaced: %2")
+                          .arg(part, QString::fromUtf8(lib.zip_strerror(z)));
             if (src)
-                zip_source_free(src);
-            zip_discard(z);
+                lib.zip_source_free(src);
+            lib.zip_discard(z);
             return Status::Unreadable;
         }
     }
     for (const QString& part : std::as_const(m_removed)) {
-        const zip_int64_t index = zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index >= 0 && zip_delete(z, zip_uint64_t(index)) != 0) {
-            m_error = QStringLiteral("the part %1 cannot be removed: %2").arg(part, QString::fromUtf8(zip_strerror(z)));
-            zip_discard(z);
+        const zip_int64_t index = lib.zip_name_locate(z, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index >= 0 && lib.zip_delete(z, zip_uint64_t(index)) != 0) {
+            m_error = QStringLiteral("the part %1 cannot be removed: %2")
+                          .arg(part, QString::fromUtf8(lib.zip_strerror(z)));
+            lib.zip_discard(z);
             return Status::Unreadable;
         }
     }
-    if (zip_close(z) != 0) {
-        m_error = QStringLiteral("the workbook cannot be written: %1").arg(QString::fromUtf8(zip_strerror(z)));
-        zip_discard(z);
+    if (lib.zip_close(z) != 0) {
+        m_error = QStringLiteral("the workbook cannot be written: %1").arg(QString::fromUtf8(lib.zip_strerror(z)));
+        lib.zip_discard(z);
         return Status::Unreadable;
     }
     QByteArray package;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0) {
+    lib.zip_stat_init(&st);
+    if (lib.zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && lib.zip_source_open(buffer) == 0) {
         package.resize(qsizetype(st.size));
-        const zip_int64_t got = zip_source_read(buffer, package.data(), st.size);
-        zip_source_close(buffer);
+        const zip_int64_t got = lib.zip_source_read(buffer, package.data(), st.size);
+        lib.zip_source_close(buffer);
         if (got != zip_int64_t(st.size))
             package.clear();
     }

@@ -67,7 +67,9 @@ struct WorkbookRefusal {
 
 class XlsxWorkbook {
 public:
-    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable, Refused };
+    // Unavailable: the zip library that reads and writes packages cannot be loaded (errorText()
+    // names it and tells why); nothing is read or written then.
+    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable, Refused, Unavailable };
 
     // Opens the workbook for writing. Nothing is changed on disk until save().
     Status open(const QString& path);

@@ -120,6 +120,7 @@ void ExportPanel::InitExcelExport()
         x.m_errorrows = controltexts::GetText(9702);
         x.m_errorentries = controltexts::GetText(9703);
         x.m_errorformula = controltexts::GetText(9710);
+        x.m_errorlibrary = controltexts::GetText(9420);
         x.m_LabelText = controltexts::GetText(633);
         x.m_BtnText = QStringLiteral("    ") + controltexts::GetText(634).replace(u'_', u'&') + QStringLiteral("    ");
         x.m_vert = true;

@@ -16,12 +16,16 @@
 //   BM_StartupMainWindow  launch to the frame shown (goal: < 250 ms), with the counters
 //       program_MB (peak resident, goal < 40 MB), bare_ms and bare_MB; its summary rows give the
 //       medians with their ratio to the bare window.
+//   the libraries only an export needs (libzip and the libcrypto it brings) that the program had
+//       mapped when its window showed, on any measured start (goal: none; they load at the first
+//       export).
 
 #include "bench/summary/benchsummary.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -54,10 +58,12 @@ constexpr int kShownTimeoutMs = 60000;
 struct Start {
     double ms = 0;     // launch to the window painted
     double peakMB = 0; // VmHWM at that moment
+    QStringList exportLibraries;  // the libraries only an export needs, mapped at that moment
 };
 
 struct Samples {
     std::vector<double> programMs, programMB, bareMs, bareMB;
+    QStringList exportLibraries;
 };
 
 Samples& samples()
@@ -108,6 +114,25 @@ std::vector<std::string> environmentFor(int probeFd, const char* window)
     env.push_back("KESTAVO_PROBE_FD=" + std::to_string(probeFd));
     env.push_back(std::string("KESTAVO_PROBE_WINDOW=") + window);
     return env;
+}
+
+// The libraries mapped in the process that only an export needs: the zip library and the crypto
+// library it depends on.
+QStringList exportLibrariesMapped(pid_t pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        const QByteArray file = slash < 0 ? QByteArray() : line.mid(slash + 1);
+        const QString name = QString::fromLatin1(file);
+        if ((name.startsWith(QLatin1String("libzip.so")) || name.startsWith(QLatin1String("libcrypto.so"))) &&
+            !found.contains(name))
+            found.append(name);
+    }
+    return found;
 }
 
 std::optional<double> peakResidentMB(pid_t pid)
@@ -177,7 +202,8 @@ std::optional<Start> startOnce(const char* binary, const char* window)
     if (got > 0 && std::strncmp(buffer, "shown", 5) == 0) {
         const std::optional<double> mb = peakResidentMB(pid);
         if (mb)
-            result = Start{std::chrono::duration<double, std::milli>(shown - launched).count(), *mb};
+            result = Start{std::chrono::duration<double, std::milli>(shown - launched).count(), *mb,
+                           exportLibrariesMapped(pid)};
         else
             std::fprintf(stderr, "%s: no VmHWM in /proc/%d/status\n", binary, int(pid));
     } else {
@@ -229,6 +255,9 @@ void BM_StartupMainWindow(benchmark::State& state)
         s.programMB.push_back(program->peakMB);
         s.bareMs.push_back(bare->ms);
         s.bareMB.push_back(bare->peakMB);
+        for (const QString& library : program->exportLibraries)
+            if (!s.exportLibraries.contains(library))
+                s.exportLibraries.append(library);
     }
 }
 BENCHMARK(BM_StartupMainWindow)
@@ -250,6 +279,11 @@ void addRows()
     std::printf("peak resident (VmHWM)        %7.1f MB  %7.1f MB   %sx\n", programMB, bareMB, ratio(programMB, bareMB).c_str());
     benchsummary::row("Startup: launch to main window shown", benchsummary::number(programMs) + " ms",
                       "< 250 ms; " + ratio(programMs, bareMs) + "x bare window (" + benchsummary::number(bareMs) + " ms)");
+    const std::string early =
+        s.exportLibraries.isEmpty() ? std::string("none") : s.exportLibraries.join(QStringLiteral(", ")).toStdString();
+    std::printf("export-only libraries mapped at start: %s\n", early.c_str());
+    benchsummary::row("Startup: export-only libraries (libzip, libcrypto) mapped", early,
+                      "none; loaded at the first export");
     benchsummary::row("Startup: peak resident memory", benchsummary::number(programMB) + " MB",
                       "< 40 MB; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) + " MB)");
 }
