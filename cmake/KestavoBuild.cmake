@@ -22,14 +22,13 @@ option(KESTAVO_PCH "Shared precompiled headers (gcc, not the fuzzing build)" OFF
 # Qt, GoogleTest and standard headers are parsed once per batch instead of once per file. File-local
 # names (anonymous namespaces, static functions, macros) must therefore differ between the files
 # of one target. A file that cannot join its neighbours is marked SKIP_UNITY_BUILD_INCLUSION beside
-# its target, with the reason; a target that cannot join yet is listed here.
+# its target, with the reason; a target that cannot join yet is listed below.
 option(KESTAVO_UNITY "Compile each target's sources in joined batches (unity build)" ON)
 # Whole targets took the least CPU in a cold build (bench/build-time/build-time, 6 jobs: 1614 s
 # against 1990 s with batches of 8 and 2912 s without unity builds).
 set(KESTAVO_UNITY_BATCH 0 CACHE STRING "Source files per unity batch (0: the whole target)")
-# The main control's page sources still share file-local names (frame geometry constants and
-# small formatting helpers) and are being reworked: compiled file by file until their names differ.
-set(KESTAVO_NO_UNITY_TARGETS main_control)
+# Targets compiled file by file (none at present).
+set(KESTAVO_NO_UNITY_TARGETS "")
 
 set(KESTAVO_PCH_CORE
   <QString> <QStringList> <QByteArray> <QList> <QMap> <QHash> <QVariant> <QObject> <QPointer>

@@ -9,6 +9,8 @@
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/pageformat.h"
+#include "main_control/pageframes.h"
 #include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
@@ -24,18 +26,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-
-namespace {
-
-constexpr int kFrameParamPage = 4;
-
-// An absolute current: two decimals at most, halves to the even digit.
-QString amperes(double value, const QString& unit)
-{
-    return vb::CStr(vb::roundHalfEven(value * 100.0) / 100.0) + QStringLiteral(" ") + unit;
-}
-
-} // namespace
 
 BreakerParamPage::BreakerParamPage(Marvent& owner) : m(owner) {}
 
@@ -129,7 +119,7 @@ void BreakerParamPage::UpdatePageParam()
                 if (row != 3 && desc[row].Depends == QLatin1String("Ir"))
                     base = iu * double(val.Ir);
                 const QString valueText = vb::SingleToText(v);
-                const QString absText = amperes(double(v) * base, desc[row].Unit);
+                const QString absText = pageformat::amperes(double(v) * base, desc[row].Unit);
                 for (int i : {row, row + 16})
                     rows[i]->Set_Value(valueText, absText);
                 for (int i : {row, row + 16})

@@ -10,6 +10,8 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageformat.h"
+#include "main_control/pageframes.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -37,7 +39,6 @@
 
 namespace {
 
-constexpr int kFrameOverview = 7;
 constexpr int kRecordRole = Qt::UserRole;  // record 0..9 a grid row shows
 constexpr int kFirstRecordItem = 9;
 constexpr int kRecords = 10;
@@ -149,12 +150,6 @@ QString shortDateText(const QString& text)
     if (!vb::IsDate(text))
         return QString();
     return QLocale::system().toString(vb::CDate(text).date(), QLocale::ShortFormat);
-}
-
-// A multiple of its reference in amperes: two decimals at most, halves to the even digit.
-QString amperes(double value, const QString& unit)
-{
-    return vb::CStr(vb::roundHalfEven(value * 100.0) / 100.0) + QStringLiteral(" ") + unit;
 }
 
 } // namespace
@@ -607,7 +602,7 @@ void DiagnosisPage::UpdatePageDiag()
         const double base = double(device.Iu);
         auto current = [&](int row, float value, double reference) {
             KyrParamValControl* box = m.m_params->m_ctlParam[8 + row];
-            box->Set_Value(vb::SingleToText(value), amperes(double(value) * reference, m.m_params->m_ParamDesc[row].Unit));
+            box->Set_Value(vb::SingleToText(value), pageformat::amperes(double(value) * reference, m.m_params->m_ParamDesc[row].Unit));
             box->Show_Unit(true);
         };
         auto referenceOf = [&](int row) {

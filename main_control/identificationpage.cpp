@@ -5,6 +5,8 @@
 #include "main_control/identificationpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageformat.h"
+#include "main_control/pageframes.h"
 #include "main_control/titlepages.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -33,17 +35,7 @@ void setTextIfChanged(Box* box, const QString& text)
     }
 }
 
-constexpr int kFrameIdentification = 1;
-constexpr int kFrameComment = 3;
 constexpr int kCommentFieldLength = 30;
-
-// The locale's long time form without a time-zone part (a stored time has none).
-QString longTime(const QTime& time)
-{
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(time, format.trimmed());
-}
 
 QString longDate(const QDate& date)
 {
@@ -239,7 +231,7 @@ void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
     m.guarded(QStringLiteral("Update_CommentsDateTime"), [&] {
         if (!vb::IsDate(date) || !vb::IsDate(time))
             return;
-        time = longTime(vb::CDate(time).time());
+        time = pageformat::longTime(vb::CDate(time).time());
         date = longDate(vb::CDate(date).date());
     });
 }
@@ -291,7 +283,7 @@ void IdentificationPage::cmdApplyComment_Click()
             const QDateTime now = Clock::instance().now();
             m_txtDate->setText(longDate(now.date()));
             c.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-            m_txtUhrzeit->setText(longTime(now.time()));
+            m_txtUhrzeit->setText(pageformat::longTime(now.time()));
             c.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
             c.Benutzerinformation = m_txtUserInfo->toPlainText();
             return c;

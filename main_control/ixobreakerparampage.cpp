@@ -9,6 +9,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
 #include "param_controls/ixoircontrol.h"
@@ -26,9 +27,6 @@
 #include <QScopedValueRollback>
 
 namespace {
-
-constexpr int kFrameParamPage = 4;
-constexpr int kFrameIxoLsParam = 14;
 
 // The legends' column beside the first row of settings, in pixels of the page.
 constexpr int kLegendLeft = 370;

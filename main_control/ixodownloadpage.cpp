@@ -19,6 +19,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageformat.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -33,11 +34,6 @@
 #include <QScrollBar>
 
 namespace {
-
-bool isByte(int v)
-{
-    return v >= 0 && v <= 255;
-}
 
 // The record field of each breaker setting with its device-database name, in the order the
 // maxima are applied.
@@ -109,7 +105,7 @@ bool IxoDownloadPage::ixoPrepareDownload()
         const QString key = ixo::FWByteToFormatedString(p.SWVersion);
         const QString out = QStringLiteral("Out");
         const int g = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_cmbMotorstFunction->currentIndex() + 100);
-        p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
+        p.Motorfunktion = pageformat::isByte(g) ? int16_t(g) : kNoMotorFunction;
         for (int i = 0; i < 6; ++i) {
             int v;
             if (!ixo::IsAusgangsbedingungEnabled(p.Motorfunktion, i))
@@ -118,11 +114,11 @@ bool IxoDownloadPage::ixoPrepareDownload()
                 v = 104;
             else
                 v = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_ctlIxo_IOSettings->Ausgangsbedingung(i));
-            p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
+            p.Ausgangbedingung[i] = pageformat::isByte(v) ? uint8_t(v) : 15;
         }
         for (int i = 0; i < 6; ++i) {
             const int v = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m.m_ixoSettings->m_cmbListe[i]->currentIndex());
-            p.Zeile[i] = isByte(v) ? uint8_t(v) : 0;
+            p.Zeile[i] = pageformat::isByte(v) ? uint8_t(v) : 0;
         }
         const QDate d = now.date();
         const QTime t = now.time();
@@ -197,12 +193,12 @@ void IxoDownloadPage::ixoSaveAktIxoSettings()
         const QString key = ixo::FWByteToFormatedString(p.SWVersion);
         const QString out = QStringLiteral("Out");
         const int g = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_cmbMotorstFunction->currentIndex() + 100);
-        p.Motorfunktion = isByte(g) ? int16_t(g) : kNoMotorFunction;
+        p.Motorfunktion = pageformat::isByte(g) ? int16_t(g) : kNoMotorFunction;
         for (int i = 0; i < 6; ++i) {
             const int v = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_ctlIxo_IOSettings->Ausgangsbedingung(i));
-            p.Ausgangbedingung[i] = isByte(v) ? uint8_t(v) : 15;
+            p.Ausgangbedingung[i] = pageformat::isByte(v) ? uint8_t(v) : 15;
             const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m.m_ixoSettings->m_cmbListe[i]->currentIndex());
-            p.Zeile[i] = isByte(z) ? uint8_t(z) : 0;
+            p.Zeile[i] = pageformat::isByte(z) ? uint8_t(z) : 0;
         }
         for (const SettingField& s : kSettings)
             p.*s.field = m.m_IxoParam.*s.field;
@@ -259,9 +255,9 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
         for (int i = 0; i < 6; ++i) {
             QComboBox* list = m.m_ixoSettings->m_cmbListe[i];
             int idx = db.TransIxoGlobalIdx(display, key, r.Zeile[i]);
-            if (!(isByte(idx) && idx <= list->count() - 1))
+            if (!(pageformat::isByte(idx) && idx <= list->count() - 1))
                 idx = db.TransIxoGlobalIdx(display, key, 0);
-            if (isByte(idx) && idx <= list->count() - 1)
+            if (pageformat::isByte(idx) && idx <= list->count() - 1)
                 list->setCurrentIndex(idx);
         }
 
@@ -269,9 +265,9 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
         m.m_ixoMotor->m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_strSelectedType, r.SWVersion);
         for (int i = 0; i < 6; ++i) {
             int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
-            if (!isByte(idx))
+            if (!pageformat::isByte(idx))
                 idx = db.TransIxoGlobalIdx(out, key, 15);
-            if (isByte(idx))
+            if (pageformat::isByte(idx))
                 m.m_ixoMotor->m_ctlIxo_IOSettings->setAusgangsbedingung(i, idx);
         }
         if (r.SWVersion >= 72 && r.SWVersion <= 79) {
@@ -290,7 +286,7 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
         m.m_ixoMotor->m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
 
         const int motor = db.TransIxoGlobalIdx(out, key, r.Motorfunktion);
-        const int p = isByte(motor) ? motor - 100 : 0;
+        const int p = pageformat::isByte(motor) ? motor - 100 : 0;
         if (m.m_ixoMotor->m_cmbMotorstFunction->count() > 0 && p >= 0 && p <= m.m_ixoMotor->m_cmbMotorstFunction->count() - 1) {
             m.m_ixoMotor->m_cmbMotorstFunction->setCurrentIndex(p);
             m.m_ixoMotor->m_iLastMotorFunction = int16_t(p);

@@ -13,6 +13,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kFrameIxoMotor = 9;
 // The motor-function texts end with the first empty one; while no text object is set every
 // lookup gives "?", so the list is bounded.
 constexpr int kMaxMotorFunctions = 32;

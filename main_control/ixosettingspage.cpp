@@ -11,6 +11,8 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageformat.h"
+#include "main_control/pageframes.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -23,13 +25,6 @@
 #include <QScopedValueRollback>
 
 namespace {
-
-constexpr int kFrameIxoSettings = 11;
-
-bool isByte(int v)
-{
-    return v >= 0 && v <= 255;
-}
 
 bool isDigit(QChar c)
 {
@@ -159,7 +154,7 @@ void IxoSettingsPage::Create_cmbListe(int fw)
             list->clear();
             const int s = db.TransIxoGetStart(table, key);
             const int e = db.TransIxoGetEndDisplay(table, key);
-            if (isByte(s) && isByte(e)) {
+            if (pageformat::isByte(s) && pageformat::isByte(e)) {
                 for (int j = s; j <= e; ++j) {
                     const int g = db.TransIxoIdxGlobal(table, key, j);
                     const QString t = controltexts::GetResText2(QStringLiteral("DefaultDisplay"), g);
@@ -372,12 +367,6 @@ bool IxoSettingsPage::txtSNVal_Validate()
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-
-namespace {
-
-constexpr int kFrameIxoFirmware = 12;
-
-} // namespace
 
 void IxoSettingsPage::buildIxoFirmwarePage()
 {

@@ -11,6 +11,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 #include "main_control/titlepages.h"
 #include "platform/vb.h"
 
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kFrameIxoTypeSel = 13;
 const QString kUnknown = QStringLiteral("unknown");
 
 // Enter in the type list takes the selected type over.

@@ -11,6 +11,8 @@
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageformat.h"
+#include "main_control/pageframes.h"
 #include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
@@ -31,10 +33,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kFrameActData = 5;
-constexpr int kFrameCurrents = 6;
-constexpr int kFrameDiagRecord = 8;
 
 // A frame that opens another page when clicked: hand cursor, underlined caption.
 class LinkFrame : public QGroupBox {
@@ -65,14 +63,6 @@ protected:
 private:
     std::function<void()> m_onClick;
 };
-
-// The locale's long time form without a time-zone part (a stored time has none).
-QString longTime(const QTime& time)
-{
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(time, format.trimmed());
-}
 
 // Lamp tops inside a bar, in pixels (95, 575, 1055, 1535 twips).
 constexpr std::array<int, 4> kLampTop{6, 38, 70, 102};
@@ -364,7 +354,7 @@ void LiveDataPage::Update_txtZeit(int index, const QString& date, const QString&
         if (!line)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         if (vb::IsDate(date) && vb::IsDate(time)) {
-            line->setText(longTime(vb::CDate(time).time()) + QStringLiteral("   ") +
+            line->setText(pageformat::longTime(vb::CDate(time).time()) + QStringLiteral("   ") +
                           QLocale::system().toString(vb::CDate(date).date(), QLocale::ShortFormat));
             line->setVisible(true);
         } else {
@@ -553,7 +543,6 @@ void LiveDataPage::lblI2TVal_Click(int index)
 // The lamp bars of the live-data and diagnosis record pages: lamp count and tooltip numbers at
 // start-up. Bar 1 shows the trips Ii, Isd, Ir, Ig; bar 2 I2t, command, temperature, motor
 // protection; bar 3 the warnings load, overload 1 and 2, asymmetry.
-
 
 namespace {
 

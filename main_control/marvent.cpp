@@ -1,4 +1,5 @@
 #include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/breakerparampage.h"
@@ -45,25 +46,10 @@
 
 namespace {
 
-// Geometry in twips.
-constexpr int kControlWidth = 10320;
-constexpr int kControlHeight = 8130;
-constexpr int kFrameLeft = 2520;
-constexpr int kFrameTop = 90;
-constexpr int kFrameWidth = 7335;
-constexpr int kFrameHeight = 7860;
-
 // Help context ids the frames start with.
 constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{
     1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008, 1026, 1021, 1022, 1025, 1027, 1024, 0, 1032};
 
-// The frames of the trip-curve and breaker parameter pages.
-constexpr int kFrameCurvePage = 15;
-constexpr int kFrameParamPage = 4;
-
-} // namespace
-
-namespace {
 // Controls alive in this process. The library's text object is the host's; it is forgotten when
 // the last control goes, so a later control never reaches a text object its host has freed.
 int& liveControls()
@@ -256,7 +242,7 @@ void Marvent::ShowPage(int16_t& item)
         const int row = m_pageTree->rowOfItem(item);
         const int frame = m_pageTree->pageEntry(row).FrameIndex;
         // A page whose controls are made on first showing.
-        if (frame == kFrameCurvePage)
+        if (frame == kFrameCurve)
             m_curvePage->ensureBuilt();
         else if (frame == kFrameParamPage)
             m_paramPage->ensureBuilt();

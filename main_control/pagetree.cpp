@@ -3,6 +3,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageframes.h"
 #include "main_control/twipsrect.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
@@ -26,16 +27,10 @@ constexpr int kItemRowRole = Qt::UserRole;
 constexpr int kRootPictureRole = Qt::UserRole + 1;
 
 // Geometry in twips.
-constexpr int kControlWidth = 10320;
-constexpr int kControlHeight = 8130;
 constexpr int kTreeLeft = 150;
 constexpr int kTreeTop = 180;
 constexpr int kTreeWidth = 2295;
 constexpr int kTreeHeight = 7755;
-constexpr int kFrameLeft = 2520;
-constexpr int kFrameTop = 90;
-constexpr int kFrameWidth = 7335;
-constexpr int kFrameHeight = 7860;
 
 // Rows of the page table: caption text number, frame.
 struct PageRowDef {

@@ -10,6 +10,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
+#include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -39,12 +40,6 @@ const std::array<ParamDescType, Marvent::ParamRows> kParamDefaults{{
     {QString(), QStringLiteral("ms"), QStringLiteral("tg"), QStringLiteral("Tvdn"), 401, 0},
     {QString(), QStringLiteral("s"), QStringLiteral("tr"), QStringLiteral("Tr"), 399, 0},
 }};
-
-// Frames of the pages that carry parameter controls.
-constexpr int kFrameActData = 5;
-constexpr int kFrameDiagRecord = 8;
-constexpr int kFrameIxoLsParam = 14;
-constexpr int kFrameCurve = 15;
 
 // Ir slider: label k stands at position 2k, label 7 at the top position 13; the odd positions
 // below it carry no label.

@@ -5,6 +5,7 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 #include "main_control/titlepictures.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
@@ -14,9 +15,6 @@
 #include <QPalette>
 
 namespace {
-
-constexpr int kFrameBreakerTitle = 0;
-constexpr int kFrameIxoTitle = 10;
 
 // Frames that carry a type label, by label index.
 constexpr std::array<int, 9> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11, 16};

@@ -9,6 +9,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int kFrameTrends = 16;
 constexpr int kCurves = 5;
 constexpr int kSampleIntervalMs = 500;
 const QString kBoxTitle = QStringLiteral("Kyr-Uvo-Soft");
@@ -72,7 +72,7 @@ double timeValue(const QDateTime& t)
 
 // The legend (I1 I2 I3, IN, Idn) keeps its right end in place whichever labels are shown.
 constexpr int kLegendRight = 4260;  // twips
-constexpr int kLegendGap = 4;       // pixels between two labels
+constexpr int kTrendLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
@@ -500,7 +500,7 @@ void TrendPage::placeTrendLegend()
             continue;
         const int width = l->sizeHint().width();
         l->setGeometry(right - width, l->y(), width, l->height());
-        right -= width + kLegendGap;
+        right -= width + kTrendLegendGap;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageframes.h"
 #include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
@@ -28,8 +29,6 @@
 #include <QPushButton>
 
 namespace {
-
-constexpr int kFrameCurve = 15;
 
 // Legend flags by parameter: Ir, Isd, Tr, Tsd.
 enum LegendFlag { LegendIr, LegendIsd, LegendTr, LegendTsd };
