@@ -9,10 +9,10 @@
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
-#include "main_control/twipsrect.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 
 #include <QComboBox>
@@ -56,27 +56,27 @@ void ExportPanel::buildExportPanel(QWidget* page)
 {
     m_frmExport = new QGroupBox(page);
     m_frmExport->setObjectName(QStringLiteral("frmExport"));
-    m_frmExport->setGeometry(twipsRect(4905, 5595, 2295, 1320));
+    m_frmExport->setGeometry(twips::rect(4905, 5595, 2295, 1320));
     controltexts::bindTexts(m_frmExport, 635, 0);
     m_lblExcelSpalte = new QLabel(m_frmExport);
     m_lblExcelSpalte->setObjectName(QStringLiteral("lblExcelSpalte"));
-    m_lblExcelSpalte->setGeometry(twipsRect(150, 315, 1245, 390));
+    m_lblExcelSpalte->setGeometry(twips::rect(150, 315, 1245, 390));
     m_lblExcelSpalte->setWordWrap(true);
     controltexts::bindTexts(m_lblExcelSpalte, 633, 0);
     m_comExcelSpalte = new QComboBox(m_frmExport);
     m_comExcelSpalte->setObjectName(QStringLiteral("comExcelSpalte"));
-    m_comExcelSpalte->setGeometry(twipsRect(1620, 270, 540, 315));
+    m_comExcelSpalte->setGeometry(twips::rect(1620, 270, 540, 315));
     m_comExcelSpalte->setEditable(true);
     m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     controltexts::bindTexts(m_comExcelSpalte, 0, 636);
     m_btnExcelExport = new QPushButton(m_frmExport);
     m_btnExcelExport->setObjectName(QStringLiteral("btnExcelExport"));
-    m_btnExcelExport->setGeometry(twipsRect(360, 840, 1560, 375));
+    m_btnExcelExport->setGeometry(twips::rect(360, 840, 1560, 375));
     controltexts::bindTexts(m_btnExcelExport, 634, 638);
     connect(m_btnExcelExport, &QPushButton::clicked, this, [this] { btnExcelExport_Click(); });
     m_KyrExcelExp1 = new KyrExcelExp2(m_frmExport);
     m_KyrExcelExp1->setObjectName(QStringLiteral("KyrExcelExp1"));
-    m_KyrExcelExp1->setGeometry(twipsRect(1560, 840, 735, 495));
+    m_KyrExcelExp1->setGeometry(twips::rect(1560, 840, 735, 495));
     m_KyrExcelExp1->setVisible(false);
     m_runExportDialog = [](ExportPathDialog& dialog) { dialog.exec(); };
 }

@@ -1,8 +1,8 @@
 #include "main_control/exportpathdialog.h"
 
 #include "main_control/controltexts.h"
-#include "main_control/twipsrect.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,25 +27,25 @@ ExportPathDialog::ExportPathDialog(QWidget* parent, std::function<void(int)> wri
     setFixedSize(twips::toPixels(6105), twips::toPixels(2250));
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(twipsRect(240, 240, 5535, 255));
+    m_label1->setGeometry(twips::rect(240, 240, 5535, 255));
     QFont bold = m_label1->font();
     bold.setBold(true);
     m_label1->setFont(bold);
     m_txtPathFilename = new QLineEdit(this);
     m_txtPathFilename->setObjectName(QStringLiteral("txtPathFilename"));
-    m_txtPathFilename->setGeometry(twipsRect(225, 540, 5655, 495));
+    m_txtPathFilename->setGeometry(twips::rect(225, 540, 5655, 495));
     m_txtPathFilename->setReadOnly(true);
     m_txtPathFilename->setEnabled(false);
     m_okButton = new QPushButton(this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
-    m_okButton->setGeometry(twipsRect(4680, 1200, 1215, 375));
+    m_okButton->setGeometry(twips::rect(4680, 1200, 1215, 375));
     m_okButton->setDefault(true);
     m_cancelButton = new QPushButton(this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    m_cancelButton->setGeometry(twipsRect(4680, 1680, 1215, 375));
+    m_cancelButton->setGeometry(twips::rect(4680, 1680, 1215, 375));
     m_chkNotShowDialog = new QCheckBox(this);
     m_chkNotShowDialog->setObjectName(QStringLiteral("chkNotShowDialog"));
-    m_chkNotShowDialog->setGeometry(twipsRect(240, 1680, 4215, 255));
+    m_chkNotShowDialog->setGeometry(twips::rect(240, 1680, 4215, 255));
 
     connect(m_okButton, &QPushButton::clicked, this, [this] {
         m_bExportEnabled = true;

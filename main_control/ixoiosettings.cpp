@@ -7,10 +7,10 @@
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
-#include "main_control/twipsrect.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -120,7 +120,7 @@ void IxoIOSettings::build()
     resize(twips::toPixels(kWidth), twips::toPixels(kHeight));
     auto* frame = new WiringFrame(this);
     frame->setObjectName(QStringLiteral("frInputOutput"));
-    frame->setGeometry(twipsRect(0, 0, kWidth, kHeight));
+    frame->setGeometry(twips::rect(0, 0, kWidth, kHeight));
     frame->drawLines = [this](QPainter& p) {
         const auto px = [](int tw) { return twips::toPixels(tw); };
         p.drawLine(px(kBusLine1), px(kBusTop), px(kBusLine1), px(kBusBottom));
@@ -140,15 +140,15 @@ void IxoIOSettings::build()
         l->setAlignment(align);
         return l;
     };
-    m_columnLabels[0] = label(QStringLiteral("lblBus"), twipsRect(1080, 540, 1180, 255), QString(),
+    m_columnLabels[0] = label(QStringLiteral("lblBus"), twips::rect(1080, 540, 1180, 255), QString(),
                               Qt::AlignRight | Qt::AlignVCenter);
-    m_columnLabels[1] = label(QStringLiteral("lblModul"), twipsRect(2460, 540, 1500, 255), QString(),
+    m_columnLabels[1] = label(QStringLiteral("lblModul"), twips::rect(2460, 540, 1500, 255), QString(),
                               Qt::AlignLeft | Qt::AlignVCenter);
-    m_columnLabels[2] = label(QStringLiteral("lblInputs"), twipsRect(kInputX, 855, kBoxWidth, 255), QString(),
+    m_columnLabels[2] = label(QStringLiteral("lblInputs"), twips::rect(kInputX, 855, kBoxWidth, 255), QString(),
                               Qt::AlignLeft | Qt::AlignVCenter);
-    m_columnLabels[3] = label(QStringLiteral("lblOutputs"), twipsRect(kOutputX, 855, kBoxWidth, 255), QString(),
+    m_columnLabels[3] = label(QStringLiteral("lblOutputs"), twips::rect(kOutputX, 855, kBoxWidth, 255), QString(),
                               Qt::AlignLeft | Qt::AlignVCenter);
-    label(QStringLiteral("lblIxo"), twipsRect(2460, kBusBottom - 45, 600, 240), QStringLiteral("Ixo"),
+    label(QStringLiteral("lblIxo"), twips::rect(2460, kBusBottom - 45, 600, 240), QStringLiteral("Ixo"),
           Qt::AlignLeft | Qt::AlignVCenter);
 
     QFont listFont(QStringLiteral("Times New Roman"));
@@ -181,14 +181,14 @@ void IxoIOSettings::build()
         placeBox(m_txtInputs[i], m_inBox[i], kInputX);
         placeBox(m_txtOutputs[i], m_outBox[i], kOutputX);
 
-        label(QStringLiteral("lblInp_%1").arg(i), twipsRect(1935, rowTop(i) - 90, 330, 210), QStringLiteral("I%1").arg(i),
+        label(QStringLiteral("lblInp_%1").arg(i), twips::rect(1935, rowTop(i) - 90, 330, 210), QStringLiteral("I%1").arg(i),
               Qt::AlignLeft | Qt::AlignVCenter);
-        label(QStringLiteral("lblOut_%1").arg(i), twipsRect(4860, rowTop(i) - 90, 360, 210), QStringLiteral("Q%1").arg(i),
+        label(QStringLiteral("lblOut_%1").arg(i), twips::rect(4860, rowTop(i) - 90, 360, 210), QStringLiteral("Q%1").arg(i),
               Qt::AlignLeft | Qt::AlignVCenter);
 
         auto* list = new QComboBox(frame);
         list->setObjectName(QStringLiteral("cmbAusgang_%1").arg(i));
-        list->setGeometry(twipsRect(kListX, rowTop(i) - 15, kListWidth, 315));
+        list->setGeometry(twips::rect(kListX, rowTop(i) - 15, kListWidth, 315));
         list->setFont(listFont);
         list->setEditable(false);
         connect(list, &QComboBox::currentIndexChanged, this, [this, i](int) { cmbAusgang_Click(i); });
@@ -196,7 +196,7 @@ void IxoIOSettings::build()
 
         auto* bus = new QCheckBox(frame);
         bus->setObjectName(QStringLiteral("chkBus_%1").arg(i));
-        bus->setGeometry(twipsRect(kListX, rowTop(i), 270, 270));
+        bus->setGeometry(twips::rect(kListX, rowTop(i), 270, 270));
         bus->setVisible(false);
         connect(bus, &QCheckBox::toggled, this, [this, i](bool) { chkBus_Click(i); });
         m_chkBus[i] = bus;
@@ -205,7 +205,7 @@ void IxoIOSettings::build()
 
 void IxoIOSettings::placeBox(QPlainTextEdit* box, const BoxGeometry& g, int x)
 {
-    box->setGeometry(twipsRect(x, g.top, kBoxWidth, g.height));
+    box->setGeometry(twips::rect(x, g.top, kBoxWidth, g.height));
 }
 
 int IxoIOSettings::textWidthTwips(const QString& text) const

@@ -19,14 +19,14 @@
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
-#include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
-#include "main_control/twipsrect.h"
+#include "main_control/tripcurvepage.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 #include "trend_chart/trendchart.h"
 
@@ -127,7 +127,7 @@ void Marvent::buildFrames()
     for (int i = 0; i < FrameCount; ++i) {
         auto* frame = new QGroupBox(this);
         frame->setObjectName(QStringLiteral("fr_Kyr_%1").arg(i));
-        frame->setGeometry(twipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
+        frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
         m_frames[i] = frame;
     }
 

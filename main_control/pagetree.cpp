@@ -4,9 +4,9 @@
 #include "main_control/diagnosispage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageframes.h"
-#include "main_control/twipsrect.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 
 #include <QAction>
@@ -93,7 +93,7 @@ void PageTree::buildTree()
 
     m_tree = new QTreeWidget(&m);
     m_tree->setObjectName(QStringLiteral("Tree_Kyr"));
-    m_tree->setGeometry(twipsRect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight));
+    m_tree->setGeometry(twips::rect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setItemDelegate(new RootPictureDelegate(m_tree));
@@ -208,7 +208,7 @@ void PageTree::fitTreeWidth()
         int rowsHeight = 0;
         for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
             rowsHeight += m_tree->sizeHintForIndex(m_tree->indexFromItem(*it)).height();
-        const QRect own = twipsRect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight);
+        const QRect own = twips::rect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight);
         int needed = widest + 2 * m_tree->frameWidth();
         if (rowsHeight > own.height() - 2 * m_tree->frameWidth())
             needed += m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
@@ -216,7 +216,7 @@ void PageTree::fitTreeWidth()
 
         m_tree->setGeometry(own.adjusted(0, 0, extra, 0));
         for (QGroupBox* frame : m.m_frames)
-            frame->setGeometry(twipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
+            frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
         const QSize size(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight));
         if (m.m_lWidth > 0)
             m.m_lWidth = size.width();

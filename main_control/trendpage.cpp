@@ -14,7 +14,6 @@
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
-#include "main_control/twipsrect.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/regfunctions.h"
@@ -22,6 +21,7 @@
 #include "platform/safefile.h"
 #include "platform/savefailure.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 #include "trend_chart/trendchart.h"
 
@@ -93,7 +93,7 @@ void TrendPage::buildTrendPage()
     QWidget* page = m.m_frames[kFrameTrends];
     m_Trend1 = new Trend(page);
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
-    m_Trend1->setGeometry(twipsRect(120, 480, 7080, 4335));
+    m_Trend1->setGeometry(twips::rect(120, 480, 7080, 4335));
 
     QFont small = m.font();
     small.setPointSizeF(6.75);
@@ -103,19 +103,19 @@ void TrendPage::buildTrendPage()
         auto* l = new QLabel(legendText[i], page);
         l->setObjectName(QStringLiteral("lblLegendeTrends1_%1").arg(i));
         l->setFont(small);
-        l->setGeometry(twipsRect(legendLeft[i], 240, 400, 200));
+        l->setGeometry(twips::rect(legendLeft[i], 240, 400, 200));
         m_lblLegendeTrends1[i] = l;
     }
     controltexts::bindTexts(m_lblLegendeTrends1[2], 183, 0);
 
     m_frScaleSettings = new QGroupBox(page);
     m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
-    m_frScaleSettings->setGeometry(twipsRect(240, 5040, 3375, 1245));
+    m_frScaleSettings->setGeometry(twips::rect(240, 5040, 3375, 1245));
     controltexts::bindTexts(m_frScaleSettings, 604, 626);
     for (int i = 0; i < 2; ++i) {
         auto* o = new QRadioButton(m_frScaleSettings);
         o->setObjectName(QStringLiteral("optScaleValue_%1").arg(i));
-        o->setGeometry(twipsRect(360, i == 0 ? 360 : 720, 2535, 255));
+        o->setGeometry(twips::rect(360, i == 0 ? 360 : 720, 2535, 255));
         controltexts::bindTexts(o, i == 0 ? 605 : 606, 0);
         connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -126,27 +126,27 @@ void TrendPage::buildTrendPage()
 
     m_frTrendSettings = new QGroupBox(page);
     m_frTrendSettings->setObjectName(QStringLiteral("frTrendSettings"));
-    m_frTrendSettings->setGeometry(twipsRect(3825, 5040, 3285, 1245));
+    m_frTrendSettings->setGeometry(twips::rect(3825, 5040, 3285, 1245));
     controltexts::bindTexts(m_frTrendSettings, 607, 625);
     auto* rateLabel = new QLabel(m_frTrendSettings);
     rateLabel->setObjectName(QStringLiteral("lblSamplingRate"));
-    rateLabel->setGeometry(twipsRect(255, 420, 1440, 255));
+    rateLabel->setGeometry(twips::rect(255, 420, 1440, 255));
     controltexts::bindTexts(rateLabel, 608, 0);
     m_cmbSamplingRate = new QComboBox(m_frTrendSettings);
     m_cmbSamplingRate->setObjectName(QStringLiteral("cmbSamplingRate"));
     m_cmbSamplingRate->setEditable(true);
     m_cmbSamplingRate->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbSamplingRate->setGeometry(twipsRect(1740, 390, 855, 315));
+    m_cmbSamplingRate->setGeometry(twips::rect(1740, 390, 855, 315));
     connect(m_cmbSamplingRate, &QComboBox::editTextChanged, this, [this] { cmbSamplingRate_Change(); });
     connect(m_cmbSamplingRate, &QComboBox::activated, this, [this] { cmbSamplingRate_Change(); });
     auto* second = new QLabel(QStringLiteral("sec"), m_frTrendSettings);
     second->setObjectName(QStringLiteral("lblSecond"));
-    second->setGeometry(twipsRect(2685, 420, 500, 255));
+    second->setGeometry(twips::rect(2685, 420, 500, 255));
 
     auto button = [&](QPushButton*& b, const char* name, int x, int y, int caption, int tip, void (TrendPage::*handler)()) {
         b = new QPushButton(page);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(twipsRect(x, y, 1900, 375));
+        b->setGeometry(twips::rect(x, y, 1900, 375));
         b->setEnabled(false);
         controltexts::bindTexts(b, caption, tip);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });

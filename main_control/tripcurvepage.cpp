@@ -13,10 +13,10 @@
 #include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
-#include "main_control/twipsrect.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
+#include "platform/twipsrect.h"
 #include "platform/vb.h"
 #include "trip_curves/vkennlinien.h"
 
@@ -61,11 +61,11 @@ void TripCurvePage::buildCurvePage()
     QGroupBox* page = m.m_frames[kFrameCurve];
     m_Kennlinien1 = new VKennlinien(page);
     m_Kennlinien1->setObjectName(QStringLiteral("Kennlinien1"));
-    m_Kennlinien1->setGeometry(twipsRect(120, 210, 7065, 5340));
+    m_Kennlinien1->setGeometry(twips::rect(120, 210, 7065, 5340));
 
     m_frParameter = new QGroupBox(page);
     m_frParameter->setObjectName(QStringLiteral("frParameter"));
-    m_frParameter->setGeometry(twipsRect(120, 5595, 4710, 2130));
+    m_frParameter->setGeometry(twips::rect(120, 5595, 4710, 2130));
     controltexts::bindTexts(m_frParameter, 36, 0);
     auto heading = [&](const QString& name, const QRect& r, int caption) {
         auto* l = new QLabel(m_frParameter);
@@ -76,8 +76,8 @@ void TripCurvePage::buildCurvePage()
         l->setStyleSheet(QStringLiteral("background: #808080; color: palette(highlighted-text);"));
         controltexts::bindTexts(l, caption, 0);
     };
-    heading(QStringLiteral("lblStroeme_2"), twipsRect(255, 255, 2775, 225), 37);
-    heading(QStringLiteral("lblZeiten_2"), twipsRect(3240, 255, 1335, 225), 38);
+    heading(QStringLiteral("lblStroeme_2"), twips::rect(255, 255, 2775, 225), 37);
+    heading(QStringLiteral("lblZeiten_2"), twips::rect(3240, 255, 1335, 225), 38);
 
     // The panel rows: currents Ir, Isd, Ii, Idn in the left column, times Tr, Tsd, Tvdn in the right.
     struct Place {
@@ -92,11 +92,11 @@ void TripCurvePage::buildCurvePage()
         m.m_params->m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
     }
     m.m_params->m_frParamI2t[2]->setParent(m_frParameter);
-    m.m_params->m_frParamI2t[2]->setGeometry(twipsRect(3240, 1680, 1080, 255));
+    m.m_params->m_frParamI2t[2]->setGeometry(twips::rect(3240, 1680, 1080, 255));
 
     m_btnPrintKennl = new QPushButton(page);
     m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
-    m_btnPrintKennl->setGeometry(twipsRect(5640, 7350, 1560, 375));
+    m_btnPrintKennl->setGeometry(twips::rect(5640, 7350, 1560, 375));
     controltexts::bindTexts(m_btnPrintKennl, 612, 620);
     connect(m_btnPrintKennl, &QPushButton::clicked, this, [this] { btnPrintKennl_Click(); });
     m_exportPanel->buildExportPanel(page);
