@@ -204,6 +204,7 @@ private:
     void m_ComIxo_OnFWDeleted();
     void m_ComIxo_OnFWUpdated();
     void m_ComIxo_OnFWUpdateSkipped();
+    void m_ComIxo_OnRecordEndedEarly();
     // Demo mode.
     void demoUpload();
     void demoVersionRead();
