@@ -97,6 +97,14 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
 
     if (cycle.live) {
         m_AktDaten = *cycle.live;
+        if (!m_identificationData) {
+            // Currents in amperes and percent, settings in amperes and the type all come from the
+            // identification: without it (the identification blocks lost on a noisy line) there
+            // are no live data to show or record yet, and nothing is worked out from the
+            // database's "unknown" entry.
+            m_AktDaten.DatenVorhanden = false;
+            return true;
+        }
         SetAktDatenVals();
         return true;
     }
