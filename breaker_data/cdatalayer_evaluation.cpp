@@ -48,6 +48,8 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
 
     m_AktParam = cycle.settings;
     SetParamVals(m_AktParam, m_AktParamVal);
+    if (m_identificationData && (m_bBlock_Changed[12] || m_bBlock_Changed[13]))
+        m_filledLists.reported = true;
 
     // The serial number goes back to the trip unit in send page 7.
     if (cycle.serial) {
@@ -106,6 +108,8 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
             return true;
         }
         SetAktDatenVals();
+        if (m_bBlock_Changed[3] || m_bBlock_Changed[4])
+            m_filledLists.switches = true;
         return true;
     }
     if (cycle.diagnosis) {
