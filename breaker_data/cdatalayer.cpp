@@ -499,6 +499,7 @@ void CDataLayer::IsBlockChanged(bool& bResult, BlockFlags& arrBlock_Changed)
 void CDataLayer::setSollParam(const ParameterType& v)
 {
     m_SollParam = v;
+    m_filledLists.targets = true;
     SetParamVals(m_SollParam, m_SollParamVal);
 }
 
@@ -532,9 +533,12 @@ void CDataLayer::InitRecords(bool bAll)
         m_AktParam = ParameterType{};
         m_DemoAktParam = ParameterType{};
         m_AktParamVal = ParameterValType{};
+        m_filledLists.switches = false;
+        m_filledLists.reported = false;
         if (bAll) {
             m_NewParam = ParameterType{};
             m_SollParam = ParameterType{};
+            m_filledLists.targets = false;
         }
     });
     guarded("InitDiagnose", [&] {

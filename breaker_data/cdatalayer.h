@@ -57,13 +57,21 @@ public:
 
     // --- Records (copies in and out) ---
     ParameterType AktParam() const { return m_AktParam; }
-    void setAktParam(const ParameterType& v) { m_AktParam = v; }
+    void setAktParam(const ParameterType& v)
+    {
+        m_AktParam = v;
+        m_filledLists.reported = true;
+    }
     ParameterType NewParam() const { return m_NewParam; }
     void setNewParam(const ParameterType& v) { m_NewParam = v; }
     ParameterType SollParam() const { return m_SollParam; }
     void setSollParam(const ParameterType& v);
     LS_DataType AktDaten() const { return m_AktDaten; }
-    void setAktDaten(const LS_DataType& v) { m_AktDaten = v; }
+    void setAktDaten(const LS_DataType& v)
+    {
+        m_AktDaten = v;
+        m_filledLists.switches = true;
+    }
     DiagnoseType Diagnose() const { return m_Diagnose; }
     void setDiagnose(const DiagnoseType& v);
     DeviceDataType DeviceData() const { return m_DeviceData; }
@@ -161,6 +169,20 @@ public:
     {
         return {m_bDeviceKnown, m_bNAVariant, m_strDeviceName, m_lVariantNumber};
     }
+
+    // Which setting lists hold settings: the switch positions (AktDaten.HW) a trip unit reported,
+    // the target settings (SollParam) a caller set, the settings (AktParam) a trip unit or the
+    // demo breaker reported. A list nothing filled holds only the start positions, no breaker's
+    // settings. The lets of the three records mark their list filled; a project reader says
+    // which lists its file filled.
+    struct SettingLists {
+        bool switches = false;
+        bool targets = false;
+        bool reported = false;
+        bool operator==(const SettingLists&) const = default;
+    };
+    SettingLists FilledSettingLists() const { return m_filledLists; }
+    void setFilledSettingLists(const SettingLists& v) { m_filledLists = v; }
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
@@ -302,6 +324,8 @@ protected:
     bool m_switchAwaited = false;
     bool m_switchCycle = false;
     int16_t m_PortNr = 1;
+
+    SettingLists m_filledLists;
 
     // Identification state.
     bool m_identificationData = false;

@@ -19,6 +19,9 @@ bool CDataLayer::DemoWerteUebernehmen()
             m_AktDaten = m_DemoAktDaten;
             m_AktDatenVal = m_DemoAktDatenVal;
             m_AktParam = m_DemoAktParam;
+            // The simulated breaker reports its settings; its data carry no switch positions.
+            m_filledLists.reported = true;
+            m_filledLists.switches = false;
             for (int i = 0; i <= 9; ++i)
                 m_Diagnose.Nr[i].DatenVorhanden = false;
             SetDevData();

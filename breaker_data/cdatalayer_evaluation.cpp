@@ -48,6 +48,8 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
 
     m_AktParam = cycle.settings;
     SetParamVals(m_AktParam, m_AktParamVal);
+    if (m_identificationData && (m_bBlock_Changed[12] || m_bBlock_Changed[13]))
+        m_filledLists.reported = true;
 
     // The serial number goes back to the trip unit in send page 7.
     if (cycle.serial) {
@@ -97,7 +99,17 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
 
     if (cycle.live) {
         m_AktDaten = *cycle.live;
+        if (!m_identificationData) {
+            // Currents in amperes and percent, settings in amperes and the type all come from the
+            // identification: without it (the identification blocks lost on a noisy line) there
+            // are no live data to show or record yet, and nothing is worked out from the
+            // database's "unknown" entry.
+            m_AktDaten.DatenVorhanden = false;
+            return true;
+        }
         SetAktDatenVals();
+        if (m_bBlock_Changed[3] || m_bBlock_Changed[4])
+            m_filledLists.switches = true;
         return true;
     }
     if (cycle.diagnosis) {

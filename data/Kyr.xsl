@@ -192,11 +192,25 @@
 </xsl:if>
 </xsl:template>
 
-<!-- A list of settings: name, switch position and value with its unit or reference quantity. -->
+<!-- A list of settings: name, switch position and value with its unit or reference quantity.
+     A list whose every setting has the position that means no value (255) was never reported or
+     set: it holds no breaker's settings and prints as not available. -->
 <xsl:template match="*" mode="settings">
 <xsl:param name="title"/>
 <xsl:param name="fixed" select="false()"/>
 <h3><xsl:value-of select="$title"/></h3>
+<xsl:choose>
+<xsl:when test="*[@Idx] and not(*[@Idx][string(@Idx) != '255'])">
+<p>Text(10100)</p>
+</xsl:when>
+<xsl:otherwise>
+<xsl:apply-templates select="." mode="settings-table"><xsl:with-param name="fixed" select="$fixed"/></xsl:apply-templates>
+</xsl:otherwise>
+</xsl:choose>
+</xsl:template>
+
+<xsl:template match="*" mode="settings-table">
+<xsl:param name="fixed"/>
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
 <tr bgcolor="#e0e0e0">
 <th align="left" width="25%">Text(765)</th>

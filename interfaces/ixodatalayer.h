@@ -36,6 +36,9 @@ public:
     virtual void setDeviceData(const IxoDeviceDataType& v) = 0;
     // The device database shared with the breaker data layer.
     virtual IDeviceLookup* obKyrInfo() const = 0;
+    // Whether the record OnDataReceived announced last is a download's read-back (the settings
+    // just written) rather than a device's own record from an upload.
+    virtual bool ReceivedReadBack() const = 0;
 
 signals:
     // An upload or the read-back of a download has been copied into AktIxoParam.

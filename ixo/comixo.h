@@ -86,6 +86,9 @@ signals:
     void OnFWUpdated();
     // The dialogue completed but the device did not take the image (it kept its firmware).
     void OnFWUpdateSkipped();
+    // An upload or version read ended before the device's record arrived whole; nothing was
+    // copied, the port is closed.
+    void OnRecordEndedEarly();
 
 private:
     // IxoExchange::Host
@@ -100,6 +103,7 @@ private:
     void linkState(LinkState state) override { emit OnLinkState(state); }
     void textToMonitor(const QString& t) override { emit TextToMonitor(t); }
     void dataReceived() override { emit OnDataReceived(); }
+    void recordEndedEarly() override { emit OnRecordEndedEarly(); }
     void fwDeleted() override { emit OnFWDeleted(); }
     bool traceWanted() const override { return m_debug; }
     void debugMessage(const QString& t) override { emit DebugMessage(t); }

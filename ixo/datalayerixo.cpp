@@ -18,6 +18,7 @@ namespace {
 const QString kLanguages = QStringLiteral("SprachenIxo");
 
 constexpr int kTextExchangeFailed = 3;
+constexpr int kTextEndedEarly = 10100;
 constexpr int kTextUpdateDone = 9;
 constexpr int kTextUpdateStarts = 13;
 constexpr int kTextDeleteStarts = 14;
@@ -84,6 +85,8 @@ CDataLayerIxo::CDataLayerIxo(QObject* parent)
     connect(m_ComIxo.get(), &CComIxo::OnFWUpdated, this, [this] { guarded("m_ComIxo_OnFWUpdated", [this] { m_ComIxo_OnFWUpdated(); }); });
     connect(m_ComIxo.get(), &CComIxo::OnFWUpdateSkipped, this,
             [this] { guarded("m_ComIxo_OnFWUpdateSkipped", [this] { m_ComIxo_OnFWUpdateSkipped(); }); });
+    connect(m_ComIxo.get(), &CComIxo::OnRecordEndedEarly, this,
+            [this] { guarded("m_ComIxo_OnRecordEndedEarly", [this] { m_ComIxo_OnRecordEndedEarly(); }); });
 
     m_rcvTimer->setEnabled(false);
     m_rcvTimer->setInterval(5000);
@@ -263,6 +266,13 @@ void CDataLayerIxo::m_ComIxo_TextToMonitor(const QString& strText)
     if (!m_maps->strFehlerListe.isEmpty())
         message += QStringLiteral("\r\n") + m_maps->strFehlerListe;
     MessageService::instance().MsgBox(message, vb::vbCritical, ixo::kBoxTitle);
+}
+
+void CDataLayerIxo::m_ComIxo_OnRecordEndedEarly()
+{
+    // Nothing was taken over: the record keeps what it held, no success is reported.
+    qCWarning(lcIxo) << "operation" << m_iOperation << "ended by the device before its record arrived";
+    MessageService::instance().MsgBox(text(kTextEndedEarly), vb::vbCritical, ixo::kBoxTitle);
 }
 
 void CDataLayerIxo::m_ComIxo_OnFWDeleted()

@@ -139,6 +139,8 @@ public:
     void ResetComError();
     // The device database (not owned).
     IDeviceLookup* obKyrInfo() const override;
+    // True while the last operation is a download (its read-backs), false after an upload.
+    bool ReceivedReadBack() const override { return m_iOperation == OpDownload; }
     void setobKyrInfo(IDeviceLookup* db);
     // "1.3.0" → 88; "" → 0. A text with fewer than two dots or a value above 255 shows the
     // error box titled "FWStringToByte" and gives 0.
@@ -204,6 +206,7 @@ private:
     void m_ComIxo_OnFWDeleted();
     void m_ComIxo_OnFWUpdated();
     void m_ComIxo_OnFWUpdateSkipped();
+    void m_ComIxo_OnRecordEndedEarly();
     // Demo mode.
     void demoUpload();
     void demoVersionRead();

@@ -51,6 +51,7 @@ void IxoExchange::start()
     m_progState = Exchange;
     m_testState = 0;
     m_restarts = 0;
+    m_rowsArrived = 0;
     sendRaw(ByteStart);
 }
 
@@ -198,9 +199,11 @@ void IxoExchange::feedExchange(uint8_t b)
         break;
     case 6:
         if (b == ByteAck) {
+            // The rows that follow are the read-back.
             m_testState = 4;
             m_takeOver = false;
             m_allRows = false;
+            m_rowsArrived = 0;
         } else if (Clock::instance().tickCount() - m_takeOverSentAt >= TakeOverRefusedMs) {
             // Each refusal is answered at once, so a device that never takes the rows over would
             // keep the exchange going for ever: it ends as a failed download.
@@ -240,6 +243,8 @@ void IxoExchange::feedRow(uint8_t b)
             m_rxIdx = 0;
             m_txIdx = 0;
             m_check = 0;
+            if (m_rowGood)
+                m_rowsArrived = uint16_t(m_rowsArrived | (1u << m_rxRow));
             if (m_rowGood && ++m_txRow == 16) {
                 m_txRow = 0;
                 m_allRows = true;
@@ -252,9 +257,28 @@ void IxoExchange::feedRow(uint8_t b)
         endOfCycle();
 }
 
+bool IxoExchange::recordArrived() const
+{
+    if (!(m_rowsArrived & 1u))
+        return false;
+    if (m_commMode == VersionRead)
+        return true;
+    const uint16_t record = uint16_t((1u << recordRows(m_rcv[0][2])) - 1u);
+    return (m_rowsArrived & record) == record;
+}
+
 void IxoExchange::endOfCycle()
 {
     m_host.drainOutput();
+    // A read the device ended early is no record: a partial table would pass for the device's
+    // settings, with zeros for every row it never sent. (A download's read-back is compared with
+    // what was sent and repeated when it differs.)
+    if (m_commMode != Download && !recordArrived()) {
+        trace(QStringLiteral("record ended early, rows 0x%1").arg(m_rowsArrived, 4, 16, QLatin1Char('0')));
+        close();
+        m_host.recordEndedEarly();
+        return;
+    }
     IxoLinkOwner* owner = m_host.owner();
     if (m_commMode == VersionRead) {
         if (owner && owner->KopiereFirmwareVersion(m_rcv))
@@ -275,6 +299,7 @@ void IxoExchange::endOfCycle()
             m_rxIdx = 0;
             m_txIdx = 0;
             m_check = 0;
+            m_rowsArrived = 0;
             send();
             return;
         }

@@ -7,6 +7,7 @@
 // The parameter exchange: the PC sends 0x07 and expects 0x02, sends 0x0A and expects 0x0A, then
 // both sides exchange rows of five bytes and a check byte in lockstep, the PC always one byte
 // ahead; the device ends a cycle with '?' at a row start, which the PC acknowledges with '0'.
+// A cycle the device ends before the rows of its record arrived reads nothing.
 // A download sends '6' after 16 good rows; the device takes the rows over with '0' and the
 // following rows are the read-back. The firmware delete: 0x07/0x02, 0x0A/0x0A, '9'/'0', '8'.
 
@@ -39,6 +40,8 @@ public:
         virtual void linkState(LinkState state) = 0;
         virtual void textToMonitor(const QString& text) = 0;
         virtual void dataReceived() = 0;
+        // An upload or version read ended (port closed) before the device's record arrived whole.
+        virtual void recordEndedEarly() = 0;
         virtual void fwDeleted() = 0;
         // Trace texts go out only while the trace switch is on, except "2. Versuch !" of the delete.
         virtual bool traceWanted() const = 0;
@@ -106,6 +109,8 @@ public:
     int attemptsLeft() const { return m_attempts; }
     bool takeOverPending() const { return m_takeOver; }
     int sendRow() const { return m_txRow; }
+    // The rows that arrived with a good check in the running cycle, bit r for row r.
+    uint16_t rowsArrived() const { return m_rowsArrived; }
 
 private:
     void send();
@@ -116,6 +121,9 @@ private:
     void feedRow(uint8_t b);
     void feedDelete(uint8_t b);
     void endOfCycle();
+    // Whether the rows the running operation reads have all arrived with good checks: row 0 for a
+    // version read, the rows of the device version's record for an upload.
+    bool recordArrived() const;
     void close();
     void trace(const QString& text);
 
@@ -137,6 +145,7 @@ private:
     bool m_rowGood = false;
     bool m_rowValid = false;
     bool m_allRows = false;
+    uint16_t m_rowsArrived = 0;
     bool m_takeOver = false;
     bool m_compareAfterTakeOver = false;
     int m_attempts = 0;

@@ -112,6 +112,16 @@ int displayCodeOfAddress(uint8_t version, uint32_t address)
     return 20;
 }
 
+int recordRows(uint8_t version)
+{
+    switch (band(version)) {
+    case Band::Before11: return 9;
+    case Band::Band11: return 15;
+    case Band::Band12: return 12;
+    }
+    return 16;
+}
+
 int TransToSpec(IDeviceLookup& db, const QString& table, const QString& fw, int global, int fallback)
 {
     int code = db.TransIxoGlobalSpec(table, fw, global);

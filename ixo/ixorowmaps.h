@@ -43,6 +43,10 @@ uint32_t displayAddress(uint8_t version, int displayCode);
 // The display code of an address of that version; 20 for any other address (0 included).
 int displayCodeOfAddress(uint8_t version, uint32_t address);
 
+// How many rows, from row 0, the record of a device of that firmware version fills: 9 before
+// 1.1, 15 on 1.1 (six rows of display lines and outputs), 12 from 1.2 on.
+int recordRows(uint8_t version);
+
 // The device code of a global index of table "Out" or "Display": that of `global` when it lies in
 // 0..255, else that of `fallback`, else 0.
 int TransToSpec(IDeviceLookup& db, const QString& table, const QString& fw, int global, int fallback);

@@ -9,6 +9,7 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixodownloadpage.h"
 #include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
@@ -270,7 +271,18 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
     m.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
         m.ensureIxoPages();
         m.m_bIxoDataReceived = true;
+        // An uploaded record is what that device holds, and the device holds no breaker type: a
+        // type chosen before (for another device, or loaded with a project) is not its. The pages
+        // start without one, its fixed and hidden settings released, so that every setting shows
+        // and goes back as the device sent it. (A read-back keeps the type it was written with.)
+        const bool uploaded = m.m_obDataLayerIxo && !m.m_obDataLayerIxo->ReceivedReadBack();
+        if (uploaded)
+            m.m_ixoTypeSel->clearKyrType();
         m.m_ixoPages->AnzeigeAktualisieren();
+        if (uploaded) {
+            m.m_ixoLsParam->UpdatePageIxoLsParam();
+            m.m_ixoPages->UpdatePageMotorstarter();
+        }
         if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_bTypeSelected &&
             !m.m_ixoDownload->m_bDownloadPending)
             m.m_ixoPages->StartTimer1();

@@ -333,9 +333,7 @@ void IxoDownloadPage::Timer1_Timer()
         const int answer = MsgBox(question + crlf + controltexts::GetText(595) + crlf + controltexts::GetText(596),
                                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("Kyr-Uvo-Soft"));
         if (answer == vb::vbYes) {
-            m.m_obDataLayerIxo->setDeviceData(IxoDeviceDataType{});
-            m.m_ixoPages->Set_KyrType();
-            m.m_ixoLsParam->CheckIxoLabelsParam();
+            m.m_ixoTypeSel->clearKyrType();
             m.m_ixoLsParam->UpdatePageIxoLsParam();
         }
         m.m_ixoMotor->Set_MotorstarterState();

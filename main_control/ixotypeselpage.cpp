@@ -507,6 +507,15 @@ void IxoTypeSelPage::ixoSet_lblKyrTyp(bool bVisible)
     });
 }
 
+void IxoTypeSelPage::clearKyrType()
+{
+    if (!m.m_obDataLayerIxo)
+        return;
+    m.m_obDataLayerIxo->setDeviceData(IxoDeviceDataType{});
+    ixoSet_KyrType();
+    m.m_ixoLsParam->CheckIxoLabelsParam();
+}
+
 bool IxoTypeSelPage::ixoSet_KyrType()
 {
     if (!m.m_obDataLayerIxo)

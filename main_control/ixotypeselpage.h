@@ -52,6 +52,9 @@ public:
     // The type of the Ixo data layer's identification record as the chosen type; false when the
     // record names none.
     bool ixoSet_KyrType();
+    // No type: the device record's type cleared, the page as after a fresh start, the sliders
+    // of the breaker-parameter page released.
+    void clearKyrType();
     // Un-checks a group of option buttons without running their handlers.
     static void clearOptions(const QList<QRadioButton*>& options);
 

@@ -199,7 +199,7 @@ void SimIxo::handle(quint8 b)
         m_silent = true;
         return;
     }
-    if (m_bursts && m_goodRows < 16) {
+    if (m_bursts && m_goodRows < cycleLength()) {
         m_own = ownRow(m_devRow);
         out.append(reinterpret_cast<const char*>(m_own.data()), 5);
         m_aheadSent = 5;
@@ -232,7 +232,7 @@ void SimIxo::rowStart(quint8 b)
     if ((b & 0xF0) != 0x10)
         return;
     m_pcBytes[0] = b;
-    if (m_goodRows >= 16) {
+    if (m_goodRows >= cycleLength()) {
         sendOut(QByteArray(1, char(kEnd)));
         m_phase = Phase::WaitAck;
         return;

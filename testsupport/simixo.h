@@ -55,6 +55,9 @@ public:
     void setSilent(bool silent) { m_silent = silent; }
     // Goes silent once this many rows of the next cycle have been exchanged.
     void silentAfterRows(int rows) { m_silentAfterRows = rows; }
+    // Ends every cycle ('?' at the next row start) once this many rows of it had good checks;
+    // 16, the whole record, unless set.
+    void setCycleRows(int rows) { m_cycleRows = rows; }
     void badCheckNext(int rows = 1) { m_badChecks += rows; }
     // Answers the next take-over requests with RefusalByte instead of '0'.
     void refuseTakeOver(int times) { m_refusals += times; }
@@ -81,6 +84,7 @@ private:
     std::array<quint8, 5> ownRow(int r) const;
     void takeOver();
     void startCycle();
+    int cycleLength() const { return m_cycleRows < 16 ? m_cycleRows : 16; }
 
     std::unique_ptr<PtyPair> m_pty;
     std::array<Data, 16> m_rows{};
@@ -105,6 +109,7 @@ private:
 
     bool m_silent = false;
     int m_silentAfterRows = -1;
+    int m_cycleRows = 16;
     int m_rowsThisCycle = 0;
     int m_badChecks = 0;
     int m_refusals = 0;

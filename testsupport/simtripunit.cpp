@@ -178,7 +178,10 @@ void SimTripUnit::emitByte(quint8 b)
         m_lineFreeNs = arrival;
     }
     m_lastWriteNs = m_clock.nsecsElapsed();
-    m_pty->writeMaster(QByteArray(1, char(b)));
+    QByteArray out(1, char(b));
+    if (m_noiseEvery > 0 && ++m_noiseCount % m_noiseEvery == 0)
+        out.append(char(m_noise() & 0xFF));
+    m_pty->writeMaster(out);
 }
 
 void SimTripUnit::expect(Expect e, int timeoutMs)

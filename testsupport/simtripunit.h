@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <random>
 
 namespace testsupport {
 
@@ -103,6 +104,15 @@ public:
     void badCheckNext(int blocks = 1) { m_badChecks += blocks; }
     void refuseNext(int answers) { m_refusals += answers; }  // commands and update ends
     void injectGarbage(const QByteArray& bytes) { m_garbage += bytes; }  // at the next block boundary
+    // Line noise: after every `every`-th byte the unit sends, one more byte of a random value
+    // (from `seed`) reaches the PC; the first after byte `first` (counted from now). 0 switches
+    // it off.
+    void injectNoise(int every, quint32 seed, int first = 0)
+    {
+        m_noiseEvery = every;
+        m_noiseCount = every - (first > 0 ? first : every);
+        m_noise.seed(seed);
+    }
     void sendRestartBlock() { m_restartBlock = true; }        // six 0x01 as the next block
     void slowNext(int bytes, int delayMs) { m_slowBytes = bytes; m_slowDelayMs = delayMs; }
     void unplug();                          // closes the master end: the port hangs up
@@ -181,6 +191,9 @@ private:
     int m_badChecks = 0;
     int m_refusals = 0;
     QByteArray m_garbage;
+    int m_noiseEvery = 0;
+    int m_noiseCount = 0;
+    std::mt19937 m_noise;
     bool m_restartBlock = false;
     int m_slowBytes = 0;
     int m_slowDelayMs = 0;

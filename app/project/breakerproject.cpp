@@ -43,6 +43,9 @@ std::optional<QString> fileDate(const QString& text)
     return std::nullopt;
 }
 
+// The setting index that means no value.
+constexpr uint8_t kNoValue = 255;
+
 struct SettingName {
     const char* name;
     bool idnModule;  // written and read only with the earth-fault module
@@ -128,16 +131,17 @@ public:
         const LS_DataType akt = m_dl.AktDaten();
         const LS_DataValType aktVal = m_dl.AktDatenVal();
         const ParameterValType aktParamVal = m_dl.AktParamVal();
+        const CDataLayer::SettingLists filled = m_dl.FilledSettingLists();
 
         if (!demo()) {
             line(QStringLiteral("<Schaltereinstellungen>"));
             line(comment(232));
-            settings(akt.HW, aktParamVal.I2T);
+            settings(akt.HW, aktParamVal.I2T, filled.switches);
             line(QStringLiteral("</Schaltereinstellungen>"));
 
             line(QStringLiteral("<Sollwerte>"));
             line(comment(233));
-            settings(m_dl.SollParam(), m_dl.SollParamVal().I2T);
+            settings(m_dl.SollParam(), m_dl.SollParamVal().I2T, filled.targets);
             line(QStringLiteral("</Sollwerte>"));
         }
 
@@ -168,7 +172,7 @@ public:
         line(QStringLiteral("</Stromwerte>"));
         line(QStringLiteral("<Parameter>"));
         line(comment(239));
-        settings(m_dl.AktParam(), aktParamVal.I2T);
+        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported);
         line(QStringLiteral("</Parameter>"));
         line(QStringLiteral("</AktuelleWerte>"));
 
@@ -185,7 +189,7 @@ public:
             tripsAndAlarms(v.Status_Val, v.Params_Val.I2T);
             line(QStringLiteral("<Parameter>"));
             line(comment(240));
-            settings(diag.Nr[k].Params, v.Params_Val.I2T);
+            settings(diag.Nr[k].Params, v.Params_Val.I2T, true);
             line(QStringLiteral("</Parameter>"));
             phases(v.Status_Val);
             line(QStringLiteral("</DiagnoseSatz>"));
@@ -214,7 +218,9 @@ private:
         return attr("Datum", *d) + attr("Uhrzeit", FormatTime(uhrzeit, QStringLiteral("HH:MM:SS")));
     }
 
-    void settings(const ParameterType& p, bool i2t)
+    // A list nothing filled holds only start positions, no breaker's settings: its elements say
+    // so with the index that means no value (and the database's answer for it), the I2t flag off.
+    void settings(const ParameterType& p, bool i2t, bool filled)
     {
         const QString key = m_dev.strBaugruppe;
         for (const SettingName& s : kSettings) {
@@ -223,12 +229,12 @@ private:
                 continue;
             if (s.idnModule && !m_dev.bMitIdnModul)
                 continue;
-            const QString idx = num(indexOf(p, s.name));
+            const QString idx = num(filled ? indexOf(p, s.name) : kNoValue);
             line(QLatin1Char('<') + name + attr("Idx", idx) + attr("Wert", m_db.GetValue(key, name, idx))
                  + attr("Unit", m_db.GetUnit(key, name)) + attr("Depends", m_db.GetDepends(key, name)) + QStringLiteral("/>"));
         }
         if (!m_db.GetType(key, QStringLiteral("I2T")).isEmpty())
-            line(wert("I2T", flag(i2t)));
+            line(wert("I2T", flag(filled && i2t)));
     }
 
     void tripsAndAlarms(const StatusValType& s, bool i2tActive)
@@ -302,14 +308,15 @@ public:
         // 3. Switch positions and target settings.
         LS_DataValType aktVal;
         ParameterValType soll, aktParam;
-        settingBlock(QStringLiteral("Kyr/Schaltereinstellungen"), aktVal.HW_Val, nullptr);
-        settingBlock(QStringLiteral("Kyr/Sollwerte"), soll, nullptr);
+        CDataLayer::SettingLists filled;
+        filled.switches = settingBlock(QStringLiteral("Kyr/Schaltereinstellungen"), aktVal.HW_Val, nullptr);
+        filled.targets = settingBlock(QStringLiteral("Kyr/Sollwerte"), soll, nullptr);
 
         // 4. Live trip causes, alarms, phases and currents, then the reported settings.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
         ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, dev.Polzahl == 4, dev.bMitIdnModul, aktVal);
         const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
-        settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
+        filled.reported = settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
 
         // 5. Hand-over.
         m_dl.setDeviceData(dev);
@@ -319,6 +326,7 @@ public:
         m_dl.setAktDatenVal(aktVal);
         akt.DatenVorhanden = true;
         m_dl.setAktDaten(akt);
+        m_dl.setFilledSettingLists(filled);
         m_handedOver = true;
 
         // 6. Diagnosis records; each one the file holds starts empty.
@@ -358,10 +366,21 @@ private:
     }
 
     // A block of settings (switch positions, target or reported settings): the defaults, then the
-    // value of every setting the device has through the device database.
-    void settingBlock(const QString& block, ParameterValType& p, const bool* asym)
+    // value of every setting the device has through the device database. False when the block
+    // holds settings and every one of them has the index that means no value: nothing filled it.
+    bool settingBlock(const QString& block, ParameterValType& p, const bool* asym)
     {
-        const auto get = [&](const char* node) { return must(block + QLatin1Char('/') + QLatin1String(node)); };
+        int settings = 0;
+        int noValue = 0;
+        const auto get = [&](const char* node) {
+            const QString v = must(block + QLatin1Char('/') + QLatin1String(node));
+            if (QLatin1String(node).endsWith(QLatin1String("/@Idx"))) {
+                ++settings;
+                if (vb::Val(v) == kNoValue)
+                    ++noValue;
+            }
+            return v;
+        };
         p.Ir = 0.5f;
         p.Ii = 2;
         p.Isd = 2;
@@ -388,6 +407,7 @@ private:
         p.I2T = false;
         if (has("I2T", false))
             p.I2T = isFlag(get("I2T/@Wert"));
+        return settings == 0 || noValue < settings;
     }
 
     CDataLayer& m_dl;

@@ -260,17 +260,27 @@ TEST_F(CycleTest, AKeyThatIsTheUnknownDeviceTextEndsTheIdentificationAsKnown)
 // ---------------------------------------------------------------------------------------------
 // Taking the decoded records over
 
-TEST_F(CycleTest, DecodedLiveDataIsTakenOverWithoutIdentification)
+// Live data of a breaker not yet identified (blocks 14 and 15 lost on the line) are decoded but
+// are no live data to show or record: their currents and settings need the identification.
+TEST_F(CycleTest, DecodedLiveDataWaitForTheIdentification)
 {
-    ASSERT_TRUE(poll({{0, {0x10, 0x27, 5, 0}}, {1, {0, 1, 0xFF, 0xFF}}, {2, {9, 9, 3, 0}}, {9, {8, 3, 0, 7}}, {10, {5, 9, 0x21, 0x12}}}));
-    const LS_DataType d = dl.AktDaten();
-    EXPECT_TRUE(d.DatenVorhanden);
+    const Blocks live{{0, {0x10, 0x27, 5, 0}}, {1, {0, 1, 0xFF, 0xFF}}, {2, {9, 9, 3, 0}}, {9, {8, 3, 0, 7}}, {10, {5, 9, 0x21, 0x12}}};
+    ASSERT_TRUE(poll(live));
+    LS_DataType d = dl.AktDaten();
+    EXPECT_FALSE(d.DatenVorhanden);
     EXPECT_EQ((QList<int>{d.IEff1, d.IEff2, d.IEff3, d.IEff4, d.iMax, d.IdnEff}), (QList<int>{10000, 5, 256, 65535, 65535, 3}));
+    EXPECT_EQ(dl.AktDatenVal().IEff1abs, 0.0f);
+    EXPECT_EQ(dl.AktDatenVal().IEff1rel, 0.0f);
+    EXPECT_TRUE(db.asked.isEmpty()) << "no identification without blocks 14 and 15";
+
+    ASSERT_TRUE(poll(kKnownDevice + live));
+    d = dl.AktDaten();
+    EXPECT_TRUE(d.DatenVorhanden);
     EXPECT_EQ(d.Datum, "2008-03-00");
     EXPECT_EQ(d.Uhrzeit, "7:05:09");
     EXPECT_TRUE(dl.AktDatenVal().Status_Val.Com);
+    EXPECT_GT(dl.AktDatenVal().IEff1abs, 0.0f);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(db.asked.isEmpty()) << "no identification without blocks 14 and 15";
 }
 
 TEST_F(CycleTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
@@ -286,13 +296,15 @@ TEST_F(CycleTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
 
 TEST_F(CycleTest, ANewIrAloneRecomputesTheRelativeCurrents)
 {
-    ASSERT_TRUE(poll({{0, {80, 0, 0, 0}}, {12, {12, 0, 0, 0}}, {13, {5, 6, 7, 0}}}));  // Ir 1.0
-    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 80.0f);
+    // The device: a reading of 100 is 250.5 A, its rated current 250 A.
+    const float f = 250.5f / 250.0f;
+    ASSERT_TRUE(poll(kKnownDevice + Blocks{{0, {80, 0, 0, 0}}, {12, {12, 0, 0, 0}}, {13, {5, 6, 7, 0}}}));  // Ir 1.0
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 80.0f * f);
 
     ASSERT_TRUE(poll({{12, {8, 1, 2, 3}}}));  // Ir 0.8
     EXPECT_EQ(dl.AktParam(), (ParameterType{8, 1, 2, 3, 5, 6, 7, 0}));
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.8f);
-    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 100.0f);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 100.0f * f);
     EXPECT_EQ(dl.AktDaten().IEff1, 80);
 }
 
@@ -422,7 +434,7 @@ TEST_F(CycleTest, IdentificationNeedsBothIdentificationBlocks)
 // load must not end the evaluation's guard, so a cycle the link delivers meanwhile is dropped.
 TEST_F(CycleTest, ANestedLoadDoesNotClearTheEvaluationGuard)
 {
-    ASSERT_TRUE(poll({{0, {10, 0, 0, 0}}}));
+    ASSERT_TRUE(poll(kKnownDevice + Blocks{{0, {10, 0, 0, 0}}}));
     int nested = 0;
     QObject context;
     QObject::connect(&dl, &CDataLayer::OnDataChanged, &context, [&](bool) {

@@ -53,6 +53,7 @@ public:
     void linkState(LinkState) override {}
     void textToMonitor(const QString&) override {}
     void dataReceived() override {}
+    void recordEndedEarly() override {}
     void fwDeleted() override {}
     bool traceWanted() const override { return true; }
     void debugMessage(const QString&) override {}

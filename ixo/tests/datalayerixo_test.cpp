@@ -153,6 +153,59 @@ TEST_F(IxoDataLayer, UploadFillsTheDeviceRecordAndTheLanguageNames)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The device ends the cycle with '?' before every row of its record arrived with a good check:
+// no record is taken over and the box says the device ended the transfer early. The record of a
+// firmware version is the rows its layout uses: 0-8 before 1.1, 0-14 on 1.1, 0-11 from 1.2 on.
+TEST_F(IxoDataLayer, AnUploadTheDeviceEndsEarlyTakesNothingOver)
+{
+    const struct {
+        quint8 version;
+        int rows;
+        bool whole;
+    } cases[] = {
+        {88, 1, false}, {88, 5, false}, {88, 11, false}, {88, 12, true}, {75, 14, false},
+        {75, 15, true}, {70, 8, false}, {70, 9, true},   {88, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << int(c.version) << ", " << c.rows << " rows");
+        device(c.version);
+        sim.setCycleRows(c.rows);
+        Ixo_ParameterType shown = dl.AktIxoParam();
+        shown.SWVersion = 88;
+        shown.IR = 3;
+        shown.Passwort = 4321;
+        shown.Seriennr_Start = 99;
+        dl.setAktIxoParam(shown);
+        log.lines.clear();
+        boxes.clear();
+        dl.Upload_Data();
+        finish();
+        if (c.whole) {
+            EXPECT_EQ(log.lines, (QStringList{"TryConnect", "Online", "data", "Offline"}));
+            EXPECT_EQ(dl.AktIxoParam().IR, 5);
+            EXPECT_EQ(dl.AktIxoParam().Passwort, 1234);
+            EXPECT_EQ(boxes.count(), 0) << boxTexts().join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_EQ(log.lines, (QStringList{"TryConnect", "Online", "Offline"}));
+            EXPECT_TRUE(dl.AktIxoParam() == shown);
+            EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 10100"});
+            EXPECT_EQ(boxes.messages().value(0).style & 0xF0, vb::vbCritical);
+        }
+    }
+
+    // The version read of a download needs row 0: without it nothing is written.
+    sim.setCycleRows(0);
+    boxes.clear();
+    log.lines.clear();
+    dl.setNewIxoParam(record());
+    dl.Download_Data();
+    finish();
+    EXPECT_EQ(sim.takeOvers(), 0);
+    EXPECT_EQ(sim.handshakes(), 10);
+    EXPECT_FALSE(dl.bFWVersionKnown());
+    EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 10100"});
+}
+
 TEST_F(IxoDataLayer, LanguageNamesFollowTheDeviceVersion)
 {
     const struct {

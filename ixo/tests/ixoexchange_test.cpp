@@ -75,6 +75,7 @@ public:
     void linkState(LinkState s) override { log << QStringLiteral("state %1").arg(int(s)); }
     void textToMonitor(const QString& t) override { log << QStringLiteral("monitor ") + t; }
     void dataReceived() override { log << QStringLiteral("data received"); }
+    void recordEndedEarly() override { log << QStringLiteral("ended early"); }
     void fwDeleted() override { log << QStringLiteral("deleted"); }
     bool trace = false;
     bool traceWanted() const override { return trace; }
@@ -362,9 +363,11 @@ TEST_F(Exchange, BurstBytesAfterTheEndAreNotFedToTheNextOperation)
 {
     startUpload();
     machine.processInput(QByteArray("\x02\x0A", 2));
-    // '?' ends the cycle; the rest of the burst belongs to nobody.
+    // '?' ends the cycle (before any row: nothing is read); the rest of the burst belongs to
+    // nobody.
     machine.processInput(QByteArray("?\x02\x0A", 3));
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);
-    EXPECT_EQ(host.link.tables.size(), 1);
+    EXPECT_TRUE(host.link.tables.isEmpty());
+    EXPECT_EQ(host.log.filter(QStringLiteral("ended early")).size(), 1);
     EXPECT_EQ(host.sent.right(2), QByteArray("\x10\x30", 2));
 }

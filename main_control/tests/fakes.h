@@ -117,6 +117,7 @@ public:
     {
         return m_lookup_override ? m_lookup_override : const_cast<testsupport::NullDeviceLookup*>(&m_lookup);
     }
+    bool ReceivedReadBack() const override { return readBack; }
 
     Ixo_ParameterType m_param;
     Ixo_ParameterType m_newParam;
@@ -127,6 +128,7 @@ public:
     IDeviceLookup* m_lookup_override = nullptr;  // a test's own device database
     int initCalls = 0;
     bool failRecord = false;
+    bool readBack = false;  // the next OnDataReceived announces a download's read-back
 };
 
 } // namespace maincontroltest

@@ -42,6 +42,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"DataLayerIxo", {9800, 9801, 9802}},
         // Ixo data layer: failure box, firmware monitor texts, refused firmware version.
         {"DataLayerIxo", {3, 13, 14, 15, 16, 34}},
+        // Ixo upload or version read that the device ended before its record arrived.
+        {"DataLayerIxo", {10100}},
         {"Druckvorlage", {9, 12}},
         {"KyrIxoControl", {70, 82, 83, 84, 180, 181, 182, 183, 184, 185, 186, 187, 193, 236, 239, 280, 605}},
         // Main control: titles, page captions, context menu, messages, parameter tooltips.

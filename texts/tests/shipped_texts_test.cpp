@@ -72,6 +72,12 @@ TEST(ShippedTexts, KeepTheConventionsTheCodeReliesOn)
         EXPECT_TRUE(s.text(lang, "DataLayer", 36).contains(QStringLiteral("xxx")));
         // Text 34 loses its last character when text 35 continues the sentence.
         EXPECT_TRUE(s.text(lang, "DataLayer", 34).endsWith('.'));
+        // One failure text for a transfer in either direction (upload and download) names no
+        // direction.
+        const QString failed = s.text(lang, "DataLayerIxo", 3);
+        for (const char* direction : {"to the device", "from the device", "into the device", "zum Gerät", "vom Gerät",
+                                      "in das Gerät", "aus dem Gerät"})
+            EXPECT_FALSE(failed.contains(QString::fromUtf8(direction))) << failed.toStdString();
 
         // Names of files and keys that must not depend on the language.
         EXPECT_EQ(s.text(lang, "Filename", 8), QStringLiteral("Software\\Kestavo\\Kestavo"));

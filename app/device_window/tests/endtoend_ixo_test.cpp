@@ -204,6 +204,33 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     expectUsable();
 }
 
+// A device that ends its record after one or after five rows: no success, the pages keep what
+// they showed, and the one box says that the device ended the transfer early.
+TEST_F(IxoEndToEnd, AnUploadTheDeviceEndsEarlyChangesNothing)
+{
+    upload();
+    auto* password = window->mainControl()->findChild<QLineEdit*>(QStringLiteral("txtPasswortVal_0"));
+    ASSERT_NE(password, nullptr);
+    const QString passwordShown = password->text();
+    const Ixo_ParameterType shown = window->dataLayerIxo()->AktIxoParam();
+    for (int rows : {1, 5}) {
+        SCOPED_TRACE(rows);
+        sim.setRow(8, {0, 0, 0, 1});  // another serial number, in a row that never arrives
+        sim.setCycleRows(rows);
+        boxes.clear();
+        QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+        testsupport::spin(300);
+        ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+        EXPECT_EQ(boxes.messages()[0].text, ixoText(10100));
+        EXPECT_EQ(boxes.messages()[0].style & 0xF0, vb::vbCritical);
+        EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == shown);
+        EXPECT_EQ(serialBox()->text(), QString::number(0x123456));
+        EXPECT_EQ(password->text(), passwordShown);
+        expectUsable();
+    }
+}
+
 TEST_F(IxoEndToEnd, UnpluggedDuringAnUploadOneMessageAndTheWindowStaysUsable)
 {
     sim.silentAfterRows(4);

@@ -148,6 +148,53 @@ protected:
 
 }  // namespace
 
+// Line noise between the trip unit and the program (one random byte after every 49th byte the
+// unit sends), which for a while also loses the identification blocks 14 and 15: the link comes
+// up, and until the breaker is identified nothing that depends on the identification is shown or
+// handed to trends and logs: no currents, no settings in amperes, no type. Identified, all of it
+// shows.
+TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
+{
+    sim.injectNoise(49, 20260044u);
+    sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    selectItem(3);
+    CDataLayer& dl = *window->dataLayer();
+    QWidget* control = window->mainControl();
+    auto* current = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    auto* type = control->findChild<QLineEdit*>(QStringLiteral("txtBaugruppe"));
+    QWidget* irRow = control->findChild<QWidget*>(QStringLiteral("ctlParam_3"));
+    QLineEdit* ir = irRow ? irRow->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
+    ASSERT_TRUE(current && type && ir);
+    int unidentified = 0;
+    QStringList shown;
+    // Runs after the main control has handled the same change.
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, window, [&] {
+        if (dl.m_bIdentificationData())
+            return;
+        ++unidentified;
+        if (dl.AktDaten().DatenVorhanden)
+            shown << QStringLiteral("live data present");
+        for (const QString& text : {current->relativeText(), current->absoluteText(), type->text(), ir->text()})
+            if (!text.startsWith(QLatin1Char('-')))
+                shown << text;
+    });
+
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1 && unidentified >= 4; }, 60000));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(frame->linkIcon(), 3);
+
+    // The identification blocks come through: the breaker's currents and type are shown.
+    sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return current->absoluteText().endsWith(QStringLiteral(" A")) && !current->absoluteText().startsWith(QLatin1Char('-')); },
+        60000))
+        << current->absoluteText().toStdString();
+    EXPECT_EQ(type->text(), QStringLiteral("QK2 160A-QK"));
+}
+
 TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 {
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());

@@ -2,7 +2,9 @@
 // device's record, the user looks around (pages, languages, the type selection without taking a
 // type over, a project saved and opened again), and the download sends back exactly what was
 // uploaded, apart from the clock every download sets. With one edit in between, only the edited
-// setting changes. Against the simulated device on a pseudo-terminal and in demo mode.
+// setting changes. Against the simulated device on a pseudo-terminal and in demo mode. A second
+// device uploaded after the first (with or without a breaker type taken over for the first) is
+// sent back what it held in the same way: nothing chosen for the first reaches the second.
 //
 // The sequences are drawn from seeded generators; every sequence that once failed stays below as
 // a fixed case, written in the same short script the generator prints on a failure:
@@ -11,6 +13,8 @@
 //   T<n>  browse the type selection with seed n: filters, reset, list entries, never "Set"
 //   S     save the project under a new name, then open it again
 //   E<n>  edit n of the edit table (at most one per script)
+//   Y<n>  take over type n of the type list (modulo the types; never the no-type entry)
+// A run with two devices prints as the first device's script, " | ", the second's.
 
 #include "main_control/tests/fakes.h"
 #include "app/device_window/frmdialog.h"
@@ -39,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -50,6 +55,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -81,13 +87,30 @@ Rows deviceRows()
     return r;
 }
 
+// A second device of firmware 1.3.0 whose settings differ from the first one's: Ir and tr not
+// defined, an earth-fault setting (Idn 2, tvdn 3), another serial number, language, display mode,
+// changeover time and display lines.
+Rows secondDeviceRows()
+{
+    Rows r = deviceRows();
+    r[0] = {2, 88, 2, 1};
+    r[1] = {0, 0, 0, 0};
+    r[3] = {15, 4, 9, 9};  // IR II TR ISD
+    r[4] = {9, 2, 3, 0};   // TSD IDN TVDN ParamByte
+    r[5] = {0, 35, 0, 0};
+    r[8] = {0, 0x0A, 0x0B, 0x0C};
+    r[10] = {5, 6, 3, 4};
+    r[11] = {1, 2, 5, 6};
+    return r;
+}
+
 // The rows every download rewrites: the device clock.
 bool isClockRow(int r)
 {
     return r == 6 || r == 7;
 }
 
-enum class Step { Page, Language, Types, SaveOpen, Edit };
+enum class Step { Page, Language, Types, SaveOpen, Edit, TakeType };
 struct Action {
     Step step;
     int arg = 0;
@@ -104,6 +127,7 @@ QString describe(const Script& s)
         case Step::Types: parts << QStringLiteral("T%1").arg(a.arg); break;
         case Step::SaveOpen: parts << QStringLiteral("S"); break;
         case Step::Edit: parts << QStringLiteral("E%1").arg(a.arg); break;
+        case Step::TakeType: parts << QStringLiteral("Y%1").arg(a.arg); break;
         }
     }
     return parts.join(QLatin1Char(' '));
@@ -120,6 +144,7 @@ Script parse(const char* text)
         case 'T': s.push_back({Step::Types, arg}); break;
         case 'S': s.push_back({Step::SaveOpen}); break;
         case 'E': s.push_back({Step::Edit, arg}); break;
+        case 'Y': s.push_back({Step::TakeType, arg}); break;
         default: ADD_FAILURE() << "unknown step " << part.toStdString();
         }
     }
@@ -203,6 +228,7 @@ protected:
         m_frame = nullptr;
         m_window = nullptr;
         m_sim.reset();
+        m_second.reset();
         if (m_clock) {
             Clock::install(m_previousClock);
             m_clock.reset();
@@ -343,6 +369,36 @@ protected:
         }
     }
 
+    // Takes over the n-th type of the unfiltered list (the no-type entry left out) with "Set".
+    void takeType(int n)
+    {
+        child<QPushButton>(QStringLiteral("cmdDelete"))->click();
+        auto* list = child<QListWidget>(QStringLiteral("lstTypen"));
+        const QString noType = GetResText(111, QStringLiteral("KyrIxoControl"));
+        QList<int> rows;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() != noType)
+                rows << i;
+        ASSERT_GE(rows.size(), 10);
+        list->setCurrentRow(rows[n % rows.size()]);
+        m_typeTaken = list->currentItem()->text();
+        child<QPushButton>(QStringLiteral("cmdSetNewType"))->click();
+        ASSERT_FALSE(layer()->DeviceData().strBaugruppe.isEmpty()) << m_typeTaken.toStdString();
+    }
+
+    // The type page as after a fresh start: no type chosen, none in the device record.
+    void expectNoType(const char* when)
+    {
+        EXPECT_TRUE(layer()->DeviceData().strBaugruppe.isEmpty()) << when << ": " << m_typeTaken.toStdString();
+        auto* summary = child<QListWidget>(QStringLiteral("lstSelectedType"));
+        EXPECT_EQ(summary->count(), 1) << when;
+        if (summary->count() > 0) {
+            EXPECT_EQ(summary->item(0)->text(), GetResText(111, QStringLiteral("KyrIxoControl"))) << when;
+        }
+        for (int i : {0, 1, 7})
+            EXPECT_FALSE(child<QLabel>(QStringLiteral("lblKyrTyp_%1").arg(i))->isVisibleTo(control())) << when << " label " << i;
+    }
+
     void saveAndOpen()
     {
         const QString file = m_dir->filePath(QStringLiteral("project %1.xml").arg(++m_saves));
@@ -383,6 +439,7 @@ protected:
                 edits().at(size_t(a.arg)).apply(*this);
                 m_password = edits().at(size_t(a.arg)).password;
                 break;
+            case Step::TakeType: takeType(a.arg); break;
             }
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -430,17 +487,60 @@ protected:
         start(false);
         if (HasFatalFailure())
             return;
-        if (uploadRunDownload(s)) {
-            Rows expected = deviceRows();
-            const int e = editOf(s);
-            if (e >= 0)
-                edits().at(size_t(e)).expect(expected);
-            EXPECT_EQ(m_sim->takeOvers(), 1);
-            for (int r = 0; r < 16; ++r) {
-                if (isClockRow(r))
-                    continue;
-                EXPECT_EQ(m_sim->row(r), expected[size_t(r)]) << "row " << r;
+        if (uploadRunDownload(s))
+            expectRows(*m_sim, deviceRows(), s, "device");
+        stop();
+    }
+
+    // The device's rows after a download: those it held, apart from its clock and the edit of
+    // the script. A type taken over decides the breaker settings (rows 3 and 4) by itself: those
+    // it lacks go out as not defined, those it fixes at their fixed position.
+    void expectRows(const testsupport::SimIxo& device, Rows expected, const Script& s, const char* which)
+    {
+        const int e = editOf(s);
+        if (e >= 0)
+            edits().at(size_t(e)).expect(expected);
+        const bool typeTaken = std::any_of(s.begin(), s.end(), [](const Action& a) { return a.step == Step::TakeType; });
+        EXPECT_EQ(device.takeOvers(), 1) << which;
+        for (int r = 0; r < 16; ++r) {
+            if (isClockRow(r) || (typeTaken && (r == 3 || r == 4)))
+                continue;
+            EXPECT_EQ(device.row(r), expected[size_t(r)]) << which << " row " << r;
+        }
+    }
+
+    // Two devices in one session: the first is uploaded, looked at (perhaps a type taken over) and
+    // downloaded; then the second is uploaded, starts without the first one's type, and its
+    // download sends what it held.
+    void checkTwoDevices(const Script& first, const Script& second)
+    {
+        SCOPED_TRACE((describe(first) + QStringLiteral(" | ") + describe(second)).toStdString());
+        start(false);
+        if (HasFatalFailure())
+            return;
+        m_typeTaken.clear();
+        if (uploadRunDownload(first)) {
+            SCOPED_TRACE(m_typeTaken.toStdString());
+            expectRows(*m_sim, deviceRows(), first, "first device");
+            // The read-back of a download keeps the type it was written with.
+            EXPECT_EQ(layer()->DeviceData().strBaugruppe.isEmpty(), m_typeTaken.isEmpty());
+            m_second = std::make_unique<testsupport::SimIxo>();
+            m_second->setVersions(2, 88);
+            const Rows rows = secondDeviceRows();
+            for (int r = 0; r < 16; ++r)
+                m_second->setRow(r, rows[r]);
+            PortTable::instance().setPath(kPort2, m_second->devicePath());
+            m_password = 1234;
+            upload();
+            if (!HasFatalFailure()) {
+                expectNoType("after the second upload");
+                expectPasswordShown(QStringLiteral("the second upload"));
+                run(second);
             }
+            if (!HasFatalFailure())
+                download();
+            if (!HasFatalFailure())
+                expectRows(*m_second, rows, second, "second device");
         }
         stop();
     }
@@ -480,6 +580,8 @@ protected:
     std::unique_ptr<QTemporaryDir> m_dir;
     testsupport::MessageRecorder m_boxes;
     std::unique_ptr<testsupport::SimIxo> m_sim;
+    std::unique_ptr<testsupport::SimIxo> m_second;
+    QString m_typeTaken;
     std::unique_ptr<ManualClock> m_clock;
     Clock* m_previousClock = nullptr;
     std::unique_ptr<KestavoProgram> m_program;
@@ -581,6 +683,38 @@ TEST_F(IxoRoundTrip, OneEditChangesOnlyThatSetting)
         const int edit = i % int(edits().size());
         SCOPED_TRACE(edits()[size_t(edit)].name);
         checkDevice(randomScript(rng, edit));
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two devices one after the other, with a type taken over for the first or none: the second
+// device starts without a type and is sent back what it held. In the shipped database type 0 of
+// the list has no earth-fault settings and fixes tr, types 35 and 44 have earth-fault settings,
+// type 40 has none.
+TEST_F(IxoRoundTrip, TheSecondDeviceGetsNothingOfTheFirst)
+{
+    const std::pair<const char*, const char*> fixed[] = {
+        {"", ""},
+        {"Y0", ""},
+        {"Y35", "P3"},
+        {"Y0 L1", "T4 S"},
+        {"P5 Y40", "L1 E3"},
+        {"Y44 S", "E2"},
+    };
+    for (const auto& [first, second] : fixed) {
+        checkTwoDevices(parse(first), parse(second));
+        if (HasFatalFailure())
+            return;
+    }
+    std::mt19937 rng(4402);
+    std::uniform_int_distribution<int> type(0, 99), withType(0, 2);
+    for (int i = 0; i < 8; ++i) {
+        Script first = randomScript(rng, -1);
+        if (withType(rng) > 0)
+            first.insert(first.begin() + int(rng() % (first.size() + 1)), Action{Step::TakeType, type(rng)});
+        const int edit = withType(rng) == 0 ? int(rng() % edits().size()) : -1;
+        checkTwoDevices(first, randomScript(rng, edit));
         if (HasFailure())
             return;
     }

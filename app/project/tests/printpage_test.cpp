@@ -569,6 +569,106 @@ TEST_F(ShippedPrintTest, PreviewingAnIxoProjectShowsItsDataButNeverThePassword)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A setting list that nothing filled prints as not available, never as the start positions: the
+// target settings, which nothing in breaker mode sets, and the switch settings of the demo
+// breaker, whose data carry no switch positions. The project file keeps every element of such a
+// list, with the index that means no value; opened again and saved, it prints the same.
+TEST_F(ShippedPrintTest, SettingListsNothingFilledPrintAsNotAvailable)
+{
+    const auto section = [](const QString& page, const QString& title) {
+        const int start = page.indexOf(QLatin1Char('>') + title + QStringLiteral("</h3>"));
+        if (start < 0)
+            return QStringLiteral("<no section %1>").arg(title);
+        const int end = page.indexOf(QStringLiteral("<h"), start + title.size() + 6);
+        return page.mid(start, end < 0 ? -1 : end - start);
+    };
+    DeviceDataType d;
+    d.strBaugruppe = QStringLiteral("LS3");
+    d.strGeraetetyp = QStringLiteral("1");
+    d.VersionLS_SW = QStringLiteral("1.2.0");
+    d.Polzahl = 3;
+    d.Iu = 250;
+    LS_DataType akt;
+    akt.DatenVorhanden = true;
+    akt.Datum = QStringLiteral("2026-03-03");
+    akt.Uhrzeit = QStringLiteral("9:05:07");
+    const ParameterType reported{2, 2, 2, 2, 2, 0, 0, 0};
+
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+        QStringList notAvailable;  // print texts of the sections
+        QStringList filled;
+    };
+    const Case cases[] = {
+        {"breaker mode: switches and settings reported, no targets",
+         [&] {
+             dl.setDeviceData(d);
+             LS_DataType withSwitches = akt;
+             withSwitches.HW = ParameterType{1, 1, 1, 1, 1, 0, 0, 0};
+             dl.setAktDaten(withSwitches);
+             dl.setAktParam(reported);
+             dl.setAktParamVal(ParameterValType{1, 8, 16, 8, 300, 0, 0, false, false});
+         },
+         {QStringLiteral("763")},
+         {QStringLiteral("762"), QStringLiteral("772")}},
+        {"demo mode: the demo breaker reports settings, no switch positions",
+         [&] {
+             dl.setDemoMode(true);
+             dl.setDemoDeviceData(d);
+             dl.setDemoAktDaten(akt);
+             dl.setDemoAktParam(reported);
+             dl.Link();
+             dl.NewData();
+             ASSERT_EQ(dl.AktParam(), reported);
+         },
+         {QStringLiteral("762"), QStringLiteral("763")},
+         {QStringLiteral("772")}},
+    };
+    frmMain().setDeviceMode(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fill();
+        if (HasFatalFailure())
+            return;
+        for (const auto& [id, position] : {std::pair{"1033", 1}, {"1031", 2}}) {
+            SCOPED_TRACE(id);
+            selectLanguage(id, position);
+            const QString notAvailable = GetResText(10100, QStringLiteral("Druckvorlage"));
+            ASSERT_FALSE(notAvailable.isEmpty());
+            const QString file = path(QStringLiteral("breaker %1 %2.xml").arg(QLatin1String(id)).arg(c.what[0]));
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass == 0 ? "saved" : "opened and saved again");
+                if (pass == 1) {
+                    ASSERT_TRUE(files.DatenLaden(file, false));
+                }
+                ASSERT_TRUE(files.DatenSpeichern(file));
+                ASSERT_TRUE(project::Create_HTMLPage(file));
+                const QString page = unicodeText(QString(file).replace(QStringLiteral(".xml"), QStringLiteral(".htm")));
+                for (const QString& n : c.notAvailable) {
+                    const QString s = section(page, GetResText(n.toInt(), QStringLiteral("Druckvorlage")));
+                    EXPECT_TRUE(s.contains(notAvailable)) << s.toStdString();
+                    EXPECT_FALSE(s.contains(QStringLiteral("× In")) || s.contains(QStringLiteral(" s<")) || s.contains(QStringLiteral("ms<")))
+                        << s.toStdString();
+                }
+                for (const QString& n : c.filled) {
+                    const QString s = section(page, GetResText(n.toInt(), QStringLiteral("Druckvorlage")));
+                    EXPECT_FALSE(s.contains(notAvailable)) << s.toStdString();
+                    EXPECT_TRUE(s.contains(QStringLiteral("× In"))) << s.toStdString();
+                }
+                // The file keeps the elements of the list, each saying it holds no value.
+                const QString xml = unicodeText(file);
+                const int targets = xml.indexOf(QStringLiteral("<Sollwerte>"));
+                ASSERT_GE(targets, 0);
+                EXPECT_TRUE(xml.mid(targets, 400).contains(
+                    QStringLiteral("<Ir Idx=\"255\" Wert=\"undef\" Unit=\"A\" Depends=\"In\"/>")))
+                    << xml.mid(targets, 400).toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(messages.count(), 0) << messages.messages().value(0).text.toStdString();
+}
+
 TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
 {
     selectLanguage("1033", 1);
