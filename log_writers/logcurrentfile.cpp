@@ -1,5 +1,7 @@
 #include "log_writers/logcurrentfile.h"
 
+#include <cstring>
+
 using logwriters::appendNumber;
 using logwriters::appendText;
 using logwriters::secondsOfDay;
@@ -113,6 +115,20 @@ void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
 }
 
 template <typename F>
+void LogCurrentFile::forEachChannel(F f) const
+{
+    if (m_LogI123) {
+        f(L1);
+        f(L2);
+        f(L3);
+    }
+    if (m_LogIN)
+        f(N);
+    if (m_LogIDN)
+        f(IDN);
+}
+
+template <typename F>
 void LogCurrentFile::forEachColumn(F f) const
 {
     for (Kind k : {Abs, Rel}) {
@@ -121,15 +137,7 @@ void LogCurrentFile::forEachColumn(F f) const
         for (Statistic s : {Avg, Min, Max}) {
             if (s != Avg && !m_LogMinMax)
                 continue;
-            if (m_LogI123) {
-                f(k, s, L1);
-                f(k, s, L2);
-                f(k, s, L3);
-            }
-            if (m_LogIN)
-                f(k, s, N);
-            if (m_LogIDN)
-                f(k, s, IDN);
+            forEachChannel([&](Channel c) { f(k, s, c); });
         }
     }
 }
@@ -157,22 +165,55 @@ void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
     m_dateCell.append(out, m_dateFormat, now);
     m_separator.appendTo(out);
     m_timeCell.append(out, m_timeFormat, now);
-    forEachColumn([&](Kind k, Statistic s, Channel c) {
-        m_separator.appendTo(out);
-        if (m_count == 0)
-            return;  // no valid sample: the cell stays empty
-        switch (s) {
-        case Avg:
-            appendNumber(out, m_sum[k][c] / m_count);  // truncated toward zero
-            break;
-        case Min:
-            appendNumber(out, m_min[k][c]);
-            break;
-        case Max:
-            appendNumber(out, m_max[k][c]);
-            break;
+    // The value cells go straight into room for the widest of them; the line is then cut to
+    // what they took.
+    const std::size_t start = out.size();
+    out.resize(start + kMaxValueColumns * (m_separator.size() + logwriters::kMaxNumberChars));
+    char* at = out.data() + start;
+    if (m_count == 0) {
+        // No valid sample: the cells stay empty.
+        forEachColumn([&](Kind, Statistic, Channel) { at = m_separator.copyTo(at); });
+    } else if (m_count == 1) {
+        // One sample: it is the interval's average, minimum and maximum, so a kind's columns of
+        // minima and maxima repeat those of its averages.
+        int64_t value[10];
+        for (int k = 0; k < 2; ++k)
+            for (int c = 0; c < 5; ++c)
+                value[k * 5 + c] = m_sum[k][c];
+        logwriters::NumberText text[10];
+        logwriters::NumberText::make(value, text, 10);
+        for (Kind k : {Abs, Rel}) {
+            if (!(k == Abs ? m_bLogAvsValues : m_LogRelativeValues))
+                continue;
+            char* const averages = at;
+            forEachChannel([&](Channel c) {
+                at = m_separator.copyTo(at);
+                at = text[k * 5 + c].copyTo(at);
+            });
+            if (m_LogMinMax) {
+                const std::size_t size = std::size_t(at - averages);
+                std::memcpy(at, averages, size);
+                std::memcpy(at + size, averages, size);
+                at += 2 * size;
+            }
         }
-    });
+    } else {
+        int64_t value[kMaxValueColumns];  // [statistic][kind][channel]
+        for (int k = 0; k < 2; ++k) {
+            for (int c = 0; c < 5; ++c) {
+                value[k * 5 + c] = m_sum[k][c] / m_count;  // truncated toward zero
+                value[10 + k * 5 + c] = m_min[k][c];
+                value[20 + k * 5 + c] = m_max[k][c];
+            }
+        }
+        logwriters::NumberText text[kMaxValueColumns];
+        logwriters::NumberText::make(value, text, m_LogMinMax ? kMaxValueColumns : 10);
+        forEachColumn([&](Kind k, Statistic s, Channel c) {
+            at = m_separator.copyTo(at);
+            at = text[s * 10 + k * 5 + c].copyTo(at);
+        });
+    }
+    out.resize(std::size_t(at - out.data()));
     m_separator.appendTo(out);
     appendText(out, m_count > 0 ? m_sTrue : m_sFalse);
     out += "\r\n";

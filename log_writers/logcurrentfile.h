@@ -146,6 +146,7 @@ private:
     enum Statistic { Avg, Min, Max };
     enum Channel { L1, L2, L3, N, IDN };
     using Headings = std::array<std::array<std::array<QString, 5>, 3>, 2>;  // [kind][statistic][channel]
+    static constexpr std::size_t kMaxValueColumns = 2 * 3 * 5;
 
     static Headings defaultHeadings();
     void ResetSums(int secondsOfDay, qint64 day);
@@ -154,6 +155,9 @@ private:
     // Calls f(kind, statistic, channel) for each value column in file order.
     template <typename F>
     void forEachColumn(F f) const;
+    // Calls f(channel) for each channel shown, in file order.
+    template <typename F>
+    void forEachChannel(F f) const;
     void appendHeadline(std::string& out) const override;
     void appendLine(std::string& out, const QDateTime& now) override;
 

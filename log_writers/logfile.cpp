@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,6 +15,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace logwriters {
 
@@ -167,11 +172,109 @@ void TimeCell::append(std::string& out, const QString& format, const QDateTime& 
     out += m_text;
 }
 
+namespace {
+
+constexpr uint64_t kEightDigitLimit = 100'000'000;
+
+uint64_t magnitudeOf(int64_t value)
+{
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// The eight decimal digits of v < 100,000,000 (leading zeros included), each as its value 0 … 9,
+// the first in the lowest byte: v is split into halves of four digits, those into pairs and the
+// pairs into digits, every part of a step at once, dividing by multiplying with the reciprocals
+// of 100 and 10 (exact for the parts' ranges, below 10,000 and 100).
+uint64_t eightDigits(uint32_t v)
+{
+    const uint64_t halves = (v / 10000) | (uint64_t{v % 10000} << 32);
+    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F'0000007Full;
+    const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F'000F000Full;
+    return tens | ((pairs - tens * 10) << 8);
+}
+
+#if defined(__SSE2__)
+// The same for two numbers, one in each half of a vector register (the 16-bit products taking
+// the reciprocals 5243 / 2^19 and 6554 / 2^16).
+void eightDigits(uint32_t a, uint32_t b, uint64_t& digitsA, uint64_t& digitsB)
+{
+    const __m128i v = _mm_set_epi64x(b, a);
+    const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(int(0xd1b71759u))), 45);  // v / 10,000
+    const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+    const __m128i halves = _mm_or_si128(high, _mm_slli_epi64(low, 32));
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi32(5243)), 3);
+    const __m128i rest = _mm_sub_epi16(halves, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100)));
+    const __m128i pairs = _mm_or_si128(hundreds, _mm_slli_epi32(rest, 16));
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+    digitsA = static_cast<uint64_t>(_mm_cvtsi128_si64(digits));
+    digitsB = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
+}
+#else
+void eightDigits(uint32_t a, uint32_t b, uint64_t& digitsA, uint64_t& digitsB)
+{
+    digitsA = eightDigits(a);
+    digitsB = eightDigits(b);
+}
+#endif
+
+} // namespace
+
+void NumberText::make(const int64_t* values, NumberText* texts, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        const uint64_t a = magnitudeOf(values[i]);
+        const uint64_t b = magnitudeOf(values[i + 1]);
+        if (a >= kEightDigitLimit || b >= kEightDigitLimit) {
+            texts[i].set(values[i]);
+            texts[i + 1].set(values[i + 1]);
+            continue;
+        }
+        uint64_t digitsA = 0;
+        uint64_t digitsB = 0;
+        eightDigits(static_cast<uint32_t>(a), static_cast<uint32_t>(b), digitsA, digitsB);
+        texts[i].setDigits(values[i], digitsA);
+        texts[i + 1].setDigits(values[i + 1], digitsB);
+    }
+    if (i < n)
+        texts[i].set(values[i]);
+}
+
+void NumberText::set(int64_t value)
+{
+    const uint64_t magnitude = magnitudeOf(value);
+    if (magnitude >= kEightDigitLimit) {
+        m_value = value;
+        m_size = 0;
+        return;
+    }
+    setDigits(value, eightDigits(static_cast<uint32_t>(magnitude)));
+}
+
+void NumberText::setDigits(int64_t value, uint64_t digits)
+{
+    // The text starts after the leading zeros; the last digit always counts.
+    const int zeros = __builtin_ctzll(digits | (uint64_t{1} << 56)) / 8;
+    static_assert(std::endian::native == std::endian::little, "the first digit goes to the lowest address");
+    m_value = value;
+    m_digits = (digits >> (8 * zeros)) | 0x30303030'30303030ull;
+    m_size = 8 - zeros;
+}
+
+char* NumberText::copyLongTo(char* at) const
+{
+    return std::to_chars(at, at + kMaxNumberChars, m_value).ptr;
+}
+
 void appendNumber(std::string& out, int64_t value)
 {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    out.append(buffer, size_t(r.ptr - buffer));
+    NumberText text;
+    text.set(value);
+    char buffer[kMaxNumberChars];
+    out.append(buffer, size_t(text.copyTo(buffer) - buffer));
 }
 
 namespace {

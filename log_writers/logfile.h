@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class ITextLookup;
@@ -40,6 +43,16 @@ public:
         else
             out += m_bytes;
     }
+    // Copies the bytes to at, which has room for size() of them, and returns their end.
+    char* copyTo(char* at) const
+    {
+        if (m_bytes.size() == 1) {
+            *at = m_bytes.front();
+            return at + 1;
+        }
+        return std::copy(m_bytes.begin(), m_bytes.end(), at);
+    }
+    std::size_t size() const { return m_bytes.size(); }
 
 private:
     QString m_text = QStringLiteral(";");
@@ -59,6 +72,41 @@ void appendText(std::string& out, const QString& text);
 void appendTime(std::string& out, const QString& format, const QDateTime& now);
 // Appends a whole number in decimal.
 void appendNumber(std::string& out, int64_t value);
+
+// The longest decimal text of an int64_t ("-9223372036854775808").
+constexpr std::size_t kMaxNumberChars = 20;
+
+// The decimal text of a whole number, made ahead of the cells that show it, so a line can write
+// its cells without a check of room per cell and a text shown in several cells is made once.
+// Texts made together (make) cost less each than texts made one at a time (set); a text is
+// written only after it was made.
+class NumberText {
+public:
+    // The texts of values[0 … n).
+    static void make(const int64_t* values, NumberText* texts, std::size_t n);
+    void set(int64_t value);
+    // Writes the text to at, which has room for kMaxNumberChars (all of it may be overwritten),
+    // and returns the text's end.
+    char* copyTo(char* at) const
+    {
+        if (m_size == 0)
+            return copyLongTo(at);
+        if (m_value < 0)
+            *at++ = '-';
+        std::memcpy(at, &m_digits, 8);
+        return at + m_size;
+    }
+
+private:
+    // digits: the eight digits of the value's magnitude (below 100,000,000), see eightDigits.
+    void setDigits(int64_t value, uint64_t digits);
+    char* copyLongTo(char* at) const;
+
+    // Set by make or set (left uninitialised, so that an array of texts costs nothing before).
+    int64_t m_value;
+    uint64_t m_digits;  // up to eight digit characters, the first in the lowest byte
+    int m_size;         // their number; 0 for a number of more digits
+};
 
 // A date or time cell of a line, formatted with a strftime format. The text is made again only
 // when the local second or the format differs from the last line's, so the lines written within
