@@ -1,10 +1,11 @@
 #include "log_writers/logcurrentfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::secondsOfDay;
+using logwriters::LocalClock;
 
 LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
 {
@@ -31,18 +32,18 @@ int32_t LogCurrentFile::Activate()
     const QDateTime now = m_clock.now();
     if (!startRun(now))
         return 0;
-    ResetSums(secondsOfDay(now.time()), now.date().toJulianDay());
+    ResetSums(LocalClock::split(now));
     return openFirstFile();
 }
 
-void LogCurrentFile::ResetSums(int seconds, qint64 day)
+void LogCurrentFile::ResetSums(const LocalClock::DaySecond& now)
 {
     m_count = 0;
     m_sum = {};
     m_min = {};
     m_max = {};
-    m_lastLineTime = seconds;
-    m_storedDay = day;
+    m_lastLineTime = now.second;
+    m_storedDay = now.day;
 }
 
 void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, int32_t lNAbs, int32_t lIDNAbs,
@@ -56,13 +57,13 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     const bool recording = m_direct || windowTick(
         now,
         // The first interval starts at the start second.
-        [&] { ResetSums(secondsOfDay(now.time()), now.date().toJulianDay()); },
+        [&] { ResetSums(LocalClock::split(now)); },
         // The samples gathered so far are written at once.
         [&] { WriteIntervalLine(now, true); });
     if (m_dateSplit) {
         if (!recording)
             return;
-        const qint64 today = now.date().toJulianDay();
+        const qint64 today = LocalClock::split(now).day;
         if (today != m_storedDay) {
             // The running interval's line goes into the old file, then the next file begins.
             WriteIntervalLine(now, true);
@@ -97,21 +98,20 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
 
 void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
 {
-    const int seconds = secondsOfDay(now.time());
-    const qint64 day = now.date().toJulianDay();
-    const int elapsed = seconds - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
+    const LocalClock::DaySecond at = LocalClock::split(now);
+    const int elapsed = at.second - m_lastLineTime + (at.day != m_storedDay ? 86400 : 0);
     if (!force) {
         if (elapsed < 0) {
             // The clock went back: the interval starts again now, keeping its samples.
-            m_lastLineTime = seconds;
-            m_storedDay = day;
+            m_lastLineTime = at.second;
+            m_storedDay = at.day;
             return;
         }
         if (elapsed < m_Intervall)
             return;
     }
     writeLine(now);
-    ResetSums(seconds, day);
+    ResetSums(at);
 }
 
 template <typename F>
@@ -160,16 +160,22 @@ void LogCurrentFile::appendHeadline(std::string& out) const
 
 void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
 {
-    appendNumber(out, m_lineNumber);
-    m_separator.appendTo(out);
-    m_dateCell.append(out, m_dateFormat, now);
-    m_separator.appendTo(out);
-    m_timeCell.append(out, m_timeFormat, now);
-    // The value cells go straight into room for the widest of them; the line is then cut to
-    // what they took.
+    using logwriters::kMaxNumberChars;
+    const std::string& date = m_dateCell.text(m_dateFormat, now);
+    const std::string& time = m_timeCell.text(m_timeFormat, now);
+    const logwriters::LineText& valid = m_count > 0 ? m_sTrue : m_sFalse;
+    // The line goes straight into room for its widest form and is then cut to what it took.
     const std::size_t start = out.size();
-    out.resize(start + kMaxValueColumns * (m_separator.size() + logwriters::kMaxNumberChars));
+    out.resize(start + (1 + kMaxValueColumns) * kMaxNumberChars + (3 + kMaxValueColumns) * m_separator.size()
+               + date.size() + time.size() + valid.size() + 2);
     char* at = out.data() + start;
+    logwriters::NumberText number;
+    number.set(m_lineNumber);
+    at = number.copyTo(at);
+    at = m_separator.copyTo(at);
+    at = std::copy(date.begin(), date.end(), at);
+    at = m_separator.copyTo(at);
+    at = std::copy(time.begin(), time.end(), at);
     if (m_count == 0) {
         // No valid sample: the cells stay empty.
         forEachColumn([&](Kind, Statistic, Channel) { at = m_separator.copyTo(at); });
@@ -213,8 +219,9 @@ void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
             at = text[s * 10 + k * 5 + c].copyTo(at);
         });
     }
+    at = m_separator.copyTo(at);
+    at = valid.copyTo(at);
+    *at++ = '\r';
+    *at++ = '\n';
     out.resize(std::size_t(at - out.data()));
-    m_separator.appendTo(out);
-    appendText(out, m_count > 0 ? m_sTrue : m_sFalse);
-    out += "\r\n";
 }

@@ -102,8 +102,8 @@ public:
     void setsDateFmt(const QString& v) { m_dateFormat = v; }
     void setsTimeFmt(const QString& v) { m_timeFormat = v; }
     // Valid cell: an interval with at least one valid sample, and one without.
-    void setsTrue(const QString& v) { m_sTrue = v; }
-    void setsFalse(const QString& v) { m_sFalse = v; }
+    void setsTrue(const QString& v) { m_sTrue.set(v); }
+    void setsFalse(const QString& v) { m_sFalse.set(v); }
 
     // Column headings (let only).
     void setsNR(const QString& v) { m_sNR = v; }
@@ -149,7 +149,7 @@ private:
     static constexpr std::size_t kMaxValueColumns = 2 * 3 * 5;
 
     static Headings defaultHeadings();
-    void ResetSums(int secondsOfDay, qint64 day);
+    void ResetSums(const logwriters::LocalClock::DaySecond& now);
     // Writes the interval's line when the interval has passed, or at once when forced.
     void WriteIntervalLine(const QDateTime& now, bool force);
     // Calls f(kind, statistic, channel) for each value column in file order.
@@ -167,8 +167,8 @@ private:
          m_LogMinMax = true;
     QString m_EinheitAbsValue = QStringLiteral("A");
     QString m_EinheitRelValue = QStringLiteral("%");
-    QString m_sTrue = QStringLiteral("Yes");
-    QString m_sFalse = QStringLiteral("No");
+    logwriters::LineText m_sTrue{QStringLiteral("Yes")};
+    logwriters::LineText m_sFalse{QStringLiteral("No")};
     QString m_sNR = QStringLiteral("Nr"), m_sDate = QStringLiteral("Date"), m_sTime = QStringLiteral("Time"),
             m_sValid = QStringLiteral("Valid");
     Headings m_heading = defaultHeadings();

@@ -74,9 +74,9 @@ QString separatorName(const QString& stored)
     return stored;
 }
 
-void Separator::set(const QString& name)
+void LineText::set(const QString& text)
 {
-    m_text = separatorFromName(name);
+    m_text = text;
     m_bytes.clear();
     appendText(m_bytes, m_text);
 }
@@ -99,6 +99,15 @@ QDateTime LocalClock::now()
         m_until = m_from + kMinute;
     }
     return QDateTime::fromMSecsSinceEpoch(utc + m_offsetMs, Qt::UTC);
+}
+
+LocalClock::DaySecond LocalClock::split(const QDateTime& reading)
+{
+    constexpr qint64 kDayMs = 86'400'000;
+    constexpr qint64 kJulianDayOf1970 = 2'440'588;
+    const qint64 ms = reading.toMSecsSinceEpoch();
+    const qint64 days = ms / kDayMs - (ms % kDayMs < 0 ? 1 : 0);
+    return {kJulianDayOf1970 + days, int((ms - days * kDayMs) / 1000)};
 }
 
 void appendText(std::string& out, const QString& text)
@@ -158,18 +167,19 @@ void appendTime(std::string& out, const QString& format, const QDateTime& now)
     out.append(buffer, n);
 }
 
-void TimeCell::append(std::string& out, const QString& format, const QDateTime& now)
+const std::string& TimeCell::text(const QString& format, const QDateTime& now)
 {
-    const qint64 day = now.date().toJulianDay();
-    const int second = secondsOfDay(now.time());
-    if (day != m_day || second != m_second || format != m_format) {
+    const qint64 ms = now.toMSecsSinceEpoch();
+    const qint64 second = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    // A format set once is shared with the one kept here, which spares comparing the texts.
+    if (!m_made || second != m_second || (!format.isSharedWith(m_format) && format != m_format)) {
         m_text.clear();
         appendTime(m_text, format, now);
         m_format = format;
-        m_day = day;
         m_second = second;
+        m_made = true;
     }
-    out += m_text;
+    return m_text;
 }
 
 namespace {

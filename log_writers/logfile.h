@@ -29,13 +29,13 @@ QString BuildFileName(const QString& path, const QString& nameTemplate, int file
 QString separatorFromName(const QString& name);
 QString separatorName(const QString& stored);
 
-// A writer's cell separator, kept both as set and as the bytes a line carries.
-class Separator {
+// A text of a line, kept both as set and as the bytes a line carries (see appendText).
+class LineText {
 public:
-    // name as a let stores it (see separatorFromName).
-    void set(const QString& name);
-    // As a get returns it.
-    QString name() const { return separatorName(m_text); }
+    explicit LineText(const QString& text) { set(text); }
+    void set(const QString& text);
+    const QString& text() const { return m_text; }
+    std::size_t size() const { return m_bytes.size(); }
     void appendTo(std::string& out) const
     {
         if (m_bytes.size() == 1)
@@ -52,11 +52,25 @@ public:
         }
         return std::copy(m_bytes.begin(), m_bytes.end(), at);
     }
-    std::size_t size() const { return m_bytes.size(); }
 
 private:
-    QString m_text = QStringLiteral(";");
-    std::string m_bytes = ";";
+    QString m_text;
+    std::string m_bytes;
+};
+
+// A writer's cell separator.
+class Separator {
+public:
+    // name as a let stores it (see separatorFromName).
+    void set(const QString& name) { m_text.set(separatorFromName(name)); }
+    // As a get returns it.
+    QString name() const { return separatorName(m_text.text()); }
+    void appendTo(std::string& out) const { m_text.appendTo(out); }
+    char* copyTo(char* at) const { return m_text.copyTo(at); }
+    std::size_t size() const { return m_text.size(); }
+
+private:
+    LineText m_text{QStringLiteral(";")};
 };
 
 // One edge of a start/stop window: each of year, month and day 0 or equal to today's, hour,
@@ -109,16 +123,17 @@ private:
 };
 
 // A date or time cell of a line, formatted with a strftime format. The text is made again only
-// when the local second or the format differs from the last line's, so the lines written within
-// one second share it; it depends on nothing but the date, the time of day and the format.
+// when the second of now or the format differs from the last line's, so the lines written
+// within one second share it; it depends on nothing but the date, the time of day and the format.
 class TimeCell {
 public:
-    void append(std::string& out, const QString& format, const QDateTime& now);
+    const std::string& text(const QString& format, const QDateTime& now);
+    void append(std::string& out, const QString& format, const QDateTime& now) { out += text(format, now); }
 
 private:
     QString m_format;
-    qint64 m_day = 0;   // Julian day of the text
-    int m_second = -1;  // second of that day; -1 while there is no text
+    qint64 m_second = 0;  // whole seconds of the moment of the text
+    bool m_made = false;
     std::string m_text;
 };
 
@@ -127,20 +142,24 @@ private:
 // minute, or when the clock went back), so a daylight-saving change or a new system time zone
 // shows from the first line of the minute it takes effect in; in between a reading costs no
 // time-zone lookup. The QDateTime returned carries the local date and time in its fields only
-// (its time spec is UTC so that reading them converts nothing): use date() and time(), never
-// the moment it denotes.
+// (its time spec is UTC so that reading them converts nothing): use date() and time(), or
+// split(), never the moment it denotes.
 class LocalClock {
 public:
     QDateTime now();
+
+    struct DaySecond {
+        qint64 day;  // Julian day
+        int second;  // seconds since midnight
+    };
+    // The day and the second of a reading of now(), computed from its fields.
+    static DaySecond split(const QDateTime& reading);
 
 private:
     qint64 m_from = 0;   // the offset holds for clock readings in [m_from, m_until)
     qint64 m_until = 0;
     qint64 m_offsetMs = 0;
 };
-
-// Seconds since midnight.
-inline int secondsOfDay(const QTime& t) { return t.msecsSinceStartOfDay() / 1000; }
 
 // One log file, written a line at a time. A new file never replaces an existing one: when the
 // name is taken the next free number is used. Each line goes to the system as one write, so a
