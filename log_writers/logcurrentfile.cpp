@@ -5,7 +5,7 @@
 
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::LocalClock;
+using logwriters::LocalTime;
 
 LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
 {
@@ -29,21 +29,21 @@ LogCurrentFile::~LogCurrentFile() = default;
 
 int32_t LogCurrentFile::Activate()
 {
-    const QDateTime now = m_clock.now();
+    const LocalTime now = m_clock.now();
     if (!startRun(now))
         return 0;
-    ResetSums(LocalClock::split(now));
+    ResetSums(now);
     return openFirstFile();
 }
 
-void LogCurrentFile::ResetSums(const LocalClock::DaySecond& now)
+void LogCurrentFile::ResetSums(const LocalTime& now)
 {
     m_count = 0;
     m_sum = {};
     m_min = {};
     m_max = {};
-    m_lastLineTime = now.second;
-    m_storedDay = now.day;
+    m_lastLineTime = now.secondOfDay();
+    m_storedDay = now.day();
 }
 
 void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, int32_t lNAbs, int32_t lIDNAbs,
@@ -53,17 +53,17 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     if (!m_active)
         return;
     // One reading of the clock serves the whole sample.
-    const QDateTime now = m_clock.now();
+    const LocalTime now = m_clock.now();
     const bool recording = m_direct || windowTick(
         now,
         // The first interval starts at the start second.
-        [&] { ResetSums(LocalClock::split(now)); },
+        [&] { ResetSums(now); },
         // The samples gathered so far are written at once.
         [&] { WriteIntervalLine(now, true); });
     if (m_dateSplit) {
         if (!recording)
             return;
-        const qint64 today = LocalClock::split(now).day;
+        const qint64 today = now.day();
         if (today != m_storedDay) {
             // The running interval's line goes into the old file, then the next file begins.
             WriteIntervalLine(now, true);
@@ -96,22 +96,23 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     WriteIntervalLine(now, false);
 }
 
-void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
+void LogCurrentFile::WriteIntervalLine(const LocalTime& now, bool force)
 {
-    const LocalClock::DaySecond at = LocalClock::split(now);
-    const int elapsed = at.second - m_lastLineTime + (at.day != m_storedDay ? 86400 : 0);
+    const int second = now.secondOfDay();
+    const qint64 day = now.day();
+    const int elapsed = second - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
     if (!force) {
         if (elapsed < 0) {
             // The clock went back: the interval starts again now, keeping its samples.
-            m_lastLineTime = at.second;
-            m_storedDay = at.day;
+            m_lastLineTime = second;
+            m_storedDay = day;
             return;
         }
         if (elapsed < m_Intervall)
             return;
     }
     writeLine(now);
-    ResetSums(at);
+    ResetSums(now);
 }
 
 template <typename F>
@@ -158,7 +159,7 @@ void LogCurrentFile::appendHeadline(std::string& out) const
     out += "\r\n";
 }
 
-void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
+void LogCurrentFile::appendLine(std::string& out, const LocalTime& now)
 {
     using logwriters::kMaxNumberChars;
     const std::string& date = m_dateCell.text(m_dateFormat, now);

@@ -149,9 +149,9 @@ private:
     static constexpr std::size_t kMaxValueColumns = 2 * 3 * 5;
 
     static Headings defaultHeadings();
-    void ResetSums(const logwriters::LocalClock::DaySecond& now);
+    void ResetSums(const logwriters::LocalTime& now);
     // Writes the interval's line when the interval has passed, or at once when forced.
-    void WriteIntervalLine(const QDateTime& now, bool force);
+    void WriteIntervalLine(const logwriters::LocalTime& now, bool force);
     // Calls f(kind, statistic, channel) for each value column in file order.
     template <typename F>
     void forEachColumn(F f) const;
@@ -159,7 +159,7 @@ private:
     template <typename F>
     void forEachChannel(F f) const;
     void appendHeadline(std::string& out) const override;
-    void appendLine(std::string& out, const QDateTime& now) override;
+    void appendLine(std::string& out, const logwriters::LocalTime& now) override;
 
     // Settings (the others are the shared ones of LogWriter).
     int32_t m_Intervall = 1;

@@ -89,7 +89,7 @@ bool WindowEdge::matches(const QDateTime& now) const
         && hour == t.hour() && minute == t.minute() && second == t.second();
 }
 
-QDateTime LocalClock::now()
+LocalTime LocalClock::now()
 {
     const qint64 utc = Clock::instance().msecsSinceEpoch();
     if (utc < m_from || utc >= m_until) {
@@ -98,16 +98,7 @@ QDateTime LocalClock::now()
         m_from = utc - ((utc % kMinute) + kMinute) % kMinute;
         m_until = m_from + kMinute;
     }
-    return QDateTime::fromMSecsSinceEpoch(utc + m_offsetMs, Qt::UTC);
-}
-
-LocalClock::DaySecond LocalClock::split(const QDateTime& reading)
-{
-    constexpr qint64 kDayMs = 86'400'000;
-    constexpr qint64 kJulianDayOf1970 = 2'440'588;
-    const qint64 ms = reading.toMSecsSinceEpoch();
-    const qint64 days = ms / kDayMs - (ms % kDayMs < 0 ? 1 : 0);
-    return {kJulianDayOf1970 + days, int((ms - days * kDayMs) / 1000)};
+    return LocalTime(utc + m_offsetMs);
 }
 
 void appendText(std::string& out, const QString& text)
@@ -167,14 +158,13 @@ void appendTime(std::string& out, const QString& format, const QDateTime& now)
     out.append(buffer, n);
 }
 
-const std::string& TimeCell::text(const QString& format, const QDateTime& now)
+const std::string& TimeCell::text(const QString& format, const LocalTime& now)
 {
-    const qint64 ms = now.toMSecsSinceEpoch();
-    const qint64 second = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    const qint64 second = now.epochSecond();
     // A format set once is shared with the one kept here, which spares comparing the texts.
     if (!m_made || second != m_second || (!format.isSharedWith(m_format) && format != m_format)) {
         m_text.clear();
-        appendTime(m_text, format, now);
+        appendTime(m_text, format, now.dateTime());
         m_format = format;
         m_second = second;
         m_made = true;
@@ -232,6 +222,16 @@ void eightDigits(uint32_t a, uint32_t b, uint64_t& digitsA, uint64_t& digitsB)
 
 } // namespace
 
+inline void NumberText::setDigits(int64_t value, uint64_t digits)
+{
+    // The text starts after the leading zeros; the last digit always counts.
+    const int zeros = __builtin_ctzll(digits | (uint64_t{1} << 56)) / 8;
+    static_assert(std::endian::native == std::endian::little, "the first digit goes to the lowest address");
+    m_value = value;
+    m_digits = (digits >> (8 * zeros)) | 0x30303030'30303030ull;
+    m_size = 8 - zeros;
+}
+
 void NumberText::make(const int64_t* values, NumberText* texts, std::size_t n)
 {
     std::size_t i = 0;
@@ -262,16 +262,6 @@ void NumberText::set(int64_t value)
         return;
     }
     setDigits(value, eightDigits(static_cast<uint32_t>(magnitude)));
-}
-
-void NumberText::setDigits(int64_t value, uint64_t digits)
-{
-    // The text starts after the leading zeros; the last digit always counts.
-    const int zeros = __builtin_ctzll(digits | (uint64_t{1} << 56)) / 8;
-    static_assert(std::endian::native == std::endian::little, "the first digit goes to the lowest address");
-    m_value = value;
-    m_digits = (digits >> (8 * zeros)) | 0x30303030'30303030ull;
-    m_size = 8 - zeros;
 }
 
 char* NumberText::copyLongTo(char* at) const

@@ -122,17 +122,43 @@ private:
     int m_size;         // their number; 0 for a number of more digits
 };
 
+// A local wall time: milliseconds since 1970-01-01 00:00 of the local calendar. Its day and its
+// second come from plain arithmetic; Qt's date and time types are built only where they are
+// needed (the text of a new second, a window edge, a file name).
+class LocalTime {
+public:
+    LocalTime() = default;
+    explicit LocalTime(qint64 ms) : m_ms(ms) {}
+
+    // Whole seconds since 1970-01-01 00:00.
+    qint64 epochSecond() const { return floorDiv(m_ms, 1000); }
+    // Julian day.
+    qint64 day() const { return kJulianDayOf1970 + floorDiv(m_ms, kDayMs); }
+    // Seconds since midnight.
+    int secondOfDay() const { return int((m_ms - floorDiv(m_ms, kDayMs) * kDayMs) / 1000); }
+    // The date and the time in the fields of a QDateTime whose time spec is UTC, so that reading
+    // them converts nothing: use its date() and time(), never the moment it denotes.
+    QDateTime dateTime() const { return QDateTime::fromMSecsSinceEpoch(m_ms, Qt::UTC); }
+
+private:
+    static constexpr qint64 kDayMs = 86'400'000;
+    static constexpr qint64 kJulianDayOf1970 = 2'440'588;
+    static qint64 floorDiv(qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+    qint64 m_ms = 0;
+};
+
 // A date or time cell of a line, formatted with a strftime format. The text is made again only
-// when the second of now or the format differs from the last line's, so the lines written
-// within one second share it; it depends on nothing but the date, the time of day and the format.
+// when the second or the format differs from the last line's, so the lines written within one
+// second share it; it depends on nothing but the date, the time of day and the format.
 class TimeCell {
 public:
-    const std::string& text(const QString& format, const QDateTime& now);
-    void append(std::string& out, const QString& format, const QDateTime& now) { out += text(format, now); }
+    const std::string& text(const QString& format, const LocalTime& now);
+    void append(std::string& out, const QString& format, const LocalTime& now) { out += text(format, now); }
 
 private:
     QString m_format;
-    qint64 m_second = 0;  // whole seconds of the moment of the text
+    qint64 m_second = 0;  // LocalTime::epochSecond of the text
     bool m_made = false;
     std::string m_text;
 };
@@ -141,19 +167,10 @@ private:
 // from UTC is looked up at most once per minute of the clock (at the first reading in a new
 // minute, or when the clock went back), so a daylight-saving change or a new system time zone
 // shows from the first line of the minute it takes effect in; in between a reading costs no
-// time-zone lookup. The QDateTime returned carries the local date and time in its fields only
-// (its time spec is UTC so that reading them converts nothing): use date() and time(), or
-// split(), never the moment it denotes.
+// time-zone lookup.
 class LocalClock {
 public:
-    QDateTime now();
-
-    struct DaySecond {
-        qint64 day;  // Julian day
-        int second;  // seconds since midnight
-    };
-    // The day and the second of a reading of now(), computed from its fields.
-    static DaySecond split(const QDateTime& reading);
+    LocalTime now();
 
 private:
     qint64 m_from = 0;   // the offset holds for clock readings in [m_from, m_until)

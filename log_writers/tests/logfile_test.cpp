@@ -143,7 +143,7 @@ TEST_F(LogFileTest, LocalClockFollowsDaylightSavingAndZoneChanges)
         if (step.zone)
             zone.set(step.zone);
         clock.setNow(step.at);
-        EXPECT_EQ(local.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(step.expected));
+        EXPECT_EQ(local.now().dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(step.expected));
     }
 }
 
