@@ -1,7 +1,7 @@
 #include "log_writers/logcurrentfile.h"
 
 #include <algorithm>
-#include <cstring>
+
 
 using logwriters::appendNumber;
 using logwriters::appendText;
@@ -85,10 +85,8 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
             const int32_t* v = k == Abs ? abs : rel;
             for (int c = 0; c < 5; ++c) {
                 m_sum[k][c] += v[c];
-                if (first || v[c] > m_max[k][c])
-                    m_max[k][c] = v[c];
-                if (first || v[c] < m_min[k][c])
-                    m_min[k][c] = v[c];
+                m_max[k][c] = first ? v[c] : std::max(m_max[k][c], v[c]);
+                m_min[k][c] = first ? v[c] : std::min(m_min[k][c], v[c]);
             }
         }
         ++m_count;
@@ -161,22 +159,23 @@ void LogCurrentFile::appendHeadline(std::string& out) const
 
 void LogCurrentFile::appendLine(std::string& out, const LocalTime& now)
 {
+    using logwriters::kCopyStep;
     using logwriters::kMaxNumberChars;
-    const std::string& date = m_dateCell.text(m_dateFormat, now);
-    const std::string& time = m_timeCell.text(m_timeFormat, now);
     const logwriters::LineText& valid = m_count > 0 ? m_sTrue : m_sFalse;
-    // The line goes straight into room for its widest form and is then cut to what it took.
+    // The line goes straight into room for its widest form (and for copying in whole steps)
+    // and is then cut to what it took.
     const std::size_t start = out.size();
     out.resize(start + (1 + kMaxValueColumns) * kMaxNumberChars + (3 + kMaxValueColumns) * m_separator.size()
-               + date.size() + time.size() + valid.size() + 2);
+               + m_dateCell.size(m_dateFormat, now) + m_timeCell.size(m_timeFormat, now) + valid.size() + 2
+               + 2 * kCopyStep);
     char* at = out.data() + start;
     logwriters::NumberText number;
     number.set(m_lineNumber);
     at = number.copyTo(at);
     at = m_separator.copyTo(at);
-    at = std::copy(date.begin(), date.end(), at);
+    at = m_dateCell.copyTo(at, m_dateFormat, now);
     at = m_separator.copyTo(at);
-    at = std::copy(time.begin(), time.end(), at);
+    at = m_timeCell.copyTo(at, m_timeFormat, now);
     if (m_count == 0) {
         // No valid sample: the cells stay empty.
         forEachColumn([&](Kind, Statistic, Channel) { at = m_separator.copyTo(at); });
@@ -199,9 +198,8 @@ void LogCurrentFile::appendLine(std::string& out, const LocalTime& now)
             });
             if (m_LogMinMax) {
                 const std::size_t size = std::size_t(at - averages);
-                std::memcpy(at, averages, size);
-                std::memcpy(at + size, averages, size);
-                at += 2 * size;
+                at = logwriters::copyInSteps(at, averages, size);
+                at = logwriters::copyInSteps(at, averages, size);
             }
         }
     } else {

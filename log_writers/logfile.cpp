@@ -79,6 +79,8 @@ void LineText::set(const QString& text)
     m_text = text;
     m_bytes.clear();
     appendText(m_bytes, m_text);
+    m_size = m_bytes.size();
+    m_bytes.append(kCopyStep, '\0');
 }
 
 bool WindowEdge::matches(const QDateTime& now) const
@@ -120,8 +122,14 @@ void appendText(std::string& out, const QString& text)
 
 void appendTime(std::string& out, const QString& format, const QDateTime& now)
 {
+    char buffer[kMaxTimeChars + 1];
+    out.append(buffer, formatTime(buffer, format, now));
+}
+
+std::size_t formatTime(char* buffer, const QString& format, const QDateTime& now)
+{
     if (format.isEmpty())
-        return;
+        return 0;
     const QDate d = now.date();
     const QTime t = now.time();
     std::tm tm{};
@@ -153,23 +161,15 @@ void appendTime(std::string& out, const QString& format, const QDateTime& now)
         longFormat = format.toLocal8Bit().toStdString();
         f = longFormat.c_str();
     }
-    char buffer[255];
-    const size_t n = std::strftime(buffer, sizeof(buffer), f, &tm);
-    out.append(buffer, n);
+    return std::strftime(buffer, kMaxTimeChars + 1, f, &tm);
 }
 
-const std::string& TimeCell::text(const QString& format, const LocalTime& now)
+void TimeCell::remake(const QString& format, const LocalTime& now)
 {
-    const qint64 second = now.epochSecond();
-    // A format set once is shared with the one kept here, which spares comparing the texts.
-    if (!m_made || second != m_second || (!format.isSharedWith(m_format) && format != m_format)) {
-        m_text.clear();
-        appendTime(m_text, format, now.dateTime());
-        m_format = format;
-        m_second = second;
-        m_made = true;
-    }
-    return m_text;
+    m_size = formatTime(m_text, format, now.dateTime());
+    m_format = format;
+    m_second = now.epochSecond();
+    m_made = true;
 }
 
 namespace {

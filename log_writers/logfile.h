@@ -29,33 +29,48 @@ QString BuildFileName(const QString& path, const QString& nameTemplate, int file
 QString separatorFromName(const QString& name);
 QString separatorName(const QString& stored);
 
+// Short texts go into a line in fixed steps of kCopyStep bytes, each one load and one store.
+constexpr std::size_t kCopyStep = 16;
+
+// Copies size bytes from `from` to at and returns the end of the copy. Both sides need room for
+// size rounded up to whole steps (the bytes past size are don't-care); at may lie anywhere from
+// `from` + size on, as when a line repeats a part of itself.
+inline char* copyInSteps(char* at, const char* from, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; i += kCopyStep)
+        std::memmove(at + i, from + i, kCopyStep);
+    return at + size;
+}
+
 // A text of a line, kept both as set and as the bytes a line carries (see appendText).
 class LineText {
 public:
     explicit LineText(const QString& text) { set(text); }
     void set(const QString& text);
     const QString& text() const { return m_text; }
-    std::size_t size() const { return m_bytes.size(); }
+    std::size_t size() const { return m_size; }
     void appendTo(std::string& out) const
     {
-        if (m_bytes.size() == 1)
+        if (m_size == 1)
             out.push_back(m_bytes.front());
         else
-            out += m_bytes;
+            out.append(m_bytes.data(), m_size);
     }
-    // Copies the bytes to at, which has room for size() of them, and returns their end.
+    // Copies the bytes to at, which has room for size() rounded up to whole steps, and returns
+    // their end.
     char* copyTo(char* at) const
     {
-        if (m_bytes.size() == 1) {
+        if (m_size == 1) {
             *at = m_bytes.front();
             return at + 1;
         }
-        return std::copy(m_bytes.begin(), m_bytes.end(), at);
+        return copyInSteps(at, m_bytes.data(), m_size);
     }
 
 private:
     QString m_text;
-    std::string m_bytes;
+    std::string m_bytes;  // the bytes, then room to copy them in whole steps
+    std::size_t m_size = 0;
 };
 
 // A writer's cell separator.
@@ -82,8 +97,13 @@ struct WindowEdge {
 
 // Appends text in the system's 8-bit encoding (ASCII without allocating).
 void appendText(std::string& out, const QString& text);
-// Appends now formatted with a strftime format; a result longer than 254 characters appends nothing.
+// The longest date or time text.
+constexpr std::size_t kMaxTimeChars = 254;
+// Appends now formatted with a strftime format; a result longer than kMaxTimeChars characters
+// appends nothing.
 void appendTime(std::string& out, const QString& format, const QDateTime& now);
+// The same into buffer, which has room for kMaxTimeChars + 1 bytes; returns the text's size.
+std::size_t formatTime(char* buffer, const QString& format, const QDateTime& now);
 // Appends a whole number in decimal.
 void appendNumber(std::string& out, int64_t value);
 
@@ -153,14 +173,43 @@ private:
 // second share it; it depends on nothing but the date, the time of day and the format.
 class TimeCell {
 public:
-    const std::string& text(const QString& format, const LocalTime& now);
-    void append(std::string& out, const QString& format, const LocalTime& now) { out += text(format, now); }
+    void append(std::string& out, const QString& format, const LocalTime& now)
+    {
+        update(format, now);
+        out.append(m_text, m_size);
+    }
+    // Writes the text to at, which has room for it rounded up to whole steps (see copyInSteps),
+    // and returns its end.
+    char* copyTo(char* at, const QString& format, const LocalTime& now)
+    {
+        update(format, now);
+        return copyInSteps(at, m_text, m_size);
+    }
+    // The size of the text for now.
+    std::size_t size(const QString& format, const LocalTime& now)
+    {
+        update(format, now);
+        return m_size;
+    }
 
 private:
+    void update(const QString& format, const LocalTime& now)
+    {
+        if (!m_made || now.epochSecond() != m_second || !sameFormat(format))
+            remake(format, now);
+    }
+    void remake(const QString& format, const LocalTime& now);
+    // A format set once shares its characters with the one kept here, which spares comparing them.
+    bool sameFormat(const QString& format) const
+    {
+        return format.size() == m_format.size() && (format.constData() == m_format.constData() || format == m_format);
+    }
+
     QString m_format;
     qint64 m_second = 0;  // LocalTime::epochSecond of the text
     bool m_made = false;
-    std::string m_text;
+    std::size_t m_size = 0;
+    char m_text[kMaxTimeChars + kCopyStep];
 };
 
 // The local wall time of the clock, for writers that need it on every line. The system's offset
