@@ -34,22 +34,39 @@ void widen(MinMax& m, const MinMax& o)
 
 } // namespace
 
-void TrendSeries::append(int64_t ms, float value)
+void TrendSeries::addTime(int64_t ms, uint32_t index)
 {
-    const auto index = static_cast<uint32_t>(m_values.size());
     if (m_runs.empty()) {
         m_runs.push_back({ms, 0, index, 1});
-    } else {
-        TimeRun& r = m_runs.back();
-        if (r.count == 1) {
-            r.stepMs = ms - r.startMs;
-            r.count = 2;
-        } else if (ms == r.startMs + r.stepMs * static_cast<int64_t>(r.count)) {
-            ++r.count;
-        } else {
-            m_runs.push_back({ms, 0, index, 1});
-        }
+        return;
     }
+    TimeRun& r = m_runs.back();
+    if (r.count == 1) {
+        r.stepMs = ms - r.startMs;
+        r.count = 2;
+    } else if (ms == r.startMs + r.stepMs * static_cast<int64_t>(r.count)) {
+        ++r.count;
+    } else {
+        m_runs.push_back({ms, 0, index, 1});
+    }
+}
+
+void TrendSeries::addTimes(int64_t startMs, int64_t stepMs, std::size_t first, std::size_t count)
+{
+    // Point by point until the last run goes on with this step; the rest only lengthens that run.
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        if (i > 0 && m_runs.back().count >= 2 && m_runs.back().stepMs == stepMs)
+            break;
+        addTime(startMs + stepMs * static_cast<int64_t>(i), static_cast<uint32_t>(first + i));
+    }
+    if (i < count)
+        m_runs.back().count += static_cast<uint32_t>(count - i);
+}
+
+void TrendSeries::append(int64_t ms, float value)
+{
+    addTime(ms, static_cast<uint32_t>(m_values.size()));
     m_values.push_back(value);
 
     // Close the blocks this point completes, level by level.
@@ -66,18 +83,7 @@ void TrendSeries::append(int64_t ms, float value)
 
 void TrendSeries::appendRun(int64_t startMs, int64_t stepMs, const float* values, std::size_t count)
 {
-    // Point by point until the last run goes on with this step; the rest only lengthens that run.
-    std::size_t i = 0;
-    for (; i < count; ++i) {
-        if (i > 0 && m_runs.back().count >= 2 && m_runs.back().stepMs == stepMs)
-            break;
-        append(startMs + stepMs * static_cast<int64_t>(i), values[i]);
-    }
-    if (i == count)
-        return;
-    m_runs.back().count += static_cast<uint32_t>(count - i);
-    m_values.insert(m_values.end(), values + i, values + count);
-    closeBlocks();
+    appendRun(startMs, stepMs, count, [&](float* to) { std::copy(values, values + count, to); });
 }
 
 void TrendSeries::closeBlocks()
