@@ -157,18 +157,20 @@ void LogCurrentFile::appendHeadline(std::string& out) const
     out += "\r\n";
 }
 
-void LogCurrentFile::appendLine(std::string& out, const LocalTime& now)
+std::string_view LogCurrentFile::line(const LocalTime& now)
 {
     using logwriters::kCopyStep;
     using logwriters::kMaxNumberChars;
+    using logwriters::kMaxTimeChars;
     const logwriters::LineText& valid = m_count > 0 ? m_sTrue : m_sFalse;
-    // The line goes straight into room for its widest form (and for copying in whole steps)
-    // and is then cut to what it took.
-    const std::size_t start = out.size();
-    out.resize(start + (1 + kMaxValueColumns) * kMaxNumberChars + (3 + kMaxValueColumns) * m_separator.size()
-               + m_dateCell.size(m_dateFormat, now) + m_timeCell.size(m_timeFormat, now) + valid.size() + 2
-               + 2 * kCopyStep);
-    char* at = out.data() + start;
+    // The line goes straight into room for its widest form (and for copying in whole steps),
+    // which is kept for the next line.
+    const std::size_t room = (1 + kMaxValueColumns) * kMaxNumberChars + (3 + kMaxValueColumns) * m_separator.size()
+                             + 2 * kMaxTimeChars + valid.size() + 2 + 3 * kCopyStep;
+    if (m_line.size() < room)
+        m_line.resize(room);
+    char* const start = m_line.data();
+    char* at = start;
     logwriters::NumberText number;
     number.set(m_lineNumber);
     at = number.copyTo(at);
@@ -222,5 +224,5 @@ void LogCurrentFile::appendLine(std::string& out, const LocalTime& now)
     at = valid.copyTo(at);
     *at++ = '\r';
     *at++ = '\n';
-    out.resize(std::size_t(at - out.data()));
+    return {start, std::size_t(at - start)};
 }

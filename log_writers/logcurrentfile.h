@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class ITextLookup;
 
@@ -159,7 +161,7 @@ private:
     template <typename F>
     void forEachChannel(F f) const;
     void appendHeadline(std::string& out) const override;
-    void appendLine(std::string& out, const logwriters::LocalTime& now) override;
+    std::string_view line(const logwriters::LocalTime& now) override;
 
     // Settings (the others are the shared ones of LogWriter).
     int32_t m_Intervall = 1;
@@ -182,4 +184,5 @@ private:
 
     // Run state (the file side is LogWriter's).
     int m_lastLineTime = 0;  // seconds since midnight
+    std::vector<char> m_line;  // room for the widest line, kept from line to line
 };

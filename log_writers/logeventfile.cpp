@@ -6,6 +6,7 @@ using logwriters::appendText;
 LogEventFile::LogEventFile()
     : LogWriter("LogEventFile", "event log", QStringLiteral("KyrEvents_<date>_<time>_<nr>.csv"), 0)
 {
+    m_line.reserve(512);
 }
 
 LogEventFile::~LogEventFile() = default;
@@ -226,6 +227,13 @@ void LogEventFile::appendPhaseWord(std::string& out, int phase) const
         word = &m_sTrip;
     if (word)
         appendText(out, *word);
+}
+
+std::string_view LogEventFile::line(const logwriters::LocalTime& now)
+{
+    m_line.clear();
+    appendLine(m_line, now);
+    return m_line;
 }
 
 void LogEventFile::appendLine(std::string& out, const logwriters::LocalTime& now)

@@ -189,7 +189,8 @@ private:
     void CommitIfChanged();
     void WriteLine();
     void appendHeadline(std::string& out) const override;
-    void appendLine(std::string& out, const logwriters::LocalTime& now) override;
+    std::string_view line(const logwriters::LocalTime& now) override;
+    void appendLine(std::string& out, const logwriters::LocalTime& now);
     void appendPhaseWord(std::string& out, int phase) const;
 
     // Settings (the others are the shared ones of LogWriter).
@@ -220,5 +221,6 @@ private:
 
     // Run state (the file side is LogWriter's).
     logwriters::LocalTime m_tickTime;
+    std::string m_line;  // the line being written, reused
     bool m_haveTickTime = false;
 };

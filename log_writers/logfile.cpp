@@ -344,7 +344,7 @@ void LogFile::close()
     }
 }
 
-bool LogFile::write(const std::string& bytes)
+bool LogFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
         return false;

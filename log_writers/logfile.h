@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 class ITextLookup;
 
@@ -185,12 +186,6 @@ public:
         update(format, now);
         return copyInSteps(at, m_text, m_size);
     }
-    // The size of the text for now.
-    std::size_t size(const QString& format, const LocalTime& now)
-    {
-        update(format, now);
-        return m_size;
-    }
 
 private:
     void update(const QString& format, const LocalTime& now)
@@ -248,7 +243,7 @@ public:
 
     // Writes bytes (one or more whole lines). False when they could not all be written: the
     // file then ends after the last line written before, and error() holds the error number.
-    bool write(const std::string& bytes);
+    bool write(std::string_view bytes);
 
     const QString& name() const { return m_name; }
     int error() const { return m_error; }

@@ -7,7 +7,6 @@ namespace logwriters {
 LogWriter::LogWriter(const char* title, const char* logName, const QString& nameTemplate, int32_t maxLines)
     : m_nameTemplate(nameTemplate), m_maxLines(maxLines), m_title(title), m_logName(logName)
 {
-    m_buffer.reserve(512);
 }
 
 LogWriter::~LogWriter() = default;
@@ -76,9 +75,7 @@ void LogWriter::writeLine(const LocalTime& now)
         }
         m_linesInFile = 1;
     }
-    m_buffer.clear();
-    appendLine(m_buffer, now);
-    if (!m_file.write(m_buffer))
+    if (!m_file.write(line(now)))
         failWrite();
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ITextLookup;
 
@@ -70,12 +71,13 @@ protected:
     // Closes the present file and starts the next with its header and headline. False when no
     // file opened, or when it refused its first lines (the log has stopped then).
     bool OpenNewFile();
-    // Writes the next line, built by appendLine, as one write. At the line limit the next file
-    // begins first; when it does not open the log stops. Nothing is written while no file is open.
+    // Writes the next line, made by line(), as one write. At the line limit the next file begins
+    // first; when it does not open the log stops. Nothing is written while no file is open.
     void writeLine(const LocalTime& now);
 
     virtual void appendHeadline(std::string& out) const = 0;
-    virtual void appendLine(std::string& out, const LocalTime& now) = 0;
+    // The next line, ending in CR LF, held by the writer until the next call.
+    virtual std::string_view line(const LocalTime& now) = 0;
 
     // Settings.
     QString m_path;
@@ -112,7 +114,6 @@ private:
 
     const char* m_title;
     const char* m_logName;
-    std::string m_buffer;  // the line being written, reused
 };
 
 } // namespace logwriters
