@@ -34,6 +34,15 @@ protected:
         QStringList l = lines(name);
         return l.mid(1);
     }
+    void selectColumns(int i123, int in, int idn, int abs, int rel, int minmax)
+    {
+        w.setLogI123(i123);
+        w.setLogIN(in);
+        w.setLogIDN(idn);
+        w.setbLogAvsValues(abs);
+        w.setLogRelativeValues(rel);
+        w.setLogMinMax(minmax);
+    }
     LogCurrentFile w;
 };
 
@@ -95,12 +104,7 @@ TEST_F(LogCurrentFileTest, ColumnsBySelection)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headline);
-        w.setLogI123(c.i123);
-        w.setLogIN(c.in);
-        w.setLogIDN(c.idn);
-        w.setbLogAvsValues(c.abs);
-        w.setLogRelativeValues(c.rel);
-        w.setLogMinMax(c.minmax);
+        selectColumns(c.i123, c.in, c.idn, c.abs, c.rel, c.minmax);
         w.setFilename(QStringLiteral("sel%1.csv").arg(++n));
         ASSERT_EQ(w.Activate(), -1);
         w.Deactivate();
@@ -152,12 +156,7 @@ TEST_F(LogCurrentFileTest, CellsForEverySeparatorSelectionAndWidth)
         SCOPED_TRACE(c.what);
         clock.setNow(QDateTime(QDate(2026, 3, 12), QTime(8, 5, 9)));
         w.setSeparator(QString::fromLatin1(c.separator));
-        w.setLogI123(c.i123);
-        w.setLogIN(c.in);
-        w.setLogIDN(c.idn);
-        w.setbLogAvsValues(c.abs);
-        w.setLogRelativeValues(c.rel);
-        w.setLogMinMax(c.minmax);
+        selectColumns(c.i123, c.in, c.idn, c.abs, c.rel, c.minmax);
         w.setIntervall(c.interval);
         w.setFilename(QStringLiteral("cells%1.csv").arg(++n));
         ASSERT_EQ(w.Activate(), -1);
