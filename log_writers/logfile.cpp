@@ -226,9 +226,11 @@ inline void NumberText::setDigits(int64_t value, uint64_t digits)
 {
     // The text starts after the leading zeros; the last digit always counts.
     const int zeros = __builtin_ctzll(digits | (uint64_t{1} << 56)) / 8;
-    static_assert(std::endian::native == std::endian::little, "the first digit goes to the lowest address");
     m_value = value;
     m_digits = (digits >> (8 * zeros)) | 0x30303030'30303030ull;
+    // The first digit goes to the lowest address.
+    if constexpr (std::endian::native == std::endian::big)
+        m_digits = __builtin_bswap64(m_digits);
     m_size = 8 - zeros;
 }
 

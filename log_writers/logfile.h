@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -139,7 +138,7 @@ private:
 
     // Set by make or set (left uninitialised, so that an array of texts costs nothing before).
     int64_t m_value;
-    uint64_t m_digits;  // up to eight digit characters, the first in the lowest byte
+    uint64_t m_digits;  // up to eight digit characters, the first at the lowest address
     int m_size;         // their number; 0 for a number of more digits
 };
 
@@ -204,7 +203,7 @@ private:
     qint64 m_second = 0;  // LocalTime::epochSecond of the text
     bool m_made = false;
     std::size_t m_size = 0;
-    char m_text[kMaxTimeChars + kCopyStep];
+    char m_text[kMaxTimeChars + kCopyStep] = {};
 };
 
 // The local wall time of the clock, for writers that need it on every line. The system's offset

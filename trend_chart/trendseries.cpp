@@ -50,8 +50,12 @@ template <typename T>
 MinMax blockExtremes(const T* v)
 {
     static_assert(TrendSeries::kFanOut == 16);
-    const MinMax quarter[4] = {both(both(v[0], v[1]), both(v[2], v[3])), both(both(v[4], v[5]), both(v[6], v[7])),
-                               both(both(v[8], v[9]), both(v[10], v[11])), both(both(v[12], v[13]), both(v[14], v[15]))};
+    const MinMax quarter[4] = {
+        both(both(v[0], v[1]), both(v[2], v[3])),
+        both(both(v[4], v[5]), both(v[6], v[7])),
+        both(both(v[8], v[9]), both(v[10], v[11])),
+        both(both(v[12], v[13]), both(v[14], v[15])),
+    };
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
 }
 
