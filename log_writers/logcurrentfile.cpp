@@ -1,8 +1,11 @@
 #include "log_writers/logcurrentfile.h"
 
+#include <algorithm>
+
+
 using logwriters::appendNumber;
 using logwriters::appendText;
-using logwriters::secondsOfDay;
+using logwriters::LocalTime;
 
 LogCurrentFile::Headings LogCurrentFile::defaultHeadings()
 {
@@ -26,21 +29,21 @@ LogCurrentFile::~LogCurrentFile() = default;
 
 int32_t LogCurrentFile::Activate()
 {
-    const QDateTime now = m_clock.now();
+    const LocalTime now = m_clock.now();
     if (!startRun(now))
         return 0;
-    ResetSums(secondsOfDay(now.time()), now.date().toJulianDay());
+    ResetSums(now);
     return openFirstFile();
 }
 
-void LogCurrentFile::ResetSums(int seconds, qint64 day)
+void LogCurrentFile::ResetSums(const LocalTime& now)
 {
     m_count = 0;
     m_sum = {};
     m_min = {};
     m_max = {};
-    m_lastLineTime = seconds;
-    m_storedDay = day;
+    m_lastLineTime = now.secondOfDay();
+    m_storedDay = now.day();
 }
 
 void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, int32_t lNAbs, int32_t lIDNAbs,
@@ -50,17 +53,17 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     if (!m_active)
         return;
     // One reading of the clock serves the whole sample.
-    const QDateTime now = m_clock.now();
+    const LocalTime now = m_clock.now();
     const bool recording = m_direct || windowTick(
         now,
         // The first interval starts at the start second.
-        [&] { ResetSums(secondsOfDay(now.time()), now.date().toJulianDay()); },
+        [&] { ResetSums(now); },
         // The samples gathered so far are written at once.
         [&] { WriteIntervalLine(now, true); });
     if (m_dateSplit) {
         if (!recording)
             return;
-        const qint64 today = now.date().toJulianDay();
+        const qint64 today = now.day();
         if (today != m_storedDay) {
             // The running interval's line goes into the old file, then the next file begins.
             WriteIntervalLine(now, true);
@@ -82,10 +85,8 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
             const int32_t* v = k == Abs ? abs : rel;
             for (int c = 0; c < 5; ++c) {
                 m_sum[k][c] += v[c];
-                if (first || v[c] > m_max[k][c])
-                    m_max[k][c] = v[c];
-                if (first || v[c] < m_min[k][c])
-                    m_min[k][c] = v[c];
+                m_max[k][c] = first ? v[c] : std::max(m_max[k][c], v[c]);
+                m_min[k][c] = first ? v[c] : std::min(m_min[k][c], v[c]);
             }
         }
         ++m_count;
@@ -93,15 +94,15 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
     WriteIntervalLine(now, false);
 }
 
-void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
+void LogCurrentFile::WriteIntervalLine(const LocalTime& now, bool force)
 {
-    const int seconds = secondsOfDay(now.time());
-    const qint64 day = now.date().toJulianDay();
-    const int elapsed = seconds - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
+    const int second = now.secondOfDay();
+    const qint64 day = now.day();
+    const int elapsed = second - m_lastLineTime + (day != m_storedDay ? 86400 : 0);
     if (!force) {
         if (elapsed < 0) {
             // The clock went back: the interval starts again now, keeping its samples.
-            m_lastLineTime = seconds;
+            m_lastLineTime = second;
             m_storedDay = day;
             return;
         }
@@ -109,7 +110,21 @@ void LogCurrentFile::WriteIntervalLine(const QDateTime& now, bool force)
             return;
     }
     writeLine(now);
-    ResetSums(seconds, day);
+    ResetSums(now);
+}
+
+template <typename F>
+void LogCurrentFile::forEachChannel(F f) const
+{
+    if (m_LogI123) {
+        f(L1);
+        f(L2);
+        f(L3);
+    }
+    if (m_LogIN)
+        f(N);
+    if (m_LogIDN)
+        f(IDN);
 }
 
 template <typename F>
@@ -121,15 +136,7 @@ void LogCurrentFile::forEachColumn(F f) const
         for (Statistic s : {Avg, Min, Max}) {
             if (s != Avg && !m_LogMinMax)
                 continue;
-            if (m_LogI123) {
-                f(k, s, L1);
-                f(k, s, L2);
-                f(k, s, L3);
-            }
-            if (m_LogIN)
-                f(k, s, N);
-            if (m_LogIDN)
-                f(k, s, IDN);
+            forEachChannel([&](Channel c) { f(k, s, c); });
         }
     }
 }
@@ -150,30 +157,72 @@ void LogCurrentFile::appendHeadline(std::string& out) const
     out += "\r\n";
 }
 
-void LogCurrentFile::appendLine(std::string& out, const QDateTime& now)
+std::string_view LogCurrentFile::line(const LocalTime& now)
 {
-    appendNumber(out, m_lineNumber);
-    m_separator.appendTo(out);
-    m_dateCell.append(out, m_dateFormat, now);
-    m_separator.appendTo(out);
-    m_timeCell.append(out, m_timeFormat, now);
-    forEachColumn([&](Kind k, Statistic s, Channel c) {
-        m_separator.appendTo(out);
-        if (m_count == 0)
-            return;  // no valid sample: the cell stays empty
-        switch (s) {
-        case Avg:
-            appendNumber(out, m_sum[k][c] / m_count);  // truncated toward zero
-            break;
-        case Min:
-            appendNumber(out, m_min[k][c]);
-            break;
-        case Max:
-            appendNumber(out, m_max[k][c]);
-            break;
+    using logwriters::kCopyStep;
+    using logwriters::kMaxNumberChars;
+    using logwriters::kMaxTimeChars;
+    const logwriters::LineText& valid = m_count > 0 ? m_sTrue : m_sFalse;
+    // The line goes straight into room for its widest form (and for copying in whole steps),
+    // which is kept for the next line.
+    const std::size_t room = (1 + kMaxValueColumns) * kMaxNumberChars + (3 + kMaxValueColumns) * m_separator.size()
+                             + 2 * kMaxTimeChars + valid.size() + 2 + 3 * kCopyStep;
+    if (m_line.size() < room)
+        m_line.resize(room);
+    char* const start = m_line.data();
+    char* at = start;
+    logwriters::NumberText number;
+    number.set(m_lineNumber);
+    at = number.copyTo(at);
+    at = m_separator.copyTo(at);
+    at = m_dateCell.copyTo(at, m_dateFormat, now);
+    at = m_separator.copyTo(at);
+    at = m_timeCell.copyTo(at, m_timeFormat, now);
+    if (m_count == 0) {
+        // No valid sample: the cells stay empty.
+        forEachColumn([&](Kind, Statistic, Channel) { at = m_separator.copyTo(at); });
+    } else if (m_count == 1) {
+        // One sample: it is the interval's average, minimum and maximum, so a kind's columns of
+        // minima and maxima repeat those of its averages.
+        int64_t value[10];
+        for (int k = 0; k < 2; ++k)
+            for (int c = 0; c < 5; ++c)
+                value[k * 5 + c] = m_sum[k][c];
+        logwriters::NumberText text[10];
+        logwriters::NumberText::make(value, text, 10);
+        for (Kind k : {Abs, Rel}) {
+            if (!(k == Abs ? m_bLogAvsValues : m_LogRelativeValues))
+                continue;
+            char* const averages = at;
+            forEachChannel([&](Channel c) {
+                at = m_separator.copyTo(at);
+                at = text[k * 5 + c].copyTo(at);
+            });
+            if (m_LogMinMax) {
+                const std::size_t size = std::size_t(at - averages);
+                at = logwriters::copyInSteps(at, averages, size);
+                at = logwriters::copyInSteps(at, averages, size);
+            }
         }
-    });
-    m_separator.appendTo(out);
-    appendText(out, m_count > 0 ? m_sTrue : m_sFalse);
-    out += "\r\n";
+    } else {
+        int64_t value[kMaxValueColumns];  // [statistic][kind][channel]
+        for (int k = 0; k < 2; ++k) {
+            for (int c = 0; c < 5; ++c) {
+                value[k * 5 + c] = m_sum[k][c] / m_count;  // truncated toward zero
+                value[10 + k * 5 + c] = m_min[k][c];
+                value[20 + k * 5 + c] = m_max[k][c];
+            }
+        }
+        logwriters::NumberText text[kMaxValueColumns];
+        logwriters::NumberText::make(value, text, m_LogMinMax ? kMaxValueColumns : 10);
+        forEachColumn([&](Kind k, Statistic s, Channel c) {
+            at = m_separator.copyTo(at);
+            at = text[s * 10 + k * 5 + c].copyTo(at);
+        });
+    }
+    at = m_separator.copyTo(at);
+    at = valid.copyTo(at);
+    *at++ = '\r';
+    *at++ = '\n';
+    return {start, std::size_t(at - start)};
 }

@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class ITextLookup;
 
@@ -102,8 +104,8 @@ public:
     void setsDateFmt(const QString& v) { m_dateFormat = v; }
     void setsTimeFmt(const QString& v) { m_timeFormat = v; }
     // Valid cell: an interval with at least one valid sample, and one without.
-    void setsTrue(const QString& v) { m_sTrue = v; }
-    void setsFalse(const QString& v) { m_sFalse = v; }
+    void setsTrue(const QString& v) { m_sTrue.set(v); }
+    void setsFalse(const QString& v) { m_sFalse.set(v); }
 
     // Column headings (let only).
     void setsNR(const QString& v) { m_sNR = v; }
@@ -146,16 +148,20 @@ private:
     enum Statistic { Avg, Min, Max };
     enum Channel { L1, L2, L3, N, IDN };
     using Headings = std::array<std::array<std::array<QString, 5>, 3>, 2>;  // [kind][statistic][channel]
+    static constexpr std::size_t kMaxValueColumns = 2 * 3 * 5;
 
     static Headings defaultHeadings();
-    void ResetSums(int secondsOfDay, qint64 day);
+    void ResetSums(const logwriters::LocalTime& now);
     // Writes the interval's line when the interval has passed, or at once when forced.
-    void WriteIntervalLine(const QDateTime& now, bool force);
+    void WriteIntervalLine(const logwriters::LocalTime& now, bool force);
     // Calls f(kind, statistic, channel) for each value column in file order.
     template <typename F>
     void forEachColumn(F f) const;
+    // Calls f(channel) for each channel shown, in file order.
+    template <typename F>
+    void forEachChannel(F f) const;
     void appendHeadline(std::string& out) const override;
-    void appendLine(std::string& out, const QDateTime& now) override;
+    std::string_view line(const logwriters::LocalTime& now) override;
 
     // Settings (the others are the shared ones of LogWriter).
     int32_t m_Intervall = 1;
@@ -163,8 +169,8 @@ private:
          m_LogMinMax = true;
     QString m_EinheitAbsValue = QStringLiteral("A");
     QString m_EinheitRelValue = QStringLiteral("%");
-    QString m_sTrue = QStringLiteral("Yes");
-    QString m_sFalse = QStringLiteral("No");
+    logwriters::LineText m_sTrue{QStringLiteral("Yes")};
+    logwriters::LineText m_sFalse{QStringLiteral("No")};
     QString m_sNR = QStringLiteral("Nr"), m_sDate = QStringLiteral("Date"), m_sTime = QStringLiteral("Time"),
             m_sValid = QStringLiteral("Valid");
     Headings m_heading = defaultHeadings();
@@ -178,4 +184,5 @@ private:
 
     // Run state (the file side is LogWriter's).
     int m_lastLineTime = 0;  // seconds since midnight
+    std::vector<char> m_line;  // room for the widest line, kept from line to line
 };

@@ -6,6 +6,7 @@ using logwriters::appendText;
 LogEventFile::LogEventFile()
     : LogWriter("LogEventFile", "event log", QStringLiteral("KyrEvents_<date>_<time>_<nr>.csv"), 0)
 {
+    m_line.reserve(512);
 }
 
 LogEventFile::~LogEventFile() = default;
@@ -87,7 +88,7 @@ void LogEventFile::SetComState(int32_t b1, int32_t b2, int32_t b3)
     m_present.comm = {b1 != 0, b2 != 0, b3 != 0};
 }
 
-const QDateTime& LogEventFile::tickTime()
+const logwriters::LocalTime& LogEventFile::tickTime()
 {
     if (!m_haveTickTime) {
         m_tickTime = m_clock.now();
@@ -109,7 +110,7 @@ void LogEventFile::Commit()
     if (m_dateSplit) {
         if (!recording)
             return;
-        const qint64 today = tickTime().date().toJulianDay();
+        const qint64 today = tickTime().day();
         if (today == m_storedDay) {
             CommitIfChanged();
             return;
@@ -177,8 +178,8 @@ void LogEventFile::WriteLine()
         if (!(l1[0] || l1[1] || l1[2] || l1[3] || m_present.phaseTrip[0]))
             return;
     }
-    const QDateTime& now = tickTime();
-    m_storedDay = now.date().toJulianDay();
+    const logwriters::LocalTime& now = tickTime();
+    m_storedDay = now.day();
     writeLine(now);
 }
 
@@ -228,7 +229,14 @@ void LogEventFile::appendPhaseWord(std::string& out, int phase) const
         appendText(out, *word);
 }
 
-void LogEventFile::appendLine(std::string& out, const QDateTime& now)
+std::string_view LogEventFile::line(const logwriters::LocalTime& now)
+{
+    m_line.clear();
+    appendLine(m_line, now);
+    return m_line;
+}
+
+void LogEventFile::appendLine(std::string& out, const logwriters::LocalTime& now)
 {
     const State& s = m_present;
     auto sep = [&] { m_separator.appendTo(out); };

@@ -182,14 +182,15 @@ private:
     };
 
     // The local time of the present Commit, read from the clock once per Commit.
-    const QDateTime& tickTime();
+    const logwriters::LocalTime& tickTime();
     void setPhase(int phase, int32_t POK, int32_t PLoadWarning, int32_t POverload1, int32_t POverload2);
     void StoreLastState() { m_last = m_present; }
     bool HasChanged() const;
     void CommitIfChanged();
     void WriteLine();
     void appendHeadline(std::string& out) const override;
-    void appendLine(std::string& out, const QDateTime& now) override;
+    std::string_view line(const logwriters::LocalTime& now) override;
+    void appendLine(std::string& out, const logwriters::LocalTime& now);
     void appendPhaseWord(std::string& out, int phase) const;
 
     // Settings (the others are the shared ones of LogWriter).
@@ -219,6 +220,7 @@ private:
     State m_last;
 
     // Run state (the file side is LogWriter's).
-    QDateTime m_tickTime;
+    logwriters::LocalTime m_tickTime;
+    std::string m_line;  // the line being written, reused
     bool m_haveTickTime = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,6 +15,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace logwriters {
 
@@ -69,11 +74,13 @@ QString separatorName(const QString& stored)
     return stored;
 }
 
-void Separator::set(const QString& name)
+void LineText::set(const QString& text)
 {
-    m_text = separatorFromName(name);
+    m_text = text;
     m_bytes.clear();
     appendText(m_bytes, m_text);
+    m_size = m_bytes.size();
+    m_bytes.append(kCopyStep, '\0');
 }
 
 bool WindowEdge::matches(const QDateTime& now) const
@@ -84,7 +91,7 @@ bool WindowEdge::matches(const QDateTime& now) const
         && hour == t.hour() && minute == t.minute() && second == t.second();
 }
 
-QDateTime LocalClock::now()
+LocalTime LocalClock::now()
 {
     const qint64 utc = Clock::instance().msecsSinceEpoch();
     if (utc < m_from || utc >= m_until) {
@@ -93,7 +100,7 @@ QDateTime LocalClock::now()
         m_from = utc - ((utc % kMinute) + kMinute) % kMinute;
         m_until = m_from + kMinute;
     }
-    return QDateTime::fromMSecsSinceEpoch(utc + m_offsetMs, Qt::UTC);
+    return LocalTime(utc + m_offsetMs);
 }
 
 void appendText(std::string& out, const QString& text)
@@ -115,8 +122,14 @@ void appendText(std::string& out, const QString& text)
 
 void appendTime(std::string& out, const QString& format, const QDateTime& now)
 {
+    char buffer[kMaxTimeChars + 1];
+    out.append(buffer, formatTime(buffer, format, now));
+}
+
+std::size_t formatTime(char* buffer, const QString& format, const QDateTime& now)
+{
     if (format.isEmpty())
-        return;
+        return 0;
     const QDate d = now.date();
     const QTime t = now.time();
     std::tm tm{};
@@ -148,30 +161,122 @@ void appendTime(std::string& out, const QString& format, const QDateTime& now)
         longFormat = format.toLocal8Bit().toStdString();
         f = longFormat.c_str();
     }
-    char buffer[255];
-    const size_t n = std::strftime(buffer, sizeof(buffer), f, &tm);
-    out.append(buffer, n);
+    return std::strftime(buffer, kMaxTimeChars + 1, f, &tm);
 }
 
-void TimeCell::append(std::string& out, const QString& format, const QDateTime& now)
+void TimeCell::remake(const QString& format, const LocalTime& now)
 {
-    const qint64 day = now.date().toJulianDay();
-    const int second = secondsOfDay(now.time());
-    if (day != m_day || second != m_second || format != m_format) {
-        m_text.clear();
-        appendTime(m_text, format, now);
-        m_format = format;
-        m_day = day;
-        m_second = second;
+    m_size = formatTime(m_text, format, now.dateTime());
+    m_format = format;
+    m_second = now.epochSecond();
+    m_made = true;
+}
+
+namespace {
+
+constexpr uint64_t kEightDigitLimit = 100'000'000;
+
+uint64_t magnitudeOf(int64_t value)
+{
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// The eight decimal digits of v < 100,000,000 (leading zeros included), each as its value 0 … 9,
+// the first in the lowest byte: v is split into halves of four digits, those into pairs and the
+// pairs into digits, every part of a step at once, dividing by multiplying with the reciprocals
+// of 100 and 10 (exact for the parts' ranges, below 10,000 and 100).
+uint64_t eightDigits(uint32_t v)
+{
+    const uint64_t halves = (v / 10000) | (uint64_t{v % 10000} << 32);
+    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F'0000007Full;
+    const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F'000F000Full;
+    return tens | ((pairs - tens * 10) << 8);
+}
+
+#if defined(__SSE2__)
+// The same for two numbers, one in each half of a vector register (the 16-bit products taking
+// the reciprocals 5243 / 2^19 and 6554 / 2^16).
+void eightDigits(uint32_t a, uint32_t b, uint64_t& digitsA, uint64_t& digitsB)
+{
+    const __m128i v = _mm_set_epi64x(b, a);
+    const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(int(0xd1b71759u))), 45);  // v / 10,000
+    const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+    const __m128i halves = _mm_or_si128(high, _mm_slli_epi64(low, 32));
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi32(5243)), 3);
+    const __m128i rest = _mm_sub_epi16(halves, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100)));
+    const __m128i pairs = _mm_or_si128(hundreds, _mm_slli_epi32(rest, 16));
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+    digitsA = static_cast<uint64_t>(_mm_cvtsi128_si64(digits));
+    digitsB = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
+}
+#else
+void eightDigits(uint32_t a, uint32_t b, uint64_t& digitsA, uint64_t& digitsB)
+{
+    digitsA = eightDigits(a);
+    digitsB = eightDigits(b);
+}
+#endif
+
+} // namespace
+
+inline void NumberText::setDigits(int64_t value, uint64_t digits)
+{
+    // The text starts after the leading zeros; the last digit always counts.
+    const int zeros = __builtin_ctzll(digits | (uint64_t{1} << 56)) / 8;
+    m_value = value;
+    m_digits = (digits >> (8 * zeros)) | 0x30303030'30303030ull;
+    // The first digit goes to the lowest address.
+    if constexpr (std::endian::native == std::endian::big)
+        m_digits = __builtin_bswap64(m_digits);
+    m_size = 8 - zeros;
+}
+
+void NumberText::make(const int64_t* values, NumberText* texts, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        const uint64_t a = magnitudeOf(values[i]);
+        const uint64_t b = magnitudeOf(values[i + 1]);
+        if (a >= kEightDigitLimit || b >= kEightDigitLimit) {
+            texts[i].set(values[i]);
+            texts[i + 1].set(values[i + 1]);
+            continue;
+        }
+        uint64_t digitsA = 0;
+        uint64_t digitsB = 0;
+        eightDigits(static_cast<uint32_t>(a), static_cast<uint32_t>(b), digitsA, digitsB);
+        texts[i].setDigits(values[i], digitsA);
+        texts[i + 1].setDigits(values[i + 1], digitsB);
     }
-    out += m_text;
+    if (i < n)
+        texts[i].set(values[i]);
+}
+
+void NumberText::set(int64_t value)
+{
+    const uint64_t magnitude = magnitudeOf(value);
+    if (magnitude >= kEightDigitLimit) {
+        m_value = value;
+        m_size = 0;
+        return;
+    }
+    setDigits(value, eightDigits(static_cast<uint32_t>(magnitude)));
+}
+
+char* NumberText::copyLongTo(char* at) const
+{
+    return std::to_chars(at, at + kMaxNumberChars, m_value).ptr;
 }
 
 void appendNumber(std::string& out, int64_t value)
 {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    out.append(buffer, size_t(r.ptr - buffer));
+    NumberText text;
+    text.set(value);
+    char buffer[kMaxNumberChars];
+    out.append(buffer, size_t(text.copyTo(buffer) - buffer));
 }
 
 namespace {
@@ -241,7 +346,7 @@ void LogFile::close()
     }
 }
 
-bool LogFile::write(const std::string& bytes)
+bool LogFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
         return false;

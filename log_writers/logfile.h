@@ -6,8 +6,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 class ITextLookup;
 
@@ -26,24 +29,63 @@ QString BuildFileName(const QString& path, const QString& nameTemplate, int file
 QString separatorFromName(const QString& name);
 QString separatorName(const QString& stored);
 
-// A writer's cell separator, kept both as set and as the bytes a line carries.
-class Separator {
+// Short texts go into a line in fixed steps of kCopyStep bytes, each one load and one store.
+constexpr std::size_t kCopyStep = 16;
+
+// Copies size bytes from `from` to at and returns the end of the copy. Both sides need room for
+// size rounded up to whole steps (the bytes past size are don't-care); at may lie anywhere from
+// `from` + size on, as when a line repeats a part of itself.
+inline char* copyInSteps(char* at, const char* from, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; i += kCopyStep)
+        std::memmove(at + i, from + i, kCopyStep);
+    return at + size;
+}
+
+// A text of a line, kept both as set and as the bytes a line carries (see appendText).
+class LineText {
 public:
-    // name as a let stores it (see separatorFromName).
-    void set(const QString& name);
-    // As a get returns it.
-    QString name() const { return separatorName(m_text); }
+    explicit LineText(const QString& text) { set(text); }
+    void set(const QString& text);
+    const QString& text() const { return m_text; }
+    std::size_t size() const { return m_size; }
     void appendTo(std::string& out) const
     {
-        if (m_bytes.size() == 1)
+        if (m_size == 1)
             out.push_back(m_bytes.front());
         else
-            out += m_bytes;
+            out.append(m_bytes.data(), m_size);
+    }
+    // Copies the bytes to at, which has room for size() rounded up to whole steps, and returns
+    // their end.
+    char* copyTo(char* at) const
+    {
+        if (m_size == 1) {
+            *at = m_bytes.front();
+            return at + 1;
+        }
+        return copyInSteps(at, m_bytes.data(), m_size);
     }
 
 private:
-    QString m_text = QStringLiteral(";");
-    std::string m_bytes = ";";
+    QString m_text;
+    std::string m_bytes;  // the bytes, then room to copy them in whole steps
+    std::size_t m_size = 0;
+};
+
+// A writer's cell separator.
+class Separator {
+public:
+    // name as a let stores it (see separatorFromName).
+    void set(const QString& name) { m_text.set(separatorFromName(name)); }
+    // As a get returns it.
+    QString name() const { return separatorName(m_text.text()); }
+    void appendTo(std::string& out) const { m_text.appendTo(out); }
+    char* copyTo(char* at) const { return m_text.copyTo(at); }
+    std::size_t size() const { return m_text.size(); }
+
+private:
+    LineText m_text{QStringLiteral(";")};
 };
 
 // One edge of a start/stop window: each of year, month and day 0 or equal to today's, hour,
@@ -55,44 +97,129 @@ struct WindowEdge {
 
 // Appends text in the system's 8-bit encoding (ASCII without allocating).
 void appendText(std::string& out, const QString& text);
-// Appends now formatted with a strftime format; a result longer than 254 characters appends nothing.
+// The longest date or time text.
+constexpr std::size_t kMaxTimeChars = 254;
+// Appends now formatted with a strftime format; a result longer than kMaxTimeChars characters
+// appends nothing.
 void appendTime(std::string& out, const QString& format, const QDateTime& now);
+// The same into buffer, which has room for kMaxTimeChars + 1 bytes; returns the text's size.
+std::size_t formatTime(char* buffer, const QString& format, const QDateTime& now);
 // Appends a whole number in decimal.
 void appendNumber(std::string& out, int64_t value);
 
-// A date or time cell of a line, formatted with a strftime format. The text is made again only
-// when the local second or the format differs from the last line's, so the lines written within
-// one second share it; it depends on nothing but the date, the time of day and the format.
-class TimeCell {
+// The longest decimal text of an int64_t ("-9223372036854775808").
+constexpr std::size_t kMaxNumberChars = 20;
+
+// The decimal text of a whole number, made ahead of the cells that show it, so a line can write
+// its cells without a check of room per cell and a text shown in several cells is made once.
+// Texts made together (make) cost less each than texts made one at a time (set); a text is
+// written only after it was made.
+class NumberText {
 public:
-    void append(std::string& out, const QString& format, const QDateTime& now);
+    // The texts of values[0 … n).
+    static void make(const int64_t* values, NumberText* texts, std::size_t n);
+    void set(int64_t value);
+    // Writes the text to at, which has room for kMaxNumberChars (all of it may be overwritten),
+    // and returns the text's end.
+    char* copyTo(char* at) const
+    {
+        if (m_size == 0)
+            return copyLongTo(at);
+        if (m_value < 0)
+            *at++ = '-';
+        std::memcpy(at, &m_digits, 8);
+        return at + m_size;
+    }
 
 private:
+    // digits: the eight digits of the value's magnitude (below 100,000,000), see eightDigits.
+    void setDigits(int64_t value, uint64_t digits);
+    char* copyLongTo(char* at) const;
+
+    // Set by make or set (left uninitialised, so that an array of texts costs nothing before).
+    int64_t m_value;
+    uint64_t m_digits;  // up to eight digit characters, the first at the lowest address
+    int m_size;         // their number; 0 for a number of more digits
+};
+
+// A local wall time: milliseconds since 1970-01-01 00:00 of the local calendar. Its day and its
+// second come from plain arithmetic; Qt's date and time types are built only where they are
+// needed (the text of a new second, a window edge, a file name).
+class LocalTime {
+public:
+    LocalTime() = default;
+    explicit LocalTime(qint64 ms) : m_ms(ms) {}
+
+    // Whole seconds since 1970-01-01 00:00.
+    qint64 epochSecond() const { return floorDiv(m_ms, 1000); }
+    // Julian day.
+    qint64 day() const { return kJulianDayOf1970 + floorDiv(m_ms, kDayMs); }
+    // Seconds since midnight.
+    int secondOfDay() const { return int((m_ms - floorDiv(m_ms, kDayMs) * kDayMs) / 1000); }
+    // The date and the time in the fields of a QDateTime whose time spec is UTC, so that reading
+    // them converts nothing: use its date() and time(), never the moment it denotes.
+    QDateTime dateTime() const { return QDateTime::fromMSecsSinceEpoch(m_ms, Qt::UTC); }
+
+private:
+    static constexpr qint64 kDayMs = 86'400'000;
+    static constexpr qint64 kJulianDayOf1970 = 2'440'588;
+    static qint64 floorDiv(qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+    qint64 m_ms = 0;
+};
+
+// A date or time cell of a line, formatted with a strftime format. The text is made again only
+// when the second or the format differs from the last line's, so the lines written within one
+// second share it; it depends on nothing but the date, the time of day and the format.
+class TimeCell {
+public:
+    void append(std::string& out, const QString& format, const LocalTime& now)
+    {
+        update(format, now);
+        out.append(m_text, m_size);
+    }
+    // Writes the text to at, which has room for it rounded up to whole steps (see copyInSteps),
+    // and returns its end.
+    char* copyTo(char* at, const QString& format, const LocalTime& now)
+    {
+        update(format, now);
+        return copyInSteps(at, m_text, m_size);
+    }
+
+private:
+    void update(const QString& format, const LocalTime& now)
+    {
+        if (!m_made || now.epochSecond() != m_second || !sameFormat(format))
+            remake(format, now);
+    }
+    void remake(const QString& format, const LocalTime& now);
+    // A format set once shares its characters with the one kept here, which spares comparing them.
+    bool sameFormat(const QString& format) const
+    {
+        return format.size() == m_format.size() && (format.constData() == m_format.constData() || format == m_format);
+    }
+
     QString m_format;
-    qint64 m_day = 0;   // Julian day of the text
-    int m_second = -1;  // second of that day; -1 while there is no text
-    std::string m_text;
+    qint64 m_second = 0;  // LocalTime::epochSecond of the text
+    bool m_made = false;
+    std::size_t m_size = 0;
+    char m_text[kMaxTimeChars + kCopyStep] = {};
 };
 
 // The local wall time of the clock, for writers that need it on every line. The system's offset
 // from UTC is looked up at most once per minute of the clock (at the first reading in a new
 // minute, or when the clock went back), so a daylight-saving change or a new system time zone
 // shows from the first line of the minute it takes effect in; in between a reading costs no
-// time-zone lookup. The QDateTime returned carries the local date and time in its fields only
-// (its time spec is UTC so that reading them converts nothing): use date() and time(), never
-// the moment it denotes.
+// time-zone lookup.
 class LocalClock {
 public:
-    QDateTime now();
+    LocalTime now();
 
 private:
     qint64 m_from = 0;   // the offset holds for clock readings in [m_from, m_until)
     qint64 m_until = 0;
     qint64 m_offsetMs = 0;
 };
-
-// Seconds since midnight.
-inline int secondsOfDay(const QTime& t) { return t.msecsSinceStartOfDay() / 1000; }
 
 // One log file, written a line at a time. A new file never replaces an existing one: when the
 // name is taken the next free number is used. Each line goes to the system as one write, so a
@@ -115,7 +242,7 @@ public:
 
     // Writes bytes (one or more whole lines). False when they could not all be written: the
     // file then ends after the last line written before, and error() holds the error number.
-    bool write(const std::string& bytes);
+    bool write(std::string_view bytes);
 
     const QString& name() const { return m_name; }
     int error() const { return m_error; }

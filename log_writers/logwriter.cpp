@@ -7,7 +7,6 @@ namespace logwriters {
 LogWriter::LogWriter(const char* title, const char* logName, const QString& nameTemplate, int32_t maxLines)
     : m_nameTemplate(nameTemplate), m_maxLines(maxLines), m_title(title), m_logName(logName)
 {
-    m_buffer.reserve(512);
 }
 
 LogWriter::~LogWriter() = default;
@@ -23,10 +22,10 @@ void LogWriter::Deactivate()
 
 QString LogWriter::GetFileName() const
 {
-    return BuildFileName(m_path, m_nameTemplate, m_fileNumber, m_clock.now());
+    return BuildFileName(m_path, m_nameTemplate, m_fileNumber, m_clock.now().dateTime());
 }
 
-bool LogWriter::startRun(const QDateTime& now)
+bool LogWriter::startRun(const LocalTime& now)
 {
     if (m_active)
         return false;
@@ -36,7 +35,7 @@ bool LogWriter::startRun(const QDateTime& now)
     m_fileNumber = 0;
     m_linesInFile = 0;
     m_lineNumber = 0;
-    m_storedDay = now.date().toJulianDay();
+    m_storedDay = now.day();
     return true;
 }
 
@@ -48,7 +47,7 @@ bool LogWriter::OpenNewFile()
         appendHeaderLines(top, m_headerText, m_comment);
     if (m_headline)
         appendHeadline(top);
-    switch (m_file.startNext(m_path, m_nameTemplate, m_fileNumber, m_clock.now(), top)) {
+    switch (m_file.startNext(m_path, m_nameTemplate, m_fileNumber, m_clock.now().dateTime(), top)) {
     case LogFile::Start::Started:
         return true;
     case LogFile::Start::FirstLinesRefused:
@@ -60,7 +59,7 @@ bool LogWriter::OpenNewFile()
     return false;
 }
 
-void LogWriter::writeLine(const QDateTime& now)
+void LogWriter::writeLine(const LocalTime& now)
 {
     if (!m_file.isOpen())
         return;
@@ -76,9 +75,7 @@ void LogWriter::writeLine(const QDateTime& now)
         }
         m_linesInFile = 1;
     }
-    m_buffer.clear();
-    appendLine(m_buffer, now);
-    if (!m_file.write(m_buffer))
+    if (!m_file.write(line(now)))
         failWrite();
 }
 

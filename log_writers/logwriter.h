@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ITextLookup;
 
@@ -38,7 +39,7 @@ protected:
 
     // Starts a run at now: lines and files are counted from the first again, the window is closed.
     // False when the writer is already active.
-    bool startRun(const QDateTime& now);
+    bool startRun(const LocalTime& now);
     // Opens the first file of a run: -1 when it opened, else 0 (the writer stays active).
     int32_t openFirstFile() { return OpenNewFile() ? -1 : 0; }
 
@@ -47,10 +48,10 @@ protected:
     // stop second closing() is called and the file is closed, so the next window's file takes the
     // next number. Whether the tick records.
     template <typename Opened, typename Closing>
-    bool windowTick(const QDateTime& now, Opened opened, Closing closing)
+    bool windowTick(const LocalTime& now, Opened opened, Closing closing)
     {
         if (!m_inWindow) {
-            if (m_start.matches(now)) {
+            if (m_start.matches(now.dateTime())) {
                 opened();
                 m_inWindow = true;
                 // The first window writes into the file the run began with.
@@ -58,7 +59,7 @@ protected:
                     OpenNewFile();
                 ++m_windowsStarted;
             }
-        } else if (m_stop.matches(now)) {
+        } else if (m_stop.matches(now.dateTime())) {
             closing();
             m_inWindow = false;
             // The next window's file takes the next number (OpenNewFile raises it).
@@ -70,12 +71,13 @@ protected:
     // Closes the present file and starts the next with its header and headline. False when no
     // file opened, or when it refused its first lines (the log has stopped then).
     bool OpenNewFile();
-    // Writes the next line, built by appendLine, as one write. At the line limit the next file
-    // begins first; when it does not open the log stops. Nothing is written while no file is open.
-    void writeLine(const QDateTime& now);
+    // Writes the next line, made by line(), as one write. At the line limit the next file begins
+    // first; when it does not open the log stops. Nothing is written while no file is open.
+    void writeLine(const LocalTime& now);
 
     virtual void appendHeadline(std::string& out) const = 0;
-    virtual void appendLine(std::string& out, const QDateTime& now) = 0;
+    // The next line, ending in CR LF, held by the writer until the next call.
+    virtual std::string_view line(const LocalTime& now) = 0;
 
     // Settings.
     QString m_path;
@@ -112,7 +114,6 @@ private:
 
     const char* m_title;
     const char* m_logName;
-    std::string m_buffer;  // the line being written, reused
 };
 
 } // namespace logwriters

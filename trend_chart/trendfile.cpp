@@ -5,9 +5,9 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace trendchart {
@@ -107,6 +107,31 @@ std::optional<Head> peekHead(QIODevice& file)
     return h;
 }
 
+// Whether every value is a number, neither infinite nor NaN: no exponent is all ones. Adding one
+// to the exponent field carries into the sign bit exactly then, so one pass of plain integer
+// operations (no branch per value) tells.
+bool allNumbers(const float* values, std::size_t n)
+{
+    // Four values a step in separate lanes, which the compiler turns into vector operations.
+    constexpr std::size_t kLanes = 4;
+    uint32_t lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, values + i + j, 4);
+            lanes[j] |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+    }
+    uint32_t carried = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    for (; i < n; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, values + i, 4);
+        carried |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carried & 0x80000000u) == 0;
+}
+
 // Reads the column whose head was peeked: its runs, checked, and with values its points.
 void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
 {
@@ -144,25 +169,22 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
     TrendSeries series;
     const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
     series.reserve(static_cast<std::size_t>(std::min<uint64_t>(h.count, static_cast<uint64_t>(std::max<qint64>(left, 0)) / 4)));
-    std::vector<float> chunk;
+    // The values are read straight into the series, a chunk at a time, and checked while the
+    // chunk is still in the cache.
     uint64_t done = 0;
     for (const TimeRun& r : runs) {
         for (uint32_t inRun = 0; inRun < r.count;) {
             const std::size_t n = std::min<std::size_t>(kReadChunk, r.count - inRun);
-            chunk.resize(n);
-            take(file, reinterpret_cast<char*>(chunk.data()), static_cast<qint64>(n * 4));
-            // Checked without a branch per point; the point at fault is looked for only then.
-            bool allNumbers = true;
-            for (std::size_t i = 0; i < n; ++i) {
-                const float v = qFromLittleEndian<float>(&chunk[i]);
-                allNumbers &= std::fabs(v) <= std::numeric_limits<float>::max();
-                chunk[i] = v;
-            }
-            if (!allNumbers)
-                for (std::size_t i = 0; i < n; ++i)
-                    if (!std::isfinite(chunk[i]))
-                        badFile(QStringLiteral("point %1 holds no number").arg(done + i + 1));
-            series.appendRun(r.startMs + r.stepMs * inRun, r.stepMs, chunk.data(), n);
+            series.appendRun(r.startMs + r.stepMs * inRun, r.stepMs, n, [&](float* values) {
+                take(file, reinterpret_cast<char*>(values), static_cast<qint64>(n * 4));
+                if constexpr (std::endian::native != std::endian::little)
+                    for (std::size_t i = 0; i < n; ++i)
+                        values[i] = qFromLittleEndian<float>(&values[i]);
+                if (!allNumbers(values, n))
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (!std::isfinite(values[i]))
+                            badFile(QStringLiteral("point %1 holds no number").arg(done + i + 1));
+            });
             inRun += static_cast<uint32_t>(n);
             done += n;
         }

@@ -32,24 +32,68 @@ void widen(MinMax& m, const MinMax& o)
     m.max = std::max(m.max, o.max);
 }
 
+// The extremes of a complete block, folded as a tree of neighbouring pairs instead of from the
+// left, so that the comparisons do not wait on each other. The result is the same to the bit:
+// std::min and std::max keep the earlier of two equal values, so the tree keeps the leftmost
+// extreme just as the scan does (which tells 0 from -0).
+MinMax both(const MinMax& earlier, const MinMax& later)
+{
+    return {std::min(earlier.min, later.min), std::max(earlier.max, later.max)};
+}
+
+MinMax both(float earlier, float later)
+{
+    return {std::min(earlier, later), std::max(earlier, later)};
+}
+
+template <typename T>
+MinMax blockExtremes(const T* v)
+{
+    static_assert(TrendSeries::kFanOut == 16);
+    const MinMax quarter[4] = {
+        both(both(v[0], v[1]), both(v[2], v[3])),
+        both(both(v[4], v[5]), both(v[6], v[7])),
+        both(both(v[8], v[9]), both(v[10], v[11])),
+        both(both(v[12], v[13]), both(v[14], v[15])),
+    };
+    return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
+}
+
 } // namespace
+
+void TrendSeries::addTime(int64_t ms, uint32_t index)
+{
+    if (m_runs.empty()) {
+        m_runs.push_back({ms, 0, index, 1});
+        return;
+    }
+    TimeRun& r = m_runs.back();
+    if (r.count == 1) {
+        r.stepMs = ms - r.startMs;
+        r.count = 2;
+    } else if (ms == r.startMs + r.stepMs * static_cast<int64_t>(r.count)) {
+        ++r.count;
+    } else {
+        m_runs.push_back({ms, 0, index, 1});
+    }
+}
+
+void TrendSeries::addTimes(int64_t startMs, int64_t stepMs, std::size_t first, std::size_t count)
+{
+    // Point by point until the last run goes on with this step; the rest only lengthens that run.
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        if (i > 0 && m_runs.back().count >= 2 && m_runs.back().stepMs == stepMs)
+            break;
+        addTime(startMs + stepMs * static_cast<int64_t>(i), static_cast<uint32_t>(first + i));
+    }
+    if (i < count)
+        m_runs.back().count += static_cast<uint32_t>(count - i);
+}
 
 void TrendSeries::append(int64_t ms, float value)
 {
-    const auto index = static_cast<uint32_t>(m_values.size());
-    if (m_runs.empty()) {
-        m_runs.push_back({ms, 0, index, 1});
-    } else {
-        TimeRun& r = m_runs.back();
-        if (r.count == 1) {
-            r.stepMs = ms - r.startMs;
-            r.count = 2;
-        } else if (ms == r.startMs + r.stepMs * static_cast<int64_t>(r.count)) {
-            ++r.count;
-        } else {
-            m_runs.push_back({ms, 0, index, 1});
-        }
-    }
+    addTime(ms, static_cast<uint32_t>(m_values.size()));
     m_values.push_back(value);
 
     // Close the blocks this point completes, level by level.
@@ -57,8 +101,8 @@ void TrendSeries::append(int64_t ms, float value)
     for (std::size_t k = 0; below % kFanOut == 0; ++k) {
         if (m_levels.size() == k)
             m_levels.emplace_back();
-        const MinMax block = k == 0 ? extremes(m_values.data() + below - kFanOut, kFanOut)
-                                    : extremes(m_levels[k - 1].data() + below - kFanOut, kFanOut);
+        const MinMax block = k == 0 ? blockExtremes(m_values.data() + below - kFanOut)
+                                    : blockExtremes(m_levels[k - 1].data() + below - kFanOut);
         m_levels[k].push_back(block);
         below = m_levels[k].size();
     }
@@ -66,18 +110,7 @@ void TrendSeries::append(int64_t ms, float value)
 
 void TrendSeries::appendRun(int64_t startMs, int64_t stepMs, const float* values, std::size_t count)
 {
-    // Point by point until the last run goes on with this step; the rest only lengthens that run.
-    std::size_t i = 0;
-    for (; i < count; ++i) {
-        if (i > 0 && m_runs.back().count >= 2 && m_runs.back().stepMs == stepMs)
-            break;
-        append(startMs + stepMs * static_cast<int64_t>(i), values[i]);
-    }
-    if (i == count)
-        return;
-    m_runs.back().count += static_cast<uint32_t>(count - i);
-    m_values.insert(m_values.end(), values + i, values + count);
-    closeBlocks();
+    appendRun(startMs, stepMs, count, [&](float* to) { std::copy(values, values + count, to); });
 }
 
 void TrendSeries::closeBlocks()
@@ -88,8 +121,8 @@ void TrendSeries::closeBlocks()
             m_levels.emplace_back();
         std::vector<MinMax>& level = m_levels[k];
         for (std::size_t j = level.size(); j < below / kFanOut; ++j)
-            level.push_back(k == 0 ? extremes(m_values.data() + j * kFanOut, kFanOut)
-                                   : extremes(m_levels[k - 1].data() + j * kFanOut, kFanOut));
+            level.push_back(k == 0 ? blockExtremes(m_values.data() + j * kFanOut)
+                                   : blockExtremes(m_levels[k - 1].data() + j * kFanOut));
         below = level.size();
     }
 }

@@ -38,6 +38,22 @@ public:
     // Appends count points at startMs, startMs + stepMs, … with these values: the same series as
     // appending them one by one (same rules for the caller), at the cost of a copy.
     void appendRun(int64_t startMs, int64_t stepMs, const float* values, std::size_t count);
+    // The same, the values written by read(float* values) straight into the series' own storage.
+    // When read throws, the series is left as it was.
+    template <typename Read>
+    void appendRun(int64_t startMs, int64_t stepMs, std::size_t count, Read&& read)
+    {
+        const std::size_t first = m_values.size();
+        m_values.resize(first + count);
+        try {
+            read(m_values.data() + first);
+        } catch (...) {
+            m_values.resize(first);
+            throw;
+        }
+        addTimes(startMs, stepMs, first, count);
+        closeBlocks();
+    }
     // Makes room for this many points in all, so appending up to them allocates nothing more.
     void reserve(std::size_t points);
     void clear();
@@ -60,6 +76,10 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // Gives the point at index (the next one) the time ms.
+    void addTime(int64_t ms, uint32_t index);
+    // Gives the points first … first + count - 1 the times startMs, startMs + stepMs, ….
+    void addTimes(int64_t startMs, int64_t stepMs, std::size_t first, std::size_t count);
     // Adds the blocks completed by the values appended since the levels were last brought up to date.
     void closeBlocks();
 

@@ -4,8 +4,9 @@
 //   and the log must keep up with 100,000 lines a second over many files: one line < 10 us.
 // - Lines per second written through, event and current log, against writing the very same
 //   lines one write per line (the least a written-through log can cost), measured in the same
-//   run so a busy machine shows in both: goal 300,000 lines/s. The summary row shows the lines
-//   per second and, in brackets, the ratio to the one-write-per-line baseline.
+//   run so a busy machine shows in both: goal 300,000 lines/s, and for the current log at least
+//   0.9 times the baseline. The summary row shows the lines per second and, in brackets, the
+//   ratio to the one-write-per-line baseline; the current log has a row of its ratio.
 // - The feed of a tick without a change (ten Set calls and Commit for the event log, one sample
 //   with no line due for the current log) allocates nothing: every operator new of the program is
 //   counted, and the summary shows the allocations per tick.
@@ -309,6 +310,13 @@ void throughputRow(const char* log, const Throughput& t)
                       ">= 300,000 (ratio to one write per line)");
 }
 
+// The row of a log's ratio to the one-write-per-line baseline.
+void ratioRow(const char* log, const Throughput& t, const char* goal)
+{
+    std::printf("%s log: %.2f times one write per line (goal: %s)\n", log, t.ratio, goal);
+    benchsummary::row(std::string(log) + " log / one write per line", benchsummary::number(t.ratio), goal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -319,7 +327,9 @@ int main(int argc, char** argv)
     benchsummary::goal("BM_CurrentLine", "(none)");
     return benchsummary::run(argc, argv, [] {
         throughputRow("event", eventThroughput());
-        throughputRow("current", currentThroughput());
+        const Throughput current = currentThroughput();
+        throughputRow("current", current);
+        ratioRow("current", current, ">= 0.9");
         if (g_eventFeedAllocations >= 0)
             benchsummary::row("Event feed without change: allocations per tick",
                               benchsummary::number(g_eventFeedAllocations), "0");

@@ -2,8 +2,8 @@
 // redrawing the whole week into a 1600 × 1000 picture (goal: under 16 ms), the memory those points
 // take (goal: under 60 MB), and appending one point to a curve that already holds 1 thousand up to
 // 3 million points (goal: the same cost at every size); saving that week into a trend file and
-// loading it back (goal: loading takes at most twice as long as saving); and appending points one
-// by one to a chart on screen against storing them alone (goal: the repaints add nothing).
+// loading it back (goal: loading takes at most 1.5 times as long as saving); and appending points
+// one by one to a chart on screen against storing them alone (goal: the repaints add nothing).
 
 #include "bench/summary/benchsummary.h"
 #include "trend_chart/trendchart.h"
@@ -261,14 +261,14 @@ int main(int argc, char** argv)
     return benchsummary::run(argc, argv, [] {
         measureFile();
         measureShownFill();
-        std::printf("trend chart: the week saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 2)\n",
+        std::printf("trend chart: the week saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 1.5)\n",
                     saveMs, loadMs, loadMs / saveMs);
         std::printf("trend chart: a day of points on a shown chart takes %.2f ms, on a hidden one %.2f ms (ratio %.2f), "
                     "stored in a bare series %.2f ms\n",
                     shownFillMs, hiddenFillMs, shownFillMs / hiddenFillMs, storeMs);
         benchsummary::row("trend_chart: save 5 x 7 days at 1 s", benchsummary::number(saveMs) + " ms", "(row below)");
         benchsummary::row("trend_chart: load 5 x 7 days at 1 s", benchsummary::number(loadMs) + " ms", "(row below)");
-        benchsummary::row("trend_chart: load / save", benchsummary::number(loadMs / saveMs), "<= 2");
+        benchsummary::row("trend_chart: load / save", benchsummary::number(loadMs / saveMs), "<= 1.5");
         benchsummary::row("trend_chart: shown-chart fill / hidden-chart fill", benchsummary::number(shownFillMs / hiddenFillMs),
                           "about 1 (repaints add nothing)");
         benchsummary::row("trend_chart: shown-chart fill / bare store", benchsummary::number(shownFillMs / storeMs),

@@ -34,6 +34,15 @@ protected:
         QStringList l = lines(name);
         return l.mid(1);
     }
+    void selectColumns(int i123, int in, int idn, int abs, int rel, int minmax)
+    {
+        w.setLogI123(i123);
+        w.setLogIN(in);
+        w.setLogIDN(idn);
+        w.setbLogAvsValues(abs);
+        w.setLogRelativeValues(rel);
+        w.setLogMinMax(minmax);
+    }
     LogCurrentFile w;
 };
 
@@ -95,12 +104,7 @@ TEST_F(LogCurrentFileTest, ColumnsBySelection)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headline);
-        w.setLogI123(c.i123);
-        w.setLogIN(c.in);
-        w.setLogIDN(c.idn);
-        w.setbLogAvsValues(c.abs);
-        w.setLogRelativeValues(c.rel);
-        w.setLogMinMax(c.minmax);
+        selectColumns(c.i123, c.in, c.idn, c.abs, c.rel, c.minmax);
         w.setFilename(QStringLiteral("sel%1.csv").arg(++n));
         ASSERT_EQ(w.Activate(), -1);
         w.Deactivate();
@@ -109,6 +113,64 @@ TEST_F(LogCurrentFileTest, ColumnsBySelection)
     // The unit names are kept but shown nowhere.
     EXPECT_EQ(w.EinheitAbsValue(), QStringLiteral("A"));
     EXPECT_EQ(w.EinheitRelValue(), QStringLiteral("%"));
+}
+
+// The cells of a line for separators of one and of several characters, chosen columns, the
+// widest and negative values, one sample per line, several, and none valid.
+TEST_F(LogCurrentFileTest, CellsForEverySeparatorSelectionAndWidth)
+{
+    struct Sample {
+        int32_t abs[5];
+        int32_t rel[5];
+        int16_t valid;
+    };
+    struct Case {
+        const char* what;
+        const char* separator;
+        int i123, in, idn, abs, rel, minmax, interval;
+        std::vector<Sample> samples;  // one each 250 ms from 08:05:09
+        const char* line;             // the first data line
+    };
+    const int32_t lo = std::numeric_limits<int32_t>::min();
+    const int32_t hi = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {"one sample, tab, widest values", "[TAB]", 1, 1, 1, 1, 1, 1, 0,
+         {{{lo, hi, -5, 0, 123456789}, {7, -99999999, 99999999, 100000000, -100000000}, -1}},
+         "1\t2026-03-12\t08:05:09"
+         "\t-2147483648\t2147483647\t-5\t0\t123456789\t-2147483648\t2147483647\t-5\t0\t123456789"
+         "\t-2147483648\t2147483647\t-5\t0\t123456789"
+         "\t7\t-99999999\t99999999\t100000000\t-100000000\t7\t-99999999\t99999999\t100000000\t-100000000"
+         "\t7\t-99999999\t99999999\t100000000\t-100000000\tYes"},
+        {"one sample, long separator, some columns", " | ", 0, 1, 1, 1, 0, 1, 0,
+         {{{1, 2, 3, -40, 5000}, {6, 7, 8, 9, 10}, -1}},
+         "1 | 2026-03-12 | 08:05:09 | -40 | 5000 | -40 | 5000 | -40 | 5000 | Yes"},
+        {"four samples, long separator", " | ", 0, 1, 1, 1, 0, 1, 1,
+         {{{0, 0, 0, 10, 1000}, {}, -1}, {{0, 0, 0, 20, 1000}, {}, -1}, {{0, 0, 0, -30, 1000}, {}, -1},
+          {{0, 0, 0, 4, 1000}, {}, -1}},
+         "1 | 2026-03-12 | 08:05:10 | 1 | 1000 | -30 | 1000 | 20 | 1000 | Yes"},
+        {"no valid sample, long separator", "::", 1, 0, 0, 0, 1, 1, 0, {{{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 0}},
+         "1::2026-03-12::08:05:09::::::::::::::::::::No"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.setNow(QDateTime(QDate(2026, 3, 12), QTime(8, 5, 9)));
+        w.setSeparator(QString::fromLatin1(c.separator));
+        selectColumns(c.i123, c.in, c.idn, c.abs, c.rel, c.minmax);
+        w.setIntervall(c.interval);
+        w.setFilename(QStringLiteral("cells%1.csv").arg(++n));
+        ASSERT_EQ(w.Activate(), -1);
+        for (const Sample& p : c.samples) {
+            if (c.interval > 0)
+                advance(250);
+            w.AddCurrents(p.abs[0], p.abs[1], p.abs[2], p.abs[3], p.abs[4], p.rel[0], p.rel[1], p.rel[2], p.rel[3],
+                          p.rel[4], p.valid);
+        }
+        w.Deactivate();
+        const QStringList got = dataLines(QStringLiteral("cells%1.csv").arg(n));
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got[0], QString::fromLatin1(c.line));
+    }
 }
 
 TEST_F(LogCurrentFileTest, OneLinePerIntervalAcrossMidnightAtTheEndOfAMonth)

@@ -6,6 +6,11 @@
 
 #include <QFile>
 
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 using namespace logwriters;
 
 TEST(ReplaceTagTest, TagsMatchExactlyAndUnmatchedTextPassesThrough)
@@ -73,6 +78,39 @@ TEST(AppendTest, TimeNumbersAndText)
     EXPECT_EQ(QString::fromLocal8Bit(s), QStringLiteral("-3;Straße"));
 }
 
+// Number texts against the standard library's, made one at a time and two at a time (where a
+// pair with a number of more than eight digits takes the other way): every width, both signs,
+// the edges of 32 and 64 bits, and a sweep.
+TEST(NumberTextTest, MatchesTheStandardConversion)
+{
+    std::vector<int64_t> values = {0, 7, -7, INT32_MAX, INT32_MIN, UINT32_MAX, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+    for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10)
+        for (int64_t v : {p - 1, p, p + 1, 2 * p - 1, 9 * p + 1})
+            values.insert(values.end(), {v, -v});
+    for (int64_t v = -20000; v <= 120000; v += 7)
+        values.push_back(v);
+    const auto expected = [](int64_t v) {
+        char text[24];
+        return std::string(text, std::to_chars(text, text + sizeof(text), v).ptr);
+    };
+    const auto shown = [](const NumberText& t) {
+        char cell[kMaxNumberChars];
+        return std::string(cell, t.copyTo(cell));
+    };
+    std::vector<NumberText> together(values.size());
+    NumberText::make(values.data(), together.data(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        NumberText alone;
+        alone.set(values[i]);
+        EXPECT_EQ(shown(alone), expected(values[i]));
+        EXPECT_EQ(shown(together[i]), expected(values[i]));
+    }
+    std::string s = "x";
+    appendNumber(s, INT64_MIN);
+    EXPECT_EQ(s, "x-9223372036854775808");
+}
+
 class LogFileTest : public logwriterstest::LogWriterTest {};
 
 // One LocalClock read along a stepped clock: the cached offset of a minute must give way at each
@@ -105,7 +143,7 @@ TEST_F(LogFileTest, LocalClockFollowsDaylightSavingAndZoneChanges)
         if (step.zone)
             zone.set(step.zone);
         clock.setNow(step.at);
-        EXPECT_EQ(local.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(step.expected));
+        EXPECT_EQ(local.now().dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(step.expected));
     }
 }
 

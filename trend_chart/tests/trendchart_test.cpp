@@ -298,6 +298,8 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
     QByteArray hugeCount = good;
     qToLittleEndian<quint32>(0x7fffffff, hugeCount.data() + 8);
     qToLittleEndian<quint32>(1, hugeCount.data() + 12);
+    std::vector<float> many(3000, 1.5f);
+    many[2499] = INFINITY;
     QByteArray hugeRun = column(2, 0, {{t0, 1000, 3}}, {1, 2, 3});
     qToLittleEndian<quint32>(0x7fffffff, hugeRun.data() + 8);
     qToLittleEndian<quint32>(0x7fffffff, hugeRun.data() + 16 + 16);
@@ -315,6 +317,8 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         {"cut in the head", good.left(10), "ends inside"},
         {"cut in the values", good.left(good.size() - 2), "ends inside"},
         {"value not a number", column(2, 0, {{t0, 1000, 3}}, {1, NAN, 3}), "point 2"},
+        {"last value infinite", column(2, 0, {{t0, 1000, 3}}, {1, 2, -INFINITY}), "point 3"},
+        {"infinite value in a later part", column(2, 0, {{t0, 1000, 3000}}, many), "point 2500"},
         {"times out of order", column(2, 0, {{t0, 1000, 2}, {t0, 1000, 1}}, {1, 2, 3}), "out of order"},
         {"negative step", column(2, 0, {{t0, -1000, 3}}, {1, 2, 3}), "out of range"},
         {"step overflows", column(2, 0, {{t0, 0x4000000000000000, 3}}, {1, 2, 3}), "out of range"},

@@ -74,6 +74,39 @@ TEST(TrendSeries, RangeExtremesMatchAPlainScan)
     }
 }
 
+// 0 and -0 are equal, and a scan keeps the first of equal extremes: the block pyramid must pick
+// the same one wherever the zeros lie, so that the extents of a curve show the sign a scan shows.
+TEST(TrendSeries, EqualExtremesKeepTheFirstAsAScanDoes)
+{
+    for (std::size_t first : {0u, 1u, 7u, 8u, 15u, 16u, 200u}) {
+        for (std::size_t second : {3u, 9u, 16u, 31u, 255u}) {
+            if (first == second)
+                continue;
+            SCOPED_TRACE(testing::Message() << first << " " << second);
+            std::vector<float> values(256, 5.0f);
+            values[first] = 0.0f;
+            values[second] = -0.0f;
+            values[(first + 100) % 256] = 9.0f;
+            values[(first + 101) % 256] = 9.0f;
+            TrendSeries s;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                s.append(1000 * static_cast<int64_t>(i), values[i]);
+            for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{{0, 256}, {0, 128}, {16, 256}}) {
+                float lo = values[a];
+                float hi = values[a];
+                for (std::size_t i = a; i < b; ++i) {
+                    lo = std::min(lo, values[i]);
+                    hi = std::max(hi, values[i]);
+                }
+                const trendchart::MinMax m = s.minMax(a, b);
+                EXPECT_EQ(std::signbit(m.min), std::signbit(lo)) << a << ".." << b;
+                EXPECT_EQ(m.min, lo);
+                EXPECT_EQ(m.max, hi);
+            }
+        }
+    }
+}
+
 // Times kept as runs must give back every time exactly, and the search must find the first point
 // at or after any moment, also among repeated times and before the first or after the last point.
 TEST(TrendSeries, TimesAndSearchMatchThePointsAppended)
