@@ -130,9 +130,10 @@ QString TripCurvePage::kennlinieHeading(const QString& plantId) const
 {
     if (!plantId.isEmpty())
         return plantId;
+    // The placeholder names the field whole: the legend box is as wide as its widest text.
     QString text = controltexts::GetText(48);
     text.remove(QLatin1Char(':'));
-    return QStringLiteral("<") + text.left(12) + QStringLiteral(">");
+    return QStringLiteral("<") + text + QStringLiteral(">");
 }
 
 void TripCurvePage::updateKennlinieEmpty(const QString& heading)
