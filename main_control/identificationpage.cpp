@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -36,11 +35,6 @@ void setTextIfChanged(Box* box, const QString& text)
 }
 
 constexpr int kCommentFieldLength = 30;
-
-QString longDate(const QDate& date)
-{
-    return QLocale::system().toString(date, QLocale::LongFormat);
-}
 
 } // namespace
 
@@ -232,7 +226,7 @@ void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
         if (!vb::IsDate(date) || !vb::IsDate(time))
             return;
         time = pageformat::longTime(vb::CDate(time).time());
-        date = longDate(vb::CDate(date).date());
+        date = pageformat::longDate(vb::CDate(date).date());
     });
 }
 
@@ -281,7 +275,7 @@ void IdentificationPage::cmdApplyComment_Click()
             c.Anlagenkennzeichen = m_txtKennz->text();
             c.Autor = m_txtAutor->text();
             const QDateTime now = Clock::instance().now();
-            m_txtDate->setText(longDate(now.date()));
+            m_txtDate->setText(pageformat::longDate(now.date()));
             c.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
             m_txtUhrzeit->setText(pageformat::longTime(now.time()));
             c.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));

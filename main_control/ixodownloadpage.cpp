@@ -298,7 +298,7 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
             m.m_ixoMotor->m_cmbSwitchelement->setCurrentIndex(
                 r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m.m_ixoMotor->m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
         m.m_ixoMotor->m_iUmschaltzeit = r.Umschaltzeit;
-        m.m_ixoMotor->m_txttUmsch->setText(QString::number(r.Umschaltzeit / 10.0, 'f', 1));
+        m.m_ixoMotor->m_txttUmsch->setText(pageformat::changeoverTime(r.Umschaltzeit));
         if (r.Umschaltzeit >= 1 && r.Umschaltzeit <= 999) {
             m.m_ixoMotor->m_HScroll_tUmsch->setValue(r.Umschaltzeit);
         }

@@ -454,7 +454,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             absText = controltexts::GetText(202);
         }
         line = 1003;
-        m.m_params->m_ctlParam[16 + index]->Set_Value(v, absText);
+        m.m_params->m_ctlParam[16 + index]->Set_Value(ShownValue(v), ShownValue(absText));
         line = 1004;
         m.m_params->m_ctlParam[16 + index]->Show_Unit(true);
     } catch (const vb::VbError& e) {

@@ -7,6 +7,7 @@
 #include "app/frame/userdate.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
+#include "interfaces/devicelookup.h"
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <cmath>
@@ -57,9 +59,13 @@ QByteArray readInputFile(const QString& path)
 // The page's own functions (namespace kPageFunctions):
 //   text(object, number): text `number` of that object of the language file in the selected
 //     language; the empty text for a number that is no whole 16-bit number;
-//   date(text): a date in the form YYYY-MM-DD in the user's short date form; any other text as
-//     it stands.
-// Both only read; neither reaches a file or the network.
+//   date(text): a date in the form YYYY-MM-DD in the program's short date form; any other text
+//     as it stands;
+//   number(text, pattern): a number (written with a decimal point, as project files hold it) in
+//     a number pattern of the pages ("##0.0#"), with the decimal sign of the program's locale;
+//     any other text as it stands;
+//   value(text): a value of the device database as the pages show it (ShownValue).
+// They only read; none reaches a file or the network.
 const xmlChar* const kPageFunctions = reinterpret_cast<const xmlChar*>("urn:kestavo:print");
 
 void returnText(xmlXPathParserContextPtr ctxt, const QString& text)
@@ -94,6 +100,33 @@ void pageText(xmlXPathParserContextPtr ctxt, int nargs)
         }
     }
     returnText(ctxt, text);
+}
+
+void pageNumber(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const QString pattern = popText(ctxt);
+    const QString text = popText(ctxt);
+    if (xmlXPathCheckError(ctxt))
+        return;
+    bool number = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &number);
+    returnText(ctxt, number && std::isfinite(value) ? vb::Format(value, pattern) : text);
+}
+
+void pageValue(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const QString text = popText(ctxt);
+    if (xmlXPathCheckError(ctxt))
+        return;
+    returnText(ctxt, ShownValue(text));
 }
 
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
@@ -316,7 +349,9 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
         throw vb::VbError(vb::ErrInvalidProcedureCall, QStringLiteral("The transformation's access rules could not be set."));
     xsltSetTransformErrorFunc(context, &messages, &ProcessorMessages::collect);
     if (xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("text"), kPageFunctions, &pageText) != 0
-        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0)
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("number"), kPageFunctions, &pageNumber) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
