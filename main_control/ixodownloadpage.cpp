@@ -177,10 +177,19 @@ void IxoDownloadPage::ixoSaveAktIxoSettings()
     m.guarded(QStringLiteral("SaveAktIxoSettings"), [&] {
         if (!m.m_obDataLayerIxo)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        const Ixo_ParameterType before = m.m_obDataLayerIxo->AktIxoParam();
         Ixo_ParameterType p{};
         p.Uebernahme = 0;
         p.HWVersion = 0;
-        p.SWVersion = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
+        p.SWVersion = before.SWVersion;
+        // The device's clock as the record holds it: the settings page shows it again when the
+        // pages are rebuilt (a language switch keeps every value shown).
+        p.Tag = before.Tag;
+        p.Monat = before.Monat;
+        p.Jahr = before.Jahr;
+        p.Stunden = before.Stunden;
+        p.Minuten = before.Minuten;
+        p.Sekunden = before.Sekunden;
         // The password the next download sends: the one the pages show, which is the record's
         // received or loaded, or the one the user confirmed since. The control's own record holds
         // a password only once a download was prepared, and may hold an older one then.

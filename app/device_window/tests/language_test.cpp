@@ -303,6 +303,21 @@ TEST_F(ProgramLanguage, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
     }
 }
 
+// The Ixo device's clock on the settings page: in the program's language, and still shown, in the
+// new language, after a language switch.
+TEST_F(ProgramLanguage, TheIxoClockLineSpeaksTheLanguageAndOutlivesALanguageSwitch)
+{
+    start(kIxo);
+    upload();
+    EXPECT_EQ(clockLine(), demoClock(localeOf(kEnglish)));
+    for (const Language& l : {kGerman, kEnglish, kGerman}) {
+        SCOPED_TRACE(l.id);
+        choose(l);
+        EXPECT_EQ(clockLine(), demoClock(localeOf(l)));
+    }
+    EXPECT_EQ(m_boxes.count(), 0);
+}
+
 // The logging panels' period: written in the language chosen, and again in the new one after a
 // switch.
 TEST_F(ProgramLanguage, TheLoggingPanelsWriteTheirPeriodInTheLanguage)
