@@ -318,6 +318,24 @@ TEST_F(ProgramLanguage, TheIxoClockLineSpeaksTheLanguageAndOutlivesALanguageSwit
     EXPECT_EQ(m_boxes.count(), 0);
 }
 
+// The help beside the Ixo breaker parameters names the mark of a setting that is not defined as
+// the sliders' scales write it.
+TEST_F(ProgramLanguage, TheBreakerParameterHelpNamesTheScalesMark)
+{
+    start(kIxo);
+    for (const Language& l : {kGerman, kEnglish}) {
+        SCOPED_TRACE(l.id);
+        choose(l);
+        auto* help = child<QLabel>(QStringLiteral("lblLeg_3"));
+        auto* slider = child<QWidget>(QStringLiteral("ctlIxoLSParam_0"));
+        ASSERT_TRUE(help && slider);
+        const QString mark = help->text().section(QLatin1Char(':'), 0, 0);
+        EXPECT_FALSE(mark.isEmpty());
+        EXPECT_TRUE(shownTexts(slider).contains(mark)) << mark.toStdString() << " is not on the scale: "
+                                                       << shownTexts(slider).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The logging panels' period: written in the language chosen, and again in the new one after a
 // switch.
 TEST_F(ProgramLanguage, TheLoggingPanelsWriteTheirPeriodInTheLanguage)
