@@ -258,6 +258,10 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
             m.m_ixoSettings->m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m.m_ixoSettings->m_cmbProfil->count()
                                              ? r.ProfibusProfil - 1
                                              : -1);
+        else if (r.SWVersion >= 80)
+            // These firmware versions have no fieldbus profile: the download sends none (0), and
+            // the greyed list shows none.
+            m.m_ixoSettings->m_cmbProfil->setCurrentIndex(-1);
 
         m.m_ixoSettings->Create_cmbListe(r.SWVersion);
         const QString display = QStringLiteral("Display");
