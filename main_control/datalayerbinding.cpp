@@ -206,6 +206,7 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
         m.m_diagPage->InitPageDiag();
         m.m_liveData->InitPageActData();
         m.m_diagPage->m_bMainDiagCleared = false;
+        m.m_identPage->dropTypedComment(Marvent::DeviceBreaker);
         m.m_identPage->UpdatePageComment();
         if (m.m_obDataLayer)
             m_lSerialNr = m.m_obDataLayer->DeviceData().Seriennummer;
@@ -270,6 +271,9 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
     m.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
         m.ensureIxoPages();
         m.m_bIxoDataReceived = true;
+        // An upload brings another record; a download's read-back is the record the user edits.
+        if (!m.m_ixoDownload->m_bDownloadPending)
+            m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
         m.m_ixoPages->AnzeigeAktualisieren();
         if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_bTypeSelected &&
             !m.m_ixoDownload->m_bDownloadPending)
@@ -292,6 +296,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
     int step = 1001;
     try {
         m.m_bIxoDataLoaded = true;
+        m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
         m.ensureIxoPages();
         step = 1002;
         m.m_ixoPages->Set_KyrType();

@@ -1,7 +1,8 @@
-// The program speaks one language at a time: the whole program offscreen in demo mode, both
-// device modes, each language chosen from the frame's menu. Dates and times take the language's
-// names and forms, numbers its decimal sign, on every page, in the simulation windows and in the
-// logging panels, and a language switch keeps every value shown.
+// What the user reads and types, the whole program offscreen in demo mode, both device modes,
+// each language chosen from the frame's menu. The program speaks one language at a time: dates and
+// times take the language's names and forms, numbers its decimal sign, on every page, in the
+// simulation windows and in the logging panels, and a language switch keeps every value shown.
+// Labels say what they show; typed text stays until it is applied.
 
 #include "app/device_window/demosimulation.h"
 #include "app/device_window/frmdialog.h"
@@ -39,6 +40,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -111,7 +113,7 @@ QStringList numberFaults(const QStringList& texts, QChar sign, int& decimals)
     return faults;
 }
 
-class ProgramLanguage : public ::testing::Test {
+class WhatTheUserReads : public ::testing::Test {
 protected:
     // The whole program in demo mode and the given device mode, in English.
     void start(int mode)
@@ -276,7 +278,7 @@ QString demoClock(const QLocale& locale)
            + locale.toString(QDate(2026, 3, 4), QLocale::ShortFormat);
 }
 
-TEST_F(ProgramLanguage, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
+TEST_F(WhatTheUserReads, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
 {
     for (int mode : {kBreaker, kIxo}) {
         for (const Language& l : kLanguages) {
@@ -305,7 +307,7 @@ TEST_F(ProgramLanguage, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
 
 // The Ixo device's clock on the settings page: in the program's language, and still shown, in the
 // new language, after a language switch.
-TEST_F(ProgramLanguage, TheIxoClockLineSpeaksTheLanguageAndOutlivesALanguageSwitch)
+TEST_F(WhatTheUserReads, TheIxoClockLineSpeaksTheLanguageAndOutlivesALanguageSwitch)
 {
     start(kIxo);
     upload();
@@ -320,7 +322,7 @@ TEST_F(ProgramLanguage, TheIxoClockLineSpeaksTheLanguageAndOutlivesALanguageSwit
 
 // The help beside the Ixo breaker parameters names the mark of a setting that is not defined as
 // the sliders' scales write it.
-TEST_F(ProgramLanguage, TheBreakerParameterHelpNamesTheScalesMark)
+TEST_F(WhatTheUserReads, TheBreakerParameterHelpNamesTheScalesMark)
 {
     start(kIxo);
     for (const Language& l : {kGerman, kEnglish}) {
@@ -336,9 +338,78 @@ TEST_F(ProgramLanguage, TheBreakerParameterHelpNamesTheScalesMark)
     }
 }
 
+// Text typed on the comment page and not applied stays in its box over page visits, language and
+// device-mode switches; applying takes it into the record; an upload or a project load brings
+// another record, and the boxes show that.
+TEST_F(WhatTheUserReads, TypedCommentStaysUntilAppliedOrTheRecordChanges)
+{
+    start(kIxo);
+    upload();
+    auto* tree = child<QTreeWidget>(QStringLiteral("Tree_Kyr"));
+    auto page = [&](int n) {
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; i < n && *it; ++i)
+            ++it;
+        ASSERT_NE(*it, nullptr);
+        tree->setCurrentItem(*it);
+        QCoreApplication::processEvents();
+    };
+    auto type = [&](const char* box, const QString& text) {
+        auto* edit = child<QLineEdit>(QLatin1String(box));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    auto plant = [&] { return child<QLineEdit>(QStringLiteral("txtKennz"))->text(); };
+    const int comment = 2;  // the tree's third entry in Ixo mode
+    page(comment);
+    type("txtKennz", QStringLiteral("=A1-Q5"));
+    type("txtAutor", QStringLiteral("Ana"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"another page and back", [&] { page(4); page(comment); }},
+        {"a language switch", [&] { choose(kGerman); page(comment); }},
+        {"the breaker mode and back",
+         [&] {
+             m_frame->item(QStringLiteral("mnuModeKyr"))->trigger();
+             m_frame->item(QStringLiteral("mnuModeIxo"))->trigger();
+             page(comment);
+         }},
+        {"the language back", [&] { choose(kEnglish); page(comment); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.run();
+        EXPECT_EQ(plant(), QStringLiteral("=A1-Q5"));
+        EXPECT_EQ(child<QLineEdit>(QStringLiteral("txtAutor"))->text(), QStringLiteral("Ana"));
+        EXPECT_EQ(m_window->dataLayerIxo()->Comments().Anlagenkennzeichen, QString()) << "nothing applied yet";
+    }
+
+    child<QPushButton>(QStringLiteral("cmdApplyComment"))->click();
+    EXPECT_EQ(m_window->dataLayerIxo()->Comments().Anlagenkennzeichen, QStringLiteral("=A1-Q5"));
+
+    // Typed again, then another record arrives: the boxes show that record.
+    type("txtKennz", QStringLiteral("=B2"));
+    upload();
+    page(comment);
+    EXPECT_EQ(plant(), QStringLiteral("=A1-Q5"));
+    type("txtKennz", QStringLiteral("=C3"));
+    CommentTypeIxo loaded = m_window->dataLayerIxo()->Comments();
+    loaded.Anlagenkennzeichen = QStringLiteral("=D4");
+    m_window->dataLayerIxo()->setComments(loaded);
+    emit m_window->dataLayerIxo()->OnLoadData();
+    page(comment);
+    EXPECT_EQ(plant(), QStringLiteral("=D4"));
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.messages()[0].text.toStdString();
+}
+
 // The logging panels' period: written in the language chosen, and again in the new one after a
 // switch.
-TEST_F(ProgramLanguage, TheLoggingPanelsWriteTheirPeriodInTheLanguage)
+TEST_F(WhatTheUserReads, TheLoggingPanelsWriteTheirPeriodInTheLanguage)
 {
     start(kBreaker);
     frmEventProtocol* events = m_window->eventProtocol();
