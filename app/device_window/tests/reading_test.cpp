@@ -14,6 +14,7 @@
 #include "app/frame/programfolder.h"
 #include "app/project/demodatafile.h"
 #include "app/project/frmsimulation.h"
+#include "app/project/projectfiles.h"
 #include "ixo/clocktimer.h"
 #include "ixo/datalayerixo.h"
 #include "main_control/marvent.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -405,6 +407,49 @@ TEST_F(WhatTheUserReads, TypedCommentStaysUntilAppliedOrTheRecordChanges)
     page(comment);
     EXPECT_EQ(plant(), QStringLiteral("=D4"));
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.messages()[0].text.toStdString();
+}
+
+// The simulated breaker's comment, from the demo data file, ends with demo mode: it never stands
+// in a project beside a real trip unit's data. A comment the user applied stays.
+TEST_F(WhatTheUserReads, TheDemoBreakersCommentEndsWithDemoMode)
+{
+    struct Case {
+        const char* what;
+        const char* applied;      // the designation the user applied in demo mode, if any
+        const char* designation;  // the comment's designation once demo mode ended
+    };
+    const Case cases[] = {{"as the demo data file gave it", nullptr, ""}, {"applied by the user", "Pump 7", "Pump 7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(kBreaker);
+        connectDemo();
+        EXPECT_EQ(m_window->dataLayer()->Comments().Bezeichnung, QStringLiteral("Demo breaker"));
+        if (c.applied) {
+            auto* tree = child<QTreeWidget>(QStringLiteral("Tree_Kyr"));
+            tree->setCurrentItem(tree->topLevelItem(0)->child(1));  // the comment page
+            auto* designation = child<QLineEdit>(QStringLiteral("txtBezeichn"));
+            designation->clear();
+            QTest::keyClicks(designation, QString::fromUtf8(c.applied));
+            child<QPushButton>(QStringLiteral("cmdApplyComment"))->click();
+        }
+        m_window->Disconnect();
+        m_frame->item(QStringLiteral("mnuDemomode"))->trigger();
+        ASSERT_FALSE(frmMain().Demomode());
+        EXPECT_EQ(m_window->dataLayer()->Comments().Bezeichnung, QString::fromUtf8(c.designation));
+        EXPECT_NE(child<QLineEdit>(QStringLiteral("txtBezeichn"))->text(), QStringLiteral("Demo breaker"));
+
+        const QString file = path("after demo.xml");
+        ProjectFiles files([this] { return DeviceWindowObjects(m_window); });
+        ASSERT_TRUE(files.DatenSpeichern(file));
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        EXPECT_FALSE(text.contains(QStringLiteral("Demo breaker")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Bezeichnung=\"%1\"").arg(QString::fromUtf8(c.designation))));
+        EXPECT_EQ(m_boxes.count(), 0) << m_boxes.messages()[0].text.toStdString();
+        TearDown();
+    }
 }
 
 // The logging panels' period: written in the language chosen, and again in the new one after a
