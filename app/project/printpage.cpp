@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <cmath>
+#include <optional>
 #include <cstdarg>
 #include <cstdio>
 #include <libxml/xmlerror.h>
@@ -102,42 +104,49 @@ void pageText(xmlXPathParserContextPtr ctxt, int nargs)
     returnText(ctxt, text);
 }
 
+// The text arguments of a page function, first to last; nothing after a wrong number of them or
+// an argument that is no text, which the processor then reports.
+std::optional<QStringList> textArguments(xmlXPathParserContextPtr ctxt, int nargs, int expected)
+{
+    if (nargs != expected) {
+        xmlXPathSetArityError(ctxt);
+        return std::nullopt;
+    }
+    QStringList arguments;
+    for (int i = 0; i < expected; ++i)
+        arguments.prepend(popText(ctxt));
+    if (xmlXPathCheckError(ctxt))
+        return std::nullopt;
+    return arguments;
+}
+
 void pageNumber(xmlXPathParserContextPtr ctxt, int nargs)
 {
-    if (nargs != 2) {
-        xmlXPathSetArityError(ctxt);
+    const std::optional<QStringList> args = textArguments(ctxt, nargs, 2);
+    if (!args)
         return;
-    }
-    const QString pattern = popText(ctxt);
-    const QString text = popText(ctxt);
-    if (xmlXPathCheckError(ctxt))
-        return;
+    const QString& text = args->at(0);
+    const QString& pattern = args->at(1);
+    // The pages' number patterns are short and made of "#", "0" and one ".".
+    static const QRegularExpression numberPattern(QStringLiteral("^[#0]{1,9}(\\.[#0]{0,9})?$"));
     bool number = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &number);
-    returnText(ctxt, number && std::isfinite(value) ? vb::Format(value, pattern) : text);
+    const bool formatted = number && std::isfinite(value) && std::fabs(value) < 1e15 && numberPattern.match(pattern).hasMatch();
+    returnText(ctxt, formatted ? vb::Format(value, pattern) : text);
 }
 
 void pageValue(xmlXPathParserContextPtr ctxt, int nargs)
 {
-    if (nargs != 1) {
-        xmlXPathSetArityError(ctxt);
-        return;
-    }
-    const QString text = popText(ctxt);
-    if (xmlXPathCheckError(ctxt))
-        return;
-    returnText(ctxt, ShownValue(text));
+    if (const std::optional<QStringList> args = textArguments(ctxt, nargs, 1))
+        returnText(ctxt, ShownValue(args->at(0)));
 }
 
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
 {
-    if (nargs != 1) {
-        xmlXPathSetArityError(ctxt);
+    const std::optional<QStringList> args = textArguments(ctxt, nargs, 1);
+    if (!args)
         return;
-    }
-    const QString text = popText(ctxt);
-    if (xmlXPathCheckError(ctxt))
-        return;
+    const QString& text = args->at(0);
     const QDate date = text.size() == 10 ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
     returnText(ctxt, date.isValid() ? UserDateText(date) : text);
 }
