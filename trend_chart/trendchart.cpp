@@ -93,6 +93,16 @@ QString localNumber(double v, char format, int precision)
     return locale.toString(v, format, precision);
 }
 
+// A date in the program's locale's short form with the year in four digits.
+QString localDate(const QDate& date)
+{
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(date, format);
+}
+
 QString valueText(double v, double step)
 {
     const int decimals = step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
@@ -930,7 +940,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
     const bool timeOk = span > 0 && std::fabs(w0) < kMaxAbsDays * kMsPerDay && std::fabs(w1) < kMaxAbsDays * kMsPerDay;
     const double pxPerMs = timeOk ? plot.width() / span : 0;
     if (timeOk) {
-        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) + fm.height();
+        const double labelPx = fm.horizontalAdvance(localDate(QDate(2028, 12, 28))) + fm.height();
         const double rawStep = labelPx / pxPerMs;
         const double stepMs = m_timeAxisAsDate ? static_cast<double>(niceTimeStep(rawStep))
                                                : niceStep(rawStep / kMsPerDay) * kMsPerDay;
@@ -946,7 +956,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
             if (m_timeAxisAsDate) {
                 const QDateTime dt = dateTimeOf(std::llround(t));
                 lines << dt.time().toString(stepMs >= 60000 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss"))
-                      << dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+                      << localDate(dt.date());
             } else {
                 lines << localNumber(t / kMsPerDay, 'f', decimals);
             }
@@ -1133,7 +1143,7 @@ void Trend::drawRuler(QPainter& painter) const
         return;
     const auto ms = static_cast<int64_t>(std::llround(t));
     QStringList lines;
-    lines << (m_timeAxisAsDate ? dateTimeOf(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+    lines << (m_timeAxisAsDate ? localDate(dateTimeOf(ms).date()) + QLatin1Char(' ') + dateTimeOf(ms).time().toString(QStringLiteral("hh:mm:ss"))
                                : localNumber(t / kMsPerDay, 'f', 6));
     for (int c = 0; c < kCurveCount; ++c) {
         const TrendSeries& s = *m_curves[c].series;
