@@ -138,6 +138,8 @@ void ParamControls::UpdateLanguageTexts()
         m.m_liveData->UpdatePhaseLanguageTexts();
         const DeviceDataType d = m.m_obDataLayer->DeviceData();
         if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef && m.m_paramPage->isBuilt()) {
+            // The scales write their numbers with the language's decimal sign.
+            m.m_paramPage->SetParamScaleLabels();
             IDeviceLookup& db = m.kyrInfo();
             const QString tr = QStringLiteral("Tr");
             const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));

@@ -280,21 +280,29 @@ QString demoClock(const QLocale& locale)
            + locale.toString(QDate(2026, 3, 4), QLocale::ShortFormat);
 }
 
+// Every page writes its numbers with the language's decimal sign, with the values the pages got
+// in one language rewritten after a switch to the other.
 TEST_F(WhatTheUserReads, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
 {
     for (int mode : {kBreaker, kIxo}) {
-        for (const Language& l : kLanguages) {
+        start(mode);
+        for (const Language& l : {kEnglish, kGerman, kEnglish}) {
             SCOPED_TRACE(std::string(mode == kBreaker ? "breaker " : "Ixo ") + l.id);
-            start(mode);
-            choose(l);
             QStringList texts;
             if (mode == kBreaker) {
+                // The language is chosen while the link is down.
+                if (m_window->dataLayer()->CommunicationRunning())
+                    m_window->Disconnect();
+                choose(l);
                 connectDemo();
                 frmSimulation* simulation = demosimulation::Find(*m_window);
                 texts << shownTexts(simulation) << shownTexts(simulation->tripUnitWindow());
             } else {
-                upload();
-                takeTypeOver();
+                choose(l);
+                if (!m_window->dataLayerIxo()->AktIxoParam().Tag) {
+                    upload();
+                    takeTypeOver();
+                }
             }
             texts << textsOfEveryPage();
             int decimals = 0;
@@ -302,8 +310,8 @@ TEST_F(WhatTheUserReads, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
             EXPECT_GT(decimals, 2) << "the pages should show decimals";
             EXPECT_EQ(m_boxes.count(), 0);
-            TearDown();
         }
+        TearDown();
     }
 }
 
