@@ -36,8 +36,9 @@ TEST(ShippedSample, EveryRowLabelSaysWhatTheExportWritesThere)
             continue;
         for (const QString& device : devices) {
             const QString depends = db.GetDepends(device, QLatin1String(row.position));
-            if (!db.GetType(device, QLatin1String(row.position)).isEmpty())
+            if (!db.GetType(device, QLatin1String(row.position)).isEmpty()) {
                 EXPECT_EQ(depends.toStdString(), row.reference) << device.toStdString() << " " << row.position;
+            }
         }
     }
 
