@@ -108,8 +108,8 @@ public:
     bool bIsOnline() const { return m_bIsOnline; }
     void setbIsOnline(bool v) { m_bIsOnline = v; }
 
-    // Date and time in the forms the panels show and read: the user's short date (with a
-    // four-digit year), and the long time without a time-zone part.
+    // Date and time in the forms the panels show and read, those of the program's locale: the
+    // short date (with a four-digit year), and the long time without a time-zone part.
     static QString dateText(const QDate& date);
     static QString timeText(const QTime& time);
     // Reads such a text back; the other forms the program accepts as a date or time (ISO and the
