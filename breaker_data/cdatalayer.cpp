@@ -665,6 +665,22 @@ bool CDataLayer::Get_Asym(uint8_t ParamByte)
 // ---------------------------------------------------------------------------------------------
 // Demo records
 
+void CDataLayer::setDemoMode(bool v)
+{
+    if (!v) {
+        if (m_DemoComments && m_Comments == *m_DemoComments)
+            m_Comments = CommentType{};
+        m_DemoComments.reset();
+    }
+    m_DemoMode = v;
+}
+
+void CDataLayer::setDemoComments(const CommentType& v)
+{
+    m_Comments = v;
+    m_DemoComments = v;
+}
+
 void CDataLayer::SetDemoParam(int16_t iParam, uint8_t byteValue)
 {
     struct Slot { uint8_t ParameterType::*field; int block; };

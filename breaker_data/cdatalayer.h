@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct DecodedCycle;
 
@@ -134,7 +135,12 @@ public:
 
     // --- Demo records: the simulated breaker that stands in for a trip unit ---
     bool DemoMode() const { return m_DemoMode; }
-    void setDemoMode(bool v) { m_DemoMode = v; }
+    // Leaving demo mode clears a comment record that the demo data file gave and nobody changed
+    // since: the simulated breaker's designation never stands beside a real trip unit's data.
+    void setDemoMode(bool v);
+    // The comment record of the simulated breaker, from the demo data file; it becomes the comment
+    // record.
+    void setDemoComments(const CommentType& v);
     void SetDemoParam(int16_t iParam, uint8_t byteValue);
     int16_t StatusAenderung();
     void setStatusAenderung(int16_t v);
@@ -285,6 +291,8 @@ protected:
 
     // Demo records.
     bool m_DemoMode = false;
+    // The comment record the demo data file gave last, while demo mode lasts.
+    std::optional<CommentType> m_DemoComments;
     DeviceDataType m_DemoDeviceData;
     ParameterType m_DemoAktParam;
     ParameterValType m_DemoAktParamVal;

@@ -76,7 +76,7 @@ QString valueWithDepends(IDeviceLookup* info, const QString& type, const QString
 {
     IDeviceLookup& db = datalayer::database(info);
     const QString value = db.GetValue(type, name, QString::number(index));
-    return value + QLatin1Char(' ') + db.GetDepends(type, name);
+    return ShownValue(value) + QLatin1Char(' ') + db.GetDepends(type, name);
 }
 } // namespace
 
@@ -107,21 +107,21 @@ QString CDataLayer::TrSetText(uint8_t iIndex)
         return GetText(12);
     if (t.isEmpty())
         return QString();
-    return t + QStringLiteral(" s");
+    return ShownValue(t) + QStringLiteral(" s");
 }
 
 QString CDataLayer::TsdSetText(uint8_t iIndex)
 {
     if (iIndex == 9)
         return QStringLiteral("0 s");
-    return datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex)) + QStringLiteral(" ms");
+    return ShownValue(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex))) + QStringLiteral(" ms");
 }
 
 QString CDataLayer::TvdnSetText(uint8_t iIndex)
 {
     if (iIndex == 9)
         return QStringLiteral("0 s");
-    return datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex)) + QStringLiteral(" ms");
+    return ShownValue(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex))) + QStringLiteral(" ms");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,11 +6,14 @@
   and the number form of KyrPrintNumber.txt in place of the plain value output. The page keeps to
   plain HTML: tables, headings, paragraphs and line breaks.
 
-  The program lends the page two functions (namespace urn:kestavo:print): k:text(object, number)
+  The program lends the page four functions (namespace urn:kestavo:print): k:text(object, number)
   gives a language text of the selected language (the names the program shows for coded values:
   the trip-unit functions, the neutral conductor, motor functions, output conditions, display
-  lines), k:date(text) a date of the form YYYY-MM-DD in the user's short date form. Every coded
-  field of a project prints as its name; a code the page does not know prints as "unknown".
+  lines), k:date(text) a date of the form YYYY-MM-DD in the program's short date form,
+  k:number(text, pattern) a number in the pattern the pages use for it ('##0.0#' for currents)
+  and k:value(text) a value of the device database as the pages show it; both write the decimal
+  sign of the program's language. Every coded field of a project prints as its name; a code the
+  page does not know prints as "unknown".
 -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:k="urn:kestavo:print" exclude-result-prefixes="k">
 <xsl:output method="html" encoding="UTF-8" indent="yes"/>
@@ -352,11 +355,11 @@
 <tr>
 <td><xsl:call-template name="current-name"><xsl:with-param name="base" select="$base"/></xsl:call-template></td>
 <td align="right">
-<xsl:value-of select="@Wert"/>
+<xsl:value-of select="k:number(@Wert, '##0.0#')"/>
 </td>
 <td align="right">
 <xsl:for-each select="../*[local-name() = concat($base, 'rel')]">
-<xsl:value-of select="@Wert"/>
+<xsl:value-of select="k:number(@Wert, '##0.0#')"/>
 </xsl:for-each>
 </td>
 </tr>

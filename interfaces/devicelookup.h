@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -70,3 +71,17 @@ public:
     virtual int32_t TransIxoGlobalIdx(const QString& typ, const QString& fw, int32_t glob) = 0;
     virtual int32_t TransIxoIdxGlobal(const QString& typ, const QString& fw, int32_t idx) = 0;
 };
+
+// A value text of the device database as the program shows it. The database writes numbers with
+// a decimal point ("0.65"); shown, a number takes the decimal sign of the program's locale
+// ("0,65" in German). Words ("o.Bi.", "undef") and the empty text stay as they are.
+inline QString ShownValue(const QString& text)
+{
+    bool number = false;
+    QLocale::c().toDouble(text, &number);
+    if (!number)
+        return text;
+    QString shown = text;
+    shown.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return shown;
+}

@@ -86,17 +86,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-QString shortDateFormat()
+QString shortDateFormat(const QLocale& locale = QLocale())
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QStringLiteral("yyyy")))
         format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return format;
 }
 
-QString longTimeFormat()
+QString longTimeFormat(const QLocale& locale = QLocale())
 {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
@@ -305,7 +305,30 @@ void ProtocolControl::ChangeLanguage(int16_t)
 {
     applyCaptions();
     m_txtComment->setText(text(25));
+    restatePeriod();
     UpdateFileSize();
+}
+
+void ProtocolControl::restatePeriod()
+{
+    // The boxes hold their dates and times in the forms of the locale they were written in; a
+    // text that reads in neither that nor any other accepted form stays as the user typed it.
+    const QLocale before = m_periodLocale;
+    m_periodLocale = QLocale();
+    for (QLineEdit* box : {m_txtDateFrom, m_txtDateTo}) {
+        QDate date = before.toDate(box->text().trimmed(), shortDateFormat(before));
+        if (!date.isValid())
+            date = dateFromText(box->text());
+        if (date.isValid())
+            box->setText(dateText(date));
+    }
+    for (QLineEdit* box : {m_txtTimeFrom, m_txtTimeTo}) {
+        QTime time = before.toTime(box->text().trimmed(), longTimeFormat(before));
+        if (!time.isValid())
+            time = timeFromText(box->text());
+        if (time.isValid())
+            box->setText(timeText(time));
+    }
 }
 
 void ProtocolControl::Initialize_Tooltip(QWidget* window)

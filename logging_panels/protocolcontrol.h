@@ -15,6 +15,7 @@
 // obKyrResText on either sets it for both. While none is set every text reads "?".
 
 #include <QDate>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QTime>
@@ -107,8 +108,8 @@ public:
     bool bIsOnline() const { return m_bIsOnline; }
     void setbIsOnline(bool v) { m_bIsOnline = v; }
 
-    // Date and time in the forms the panels show and read: the user's short date (with a
-    // four-digit year), and the long time without a time-zone part.
+    // Date and time in the forms the panels show and read, those of the program's locale: the
+    // short date (with a four-digit year), and the long time without a time-zone part.
     static QString dateText(const QDate& date);
     static QString timeText(const QTime& time);
     // Reads such a text back; the other forms the program accepts as a date or time (ISO and the
@@ -199,11 +200,16 @@ private:
     void optAufzeichnung_Click(int index);
     void adjustPeriod();
     void showState(bool recording);
+    // Writes the period's dates and times again in the program's locale after it changed.
+    void restatePeriod();
     bool isPeriodBox(QObject* o) const;
     bool refuseWhileInvalid(QObject* watched, QEvent* event);
 
     std::unique_ptr<pelmora::ToolTipClass> m_tooltips;
     bool m_bIsOnline = false;
+    // The locale the period boxes' texts were written in: the program's at the last language
+    // change.
+    QLocale m_periodLocale;
     // A date or time box that was left holding an invalid text: it keeps the focus, and no other
     // control of the panel can be operated, until its text is valid.
     QPointer<QLineEdit> m_invalidBox;

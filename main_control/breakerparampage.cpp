@@ -234,7 +234,7 @@ void BreakerParamPage::SetParamScaleLabels()
                 else if (idx > hi)
                     label = controltexts::GetText(202);
                 else
-                    label = db.GetValue(device.strBaugruppe, name, QString::number(idx));
+                    label = ShownValue(db.GetValue(device.strBaugruppe, name, QString::number(idx)));
                 line = 6;
                 m.trace(name + QStringLiteral(" ") + label);
                 line = 7;

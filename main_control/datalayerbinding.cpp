@@ -207,6 +207,7 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
         m.m_diagPage->InitPageDiag();
         m.m_liveData->InitPageActData();
         m.m_diagPage->m_bMainDiagCleared = false;
+        m.m_identPage->dropTypedComment(Marvent::DeviceBreaker);
         m.m_identPage->UpdatePageComment();
         if (m.m_obDataLayer)
             m_lSerialNr = m.m_obDataLayer->DeviceData().Seriennummer;
@@ -278,6 +279,10 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
         const bool uploaded = m.m_obDataLayerIxo && !m.m_obDataLayerIxo->ReceivedReadBack();
         if (uploaded)
             m.m_ixoTypeSel->clearKyrType();
+        // An upload brings another record; the comment typed for the record before is not its.
+        // A download's read-back is the record the user edits.
+        if (uploaded)
+            m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
         m.m_ixoPages->AnzeigeAktualisieren();
         if (uploaded) {
             m.m_ixoLsParam->UpdatePageIxoLsParam();
@@ -304,6 +309,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
     int step = 1001;
     try {
         m.m_bIxoDataLoaded = true;
+        m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
         m.ensureIxoPages();
         step = 1002;
         m.m_ixoPages->Set_KyrType();

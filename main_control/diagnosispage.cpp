@@ -28,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,16 +139,14 @@ QString longTimeText(const QString& text)
 {
     if (!vb::IsDate(text))
         return QString();
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(vb::CDate(text).time(), format.trimmed());
+    return pageformat::longTime(vb::CDate(text).time());
 }
 
 QString shortDateText(const QString& text)
 {
     if (!vb::IsDate(text))
         return QString();
-    return QLocale::system().toString(vb::CDate(text).date(), QLocale::ShortFormat);
+    return pageformat::shortDate(vb::CDate(text).date());
 }
 
 } // namespace

@@ -15,9 +15,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -36,11 +36,6 @@ void setTextIfChanged(Box* box, const QString& text)
 }
 
 constexpr int kCommentFieldLength = 30;
-
-QString longDate(const QDate& date)
-{
-    return QLocale::system().toString(date, QLocale::LongFormat);
-}
 
 } // namespace
 
@@ -125,7 +120,41 @@ void IdentificationPage::buildIdentificationPages()
     m_cmdApplyComment->setObjectName(QStringLiteral("cmdApplyComment"));
     m_cmdApplyComment->setGeometry(310, 446, 160, 28);
     connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });
+    for (QLineEdit* typed : {m_txtBezeichn, m_txtKennz, m_txtAutor})
+        connect(typed, &QLineEdit::textEdited, this, [this] { keepTypedComment(); });
+    connect(m_txtUserInfo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_writingComment)
+            keepTypedComment();
+    });
     bindTexts();
+}
+
+namespace {
+// The index of a device mode in the comment page's per-mode state; -1 for none.
+int modeIndex(int16_t device)
+{
+    return device == Marvent::DeviceBreaker ? 0 : device == Marvent::DeviceIxo ? 1 : -1;
+}
+} // namespace
+
+void IdentificationPage::keepTypedComment()
+{
+    const int mode = modeIndex(m.m_iDevice);
+    if (mode < 0 || !m_shownRecord[mode])
+        return;
+    TypedComment typed;
+    typed.record = m_typed[mode] ? m_typed[mode]->record : *m_shownRecord[mode];
+    typed.designation = m_txtBezeichn->text();
+    typed.plant = m_txtKennz->text();
+    typed.author = m_txtAutor->text();
+    typed.info = m_txtUserInfo->toPlainText();
+    m_typed[mode] = typed;
+}
+
+void IdentificationPage::dropTypedComment(int16_t device)
+{
+    if (const int mode = modeIndex(device); mode >= 0)
+        m_typed[mode].reset();
 }
 
 void IdentificationPage::bindTexts()
@@ -232,7 +261,7 @@ void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
         if (!vb::IsDate(date) || !vb::IsDate(time))
             return;
         time = pageformat::longTime(vb::CDate(time).time());
-        date = longDate(vb::CDate(date).date());
+        date = pageformat::longDate(vb::CDate(date).date());
     });
 }
 
@@ -241,19 +270,32 @@ void IdentificationPage::UpdatePageComment()
     m.trace(QStringLiteral("UpdatePageComment()"));
     m.guarded(QStringLiteral("UpdatePageComment"), [&] {
         auto show = [&](const auto& c, const std::function<std::optional<QString>()>& emptyDesignation) {
+            QScopedValueRollback writing(m_writingComment, true);
+            const int mode = modeIndex(m.m_iDevice);
+            const CommentTexts record{c.Bezeichnung, c.Anlagenkennzeichen, c.Autor, c.Datum, c.Uhrzeit, c.Benutzerinformation};
+            m_shownRecord[mode] = record;
+            if (m_typed[mode] && m_typed[mode]->record != record)
+                m_typed[mode].reset();  // the record it edited changed
             QString date = c.Datum;
             QString time = c.Uhrzeit;
             Update_CommentsDateTime(date, time);
-            if (!c.Bezeichnung.isEmpty()) {
-                m_txtBezeichn->setText(c.Bezeichnung);
-            } else if (const auto replacement = emptyDesignation()) {
-                m_txtBezeichn->setText(*replacement);
+            if (const std::optional<TypedComment>& typed = m_typed[mode]) {
+                setTextIfChanged(m_txtBezeichn, typed->designation);
+                setTextIfChanged(m_txtKennz, typed->plant);
+                setTextIfChanged(m_txtAutor, typed->author);
+                setTextIfChanged(m_txtUserInfo, typed->info);
+            } else {
+                if (!c.Bezeichnung.isEmpty()) {
+                    m_txtBezeichn->setText(c.Bezeichnung);
+                } else if (const auto replacement = emptyDesignation()) {
+                    m_txtBezeichn->setText(*replacement);
+                }
+                m_txtKennz->setText(c.Anlagenkennzeichen);
+                m_txtAutor->setText(c.Autor);
+                m_txtUserInfo->setPlainText(c.Benutzerinformation);
             }
-            m_txtKennz->setText(c.Anlagenkennzeichen);
-            m_txtAutor->setText(c.Autor);
             m_txtDate->setText(date);
             m_txtUhrzeit->setText(time);
-            m_txtUserInfo->setPlainText(c.Benutzerinformation);
         };
         if (m.m_iDevice == Marvent::DeviceBreaker) {
             if (!m.m_obDataLayer)
@@ -281,17 +323,19 @@ void IdentificationPage::cmdApplyComment_Click()
             c.Anlagenkennzeichen = m_txtKennz->text();
             c.Autor = m_txtAutor->text();
             const QDateTime now = Clock::instance().now();
-            m_txtDate->setText(longDate(now.date()));
+            m_txtDate->setText(pageformat::longDate(now.date()));
             c.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
             m_txtUhrzeit->setText(pageformat::longTime(now.time()));
             c.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
             c.Benutzerinformation = m_txtUserInfo->toPlainText();
             return c;
         };
+        QScopedValueRollback writing(m_writingComment, true);
         if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer)
             m.m_obDataLayer->setComments(build(CommentType{}));
         else if (m.m_iDevice == Marvent::DeviceIxo && m.m_obDataLayerIxo)
             m.m_obDataLayerIxo->setComments(build(CommentTypeIxo{}));
+        dropTypedComment(m.m_iDevice);
     });
     UpdatePageComment();
 }

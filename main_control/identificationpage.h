@@ -7,6 +7,8 @@
 #include "main_control/marvent.h"
 
 #include <QObject>
+#include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,10 +24,31 @@ public:
     void cmdApplyComment_Click();
     void UpdatePageComment();
     void UpdatePageIdentifikation();
+    // The comment record of the device mode (Marvent::DeviceBreaker or DeviceIxo) was replaced
+    // (an upload, a project load): text typed on the comment page and not applied goes with it.
+    void dropTypedComment(int16_t device);
 
 private:
     // Gives the page's controls the numbers of their texts.
     void bindTexts();
+    // The comment record's six texts, in the order of its fields.
+    using CommentTexts = std::array<QString, 6>;
+    // The user typed into a box of the comment page: what the editable boxes hold is kept for
+    // the device mode shown, with the record the page showed when the typing began.
+    void keepTypedComment();
+
+    // Text typed into the designation, plant identifier, author and user information and not
+    // applied, per device mode (0 breaker, 1 Ixo). It stays in its boxes over page visits,
+    // language and device-mode switches until it is applied or the record it edits changes.
+    struct TypedComment {
+        CommentTexts record;  // the record the page showed when the typing began
+        QString designation, plant, author, info;
+    };
+    std::array<std::optional<TypedComment>, 2> m_typed;
+    // The record each mode's comment page showed last.
+    std::array<std::optional<CommentTexts>, 2> m_shownRecord;
+    // Set while the page writes its boxes itself: no typing then.
+    bool m_writingComment = false;
     friend class Marvent;
     friend class LiveDataPage;
     friend struct MarventTestPeer;

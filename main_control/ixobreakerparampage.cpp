@@ -194,7 +194,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
                 if (val == QLatin1String("undef"))
                     text = controltexts::GetText(202);
                 else if (i >= 4)
-                    text = val == QLatin1String("o.Bi.") ? controltexts::GetText(112) : val + QStringLiteral(" ") + unit;
+                    text = val == QLatin1String("o.Bi.") ? controltexts::GetText(112) : ShownValue(val) + QStringLiteral(" ") + unit;
                 else
                     text = currentText(val, dep, unit);
             }

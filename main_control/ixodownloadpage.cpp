@@ -177,10 +177,19 @@ void IxoDownloadPage::ixoSaveAktIxoSettings()
     m.guarded(QStringLiteral("SaveAktIxoSettings"), [&] {
         if (!m.m_obDataLayerIxo)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        const Ixo_ParameterType before = m.m_obDataLayerIxo->AktIxoParam();
         Ixo_ParameterType p{};
         p.Uebernahme = 0;
         p.HWVersion = 0;
-        p.SWVersion = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
+        p.SWVersion = before.SWVersion;
+        // The device's clock as the record holds it: the settings page shows it again when the
+        // pages are rebuilt (a language switch keeps every value shown).
+        p.Tag = before.Tag;
+        p.Monat = before.Monat;
+        p.Jahr = before.Jahr;
+        p.Stunden = before.Stunden;
+        p.Minuten = before.Minuten;
+        p.Sekunden = before.Sekunden;
         // The password the next download sends: the one the pages show, which is the record's
         // received or loaded, or the one the user confirmed since. The control's own record holds
         // a password only once a download was prepared, and may hold an older one then.
@@ -249,6 +258,10 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
             m.m_ixoSettings->m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m.m_ixoSettings->m_cmbProfil->count()
                                              ? r.ProfibusProfil - 1
                                              : -1);
+        else if (r.SWVersion >= 80)
+            // These firmware versions have no fieldbus profile: the download sends none (0), and
+            // the greyed list shows none.
+            m.m_ixoSettings->m_cmbProfil->setCurrentIndex(-1);
 
         m.m_ixoSettings->Create_cmbListe(r.SWVersion);
         const QString display = QStringLiteral("Display");
@@ -298,7 +311,7 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
             m.m_ixoMotor->m_cmbSwitchelement->setCurrentIndex(
                 r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m.m_ixoMotor->m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
         m.m_ixoMotor->m_iUmschaltzeit = r.Umschaltzeit;
-        m.m_ixoMotor->m_txttUmsch->setText(QString::number(r.Umschaltzeit / 10.0, 'f', 1));
+        m.m_ixoMotor->m_txttUmsch->setText(pageformat::changeoverTime(r.Umschaltzeit));
         if (r.Umschaltzeit >= 1 && r.Umschaltzeit <= 999) {
             m.m_ixoMotor->m_HScroll_tUmsch->setValue(r.Umschaltzeit);
         }

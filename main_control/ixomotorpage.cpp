@@ -13,6 +13,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/marvent.h"
+#include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -87,7 +88,7 @@ void IxoMotorPage::buildIxoMotorPage()
     m_HScroll_tUmsch->setEnabled(false);
     controltexts::bindTexts(m_HScroll_tUmsch, 0, 495);
     connect(m_HScroll_tUmsch, &QScrollBar::valueChanged, this, [this](int) { HScroll_tUmsch_Change(); });
-    m_txttUmsch->setText(QStringLiteral("0.1"));
+    m_txttUmsch->setText(pageformat::changeoverTime(1));
 
     m_frmFernantrieb = group(QStringLiteral("frmFernantrieb_1"), QRect(8, 168, 232, 56), 84, 0);
     m_chkFernantrieb = new QCheckBox(m_frmFernantrieb);
@@ -160,7 +161,7 @@ void IxoMotorPage::ixoInitPageMotorstarter()
         m_cmbSwitchelement->addItem(controltexts::GetText(238));
         m_cmbSwitchelement->setCurrentIndex(0);
         m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
-        m_txttUmsch->setText(QString::number(m_iUmschaltzeit / 10.0, 'f', 1));
+        m_txttUmsch->setText(pageformat::changeoverTime(m_iUmschaltzeit));
         {
             QSignalBlocker quiet(m_chkQuittierung);
             m_chkQuittierung->setChecked(false);
@@ -263,7 +264,7 @@ void IxoMotorPage::Enable_FernantriebQuittierung(uint8_t fw)
 void IxoMotorPage::HScroll_tUmsch_Change()
 {
     m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
-    m_txttUmsch->setText(QString::number(m_iUmschaltzeit / 10.0, 'f', 1));
+    m_txttUmsch->setText(pageformat::changeoverTime(m_iUmschaltzeit));
 }
 
 void IxoMotorPage::chkQuittierung_Click()

@@ -26,7 +26,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -355,7 +354,7 @@ void LiveDataPage::Update_txtZeit(int index, const QString& date, const QString&
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         if (vb::IsDate(date) && vb::IsDate(time)) {
             line->setText(pageformat::longTime(vb::CDate(time).time()) + QStringLiteral("   ") +
-                          QLocale::system().toString(vb::CDate(date).date(), QLocale::ShortFormat));
+                          pageformat::shortDate(vb::CDate(date).date()));
             line->setVisible(true);
         } else {
             line->setVisible(false);

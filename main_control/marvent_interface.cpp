@@ -74,6 +74,9 @@ void Marvent::setobKyrResText(ITextLookup* texts)
 void Marvent::setDemoMode(bool on)
 {
     m_bDemoMode = on;
+    // The data layer may have dropped the simulated breaker's comment.
+    if (m_iDevice == DeviceBreaker && m_identPage)
+        m_identPage->UpdatePageComment();
     if (m_pageTree->m_treeItems.isEmpty()) {
         // No tree yet: only the frames' ids change.
         m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(0).FrameIndex, on ? 1035 : 1001);

@@ -2,6 +2,7 @@
 
 #include "platform/vb.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QTime>
 
@@ -14,9 +15,25 @@ QString amperes(double value, const QString& unit)
 
 QString longTime(const QTime& time)
 {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(time, format.trimmed());
+    return locale.toString(time, format.trimmed());
+}
+
+QString shortDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString longDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::LongFormat);
+}
+
+QString changeoverTime(int tenths)
+{
+    return vb::Format(tenths / 10.0, QStringLiteral("#0.0"));
 }
 
 } // namespace pageformat

@@ -4,14 +4,20 @@
 
 #include <QString>
 
+class QDate;
 class QTime;
 
 namespace pageformat {
 
 // An absolute current: two decimals at most, halves to the even digit, then the unit.
 QString amperes(double value, const QString& unit);
-// The locale's long time form without a time-zone part (a stored time has none).
+// Dates and times in the program's locale (the language it speaks): the long time form without a
+// time-zone part (a stored time has none), the short and the long date form.
 QString longTime(const QTime& time);
+QString shortDate(const QDate& date);
+QString longDate(const QDate& date);
+// The motor changeover time, held in tenths of a second, in seconds with one decimal.
+QString changeoverTime(int tenths);
 // A setting byte of the Ixo record.
 inline bool isByte(int v)
 {

@@ -138,12 +138,14 @@ void ParamControls::UpdateLanguageTexts()
         m.m_liveData->UpdatePhaseLanguageTexts();
         const DeviceDataType d = m.m_obDataLayer->DeviceData();
         if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef && m.m_paramPage->isBuilt()) {
+            // The scales write their numbers with the language's decimal sign.
+            m.m_paramPage->SetParamScaleLabels();
             IDeviceLookup& db = m.kyrInfo();
             const QString tr = QStringLiteral("Tr");
             const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
             const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
             for (int j = lo; j <= hi; ++j) {
-                QString label = db.GetValue(d.strBaugruppe, tr, QString::number(j));
+                QString label = ShownValue(db.GetValue(d.strBaugruppe, tr, QString::number(j)));
                 if (label == QLatin1String("o.Bi."))
                     label = controltexts::GetText(112);
                 m.m_paramPage->m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
@@ -383,7 +385,7 @@ void ParamControls::SetIxoSliderScaleLabels()
                 } else if (pos > hi) {
                     text = controltexts::GetText(202);
                 } else {
-                    text = db.GetValue(type, name, QString::number(pos));
+                    text = ShownValue(db.GetValue(type, name, QString::number(pos)));
                     if (row != 3 && text == QLatin1String("o.Bi."))
                         text = controltexts::GetText(112);
                 }

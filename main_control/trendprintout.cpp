@@ -102,7 +102,7 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
     text.setBold(false);
     painter.setFont(text);
     const int pageWidthTwips = int(double(painter.device()->width()) * kTwipsPerInch / painter.device()->logicalDpiX());
-    PrintTextAt(painter, QLocale::system().toString(Clock::instance().now(), QLocale::ShortFormat), pageWidthTwips - 800, 1100, 2);
+    PrintTextAt(painter, QLocale().toString(Clock::instance().now(), QLocale::ShortFormat), pageWidthTwips - 800, 1100, 2);
     PrintTextAt(painter,
                 controltexts::GetText(kTextPlant) + QStringLiteral(" ") + plant + QStringLiteral("  ") +
                     controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial,

@@ -130,9 +130,10 @@ QString TripCurvePage::kennlinieHeading(const QString& plantId) const
 {
     if (!plantId.isEmpty())
         return plantId;
+    // The placeholder names the field whole: the legend box is as wide as its widest text.
     QString text = controltexts::GetText(48);
     text.remove(QLatin1Char(':'));
-    return QStringLiteral("<") + text.left(12) + QStringLiteral(">");
+    return QStringLiteral("<") + text + QStringLiteral(">");
 }
 
 void TripCurvePage::updateKennlinieEmpty(const QString& heading)
@@ -453,7 +454,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             absText = controltexts::GetText(202);
         }
         line = 1003;
-        m.m_params->m_ctlParam[16 + index]->Set_Value(v, absText);
+        m.m_params->m_ctlParam[16 + index]->Set_Value(ShownValue(v), ShownValue(absText));
         line = 1004;
         m.m_params->m_ctlParam[16 + index]->Show_Unit(true);
     } catch (const vb::VbError& e) {

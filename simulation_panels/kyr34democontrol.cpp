@@ -143,7 +143,8 @@ void Kyr34DemoControl::fitTypeLabel(QLabel* label)
 void Kyr34DemoControl::buildStandardLayout()
 {
     m_picStatus[0] = make<QLabel>(this, indexed("PicStatus", 0), twips::rect(240, 1200, 300, 300));
-    auto* lampCaption = make<QLabel>(this, QStringLiteral("lblLamp_0"), twips::rect(0, 1530, 1200, 480));
+    // The caption keeps clear of the window's edge, as the other labels of the column do.
+    auto* lampCaption = make<QLabel>(this, QStringLiteral("lblLamp_0"), twips::rect(60, 1530, 1200, 480));
     lampCaption->setWordWrap(true);
     lampCaption->setText(QStringLiteral("70% Ir/100% Ir"));
     lampCaption->setAlignment(Qt::AlignCenter);
@@ -387,9 +388,9 @@ void Kyr34DemoControl::InitData()
             if (s == Tr)
                 text = dl.TrSetText(k);
             else if (s == Tsd || s == Tvdn)
-                text = db.GetValue(typ, name, QString::number(k)) + QStringLiteral(" ms");
+                text = ShownValue(db.GetValue(typ, name, QString::number(k))) + QStringLiteral(" ms");
             else
-                text = db.GetValue(typ, name, QString::number(k)) + QLatin1Char(' ') + db.GetDepends(typ, name);
+                text = ShownValue(db.GetValue(typ, name, QString::number(k))) + QLatin1Char(' ') + db.GetDepends(typ, name);
             for (Controls& c : row.layout) {
                 if (!c.knob)
                     continue;

@@ -22,6 +22,9 @@ namespace {
 
 // A line edit keeps this many pixels free on each side of its text.
 constexpr int kLineEditMargin = 2;
+// A text keeps this many pixels from the left and right edge of its window: a window's frame
+// covers what touches it.
+constexpr int kWindowMargin = 2;
 
 QString nameOf(const QWidget* w)
 {
@@ -72,11 +75,17 @@ QString report(const QWidget* w, const Measure& m)
     const QRect visible = m.room & unclipped(w);
     const bool wide = m.needed > m.room.width() || !visible.contains(QRect(m.painted.left(), visible.top(), m.painted.width(), 1));
     const bool high = m.neededHeight > m.room.height();
-    if (!wide && !high)
+    const QWidget* window = w->window();
+    const int left = w->mapTo(window, m.painted.topLeft()).x();
+    const int right = left + m.painted.width();
+    const bool atEdge = !wide && m.painted.width() > 0 && (left < kWindowMargin || right > window->width() - kWindowMargin);
+    if (!wide && !high && !atEdge)
         return QString();
     QString line = QStringLiteral("%1 \"%2\": needs %3 px, has %4 px").arg(nameOf(w), m.text).arg(m.needed).arg(std::min(m.room.width(), visible.width()));
     if (high)
         line += QStringLiteral(" (height: needs %1 px, has %2 px)").arg(m.neededHeight).arg(m.room.height());
+    if (atEdge)
+        line += QStringLiteral(" (touches the window's edge: %1 px to %2 px of %3 px)").arg(left).arg(right).arg(window->width());
     return line;
 }
 

@@ -2,7 +2,8 @@
 
 // Whether the texts of widgets fit the room their widgets give them, measured with each widget's
 // own font: the width its text needs against the width inside the widget's frame and margins
-// (its contents rectangle, or the style's text area of a box or button).
+// (its contents rectangle, or the style's text area of a box or button). A text that fits but
+// touches the left or right edge of its window (within 2 px) counts as cut as well.
 
 #include <QString>
 #include <QStringList>

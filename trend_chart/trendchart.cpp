@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -84,10 +85,28 @@ int64_t niceTimeStep(double rawMs)
     return static_cast<int64_t>(niceStep(rawMs / kMsPerDay) * kMsPerDay);
 }
 
+// A number in the program's locale (its decimal sign), without digit grouping.
+QString localNumber(double v, char format, int precision)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, format, precision);
+}
+
+// A date in the program's locale's short form with the year in four digits.
+QString localDate(const QDate& date)
+{
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(date, format);
+}
+
 QString valueText(double v, double step)
 {
     const int decimals = step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
-    return QString::number(v, 'f', decimals);
+    return localNumber(v, 'f', decimals);
 }
 
 struct OwnText {
@@ -921,7 +940,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
     const bool timeOk = span > 0 && std::fabs(w0) < kMaxAbsDays * kMsPerDay && std::fabs(w1) < kMaxAbsDays * kMsPerDay;
     const double pxPerMs = timeOk ? plot.width() / span : 0;
     if (timeOk) {
-        const double labelPx = fm.horizontalAdvance(QStringLiteral("00.00.0000")) + fm.height();
+        const double labelPx = fm.horizontalAdvance(localDate(QDate(2028, 12, 28))) + fm.height();
         const double rawStep = labelPx / pxPerMs;
         const double stepMs = m_timeAxisAsDate ? static_cast<double>(niceTimeStep(rawStep))
                                                : niceStep(rawStep / kMsPerDay) * kMsPerDay;
@@ -937,9 +956,9 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
             if (m_timeAxisAsDate) {
                 const QDateTime dt = dateTimeOf(std::llround(t));
                 lines << dt.time().toString(stepMs >= 60000 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss"))
-                      << dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+                      << localDate(dt.date());
             } else {
-                lines << QString::number(t / kMsPerDay, 'f', decimals);
+                lines << localNumber(t / kMsPerDay, 'f', decimals);
             }
             for (int i = 0; i < lines.size(); ++i) {
                 const int w = fm.horizontalAdvance(lines[i]);
@@ -1124,8 +1143,8 @@ void Trend::drawRuler(QPainter& painter) const
         return;
     const auto ms = static_cast<int64_t>(std::llround(t));
     QStringList lines;
-    lines << (m_timeAxisAsDate ? dateTimeOf(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                               : QString::number(t / kMsPerDay, 'f', 6));
+    lines << (m_timeAxisAsDate ? localDate(dateTimeOf(ms).date()) + QLatin1Char(' ') + dateTimeOf(ms).time().toString(QStringLiteral("hh:mm:ss"))
+                               : localNumber(t / kMsPerDay, 'f', 6));
     for (int c = 0; c < kCurveCount; ++c) {
         const TrendSeries& s = *m_curves[c].series;
         if (!m_curves[c].visible || s.empty())
@@ -1133,7 +1152,7 @@ void Trend::drawRuler(QPainter& painter) const
         const std::size_t at = s.lowerBound(ms + 1);
         if (at == 0)
             continue;
-        lines << QStringLiteral("%1: %2").arg(CurveName(c), QString::number(s.valueAt(at - 1), 'g', 5));
+        lines << QStringLiteral("%1: %2").arg(CurveName(c), localNumber(s.valueAt(at - 1), 'g', 5));
     }
     painter.setPen(QColor(90, 90, 90));
     painter.drawLine(m_rulerX, plot.top(), m_rulerX, plot.bottom());

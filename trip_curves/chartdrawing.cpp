@@ -137,7 +137,7 @@ void VKennlinien::drawBackground(ChartSurface& target)
     PrintAligned(target, m_topText, CLng((m_marginLeft + m_marginRight) / 2.0 + plotW / 2.0), top - titleGap, 1);
     if (!screen) {
         const QDateTime now = Clock::instance().now();
-        const QLocale locale = QLocale::system();
+        const QLocale locale;
         const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ")
                               + locale.toString(now.time(), QLocale::ShortFormat);
         PrintAligned(target, stamp, right, top - 600, 21);

@@ -18,7 +18,7 @@ class LogEventFile;
 
 namespace logwindows {
 
-// A date and a time as a settings panel shows them: the user's short date (with a four-digit
+// A date and a time as a settings panel shows them: the program's short date (with a four-digit
 // year) and long time formats.
 QString DateText(const QDate& d);
 QString TimeText(const QTime& t);

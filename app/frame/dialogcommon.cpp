@@ -74,7 +74,7 @@ QLocale::Language LanguageOfId(qint32 languageId)
     }
 }
 
-QLocale DateLocaleOfId(qint32 languageId)
+QLocale ProgramLocaleOfId(qint32 languageId)
 {
     const QLocale::Language language = LanguageOfId(languageId);
     const QLocale system = QLocale::system();
@@ -108,7 +108,7 @@ private:
 
 void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId)
 {
-    const QLocale locale = DateLocaleOfId(languageId);
+    const QLocale locale = ProgramLocaleOfId(languageId);
     if (locale == QLocale::system())
         return;
     // The dialog takes the model over and gives it its file system model as the source.

@@ -28,12 +28,11 @@ class QFileDialog;
 // language); AnyLanguage when the program does not know it.
 QLocale::Language LanguageOfId(qint32 languageId);
 
-// The locale whose date formats go with a language identifier: the system's own when the
-// system speaks that language (the user's formats), else the language's usual ones; the
-// system's for an unknown language.
-QLocale DateLocaleOfId(qint32 languageId);
+// The program's locale for a language identifier: the system's own when the system speaks that
+// language (the user's formats), else the language's usual ones; the system's for an unknown
+// language. Month and day names, date forms and the decimal sign follow it.
+QLocale ProgramLocaleOfId(qint32 languageId);
 
 // Qt's file dialog (its own, not a native one) shows the files' dates in the system's formats;
-// this shows them in those of the language identifier. Nothing outside the dialog changes:
-// sizes and every other number keep the user's formats.
+// this shows them in those of the language identifier.
 void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId);

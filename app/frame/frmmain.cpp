@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/comports.h"
+#include "app/frame/dialogcommon.h"
 #include "app/frame/dialogfolders.h"
 #include "app/frame/framelog.h"
 #include "app/frame/frmabout.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -684,6 +686,9 @@ void SelectFrameLanguage()
     if (IResourceText* texts = frame.obKyrResText())
         texts->SelectLanguage2(id);
     SelectQtTranslations(frame.LanguageID());
+    // The program speaks one language: month and day names, date forms and the decimal sign of
+    // every page, print and log follow it, as the texts do.
+    QLocale::setDefault(ProgramLocaleOfId(frame.LanguageID()));
     WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Language"), id);
     frame.setstrStylesheet(ProgramFile(GetResText(9, QStringLiteral("Filename"))));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Prints or previews an HTML page with our own page header (page title on the left, today's date
-// in the user's short date form in the middle) and footer ("Page p of P" in the selected
+// in the program's short date form in the middle) and footer ("Page p of P" in the selected
 // language, in the middle). Navigate loads the page and, once it is loaded, prints it through the
 // print dialog or shows the preview.
 
@@ -49,7 +49,7 @@ public:
 
     // The footer of page `page` of `pages` in the selected language.
     static QString FooterText(int page, int pages);
-    // The date in the header: today in the user's short date form.
+    // The date in the header: today in the program's short date form.
     static QString HeaderDate();
 
 private:

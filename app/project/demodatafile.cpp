@@ -109,7 +109,7 @@ public:
         m_dl.setDemoAktParam(param);
         m_dl.setDemoAktDatenVal(aktVal);
         if (m_dl.Comments().Datum.isEmpty())
-            m_dl.setComments(m_comments);
+            m_dl.setDemoComments(m_comments);
         akt.DatenVorhanden = true;
         m_dl.setDemoAktDaten(akt);
 

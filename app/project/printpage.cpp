@@ -7,6 +7,7 @@
 #include "app/frame/userdate.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
+#include "interfaces/devicelookup.h"
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -16,9 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <cmath>
+#include <optional>
 #include <cstdarg>
 #include <cstdio>
 #include <libxml/xmlerror.h>
@@ -57,9 +61,13 @@ QByteArray readInputFile(const QString& path)
 // The page's own functions (namespace kPageFunctions):
 //   text(object, number): text `number` of that object of the language file in the selected
 //     language; the empty text for a number that is no whole 16-bit number;
-//   date(text): a date in the form YYYY-MM-DD in the user's short date form; any other text as
-//     it stands.
-// Both only read; neither reaches a file or the network.
+//   date(text): a date in the form YYYY-MM-DD in the program's short date form; any other text
+//     as it stands;
+//   number(text, pattern): a number (written with a decimal point, as project files hold it) in
+//     a number pattern of the pages ("##0.0#"), with the decimal sign of the program's locale;
+//     any other text as it stands;
+//   value(text): a value of the device database as the pages show it (ShownValue).
+// They only read; none reaches a file or the network.
 const xmlChar* const kPageFunctions = reinterpret_cast<const xmlChar*>("urn:kestavo:print");
 
 void returnText(xmlXPathParserContextPtr ctxt, const QString& text)
@@ -96,15 +104,49 @@ void pageText(xmlXPathParserContextPtr ctxt, int nargs)
     returnText(ctxt, text);
 }
 
+// The text arguments of a page function, first to last; nothing after a wrong number of them or
+// an argument that is no text, which the processor then reports.
+std::optional<QStringList> textArguments(xmlXPathParserContextPtr ctxt, int nargs, int expected)
+{
+    if (nargs != expected) {
+        xmlXPathSetArityError(ctxt);
+        return std::nullopt;
+    }
+    QStringList arguments;
+    for (int i = 0; i < expected; ++i)
+        arguments.prepend(popText(ctxt));
+    if (xmlXPathCheckError(ctxt))
+        return std::nullopt;
+    return arguments;
+}
+
+void pageNumber(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    const std::optional<QStringList> args = textArguments(ctxt, nargs, 2);
+    if (!args)
+        return;
+    const QString& text = args->at(0);
+    const QString& pattern = args->at(1);
+    // The pages' number patterns are short and made of "#", "0" and one ".".
+    static const QRegularExpression numberPattern(QStringLiteral("^[#0]{1,9}(\\.[#0]{0,9})?$"));
+    bool number = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &number);
+    const bool formatted = number && std::isfinite(value) && std::fabs(value) < 1e15 && numberPattern.match(pattern).hasMatch();
+    returnText(ctxt, formatted ? vb::Format(value, pattern) : text);
+}
+
+void pageValue(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (const std::optional<QStringList> args = textArguments(ctxt, nargs, 1))
+        returnText(ctxt, ShownValue(args->at(0)));
+}
+
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
 {
-    if (nargs != 1) {
-        xmlXPathSetArityError(ctxt);
+    const std::optional<QStringList> args = textArguments(ctxt, nargs, 1);
+    if (!args)
         return;
-    }
-    const QString text = popText(ctxt);
-    if (xmlXPathCheckError(ctxt))
-        return;
+    const QString& text = args->at(0);
     const QDate date = text.size() == 10 ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
     returnText(ctxt, date.isValid() ? UserDateText(date) : text);
 }
@@ -316,7 +358,9 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
         throw vb::VbError(vb::ErrInvalidProcedureCall, QStringLiteral("The transformation's access rules could not be set."));
     xsltSetTransformErrorFunc(context, &messages, &ProcessorMessages::collect);
     if (xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("text"), kPageFunctions, &pageText) != 0
-        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0)
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("number"), kPageFunctions, &pageNumber) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);

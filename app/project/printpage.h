@@ -64,7 +64,9 @@ QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& re
 // The project document transformed with the stylesheet document: the page as one text. The
 // stylesheet may call the page's own functions of namespace "urn:kestavo:print": text(object,
 // number) gives a language text of the selected language, date(text) a date of the form
-// YYYY-MM-DD in the user's short date form (other text as it stands). The transformation may not
+// YYYY-MM-DD in the program's short date form (other text as it stands), number(text, pattern) a
+// number in a pattern of the pages and value(text) a device database value as the pages show it,
+// both with the program's decimal sign. The transformation may not
 // write files, create folders or reach the network; a refused access or
 // any other failure of the stylesheet throws error 5 with the processor's reason.
 QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet);

@@ -11,6 +11,7 @@ namespace project {
 
 bool LoadProjectDocument(XmlDocument& doc, const QString& file, QString* error)
 {
+    LoadFileName() = file;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         doc.loadFile(file);  // the same refusal, with the reason the loader gives

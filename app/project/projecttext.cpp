@@ -9,6 +9,7 @@
 #include "platform/xmldocument.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 
@@ -146,6 +147,12 @@ int& LoadErrorTextNr()
     return number;
 }
 
+QString& LoadFileName()
+{
+    static QString file;
+    return file;
+}
+
 namespace {
 // The first child element of that name, or nullptr.
 xmlNodePtr firstChildElement(xmlNodePtr node, const QByteArray& name)
@@ -223,7 +230,14 @@ std::optional<QString> ReadNodeValue(const XmlDocument& doc, const QString& path
     std::optional<QString> value = SelectValue(doc, path);
     if (!value) {
         qCWarning(lcProject) << "missing node" << path;
-        MsgBox(GetResText(206) + kCrLf + GetResText(LoadErrorTextNr()), vb::vbCritical, ProgramTitle());
+        // "Kyr/Identifikation/LS/@Seriennr": the element's path and the attribute's name.
+        const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
+        const QString element = last < 0 ? QString() : path.left(last);
+        QString attribute = path.mid(last + 1);
+        if (attribute.startsWith(QLatin1Char('@')))
+            attribute.remove(0, 1);
+        const QString missing = GetResText(206).arg(element, attribute, QDir::toNativeSeparators(LoadFileName()));
+        MsgBox(missing + kCrLf + GetResText(LoadErrorTextNr()), vb::vbCritical, ProgramTitle());
     }
     return value;
 }

@@ -57,6 +57,8 @@ bool SaveUnicodeXMLFile(const QString& path, const QString& text,
 // The text number (object "Rahmen") that names the kind of file being read, for the
 // missing-node message: 218 breaker project, 219 Ixo project, 0 before the first load.
 int& LoadErrorTextNr();
+// The file last read as a project document, which the missing-node message names.
+QString& LoadFileName();
 
 // The value at a path from the document node ("Kyr/AktuelleWerte/@Datum"), or from an element
 // ("Ausloesung/Ii/@Wert"). Each step takes the first child element of that name; the last step
@@ -69,8 +71,9 @@ _xmlNode* SelectElement(const XmlDocument& doc, const QString& path);
 // A mandatory value inside an element (a diagnosis record): a missing one throws error 91.
 QString RecordValue(_xmlNode* element, const QString& path);
 
-// A mandatory value: a missing one shows text 206 over text LoadErrorTextNr() of object
-// "Rahmen" with the error icon and gives nothing.
+// A mandatory value: a missing one shows text 206 (naming the element, the attribute and the file
+// LoadFileName()) over text LoadErrorTextNr() of object "Rahmen" with the error icon and gives
+// nothing.
 std::optional<QString> ReadNodeValue(const XmlDocument& doc, const QString& path);
 // Thrown by a reader to stop quietly once ReadNodeValue has shown the missing-node box.
 struct MissingNode {};

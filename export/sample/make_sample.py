@@ -5,7 +5,9 @@ import zipfile
 from xml.sax.saxutils import quoteattr, escape
 
 POSITIONS = ["name", "device", "tripunit", "In", "Ir", "Tr", "Isd", "Tsd", "Ii", "I2T"]
-LABELS = ["Designation", "Breaker", "Trip unit", "In [A]", "Ir [A]", "tr [s]", "Isd [A]", "tsd [ms]", "Ii [A]", "I2t"]
+# What the export writes in each row: the rated current in amperes, Ir and Ii as multiples of In,
+# Isd as a multiple of Ir (the device database's values), the times in seconds and milliseconds.
+LABELS = ["Designation", "Breaker", "Trip unit", "In [A]", "Ir [× In]", "tr [s]", "Isd [× Ir]", "tsd [ms]", "Ii [× In]", "I2t"]
 UNITS = ["QJ", "QJX", "QK", "QP", "QPX", "QW"]
 SIZES = ["2", "3", "4"]
 COLUMNS = {"1": "C", "2": "D", "3": "E"}

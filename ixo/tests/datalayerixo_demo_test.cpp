@@ -11,6 +11,7 @@
 #include "ixo/clocktimer.h"
 #include "ixo/comixo.h"
 #include "testsupport/messagerecorder.h"
+#include "texts/resourcetext.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,46 @@ TEST_F(IxoDemo, TheUpdateQuestionAndItsAnswers)
     dl->Upload_Data();
     dl->MyForm_Unload();
     EXPECT_EQ(log, QStringList{"0 Online"});
+}
+
+// With the shipped texts the question reads in order in both languages: what to do once the update
+// has ended, then the question; and the closing report names the result, then the same advice.
+TEST_F(IxoDemo, TheUpdateBoxesReadInOrderInBothLanguages)
+{
+    struct Case {
+        const char* language;
+        const char* question;
+        const char* done;
+    };
+    const Case cases[] = {
+        {"1033",
+         "When the firmware update has ended, switch the device off and on again.\r\nReplace the device's firmware now?",
+         "The firmware was updated.\r\nWhen the firmware update has ended, switch the device off and on again."},
+        {"1031",
+         "Schalten Sie das Gerät nach dem Ende des Firmware-Updates aus und wieder ein.\r\n"
+         "Die Firmware des Geräts jetzt ersetzen?",
+         "Die Firmware wurde aktualisiert.\r\n"
+         "Schalten Sie das Gerät nach dem Ende des Firmware-Updates aus und wieder ein."},
+    };
+    CResourceText shipped;
+    shipped.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+    ASSERT_EQ(shipped.GetSupportedLanguages(), 2);
+    dl->setobKyrResText(&shipped);
+    deleteFirmware();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        shipped.SelectLanguage2(QString::fromLatin1(c.language));
+        restart();
+        dl->Firmware_Update(FW_Update, QStringLiteral("ixo_130_fw.hex"));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.messages()[0].text, QString::fromUtf8(c.question));
+        EXPECT_EQ(dl->FirmwareFile(), QStringLiteral("ixo_130_fw.hex"));
+        restart();
+        dl->MyForm_Unload();
+        const QString done = QString::fromUtf8(c.done);
+        const QStringList lines = done.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(log, (QStringList{"0 Offline", "0 text " + lines[0], "0 text " + lines[1], "0 ready update"}));
+    }
 }
 
 TEST_F(IxoDemo, WithoutAProgressWindowTheUpdateEndsAtOnce)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -605,6 +606,47 @@ TEST_F(ProtocolControlTest, InvalidDateOrTimeKeepsTheFocusAndBlocksTheButtons)
     file->setFocus();
     QCoreApplication::processEvents();
     EXPECT_TRUE(file->hasFocus());
+}
+
+// The period's boxes speak the program's language: after a change of the program's locale the
+// dates and times are written again in its forms (month names, order, separators), and a text
+// the user typed that is no date stays as it is.
+TEST_F(ProtocolControlTest, ALanguageChangeWritesThePeriodInTheNewLanguage)
+{
+    const QLocale previous;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QDate from(2026, 12, 14);
+    const QTime at(17, 5, 9);
+    struct Case {
+        const char* what;
+        QLocale before;
+        QLocale after;
+        const char* dateFrom;  // as the box then reads
+        const char* timeFrom;
+    };
+    const Case cases[] = {
+        {"English to German", english, german, "14.12.2026", "17:05:09"},
+        {"German to English", german, english, "12/14/2026", "5:05:09 PM"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [kind, make] : kPanels) {
+            SCOPED_TRACE(std::string(c.what) + " " + kind);
+            QLocale::setDefault(c.before);
+            Panel p = make();
+            p.widget->set_m_sDateFrom(ProtocolControl::dateText(from));
+            p.widget->set_m_sTimeFrom(ProtocolControl::timeText(at));
+            p.widget->set_m_sDateTo(QStringLiteral("next week"));
+
+            QLocale::setDefault(c.after);
+            p.widget->ChangeLanguage(0);
+            EXPECT_EQ(p.widget->m_sDateFrom(), QString::fromUtf8(c.dateFrom));
+            EXPECT_EQ(p.widget->m_sTimeFrom(), QString::fromUtf8(c.timeFrom));
+            EXPECT_EQ(p.widget->m_sDateTo(), QStringLiteral("next week"));
+            EXPECT_EQ(ProtocolControl::dateFromText(p.widget->m_sDateFrom()), from);
+        }
+    }
 }
 
 // --- texts, tooltips, folder ------------------------------------------------------------------

@@ -199,7 +199,7 @@ TEST_F(MainControlIdentification, ApplyingStampsTheCommentWithTheClock)
     EXPECT_EQ(c.Datum, QStringLiteral("2026-03-05"));
     EXPECT_EQ(c.Uhrzeit, QStringLiteral("09:07:03"));
     EXPECT_EQ(c.Benutzerinformation, QStringLiteral("line 1\nline 2"));
-    EXPECT_EQ(text("txtDate"), QLocale::system().toString(QDate(2026, 3, 5), QLocale::LongFormat));
+    EXPECT_EQ(text("txtDate"), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
     EXPECT_TRUE(text("txtUhrzeit").contains(QStringLiteral("07:03")) || text("txtUhrzeit").contains(QStringLiteral("7:03")))
         << text("txtUhrzeit").toStdString();
 

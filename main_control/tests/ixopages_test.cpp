@@ -331,6 +331,30 @@ TEST_F(IxoPages, DownloadRecordByBand)
     EXPECT_EQ(ixo.m_newParam.SelektEingaenge, 0);
 }
 
+// The fieldbus profile shows what the next download sends: the record's profile where the band
+// has one, no profile (an empty box, greyed) where the download writes 0.
+TEST_F(IxoPages, TheProfileShowsWhatTheDownloadSends)
+{
+    struct Case {
+        int version;
+        int profile;    // the record's
+        int sent;       // what the download writes
+        bool enabled;
+    };
+    const Case cases[] = {{75, 3, 3, true}, {88, 3, 0, false}, {80, 7, 0, false}, {79, 7, 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        Ixo_ParameterType r;
+        r.SWVersion = uint8_t(c.version);
+        r.ProfibusProfil = uint8_t(c.profile);
+        showRecord(r);
+        ASSERT_TRUE(control.PrepareDownload());
+        EXPECT_EQ(ixo.m_newParam.ProfibusProfil, c.sent);
+        EXPECT_EQ(combo("cmbProfil")->currentText(), c.sent ? QString::number(c.sent) : QString());
+        EXPECT_EQ(combo("cmbProfil")->isEnabled(), c.enabled);
+    }
+}
+
 TEST_F(IxoPages, DownloadMarksSettingsTheTypeLacksAndLimitsThemToTheMaximum)
 {
     Ixo_ParameterType r;

@@ -12,6 +12,7 @@
 #include "testsupport/messagerecorder.h"
 #include "testsupport/textfit.h"
 #include "texts/resourcetext.h"
+#include "trip_curves/vkennlinien.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,14 @@ TEST(TextFit, EveryPageHoldsItsWidestValuesInBothModesAndLanguages)
                 for (QTreeWidgetItem* page : pages)
                     for (const QString& cut : shipped.cutTextsOf(page))
                         cuts.insert(cut);
+                // The legend of the trip curve names the plant-identifier field whole while the
+                // comment holds none.
+                QString field = shipped.texts.GetResourceText(QStringLiteral("KyrIxoControl"), 48);
+                field.remove(QLatin1Char(':'));
+                const auto* chart = shipped.control.findChild<VKennlinien*>(QStringLiteral("Kennlinien1"));
+                ASSERT_NE(chart, nullptr);
+                if (chart->titel() != QLatin1Char('<') + field + QLatin1Char('>'))
+                    cuts.insert(QStringLiteral("Kennlinien1 legend heading \"%1\"").arg(chart->titel()));
             }
             QStringList sorted = cuts.values();
             sorted.sort();

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -864,6 +865,38 @@ TEST_F(MainControlTrendPrint, ThePrintoutShowsTheRangeShownOnTheScreen)
     const QStringList asSet = printedWords(path("set.pdf"));
     EXPECT_TRUE(asSet.contains(QStringLiteral("100"))) << asSet.join(' ').toStdString();
     EXPECT_FALSE(asSet.contains(QStringLiteral("1000"))) << asSet.join(' ').toStdString();
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// The time axis writes its dates in the program's language, as every other date of the program.
+TEST_F(MainControlTrendPrint, TheTimeAxisWritesDatesInTheProgramsLanguage)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    const QLocale previous;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    record();
+    struct Case {
+        QLocale locale;
+        const char* date;    // the recording's day on the time axis
+        const char* other;   // the same day in the other language's form
+    };
+    const Case cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), "1/1/2026", "01.01.2026"},
+                          {QLocale(QLocale::German, QLocale::Germany), "01.01.2026", "1/1/2026"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        QLocale::setDefault(c.locale);
+        const QString pdf = path("dates.pdf");
+        printTo(pdf, 1);
+        button("btnPrintTrends")->click();
+        QProcess p;
+        p.start(tool, {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")));
+        EXPECT_TRUE(words.contains(QLatin1String(c.date))) << words.join(' ').toStdString();
+        EXPECT_FALSE(words.contains(QLatin1String(c.other))) << words.join(' ').toStdString();
+    }
     EXPECT_EQ(messages.count(), 0) << said();
 }
 

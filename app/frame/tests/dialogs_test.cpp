@@ -647,5 +647,5 @@ TEST(FileDialogDates, FollowTheProgramsLanguage)
         }
     }
     EXPECT_EQ(QLocale(), defaultBefore);
-    EXPECT_EQ(DateLocaleOfId(1031).language(), QLocale::German);
+    EXPECT_EQ(ProgramLocaleOfId(1031).language(), QLocale::German);
 }

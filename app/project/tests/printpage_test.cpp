@@ -94,7 +94,7 @@ public:
     }
 };
 
-// The user's short date form with a four-digit year: the form of every date on the page.
+// The program's short date form with a four-digit year: the form of every date on the page.
 QString userDateFormat()
 {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
@@ -108,13 +108,16 @@ QString userDate(const QDate& date)
 }
 
 // The text of a PDF as pdftotext gives it (an empty text when the tool is missing).
-QString pdfText(const QString& pdf)
+// The layout form keeps the cells of a table row on one line but lays the text on a grid of
+// columns, on which a narrow gap between short words ("2 s") can vanish; the raw form keeps every
+// gap the page has.
+QString pdfText(const QString& pdf, bool layout = true)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty())
         return QString();
     QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(tool, {layout ? QStringLiteral("-layout") : QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(120000))
         return QString();
     // Ligatures ("fi" as one glyph) read back as their letters.
@@ -447,12 +450,17 @@ protected:
         PagePrinter::setPreviewDialog({});
         frmMain().setstrStylesheet(QString());
         setProgramFolder(QString());
+        QLocale::setDefault(m_locale);
         ProjectTest::TearDown();
     }
+    const QLocale m_locale;
+    // As the frame's language menu chooses a language: its texts, the program's locale and the
+    // stylesheet.
     void selectLanguage(const char* id, int position)
     {
-        languageFile.SelectLanguage2(QString::fromLatin1(id));
         frmMain().setiLanguage(static_cast<qint16>(position));
+        frmMain().setLanguageID(QString::fromLatin1(id).toInt());
+        SelectFrameLanguage();
     }
     // The frame's print (mode 1) or preview (mode 0) command; the printer writes the PDF.
     QString printFromFrame(int mode)
@@ -533,7 +541,7 @@ TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
         QStringLiteral("Auslöseursachen"), QStringLiteral("Kurzzeitverzögerter Kurzschluss (Isd)"),
         QStringLiteral("Motorschutz"), QStringLiteral("Lastwarnung"), QStringLiteral("Unsymmetrie"),
         QStringLiteral("Phasen"), QStringLiteral("L1 & N"),
-        QStringLiteral("Ströme"), QStringLiteral("12,5"), QStringLiteral("2,0625"), QStringLiteral("Erdschlussstrom"),
+        QStringLiteral("Ströme"), QStringLiteral("12,5"), QStringLiteral("2,06"), QStringLiteral("Erdschlussstrom"),
         userDate(QDate(2026, 3, 3)), QStringLiteral("09:05:07"),  // the live values' date
         QStringLiteral("Diagnosesatz 2"), userDate(QDate(2025, 12, 31)), QStringLiteral("Diagnosesatz 5"), QStringLiteral("P1 <5>"),
         QStringLiteral("Trendeinstellungen"), QStringLiteral("relativ (%)"), QStringLiteral("60 s"),
@@ -691,16 +699,12 @@ TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
 
 // Every coded field of a project prints as the name the program shows for it, in the selected
 // language; a value that is no number gets no unit; every date on the page, the header's
-// included, is in the user's short date form; the footer is in the selected language.
+// included, is in the short date form of that language; currents are rounded as the pages round
+// them, with the language's decimal sign; the footer is in the selected language.
 TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDateForm)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
-    const QLocale previous;
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QLocale german(QLocale::German, QLocale::Germany);
-
     struct Row {
         const char* label;
         const char* name;  // what must follow the label in its table row
@@ -710,13 +714,12 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
         int deviceMode;
         const char* language;
         int position;
-        QLocale user;
         std::vector<Row> rows;
         std::vector<const char*> absent;  // codes, units after words, the other language's footer
         std::vector<QDate> dates;         // dates of the project that the page shows
     };
     const Case cases[] = {
-        {"breaker, English, US dates", 1, "1033", 1, us,
+        {"breaker, English", 1, "1033", 1,
          {{"Device", "LS4"},
           {"Function", "Motor protection"},
           {"Number of poles", "4"},
@@ -725,20 +728,28 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
           {"L1", "L1 & N"},
           {"L2", "Load warning (relative to Ir)"},
           {"L3", "Tripped"},
-          {"Trend values", "relative (%)"}},
-         {"undef", "Seite", "Frame size"},
+          {"Trend values", "relative (%)"},
+          {"Saved on", "3/4/2026"},
+          {"I1", "12.5 2.0"},  // currents as the pages show them: "##0.0#"
+          {"I2", "13.0 2.06"},
+          {"IN", "1.25 0.25"}},
+         {"undef", "Seite", "Frame size", "2.0625"},
          {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
-        {"breaker, German, German dates", 1, "1031", 2, german,
+        {"breaker, German", 1, "1031", 2,
          {{"Gerät", "LS4"},
           {"Funktion", "Motorschutz"},
           {"Polzahl", "4"},
           {"Neutralleiter", "Neutralleiter 100 %"},
           {"Tr", "9 n.v."},
           {"L3", "Ausgelöst"},
-          {"Trendwerte", "relativ (%)"}},
-         {"undef", "Page ", "Baugröße"},
+          {"Trendwerte", "relativ (%)"},
+          {"Gespeichert am", "04.03.2026"},
+          {"I1", "12,5 2,0"},
+          {"I2", "13,0 2,06"},
+          {"IN", "1,25 0,25"}},
+         {"undef", "Page ", "Baugröße", "2,0625", "2.06"},
          {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
-        {"Ixo, English, German dates", 2, "1033", 1, german,
+        {"Ixo, English", 2, "1033", 1,
          {{"Motor function", "Star-delta starter"},
           {"Switching element type", "unknown"},
           {"Remote drive", "off"},
@@ -754,7 +765,7 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
           {"I2 / Q2", "Stop & <hold>"}},
          {"undef", "Seite", "free", "Q2 101"},
          {QDate(2026, 3, 4), QDate(2026, 3, 1)}},
-        {"Ixo, German, US dates", 2, "1031", 2, us,
+        {"Ixo, German", 2, "1031", 2,
          {{"Motorfunktion", "Stern-Dreieck-Starter"},
           {"Schaltelementtyp", "unbekannt"},
           {"Fernantrieb", "aus"},
@@ -768,7 +779,6 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QLocale::setDefault(c.user);
         selectLanguage(c.language, c.position);
         frmMain().setDeviceMode(c.deviceMode);
         if (c.deviceMode == 1) {
@@ -782,7 +792,8 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
             fillIxo(0x50, true);
         }
         // pdftotext puts the cells of a table row on one line, apart by blanks.
-        QString text = pdfText(printFromFrame(0));
+        const QString pdf = printFromFrame(0);
+        QString text = pdfText(pdf);
         ASSERT_FALSE(text.isEmpty());
         text.replace(QRegularExpression(QStringLiteral("[ \t]+")), QStringLiteral(" "));
 
@@ -795,15 +806,20 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
         }
         for (const char* part : c.absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(part))) << part;
+        // Every unit stands a blank after its number.
+        static const QRegularExpression gluedUnit(QStringLiteral("\\b\\d+(?:[.,]\\d+)?(?:m?s|A)\\b"));
+        const QString raw = pdfText(pdf, false);
+        EXPECT_TRUE(raw.contains(QRegularExpression(QStringLiteral("\\d m?s\\b"))));
+        EXPECT_FALSE(raw.contains(gluedUnit)) << "a unit without its blank: " << gluedUnit.match(raw).captured().toStdString();
 
-        // One date form: the user's, in the body and in the header.
+        // One date form: the program's language's, in the body and in the header.
         for (const QDate& d : c.dates)
             EXPECT_TRUE(text.contains(userDate(d))) << userDate(d).toStdString();
         EXPECT_TRUE(text.contains(userDate(QDate::currentDate())));
         static const QRegularExpression dateLike(QStringLiteral("\\b(\\d{4}[./-]\\d{1,2}[./-]\\d{1,2}|\\d{1,2}[./-]\\d{1,2}[./-]\\d{4})\\b"));
         for (auto it = dateLike.globalMatch(text); it.hasNext();) {
             const QString found = it.next().captured();
-            EXPECT_TRUE(c.user.toDate(found, userDateFormat()).isValid()) << found.toStdString();
+            EXPECT_TRUE(QLocale().toDate(found, userDateFormat()).isValid()) << found.toStdString();
         }
 
         const bool english = QLatin1String(c.language) == QLatin1String("1033");

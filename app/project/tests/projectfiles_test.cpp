@@ -1,10 +1,12 @@
 // Saving and loading by device mode: what reaches the disk and what a failure leaves.
 
+#include "app/frame/languagetexts.h"
 #include "app/project/projectfiles.h"
 #include "projectfixture.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sys/stat.h>
 
 class ProjectFilesTest : public ProjectTest {};
@@ -59,6 +61,44 @@ TEST_F(ProjectFilesTest, AFileThatDoesNotParseIsReportedAndChangesNothing)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Rahmen 206\r\nRahmen 218"));
     EXPECT_EQ(dl.DeviceData(), before);
+}
+
+// A project that lacks a value it must hold names that value, its element and the file, in the
+// program's language, over the line that says which kind of project cannot be loaded.
+TEST_F(ProjectFilesTest, AMissingValueIsNamedWithItsElementAndTheFile)
+{
+    ResourceTextObject shipped;
+    shipped.LoadData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
+    ASSERT_EQ(shipped.GetSupportedLanguages(), 2);
+    frmMain().setobKyrResText(&shipped);
+    const auto restore = qScopeGuard([&] { frmMain().setobKyrResText(&texts); });
+    struct Case {
+        const char* language;
+        int mode;
+        const char* text;  // the project
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1033", 1, "<Ixo devicelistversion=\"1\"/>",
+         "A value the project file must hold is missing: the attribute \"Datum\" of the element Kyr/AktuelleWerte in "
+         "the file %1.\r\nThe breaker project file cannot be loaded."},
+        {"1031", 1, "<Kyr><AktuelleWerte Datum=\"\"/></Kyr>",
+         "Ein Wert, den die Projektdatei enthalten muss, fehlt: das Attribut „Uhrzeit“ des Elements Kyr/AktuelleWerte "
+         "in der Datei %1.\r\nDie Leistungsschalter-Projektdatei kann nicht geladen werden."},
+        {"1033", 2, "<Ixo/>",
+         "A value the project file must hold is missing: the attribute \"devicelistversion\" of the element Ixo in the "
+         "file %1.\r\nThe Ixo project file cannot be loaded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text);
+        shipped.SelectLanguage2(QString::fromLatin1(c.language));
+        frmMain().setDeviceMode(c.mode);
+        messages.clear();
+        const QString p = writeUtf8(QStringLiteral("plant 1.xml"), c.text);
+        EXPECT_FALSE(files.DatenLaden(p, false));
+        ASSERT_GE(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QString::fromUtf8(c.message).arg(p));
+    }
 }
 
 // An Ixo project holds the device's password: a new file is for its owner alone, an existing
