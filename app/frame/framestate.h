@@ -5,6 +5,7 @@
 // registry; the setters that persist a value write it back under the program key.
 
 #include "interfaces/resourcetext.h"
+#include "platform/readablefile.h"
 #include "platform/regfunctions.h"
 
 #include <QString>
@@ -57,11 +58,13 @@ public:
 
     // The language-text object (not owned); nullptr while there is none.
     IResourceText* obKyrResText() const { return m_texts; }
-    // The settings functions report an unwritable settings file in this object's language.
+    // The settings functions report an unwritable settings file, and the file loaders a file
+    // they refuse, in this object's language.
     void setobKyrResText(IResourceText* texts)
     {
         m_texts = texts;
         SetRegTextObject(texts);
+        readablefile::setTextObject(texts);
     }
 
     bool Demomode() const { return m_demomode; }
