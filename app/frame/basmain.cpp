@@ -113,8 +113,9 @@ bool KestavoProgram::Main()
     Get_Languages();
     timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
-    // A settings file that cannot be parsed is kept aside; the program starts from the defaults.
-    const QString setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
+    // A settings file that cannot be read (not parsed, far too large, a pipe) is kept aside; the
+    // program starts from the defaults.
+    const SetAsideSettings setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
     SeedFirstStartSettings();
     // 4. Settings and language; then, in that language, where an unreadable settings file went.
     frame.GetRegSettings();
