@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
 #include "app/frame/userdate.h"
+#include "platform/readablefile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <memory>
@@ -81,10 +82,10 @@ bool PagePrinter::load(const QString& address)
 {
     const QUrl url(address);
     const QString path = url.isLocalFile() ? url.toLocalFile() : address;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    setPage(file.readAll(), QFileInfo(path).absolutePath());
+    QByteArray bytes;
+    if (readablefile::readAll(path, readablefile::NoLimit, bytes))
+        return false;  // missing, unreadable, or no regular file (a pipe would wait for ever)
+    setPage(bytes, QFileInfo(path).absolutePath());
     return true;
 }
 
