@@ -30,6 +30,14 @@ QString readText(ITextLookup* texts, int number, const char* english)
     return texts ? texts->GetResourceText(kTextObject, number) : QString::fromUtf8(english);
 }
 
+// Why the system refused to open or read a file, in the user's words where there are some.
+QString systemCause(ITextLookup* texts, int error)
+{
+    if (error == EACCES || error == EPERM)
+        return readText(texts, kTextNoReadPermission, "You have no permission to read it.");
+    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+}
+
 ITextLookup*& sharedTexts()
 {
     static ITextLookup* texts = nullptr;
@@ -117,12 +125,8 @@ QString FileReadError::text(ITextLookup* texts) const
         return readText(texts, kTextTooLarge, "%1 is larger than %2, far more than such a file holds, and is not read.")
             .arg(path, readablefile::limitText(limit));
     case Cause::NotFound: return readText(texts, kTextNotFound, "%1 was not found.").arg(path);
-    case Cause::CannotRead: {
-        const QString why = systemError == EACCES || systemError == EPERM
-                                ? readText(texts, kTextNoReadPermission, "You have no permission to read it.")
-                                : QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char('.');
-        return readText(texts, kTextCannotRead, "%1 cannot be read: %2").arg(path, why);
-    }
+    case Cause::CannotRead:
+        return readText(texts, kTextCannotRead, "%1 cannot be read: %2").arg(path, systemCause(texts, systemError));
     }
     return QString();
 }
@@ -137,12 +141,8 @@ QString FileReadError::causeText(ITextLookup* texts) const
         return readText(texts, kCauseTooLarge, "The file is larger than %1, far more than such a file holds, and is not read.")
             .arg(readablefile::limitText(limit));
     case Cause::NotFound: return readText(texts, kCauseNotFound, "The file was not found.");
-    case Cause::CannotRead: {
-        const QString why = systemError == EACCES || systemError == EPERM
-                                ? readText(texts, kTextNoReadPermission, "You have no permission to read it.")
-                                : QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char('.');
-        return readText(texts, kCauseCannotRead, "The file cannot be read: %1").arg(why);
-    }
+    case Cause::CannotRead:
+        return readText(texts, kCauseCannotRead, "The file cannot be read: %1").arg(systemCause(texts, systemError));
     }
     return QString();
 }

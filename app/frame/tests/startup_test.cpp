@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <map>
+#include <string>
 #include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
@@ -210,24 +211,36 @@ QByteArray fileBytes(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The variables that choose the lock's folder, restored as they were when the test ends.
+class LockFolderEnvironment {
+public:
+    LockFolderEnvironment()
+    {
+        for (const char* name : kNames)
+            m_saved[name] = qgetenv(name);
+    }
+    ~LockFolderEnvironment()
+    {
+        for (const char* name : kNames) {
+            if (m_saved[name].isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, m_saved[name]);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+    std::map<std::string, QByteArray> m_saved;
+};
 } // namespace
 
 // Without a usable runtime folder the lock goes to a folder of the user's own below the cache
 // folder, never to the shared temporary folder where another user could take its name first.
 TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
 {
-    const QStringList names{QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR"), QStringLiteral("XDG_CACHE_HOME")};
-    QMap<QString, QByteArray> saved;
-    for (const QString& name : names)
-        saved[name] = qgetenv(name.toLatin1().constData());
-    const auto restore = qScopeGuard([&] {
-        for (const QString& name : names) {
-            if (saved[name].isNull())
-                qunsetenv(name.toLatin1().constData());
-            else
-                qputenv(name.toLatin1().constData(), saved[name]);
-        }
-    });
+    const LockFolderEnvironment restore;
     // The runtime folder the system would make in the temporary folder is taken (here by a file).
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
@@ -262,18 +275,7 @@ TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
 // when the temporary folder would take a runtime folder; with one, in it.
 TEST_F(StartupTest, LockFolderFollowsTheRuntimeFolderElseTheCacheFolder)
 {
-    const QStringList names{QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR"), QStringLiteral("XDG_CACHE_HOME")};
-    QMap<QString, QByteArray> saved;
-    for (const QString& name : names)
-        saved[name] = qgetenv(name.toLatin1().constData());
-    const auto restore = qScopeGuard([&] {
-        for (const QString& name : names) {
-            if (saved[name].isNull())
-                qunsetenv(name.toLatin1().constData());
-            else
-                qputenv(name.toLatin1().constData(), saved[name]);
-        }
-    });
+    const LockFolderEnvironment restore;
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
     const QString runtime = dir.filePath(QStringLiteral("run"));
