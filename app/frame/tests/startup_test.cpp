@@ -342,7 +342,7 @@ TEST_F(StartupTest, ALockFolderThatCannotBeWrittenIsNamedAndTheProgramStartsWith
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].text,
                   QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
-                                 "written in the folder\r\n")
+                                 "written in the folder:\r\n")
                       + c.folder + QStringLiteral("\r\n") + c.cause
                       + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs."));
         EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
