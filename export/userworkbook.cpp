@@ -3,7 +3,6 @@
 #include "platform/readablefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>

@@ -2,7 +2,6 @@
 
 #include "platform/readablefile.h"
 
-#include <QFile>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>

@@ -8,7 +8,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <memory>
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
