@@ -209,7 +209,7 @@ void KyrDevInfo::LoadData(const QString& name)
     // leaves empty tables: lookups find nothing and raise nothing.
     // A document with a number the tables cannot hold is refused the same way, with the reason.
     XmlDocument doc;
-    const bool loaded = doc.loadFile(name);
+    const bool loaded = doc.loadFile(name, MaxFileBytes);
     m_tables = std::make_unique<Tables>(Tables::read(loaded ? doc.root() : nullptr));
     const QString error = !loaded ? doc.parseError() : m_tables->readError.value_or(QString());
     if (!loaded || m_tables->readError) {

@@ -25,6 +25,9 @@ class KyrDevInfo : public IDeviceLookup {
 public:
     // The file version of the device database this program reads.
     static constexpr const char* ExpectedFileVersion = "1.2.5";
+    // The shipped database is some 100 KB; no real one comes near this size. A larger file is
+    // refused unread (like a damaged one: the tables stay empty).
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
     KyrDevInfo();
     ~KyrDevInfo() override;

@@ -67,7 +67,7 @@ bool ExportConfig::load(const QString& path)
         m_error = QStringLiteral("no configuration file named");
         return false;
     }
-    if (!m_doc.loadFile(path)) {
+    if (!m_doc.loadFile(path, MaxFileBytes)) {
         m_error = m_doc.parseError();
         qCWarning(lcExport) << "export configuration" << path << "does not load:" << m_error;
         return false;

@@ -21,6 +21,9 @@ class ITextLookup;
 
 class ExportConfig {
 public:
+    // No export configuration comes near this size; a larger file is refused unread.
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+
     // Loads the file, replacing the document. On success the path becomes the target of save();
     // on failure the document is empty, the path keeps its old value and errorText() says why.
     bool load(const QString& path);
@@ -30,6 +33,8 @@ public:
     void save(ITextLookup* texts = nullptr) const;
     QString path() const { return m_path; }
     QString errorText() const { return m_error; }
+    // Why the last load() did not read its file at all; cause None otherwise.
+    FileReadError readError() const { return m_doc.readError(); }
     bool isLoaded() const { return m_doc.isLoaded(); }
 
     QString dataPath() const;

@@ -55,9 +55,14 @@ KyrExcelExp2::~KyrExcelExp2() = default;
 
 void KyrExcelExp2::SetPath(const QString& p)
 {
-    if (!m_config.load(p))
-        MessageService::instance().MsgBox(QStringLiteral("Excel Export - Log CFG-File failed"), vb::vbOKOnly,
-                                          m_OpenNewMsgTitle);
+    if (m_config.load(p))
+        return;
+    // A file that was not read at all (missing, a pipe, far too large): the file and the cause
+    // follow the fixed text.
+    QString text = QStringLiteral("Excel Export - Log CFG-File failed");
+    if (const FileReadError refusal = m_config.readError())
+        text += QStringLiteral("\r\n") + refusal.text(obKyrResText);
+    MessageService::instance().MsgBox(text, vb::vbOKOnly, m_OpenNewMsgTitle);
 }
 
 void KyrExcelExp2::Initialize_Tooltip(QWidget* window, const QString& strTT1, const QString& strTT2)
@@ -316,6 +321,9 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         return;
     case XlsxWorkbook::Status::Unavailable:
         showLibraryMissing(book, path);
+        return;
+    case XlsxWorkbook::Status::NotAFile:
+        showBox(book.fileError().text(obKyrResText));
         return;
     case XlsxWorkbook::Status::NotFound:
     case XlsxWorkbook::Status::Unreadable:

@@ -1,7 +1,8 @@
 #include "export/userworkbook.h"
 
+#include "platform/readablefile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -36,9 +37,10 @@ bool CopySampleWorkbook(const QString& sample, const QString& target, QString* e
             *error = why;
         return false;
     };
-    QFile source(sample);
-    if (!source.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("%1: %2").arg(sample, source.errorString()));
+    // Only a regular file is read: a pipe in its place would wait for a writer for ever.
+    QByteArray bytes;
+    if (const FileReadError refusal = readablefile::readAll(sample, readablefile::NoLimit, bytes))
+        return failed(refusal.text(readablefile::textObject()));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return failed(QStringLiteral("%1: the folder cannot be made").arg(QFileInfo(target).absolutePath()));
     // Written under a temporary name and renamed when complete; made with the user's own
@@ -46,9 +48,6 @@ bool CopySampleWorkbook(const QString& sample, const QString& target, QString* e
     QSaveFile copy(target);
     if (!copy.open(QIODevice::WriteOnly))
         return failed(QStringLiteral("%1: %2").arg(target, copy.errorString()));
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("%1: %2").arg(sample, source.errorString()));
     if (copy.write(bytes) != bytes.size() || !copy.commit())
         return failed(QStringLiteral("%1: %2").arg(target, copy.errorString()));
     return true;

@@ -955,15 +955,22 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
     m_workbookRelsPart.clear();
     m_error.clear();
     m_refusal = {};
+    m_fileError = {};
     m_unpacked = 0;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm")) {
         m_error = QStringLiteral("only .xlsx and .xlsm workbooks can be written");
         return Status::Unsupported;
     }
-    if (!QFileInfo(path).isFile()) {
-        m_error = QStringLiteral("the workbook does not exist");
-        return Status::NotFound;
+    // Only a regular file is opened: a pipe would wait for a writer for ever.
+    if (const FileReadError refusal = readablefile::check(path, readablefile::NoLimit)) {
+        if (refusal.cause == FileReadError::Cause::NotFound) {
+            m_error = QStringLiteral("the workbook does not exist");
+            return Status::NotFound;
+        }
+        m_fileError = refusal;
+        m_error = refusal.text(nullptr);
+        return refusal.cause == FileReadError::Cause::NotRegular ? Status::NotAFile : Status::Unreadable;
     }
     if (const QString lock = xlsx::lockHolder(path); !lock.isEmpty()) {
         m_error = lock;

@@ -15,6 +15,8 @@
 // to another size than the package states, or that holds more entries or rows than the layer
 // takes is refused before anything is built from it (a small file can unpack to gigabytes).
 
+#include "platform/readablefile.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -69,13 +71,16 @@ class XlsxWorkbook {
 public:
     // Unavailable: the zip library that reads and writes packages cannot be loaded (errorText()
     // names it and tells why); nothing is read or written then.
-    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable, Refused, Unavailable };
+    // NotAFile: a folder, a pipe or a device stands under the name (fileError() says so).
+    enum class Status { Ok, NotFound, Unsupported, Locked, Unreadable, Refused, Unavailable, NotAFile };
 
     // Opens the workbook for writing. Nothing is changed on disk until save().
     Status open(const QString& path);
     QString errorText() const { return m_error; }
     // Why open() or setCells() refused the workbook; cause None otherwise.
     WorkbookRefusal refusal() const { return m_refusal; }
+    // Why open() did not read the file at all (NotAFile); cause None otherwise.
+    FileReadError fileError() const { return m_fileError; }
     // The bytes the reads of parts unpacked since open(), whether kept or refused.
     qint64 unpackedBytes() const { return m_unpacked; }
     QString path() const { return m_path; }
@@ -110,6 +115,7 @@ private:
     QString m_path;
     QString m_error;
     WorkbookRefusal m_refusal;
+    FileReadError m_fileError;
     FormulaConflict m_conflict;
     qint64 m_unpacked = 0;
     int m_systemError = 0;

@@ -4,11 +4,13 @@
 #include "ixo/ixolog.h"
 #include "ixo/ixotexts.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/vb.h"
 
+#include <QBuffer>
 #include <QFile>
 
-#include <bitset>
+#include <vector>
 
 namespace ixo {
 
@@ -34,21 +36,6 @@ int hexByte(const char* text, int pos)
     return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
-// The 1-based number of the first of lines [0, before) whose data record writes address; those
-// lines were all read as valid records.
-int firstWriter(const QList<QByteArray>& lines, int before, int address)
-{
-    for (int i = 0; i < before; ++i) {
-        const char* t = lines[i].constData();
-        if (hexByte(t, 7) != 0)
-            continue;
-        const int start = hexByte(t, 3) * 256 + hexByte(t, 5);
-        if (address >= start && address < start + hexByte(t, 1))
-            return i + 1;
-    }
-    return 0;
-}
-
 QString hex2(int value)
 {
     return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
@@ -69,24 +56,42 @@ void FirmwareImage::Set_ImageEnd(int value)
 
 HexReadResult FirmwareImage::read(const QByteArray& content)
 {
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer);
+}
+
+HexReadResult FirmwareImage::read(QIODevice& in)
+{
     m_image.fill('F', 2 * ImageBytes);
     m_imageEnd = 0;
     HexReadResult result;
-    // The addresses written so far; a record reaches at most 0xFF past 0xFFFF.
-    std::bitset<MaxImageEnd + 1 + 0x100> written;
-    bool endRecordSeen = false;
+    // The line that wrote each address so far, 0 where none did; a record reaches at most 0xFF past
+    // 0xFFFF.
+    std::vector<int> writer(MaxImageEnd + 1 + 0x100, 0);
+    int endRecordLine = 0;
+    int lineNumber = 0;
 
-    const QList<QByteArray> lines = content.split('\n');
-    // A final line end does not start another line.
-    const qsizetype lineCount = content.endsWith('\n') ? lines.size() - 1 : lines.size();
-    for (qsizetype i = 0; i < lineCount; ++i) {
-        QByteArray line = lines[i];
-        while (!line.isEmpty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    // Line by line: a line is judged before the next one is read, so a file that is no HEX file
+    // is refused at its first line whatever follows.
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine(MaxLineBytes + 1);
+        ++lineNumber;
+        const bool complete = line.endsWith('\n') || in.atEnd();
+        while (!line.isEmpty()
+               && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.chop(1);
+        if (endRecordLine > 0) {
+            // The end record ends the file: whatever follows it is not part of the image.
+            qCWarning(lcIxo) << "firmware file: line" << lineNumber << "follows the end record";
+            result = {HexReadResult::AfterEndRecord, lineNumber, endRecordLine};
+            break;
+        }
         const char* t = line.constData();
         const qsizetype len = line.size();
         // ":" LL AAAA TT data CC, every field hex, the bytes summing to 0 modulo 0x100.
-        bool good = len >= 11 && t[0] == ':' && (len - 1) % 2 == 0;
+        bool good = complete && len >= 11 && t[0] == ':' && (len - 1) % 2 == 0;
         int count = 0;
         int sum = 0;
         if (good) {
@@ -102,11 +107,10 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
             good = len == 11 + 2 * count && (type == 0 || type == 1) && (sum & 0xFF) == 0;
         }
         if (!good) {
-            qCWarning(lcIxo) << "firmware file: line" << i + 1 << "is not a valid record";
-            result = {HexReadResult::BadLine, int(i + 1)};
+            qCWarning(lcIxo) << "firmware file: line" << lineNumber << "is not a valid record";
+            result = {HexReadResult::BadLine, lineNumber};
             break;
         }
-        const int lineNumber = int(i + 1);
         if (hexByte(t, 7) == 1) {
             // The end record writes nothing; one that carries bytes does not say what they are for.
             if (count > 0) {
@@ -114,19 +118,22 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
                 result = {HexReadResult::EndRecordWithData, lineNumber};
                 break;
             }
-            endRecordSeen = true;
+            endRecordLine = lineNumber;
             continue;
         }
+        // A data record without bytes writes nothing, so it does not move the image end either.
+        if (count == 0)
+            continue;
         const int address = hexByte(t, 3) * 256 + hexByte(t, 5);
         // Every byte of the image comes from exactly one record.
         for (int a = address; a < address + count; ++a) {
-            if (written.test(size_t(a))) {
-                result = {HexReadResult::Overlap, lineNumber, firstWriter(lines, int(i), a)};
+            if (writer[size_t(a)] != 0) {
+                result = {HexReadResult::Overlap, lineNumber, writer[size_t(a)]};
                 qCWarning(lcIxo) << "firmware file: line" << lineNumber << "writes address" << a << "that line"
                                  << result.otherLine << "wrote";
                 break;
             }
-            written.set(size_t(a));
+            writer[size_t(a)] = lineNumber;
         }
         if (result.rejected())
             break;
@@ -139,28 +146,34 @@ HexReadResult FirmwareImage::read(const QByteArray& content)
             }
         }
     }
-    if (!result.rejected() && !endRecordSeen) {
+    if (!result.rejected() && endRecordLine == 0) {
         // A file cut short (an interrupted copy) would otherwise load as a shorter image.
-        qCWarning(lcIxo) << "firmware file: no end record after line" << lineCount;
-        result = {HexReadResult::NoEndRecord, int(lineCount)};
+        qCWarning(lcIxo) << "firmware file: no end record after line" << lineNumber;
+        result = {HexReadResult::NoEndRecord, lineNumber};
     }
     if (m_imageEnd % 2 != 0)
         ++m_imageEnd;
     return result;
 }
 
-bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
+HexReadResult FirmwareImage::readFile(const QString& path, FileReadError* refusal)
 {
-    QFile file(path);
-    HexReadResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcIxo) << "firmware file cannot be opened:" << path << file.errorString();
+    QFile file;
+    const FileReadError error = readablefile::open(file, path, MaxFileBytes);
+    if (refusal)
+        *refusal = error;
+    if (error) {
         m_image.fill('F', 2 * ImageBytes);
         m_imageEnd = 0;
-        result = {HexReadResult::BadLine, 0};
-    } else {
-        result = read(file.readAll());
+        return {HexReadResult::FileRefused, 0};
     }
+    return read(file);
+}
+
+bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
+{
+    FileReadError refusal;
+    const HexReadResult result = readFile(path, &refusal);
     if (!result.rejected())
         return false;
     if (result.status == HexReadResult::TooLarge)
@@ -169,7 +182,7 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
     int detail = 0;
     switch (result.status) {
     case HexReadResult::BadLine:
-        detail = result.line > 0 ? TextBadLine : 0;
+        detail = TextBadLine;
         break;
     case HexReadResult::NoEndRecord:
         detail = TextNoEndRecord;
@@ -179,6 +192,12 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
         break;
     case HexReadResult::Overlap:
         detail = TextOverlap;
+        break;
+    case HexReadResult::AfterEndRecord:
+        detail = TextAfterEndRecord;
+        break;
+    case HexReadResult::FileRefused:
+        prompt += QStringLiteral("\r\n") + refusal.text(texts);
         break;
     case HexReadResult::Ok:
     case HexReadResult::TooLarge:

@@ -8,12 +8,20 @@
 // converts them to numbers only for check bytes. Every file line must be a valid record: its hex
 // digits and its record checksum are checked, and a bad line rejects the whole file. The image must
 // be exactly what the file says: a file without an end record (cut short), an end record carrying
-// bytes, and a record writing an address another record wrote are rejected too.
+// bytes, a line after the end record (the file has ended there, so nothing after it may reach the
+// device) and a record writing an address another record wrote are rejected too. A data record
+// without bytes writes nothing and leaves the image end where it is.
+//
+// The file is read line by line, and only a regular file of at most MaxFileBytes: a valid image
+// holds at most 64 KB of data, some 180 KB of text.
+
+#include "platform/readablefile.h"
 
 #include <QByteArray>
 #include <QString>
 
 class ITextLookup;
+class QIODevice;
 
 namespace ixo {
 
@@ -43,11 +51,12 @@ public:
 // Result of reading a HEX file's text.
 struct HexReadResult {
     // NoEndRecord: the file ended without a type-01 record; EndRecordWithData: a type-01 record
-    // carries bytes; Overlap: a record writes an address an earlier record wrote.
-    enum Status { Ok, BadLine, TooLarge, NoEndRecord, EndRecordWithData, Overlap };
+    // carries bytes; Overlap: a record writes an address an earlier record wrote; AfterEndRecord:
+    // a line follows the end record; FileRefused: the file was not read at all (see readFile).
+    enum Status { Ok, BadLine, TooLarge, NoEndRecord, EndRecordWithData, Overlap, AfterEndRecord, FileRefused };
     Status status = Ok;
     int line = 0; // 1-based line of the fault (for NoEndRecord the last line of the file)
-    int otherLine = 0; // Overlap: the earlier line that wrote the address first
+    int otherLine = 0; // Overlap: the earlier line that wrote the address first; AfterEndRecord: the end record's line
     bool rejected() const { return status != Ok; }
 };
 
@@ -57,6 +66,10 @@ public:
     static constexpr int ImageBytes = 100000;
     static constexpr int MaxImageEnd = 0x10000 - 1;
     static constexpr int ChecksumAddress = 0xFBFA;
+    // No firmware file comes near this size; a larger one is not read.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+    // A record line holds at most 521 characters; a longer line (trailing blanks included) is no record.
+    static constexpr qint64 MaxLineBytes = 1024;
     static const QString EndRecord;
 
     FirmwareImage();
@@ -64,8 +77,12 @@ public:
     // Reads the HEX text into the image (the image is refilled first). The image end is rounded
     // up to even afterwards, also for a rejected file.
     HexReadResult read(const QByteArray& content);
+    HexReadResult read(QIODevice& in);
+    // Reads the file: FileRefused, with the cause in *refusal, for a file that is not a regular
+    // file, is larger than MaxFileBytes or cannot be opened.
+    HexReadResult readFile(const QString& path, FileReadError* refusal = nullptr);
     // Reads the file and shows the boxes of a rejected file (the rejection text, with the line
-    // of a bad record). True means the file was rejected.
+    // of a bad record or the reason the file was not read). True means the file was rejected.
     bool ReadHexFile(const QString& path, ITextLookup* texts);
 
     // The next record to send; first is true only for the first call of an update (and is left
@@ -89,6 +106,7 @@ public:
     static constexpr int TextNoEndRecord = 9800;
     static constexpr int TextEndRecordData = 9801;
     static constexpr int TextOverlap = 9802;
+    static constexpr int TextAfterEndRecord = 10210;
 
 private:
     int byteAt(int address) const;

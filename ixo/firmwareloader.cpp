@@ -4,6 +4,7 @@
 #include "ixo/ixolog.h"
 #include "ixo/ixotexts.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/vb.h"
 
 #include <QFile>
@@ -52,10 +53,11 @@ void FirmwareLoader::start(const QString& path)
     m_variant = false;
     m_first = false;
     {
-        QFile test(path);
-        if (!test.open(QIODevice::ReadOnly)) {
-            qCWarning(lcIxo) << "firmware file cannot be opened:" << path << test.errorString();
-            MsgBox(test.errorString(), vb::vbCritical, QStringLiteral("SendProgramm"));
+        // Only a regular file of a firmware file's size is opened: a pipe would wait for a writer.
+        QFile test;
+        if (const FileReadError refusal = readablefile::open(test, path, FirmwareImage::MaxFileBytes)) {
+            qCWarning(lcIxo) << "firmware file cannot be opened:" << path;
+            MsgBox(refusal.text(m_host.texts()), vb::vbCritical, QStringLiteral("SendProgramm"));
             m_active = false;
             m_host.closePort(false);
             return;

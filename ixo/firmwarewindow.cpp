@@ -3,6 +3,7 @@
 #include "interfaces/textlookup.h"
 #include "ixo/datalayerixo.h"
 #include "ixo/ixolog.h"
+#include "platform/readablefile.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -153,6 +154,11 @@ void FirmwareWindow::openAnimation()
     const QString file = CDataLayerIxo::AnimationFile();
     if (file.isEmpty())
         return;
+    // Only a regular file: the reader would wait on a pipe for a writer.
+    if (const FileReadError refusal = readablefile::check(file, readablefile::NoLimit)) {
+        qCWarning(lcIxo).noquote() << "firmware animation not played:" << refusal.text(nullptr);
+        return;
+    }
     // Frames are read one at a time as they are shown (no cache), so the memory stays that of
     // one frame; the image reader refuses frames above its allocation limit.
     auto* movie = new QMovie(file, QByteArray(), this);

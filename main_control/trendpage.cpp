@@ -16,6 +16,7 @@
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
 #include "platform/safefile.h"
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <cerrno>
 
 namespace {
 
@@ -598,12 +600,16 @@ void TrendPage::SaveTrend(const QString& name)
 void TrendPage::LoadTrend(const QString& name)
 {
     m.guarded(QStringLiteral("LoadTrend"), [&] {
-        QFile file(trendrules::firstTrendFileName(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            file.setFileName(trendrules::trendFileName(name));
-            if (!file.open(QIODevice::ReadOnly))
-                return;
-        }
+        // A project without a trend file has no trends; anything else in its place that cannot be
+        // read (a pipe would wait for a writer for ever) is said.
+        QFile file;
+        FileReadError refusal = readablefile::open(file, trendrules::firstTrendFileName(name), readablefile::NoLimit);
+        if (refusal.cause == FileReadError::Cause::NotFound)
+            refusal = readablefile::open(file, trendrules::trendFileName(name), readablefile::NoLimit);
+        if (refusal.cause == FileReadError::Cause::NotFound)
+            return;
+        if (refusal)
+            throw vb::VbError(refusal.systemError == EACCES ? 70 : 75, refusal.text(controltexts::Get_ResTextObject()));
         int32_t n = 0;
         if (m_Trend1->IdenticalXData()) {
             n = m_Trend1->ReadTimeColumn(0, file);

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/platformlog.h"
+#include "platform/readablefile.h"
 #include "platform/safefile.h"
 
 #include <QCoreApplication>
@@ -35,17 +36,14 @@ QString valueKey(const QString& keyPath, const QString& name)
     return g.isEmpty() ? n : g + QLatin1Char('/') + n;
 }
 
-// Reads a copy of the file with a reader of its own and hands it to `use`; returns the reader's
-// status after every section was parsed, AccessError when the file cannot be read. (Readers of
+// Parses a copy of the bytes with a reader of its own and hands it to `use`; returns the reader's
+// status after every section was parsed, AccessError when the copy cannot be written. (Readers of
 // one path share what was read and what is pending, and a section is parsed once; a reader of
 // the same path would only repeat what the hive's object knows.)
-QSettings::Status readDetached(const QString& path, const std::function<void(QSettings&)>& use = {})
+QSettings::Status parseDetached(const QByteArray& bytes, const std::function<void(QSettings&)>& use = {})
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return QSettings::AccessError;  // also a folder in place of the file
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kestavo-settings-check-XXXXXX.ini"));
-    if (!copy.open() || copy.write(in.readAll()) != in.size() || !copy.flush())
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
         return QSettings::AccessError;
     QSettings reader(copy.fileName(), QSettings::IniFormat);
     reader.allKeys();  // parses every section
@@ -105,21 +103,23 @@ QSettings* RegistryStore::settings(int hive) const
     auto& slot = const_cast<std::unique_ptr<QSettings>&>(m_hives[hive]);
     if (!slot) {
         const QString path = file(hive);
-        if (!isWritable(hive)) {
-            slot = std::make_unique<QSettings>(path, QSettings::IniFormat);
-            return slot.get();
-        }
-        // A writable hive works on a private copy of its file; only persist() writes the file.
+        // Every hive works on a private copy of its file, read within the size bound (a pipe in
+        // its place is not read at all); only persist() writes a writable hive's file.
         auto* self = const_cast<RegistryStore*>(this);
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (isWritable(hive))
+            QDir().mkpath(QFileInfo(path).absolutePath());
         self->m_copies[hive] = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestavo-settings-XXXXXX"));
         const QString copy = copyPath(hive);
         self->m_readFromFile[hive] = true;
-        if (QFileInfo(path).isFile()) {
-            QFile in(path);
-            QFile out(copy);
-            const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
-                                && out.write(in.readAll()) == in.size() && out.flush();
+        // A folder in its place holds no settings (and no write can replace it).
+        if (QFileInfo::exists(path) && !QFileInfo(path).isDir()) {
+            QByteArray bytes;
+            const FileReadError refusal = readablefile::readAll(path, MaxFileBytes, bytes);
+            bool copied = refusal.cause == FileReadError::Cause::NotFound;
+            if (!refusal) {
+                QFile out(copy);
+                copied = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+            }
             if (!copied) {
                 qCWarning(lcPlatform) << "settings file cannot be read:" << path;
                 self->m_readFromFile[hive] = false;
@@ -142,19 +142,20 @@ bool RegistryStore::persist(int hive)
     m_pending[hive] = true;
     const QString path = file(hive);
     // A file that was there but could not be read is never replaced by what this run knows.
-    if (!m_readFromFile[hive] && QFileInfo(path).isFile()) {
+    if (!m_readFromFile[hive] && QFileInfo::exists(path)) {
         m_lastError = EACCES;
         return false;
     }
     s->sync();
     QFile copy(copyPath(hive));
     QByteArray bytes;
-    if (copy.open(QIODevice::ReadOnly))
+    const bool copyRead = copy.open(QIODevice::ReadOnly);
+    if (copyRead)
         bytes = copy.readAll();
     // The copy must hold exactly what the object holds: a copy the object could not write in full
     // never reaches the file.
-    bool same = !copyPath(hive).isEmpty();
-    const QSettings::Status onDisk = readDetached(copyPath(hive), [&](QSettings& reader) {
+    bool same = copyRead && !copyPath(hive).isEmpty();
+    const QSettings::Status onDisk = parseDetached(bytes, [&](QSettings& reader) {
         const QStringList keys = s->allKeys();
         same = same && reader.allKeys() == keys;
         for (const QString& k : keys)
@@ -334,14 +335,29 @@ void RegistryStore::sync()
             persist(hive);
 }
 
-RegistryStore::FileCheck RegistryStore::checkFile(int hive)
+RegistryStore::FileCheck RegistryStore::checkFile(int hive, FileReadError* refusal)
 {
+    if (refusal)
+        *refusal = {};
     if (!isValidHive(hive))
         return FileCheck::Unreadable;
     const QString path = file(hive);
     if (!QFileInfo::exists(path))
         return FileCheck::Readable;
-    switch (readDetached(path)) {
+    if (QFileInfo(path).isDir())
+        return FileCheck::Unreadable;
+    QByteArray bytes;
+    const FileReadError error = readablefile::readAll(path, MaxFileBytes, bytes);
+    if (refusal)
+        *refusal = error;
+    switch (error.cause) {
+    case FileReadError::Cause::None: break;
+    case FileReadError::Cause::NotFound: return FileCheck::Readable;  // gone meanwhile
+    case FileReadError::Cause::NotRegular: return FileCheck::NotRegular;
+    case FileReadError::Cause::TooLarge: return FileCheck::TooLarge;
+    case FileReadError::Cause::CannotRead: return FileCheck::Unreadable;
+    }
+    switch (parseDetached(bytes)) {
     case QSettings::NoError: return FileCheck::Readable;
     case QSettings::FormatError: return FileCheck::Unparseable;
     default: return FileCheck::Unreadable;
@@ -353,7 +369,8 @@ QString RegistryStore::moveFileAside(int hive, const QString& stamp)
     if (!isWritable(hive))
         return {};
     const QString path = file(hive);
-    if (!QFileInfo(path).isFile())
+    // A file, a pipe or whatever else stands there, but not a folder.
+    if (!QFileInfo::exists(path) || QFileInfo(path).isDir())
         return {};
     QString target = path + QStringLiteral(".broken-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)

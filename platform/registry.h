@@ -3,8 +3,9 @@
 // Settings store with a hive / key path / named value model over INI files. Hive 0 (classes) and
 // hive 1 (current user) are writable files in the user's config folder; hive 2 (local machine) is
 // a read-only install file beside the program. Key paths use "\". Every write goes to disk at
-// once and is judged by its own result. A writable hive works on a private copy of its file and
-// writes the file only through SafeFile, for its owner alone: it holds the password's derivation.
+// once and is judged by its own result. Each hive works on a private copy of its file, read only
+// from a regular file within MaxFileBytes; a writable hive writes its file only through SafeFile,
+// for its owner alone: it holds the password's derivation.
 
 #include <QString>
 #include <QList>
@@ -15,6 +16,7 @@
 
 class QSettings;
 class QTemporaryDir;
+struct FileReadError;
 
 enum RegHive : int {
     HKEY_CLASSES_ROOT_IDX = 0,
@@ -59,14 +61,21 @@ public:
     // The system's error number of the last write of a hive's file; 0 when it succeeded.
     int lastWriteError() const { return m_lastError; }
 
+    // No settings file comes near this size (the program's own is a few KB); a larger one is not
+    // read.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     // How a hive's file reads in full: Readable (also when it does not exist yet), Unparseable
     // (a line or section the reader cannot take: a line without "=", an unterminated "[section",
-    // a NUL byte, ...) or Unreadable (it cannot be opened, e.g. a folder stands in its place).
-    enum class FileCheck { Readable, Unparseable, Unreadable };
-    FileCheck checkFile(int hive);
-    // Renames a writable hive's file to "<file>.broken-<stamp>" (with "-2", "-3", ... when that
-    // name is taken) and starts the hive from no file. Returns the new name; empty when the file
-    // could not be renamed (the hive then stays as it was).
+    // a NUL byte, ...), TooLarge (above MaxFileBytes), NotRegular (a pipe, a device or a socket
+    // in its place) or Unreadable (it cannot be opened, e.g. a folder stands in its place). For
+    // TooLarge, NotRegular and a file that cannot be opened, *refusal says why.
+    enum class FileCheck { Readable, Unparseable, Unreadable, TooLarge, NotRegular };
+    FileCheck checkFile(int hive, FileReadError* refusal = nullptr);
+    // Renames a writable hive's file (or whatever stands in its place but a folder) to
+    // "<file>.broken-<stamp>" (with "-2", "-3", ... when that name is taken) and starts the hive
+    // from no file. Returns the new name; empty when the file could not be renamed (the hive then
+    // stays as it was).
     QString moveFileAside(int hive, const QString& stamp);
 
     RegistryStore();

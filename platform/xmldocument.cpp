@@ -1,6 +1,7 @@
 #include "platform/xmldocument.h"
 
-#include <QFile>
+#include "platform/readablefile.h"
+
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -116,16 +117,16 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
     return doc;
 }
 
-bool XmlDocument::loadFile(const QString& path)
+bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
 {
     m_error.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    m_readError = readablefile::readAll(path, maxBytes, data);
+    if (m_readError) {
         finishLoad(nullptr, QString());
-        m_error = QStringLiteral("cannot open %1: %2").arg(path, f.errorString());
+        m_error = m_readError.text(readablefile::textObject());
         return false;
     }
-    const QByteArray data = f.readAll();
     QString error;
     xmlDocPtr doc = parseBuffer(data, nullptr, &error);
     m_error = error;
@@ -135,6 +136,7 @@ bool XmlDocument::loadFile(const QString& path)
 bool XmlDocument::loadMemory(const QByteArray& data)
 {
     m_error.clear();
+    m_readError = {};
     QString error;
     xmlDocPtr doc = parseBuffer(data, nullptr, &error);
     m_error = error;
@@ -146,6 +148,7 @@ void XmlDocument::create(const QString& rootName)
     if (m_doc)
         xmlFreeDoc(m_doc);
     m_error.clear();
+    m_readError = {};
     m_doc = xmlNewDoc(BAD_CAST "1.0");
     xmlNodePtr r = xmlNewNode(nullptr, BAD_CAST rootName.toUtf8().constData());
     xmlDocSetRootElement(m_doc, r);

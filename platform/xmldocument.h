@@ -3,6 +3,8 @@
 // A thin owner of a libxml2 DOM document. Loading never touches the network, never loads a DTD
 // and never expands entities. Lookups walk the tree in code: never build a query from outside text.
 
+#include "platform/readablefile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <libxml/tree.h>
@@ -17,14 +19,18 @@ public:
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Loads a file or a buffer, replacing any document held. On failure the document is empty
-    // and parseError() says why ("line 3: ...").
-    bool loadFile(const QString& path);
+    // and parseError() says why ("line 3: ..."). Only a regular file of at most maxBytes is read;
+    // a refused file is named in parseError() with the cause (in the language of the text object
+    // of readablefile).
+    bool loadFile(const QString& path, qint64 maxBytes);
     bool loadMemory(const QByteArray& data);
     // A new empty document with a root element of this name.
     void create(const QString& rootName);
 
     bool isLoaded() const { return m_doc != nullptr; }
     QString parseError() const { return m_error; }
+    // Why the last loadFile() did not read its file; cause None when it was read (or none was).
+    FileReadError readError() const { return m_readError; }
     xmlDocPtr doc() const { return m_doc; }
     xmlNodePtr root() const;
 
@@ -35,6 +41,7 @@ private:
     bool finishLoad(xmlDocPtr doc, const QString& what);
     xmlDocPtr m_doc = nullptr;
     QString m_error;
+    FileReadError m_readError;
 };
 
 // Walking helpers. Names compare exactly (case-sensitive).

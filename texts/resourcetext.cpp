@@ -64,7 +64,7 @@ void CResourceText::LoadData(const QString& ResourceFile)
 {
     try {
         XmlDocument document;
-        const bool loaded = document.loadFile(ResourceFile);
+        const bool loaded = document.loadFile(ResourceFile, MaxFileBytes);
         m_hasDocument = true;
         readFile(document);
         if (!loaded)

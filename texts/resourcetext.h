@@ -29,6 +29,10 @@ struct LanguageType {
 
 class CResourceText : public ITextLookup {
 public:
+    // No real language file comes near this size; a larger file is refused unread, like one that
+    // cannot be read.
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+
     CResourceText() = default;
     CResourceText(const CResourceText&) = delete;
     CResourceText& operator=(const CResourceText&) = delete;

@@ -19,8 +19,10 @@
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/framewindow.h"
 #include "ixo/datalayerixo.h"
+#include "ixo/firmwareimage.h"
 #include "main_control/marvent.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/registry.h"
 #include "platform/vb.h"
 
@@ -326,8 +328,11 @@ void frmDialog::startFirmwareUpdate()
     if (!chosen)
         return;  // cancelled: nothing to say
     const QString file = *chosen;
-    if (!QFileInfo::exists(file)) {
-        MsgBox(file + QLatin1Char(' ') + GetResText(200));
+    // Refused before the port is taken: a missing file, and one that cannot be a firmware file (a
+    // pipe, a device, a file far larger than any image).
+    if (const FileReadError refusal = readablefile::check(file, ixo::FirmwareImage::MaxFileBytes)) {
+        MsgBox(refusal.cause == FileReadError::Cause::NotFound ? file + QLatin1Char(' ') + GetResText(200)
+                                                                : refusal.text(frame.obKyrResText()));
         return;
     }
     frame.setHexFileName(file);

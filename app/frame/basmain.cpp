@@ -14,15 +14,19 @@
 #include "app/project/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
+#include "platform/savefailure.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,10 @@ KestavoProgram::~KestavoProgram()
 }
 
 namespace {
+// Texts of object "Rahmen": no lock file in the folder ...; the program starts without the check.
+constexpr int kTextNoLock = 10220;
+constexpr int kTextStartsUnguarded = 10221;
+
 // A folder that only this user can write: a real folder (no link), owned by the user, without
 // write access for the group or others (made so when it is the user's own).
 bool makePrivateFolder(const QString& path)
@@ -78,18 +86,80 @@ QString privateLockFolder()
 
 QString KestavoProgram::DefaultLockFile()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The runtime folder only when the session names one that can be used: without one Qt would
+    // make a folder of its own in the temporary folder.
+    QString folder;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (QDir::cleanPath(folder) != QDir::cleanPath(runtime))
+            folder.clear();  // the variable names a folder Qt found unfit and replaced
+    }
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = privateLockFolder();
     return folder + QStringLiteral("/kestavo.lock");
 }
 
-bool KestavoProgram::anotherInstanceRuns()
+namespace {
+// A lock file that names no holder (cut short on a full disk, or damaged) and is older than this
+// was left behind: no process holds it. A younger one may belong to a copy that is writing it.
+constexpr qint64 kNamelessLockSeconds = 10;
+
+// Why no lock file can be made in the folder: a file is made and written there as the lock would
+// be, and the system's error of the step that failed is returned (EIO when none failed).
+int lockFolderError(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    QByteArray probe = native + "/.kestavo-lock-check-XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const QByteArray content(64, 'x');
+    int error = ::write(fd, content.constData(), size_t(content.size())) == content.size() ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(probe.constData());
+    return error != 0 ? error : EIO;
+}
+} // namespace
+
+KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
     const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
     m_lock = std::make_unique<QLockFile>(path);
     m_lock->setStaleLockTime(0);
-    return !m_lock->tryLock(0);
+    if (m_lock->tryLock(0))
+        return InstanceCheck::Alone;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        // The lock names a process that runs (or one on another machine, which cannot be asked).
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (m_lock->getLockInfo(&pid, &host, &application))
+            return InstanceCheck::AnotherRuns;
+        const QDateTime written = QFileInfo(path).lastModified();
+        if (written.isValid() && qAbs(written.secsTo(QDateTime::currentDateTime())) < kNamelessLockSeconds)
+            return InstanceCheck::AnotherRuns;
+        qCWarning(lcApp) << "the lock file" << path << "names no holder; it is taken over";
+        if (m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+            return InstanceCheck::Alone;
+        if (m_lock->error() == QLockFile::LockFailedError)
+            return InstanceCheck::AnotherRuns;
+    }
+    // No lock can be made: the program runs without the guard, and says where and why.
+    const QString folder = QFileInfo(path).absolutePath();
+    const int error = lockFolderError(folder);
+    qCWarning(lcApp) << "no single-instance lock in" << folder << ":" << std::strerror(error);
+    m_lock.reset();
+    m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n")
+                    + savefailure::CauseText(frmMain().obKyrResText(), error) + QStringLiteral("\r\n")
+                    + GetResText(kTextStartsUnguarded);
+    return InstanceCheck::Unguarded;
 }
 
 void SeedFirstStartSettings()
@@ -113,8 +183,9 @@ bool KestavoProgram::Main()
     Get_Languages();
     timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
-    // A settings file that cannot be parsed is kept aside; the program starts from the defaults.
-    const QString setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
+    // A settings file that cannot be read (not parsed, far too large, a pipe) is kept aside; the
+    // program starts from the defaults.
+    const SetAsideSettings setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
     SeedFirstStartSettings();
     // 4. Settings and language; then, in that language, where an unreadable settings file went.
     frame.GetRegSettings();
@@ -122,10 +193,16 @@ bool KestavoProgram::Main()
     ReportSetAsideSettings(setAside);
     timed("settings");
 
-    // 5. One instance only.
-    if (anotherInstanceRuns()) {
+    // 5. One instance only. Where no lock can be made the program runs without the guard.
+    switch (checkSingleInstance()) {
+    case InstanceCheck::Alone:
+        break;
+    case InstanceCheck::AnotherRuns:
         MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311), vb::vbCritical, ProgramTitle());
         return false;
+    case InstanceCheck::Unguarded:
+        MsgBox(m_lockProblem, vb::vbExclamation, ProgramTitle());
+        break;
     }
 
     // 6. The splash window, unless Ctrl or Shift is held.

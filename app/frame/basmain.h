@@ -35,11 +35,16 @@ public:
     // The frame once shown; nullptr otherwise.
     frmMainWindow* frame() const { return m_frame.get(); }
 
-    // The default lock file: in the user's runtime folder, else the temporary folder.
+    // The default lock file: in the user's runtime folder ($XDG_RUNTIME_DIR), else in a folder of
+    // the user's own below the cache folder (~/.cache/kestavo/).
     static QString DefaultLockFile();
 
 private:
-    bool anotherInstanceRuns();
+    // Alone: this copy holds the lock. AnotherRuns: a live process holds it. Unguarded: no lock
+    // can be made (m_lockProblem says where and why); the program runs without the guard.
+    enum class InstanceCheck { Alone, AnotherRuns, Unguarded };
+    InstanceCheck checkSingleInstance();
+    QString m_lockProblem;
 
     struct Services;
     Hooks m_hooks;

@@ -2,7 +2,9 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
+#include "app/frame/framestate.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/registry.h"
 #include "platform/vb.h"
 
@@ -11,20 +13,30 @@ namespace {
 constexpr int kTextSetAside = 340;
 } // namespace
 
-QString SetAsideUnreadableSettings(const QDateTime& now)
+SetAsideSettings SetAsideUnreadableSettings(const QDateTime& now)
 {
     RegistryStore& store = RegistryStore::instance();
-    if (store.checkFile(HKEY_CURRENT_USER_IDX) != RegistryStore::FileCheck::Unparseable)
+    FileReadError refusal;
+    const RegistryStore::FileCheck check = store.checkFile(HKEY_CURRENT_USER_IDX, &refusal);
+    if (check != RegistryStore::FileCheck::Unparseable && check != RegistryStore::FileCheck::TooLarge
+        && check != RegistryStore::FileCheck::NotRegular)
         return {};
-    const QString moved = store.moveFileAside(HKEY_CURRENT_USER_IDX, now.toString(QStringLiteral("yyyy-MM-dd'T'HHmm")));
-    if (moved.isEmpty())
-        qCWarning(lcApp) << "settings file cannot be parsed and could not be moved aside:"
+    SetAsideSettings setAside;
+    setAside.movedTo = store.moveFileAside(HKEY_CURRENT_USER_IDX, now.toString(QStringLiteral("yyyy-MM-dd'T'HHmm")));
+    if (setAside.movedTo.isEmpty())
+        qCWarning(lcApp) << "settings file cannot be read and could not be moved aside:"
                          << store.file(HKEY_CURRENT_USER_IDX);
-    return moved;
+    else if (refusal)
+        setAside.cause = refusal.causeText(frmMain().obKyrResText());
+    return setAside;
 }
 
-void ReportSetAsideSettings(const QString& movedTo)
+void ReportSetAsideSettings(const SetAsideSettings& setAside)
 {
-    if (!movedTo.isEmpty())
-        MsgBox(GetResText(kTextSetAside) + QStringLiteral("\r\n") + movedTo, vb::vbExclamation, ProgramTitle());
+    if (setAside.movedTo.isEmpty())
+        return;
+    QString text = GetResText(kTextSetAside) + QStringLiteral("\r\n") + setAside.movedTo;
+    if (!setAside.cause.isEmpty())
+        text += QStringLiteral("\r\n") + setAside.cause;
+    MsgBox(text, vb::vbExclamation, ProgramTitle());
 }

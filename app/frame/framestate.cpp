@@ -91,9 +91,9 @@ void FrameState::GetRegSettings()
     }
 
     // 3. Position of that language in the text object's list; unchanged when none matches.
-    if (m_texts) {
+    if (m_texts.get()) {
         for (int pos = 1; pos <= m_languageCount; ++pos) {
-            if (vb::tryWholeVal<qint32>(m_texts->GetLanguageID(pos)).value_or(0) == m_languageId) {
+            if (vb::tryWholeVal<qint32>(m_texts.get()->GetLanguageID(pos)).value_or(0) == m_languageId) {
                 m_iLanguage = static_cast<qint16>(pos);
                 break;
             }
@@ -128,7 +128,7 @@ void FrameState::GetRegSettings()
     // 8. Last firmware file, else the default name.
     m_hexFileName = ReadRegValue(HKCU, key, QStringLiteral("Ixo-FW"));
     if (m_hexFileName.isEmpty())
-        m_hexFileName = lookupText(m_texts, QStringLiteral("Filename"), 7);
+        m_hexFileName = lookupText(m_texts.get(), QStringLiteral("Filename"), 7);
 
     // 9. Caption base and demo mode (exactly "true").
     m_captionBase = ProgramTitle();

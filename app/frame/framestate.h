@@ -5,6 +5,7 @@
 // registry; the setters that persist a value write it back under the program key.
 
 #include "interfaces/resourcetext.h"
+#include "platform/readablefile.h"
 #include "platform/regfunctions.h"
 
 #include <QString>
@@ -56,13 +57,10 @@ public:
     void setstrStylesheet(const QString& path) { m_stylesheet = path; }
 
     // The language-text object (not owned); nullptr while there is none.
-    IResourceText* obKyrResText() const { return m_texts; }
-    // The settings functions report an unwritable settings file in this object's language.
-    void setobKyrResText(IResourceText* texts)
-    {
-        m_texts = texts;
-        SetRegTextObject(texts);
-    }
+    IResourceText* obKyrResText() const { return m_texts.get(); }
+    // The settings functions report an unwritable settings file, and the file loaders a file
+    // they refuse, in this object's language.
+    void setobKyrResText(IResourceText* texts) { m_texts.set(texts); }
 
     bool Demomode() const { return m_demomode; }
     void setDemomode(bool on) { m_demomode = on; }
@@ -108,7 +106,29 @@ private:
     qint16 m_iLanguage = 0;
     QString m_hexFileName;
     QString m_stylesheet;
-    IResourceText* m_texts = nullptr;
+    // The text object, handed on to the platform's reports whenever it changes, also when the
+    // whole state is replaced: none of them keeps an object that may be gone.
+    class SharedTexts {
+    public:
+        SharedTexts() = default;
+        SharedTexts(const SharedTexts& other) = default;
+        SharedTexts& operator=(const SharedTexts& other)
+        {
+            set(other.m_texts);
+            return *this;
+        }
+        void set(IResourceText* texts)
+        {
+            m_texts = texts;
+            SetRegTextObject(texts);
+            readablefile::setTextObject(texts);
+        }
+        IResourceText* get() const { return m_texts; }
+
+    private:
+        IResourceText* m_texts = nullptr;
+    };
+    SharedTexts m_texts;
     bool m_demomode = false;
     bool m_fwUpdate = false;
     bool m_fwVersion = false;

@@ -13,6 +13,7 @@
 #include "interfaces/maincontrol.h"
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/vb.h"
 
 #include <QAction>
@@ -21,28 +22,11 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 const QString kOpenFilter = QStringLiteral("All Files (*.*)|*.*|XML Files (*.xml)|*.xml");
 const QString kSaveFilter = QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*");
-
-// The directory lookup of a chosen file: found tells whether it is a file; the result is why the
-// lookup itself failed (an unreadable folder, a name too long), nothing when it ran.
-std::optional<QString> lookUpFile(const QString& file, bool& found)
-{
-    struct stat st {};
-    found = false;
-    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
-        found = S_ISREG(st.st_mode);
-        return std::nullopt;
-    }
-    if (errno == ENOENT || errno == ENOTDIR)
-        return std::nullopt;
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 IMainControl* mainControl(IDeviceWindow* window)
 {
@@ -75,13 +59,20 @@ void frmMainWindow::mnuLoad_Click()
         const QString file = *chosen;
         RememberProjectFolder(file);
 
-        bool found = false;
-        if (const std::optional<QString> failure = lookUpFile(file, found)) {
-            MsgBox(*failure, vb::vbExclamation);
-            return;
-        }
-        if (!found) {
+        // Missing, or a folder, a pipe or a device (there, but nothing a project can be read
+        // from), or the lookup itself failed (an unreadable folder, a name too long).
+        switch (const FileReadError refusal = readablefile::check(file, readablefile::NoLimit); refusal.cause) {
+        case FileReadError::Cause::None:
+            break;
+        case FileReadError::Cause::NotFound:
             MsgBox(file + QLatin1Char(' ') + GetResText(200));
+            return;
+        case FileReadError::Cause::CannotRead:
+            MsgBox(QString::fromLocal8Bit(std::strerror(refusal.systemError)), vb::vbExclamation);
+            return;
+        case FileReadError::Cause::NotRegular:
+        case FileReadError::Cause::TooLarge:
+            MsgBox(refusal.text(frame.obKyrResText()), vb::vbExclamation);
             return;
         }
         if (!m_services.projectFiles || !m_services.projectFiles->DatenLaden(file, false))

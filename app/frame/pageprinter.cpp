@@ -3,11 +3,11 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
 #include "app/frame/userdate.h"
+#include "platform/readablefile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <memory>
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -81,10 +81,10 @@ bool PagePrinter::load(const QString& address)
 {
     const QUrl url(address);
     const QString path = url.isLocalFile() ? url.toLocalFile() : address;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    setPage(file.readAll(), QFileInfo(path).absolutePath());
+    QByteArray bytes;
+    if (readablefile::readAll(path, readablefile::NoLimit, bytes))
+        return false;  // missing, unreadable, or no regular file (a pipe would wait for ever)
+    setPage(bytes, QFileInfo(path).absolutePath());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
@@ -42,6 +43,9 @@ const QString kPrintTexts = QStringLiteral("Druckvorlage");
 constexpr int kDateReplacementText = 10;    // object "Filename"
 constexpr int kNumberReplacementText = 21;  // object "Filename"
 
+// No stylesheet or replacement file comes near this size; a larger one is not read.
+constexpr qint64 kMaxInputFileBytes = 4 * 1024 * 1024;
+
 // The bytes of a file the print page is made from; a file that cannot be read throws the error
 // a user can act on.
 QByteArray readInputFile(const QString& path)
@@ -52,10 +56,14 @@ QByteArray readInputFile(const QString& path)
         const int number = folderMissing ? vb::ErrPathNotFound : vb::ErrFileNotFound;
         throw vb::VbError(number, vb::VbError::standardDescription(number) + QStringLiteral(": ") + path);
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const FileReadError refusal = readablefile::readAll(path, kMaxInputFileBytes, bytes);
+    if (refusal.cause == FileReadError::Cause::CannotRead)
         throw vb::VbError(70, QStringLiteral("Permission denied: ") + path);
-    return file.readAll();
+    // A folder, a pipe or a device in its place, or a file far too large.
+    if (refusal)
+        throw vb::VbError(75, refusal.text(frmMain().obKyrResText()));
+    return bytes;
 }
 
 // The page's own functions (namespace kPageFunctions):
@@ -391,7 +399,7 @@ bool Create_HTMLPage(const QString& file)
     try {
         step = 2;
         XmlDocument projectDoc;
-        if (!projectDoc.loadFile(file)) {
+        if (!projectDoc.loadFile(file, kMaxProjectFileBytes)) {
             MsgBox(projectDoc.parseError() + kCrLf + file, vb::vbCritical, ProgramTitle());
             return false;
         }

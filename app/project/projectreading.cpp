@@ -3,28 +3,26 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
+#include "app/frame/framestate.h"
+#include "platform/readablefile.h"
 #include "platform/xmldocument.h"
-
-#include <QFile>
 
 namespace project {
 
 bool LoadProjectDocument(XmlDocument& doc, const QString& file, QString* error)
 {
     LoadFileName() = file;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        doc.loadFile(file);  // the same refusal, with the reason the loader gives
-        *error = doc.parseError();
-        return false;
-    }
-    // Read one byte past the limit: a file that grows while it is read, or a device without a
-    // size, is bounded as well.
-    const QByteArray data = f.read(kMaxProjectFileBytes + 1);
-    if (data.size() > kMaxProjectFileBytes) {
-        qCWarning(lcProject) << "file above the project size limit not read:" << file;
+    // Only a regular file is read (a pipe would wait for a writer for ever), and at most the limit
+    // (a file that grows while it is read is bounded as well).
+    QByteArray data;
+    if (const FileReadError refusal = readablefile::readAll(file, kMaxProjectFileBytes, data)) {
         doc.loadMemory(QByteArray());  // drops any document held
-        *error = GetResText(9600) + QStringLiteral(" %1 MB").arg(kMaxProjectFileBytes / (1024 * 1024));
+        if (refusal.cause == FileReadError::Cause::TooLarge) {
+            qCWarning(lcProject) << "file above the project size limit not read:" << file;
+            *error = GetResText(9600) + QStringLiteral(" %1 MB").arg(kMaxProjectFileBytes / (1024 * 1024));
+        } else {
+            *error = refusal.causeText(frmMain().obKyrResText());
+        }
         return false;
     }
     if (!doc.loadMemory(data)) {

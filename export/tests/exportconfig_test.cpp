@@ -166,8 +166,11 @@ TEST(ExportConfig, FailedLoadShowsTheMessageKeepsThePathAndEmptiesTheDocument)
         EXPECT_THROW(control.SetFilename(QStringLiteral("IEC"), QStringLiteral("x.xlsx")), vb::VbError);
     }
     ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    // The fixed text, then the file and why it was not read; no file named, the fixed text alone.
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\n")
+                                            + fx.dir.filePath(QStringLiteral("missing.xml")) + QStringLiteral(" was not found."));
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Export title"));
+    EXPECT_EQ(boxes.messages()[1].text, QStringLiteral("Excel Export - Log CFG-File failed"));
 
     const QString broken = fx.dir.filePath(QStringLiteral("broken.xml"));
     QFile f(broken);

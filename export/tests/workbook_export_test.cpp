@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -52,10 +53,12 @@ Entries readEntries(const QString& path)
     return out;
 }
 
+// The bytes of a file; nothing for what is no regular file (a pipe would wait for a writer).
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
-    f.open(QIODevice::ReadOnly);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return QByteArray();
     return f.readAll();
 }
 
@@ -251,6 +254,12 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
          [](ExportFixture& fx) { QFile(fx.dir.filePath(QStringLiteral("~$book.xlsx"))).open(QIODevice::WriteOnly); },
          "locked"},
         {"workbook missing", [](ExportFixture& fx) { QFile::remove(fx.book); }, "cannot open"},
+        {"a pipe in the workbook's place (opening it would wait for a writer)",
+         [](ExportFixture& fx) {
+             QFile::remove(fx.book);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(fx.book).constData(), 0600), 0);
+         },
+         "book.xlsx is not a regular file"},
         {"not a package",
          [](ExportFixture& fx) {
              QFile f(fx.book);
@@ -271,7 +280,8 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
         if (k.message) {
             fx.control.DoExport(1);
             ASSERT_EQ(fx.boxes.count(), 1);
-            EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(QString::fromUtf8(k.message)))
+            const QString expected = QString::fromUtf8(k.message).replace(QStringLiteral("book.xlsx"), fx.book);
+            EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(expected))
                 << fx.boxes.messages()[0].text.toStdString();
         } else {
             EXPECT_THROW(fx.control.DoExport(1), vb::VbError);

@@ -1,6 +1,6 @@
-// Fuzzes the HEX file reader with arbitrary file text. An accepted file must have an end record,
-// and every byte its data records name must stand in the image as the file spells it (no record
-// wrote over another). Then every record of the image is handed out and checked: a colon, hex
+// Fuzzes the HEX file reader with arbitrary file text. An accepted file must end with its end
+// record (no line after it), and every byte its data records name must stand in the image as the
+// file spells it (no record wrote over another); a record without bytes does not stretch the image. Then every record of the image is handed out and checked: a colon, hex
 // digits only, its bytes summing to 0, the data records covering the image in order, and the end
 // record last.
 
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -48,11 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The file read again line by line, independently of the reader.
     const QByteArray text(reinterpret_cast<const char*>(data), int(size));
     bool endRecord = false;
+    int lastWritten = 0;
     for (QByteArray line : text.split('\n')) {
         while (!line.isEmpty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.chop(1);
         if (line.isEmpty())
             continue; // only the piece after a final line end
+        check(!endRecord); // nothing follows the end record
         check(line.size() >= 11 && line[0] == ':');
         const int count = line.mid(1, 2).toInt(nullptr, 16);
         const int address = line.mid(3, 4).toInt(nullptr, 16);
@@ -62,11 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             endRecord = true;
             continue;
         }
-        check(type == 0 && address + count <= end);
+        check(type == 0 && (count == 0 || address + count <= end));
+        if (count > 0)
+            lastWritten = std::max(lastWritten, address + count);
         for (int k = 0; k < count; ++k)
             check(image.byteText(address + k) == line.mid(9 + 2 * k, 2));
     }
     check(endRecord);
+    // The image ends one past the last byte a record wrote, rounded up to even; not further.
+    check(end == lastWritten + lastWritten % 2);
 
     bool first = true;
     int address = 0;

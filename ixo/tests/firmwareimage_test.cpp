@@ -2,9 +2,14 @@
 
 #include "interfaces/textlookup.h"
 #include "ixo/firmwareimage.h"
+#include "testsupport/boundedchild.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/pipefile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,10 @@ struct ImageTexts : ITextLookup {
             return QStringLiteral("end record with data in line ;n");
         if (number == FirmwareImage::TextOverlap)
             return QStringLiteral("line ;n overlaps line ;m");
+        if (number == FirmwareImage::TextAfterEndRecord)
+            return QStringLiteral("line ;n after the end record in line ;m");
+        if (section == QLatin1String("Rahmen"))
+            return QStringLiteral("%1 | %2 | %3").arg(number).arg(QStringLiteral("%1"), QStringLiteral("%2"));
         return section + QLatin1Char('/') + QString::number(number);
     }
 };
@@ -184,13 +193,11 @@ TEST(FirmwareImage, RefusesFilesWhoseImageIsNotWhatTheySay)
         {"no end record", ":0400000001020304F2\n", HexReadResult::NoEndRecord, 1, 0},
         {"cut short, no last line end", ":0400000001020304F2\r\n:0400040005060708DE", HexReadResult::NoEndRecord, 2, 0},
         {"end record carrying data", ":0400000001020304F2\n:02000001AABB98\n", HexReadResult::EndRecordWithData, 2, 0},
-        {"end record with data after a plain one", ":00000001FF\n:02000001AABB98\n", HexReadResult::EndRecordWithData, 2, 0},
         {"the same record twice", ":0400000001020304F2\n:0400000001020304F2\n:00000001FF\n", HexReadResult::Overlap, 2, 1},
         {"last byte of one is the first of the next", ":0400000001020304F2\n:02000300AABB96\n:00000001FF\n",
          HexReadResult::Overlap, 2, 1},
         {"overlap with an earlier, not the previous line",
          ":0400000001020304F2\n:020010000102EB\n:02000200AABB97\n:00000001FF\n", HexReadResult::Overlap, 3, 1},
-        {"overlap after the end record", ":0400000001020304F2\n:00000001FF\n:02000200AABB97\n", HexReadResult::Overlap, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,12 +217,71 @@ TEST(FirmwareImage, RefusesFilesWhoseImageIsNotWhatTheySay)
 TEST(FirmwareImage, AcceptedVariants)
 {
     FirmwareImage image;
-    // Lines after the end record are read as well; CR LF, LF and a missing last line end.
-    EXPECT_FALSE(image.read(":00000001FF\r\n:0400000001020304F2").rejected());
-    EXPECT_EQ(image.Get_ImageEnd(), 4);
+    // CR LF, LF, trailing blanks and a missing last line end.
+    EXPECT_FALSE(image.read(":0400000001020304F2 \t\r\n:02000400AABB95\n:00000001FF").rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 6);
     // The highest record that fits: 16 bytes ending at 0xFFFF... 0xFFEF.
     EXPECT_FALSE(image.read(":10FFE000000102030405060708090A0B0C0D0E0F99\n:00000001FF\n").rejected());
     EXPECT_EQ(image.Get_ImageEnd(), 0xFFF0);
+}
+
+// The end record ends the file: nothing after it reaches the image, and a file that goes on after
+// it is refused, naming both lines. A data record without bytes writes nothing, so it does not
+// stretch the image (which would send filler bytes the file never named).
+TEST(FirmwareImage, TheEndRecordEndsTheFileAndAnEmptyRecordWritesNothing)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int line;
+        int endRecordLine;
+    };
+    const Case refused[] = {
+        {"data record after the end record", ":00000001FF\r\n:0400000001020304F2\n", 2, 1},
+        {"second end record", ":0400000001020304F2\n:00000001FF\n:00000001FF\n", 3, 2},
+        {"end record carrying data after a plain one", ":00000001FF\n:02000001AABB98\n", 2, 1},
+        {"record overlapping an earlier one after the end record",
+         ":0400000001020304F2\n:00000001FF\n:02000200AABB97\n", 3, 2},
+        {"empty line after the end record", ":0400000001020304F2\n:00000001FF\n\n", 3, 2},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        FirmwareImage image;
+        const HexReadResult r = image.read(c.file);
+        EXPECT_EQ(r.status, HexReadResult::AfterEndRecord);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.otherLine, c.endRecordLine);
+    }
+
+    // Four bytes ending at 0x400, then a record of no bytes at 0x500: the image ends at 0x400.
+    FirmwareImage image;
+    ASSERT_FALSE(image.read(":0403FC0001020304F3\n:00050000FB\n:00000001FF\n").rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 0x400);
+    const QStringList records = allRecords(image);
+    ASSERT_EQ(records.size(), 0x400 / 16 + 2);
+    EXPECT_EQ(records[0x3F], QStringLiteral(":1003F000") + QString(2 * 12, QLatin1Char('F')) + QStringLiteral("01020304") + records[0x3F].right(2));
+    // Only a record of no bytes: no data records at all.
+    ASSERT_FALSE(image.read(":00050000FB\n:00000001FF\n").rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 0);
+    EXPECT_EQ(allRecords(image).size(), 2);
+}
+
+// The image may end at 0xFFFF at most: one byte at 0xFFFE is taken (the image rounded up to the
+// even end 0x10000, the byte at 0xFFFF sent as filler), one byte at 0xFFFF is too large.
+TEST(FirmwareImage, TheLastAddressAFileMayWriteIs0xFFFE)
+{
+    FirmwareImage image;
+    ASSERT_FALSE(image.read(":01FFFE00AB57\n:00000001FF\n").rejected());
+    EXPECT_EQ(image.Get_ImageEnd(), 0x10000);
+    const QStringList records = allRecords(image);
+    ASSERT_EQ(records.size(), 0x10000 / 16 + 2);
+    const QString last = records[records.size() - 3];
+    EXPECT_EQ(last, QStringLiteral(":10FFF000") + QString(2 * 14, QLatin1Char('F')) + QStringLiteral("ABFF") + last.right(2));
+    EXPECT_EQ(recordSum(last), 0);
+
+    const HexReadResult r = image.read(":01FFFF00AB56\n:00000001FF\n");
+    EXPECT_EQ(r.status, HexReadResult::TooLarge);
+    EXPECT_EQ(r.line, 1);
 }
 
 TEST(FirmwareImage, DataPastTheChecksumAddressStillGoOutBeforeTheChecksumRecord)
@@ -267,6 +333,63 @@ TEST(FirmwareImage, ReadHexFileShowsTheBoxesNamingTheLine)
     FirmwareImage image;
     EXPECT_TRUE(image.ReadHexFile(dir.filePath(QStringLiteral("missing.hex")), &texts));
     EXPECT_EQ(boxes.count(), 1);
+}
+
+// Files no firmware file comes near, read in a child whose memory and time are bounded: refused
+// before their text is read whole (the limit named), and a file within the limit is judged line by
+// line, so its first line refuses it whatever follows.
+TEST(FirmwareImage, HostileFilesAreRefusedInBoundedMemoryAndTime)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& block, qint64 times) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            for (qint64 i = 0; i < times; ++i)
+                f.write(block);
+        return path;
+    };
+    const QString sparse = dir.filePath(QStringLiteral("sparse.hex"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(3LL * 1024 * 1024 * 1024)) << "a sparse file of 3 GB";
+    }
+    testsupport::PipeFile pipe(dir.filePath(QStringLiteral("pipe.hex")));
+    ASSERT_TRUE(pipe.error().isEmpty()) << pipe.error().toStdString();
+    const QByteArray record = ":0400000001020304F2\n";
+    struct Case {
+        const char* name;
+        QString path;
+        QString box;  // what the rejection box says after text 11
+    };
+    const Case cases[] = {
+        {"the zero device", QStringLiteral("/dev/zero"), QStringLiteral("10200 | /dev/zero | %2")},
+        {"a pipe", pipe.path(), QStringLiteral("10200 | %1 | %2").arg(pipe.path())},
+        {"a sparse file of 3 GB", sparse, QStringLiteral("10201 | %1 | 1 MB").arg(sparse)},
+        {"50 MB of line ends", write(QStringLiteral("lines.hex"), QByteArray(1024 * 1024, '\n'), 50),
+         QStringLiteral("10201 | %1 | 1 MB").arg(dir.filePath(QStringLiteral("lines.hex")))},
+        {"line ends up to the limit", write(QStringLiteral("under.hex"), QByteArray(1024 * 1024, '\n'), 1),
+         QStringLiteral("bad line 1")},
+        {"one line up to the limit", write(QStringLiteral("long.hex"), QByteArray(1024 * 1024, 'A'), 1),
+         QStringLiteral("bad line 1")},
+        {"a record, then text without line ends", write(QStringLiteral("tail.hex"), record + QByteArray(900 * 1024, 'B'), 1),
+         QStringLiteral("bad line 2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(64, 60, [&] {
+            testsupport::MessageRecorder boxes;
+            ImageTexts texts;
+            FirmwareImage image;
+            if (!image.ReadHexFile(c.path, &texts) || boxes.count() != 1)
+                return 1;
+            return boxes.messages()[0].text == QStringLiteral("DataLayerIxo/11\r\n") + c.box ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "status " << end.code << ", signal " << end.signal
+                              << (end.signal == SIGALRM ? " (out of time)" : "");
+    }
+    EXPECT_EQ(pipe.opened(), 0);
 }
 
 TEST(FirmwareImage, Hex4)

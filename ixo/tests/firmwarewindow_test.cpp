@@ -7,6 +7,7 @@
 #include "ixo/datalayerixo.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/pipefile.h"
 
 #include <QFile>
 #include <QLabel>
@@ -228,6 +229,8 @@ TEST(FirmwareWindow, WithoutAPlayableAnimationTheWindowWorksWithoutOne)
         bytes.replace(at, 400, QByteArray(400, '\xff'));
         return bytes;
     };
+    testsupport::PipeFile pipe(dir.filePath(QStringLiteral("pipe.gif")));
+    ASSERT_TRUE(pipe.error().isEmpty()) << pipe.error().toStdString();
     struct Case {
         const char* name;
         QString file;
@@ -235,6 +238,7 @@ TEST(FirmwareWindow, WithoutAPlayableAnimationTheWindowWorksWithoutOne)
     };
     const Case cases[] = {
         {"none named", QString(), false},
+        {"a pipe (reading it would wait for a writer)", pipe.path(), true},
         {"missing", dir.filePath(QStringLiteral("gone.gif")), true},
         {"not a picture", write("text.gif", "this is no animation\n"), true},
         {"empty", write("empty.gif", QByteArray()), true},
@@ -269,4 +273,5 @@ TEST(FirmwareWindow, WithoutAPlayableAnimationTheWindowWorksWithoutOne)
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(!named.warnings.isEmpty(), c.logged) << named.warnings.join('\n').toStdString();
     }
+    EXPECT_EQ(pipe.opened(), 0);
 }

@@ -228,7 +228,8 @@ TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)
     userValue(QStringLiteral("QTV_Path"), QStringLiteral("/user"));
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 2);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\n")
+                                               + dir.filePath(QStringLiteral("missing.xml")) + QStringLiteral(" was not found."));
     EXPECT_EQ(messages.messages()[1].title, QStringLiteral("InitExcelExport"));
     MarventExportPeer::click(control);
     ASSERT_EQ(messages.count(), 3);

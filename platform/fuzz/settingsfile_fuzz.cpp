@@ -1,5 +1,6 @@
 // Fuzzes the settings store's reading of a user settings file: the file check, the typed values,
-// the key walk, one write and the moving aside of a file that cannot be parsed.
+// the key walk, one write and the moving aside of a file that cannot be parsed or is far too
+// large.
 
 #include "platform/registry.h"
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     RegistryStore store;
     store.setFiles(dir.filePath(QStringLiteral("classes.ini")), user, dir.filePath(QStringLiteral("machine.ini")));
-    if (store.checkFile(HKEY_CURRENT_USER_IDX) == RegistryStore::FileCheck::Unparseable) {
+    const RegistryStore::FileCheck check = store.checkFile(HKEY_CURRENT_USER_IDX);
+    if (check == RegistryStore::FileCheck::Unparseable || check == RegistryStore::FileCheck::TooLarge) {
         store.moveFileAside(HKEY_CURRENT_USER_IDX, QStringLiteral("fuzz"));
     } else {
         const QString key = QStringLiteral("Software\\Kestavo\\Kestavo");

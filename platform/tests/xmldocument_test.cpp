@@ -26,7 +26,7 @@ TEST(XmlDocument, ParseErrorsNameTheLine)
     EXPECT_TRUE(d.parseError().startsWith("line 3:")) << d.parseError().toStdString();
     EXPECT_FALSE(d.loadMemory(""));
     EXPECT_FALSE(d.parseError().isEmpty());
-    EXPECT_FALSE(d.loadFile("/nonexistent/file.xml"));
+    EXPECT_FALSE(d.loadFile("/nonexistent/file.xml", 1024));
     EXPECT_TRUE(d.parseError().contains("/nonexistent/file.xml"));
 }
 

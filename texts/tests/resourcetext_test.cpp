@@ -222,7 +222,7 @@ TEST(ResourceText, UnreadableFileIsReportedAndLeavesNothingToFind)
     };
     const Case cases[] = {
         {fixture("malformed.xml"), "line 6:"},
-        {fixture("no-such-file.xml"), "cannot open"},
+        {fixture("no-such-file.xml"), fixture("no-such-file.xml") + " was not found."},
     };
     for (const Case& c : cases) {
         testsupport::MessageRecorder boxes;

@@ -101,7 +101,7 @@ TEST(ShippedTexts, KeepTheConventionsTheCodeReliesOn)
 TEST(ShippedTexts, EveryTextFollowsEachLanguageSwitch)
 {
     XmlDocument file;
-    ASSERT_TRUE(file.loadFile(kDataDir + QStringLiteral("/KyrResourceText.xml")));
+    ASSERT_TRUE(file.loadFile(kDataDir + QStringLiteral("/KyrResourceText.xml"), CResourceText::MaxFileBytes));
     struct Expected {
         QString object;
         int number;

@@ -8,6 +8,7 @@
 #include "app/frame/pageprinter.h"
 #include "app/frame/pathtext.h"
 #include "app/frame/programfolder.h"
+#include "testsupport/pipefile.h"
 
 #include <QAction>
 #include <QDir>
@@ -221,6 +222,28 @@ TEST_F(FrameWindowTest, OpenLoadsAProjectFileAndSetsTheFrameState)
     frame->mnuSave_Click();
     EXPECT_EQ(files.calls, (QStringList{QStringLiteral("DatenSpeichern ") + file, QStringLiteral("Create_HTMLPage ") + file}));
     EXPECT_EQ(device.control.calls, QStringList{QStringLiteral("SaveTrend ") + file});
+}
+
+// A folder or a pipe chosen: named as what it is, not as missing, and nothing is read (a pipe
+// would keep the program waiting for a writer).
+TEST_F(FrameWindowTest, OpenRefusesWhatIsNotARegularFile)
+{
+    loadFrame(1);
+    const QString folder = dir.filePath(QStringLiteral("folder.xml"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testsupport::PipeFile pipe(dir.filePath(QStringLiteral("pipe.xml")));
+    ASSERT_TRUE(pipe.error().isEmpty()) << pipe.error().toStdString();
+    for (const QString& chosen : {folder, pipe.path()}) {
+        SCOPED_TRACE(chosen.toStdString());
+        messages.clear();
+        dialogs.answers.push_back(chosen);
+        frame->mnuLoad_Click();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("En _10200(") + chosen + QStringLiteral("|%2)"));
+        EXPECT_TRUE(files.calls.isEmpty());
+        EXPECT_TRUE(frmMain().SaveFileName().isEmpty());
+    }
+    EXPECT_EQ(pipe.opened(), 0);
 }
 
 TEST_F(FrameWindowTest, OpenStopsWhenTheFileCannotBeLookedUp)

@@ -18,8 +18,12 @@ QString LanguageTexts::GetResourceText(const QString& object, int number)
         default: return QStringLiteral("file%1.txt").arg(number);
         }
     }
-    return QStringLiteral("%1 _%2").arg(selected == QLatin1String("1031") ? QStringLiteral("De") : QStringLiteral("En"))
+    const QString text = QStringLiteral("%1 _%2").arg(selected == QLatin1String("1031") ? QStringLiteral("De") : QStringLiteral("En"))
         .arg(number);
+    // The texts about files that are not read name the file and the cause in their places.
+    if (object == QLatin1String("Rahmen") && number >= 10200 && number < 10220)
+        return text + QStringLiteral("(%1|%2)");
+    return text;
 }
 
 qint32 FakePorts::GetNumberOfComPorts()

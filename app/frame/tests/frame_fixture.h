@@ -18,7 +18,8 @@
 #include <memory>
 #include <optional>
 
-// Texts "En _<n>" or "De _<n>" by the selected language; file names are real names.
+// Texts "En _<n>" or "De _<n>" by the selected language ("En _<n>(%1|%2)" for those that name a
+// file that is not read); file names are real names.
 class LanguageTexts : public IResourceText {
 public:
     QStringList ids{QStringLiteral("1033"), QStringLiteral("1031")};

@@ -11,6 +11,7 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/devicewindow.h"
 #include "platform/registry.h"
+#include "testsupport/fullfilesystem.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,11 +21,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <map>
+#include <string>
 #include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,24 +211,36 @@ QByteArray fileBytes(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The variables that choose the lock's folder, restored as they were when the test ends.
+class LockFolderEnvironment {
+public:
+    LockFolderEnvironment()
+    {
+        for (const char* name : kNames)
+            m_saved[name] = qgetenv(name);
+    }
+    ~LockFolderEnvironment()
+    {
+        for (const char* name : kNames) {
+            if (m_saved[name].isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, m_saved[name]);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+    std::map<std::string, QByteArray> m_saved;
+};
 } // namespace
 
 // Without a usable runtime folder the lock goes to a folder of the user's own below the cache
 // folder, never to the shared temporary folder where another user could take its name first.
 TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
 {
-    const QStringList names{QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR"), QStringLiteral("XDG_CACHE_HOME")};
-    QMap<QString, QByteArray> saved;
-    for (const QString& name : names)
-        saved[name] = qgetenv(name.toLatin1().constData());
-    const auto restore = qScopeGuard([&] {
-        for (const QString& name : names) {
-            if (saved[name].isNull())
-                qunsetenv(name.toLatin1().constData());
-            else
-                qputenv(name.toLatin1().constData(), saved[name]);
-        }
-    });
+    const LockFolderEnvironment restore;
     // The runtime folder the system would make in the temporary folder is taken (here by a file).
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
@@ -254,6 +269,153 @@ TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
         // A folder left open to others is closed again.
         ASSERT_TRUE(QFile::setPermissions(folder.absoluteFilePath(), QFile::Permissions(0x7777)));
     }
+}
+
+// Without $XDG_RUNTIME_DIR the lock lies in the user's own folder below the cache folder, also
+// when the temporary folder would take a runtime folder; with one, in it.
+TEST_F(StartupTest, LockFolderFollowsTheRuntimeFolderElseTheCacheFolder)
+{
+    const LockFolderEnvironment restore;
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(KestavoProgram::DefaultLockFile(), cache + QStringLiteral("/kestavo/kestavo.lock"));
+    EXPECT_TRUE(QDir(temp).isEmpty()) << "nothing is made in the temporary folder";
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    EXPECT_EQ(KestavoProgram::DefaultLockFile(), runtime + QStringLiteral("/kestavo.lock"));
+}
+
+// Only a lock that a running copy holds refuses the start. Where no lock file can be made, the box
+// names the folder and the cause, and the program starts without the guard.
+TEST_F(StartupTest, ALockFolderThatCannotBeWrittenIsNamedAndTheProgramStartsWithoutTheGuard)
+{
+    testsupport::FullFileSystem readOnly;
+    testsupport::FullFileSystem full;
+    const QString notAFolder = dir.filePath(QStringLiteral("a-file"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    struct Case {
+        const char* name;
+        QString folder;
+        QString cause;
+        QString skip;  // why this case cannot run here
+    };
+    const Case cases[] = {
+        {"missing folder", dir.filePath(QStringLiteral("gone")), QString::fromLocal8Bit(std::strerror(ENOENT)) + u'.', {}},
+        {"a file in the folder's place", notAFolder, QString::fromLocal8Bit(std::strerror(ENOTDIR)) + u'.', {}},
+        {"read-only file system", readOnly.path(QString()).chopped(1), QStringLiteral("The file system is read-only."),
+         !readOnly.skipReason().isEmpty() ? readOnly.skipReason()
+         : readOnly.makeReadOnly()        ? QString()
+                                          : QStringLiteral("the file system could not be made read-only")},
+        {"full file system", full.path(QString()).chopped(1), QStringLiteral("The disk is full."), full.skipReason()},
+        {"folder without write permission", locked, QStringLiteral("You have no permission to write there."),
+         ::geteuid() == 0 ? QStringLiteral("root writes into any folder") : QString()},
+    };
+    full.fill();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.skip.isEmpty()) {
+            std::cout << "case not run here (" << c.name << ")" << ": " << c.skip.toStdString() << std::endl;
+            continue;
+        }
+        messages.clear();
+        steps.clear();
+        frmMain() = FrameState();
+        hooks.lockFile = c.folder + QStringLiteral("/kestavo.lock");
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+        EXPECT_EQ(steps, (QStringList{QStringLiteral("splash"), QStringLiteral("chooser")}));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text,
+                  QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
+                                 "written in the folder:\r\n")
+                      + c.folder + QStringLiteral("\r\n") + c.cause
+                      + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs."));
+        EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
+    }
+}
+
+// A lock file that names no process (cut short on a full disk, or damaged) is no running copy
+// once it is older than a copy needs to write it; a fresh one may be a copy starting right now.
+TEST_F(StartupTest, ALockFileThatNamesNoProcessIsNoRunningCopy)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int ageSeconds;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"empty, a minute old", QByteArray(), 60, true},
+        {"garbage, an hour old", QByteArray("\x01\x02 not a lock\n"), 3600, true},
+        {"empty, just written", QByteArray(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        frmMain() = FrameState();
+        {
+            QFile lock(hooks.lockFile);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(c.content);
+            lock.close();
+            ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+        }
+        KestavoProgram program(hooks);
+        EXPECT_EQ(program.Main(), c.starts);
+        if (c.starts) {
+            EXPECT_EQ(messages.count(), 0);
+        } else {
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Kestavo is already running."));
+        }
+    }
+}
+
+// A settings file far larger than any real one is set aside like one that cannot be parsed: kept
+// under its new name, the user told where and why, and the program starts from its defaults.
+TEST_F(StartupTest, AFarTooLargeSettingsFileIsSetAsideAndTheProgramStartsFromItsDefaults)
+{
+    const QString file = dir.filePath(QStringLiteral("user.ini"));
+    RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), file, dir.filePath(QStringLiteral("machine.ini")));
+    QByteArray bytes = "[software]\nkestavo\\kestavo\\v_language=s:1031\nkestavo\\kestavo\\v_demomode=s:false\n";
+    for (int i = 0; bytes.size() <= RegistryStore::MaxFileBytes; ++i)
+        bytes += "kestavo\\kestavo\\filler\\v_key" + QByteArray::number(i) + "=s:a value of some length\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    ASSERT_EQ(messages.count(), 1);
+    const QStringList lines = messages.messages()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The settings file could not be read."))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(file + QStringLiteral(".broken-"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("The file is larger than 1 MB, far more than such a file holds, and is not read."));
+    EXPECT_EQ(fileBytes(lines[1]), bytes) << "the file is kept as it was";
+    // The defaults: English, and demo mode as at a first start; the new file is small.
+    EXPECT_EQ(frmMain().LanguageID(), 1033);
+    EXPECT_TRUE(frmMain().Demomode());
+    RegistryStore::instance().sync();
+    EXPECT_LT(QFileInfo(file).size(), 4096);
 }
 
 TEST_F(StartupTest, UnparseableSettingsAreMovedAsideAndSaidOnce)
