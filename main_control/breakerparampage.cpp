@@ -91,11 +91,11 @@ void BreakerParamPage::UpdatePageParam()
             if (!m.m_obDataLayer->AktDaten().DatenVorhanden)
                 return;
             qint64 t = 0;
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(1, t, QString());
             CheckLabelsParam();
-            m.MeasureCallTime(2, t, QStringLiteral("CheckLabelsParam"));
+            m.measureCallTime(2, t, QStringLiteral("CheckLabelsParam"));
 
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(1, t, QString());
             const DeviceDataType device = m.m_obDataLayer->DeviceData();
             IDeviceLookup& db = m.kyrInfo();
             m_export.m_bg = device.Baugroesse;
@@ -104,7 +104,7 @@ void BreakerParamPage::UpdatePageParam()
             m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
             m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
             m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
-            m.MeasureCallTime(2, t, QStringLiteral("KyrExcelExp1"));
+            m.measureCallTime(2, t, QStringLiteral("KyrExcelExp1"));
 
             if (isBuilt() && params.Is_ParamVisible(QStringLiteral("I2T")))
                 m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
@@ -141,9 +141,9 @@ void BreakerParamPage::UpdatePageParam()
             auto step = [&](const QString& name, const QString& timing, const std::function<void()>& fn) {
                 if (!params.Is_ParamVisible(name))
                     return;
-                m.MeasureCallTime(1, t, QString());
+                m.measureCallTime(1, t, QString());
                 fn();
-                m.MeasureCallTime(2, t, timing);
+                m.measureCallTime(2, t, timing);
             };
 
             step(QStringLiteral("Ir"), QStringLiteral("Param_Ir"), [&] {
@@ -181,7 +181,7 @@ void BreakerParamPage::UpdatePageParam()
                 m_export.m_i2t = val.I2T;
             });
 
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(1, t, QString());
             if (!m.m_bRelativeTrendValues) {
                 const double iuNow = double(m.m_obDataLayer->DeviceData().Iu);
                 const double ir = double(m.m_obDataLayer->AktParamVal().Ir);
@@ -190,7 +190,7 @@ void BreakerParamPage::UpdatePageParam()
                     m.m_trendPage->m_Trend1->setCurveAuxLine2(c, iuNow * ir);
                 }
             }
-            m.MeasureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
+            m.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);
 }
@@ -265,10 +265,10 @@ void BreakerParamPage::CheckLabelsParam()
                 device.bMitIdnModul == m_bLastParamMitIdnModul)
                 return;
             qint64 t = 0;
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(1, t, QString());
             SetParamScaleLabels();
-            m.MeasureCallTime(2, t, QStringLiteral("SetParamScaleLabels"));
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(2, t, QStringLiteral("SetParamScaleLabels"));
+            m.measureCallTime(1, t, QString());
             IDeviceLookup& db = m.kyrInfo();
             ParamControls& params = *m.m_params;
             for (int k = 0; k < 8; ++k) {
@@ -299,7 +299,7 @@ void BreakerParamPage::CheckLabelsParam()
                     break;
                 }
             }
-            m.MeasureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
+            m.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
             device = m.m_obDataLayer->DeviceData();
             m_strLastParamBaugruppe = device.strBaugruppe;
             m_strLastParamVersionLS = device.VersionLS_SW;

@@ -74,7 +74,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             break;
         case TryConnect:
             if (m_lOnlineTick > 0)
-                m.MeasureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
+                m.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
             m.m_pageTree->setRootPicture(2);
             m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
             if (m.m_diagPage->m_bFetchRunning)
@@ -83,13 +83,11 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
                 m.m_diagPage->FetchDiag();
             break;
         case Online:
-            m.MeasureCallTime(1, m_lOnlineTick, QString());
+            m.measureCallTime(1, m_lOnlineTick, QString());
             m.m_pageTree->setRootPicture(3);
             m.m_diagPage->m_cmdFetchDiag->setEnabled(true);
             if (m.m_iAktItem == 0 || (m.m_iAktItem >= 9 && m.m_iAktItem <= 18)) {
-                m.m_iAktItem = 1;
-                m.m_pageTree->selectTreeItem(1);
-                m.ShowPage(m.m_iAktItem);
+                m.showItem(1);
             }
             m.m_trendPage->btnStop_Click();
             m.m_trendPage->Set_TrendButtons(1);
@@ -148,12 +146,12 @@ void DataLayerBinding::ShowGlobalData()
         m.m_identPage->UpdatePageIdentifikation();
         if (m.m_bBlockChanged[3] || m.m_bBlockChanged[4] || m.m_bBlockChanged[12] || m.m_bBlockChanged[13]) {
             qint64 t = 0;
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(1, t, QString());
             m.m_paramPage->UpdatePageParam();
-            m.MeasureCallTime(2, t, QStringLiteral("UpdatePageParam"));
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(2, t, QStringLiteral("UpdatePageParam"));
+            m.measureCallTime(1, t, QString());
             m.m_curvePage->UpdatePageKennlinie();
-            m.MeasureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
+            m.measureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
             m.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
         }
     });
@@ -218,9 +216,7 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
         m.m_iAktItem = 3;
         WerteAnzeigen();
         m.m_diagPage->SetDiagHook();
-        m.m_iAktItem = 1;
-        m.m_pageTree->selectTreeItem(1);
-        m.ShowPage(m.m_iAktItem);
+        m.showItem(1);
     });
 }
 
@@ -288,7 +284,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
             m.m_ixoLsParam->UpdatePageIxoLsParam();
             m.m_ixoPages->UpdatePageMotorstarter();
         }
-        if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_bTypeSelected &&
+        if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_ixoType.selected &&
             !m.m_ixoDownload->m_bDownloadPending)
             m.m_ixoPages->StartTimer1();
         if (m.m_ixoDownload->m_bDownloadPending) {
@@ -297,9 +293,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
         }
         m.m_curvePage->UpdatePageKennlinie();
         if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
-            m.m_iAktItem = 3;
-            m.m_pageTree->selectTreeItem(3);
-            m.ShowPage(m.m_iAktItem);
+            m.showItem(3);
         }
     });
 }
@@ -322,9 +316,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
         m.m_curvePage->UpdatePageKennlinie();
         step = 1004;
         if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
-            m.m_iAktItem = 3;
-            m.m_pageTree->selectTreeItem(3);
-            m.ShowPage(m.m_iAktItem);
+            m.showItem(3);
         }
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), e.number(), e.description(), step);

@@ -364,9 +364,7 @@ void DiagnosisPage::openRecordOfRow(int row)
     if (!item)
         return;
     const int record = item->data(0, kRecordRole).toInt();
-    m.m_iAktItem = int16_t(kFirstRecordItem + record);
-    m.m_pageTree->selectTreeItem(m.m_iAktItem);
-    m.ShowPage(m.m_iAktItem);
+    m.showItem(int16_t(kFirstRecordItem + record));
 }
 
 void DiagnosisPage::SftTree1_MouseMove(int x, int y)
@@ -499,9 +497,7 @@ void DiagnosisPage::FetchDiag()
             // The button follows the link: an end shown after a link loss leaves it disabled.
             m_cmdFetchDiag->setEnabled(m.m_iLinkState[0] == Online);
             if (m.m_iAktItem != m_iItemBeforeFetch) {
-                m.m_pageTree->selectTreeItem(m_iItemBeforeFetch);
-                m.m_iAktItem = m_iItemBeforeFetch;
-                m.ShowPage(m.m_iAktItem);
+                m.showItem(m_iItemBeforeFetch);
             }
             m.m_binding->WerteAnzeigen();
         } else {

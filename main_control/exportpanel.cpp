@@ -185,11 +185,11 @@ void ExportPanel::btnExcelExport_Click()
         QString norm = kIec;
         if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer) {
             norm = m.m_obDataLayer->DeviceData().strGeraet;
-        } else if (m.m_iDevice == Marvent::DeviceIxo && !m.m_strSelectedType.isEmpty() && m.m_obDataLayerIxo) {
+        } else if (m.m_iDevice == Marvent::DeviceIxo && !m.m_ixoType.name.isEmpty() && m.m_obDataLayerIxo) {
             IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            norm = db->GetDevParam(m.m_strSelectedType, QStringLiteral("Norm"));
+            norm = db->GetDevParam(m.m_ixoType.name, QStringLiteral("Norm"));
         }
         Get_ExportPath();
         QString pathText;

@@ -309,7 +309,7 @@ void IdentificationPage::UpdatePageComment()
             if (!m.m_obDataLayerIxo)
                 return;
             show(m.m_obDataLayerIxo->Comments(),
-                 [&]() -> std::optional<QString> { return m.m_bTypeSelected ? m.m_strSelectedType : QString(); });
+                 [&]() -> std::optional<QString> { return m.m_ixoType.selected ? m.m_ixoType.name : QString(); });
         }
     });
 }

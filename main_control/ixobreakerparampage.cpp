@@ -158,19 +158,19 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             IxoSliderControl* slider = i == 3 ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = notDefined(i);
             const int v = m.m_ixoPages->Get_IxoLsParam(i);
-            const double in = double(m.m_iSelectedTypeIn);
-            if (!m.m_bTypeSelected) {
+            const double in = double(m.m_ixoType.listIndex);
+            if (!m.m_ixoType.selected) {
                 slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
                 return;
             }
             IDeviceLookup& db = m.kyrInfo();
-            const QString& type = m.m_strSelectedType;
+            const QString& type = m.m_ixoType.name;
             const int irIdx = m.m_ixoPages->Get_IxoLsParam(3);
             const QString irVal = db.GetValue(type, QStringLiteral("Ir"), QString::number(irIdx));
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
-                if (val == QLatin1String("undef") || m.m_iSelectedTypeIn <= 0)
+                if (val == QLatin1String("undef") || m.m_ixoType.listIndex <= 0)
                     return controltexts::GetText(202);
                 if (dep == QLatin1String("In"))
                     return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
@@ -184,7 +184,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             };
 
             QString text;
-            if (v >= notDef || m.m_iSelectedTypeIn <= 0) {
+            if (v >= notDef || m.m_ixoType.listIndex <= 0) {
                 text = controltexts::GetText(202);
             } else {
                 const QString name = m.m_params->m_ParamDesc[i].ParamName;
@@ -245,7 +245,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
             SetParamLabelsIxo();
             for (int16_t i = 0; i < Marvent::ParamRows; ++i) {
                 const ParamDescType& d = m.m_params->m_ParamDesc[i];
-                if (m.m_bTypeSelected) {
+                if (m.m_ixoType.selected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
                     if (i == 3)
@@ -256,7 +256,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
                     Update_IxoParamLabels(i, d.Symbol, d.ParamName);
                 }
             }
-            if (m.m_bTypeSelected)
+            if (m.m_ixoType.selected)
                 Set_ParamStateIxo(7, QStringLiteral("I2t"), QStringLiteral("I2T"));
             else
                 SetParamVisStateIxo(7, 2);
@@ -277,10 +277,10 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, co
                 m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
         };
         const bool earthFault = i == 2 || i == 5;
-        if (db.GetType(m.m_strSelectedType, ParamName).isEmpty()) {
+        if (db.GetType(m.m_ixoType.name, ParamName).isEmpty()) {
             SetParamVisStateIxo(i, 0);
         } else {
-            const QString fv = db.GetFixValue(m.m_strSelectedType, ParamName);
+            const QString fv = db.GetFixValue(m.m_ixoType.name, ParamName);
             if (fv == QLatin1String("free")) {
                 SetParamVisStateIxo(i, earthFault && !m.m_ixoPages->MitIdnModul() ? 0 : 2);
                 fix(-1);
@@ -314,7 +314,7 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
             m.m_params->m_ctlParam[i + 16]->setVisible(visible);
             m.m_params->m_ctlParam[i + 16]->Show_Unit(visible);
-            if (i == 0 && m.m_bTypeSelected) {
+            if (i == 0 && m.m_ixoType.selected) {
                 // The Ii row of the trip-curve page names the reference of the Ixo device's type.
                 if (!m.m_obDataLayerIxo || !m.m_obDataLayerIxo->obKyrInfo())
                     throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
@@ -334,9 +334,9 @@ void IxoBreakerParamPage::Update_IxoParamLabels(int16_t i, const QString& Symbol
         if (i < 0 || i >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         QString second = controltexts::GetText(113);
-        if (m.m_bTypeSelected) {
+        if (m.m_ixoType.selected) {
             IDeviceLookup& db = m.kyrInfo();
-            second = i <= 3 ? db.GetDepends(m.m_strSelectedType, ParamName) : db.GetUnit(m.m_strSelectedType, ParamName);
+            second = i <= 3 ? db.GetDepends(m.m_ixoType.name, ParamName) : db.GetUnit(m.m_ixoType.name, ParamName);
         }
         if (i == 3)
             m_ctlIxoLSIr->Set_Labels(Symbol, second);
@@ -354,9 +354,9 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
         [&] {
             for (int i = 0; i < Marvent::ParamRows; ++i) {
                 if (i == 3)
-                    m_ctlIxoLSIr->Set_ParamCaption(!m.m_bTypeSelected);
+                    m_ctlIxoLSIr->Set_ParamCaption(!m.m_ixoType.selected);
                 else
-                    m_ctlIxoLSParam[i]->Set_ParamCaption(!m.m_bTypeSelected);
+                    m_ctlIxoLSParam[i]->Set_ParamCaption(!m.m_ixoType.selected);
             }
         },
         0);

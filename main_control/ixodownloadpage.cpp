@@ -129,9 +129,9 @@ bool IxoDownloadPage::ixoPrepareDownload()
         p.Minuten = uint8_t(t.minute());
         p.Sekunden = uint8_t(t.second());
 
-        if (m.m_bTypeSelected) {
+        if (m.m_ixoType.selected) {
             for (const SettingField& s : kSettings)
-                if (db.GetType(m.m_strSelectedType, QString::fromLatin1(s.name)).isEmpty())
+                if (db.GetType(m.m_ixoType.name, QString::fromLatin1(s.name)).isEmpty())
                     p.*s.field = notDefinedMarker(s);
             if (!m.m_ixoPages->MitIdnModul()) {
                 p.IDN = 9;
@@ -142,11 +142,11 @@ bool IxoDownloadPage::ixoPrepareDownload()
         // The "not defined" marker is no position: it leaves the setting to the breaker's own
         // switches and goes out as it is. Without a chosen type there is no list to limit to (the
         // database's default list is no type's), so every setting goes out as the pages hold it.
-        if (p.SWVersion >= 80 && m.m_bTypeSelected) {
+        if (p.SWVersion >= 80 && m.m_ixoType.selected) {
             for (const SettingField& s : kSettings) {
                 if (p.*s.field == notDefinedMarker(s))
                     continue;
-                const QString maxText = db.GetMax(m.m_strSelectedType, QString::fromLatin1(s.name));
+                const QString maxText = db.GetMax(m.m_ixoType.name, QString::fromLatin1(s.name));
                 // A setting without a maximum keeps its value; a maximum that is no number is an error.
                 if (maxText.trimmed().isEmpty())
                     continue;
@@ -275,7 +275,7 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
         }
 
         const QString out = QStringLiteral("Out");
-        m.m_ixoMotor->m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_strSelectedType, r.SWVersion);
+        m.m_ixoMotor->m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_ixoType.name, r.SWVersion);
         for (int i = 0; i < 6; ++i) {
             int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
             if (!pageformat::isByte(idx))
@@ -317,10 +317,10 @@ void IxoDownloadPage::ixoAnzeigeAktualisieren()
         }
 
         std::array<int, 7> v{r.II, r.ISD, r.IDN, r.IR, r.TSD, r.TVDN, r.TR};
-        if (m.m_bTypeSelected) {
+        if (m.m_ixoType.selected) {
             const std::array<const char*, 7> names{"Ii", "Isd", "Idn", "Ir", "Tsd", "Tvdn", "Tr"};
             for (int i = 0; i < 7; ++i)
-                if (db.GetType(m.m_strSelectedType, QString::fromLatin1(names[i])).isEmpty())
+                if (db.GetType(m.m_ixoType.name, QString::fromLatin1(names[i])).isEmpty())
                     v[i] = i == 3 ? 15 : 9;
             if (!m.m_ixoPages->MitIdnModul()) {
                 v[2] = 9;
@@ -338,11 +338,11 @@ void IxoDownloadPage::Timer1_Timer()
 {
     m.guarded(QStringLiteral("Timer1_Timer"), [&] {
         IDeviceLookup& db = m.ixoKyrInfo();
-        if (db.GetDevParam(m.m_strSelectedType, QStringLiteral("IxoFunction")) == QLatin1String("Motor"))
+        if (db.GetDevParam(m.m_ixoType.name, QStringLiteral("IxoFunction")) == QLatin1String("Motor"))
             return;
         const QString crlf = QStringLiteral("\r\n");
         QString question = controltexts::GetText(594);
-        question.replace(QStringLiteral("kyrtype"), m.m_strSelectedType);
+        question.replace(QStringLiteral("kyrtype"), m.m_ixoType.name);
         const int answer = MsgBox(question + crlf + controltexts::GetText(595) + crlf + controltexts::GetText(596),
                                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("Kyr-Uvo-Soft"));
         if (answer == vb::vbYes) {

@@ -153,7 +153,7 @@ void IxoMotorPage::ixoInitPageMotorstarter()
             fw = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
         }
         m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
-        m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_strSelectedType, fw);
+        m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_ixoType.name, fw);
         m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
         m_cmbSwitchelement->clear();
@@ -178,10 +178,10 @@ void IxoMotorPage::ixoInitPageMotorstarter()
 void IxoMotorPage::Set_MotorstarterState()
 {
     try {
-        if (m.m_bTypeSelected) {
+        if (m.m_ixoType.selected) {
             QString f;
             if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
-                f = m.m_obDataLayerIxo->obKyrInfo()->GetDevParam(m.m_strSelectedType, QStringLiteral("IxoFunction"));
+                f = m.m_obDataLayerIxo->obKyrInfo()->GetDevParam(m.m_ixoType.name, QStringLiteral("IxoFunction"));
             if (f != QLatin1String("Motor")) {
                 if (m_cmbMotorstFunction->count() > 0)
                     m_cmbMotorstFunction->setCurrentIndex(0);

@@ -185,14 +185,14 @@ void IxoTypeSelPage::InitPageTypSelect()
         clearOptions({m_optNorm.begin(), m_optNorm.end()});
         clearOptions({m_optPol.begin(), m_optPol.end()});
         m_iFilterBaugroesse = m_iFilterNorm = m_iFilterPole = m_iFilterEinsatzbereich = 0;
-        if (!m.m_strSelectedType.isEmpty())
+        if (!m.m_ixoType.name.isEmpty())
             return;
         m_lstSelectedType->clear();
         m_strNoTypeText = controltexts::GetText(111);
         m_lstSelectedType->addItem(m_strNoTypeText);
-        m.m_strSelectedType = kUnknown;
-        m.m_bTypeSelected = false;
-        m.m_iSelectedTypeIn = 0;
+        m.m_ixoType.name = kUnknown;
+        m.m_ixoType.selected = false;
+        m.m_ixoType.listIndex = 0;
     });
 }
 
@@ -313,11 +313,11 @@ void IxoTypeSelPage::ixoUpdatePageTypSelect()
         }
         QString shown;
         if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
-            shown = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
+            shown = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
         if (shown.isEmpty())
-            shown = m.m_strSelectedType;
+            shown = m.m_ixoType.name;
         m_lstTypen->setCurrentRow(0);
-        const QString& wanted = m.m_bTypeSelected ? shown : m_strNoTypeText;
+        const QString& wanted = m.m_ixoType.selected ? shown : m_strNoTypeText;
         for (int i = 0; i < m_lstTypen->count(); ++i) {
             if (m_lstTypen->item(i)->text() == wanted) {
                 m_lstTypen->setCurrentRow(i);
@@ -333,16 +333,16 @@ void IxoTypeSelPage::cmdSetNewType_Click()
         const QListWidgetItem* item = m_lstTypen->currentItem();
         if (!item)
             return;
-        m.m_strSelectedType = item->text();
-        if (m.m_strSelectedType == m_strNoTypeText)
-            m.m_strSelectedType = kUnknown;
+        m.m_ixoType.name = item->text();
+        if (m.m_ixoType.name == m_strNoTypeText)
+            m.m_ixoType.name = kUnknown;
         IDeviceLookup& db = m.ixoKyrInfo();
-        m_strKyrTypeFW = db.getMaxFW(m.m_strSelectedType);
+        m_strKyrTypeFW = db.getMaxFW(m.m_ixoType.name);
         db.SetTUVersion(m_strKyrTypeFW);
         // The list entry's firmware-range suffix is no part of the designation.
-        const int suffix = m.m_strSelectedType.indexOf(QStringLiteral("  V"));
+        const int suffix = m.m_ixoType.name.indexOf(QStringLiteral("  V"));
         if (suffix >= 0)
-            m.m_strSelectedType = m.m_strSelectedType.left(suffix);
+            m.m_ixoType.name = m.m_ixoType.name.left(suffix);
         ixoSet_NewKyrType();
         m.m_ixoPages->SaveAktIxoSettings();
         m.m_ixoLsParam->CheckIxoLabelsParam();
@@ -360,12 +360,12 @@ void IxoTypeSelPage::cmdDelete_Click()
 
 void IxoTypeSelPage::ixoSet_NewKyrType()
 {
-    if (m.m_strSelectedType.isEmpty())
+    if (m.m_ixoType.name.isEmpty())
         return;
     m.guarded(QStringLiteral("Set_NewKyrType"), [&] {
-        m.m_bTypeSelected = m.m_strSelectedType != kUnknown;
-        SetStatus_chkMitIdnModul(m.m_strSelectedType, true, 255);
-        ixoSet_lblKyrTyp(m.m_bTypeSelected);
+        m.m_ixoType.selected = m.m_ixoType.name != kUnknown;
+        SetStatus_chkMitIdnModul(m.m_ixoType.name, true, 255);
+        ixoSet_lblKyrTyp(m.m_ixoType.selected);
         SetIxoDeviceData();
         fillSelectedTypeSummary();
     });
@@ -374,27 +374,27 @@ void IxoTypeSelPage::ixoSet_NewKyrType()
 void IxoTypeSelPage::fillSelectedTypeSummary()
 {
     m_lstSelectedType->clear();
-    if (!m.m_bTypeSelected) {
+    if (!m.m_ixoType.selected) {
         m_lstSelectedType->addItem(m_strNoTypeText);
         return;
     }
     IDeviceLookup* db = typeKyrInfo();
-    const QString bg = db ? db->GetDevParam(m.m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
+    const QString bg = db ? db->GetDevParam(m.m_ixoType.name, QStringLiteral("Baugroesse")) : QString();
     QString name;
     if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
-        name = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
+        name = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
     m_lstSelectedType->addItem(name);
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Baug"), bg));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Norm"), QString()));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Polz"), QString()));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Func"), QString()));
-    m_lstSelectedType->addItem(QStringLiteral("In= ") + QString::number(m.m_iSelectedTypeIn) + QStringLiteral(" A"));
+    m_lstSelectedType->addItem(QStringLiteral("In= ") + QString::number(m.m_ixoType.listIndex) + QStringLiteral(" A"));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("NLei"), QString()));
 }
 
 QString IxoTypeSelPage::Get_Auswahl(const QString& strWhat, const QString& strValue)
 {
-    const QString& t = m.m_strSelectedType;
+    const QString& t = m.m_ixoType.name;
     const auto has = [&](const char* part) { return t.contains(QLatin1String(part)); };
     if (strWhat == QLatin1String("Baug")) {
         QString s = controltexts::GetText(120) + QLatin1Char(' ') + strValue;
@@ -450,7 +450,7 @@ void IxoTypeSelPage::chkMitIdnModul_Click()
     m.guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
         if (m_lstSelectedType->count() >= 2) {
             IDeviceLookup* db = typeKyrInfo();
-            const QString bg = db ? db->GetDevParam(m.m_strSelectedType, QStringLiteral("Baugroesse")) : QString();
+            const QString bg = db ? db->GetDevParam(m.m_ixoType.name, QStringLiteral("Baugroesse")) : QString();
             if (!bg.isEmpty() && vb::Val(bg) != 2) {
                 m_lstSelectedType->item(1)->setText(Get_Auswahl(QStringLiteral("Baug"), bg));
             } else if (m_chkMitIdnModul->isChecked()) {
@@ -470,13 +470,13 @@ void IxoTypeSelPage::SetIxoDeviceData()
         return;
     m.guarded(QStringLiteral("SetIxoDeviceData"), [&] {
         IxoDeviceDataType d{};
-        if (m.m_bTypeSelected) {
-            m.m_iSelectedTypeIn = Get_Nennstrom();
+        if (m.m_ixoType.selected) {
+            m.m_ixoType.listIndex = Get_Nennstrom();
             IDeviceLookup& db = m.ixoKyrInfo();
-            d.strBaugruppe = db.getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
-            d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(m.m_strSelectedType, QStringLiteral("Baugroesse"))));
+            d.strBaugruppe = db.getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
+            d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(m.m_ixoType.name, QStringLiteral("Baugroesse"))));
             d.bMitIdnModul = m_chkMitIdnModul->isChecked();
-            d.Iu = m.m_iSelectedTypeIn;
+            d.Iu = m.m_ixoType.listIndex;
         }
         m.m_obDataLayerIxo->setDeviceData(d);
     });
@@ -488,7 +488,7 @@ int16_t IxoTypeSelPage::Get_Nennstrom()
     if (!m.m_obDataLayer)
         return in;
     m.guarded(QStringLiteral("Get_Nennstrom"), [&] {
-        const double v = vb::Val(m.kyrInfo().GetDevParam(m.m_strSelectedType, QStringLiteral("Nennstrom")));
+        const double v = vb::Val(m.kyrInfo().GetDevParam(m.m_ixoType.name, QStringLiteral("Nennstrom")));
         in = v > 0 ? vb::CInt(v) : 0;
     });
     return in;
@@ -499,7 +499,7 @@ void IxoTypeSelPage::ixoSet_lblKyrTyp(bool bVisible)
     m.guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
         QString caption;
         if (bVisible)
-            caption = m.ixoKyrInfo().getLongTypeStr(m.m_strSelectedType, m_strKyrTypeFW);
+            caption = m.ixoKyrInfo().getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
         for (int i : {0, 1, 7}) {
             m.m_titlePages->m_lblKyrTyp[i]->setText(caption);
             m.m_titlePages->m_lblKyrTyp[i]->setVisible(bVisible);
@@ -525,23 +525,23 @@ bool IxoTypeSelPage::ixoSet_KyrType()
         const IxoDeviceDataType d = m.m_obDataLayerIxo->DeviceData();
         const int module = d.bMitIdnModul ? 1 : 0;
         if (!d.strBaugruppe.isEmpty()) {
-            m.m_bTypeSelected = true;
-            m.m_strSelectedType = d.strBaugruppe;
+            m.m_ixoType.selected = true;
+            m.m_ixoType.name = d.strBaugruppe;
             IDeviceLookup& db = m.ixoKyrInfo();
-            m_strKyrTypeFW = db.getMaxFW(m.m_strSelectedType);
+            m_strKyrTypeFW = db.getMaxFW(m.m_ixoType.name);
             db.SetTUVersion(m_strKyrTypeFW);
-            SetStatus_chkMitIdnModul(m.m_strSelectedType, true, module);
-            m.m_iSelectedTypeIn = Get_Nennstrom();
+            SetStatus_chkMitIdnModul(m.m_ixoType.name, true, module);
+            m.m_ixoType.listIndex = Get_Nennstrom();
             fillSelectedTypeSummary();
             found = true;
             ixoSet_lblKyrTyp(true);
         } else {
-            m.m_strSelectedType = kUnknown;
+            m.m_ixoType.name = kUnknown;
             SetStatus_chkMitIdnModul(kUnknown, true, module);
             m_lstSelectedType->clear();
             m_lstSelectedType->addItem(m_strNoTypeText);
             ixoSet_lblKyrTyp(false);
-            m.m_bTypeSelected = false;
+            m.m_ixoType.selected = false;
         }
     });
     return found;

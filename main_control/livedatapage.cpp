@@ -491,9 +491,7 @@ void LiveDataPage::UpdatePhaseLanguageTexts()
 void LiveDataPage::frmCurrent_Click()
 {
     m.guarded(QStringLiteral("frmCurrent_Click"), [&] {
-        m.m_iAktItem = 6;
-        m.m_pageTree->selectTreeItem(6);
-        m.ShowPage(m.m_iAktItem);
+        m.showItem(6);
     });
 }
 
@@ -502,9 +500,7 @@ void LiveDataPage::frmParameter_Click(int index)
     m.guarded(QStringLiteral("frmParameter_Click"), [&] {
         if (index != 0)
             return;
-        m.m_iAktItem = 4;
-        m.m_pageTree->selectTreeItem(4);
-        m.ShowPage(m.m_iAktItem);
+        m.showItem(4);
     });
 }
 

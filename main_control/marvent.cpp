@@ -247,7 +247,7 @@ void Marvent::ShowPage(int16_t& item)
         else if (frame == kFrameParamPage)
             m_paramPage->ensureBuilt();
         qint64 t = 0;
-        MeasureCallTime(1, t, QString());
+        measureCallTime(1, t, QString());
         QString name;
         switch (row) {
         case 2:
@@ -292,7 +292,7 @@ void Marvent::ShowPage(int16_t& item)
             }
             break;
         }
-        MeasureCallTime(2, t, name);
+        measureCallTime(2, t, name);
         m_trendPage->m_Trend1->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_pageTree->pageEntry(row).Caption);
         if (m_iLastFrame >= 0)
@@ -302,6 +302,13 @@ void Marvent::ShowPage(int16_t& item)
         m_frames[frame]->setVisible(true);
         m_iLastFrame = int16_t(frame);
     });
+}
+
+void Marvent::showItem(int16_t item)
+{
+    m_iAktItem = item;
+    m_pageTree->selectTreeItem(item);
+    ShowPage(m_iAktItem);
 }
 
 void Marvent::HideAllPages()
@@ -318,7 +325,7 @@ pelmora::ToolTipClass* Marvent::toolTipObject() const
 // ---------------------------------------------------------------------------------------------
 // Tracing and errors
 
-void Marvent::MeasureCallTime(int mode, qint64& t, const QString& name)
+void Marvent::measureCallTime(int mode, qint64& t, const QString& name)
 {
     if (mode == 1) {
         t = Clock::instance().tickCount();
@@ -348,11 +355,6 @@ void Marvent::guarded(const QString& procedure, const std::function<void()>& fn,
 
 // ---------------------------------------------------------------------------------------------
 // Page routines that only trace.
-
-void Marvent::pageRoutine(const char* name)
-{
-    trace(QString::fromLatin1(name) + QStringLiteral("()-Methode"));
-}
 
 void Marvent::SetFocus()
 {

@@ -13,6 +13,7 @@
 #include "interfaces/ixopages.h"
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
+#include "main_control/pagecontext.h"
 #include "main_control/paramtypes.h"
 
 #include <QIcon>
@@ -48,15 +49,14 @@ class QGroupBox;
 class QPrinter;
 class QVariant;
 
-class Marvent : public QWidget, public IMainControl {
+class Marvent : public QWidget, public IMainControl, private PageContext {
     Q_OBJECT
 public:
-    static constexpr int FrameCount = 17;
-    static constexpr int PageRows = 26;  // rows 0..24 filled, row 25 stays empty
-    static constexpr int DeviceBreaker = 1;
-    static constexpr int DeviceIxo = 2;
-    // Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
-    static constexpr int ParamRows = 7;
+    static constexpr int FrameCount = pages::FrameCount;
+    static constexpr int PageRows = pages::PageRows;
+    static constexpr int DeviceBreaker = pages::DeviceBreaker;
+    static constexpr int DeviceIxo = pages::DeviceIxo;
+    static constexpr int ParamRows = pages::ParamRows;
 
     explicit Marvent(QWidget* parent = nullptr);
     ~Marvent() override;
@@ -107,11 +107,11 @@ public:
     void SetFocus() override;
 
     // --- State the host and the tests read ---
-    int16_t device() const { return m_iDevice; }
+    int16_t device() const override { return m_iDevice; }
     int16_t treeMode() const { return m_iTreeMode; }
     int16_t aktItem() const { return m_iAktItem; }
     int16_t lastFrame() const { return m_iLastFrame; }
-    LinkState linkState(int layer) const { return m_iLinkState[layer]; }
+    LinkState linkState(int layer) const override { return m_iLinkState[layer]; }
     // The navigation tree with the page table, its root picture and help context ids.
     const PageTree& pageTree() const { return *m_pageTree; }
     const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
@@ -178,19 +178,37 @@ private:
     void HideAllPages();
     // The interface-device pages are made when first needed, breaker mode never needs them.
     void ensureIxoPages();
-    void MeasureCallTime(int mode, qint64& t, const QString& name);
-    void trace(const QString& text);
-    // Traces a routine's name while DebugMode is on.
-    void pageRoutine(const char* name);
+    void measureCallTime(int mode, qint64& t, const QString& name) override;
+    void trace(const QString& text) override;
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
     // (line numbers as the procedure gives them) and ends the procedure.
-    void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0);
+    void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0) override;
 
     // --- Data layers (the handlers live on the binding) ---
     // The breaker data layer's device database; error 91 without one.
-    IDeviceLookup& kyrInfo() const;
+    IDeviceLookup& kyrInfo() const override;
     // The device database of the Ixo data layer; error 91 without one.
-    IDeviceLookup& ixoKyrInfo() const;
+    IDeviceLookup& ixoKyrInfo() const override;
+
+    // --- The page context (the rest of it is public above or among the routines here) ---
+    CDataLayer* dataLayer() const override { return m_obDataLayer; }
+    IIxoDataLayer* dataLayerIxo() const override { return m_obDataLayerIxo; }
+    int16_t language() const override { return m_iLanguage; }
+    bool demoMode() const override { return m_bDemoMode; }
+    bool debugMode() const override { return m_bDebugMode; }
+    bool initializing() const override { return m_bInitializing; }
+    const IxoTypeChoice& ixoType() const override { return m_ixoType; }
+    void setIxoType(const IxoTypeChoice& choice) override { m_ixoType = choice; }
+    int16_t currentItem() const override { return m_iAktItem; }
+    void showItem(int16_t item) override;
+    QGroupBox* frame(int index) const override { return m_frames[index]; }
+    QWidget* controlWidget() const override { return const_cast<Marvent*>(this); }
+    void raisePageSelect(Betriebsart mode, int16_t page) override { emit PageSelect(mode, page); }
+    void raiseParamUpdate() override { emit ParamUpdate(); }
+    void raiseFWUpdate(FWUpdateMode mode) override { emit OnFWUpdate(mode); }
+    void raiseTrendsDisplay(bool active) override { emit OnTrendsDisplay(active); }
+    // The context the pages are made with.
+    PageContext& context() { return *this; }
 
     // --- Widgets ---
     std::array<QGroupBox*, FrameCount> m_frames{};
@@ -202,9 +220,7 @@ private:
     std::array<LinkState, 2> m_iLinkState{Offline, Offline};
     std::array<bool, 16> m_bBlockChanged{};
     Ixo_ParameterType m_IxoParam;
-    bool m_bTypeSelected = false;
-    int16_t m_iSelectedTypeIn = 0;
-    QString m_strSelectedType;
+    IxoTypeChoice m_ixoType;
 
     QPointer<CDataLayer> m_obDataLayer;
     QPointer<IIxoDataLayer> m_obDataLayerIxo;

@@ -141,8 +141,8 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_diagPage->HeadLineText();
         }
         m_ixoTypeSel->m_strNoTypeText = controltexts::GetText(111);
-        if (!m_bTypeSelected)
-            m_strSelectedType = QStringLiteral("unknown");
+        if (!m_ixoType.selected)
+            m_ixoType.name = QStringLiteral("unknown");
         m_pageTree->m_mnuContextHelp->setText(controltexts::GetText(119));
         if (m_iDevice == DeviceIxo) {
             m_ixoPages->SaveAktIxoSettings();

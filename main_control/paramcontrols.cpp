@@ -256,7 +256,7 @@ void ParamControls::setIxoSliderLabels(int16_t row)
 {
     const ParamDescType& desc = m_ParamDesc[row];
     const QString second = row <= 3 ? desc.Depends : desc.Unit;
-    const QString sliderText = m.m_bTypeSelected ? second : controltexts::GetText(113);
+    const QString sliderText = m.m_ixoType.selected ? second : controltexts::GetText(113);
     if (row == 3)
         m.m_ixoLsParam->m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
     else
@@ -360,7 +360,7 @@ void ParamControls::SetIxoSliderScaleLabels()
     int line = 0;
     try {
         line = 1;
-        const QString type = m.m_strSelectedType;
+        const QString type = m.m_ixoType.name;
         if (type.isEmpty() || !m.m_ixoLsParam->isBuilt())
             return;
         IDeviceLookup& db = m.kyrInfo();

@@ -169,7 +169,7 @@ void TripCurvePage::updatePageKennlinieBreaker()
         return;
     }
     qint64 t = 0;
-    m.MeasureCallTime(1, t, QString());
+    m.measureCallTime(1, t, QString());
     bool enable = true;
     const DeviceDataType device = m.m_obDataLayer->DeviceData();
     const QString heading = kennlinieHeading(m.m_obDataLayer->Comments().Anlagenkennzeichen);
@@ -196,17 +196,17 @@ void TripCurvePage::updatePageKennlinieBreaker()
     }
     if (!(ir > 0) && tr != -1)
         ir = inenn;
-    m.MeasureCallTime(2, t, QStringLiteral("Berechnung"));
-    m.MeasureCallTime(1, t, QString());
+    m.measureCallTime(2, t, QStringLiteral("Berechnung"));
+    m.measureCallTime(1, t, QString());
     UpdateKennlinie(enable, device.Baugroesse, device.strBaugruppe, inenn, ir, tr, isd, tsd, ii, i2t, 100000, 50,
                     heading, i2tAvailable);
-    m.MeasureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
+    m.measureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
     m_exportPanel->setExportPanelEnabled(true);
 }
 
 void TripCurvePage::updatePageKennlinieIxo(int& line)
 {
-    if (!m.m_bTypeSelected) {
+    if (!m.m_ixoType.selected) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
         ++m_iExportInits;
@@ -231,13 +231,13 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IxoParamVal(key, QStringLiteral("Tvdn"), 5);
 
     IDeviceLookup& db = m.kyrInfo();
-    const bool i2tAvailable = !db.GetType(m.m_strSelectedType, QStringLiteral("I2T")).isEmpty();
+    const bool i2tAvailable = !db.GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
     const bool i2t = i2tAvailable && (m.m_IxoParam.ParamByte & 0x01) != 0;
     m.m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
 
     line = 1500;
     auto isFree = [&](const char* name) {
-        return db.GetFixValue(m.m_strSelectedType, QLatin1String(name)) == QLatin1String("free");
+        return db.GetFixValue(m.m_ixoType.name, QLatin1String(name)) == QLatin1String("free");
     };
     const bool incomplete = (isFree("Ir") && !(ir > 0)) || (isFree("Isd") && !(isd > 0)) || (isFree("Ii") && !(ii > 0)) ||
                             (isFree("Tr") && tr < 0) || (isFree("Tsd") && tsd < 0);
@@ -336,13 +336,13 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         }
 
         qint64 t = 0;
-        m.MeasureCallTime(1, t, QString());
+        m.measureCallTime(1, t, QString());
         chart.setLParam(0, enable, name, 0, 0, 240, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
-        m.MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
+        m.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
 
         std::array<QString, VKennlinien::kLegendStrings> s;
         if (enable) {
-            m.MeasureCallTime(1, t, QString());
+            m.measureCallTime(1, t, QString());
             s[0] = QStringLiteral("In = ");
             s[1] = number(inenn) + QStringLiteral(" A");
             if (ir != -1 && m_bKennlLegend[LegendIr]) {
@@ -371,7 +371,7 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         chart.setLText(0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
                        s[14], s[15]);
         if (enable)
-            m.MeasureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
+            m.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
         chart.MyDraw();
         m_kennlDrawn = std::move(inputs);
     });
@@ -401,7 +401,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
     double result = -1;
     int line = 0;
     try {
-        if (!m.m_bTypeSelected || m.m_iSelectedTypeIn <= 0)
+        if (!m.m_ixoType.selected || m.m_ixoType.listIndex <= 0)
             return -1;
         if (index < 0 || index >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
@@ -411,8 +411,8 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
         IDeviceLookup* ixoDb = m.m_obDataLayerIxo->obKyrInfo();
         if (!ixoDb)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        const QString unit = db.GetUnit(m.m_strSelectedType, name);
-        const QString reference = db.GetDepends(m.m_strSelectedType, name);
+        const QString unit = db.GetUnit(m.m_ixoType.name, name);
+        const QString reference = db.GetDepends(m.m_ixoType.name, name);
         const uint8_t irByte = m.m_ixoPages->Get_IxoLsParam(3);
         const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
         const double iu = double(m.m_obDataLayerIxo->DeviceData().Iu);
@@ -470,11 +470,11 @@ void TripCurvePage::Set_KennlinieParamState()
     const bool breaker = m.m_iDevice == Marvent::DeviceBreaker;
     const DeviceDataType device = (breaker && m.m_obDataLayer) ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
     const bool identified = breaker && m.m_obDataLayer && device.iGeraetetyp != Geraetetype_undef;
-    const bool typeChosen = !breaker && m.m_bTypeSelected;
+    const bool typeChosen = !breaker && m.m_ixoType.selected;
     // In Ixo mode the chosen type's newest firmware picks the value lists. In breaker mode the data
     // layer has set the connected trip unit's firmware: that selection stays.
     if (typeChosen)
-        m.kyrInfo().SetTUVersion(m.kyrInfo().getMaxFW(m.m_strSelectedType));
+        m.kyrInfo().SetTUVersion(m.kyrInfo().getMaxFW(m.m_ixoType.name));
     for (int i = 0; i < Marvent::ParamRows; ++i) {
         KyrParamValControl* row = m.m_params->m_ctlParam[16 + i];
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
@@ -485,7 +485,7 @@ void TripCurvePage::Set_KennlinieParamState()
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m.kyrInfo().GetType(m.m_strSelectedType, m.m_params->m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(m.m_ixoType.name, m.m_params->m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && m.m_ixoPages->MitIdnModul();
             row->Show_Unit(visible);
@@ -499,7 +499,7 @@ void TripCurvePage::Set_KennlinieParamState()
     if (breaker)
         i2tShown = !identified || !m.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
     else if (IDeviceLookup* db = m.m_obDataLayer ? m.m_obDataLayer->obKyrInfo() : nullptr)
-        i2tShown = !db->GetType(m.m_strSelectedType, QStringLiteral("I2T")).isEmpty();
+        i2tShown = !db->GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
     m.m_params->m_frParamI2t[2]->setVisible(i2tShown);
 }
 
@@ -516,7 +516,7 @@ void TripCurvePage::InitPageKennlinie()
             m.m_paramPage->m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
             m.m_paramPage->m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
             m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
-        } else if (m.m_iDevice == Marvent::DeviceIxo && m.m_bTypeSelected && m.m_obDataLayerIxo) {
+        } else if (m.m_iDevice == Marvent::DeviceIxo && m.m_ixoType.selected && m.m_obDataLayerIxo) {
             IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);

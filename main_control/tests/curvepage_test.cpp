@@ -43,9 +43,9 @@ struct MarventTestPeer::Curve {
     }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
-        c.m_strSelectedType = type;
-        c.m_bTypeSelected = !type.isEmpty();
-        c.m_iSelectedTypeIn = in;
+        c.m_ixoType.name = type;
+        c.m_ixoType.selected = !type.isEmpty();
+        c.m_ixoType.listIndex = in;
     }
     static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
     static void setDepends(Marvent& c, int row, const QString& d) { c.m_params->m_ParamDesc[row].Depends = d; }

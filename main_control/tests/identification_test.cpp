@@ -22,8 +22,8 @@ using namespace maincontroltest;
 struct MarventTestPeer::Comment {
     static void selectType(Marvent& c, const QString& type, bool selected)
     {
-        c.m_strSelectedType = type;
-        c.m_bTypeSelected = selected;
+        c.m_ixoType.name = type;
+        c.m_ixoType.selected = selected;
     }
     static void UpdatePageComment(Marvent& c) { c.m_identPage->UpdatePageComment(); }
 };

@@ -57,8 +57,8 @@ struct MarventTestPeer::IxoPages {
     }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_strSelectedType = type;
-        c.m_bTypeSelected = !type.isEmpty();
+        c.m_ixoType.name = type;
+        c.m_ixoType.selected = !type.isEmpty();
     }
 };
 using MarventIxoPagesPeer = MarventTestPeer::IxoPages;

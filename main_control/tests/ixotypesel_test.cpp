@@ -32,9 +32,9 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::TypeSel {
-    static const QString& type(const Marvent& c) { return c.m_strSelectedType; }
+    static const QString& type(const Marvent& c) { return c.m_ixoType.name; }
     static const QString& typeFW(const Marvent& c) { return c.m_ixoTypeSel->m_strKyrTypeFW; }
-    static bool chosen(const Marvent& c) { return c.m_bTypeSelected; }
+    static bool chosen(const Marvent& c) { return c.m_ixoType.selected; }
     static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->ixoSet_KyrType(); }
     static void updatePage(Marvent& c) { c.m_ixoTypeSel->ixoUpdatePageTypSelect(); }
     static IxoIOSettings& io(Marvent& c) { return *c.m_ixoMotor->m_ctlIxo_IOSettings; }

@@ -31,8 +31,8 @@ struct MarventTestPeer::Labels {
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_strSelectedType = type;
-        c.m_bTypeSelected = type != QLatin1String("unknown");
+        c.m_ixoType.name = type;
+        c.m_ixoType.selected = type != QLatin1String("unknown");
     }
 };
 using MarventLabelsPeer = MarventTestPeer::Labels;

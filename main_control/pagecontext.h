@@ -1,0 +1,99 @@
+#pragma once
+
+// What a page of the main control may use of the control that hosts it, and nothing more: the
+// data layers and their device databases, the device mode and language, the breaker type chosen
+// for the Ixo device, the page frames, navigation to a page, the control's events, and the one
+// error and trace routine. A page includes this header and its own widgets' headers, never the
+// control's; what it needs of another page goes through that page's public methods or signals.
+//
+// The control implements the context and hands it to every page it makes.
+
+#include "interfaces/sharedtypes.h"
+#include "main_control/pageframes.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+#include <functional>
+
+class CDataLayer;
+class IDeviceLookup;
+class IIxoDataLayer;
+class QGroupBox;
+class QWidget;
+
+namespace pages {
+
+// The device modes of the control.
+constexpr int16_t DeviceBreaker = 1;
+constexpr int16_t DeviceIxo = 2;
+// Page frames, page-table rows (0..24 filled, 25 stays empty).
+constexpr int FrameCount = 17;
+constexpr int PageRows = 26;
+// Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
+constexpr int ParamRows = 7;
+
+} // namespace pages
+
+// The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
+// position in the type list, and its device-database name ("unknown" while none is chosen).
+struct IxoTypeChoice {
+    bool selected = false;
+    int16_t listIndex = 0;
+    QString name;
+    bool operator==(const IxoTypeChoice&) const = default;
+};
+
+class PageContext {
+public:
+    // --- Data layers ---
+    virtual CDataLayer* dataLayer() const = 0;
+    virtual IIxoDataLayer* dataLayerIxo() const = 0;
+    // The device database of the breaker data layer, of the Ixo data layer; error 91 without one.
+    virtual IDeviceLookup& kyrInfo() const = 0;
+    virtual IDeviceLookup& ixoKyrInfo() const = 0;
+
+    // --- Mode, language and switches ---
+    virtual int16_t device() const = 0;
+    virtual int16_t language() const = 0;
+    virtual bool demoMode() const = 0;
+    virtual bool debugMode() const = 0;
+    // True while the control sets itself up or changes its language: refreshes that would
+    // take the pages' half-made state for the user's wait until it ends.
+    virtual bool initializing() const = 0;
+    // The last link state of the breaker (0) or the Ixo (1) data layer.
+    virtual LinkState linkState(int layer) const = 0;
+
+    // --- The breaker type chosen for the Ixo device ---
+    virtual const IxoTypeChoice& ixoType() const = 0;
+    virtual void setIxoType(const IxoTypeChoice& choice) = 0;
+
+    // --- Pages and navigation ---
+    // The tree item whose page is shown.
+    virtual int16_t currentItem() const = 0;
+    // Selects tree item `item` and shows its page.
+    virtual void showItem(int16_t item) = 0;
+    virtual QGroupBox* frame(int index) const = 0;
+    // The control's own widget: its font, its window (the parent of the pages' dialogs).
+    virtual QWidget* controlWidget() const = 0;
+
+    // --- The control's events, raised for a page ---
+    virtual void raisePageSelect(Betriebsart mode, int16_t page) = 0;
+    virtual void raiseParamUpdate() = 0;
+    virtual void raiseFWUpdate(FWUpdateMode mode) = 0;
+    virtual void raiseTrendsDisplay(bool active) = 0;
+
+    // --- Errors and tracing ---
+    // Runs fn; a run-time error shows the standard error box titled with the procedure's name
+    // (the line as the error or the procedure gives it) and ends the procedure.
+    virtual void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0) = 0;
+    // Raises the control's trace event with text while its debug mode is on.
+    virtual void trace(const QString& text) = 0;
+    // Traces "<name>()-Methode".
+    void pageRoutine(const char* name) { trace(QString::fromLatin1(name) + QStringLiteral("()-Methode")); }
+    // Mode 1 starts a measurement in t; mode 2 traces how long the call `name` took since.
+    virtual void measureCallTime(int mode, qint64& t, const QString& name) = 0;
+
+protected:
+    ~PageContext() = default;
+};
