@@ -1,7 +1,5 @@
 // Kestavo: commissioning and service tool for the electronic trip units of moulded-case breakers.
-#include "app/device_window/frmdialog.h"
-#include "app/frame/basmain.h"
-#include "app/frame/frmmain.h"
+#include "app/programstart.h"
 #include "platform/qtmessageservice.h"
 
 #include <QApplication>
@@ -13,9 +11,7 @@ int main(int argc, char** argv)
     // Every box of the program is a QMessageBox.
     QtMessageService messages;
     MessageService::install(&messages);
-    KestavoProgram::Hooks hooks;
-    hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
-    KestavoProgram program(hooks);
+    KestavoProgram program(ProgramHooks());
     if (!program.Main())
         return 0;
     const int result = app.exec();

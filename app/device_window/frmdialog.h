@@ -11,6 +11,7 @@
 //
 // Everything runs on the user-interface thread.
 
+#include "app/device_window/logwindowhost.h"
 #include "app/frame/filedialogs.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/sharedtypes.h"
@@ -42,7 +43,7 @@ namespace pelmora {
 class ToolTipClass;
 }
 
-class frmDialog : public QWidget, public IDeviceWindow {
+class frmDialog : public QWidget, public IDeviceWindow, public ILogWindowHost {
     Q_OBJECT
 public:
     explicit frmDialog(IFrameWindow& frame, QWidget* parent = nullptr);
@@ -78,18 +79,23 @@ public:
     CDataLayerIxo* dataLayerIxo() const { return m_obDataLayerIxo.get(); }
     Marvent* mainControl() const { return m_KyrControl; }
     KyrDevInfo* devInfo() const { return m_obKyrDevInfo.get(); }
-    LogEventFile& m_obLogEventFile() const { return *m_eventWriter; }
-    LogCurrentFile& m_obLogCurrentFile() const { return *m_currentWriter; }
     QPushButton* cmdConnect() const { return m_cmdConnect; }
     QPushButton* cmdDisconnect() const { return m_cmdDisconnect; }
 
+    // --- ILogWindowHost: what the logging windows use ---
+    LogEventFile& m_obLogEventFile() const override { return *m_eventWriter; }
+    LogCurrentFile& m_obLogCurrentFile() const override { return *m_currentWriter; }
+    // The device header block of a log file.
+    QString GetHeaderText(const QString& strSeperator) const override;
+    bool linkRunning() const override;
+    // Setting them starts or stops the log's feed timer.
+    void setEventProtocolIsActive(bool b) override;
+    void setCurrentProtocolIsActive(bool b) override;
+
     bool IsPolling() const { return m_isPolling; }
     bool IsTimerEnabled() const { return m_isTimerEnabled; }
-    // Setting them starts or stops the log's feed timer.
     bool EventProtocolIsActive() const { return m_eventProtocolActive; }
-    void setEventProtocolIsActive(bool b);
     bool CurrentProtocolIsActive() const { return m_currentProtocolActive; }
-    void setCurrentProtocolIsActive(bool b);
 
     // The buttons (the connect button tests the port first).
     void cmdConnect_Click();
@@ -103,9 +109,6 @@ public:
     // The two feed ticks.
     void TimerLogFileEvents_Timer();
     void TimerLogFileCurrents_Timer();
-
-    // The device header block of a log file.
-    QString GetHeaderText(const QString& strSeperator) const;
 
     // The log windows; created hidden on first use.
     frmEventProtocol* eventProtocol();

@@ -145,6 +145,11 @@ void frmDialog::TimerLogFileCurrents_Timer()
     }
 }
 
+bool frmDialog::linkRunning() const
+{
+    return m_obDataLayer && m_obDataLayer->CommunicationRunning();
+}
+
 QString frmDialog::GetHeaderText(const QString& strSeperator) const
 {
     if (!m_obDataLayer)

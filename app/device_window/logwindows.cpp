@@ -1,11 +1,10 @@
 #include "app/device_window/logwindows.h"
 
 #include "app/device_window/device_windowlog.h"
-#include "app/device_window/frmdialog.h"
+#include "app/device_window/logwindowhost.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
-#include "breaker_data/cdatalayer.h"
 #include "interfaces/framewindow.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
@@ -190,7 +189,7 @@ void ToWriter(const CurrentPanelSettings& s, LogCurrentFile& w)
 
 // ---------------------------------------------------------------------------------------------
 
-LogWindowBase::LogWindowBase(frmDialog& owner, IFrameWindow& frame, QWidget* parent)
+LogWindowBase::LogWindowBase(ILogWindowHost& owner, IFrameWindow& frame, QWidget* parent)
     : QDialog(parent)
     , m_owner(owner)
     , m_frame(frame)
@@ -305,7 +304,7 @@ void commonFromPanel(const Panel& p, Settings& s)
 
 }  // namespace
 
-frmEventProtocol::frmEventProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent)
+frmEventProtocol::frmEventProtocol(ILogWindowHost& owner, IFrameWindow& frame, QWidget* parent)
     : LogWindowBase(owner, frame, parent)
     , m_panel(new EventProtocolControl(this))
 {
@@ -325,7 +324,7 @@ frmEventProtocol::frmEventProtocol(frmDialog& owner, IFrameWindow& frame, QWidge
         ProtocolControl::setobKyrResText(frmMain().obKyrResText());
         ChangeLanguage();
         CopySettingsToControl();
-        LinkStateIsChanged(owner.dataLayer() && owner.dataLayer()->CommunicationRunning());
+        LinkStateIsChanged(owner.linkRunning());
         UpdateStatus();
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("Form_Load"), e.number(), e.description());
@@ -413,7 +412,7 @@ void frmEventProtocol::EventProtocolDeactivate()
 
 // ---------------------------------------------------------------------------------------------
 
-frmCurrentProtocol::frmCurrentProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent)
+frmCurrentProtocol::frmCurrentProtocol(ILogWindowHost& owner, IFrameWindow& frame, QWidget* parent)
     : LogWindowBase(owner, frame, parent)
     , m_panel(new CurrentProtocolControl(this))
 {
@@ -432,7 +431,7 @@ frmCurrentProtocol::frmCurrentProtocol(frmDialog& owner, IFrameWindow& frame, QW
     ProtocolControl::setobKyrResText(frmMain().obKyrResText());
     ChangeLanguage();
     CopySettingsToControl();
-    LinkStateIsChanged(owner.dataLayer() && owner.dataLayer()->CommunicationRunning());
+    LinkStateIsChanged(owner.linkRunning());
     UpdateStatus();
 }
 

@@ -11,8 +11,8 @@
 
 class CurrentProtocolControl;
 class EventProtocolControl;
-class frmDialog;
 class IFrameWindow;
+class ILogWindowHost;
 class LogCurrentFile;
 class LogEventFile;
 
@@ -70,7 +70,7 @@ public:
     bool panelOnline() const { return m_panelOnline; }
 
 protected:
-    LogWindowBase(frmDialog& owner, IFrameWindow& frame, QWidget* parent);
+    LogWindowBase(ILogWindowHost& owner, IFrameWindow& frame, QWidget* parent);
     // The writer's state as flags.
     virtual int32_t writerIsActive() const = 0;
     virtual int statusMode() const = 0;        // frame status mode of this log
@@ -85,7 +85,7 @@ protected:
     // Runs a handler of a panel event; an error is reported, never passed on to the panel.
     void handle(const char* procedure, const std::function<void()>& fn);
 
-    frmDialog& m_owner;
+    ILogWindowHost& m_owner;
     IFrameWindow& m_frame;
 
 private:
@@ -97,7 +97,7 @@ private:
 class frmEventProtocol : public LogWindowBase {
     Q_OBJECT
 public:
-    frmEventProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent = nullptr);
+    frmEventProtocol(ILogWindowHost& owner, IFrameWindow& frame, QWidget* parent = nullptr);
     ~frmEventProtocol() override;
 
     void ChangeLanguage() override;
@@ -124,7 +124,7 @@ private:
 class frmCurrentProtocol : public LogWindowBase {
     Q_OBJECT
 public:
-    frmCurrentProtocol(frmDialog& owner, IFrameWindow& frame, QWidget* parent = nullptr);
+    frmCurrentProtocol(ILogWindowHost& owner, IFrameWindow& frame, QWidget* parent = nullptr);
     ~frmCurrentProtocol() override;
 
     void ChangeLanguage() override;

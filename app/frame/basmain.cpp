@@ -11,7 +11,7 @@
 #include "app/frame/frmprogmode.h"
 #include "app/frame/frmstart.h"
 #include "app/frame/languagetexts.h"
-#include "app/project/projectfiles.h"
+#include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/savefailure.h"
@@ -33,7 +33,7 @@
 struct KestavoProgram::Services {
     SystemComPorts ports;
     QtFileDialogs dialogs;
-    std::unique_ptr<ProjectFiles> projectFiles;
+    std::unique_ptr<IProjectFiles> projectFiles;
 };
 
 KestavoProgram::KestavoProgram(Hooks hooks)
@@ -238,8 +238,9 @@ bool KestavoProgram::Main()
     services.ports = &m_services->ports;
     services.dialogs = &m_services->dialogs;
     // Projects are read from and written to the objects of the device window the frame hosts.
-    m_services->projectFiles = std::make_unique<ProjectFiles>(
-        [this] { return DeviceWindowObjects(m_frame ? m_frame->deviceWindow() : nullptr); });
+    if (m_hooks.makeProjectFiles)
+        m_services->projectFiles =
+            m_hooks.makeProjectFiles([this] { return m_frame ? m_frame->deviceWindow() : nullptr; });
     services.projectFiles = m_services->projectFiles.get();
     m_frame = std::make_unique<frmMainWindow>(services);
     timed("frame window");

@@ -10,6 +10,7 @@
 
 class frmMainWindow;
 class IDeviceWindow;
+class IProjectFiles;
 class QLockFile;
 
 class KestavoProgram {
@@ -23,6 +24,11 @@ public:
         // The device window the frame hosts (the frame's central widget owns it); empty: a
         // window that only loads the device database.
         std::function<IDeviceWindow*(frmMainWindow&)> makeDeviceWindow;
+        // The project files of the frame's file and print commands, made before the frame; they
+        // reach the device window the frame hosts through the function given (nullptr until it
+        // hosts one). Empty: the frame has no project files and its file commands fail.
+        std::function<std::unique_ptr<IProjectFiles>(std::function<IDeviceWindow*()> hostedWindow)>
+            makeProjectFiles;
     };
 
     explicit KestavoProgram(Hooks hooks = {});

@@ -6,11 +6,11 @@
 #include "app/device_window/frmdialog.h"
 #include "app/project/projectfiles.h"
 #include "app/frame/basglobalsandinits.h"
-#include "app/frame/basmain.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/programfolder.h"
+#include "app/programstart.h"
 #include "ixo/datalayerixo.h"
 #include "ixo/firmwarewindow.h"
 #include "main_control/marvent.h"
@@ -102,8 +102,7 @@ protected:
             frmMain().setDeviceMode(2);
             return true;
         };
-        hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
-        program = std::make_unique<KestavoProgram>(hooks);
+        program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
         ASSERT_TRUE(program->Main());
         frame = program->frame();
         window = dynamic_cast<frmDialog*>(frame->deviceWindow());

@@ -5,12 +5,12 @@
 #include "main_control/tests/fakes.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
-#include "app/frame/basmain.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/programfolder.h"
+#include "app/programstart.h"
 #include "breaker_data/cdatalayer.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
@@ -94,8 +94,7 @@ protected:
             frmMain().setDeviceMode(1);
             return true;
         };
-        hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
-        program = std::make_unique<KestavoProgram>(hooks);
+        program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
         ASSERT_TRUE(program->Main());
         frame = program->frame();
         window = dynamic_cast<frmDialog*>(frame->deviceWindow());

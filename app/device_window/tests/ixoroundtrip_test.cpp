@@ -19,13 +19,13 @@
 #include "main_control/tests/fakes.h"
 #include "app/device_window/frmdialog.h"
 #include "app/frame/basglobalsandinits.h"
-#include "app/frame/basmain.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/programfolder.h"
 #include "app/project/demodatafile.h"
 #include "app/project/projectfiles.h"
+#include "app/programstart.h"
 #include "ixo/clocktimer.h"
 #include "ixo/datalayerixo.h"
 #include "main_control/marvent.h"
@@ -210,8 +210,7 @@ protected:
             frmMain().setDeviceMode(2);
             return true;
         };
-        hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
-        m_program = std::make_unique<KestavoProgram>(hooks);
+        m_program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
         ASSERT_TRUE(m_program->Main());
         m_frame = m_program->frame();
         m_window = dynamic_cast<frmDialog*>(m_frame->deviceWindow());

@@ -7,7 +7,6 @@
 #include "app/device_window/demosimulation.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
-#include "app/frame/basmain.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
@@ -15,6 +14,7 @@
 #include "app/project/demodatafile.h"
 #include "app/project/frmsimulation.h"
 #include "app/project/projectfiles.h"
+#include "app/programstart.h"
 #include "ixo/clocktimer.h"
 #include "ixo/datalayerixo.h"
 #include "main_control/marvent.h"
@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,8 +138,7 @@ protected:
             frmMain().setDeviceMode(mode);
             return true;
         };
-        hooks.makeDeviceWindow = [](frmMainWindow& frame) -> IDeviceWindow* { return new frmDialog(frame); };
-        m_program = std::make_unique<KestavoProgram>(hooks);
+        m_program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
         ASSERT_TRUE(m_program->Main());
         m_frame = m_program->frame();
         m_window = dynamic_cast<frmDialog*>(m_frame->deviceWindow());
@@ -456,6 +456,39 @@ TEST_F(WhatTheUserReads, TheDemoBreakersCommentEndsWithDemoMode)
         EXPECT_FALSE(text.contains(QStringLiteral("Demo breaker")));
         EXPECT_TRUE(text.contains(QStringLiteral("Bezeichnung=\"%1\"").arg(QString::fromUtf8(c.designation))));
         EXPECT_EQ(m_boxes.count(), 0) << m_boxes.messages()[0].text.toStdString();
+        TearDown();
+    }
+}
+
+// The frame's File > Save writes the project of the device mode from the objects of the window
+// the program hosts, with its print page beside it.
+TEST_F(WhatTheUserReads, TheFramesSaveWritesTheProjectOfTheHostedWindow)
+{
+    for (int mode : {kBreaker, kIxo}) {
+        SCOPED_TRACE(mode == kBreaker ? "breaker" : "Ixo");
+        start(mode);
+        QString root, mark;
+        if (mode == kBreaker) {
+            connectDemo();
+            root = QStringLiteral("<Kyr ");
+            mark = QStringLiteral("Bezeichnung=\"%1\"").arg(m_window->dataLayer()->Comments().Bezeichnung);
+        } else {
+            upload();
+            root = QStringLiteral("<Ixo ");
+            mark = QStringLiteral("Seriennummer=\"%1\"").arg(m_window->dataLayerIxo()->AktIxoParam().Seriennr_Start);
+        }
+        const QString file = path("saved by the frame.xml");
+        frmMain().setSaveFileName(file);
+        m_frame->mnuSave_Click();
+        EXPECT_EQ(m_boxes.count(), 0) << m_boxes.messages()[0].text.toStdString();
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        ASSERT_GT(bytes.size(), 2);
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        EXPECT_TRUE(text.contains(root)) << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains(mark)) << mark.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(PrintPageName(file)));
         TearDown();
     }
 }
