@@ -136,6 +136,15 @@ protected:
         return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden;
     }
 
+    // Boxes showing this text so far.
+    int boxesWith(const QString& text) const
+    {
+        int n = 0;
+        for (const auto& m : boxes.messages())
+            n += m.text == text ? 1 : 0;
+        return n;
+    }
+
     QTemporaryDir dir;
     QString logs;
     QString portNode;
@@ -316,4 +325,26 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     menu("mnuDisconnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }));
     EXPECT_TRUE(window->Form_QueryUnload());
+}
+
+// Line noise that makes the link start again now and then (one random byte after every 20th byte
+// the unit sends). The clock pages the program hands over twice a second are lost in such a
+// restart, or their end is refused; the next hand-over carries them again. No update the user
+// asked for failed, so no box tells of a failed transfer.
+TEST_F(EndToEnd, UnderLineNoiseTheRegularClockPagesReportNoFailedTransfer)
+{
+    menu("mnuLanguages_2");
+    const QString failed = QString::fromUtf8("Fehler bei Übergabe!");
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+    const int handshakes = sim.handshakes();
+    const int cycles = sim.cycles();
+    const int updates = sim.updatesApplied();
+    sim.injectNoise(20, 20260045u);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.handshakes() >= handshakes + 3; }, 120000))
+        << "link restarts: " << sim.handshakes() - handshakes;
+    EXPECT_EQ(boxesWith(failed), 0);
+    // The link rode the noise out: data kept coming and the clock pages kept being taken over.
+    EXPECT_GT(sim.cycles(), cycles);
+    EXPECT_GT(sim.updatesApplied(), updates);
 }
