@@ -145,6 +145,14 @@ protected:
         return n;
     }
 
+    // The command to take over the switch values, confirmed, while the trip unit refuses every
+    // update end: the settings go out and are never taken over.
+    void takeOverSwitchValuesRefused()
+    {
+        sim.refuseNext(1 << 20);
+        window->SendCommand(SetSwitchValues);
+    }
+
     QTemporaryDir dir;
     QString logs;
     QString portNode;
@@ -347,4 +355,32 @@ TEST_F(EndToEnd, UnderLineNoiseTheRegularClockPagesReportNoFailedTransfer)
     // The link rode the noise out: data kept coming and the clock pages kept being taken over.
     EXPECT_GT(sim.cycles(), cycles);
     EXPECT_GT(sim.updatesApplied(), updates);
+}
+
+// A settings update the trip unit refuses is told in the program's language.
+TEST_F(EndToEnd, UnderLineNoiseARefusedSettingsUpdateIsToldInTheProgramsLanguage)
+{
+    struct Case { const char* language; QString expected; };
+    const Case cases[] = {
+        {"mnuLanguages_1", QStringLiteral("Transfer failed!")},
+        {"mnuLanguages_2", QString::fromUtf8("Fehler bei Übergabe!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        menu(c.language);
+        EXPECT_EQ(GetResText(10500, QStringLiteral("DataLayer")), c.expected);
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+        sim.injectNoise(20, 20260046u);
+        const int before = boxes.count();
+        const auto settings = sim.settings();
+        takeOverSwitchValuesRefused();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxesWith(c.expected) > 0; }, 60000))
+            << (boxes.count() > before ? boxes.messages().last().text.toStdString() : std::string("no box"));
+        EXPECT_EQ(sim.settings(), settings) << "the refused settings were not taken over";
+        sim.stopRefusing();
+        sim.injectNoise(0, 0);
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    }
 }
