@@ -384,3 +384,34 @@ TEST_F(EndToEnd, UnderLineNoiseARefusedSettingsUpdateIsToldInTheProgramsLanguage
         ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
     }
 }
+
+// While the box of a failed transfer is still open (the user has not pressed OK yet) the program
+// goes on, and a second settings update is refused as well: that gives no second box on top of
+// the first, nor one after it.
+TEST_F(EndToEnd, UnderLineNoiseAFailedTransferThatRepeatsWhileItsBoxIsOpenGetsNoSecondBox)
+{
+    CDataLayer& dl = *window->dataLayer();
+    QStringList raised;
+    QObject::connect(&dl, &CDataLayer::Message, window, [&](const QString& m) { raised << m; });
+    int held = 0;
+    boxes.whileShown([&](const testsupport::RecordedMessage& box) {
+        if (raised.isEmpty() || box.text != raised.first() || held++ > 0)
+            return;
+        dl.SendCommandNew(SetSwitchValues);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return raised.size() >= 2; }, 60000));
+        // The user reads on for a while: the link keeps running under the box.
+        const int cycles = sim.cycles();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 2; }, 60000));
+    });
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+    sim.injectNoise(20, 20260047u);
+    takeOverSwitchValuesRefused();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held > 0; }, 60000));
+    ASSERT_GE(raised.size(), 2);
+    EXPECT_EQ(raised[1], raised[0]);
+    // Whatever waited behind the open box has been shown by now.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return MessageService::queuedBoxes() == 0; }, 60000));
+    testsupport::spin(200);
+    EXPECT_EQ(boxesWith(raised.first()), 1);
+}
