@@ -16,6 +16,8 @@ namespace {
 
 const QString kSection = QStringLiteral("DataLayer");
 const QString kCrLf = QStringLiteral("\r\n");
+// "A settings update did not reach the trip unit."
+constexpr int kTransferFailed = 10500;
 
 QString vbBoolText(bool b)
 {
@@ -382,7 +384,7 @@ void CDataLayer::mSchnittstelle_DatenUebergeben(bool boolSuccess)
 {
     guarded("mSchnittstelle_DatenUebergeben", [&] {
         if (!boolSuccess)
-            emit Message(QStringLiteral("Fehler bei Übergabe!"));
+            emit Message(GetText(kTransferFailed));
         debug(QStringLiteral("mSchnittstelle_DatenUebergeben"));
     });
 }

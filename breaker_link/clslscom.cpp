@@ -250,9 +250,13 @@ void clsLSCom::InitVerbindung(int pause)
         emit KommandoVerworfen(dropped.commandByte, text(reason) + QStringLiteral(" &H") + hex);
     }
     // A settings update the trip unit never confirmed is a failed update, whether it was refused
-    // or the link had to start again while it waited.
-    if (dropped.updateRefused || dropped.settingsLost)
+    // or the link had to start again while it waited. The regular hand-over of the clock and
+    // serial-number pages is no such update: the next one carries them again, a few hundred
+    // milliseconds later, and a noisy line would otherwise report every restart to the user.
+    if (dropped.settingsLost)
         emit DatenUebergeben(false);
+    else if (dropped.updateRefused)
+        qCWarning(lcBreakerLink) << "the trip unit refused the end of a page update too often; the next hand-over repeats it";
 }
 
 void clsLSCom::ByteEmpfangen()

@@ -4,8 +4,11 @@
 #include "platform/vb.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,8 @@ int g_stepDepth = 0;
 bool g_showingQueued = false;
 bool g_drainScheduled = false;
 std::deque<QueuedBox> g_queue;
+// The boxes open now, innermost last (each runs a nested event loop inside the one before).
+std::deque<QueuedBox> g_shown;
 
 void scheduleDrain(void (*drain)())
 {
@@ -56,6 +61,13 @@ int MessageService::MsgBox(const QString& prompt, int style, const QString& titl
     }
     // Boxes asked for earlier, inside a step, come first.
     showQueued();
+    return showNow(prompt, style, title);
+}
+
+int MessageService::showNow(const QString& prompt, int style, const QString& title)
+{
+    g_shown.push_back({prompt, style, title});
+    const auto closed = qScopeGuard([] { g_shown.pop_back(); });
     return showBox(prompt, style, title);
 }
 
@@ -113,6 +125,12 @@ int MessageService::queuedBoxes()
     return int(g_queue.size());
 }
 
+bool MessageService::isShownOrQueued(const QString& prompt, const QString& title)
+{
+    const auto same = [&](const QueuedBox& box) { return box.prompt == prompt && box.title == title; };
+    return std::any_of(g_shown.begin(), g_shown.end(), same) || std::any_of(g_queue.begin(), g_queue.end(), same);
+}
+
 void MessageService::showQueued()
 {
     // A queued box runs a nested event loop; a step inside it may queue more boxes and a further
@@ -124,7 +142,7 @@ void MessageService::showQueued()
     while (!g_queue.empty() && g_stepDepth == 0) {
         const QueuedBox box = g_queue.front();
         g_queue.pop_front();
-        instance().showBox(box.prompt, box.style, box.title);
+        instance().showNow(box.prompt, box.style, box.title);
     }
     // Stopped because a step opened (a box was asked for from inside one of our boxes' event
     // loops while a step ran): the rest waits for that step's end.

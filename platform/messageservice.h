@@ -79,6 +79,8 @@ public:
     static bool inStep();
     // Boxes waiting for the end of a step.
     static int queuedBoxes();
+    // True while a box with this text and title is shown, or waits for the end of a step.
+    static bool isShownOrQueued(const QString& prompt, const QString& title);
     // Shows the queued boxes now, in order, unless a step is open. The event loop does this after
     // each outermost step; a test recorder does it before it is removed, so boxes of one test are
     // never shown to the next.
@@ -89,6 +91,10 @@ public:
     static MessageService& instance();
     // Installs a service (not owned); nullptr restores the default. Returns the previous one.
     static MessageService* install(MessageService* service);
+
+private:
+    // Shows the box now through showBox, remembered as shown while it is open.
+    int showNow(const QString& prompt, int style, const QString& title);
 
 protected:
     // The implementation: shows the box now and returns the button pressed.

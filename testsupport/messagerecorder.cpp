@@ -16,7 +16,10 @@ MessageRecorder::~MessageRecorder()
 
 int MessageRecorder::showBox(const QString& prompt, int style, const QString& title)
 {
-    m_messages.append({title, prompt, style});
+    const RecordedMessage shown{title, prompt, style};
+    m_messages.append(shown);
+    if (m_whileShown)
+        m_whileShown(shown);
     if (!m_answers.empty()) {
         const int a = m_answers.front();
         m_answers.pop_front();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 namespace testsupport {
 
@@ -27,6 +28,10 @@ public:
     // answered) when it is shown, after the step.
     void answer(int result) { m_answers.push_back(result); }
 
+    // Runs while each box is shown, before it is answered: a test may run the event loop here, as
+    // the program does while a user leaves a box open.
+    void whileShown(std::function<void(const RecordedMessage&)> hook) { m_whileShown = std::move(hook); }
+
     const QList<RecordedMessage>& messages() const { return m_messages; }
     int count() const { return m_messages.size(); }
     void clear() { m_messages.clear(); }
@@ -41,6 +46,7 @@ protected:
 private:
     QList<RecordedMessage> m_messages;
     std::deque<int> m_answers;
+    std::function<void(const RecordedMessage&)> m_whileShown;
     int m_beeps = 0;
     MessageService* m_previous = nullptr;
 };

@@ -103,6 +103,7 @@ public:
     void setSilent(bool silent);           // sends nothing while set; resumes where it stopped
     void badCheckNext(int blocks = 1) { m_badChecks += blocks; }
     void refuseNext(int answers) { m_refusals += answers; }  // commands and update ends
+    void stopRefusing() { m_refusals = 0; }
     void injectGarbage(const QByteArray& bytes) { m_garbage += bytes; }  // at the next block boundary
     // Line noise: after every `every`-th byte the unit sends, one more byte of a random value
     // (from `seed`) reaches the PC; the first after byte `first` (counted from now). 0 switches

@@ -244,8 +244,15 @@ void frmDialog::m_obDataLayer_OnLinkState(LinkState myLinkState)
 
 void frmDialog::m_obDataLayer_Message(const QString& sMsg)
 {
+    // A message whose box is still open, or still waits to be shown, gets no second one: a cause
+    // that repeats meanwhile (a noisy line failing one transfer after another) would pile up
+    // boxes the user has to close one by one.
+    const bool alreadyShown = MessageService::isShownOrQueued(sMsg, ProgramTitle());
+    if (alreadyShown)
+        qCInfo(lcDeviceWindow) << "message of the data layer already shown:" << sMsg;
     if (m_bComError) {
-        MsgBox(sMsg, vb::vbCritical, ProgramTitle());
+        if (!alreadyShown)
+            MsgBox(sMsg, vb::vbCritical, ProgramTitle());
         Disconnect();
         if (m_currentWriter->IsActive() == 1)
             currentProtocol()->CurrentProtocolDeactivate();
@@ -253,6 +260,8 @@ void frmDialog::m_obDataLayer_Message(const QString& sMsg)
             eventProtocol()->EventProtocolDeactivate();
         return;
     }
+    if (alreadyShown)
+        return;
     const bool dataPresent = m_obDataLayer && m_obDataLayer->AktDaten().DatenVorhanden;
     MsgBox(sMsg, dataPresent ? vb::vbOKOnly : vb::vbCritical, ProgramTitle());
 }

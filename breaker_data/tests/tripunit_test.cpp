@@ -140,7 +140,7 @@ TEST_F(TripUnitTest, AnUpdateTheTripUnitKeepsRefusingIsReported)
     dl.setNewParam(ParameterType{3, 2, 1, 4, 5, 6, 7, 1});
     dl.SendParamUpdate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !messages.isEmpty(); }, 60000));
-    EXPECT_EQ(messages, QStringList({QString::fromUtf8("Fehler bei Übergabe!")}));
+    EXPECT_EQ(messages, QStringList({QStringLiteral("DL10500")}));
     EXPECT_EQ(sim.settings()[0], 8);  // the refused settings were not taken over
     EXPECT_FALSE(states.contains(ComError));
 }

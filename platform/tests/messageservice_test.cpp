@@ -158,3 +158,26 @@ TEST(MessageService, BoxesAskedForWhileAQueuedBoxIsOpenFollowIt)
     EXPECT_EQ(rec.messages()[1].text, QStringLiteral("second"));
     EXPECT_EQ(rec.deepest, 1) << "the second box opened after the first had closed";
 }
+
+TEST(MessageService, TellsWhetherABoxIsShownOrWaiting)
+{
+    const QString text = QStringLiteral("Link lost");
+    const QString title = QStringLiteral("Kestavo");
+    MessageRecorder rec;
+    QList<bool> whileShown;
+    rec.whileShown([&](const testsupport::RecordedMessage& box) {
+        whileShown << MessageService::isShownOrQueued(box.text, box.title)
+                   << MessageService::isShownOrQueued(box.text, QStringLiteral("Other"));
+    });
+    {
+        const MessageService::StepScope step;
+        MsgBox(text, vb::vbOKOnly, title);
+        EXPECT_TRUE(MessageService::isShownOrQueued(text, title)) << "waiting for the step's end";
+        EXPECT_FALSE(MessageService::isShownOrQueued(QStringLiteral("Link"), title));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rec.count() == 1; }, 60000));
+    EXPECT_EQ(whileShown, (QList<bool>{true, false}));
+    EXPECT_FALSE(MessageService::isShownOrQueued(text, title)) << "closed";
+    MsgBox(text, vb::vbOKOnly, title);
+    EXPECT_EQ(whileShown, (QList<bool>{true, false, true, false})) << "a box shown at once";
+}

@@ -28,6 +28,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"About", {32, 33, 34, 35, 36, 38, 39, 42, 43, 44, 45, 46, 48, 49}},
         // Breaker data layer: neutral-conductor texts, unknown device, messages.
         {"DataLayer", {1, 2, 3, 4, 10, 11, 12, 32, 33, 34, 35, 36, 37}},
+        // Breaker data layer: a settings update the trip unit refused or never confirmed.
+        {"DataLayer", {10500}},
         // Breaker serial link.
         {"Tessik", {1, 2, 3, 4, 5, 6, 7}},
         // Display languages of the interface device.

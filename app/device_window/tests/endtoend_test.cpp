@@ -135,6 +135,23 @@ protected:
         return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden;
     }
 
+    // Boxes showing this text so far.
+    int boxesWith(const QString& text) const
+    {
+        int n = 0;
+        for (const auto& m : boxes.messages())
+            n += m.text == text ? 1 : 0;
+        return n;
+    }
+
+    // The command to take over the switch values, confirmed, while the trip unit refuses every
+    // update end: the settings go out and are never taken over.
+    void takeOverSwitchValuesRefused()
+    {
+        sim.refuseNext(1 << 20);
+        window->SendCommand(SetSwitchValues);
+    }
+
     QTemporaryDir dir;
     QString logs;
     QString portNode;
@@ -315,4 +332,85 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     menu("mnuDisconnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }));
     EXPECT_TRUE(window->Form_QueryUnload());
+}
+
+// Line noise that makes the link start again now and then (one random byte after every 20th byte
+// the unit sends). The clock pages the program hands over twice a second are lost in such a
+// restart, or their end is refused; the next hand-over carries them again. No update the user
+// asked for failed, so no box tells of a failed transfer.
+TEST_F(EndToEnd, UnderLineNoiseTheRegularClockPagesReportNoFailedTransfer)
+{
+    menu("mnuLanguages_2");
+    const QString failed = QString::fromUtf8("Fehler bei Übergabe!");
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+    const int handshakes = sim.handshakes();
+    const int cycles = sim.cycles();
+    const int updates = sim.updatesApplied();
+    sim.injectNoise(20, 20260045u);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.handshakes() >= handshakes + 3; }, 120000))
+        << "link restarts: " << sim.handshakes() - handshakes;
+    EXPECT_EQ(boxesWith(failed), 0);
+    // The link rode the noise out: data kept coming and the clock pages kept being taken over.
+    EXPECT_GT(sim.cycles(), cycles);
+    EXPECT_GT(sim.updatesApplied(), updates);
+}
+
+// A settings update the trip unit refuses is told in the program's language.
+TEST_F(EndToEnd, UnderLineNoiseARefusedSettingsUpdateIsToldInTheProgramsLanguage)
+{
+    struct Case { const char* language; QString expected; };
+    const Case cases[] = {
+        {"mnuLanguages_1", QStringLiteral("Transfer failed!")},
+        {"mnuLanguages_2", QString::fromUtf8("Fehler bei Übergabe!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        menu(c.language);
+        EXPECT_EQ(GetResText(10500, QStringLiteral("DataLayer")), c.expected);
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+        sim.injectNoise(20, 20260046u);
+        const int before = boxes.count();
+        const auto settings = sim.settings();
+        takeOverSwitchValuesRefused();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxesWith(c.expected) > 0; }, 60000))
+            << (boxes.count() > before ? boxes.messages().last().text.toStdString() : std::string("no box"));
+        EXPECT_EQ(sim.settings(), settings) << "the refused settings were not taken over";
+        sim.stopRefusing();
+        sim.injectNoise(0, 0);
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    }
+}
+
+// While the box of a failed transfer is still open (the user has not pressed OK yet) the program
+// goes on, and a second settings update is refused as well: that gives no second box on top of
+// the first, nor one after it.
+TEST_F(EndToEnd, UnderLineNoiseAFailedTransferThatRepeatsWhileItsBoxIsOpenGetsNoSecondBox)
+{
+    CDataLayer& dl = *window->dataLayer();
+    QStringList raised;
+    QObject::connect(&dl, &CDataLayer::Message, window, [&](const QString& m) { raised << m; });
+    int held = 0;
+    boxes.whileShown([&](const testsupport::RecordedMessage& box) {
+        if (raised.isEmpty() || box.text != raised.first() || held++ > 0)
+            return;
+        dl.SendCommandNew(SetSwitchValues);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return raised.size() >= 2; }, 60000));
+        // The user reads on for a while: the link keeps running under the box.
+        const int cycles = sim.cycles();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 2; }, 60000));
+    });
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+    sim.injectNoise(20, 20260047u);
+    takeOverSwitchValuesRefused();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held > 0; }, 60000));
+    ASSERT_GE(raised.size(), 2);
+    EXPECT_EQ(raised[1], raised[0]);
+    // Whatever waited behind the open box has been shown by now.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return MessageService::queuedBoxes() == 0; }, 60000));
+    testsupport::spin(200);
+    EXPECT_EQ(boxesWith(raised.first()), 1);
 }
