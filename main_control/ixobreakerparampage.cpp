@@ -11,13 +11,12 @@
 #include "main_control/marvent.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramcontrols.h"
-#include "main_control/trendpage.h"
+#include "main_control/parampagelayout.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
-#include "platform/twips.h"
 #include "platform/vb.h"
 
 #include <QFrame>
@@ -28,13 +27,7 @@
 
 namespace {
 
-// The legends' column beside the first row of settings, in pixels of the page.
-constexpr int kLegendLeft = 370;
-constexpr int kLegendWidth = 112;
 constexpr int kLegendBarRoom = 16;  // the green bar before its legend
-constexpr int kLegendTopmost = 20;
-constexpr int kLegendBottom = 258;
-constexpr int kLegendGap = 6;
 
 // The "not defined" index of a row's setting byte.
 int notDefined(int row)
@@ -46,17 +39,6 @@ int notDefined(int row)
 
 IxoBreakerParamPage::IxoBreakerParamPage(Marvent& owner) : m(owner) {}
 
-QLabel* IxoBreakerParamPage::addLegend(QWidget* page, int index, int y, int h, int caption)
-{
-    auto* l = new QLabel(page);
-    l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
-    l->setGeometry(kLegendLeft, y, kLegendWidth, h);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    controltexts::bindTexts(l, caption, 0);
-    return l;
-}
-
 void IxoBreakerParamPage::buildIxoLsParamPage()
 {
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
@@ -67,6 +49,7 @@ void IxoBreakerParamPage::buildIxoLsParamPage()
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
 
     // Legends in the free place under the I2t box.
+    using namespace parampagelayout;
     QWidget* page = m.m_frames[kFrameIxoLsParam];
     addLegend(page, 3, kLegendTop, 64, 205);
     addLegend(page, 4, 152, 64, 206);
@@ -80,43 +63,7 @@ void IxoBreakerParamPage::buildIxoLsParamPage()
 
 void IxoBreakerParamPage::layoutLegends()
 {
-    // The texts differ in length by language: each legend gets the height its text needs at the
-    // column's width, one below the other; a stack that would run into the sliders' second row
-    // starts higher up.
-    auto stack = [&](int frame, const std::vector<const char*>& names) {
-        QList<QLabel*> labels;
-        int total = 0;
-        for (const char* name : names) {
-            auto* l = m.m_frames[frame]->findChild<QLabel*>(QLatin1String(name));
-            if (!l)
-                return;
-            labels << l;
-            total += l->heightForWidth(l->width()) + kLegendGap;
-        }
-        int y = std::max(kLegendTopmost, std::min(kLegendTop, kLegendBottom - total));
-        for (QLabel* l : labels) {
-            const int h = l->heightForWidth(l->width());
-            l->setGeometry(l->x(), y, l->width(), h);
-            if (l->objectName() == QLatin1String("lblLeg_2"))
-                if (auto* bar = m.m_frames[frame]->findChild<QFrame*>(QStringLiteral("shpLegBar")))
-                    bar->move(bar->x(), y + 2);
-            y += h + kLegendGap;
-        }
-    };
-    stack(kFrameParamPage, {"lblLeg_0", "lblLeg_1"});
-    stack(kFrameIxoLsParam, {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
-
-    // The trend page's buttons are as wide as their captions need, at least as designed; the
-    // stop button follows the start button on its row.
-    const TrendPage& trends = *m.m_trendPage;
-    const int designWidth = twips::toPixels(1900);
-    const int gap = twips::toPixels(2280) - twips::toPixels(240) - designWidth;
-    for (QPushButton* b : {trends.m_btnSet, trends.m_btnActivate, trends.m_btnStop, trends.m_btnPrintTrends})
-        if (b)
-            b->resize(std::max(designWidth, b->sizeHint().width()), b->height());
-    if (trends.m_btnActivate && trends.m_btnStop)
-        trends.m_btnStop->move(std::max(twips::toPixels(2280), trends.m_btnActivate->geometry().right() + 1 + gap),
-                               trends.m_btnStop->y());
+    parampagelayout::stackLegends(m.m_frames[kFrameIxoLsParam], {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
 }
 
 // ---------------------------------------------------------------------------------------------

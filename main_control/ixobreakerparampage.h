@@ -1,8 +1,7 @@
 #pragma once
 
 // The Ixo page of breaker parameters: seven sliders and the I2t box that edit the breaker settings
-// the Ixo device keeps, the absolute value under each slider, and the legends beside the sliders
-// of both parameter pages.
+// the Ixo device keeps, the absolute value under each slider, and the page's legends.
 
 #include "main_control/marvent.h"
 
@@ -18,13 +17,8 @@ public:
     explicit IxoBreakerParamPage(Marvent& owner);
 
     void buildIxoLsParamPage();
-    // A legend in the free place under the I2t box of a parameter page; layoutLegends stacks them.
-    static QLabel* addLegend(QWidget* page, int index, int y, int h, int caption);
-    static constexpr int kLegendTop = 84;
     bool isBuilt() const { return m_ctlIxoLSI2T != nullptr; }
-    // Places what the language's texts make longer or shorter: stacks the legends of both
-    // parameter pages in their column, each as high as its text needs, and widens the trend
-    // page's buttons for their captions.
+    // Stacks the page's legends, each as high as the language's text needs.
     void layoutLegends();
     void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
     void ctlIxoLSI2T_OnParamChanged(int16_t iValue);

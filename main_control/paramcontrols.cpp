@@ -11,6 +11,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
 #include "main_control/pageframes.h"
+#include "main_control/parampagelayout.h"
 #include "main_control/trendpage.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -53,11 +54,6 @@ int irSliderLabel(int pos)
 } // namespace
 
 ParamControls::ParamControls(Marvent& owner) : m(owner) {}
-
-void ParamControls::placeSetting(QWidget* w, int place)
-{
-    w->move(8 + (place % 4) * 118, place < 4 ? 16 : 262);
-}
 
 void ParamControls::buildParamControls()
 {
@@ -111,15 +107,15 @@ void ParamControls::buildIxoSliders()
     for (int r : {0, 1, 2, 4, 5, 6}) {
         ixo.m_ctlIxoLSParam[r] = new IxoParamControl(m.m_frames[kFrameIxoLsParam]);
         ixo.m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
-        placeSetting(ixo.m_ctlIxoLSParam[r], kSettingPlaces[r]);
+        parampagelayout::placeSetting(ixo.m_ctlIxoLSParam[r], parampagelayout::kSettingPlaces[r]);
     }
     ixo.m_ctlIxoLSIr = new IxoIrControl(m.m_frames[kFrameIxoLsParam]);
     ixo.m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
-    placeSetting(ixo.m_ctlIxoLSIr, kSettingPlaces[3]);
+    parampagelayout::placeSetting(ixo.m_ctlIxoLSIr, parampagelayout::kSettingPlaces[3]);
     ixo.m_ctlIxoLSI2T = new KyrI2tControl(m.m_frames[kFrameIxoLsParam]);
     ixo.m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
-    placeSetting(ixo.m_ctlIxoLSI2T, kI2tPlace);
-    bindSettingTexts(ixo.m_ctlIxoLSParam, ixo.m_ctlIxoLSIr, ixo.m_ctlIxoLSI2T);
+    parampagelayout::placeSetting(ixo.m_ctlIxoLSI2T, parampagelayout::kI2tPlace);
+    parampagelayout::bindSettingTexts(ixo.m_ctlIxoLSParam, ixo.m_ctlIxoLSIr, ixo.m_ctlIxoLSI2T);
 }
 
 QString ParamControls::dependsOfRow(const KyrParamValControl* row) const

@@ -32,21 +32,6 @@ public:
     void Set_ParamState2(int16_t row, const QString& name);
     bool Is_ParamVisible(const QString& name);
     void SetIxoSliderScaleLabels();
-    // Both parameter pages place their settings on two lines of four places: the currents Ii,
-    // Isd, Ig with the I2t box above, Ir and the times tsd, tg, tr below. The controls' empty
-    // margins may overlap; their outlines do not.
-    static constexpr std::array<int, Marvent::ParamRows> kSettingPlaces{0, 1, 2, 4, 5, 6, 7};
-    static constexpr int kI2tPlace = 3;
-    static void placeSetting(QWidget* w, int place);
-    // The setting controls of both parameter pages share their tooltip numbers.
-    template <typename Setting>
-    static void bindSettingTexts(const std::array<Setting*, Marvent::ParamRows>& settings, QWidget* ir, QWidget* i2t)
-    {
-        for (int r : {0, 1, 2, 4, 5, 6})
-            controltexts::bindTexts(settings[r], 0, 360 + r);
-        controltexts::bindTexts(ir, 0, 363);
-        controltexts::bindTexts(i2t, 0, 367);
-    }
     // The "depends on" text of the descriptor row a value row shows.
     QString dependsOfRow(const KyrParamValControl* row) const;
     // The breaker pages' texts that follow the language and the device: phase states, the Tr scale.
