@@ -4,6 +4,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
@@ -54,6 +55,8 @@ struct MarventTestPeer::Curve {
         change(p);
         c.m_ixoLsParam->takeSettings(p);
     }
+    // The earth-fault module box of the type selection.
+    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
     static void setDepends(Marvent& c, int row, const QString& d) { c.m_params->m_ParamDesc[row].Depends = d; }
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
@@ -430,6 +433,23 @@ TEST_F(IxoCurvePage, IrNotDefinedLeavesAFreeIrIncomplete)
     EXPECT_FALSE(chart().slotEnabled(0));
     for (int i = 16; i <= 22; ++i)
         EXPECT_FALSE(row(i)->isHidden()) << i;
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The chosen type's earth-fault rows are shown while the type selection says its breaker carries
+// the module.
+TEST_F(IxoCurvePage, TheEarthFaultRowsFollowTheModuleBox)
+{
+    lookup.types[QStringLiteral("Idn")] = QStringLiteral("x");
+    lookup.types[QStringLiteral("Tvdn")] = QStringLiteral("x");
+    for (bool module : {true, false, true}) {
+        SCOPED_TRACE(module);
+        MarventCurvePeer::setModule(control, module);
+        MarventCurvePeer::InitPageKennlinie(control);
+        EXPECT_EQ(row(18)->isHidden(), !module);
+        EXPECT_EQ(row(21)->isHidden(), !module);
+        EXPECT_FALSE(row(19)->isHidden());
+    }
     EXPECT_EQ(messages.count(), 0);
 }
 
