@@ -8,7 +8,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
-#include "main_control/ixobreakerparampage.h"
+#include "main_control/parampagelayout.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/pagetexts.h"
@@ -35,17 +35,22 @@ void BreakerParamPage::buildParamPage()
     for (int r : {0, 1, 2, 4, 5, 6}) {
         m_ctlKyrParam[r] = new KyrParamControl(page);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
-        ParamControls::placeSetting(m_ctlKyrParam[r], ParamControls::kSettingPlaces[r]);
+        parampagelayout::placeSetting(m_ctlKyrParam[r], parampagelayout::kSettingPlaces[r]);
     }
     m_ctlKyrIr = new KyrIrControl(page);
     m_ctlKyrIr->setObjectName(QStringLiteral("ctlKyrIr"));
-    ParamControls::placeSetting(m_ctlKyrIr, ParamControls::kSettingPlaces[3]);
+    parampagelayout::placeSetting(m_ctlKyrIr, parampagelayout::kSettingPlaces[3]);
     m_ctlKyrI2t = new KyrI2tControl(page);
     m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
-    ParamControls::placeSetting(m_ctlKyrI2t, ParamControls::kI2tPlace);
-    ParamControls::bindSettingTexts(m_ctlKyrParam, m_ctlKyrIr, m_ctlKyrI2t);
-    IxoBreakerParamPage::addLegend(page, 0, IxoBreakerParamPage::kLegendTop, 80, 18);
-    IxoBreakerParamPage::addLegend(page, 1, 168, 80, 206);
+    parampagelayout::placeSetting(m_ctlKyrI2t, parampagelayout::kI2tPlace);
+    parampagelayout::bindSettingTexts(m_ctlKyrParam, m_ctlKyrIr, m_ctlKyrI2t);
+    parampagelayout::addLegend(page, 0, parampagelayout::kLegendTop, 80, 18);
+    parampagelayout::addLegend(page, 1, 168, 80, 206);
+}
+
+void BreakerParamPage::layoutLegends()
+{
+    parampagelayout::stackLegends(m.m_frames[kFrameParamPage], {"lblLeg_0", "lblLeg_1"});
 }
 
 void BreakerParamPage::ensureBuilt()
@@ -60,7 +65,7 @@ void BreakerParamPage::ensureBuilt()
     m.m_params->initIndicators();
     m.m_texts->applyToNewControls(page, before);
     if (m.m_texts->passDone())
-        m.m_ixoLsParam->layoutLegends();
+        layoutLegends();
     m_strLastParamBaugruppe.clear();
     m_strLastParamVersionLS.clear();
     m_bLastParamMitIdnModul = false;

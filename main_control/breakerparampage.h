@@ -19,6 +19,8 @@ public:
     // The page's controls are made when it is first shown.
     bool isBuilt() const { return m_ctlKyrI2t != nullptr; }
     void ensureBuilt();
+    // Stacks the page's legends, each as high as the language's text needs.
+    void layoutLegends();
     // The page keeps no values between refreshes: its reset only traces.
     void InitPageParam();
     void UpdatePageParam();

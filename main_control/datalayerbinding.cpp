@@ -6,7 +6,6 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
-#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixodownloadpage.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
@@ -49,7 +48,10 @@ void DataLayerBinding::bindDataLayerIxo()
                 Qt::DirectConnection),
         connect(layer, &IIxoDataLayer::TextToMonitor, this,
                 [this](const QString& text) {
-                    m.guarded(QStringLiteral("TextToMonitor"), [&] { m.m_ixoPages->TextToMonitor(text); });
+                    m.guarded(QStringLiteral("TextToMonitor"), [&] {
+                        m.ensureIxoPages();
+                        m.m_ixoSettings->TextToMonitor(text);
+                    });
                 },
                 Qt::DirectConnection),
     };
@@ -247,11 +249,9 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             m.m_pageTree->setRootPicture(1);
-            m.m_ixoSettings->setFirmwareButtonsEnabled(true);
             break;
         case TryConnect:
             m.m_pageTree->setRootPicture(2);
-            m.m_ixoSettings->setFirmwareButtonsEnabled(false);
             break;
         case Online:
             m.m_pageTree->setRootPicture(3);
@@ -260,6 +260,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
             m.m_pageTree->setRootPicture(4);
             break;
         }
+        m.m_ixoSettings->onIxoLinkState(myLinkState);
     });
 }
 
@@ -267,30 +268,12 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
 {
     m.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
         m.ensureIxoPages();
-        m.m_bIxoDataReceived = true;
-        // An uploaded record is what that device holds, and the device holds no breaker type: a
-        // type chosen before (for another device, or loaded with a project) is not its. The pages
-        // start without one, its fixed and hidden settings released, so that every setting shows
-        // and goes back as the device sent it. (A read-back keeps the type it was written with.)
+        // An upload brings another record (a download's read-back is the record the user edits):
+        // the comment typed for the record before is not its, nor the breaker type chosen.
         const bool uploaded = m.m_obDataLayerIxo && !m.m_obDataLayerIxo->ReceivedReadBack();
         if (uploaded)
-            m.m_ixoTypeSel->clearKyrType();
-        // An upload brings another record; the comment typed for the record before is not its.
-        // A download's read-back is the record the user edits.
-        if (uploaded)
             m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
-        m.m_ixoPages->AnzeigeAktualisieren();
-        if (uploaded) {
-            m.m_ixoLsParam->UpdatePageIxoLsParam();
-            m.m_ixoPages->UpdatePageMotorstarter();
-        }
-        if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->AktIxoParam().Motorfunktion > 99 && m.m_ixoType.selected &&
-            !m.m_ixoDownload->m_bDownloadPending)
-            m.m_ixoPages->StartTimer1();
-        if (m.m_ixoDownload->m_bDownloadPending) {
-            m.m_ixoPages->StartTimer2();
-            m.m_ixoDownload->m_bDownloadPending = false;
-        }
+        m.m_ixoDownload->onIxoRecordReceived(uploaded);
         m.m_curvePage->UpdatePageKennlinie();
         if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
             m.showItem(3);
@@ -302,17 +285,12 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
 {
     int step = 1001;
     try {
-        m.m_bIxoDataLoaded = true;
         m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
         m.ensureIxoPages();
         step = 1002;
-        m.m_ixoPages->Set_KyrType();
+        m.m_ixoTypeSel->Set_KyrType();
         step = 1003;
-        m.m_ixoPages->AnzeigeAktualisieren();
-        m.m_ixoPages->Update_InputsOutputs();
-        m.m_ixoLsParam->UpdatePageIxoLsParam();
-        m.m_ixoLsParam->CheckIxoLabelsParam();
-        m.m_ixoPages->UpdatePageMotorstarter();
+        m.m_ixoDownload->onIxoLoadData();
         m.m_curvePage->UpdatePageKennlinie();
         step = 1004;
         if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {

@@ -1,40 +1,34 @@
 // The Ixo page of breaker parameters: seven sliders and the I2t box edit the breaker settings the
-// Ixo device keeps (the control's record m.m_IxoParam). A slider position is an index into the
+// Ixo device keeps, which the page holds by descriptor row. A slider position is an index into the
 // value list of the chosen breaker type; the top position means "not defined". Under each slider
 // the absolute value of its index. The chosen type decides which sliders exist and which are
 // locked; without a chosen type every slider is free and shows bare indices.
 
-#include "breaker_data/cdatalayer.h"
-#include "interfaces/devicelookup.h"
-#include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
-#include "main_control/marvent.h"
+
+#include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
+#include "main_control/controltexts.h"
 #include "main_control/pageframes.h"
-#include "main_control/paramcontrols.h"
-#include "main_control/trendpage.h"
+#include "main_control/parampagelayout.h"
+#include "main_control/paramtypes.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
-#include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
-#include "platform/twips.h"
 #include "platform/vb.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace {
 
-// The legends' column beside the first row of settings, in pixels of the page.
-constexpr int kLegendLeft = 370;
-constexpr int kLegendWidth = 112;
-constexpr int kLegendBarRoom = 16;  // the green bar before its legend
-constexpr int kLegendTopmost = 20;
-constexpr int kLegendBottom = 258;
-constexpr int kLegendGap = 6;
+// The record's setting byte of each descriptor row.
+constexpr std::array<uint8_t Ixo_ParameterType::*, pages::ParamRows> kRowField{
+    &Ixo_ParameterType::II,  &Ixo_ParameterType::ISD,  &Ixo_ParameterType::IDN, &Ixo_ParameterType::IR,
+    &Ixo_ParameterType::TSD, &Ixo_ParameterType::TVDN, &Ixo_ParameterType::TR};
 
 // The "not defined" index of a row's setting byte.
 int notDefined(int row)
@@ -42,23 +36,38 @@ int notDefined(int row)
     return row == 3 ? 15 : 9;
 }
 
-} // namespace
-
-IxoBreakerParamPage::IxoBreakerParamPage(Marvent& owner) : m(owner) {}
-
-QLabel* IxoBreakerParamPage::addLegend(QWidget* page, int index, int y, int h, int caption)
+// Ir slider: label k stands at position 2k, label 7 at the top position 13; the odd positions
+// below it carry no label.
+int irSliderLabel(int pos)
 {
-    auto* l = new QLabel(page);
-    l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
-    l->setGeometry(kLegendLeft, y, kLegendWidth, h);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    controltexts::bindTexts(l, caption, 0);
-    return l;
+    if (pos == 13)
+        return 7;
+    return pos % 2 == 0 ? pos / 2 : -1;
 }
 
-void IxoBreakerParamPage::buildIxoLsParamPage()
+constexpr int kLegendBarRoom = 16;  // the green bar before its legend
+
+} // namespace
+
+IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx) : m_ctx(ctx) {}
+
+void IxoBreakerParamPage::build()
 {
+    // The sliders in the places of the breaker parameter page's indicators, the I2t box above Ir.
+    QWidget* page = m_ctx.frame(kFrameIxoLsParam);
+    for (int r : {0, 1, 2, 4, 5, 6}) {
+        m_ctlIxoLSParam[r] = new IxoParamControl(page);
+        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
+        parampagelayout::placeSetting(m_ctlIxoLSParam[r], parampagelayout::kSettingPlaces[r]);
+    }
+    m_ctlIxoLSIr = new IxoIrControl(page);
+    m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
+    parampagelayout::placeSetting(m_ctlIxoLSIr, parampagelayout::kSettingPlaces[3]);
+    m_ctlIxoLSI2T = new KyrI2tControl(page);
+    m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
+    parampagelayout::placeSetting(m_ctlIxoLSI2T, parampagelayout::kI2tPlace);
+    parampagelayout::bindSettingTexts(m_ctlIxoLSParam, m_ctlIxoLSIr, m_ctlIxoLSI2T);
+
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
             [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(3, slideIndex); });
     for (int r : {0, 1, 2, 4, 5, 6})
@@ -67,56 +76,95 @@ void IxoBreakerParamPage::buildIxoLsParamPage()
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
 
     // Legends in the free place under the I2t box.
-    QWidget* page = m.m_frames[kFrameIxoLsParam];
+    using namespace parampagelayout;
     addLegend(page, 3, kLegendTop, 64, 205);
     addLegend(page, 4, 152, 64, 206);
     QLabel* bar = addLegend(page, 2, 220, 36, 201);
     bar->setGeometry(kLegendLeft + kLegendBarRoom, 220, kLegendWidth - kLegendBarRoom, 36);
-    auto* greenBar = new QFrame(m.m_frames[kFrameIxoLsParam]);
+    auto* greenBar = new QFrame(page);
     greenBar->setObjectName(QStringLiteral("shpLegBar"));
     greenBar->setGeometry(kLegendLeft, 222, 8, 14);
     greenBar->setStyleSheet(QStringLiteral("background: rgb(0, 255, 0);"));
 }
 
+void IxoBreakerParamPage::initSliders()
+{
+    if (!isBuilt())
+        return;
+    for (int i : {0, 1, 2, 4, 5, 6})
+        m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
+    m_ctlIxoLSI2T->Init_Param(10);
+    for (int16_t i = 0; i < pages::ParamRows; ++i)
+        setSliderLabels(i);
+}
+
+void IxoBreakerParamPage::setSliderLabels(int16_t row)
+{
+    if (!isBuilt() || row < 0 || row >= pages::ParamRows)
+        return;
+    const ParamDescType& desc = m_ctx.paramDesc(row);
+    const QString second = row <= 3 ? desc.Depends : desc.Unit;
+    const QString sliderText = m_ctx.ixoType().selected ? second : controltexts::GetText(113);
+    if (row == 3)
+        m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
+    else
+        m_ctlIxoLSParam[row]->Set_Labels(desc.Symbol, sliderText);
+}
+
 void IxoBreakerParamPage::layoutLegends()
 {
-    // The texts differ in length by language: each legend gets the height its text needs at the
-    // column's width, one below the other; a stack that would run into the sliders' second row
-    // starts higher up.
-    auto stack = [&](int frame, const std::vector<const char*>& names) {
-        QList<QLabel*> labels;
-        int total = 0;
-        for (const char* name : names) {
-            auto* l = m.m_frames[frame]->findChild<QLabel*>(QLatin1String(name));
-            if (!l)
-                return;
-            labels << l;
-            total += l->heightForWidth(l->width()) + kLegendGap;
-        }
-        int y = std::max(kLegendTopmost, std::min(kLegendTop, kLegendBottom - total));
-        for (QLabel* l : labels) {
-            const int h = l->heightForWidth(l->width());
-            l->setGeometry(l->x(), y, l->width(), h);
-            if (l->objectName() == QLatin1String("lblLeg_2"))
-                if (auto* bar = m.m_frames[frame]->findChild<QFrame*>(QStringLiteral("shpLegBar")))
-                    bar->move(bar->x(), y + 2);
-            y += h + kLegendGap;
-        }
-    };
-    stack(kFrameParamPage, {"lblLeg_0", "lblLeg_1"});
-    stack(kFrameIxoLsParam, {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
+    parampagelayout::stackLegends(m_ctx.frame(kFrameIxoLsParam), {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
+}
 
-    // The trend page's buttons are as wide as their captions need, at least as designed; the
-    // stop button follows the start button on its row.
-    const TrendPage& trends = *m.m_trendPage;
-    const int designWidth = twips::toPixels(1900);
-    const int gap = twips::toPixels(2280) - twips::toPixels(240) - designWidth;
-    for (QPushButton* b : {trends.m_btnSet, trends.m_btnActivate, trends.m_btnStop, trends.m_btnPrintTrends})
-        if (b)
-            b->resize(std::max(designWidth, b->sizeHint().width()), b->height());
-    if (trends.m_btnActivate && trends.m_btnStop)
-        trends.m_btnStop->move(std::max(twips::toPixels(2280), trends.m_btnActivate->geometry().right() + 1 + gap),
-                               trends.m_btnStop->y());
+// ---------------------------------------------------------------------------------------------
+// The settings
+
+uint8_t IxoBreakerParamPage::Get_IxoLsParam(int i) const
+{
+    return i >= 0 && i < pages::ParamRows ? m_setting[i] : 0;
+}
+
+void IxoBreakerParamPage::Set_IxoLsParam(int i, uint8_t value)
+{
+    if (i >= 0 && i < pages::ParamRows)
+        m_setting[i] = value;
+}
+
+void IxoBreakerParamPage::collect(Ixo_ParameterType& p) const
+{
+    for (int r = 0; r < pages::ParamRows; ++r)
+        p.*kRowField[r] = m_setting[r];
+    p.ParamByte = m_paramByte;
+}
+
+void IxoBreakerParamPage::takeSettings(const Ixo_ParameterType& r)
+{
+    for (int i = 0; i < pages::ParamRows; ++i)
+        m_setting[i] = r.*kRowField[i];
+    m_paramByte = r.ParamByte;
+}
+
+void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
+{
+    std::array<int, pages::ParamRows> v{};
+    for (int i = 0; i < pages::ParamRows; ++i)
+        v[i] = r.*kRowField[i];
+    const IxoTypeChoice& type = m_ctx.ixoType();
+    if (type.selected) {
+        IDeviceLookup& db = m_ctx.ixoKyrInfo();
+        const std::array<const char*, pages::ParamRows> names{"Ii", "Isd", "Idn", "Ir", "Tsd", "Tvdn", "Tr"};
+        for (int i = 0; i < pages::ParamRows; ++i)
+            if (db.GetType(type.name, QString::fromLatin1(names[i])).isEmpty())
+                v[i] = notDefined(i);
+        if (!type.earthFaultModule) {
+            v[2] = 9;
+            v[5] = 9;
+        }
+    }
+    m_ctlIxoLSIr->Set_ParamValue(int16_t(v[3]));
+    for (int i : {0, 1, 2, 4, 5, 6})
+        m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
+    m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,8 +172,8 @@ void IxoBreakerParamPage::layoutLegends()
 
 void IxoBreakerParamPage::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex)
 {
-    m.guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
-        m.m_ixoPages->Set_IxoLsParam(Index, uint8_t(SlideIndex));
+    m_ctx.guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
+        Set_IxoLsParam(Index, uint8_t(SlideIndex));
         Change_IxoParamsAbs(Index);
     });
 }
@@ -135,9 +183,9 @@ void IxoBreakerParamPage::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
     // Bit 0 of ParamByte is the I2t switch; the other bits (asymmetry and the rest) are not this
     // box's. Only a checked box (1) switches I2t on; cleared (0) and grey (2) leave it off.
     if (iValue == 1)
-        m.m_IxoParam.ParamByte = uint8_t(m.m_IxoParam.ParamByte | 0x01);
+        m_paramByte = uint8_t(m_paramByte | 0x01);
     else
-        m.m_IxoParam.ParamByte = uint8_t(m.m_IxoParam.ParamByte & ~0x01);
+        m_paramByte = uint8_t(m_paramByte & ~0x01);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -150,27 +198,28 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
     if (m_bInChangeAbs)
         return;
     const QScopedValueRollback inChange(m_bInChangeAbs, true);
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("Change_IxoParamsAbs"),
         [&] {
-            if (i < 0 || i >= Marvent::ParamRows)
+            if (i < 0 || i >= pages::ParamRows)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             IxoSliderControl* slider = i == 3 ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = notDefined(i);
-            const int v = m.m_ixoPages->Get_IxoLsParam(i);
-            const double in = double(m.m_ixoType.listIndex);
-            if (!m.m_ixoType.selected) {
+            const int v = Get_IxoLsParam(i);
+            const IxoTypeChoice& chosen = m_ctx.ixoType();
+            const double in = double(chosen.listIndex);
+            if (!chosen.selected) {
                 slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
                 return;
             }
-            IDeviceLookup& db = m.kyrInfo();
-            const QString& type = m.m_ixoType.name;
-            const int irIdx = m.m_ixoPages->Get_IxoLsParam(3);
+            IDeviceLookup& db = m_ctx.kyrInfo();
+            const QString& type = chosen.name;
+            const int irIdx = Get_IxoLsParam(3);
             const QString irVal = db.GetValue(type, QStringLiteral("Ir"), QString::number(irIdx));
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
-                if (val == QLatin1String("undef") || m.m_ixoType.listIndex <= 0)
+                if (val == QLatin1String("undef") || chosen.listIndex <= 0)
                     return controltexts::GetText(202);
                 if (dep == QLatin1String("In"))
                     return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
@@ -184,10 +233,10 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             };
 
             QString text;
-            if (v >= notDef || m.m_ixoType.listIndex <= 0) {
+            if (v >= notDef || chosen.listIndex <= 0) {
                 text = controltexts::GetText(202);
             } else {
-                const QString name = m.m_params->m_ParamDesc[i].ParamName;
+                const QString name = m_ctx.paramDesc(i).ParamName;
                 const QString dep = db.GetDepends(type, name);
                 const QString unit = db.GetUnit(type, name);
                 const QString val = db.GetValue(type, name, QString::number(v));
@@ -203,9 +252,9 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             // A new Ir moves the currents that refer to it.
             if (i == 3) {
                 for (int k = 0; k < 3; ++k) {
-                    const QString nameK = m.m_params->m_ParamDesc[k].ParamName;
+                    const QString nameK = m_ctx.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
-                    const int vk = m.m_ixoPages->Get_IxoLsParam(k);
+                    const int vk = Get_IxoLsParam(k);
                     if (depK != QLatin1String("Ir") || vk >= 9)
                         continue;
                     const QString valK = db.GetValue(type, nameK, QString::number(vk));
@@ -218,13 +267,13 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
 
 void IxoBreakerParamPage::UpdatePageIxoLsParam()
 {
-    m.trace(QStringLiteral("UpdatePageIxoLsParam()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.pageRoutine("UpdatePageIxoLsParam");
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("UpdatePageIxoLsParam"),
         [&] {
-            for (int16_t i = 0; i < Marvent::ParamRows; ++i)
+            for (int16_t i = 0; i < pages::ParamRows; ++i)
                 Change_IxoParamsAbs(i);
         },
         0);
@@ -235,17 +284,18 @@ void IxoBreakerParamPage::UpdatePageIxoLsParam()
 
 void IxoBreakerParamPage::CheckIxoLabelsParam()
 {
-    m.trace(QStringLiteral("CheckIxoLabelsParam()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.pageRoutine("CheckIxoLabelsParam");
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("CheckIxoLabelsParam"),
         [&] {
-            m.m_params->SetIxoSliderScaleLabels();
+            SetIxoSliderScaleLabels();
             SetParamLabelsIxo();
-            for (int16_t i = 0; i < Marvent::ParamRows; ++i) {
-                const ParamDescType& d = m.m_params->m_ParamDesc[i];
-                if (m.m_ixoType.selected) {
+            const bool selected = m_ctx.ixoType().selected;
+            for (int16_t i = 0; i < pages::ParamRows; ++i) {
+                const ParamDescType& d = m_ctx.paramDesc(i);
+                if (selected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
                     if (i == 3)
@@ -256,7 +306,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
                     Update_IxoParamLabels(i, d.Symbol, d.ParamName);
                 }
             }
-            if (m.m_ixoType.selected)
+            if (selected)
                 Set_ParamStateIxo(7, QStringLiteral("I2t"), QStringLiteral("I2T"));
             else
                 SetParamVisStateIxo(7, 2);
@@ -264,37 +314,91 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
         0);
 }
 
-void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
+void IxoBreakerParamPage::SetIxoSliderScaleLabels()
 {
+    int line = 0;
     try {
-        if (i < 0 || i > 7)
-            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        IDeviceLookup& db = m.kyrInfo();
-        auto fix = [&](qint16 index) {
-            if (i == 3)
-                m_ctlIxoLSIr->Set_ParamFixValue(index);
-            else if (i < 7)
-                m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
-        };
-        const bool earthFault = i == 2 || i == 5;
-        if (db.GetType(m.m_ixoType.name, ParamName).isEmpty()) {
-            SetParamVisStateIxo(i, 0);
-        } else {
-            const QString fv = db.GetFixValue(m.m_ixoType.name, ParamName);
-            if (fv == QLatin1String("free")) {
-                SetParamVisStateIxo(i, earthFault && !m.m_ixoPages->MitIdnModul() ? 0 : 2);
-                fix(-1);
-            } else {
-                const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == 3 ? 13 : 9) : vb::CInt(vb::Val(fv));
-                fix(fixIdx);
-                SetParamVisStateIxo(i, earthFault && !m.m_ixoPages->MitIdnModul() ? 0 : 1);
+        line = 1;
+        const QString type = m_ctx.ixoType().name;
+        if (type.isEmpty() || !isBuilt())
+            return;
+        IDeviceLookup& db = m_ctx.kyrInfo();
+        for (int row = 0; row < pages::ParamRows; ++row) {
+            const QString& name = m_ctx.paramDesc(row).ParamName;
+            line = 2;
+            const int lo = vb::tryWholeVal<int16_t>(db.GetMin(type, name)).value_or(0);
+            const int hi = vb::tryWholeVal<int16_t>(db.GetMax(type, name)).value_or(0);
+            line = 3;
+            qint16 first = 0;
+            qint16 last = 0;
+            if (row == 3)
+                m_ctlIxoLSIr->GetSliderRange(first, last);
+            else
+                m_ctlIxoLSParam[row]->GetSliderRange(first, last);
+            for (int pos = first; pos <= last; ++pos) {
+                line = 4;
+                QString text;
+                if (pos < lo) {
+                    text.clear();
+                } else if (pos > hi) {
+                    text = controltexts::GetText(202);
+                } else {
+                    text = ShownValue(db.GetValue(type, name, QString::number(pos)));
+                    if (row != 3 && text == QLatin1String("o.Bi."))
+                        text = controltexts::GetText(112);
+                }
+                line = 5;
+                if (row == 3) {
+                    // Each label belongs to one position; the positions between carry none. Values
+                    // reach the even positions only; a position beyond the type's maximum marks
+                    // its own label, the top position 13 included.
+                    const int index = (pos < lo || pos > hi) ? irSliderLabel(pos) : (pos % 2 == 0 ? pos / 2 : -1);
+                    if (index >= 0)
+                        m_ctlIxoLSIr->Set_ScaleLabels(qint16(index), text);
+                } else {
+                    m_ctlIxoLSParam[row]->Set_ScaleLabels(qint16(pos), text);
+                }
             }
         }
-        if (i != 7)
-            Update_IxoParamLabels(i, Symbol, ParamName);
     } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Set_ParamStateIxo"), e.number(), e.description());
+        MessageService::instance().showError(QStringLiteral("SetIxoSliderScaleLabels"), e.number(), e.description(), line);
     }
+}
+
+void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
+{
+    // The box shows no line.
+    m_ctx.guarded(
+        QStringLiteral("Set_ParamStateIxo"),
+        [&] {
+            if (i < 0 || i > 7)
+                throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+            IDeviceLookup& db = m_ctx.kyrInfo();
+            const IxoTypeChoice& type = m_ctx.ixoType();
+            auto fix = [&](qint16 index) {
+                if (i == 3)
+                    m_ctlIxoLSIr->Set_ParamFixValue(index);
+                else if (i < 7)
+                    m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
+            };
+            const bool earthFault = i == 2 || i == 5;
+            if (db.GetType(type.name, ParamName).isEmpty()) {
+                SetParamVisStateIxo(i, 0);
+            } else {
+                const QString fv = db.GetFixValue(type.name, ParamName);
+                if (fv == QLatin1String("free")) {
+                    SetParamVisStateIxo(i, earthFault && !m_ctx.ixoType().earthFaultModule ? 0 : 2);
+                    fix(-1);
+                } else {
+                    const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == 3 ? 13 : 9) : vb::CInt(vb::Val(fv));
+                    fix(fixIdx);
+                    SetParamVisStateIxo(i, earthFault && !m_ctx.ixoType().earthFaultModule ? 0 : 1);
+                }
+            }
+            if (i != 7)
+                Update_IxoParamLabels(i, Symbol, ParamName);
+        },
+        -1);
 }
 
 void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
@@ -305,58 +409,58 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
         const bool visible = State != 0;
         if (i == 3) {
             m_ctlIxoLSIr->Set_VisibleState(visible);
-            m.m_params->m_ctlParam[19]->setVisible(visible);
-            m.m_params->m_ctlParam[19]->Show_Unit(visible);
         } else if (i == 7) {
             m_ctlIxoLSI2T->Set_VisibleState(visible);
-            m.m_params->m_frParamI2t[2]->setVisible(visible);
         } else {
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
-            m.m_params->m_ctlParam[i + 16]->setVisible(visible);
-            m.m_params->m_ctlParam[i + 16]->Show_Unit(visible);
-            if (i == 0 && m.m_ixoType.selected) {
-                // The Ii row of the trip-curve page names the reference of the Ixo device's type.
-                if (!m.m_obDataLayerIxo || !m.m_obDataLayerIxo->obKyrInfo())
-                    throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-                const QString dep = m.m_obDataLayerIxo->obKyrInfo()->GetDepends(m.m_obDataLayerIxo->DeviceData().strBaugruppe,
-                                                                              QStringLiteral("Ii"));
-                m.m_params->m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), dep);
-            }
+        }
+        emit curveRowShown(i, visible);
+        if (i == 0 && m_ctx.ixoType().selected) {
+            // The Ii row of the trip-curve page names the reference of the Ixo device's type.
+            IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+            if (!layer || !layer->obKyrInfo())
+                throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+            emit curveIiReference(layer->obKyrInfo()->GetDepends(layer->DeviceData().strBaugruppe, QStringLiteral("Ii")));
         }
     } catch (const vb::VbError& e) {
+        // This routine's box shows the error's own description only.
         MsgBox(e.description());
     }
 }
 
 void IxoBreakerParamPage::Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName)
 {
-    try {
-        if (i < 0 || i >= Marvent::ParamRows)
-            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        QString second = controltexts::GetText(113);
-        if (m.m_ixoType.selected) {
-            IDeviceLookup& db = m.kyrInfo();
-            second = i <= 3 ? db.GetDepends(m.m_ixoType.name, ParamName) : db.GetUnit(m.m_ixoType.name, ParamName);
-        }
-        if (i == 3)
-            m_ctlIxoLSIr->Set_Labels(Symbol, second);
-        else
-            m_ctlIxoLSParam[i]->Set_Labels(Symbol, second);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Update_IxoParamLabels"), e.number(), e.description());
-    }
+    // The box shows no line.
+    m_ctx.guarded(
+        QStringLiteral("Update_IxoParamLabels"),
+        [&] {
+            if (i < 0 || i >= pages::ParamRows)
+                throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+            QString second = controltexts::GetText(113);
+            const IxoTypeChoice& type = m_ctx.ixoType();
+            if (type.selected) {
+                IDeviceLookup& db = m_ctx.kyrInfo();
+                second = i <= 3 ? db.GetDepends(type.name, ParamName) : db.GetUnit(type.name, ParamName);
+            }
+            if (i == 3)
+                m_ctlIxoLSIr->Set_Labels(Symbol, second);
+            else
+                m_ctlIxoLSParam[i]->Set_Labels(Symbol, second);
+        },
+        -1);
 }
 
 void IxoBreakerParamPage::SetParamLabelsIxo()
 {
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("SetParamLabelsIxo"),
         [&] {
-            for (int i = 0; i < Marvent::ParamRows; ++i) {
+            const bool showIndex = !m_ctx.ixoType().selected;
+            for (int i = 0; i < pages::ParamRows; ++i) {
                 if (i == 3)
-                    m_ctlIxoLSIr->Set_ParamCaption(!m.m_ixoType.selected);
+                    m_ctlIxoLSIr->Set_ParamCaption(showIndex);
                 else
-                    m_ctlIxoLSParam[i]->Set_ParamCaption(!m.m_ixoType.selected);
+                    m_ctlIxoLSParam[i]->Set_ParamCaption(showIndex);
             }
         },
         0);
@@ -374,19 +478,13 @@ void IxoBreakerParamPage::initSliderPositions()
 
 void IxoBreakerParamPage::InitPageIxoLSParam()
 {
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("InitPageIxoLSParam"),
         [&] {
             if (isBuilt())
                 initSliderPositions();
-            m.m_IxoParam.IR = 0;
-            m.m_IxoParam.II = 0;
-            m.m_IxoParam.ISD = 0;
-            m.m_IxoParam.IDN = 0;
-            m.m_IxoParam.TR = 0;
-            m.m_IxoParam.TSD = 0;
-            m.m_IxoParam.TVDN = 0;
-            m.m_IxoParam.ParamByte = 0;
+            m_setting.fill(0);
+            m_paramByte = 0;
         },
         0);
 }

@@ -1,56 +1,88 @@
 #pragma once
 
 // The Ixo page of breaker parameters: seven sliders and the I2t box that edit the breaker settings
-// the Ixo device keeps, the absolute value under each slider, and the legends beside the sliders
-// of both parameter pages.
+// the Ixo device keeps, the absolute value under each slider, and the page's legends. The page
+// owns those settings (the seven setting bytes by descriptor row and the I2t bit of ParamByte) and
+// keeps them in step with its sliders; the download record takes them from here.
 
-#include "main_control/marvent.h"
+#include "interfaces/ixorecords.h"
+#include "main_control/pagecontext.h"
 
 #include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
 
 class IxoIrControl;
 class IxoParamControl;
 class KyrI2tControl;
-class QLabel;
 
 class IxoBreakerParamPage : public QObject {
+    Q_OBJECT
 public:
-    explicit IxoBreakerParamPage(Marvent& owner);
+    explicit IxoBreakerParamPage(PageContext& ctx);
 
-    void buildIxoLsParamPage();
-    // A legend in the free place under the I2t box of a parameter page; layoutLegends stacks them.
-    static QLabel* addLegend(QWidget* page, int index, int y, int h, int caption);
-    static constexpr int kLegendTop = 84;
+    // Makes the sliders in the places of the breaker parameter page's indicators, the I2t box and
+    // the legends, and binds their handlers.
+    void build();
     bool isBuilt() const { return m_ctlIxoLSI2T != nullptr; }
-    // Places what the language's texts make longer or shorter: stacks the legends of both
-    // parameter pages in their column, each as high as its text needs, and widens the trend
-    // page's buttons for their captions.
+    // The sliders' set-up from the descriptor table, once after they are made.
+    void initSliders();
+    // The labels of descriptor row `row`'s slider: its symbol and, with a chosen type, its
+    // reference or unit, else text 113. Nothing while the page is not made.
+    void setSliderLabels(int16_t row);
+    // Stacks the page's legends, each as high as the language's text needs.
     void layoutLegends();
+
+    // --- The settings ---
+    // The setting byte of descriptor row i (0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn, 6 Tr); 0 for
+    // any other index.
+    uint8_t Get_IxoLsParam(int i) const;
+    // Writes that byte; nothing for another index.
+    void Set_IxoLsParam(int i, uint8_t value);
+    // The record's ParamByte as the page keeps it (bit 0: I2t on).
+    uint8_t paramByte() const { return m_paramByte; }
+    // The page's part of a record: the seven setting bytes and ParamByte.
+    void collect(Ixo_ParameterType& p) const;
+    // Takes the setting bytes and ParamByte of r over; the sliders stay where they are.
+    void takeSettings(const Ixo_ParameterType& r);
+    // Puts the sliders and the I2t box at r's settings: 15 for Ir and 9 for another setting the
+    // chosen type lacks, 9 for Idn and Tvdn without the earth-fault module. Each position change
+    // comes back through the sliders' handlers into the settings.
+    void show(const Ixo_ParameterType& r);
+
+    // --- The page's routines ---
     void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
     void ctlIxoLSI2T_OnParamChanged(int16_t iValue);
     void Change_IxoParamsAbs(int16_t i);
     void UpdatePageIxoLsParam();
     void CheckIxoLabelsParam();
+    void SetIxoSliderScaleLabels();
     void Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName);
     void SetParamVisStateIxo(int16_t i, int32_t State);
     void Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName);
     void SetParamLabelsIxo();
-    // Sets the sliders and the record's settings to their first position; the sliders only where
-    // the page is made.
+    // Sets the sliders and the settings to their first position; the sliders only where the page
+    // is made.
     void InitPageIxoLSParam();
     void initSliderPositions();
 
+signals:
+    // The trip-curve page's value row of descriptor row `row` (7: its I2t box) is shown with this
+    // page's slider, or hidden with it.
+    void curveRowShown(int16_t row, bool visible);
+    // The reference of Ii for the chosen type, for the trip-curve page's Ii row.
+    void curveIiReference(const QString& depends);
+
 private:
-    friend class Marvent;
-    friend class ParamControls;
-    friend class IxoDownloadPage;
-    friend class IxoTypeSelPage;
     friend struct MarventTestPeer;
+
+    PageContext& m_ctx;
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
-    std::array<IxoParamControl*, Marvent::ParamRows> m_ctlIxoLSParam{};
+    std::array<IxoParamControl*, pages::ParamRows> m_ctlIxoLSParam{};
     IxoIrControl* m_ctlIxoLSIr = nullptr;
     KyrI2tControl* m_ctlIxoLSI2T = nullptr;
+    std::array<uint8_t, pages::ParamRows> m_setting{};  // by descriptor row
+    uint8_t m_paramByte = 0;
     bool m_bInChangeAbs = false;
-
-    Marvent& m;
 };

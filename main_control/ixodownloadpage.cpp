@@ -1,37 +1,27 @@
 // The Ixo download record and the record display. PrepareDownload completes the control's own
-// record m.m_IxoParam from the Ixo pages and the chosen breaker type, turns list positions into the
-// device database's global indices, stamps the PC clock and hands the record to the data layer.
-// SaveAktIxoSettings keeps the pages' state in the data layer's present record before the pages
-// are rebuilt; AnzeigeAktualisieren shows that record on every Ixo page. Two one-shot checks
-// follow a received record.
+// record from the Ixo pages and the chosen breaker type, turns list positions into the device
+// database's global indices (each page its own), stamps the PC clock and hands the record to the
+// data layer. SaveAktIxoSettings keeps the pages' state in the data layer's present record before
+// the pages are rebuilt; AnzeigeAktualisieren shows that record on every Ixo page. Two one-shot
+// checks follow a received record.
+
+#include "main_control/ixodownloadpage.h"
 
 #include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
 #include "ixo/ixorowmaps.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
-#include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
-#include "main_control/ixodownloadpage.h"
-#include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
-#include "main_control/livedatapage.h"
-#include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
-#include "main_control/pageformat.h"
-#include "param_controls/ixoircontrol.h"
-#include "param_controls/ixoparamcontrol.h"
-#include "param_controls/kyri2tcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateTime>
-#include <QLineEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 
 namespace {
 
@@ -55,70 +45,77 @@ uint8_t notDefinedMarker(const SettingField& s)
     return s.field == &Ixo_ParameterType::IR ? 15 : 9;
 }
 
-constexpr int16_t kNoMotorFunction = 99;
-
 } // namespace
 
-IxoDownloadPage::IxoDownloadPage(Marvent& owner) : m(owner) {}
-
-void IxoDownloadPage::collectIxoPageFields(Ixo_ParameterType& p) const
+IxoDownloadPage::IxoDownloadPage(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor,
+                                 IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker)
+    : m_ctx(ctx), m_settings(settings), m_motor(motor), m_typeSel(typeSel), m_breaker(breaker)
 {
-    if (m.m_ixoSettings->m_cmbSprache->currentIndex() >= 0)
-        p.LanguageID = uint8_t(m.m_ixoSettings->m_cmbSprache->currentIndex());
-    p.AnlaufHalt = m.m_ixoSettings->m_chkAnlaufverhalten->isChecked() ? 1 : 0;
-    p.DarstellungAbsolut = m.m_ixoSettings->m_chkDarstellung->isChecked() ? 1 : 0;
-    if (p.SWVersion >= 72 && p.SWVersion <= 79) {
-        p.ProfibusProfil = uint8_t(m.m_ixoSettings->m_cmbProfil->currentIndex() + 1);
-        p.Sommerzeit = m.m_ixoSettings->m_chkSommerzeit->isChecked() ? 1 : 0;
-        p.SelektEingaenge = 0;
-    } else if (p.SWVersion >= 80) {
-        // In this band the record's summer-time field carries the acknowledge input.
-        p.Sommerzeit = m.m_ixoMotor->m_chkQuittierung->isChecked() ? 1 : 0;
-        p.ProfibusProfil = 0;
-        p.SelektEingaenge = m.m_ixoMotor->m_chkFernantrieb->isChecked() ? 1 : 0;
+    for (QTimer* timer : {&m_timer1, &m_timer2}) {
+        timer->setSingleShot(true);
+        timer->setInterval(100);
     }
-    p.SchaltelementTyp = m.m_ixoMotor->IsSchaltelementTyp0() ? 0 : 1;
-    p.Umschaltzeit = m.m_ixoMotor->m_iUmschaltzeit;
+    connect(&m_timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(&m_timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    connect(&m_settings, &IxoSettingsPage::firmwareVersionChosen, this, [this](uint8_t v) { cmbFirmwareVer_Click(v); });
+    connect(&m_typeSel, &IxoTypeSelPage::newTypeSet, this, [this] { newTypeSet(); });
+    connect(&m_typeSel, &IxoTypeSelPage::earthFaultModuleChanged, this, [this] { m_breaker.CheckIxoLabelsParam(); });
 }
 
-bool IxoDownloadPage::ixoPrepareDownload()
+void IxoDownloadPage::resetState()
 {
+    m_bIxoDataReceived = false;
+    m_bIxoDataLoaded = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record
+
+Ixo_ParameterType IxoDownloadPage::ixoParam() const
+{
+    Ixo_ParameterType p = m_IxoParam;
+    m_breaker.collect(p);
+    return p;
+}
+
+void IxoDownloadPage::InitIxoParameter(IIxoDataLayer& layer)
+{
+    layer.InitIxoParameter(m_IxoParam);
+    m_breaker.takeSettings(m_IxoParam);
+}
+
+bool IxoDownloadPage::PrepareDownload()
+{
+    m_ctx.pageRoutine("PrepareDownload");
     bool ok = false;
-    m.guarded(QStringLiteral("PrepareDownload"), [&] {
+    m_ctx.guarded(QStringLiteral("PrepareDownload"), [&] {
         m_bDownloadPending = true;
         const QDateTime now = QDateTime::currentDateTime();
-        if (!m.m_obDataLayerIxo)
+        IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+        if (!layer)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        Ixo_ParameterType& p = m.m_IxoParam;
-        p.SWVersion = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
-        p.Passwort = m.m_ixoSettings->m_lPasswort;
-        if (m.m_ixoSettings->txtSNVal_Validate()) {
+        Ixo_ParameterType& p = m_IxoParam;
+        // The breaker settings as the page holds them; what the type's rules change below is the
+        // page's again, however the assembly ends.
+        m_breaker.collect(p);
+        const auto settingsBack = qScopeGuard([&] { m_breaker.takeSettings(p); });
+        p.SWVersion = layer->AktIxoParam().SWVersion;
+        if (m_settings.txtSNVal_Validate()) {
             // Nothing is downloaded: no read-back follows.
             m_bDownloadPending = false;
             MsgBox(controltexts::GetText(662), vb::vbOKOnly | vb::vbExclamation, controltexts::GetText(69));
             return;
         }
-        p.Seriennr_Start = p.Seriennr_Verlauf = m.m_ixoSettings->m_txtSNVal->text().trimmed().toInt();
-        collectIxoPageFields(p);
-
-        IDeviceLookup& db = m.ixoKyrInfo();
-        const QString key = ixo::FWByteToFormatedString(p.SWVersion);
-        const QString out = QStringLiteral("Out");
-        const int g = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_cmbMotorstFunction->currentIndex() + 100);
-        p.Motorfunktion = pageformat::isByte(g) ? int16_t(g) : kNoMotorFunction;
+        p.Seriennr_Start = p.Seriennr_Verlauf = m_settings.serialNumberText().trimmed().toInt();
+        m_settings.collect(p);
+        m_motor.collect(p);
+        // A download sends the motor function on the outputs it reserves, and the fieldbus
+        // command on Q4 and Q5 where the inputs are selected for remote actuation.
         for (int i = 0; i < 6; ++i) {
-            int v;
             if (!ixo::IsAusgangsbedingungEnabled(p.Motorfunktion, i))
-                v = p.Motorfunktion;
+                p.Ausgangbedingung[i] = uint8_t(p.Motorfunktion);
             else if (p.SelektEingaenge == 1 && i >= 4)
-                v = 104;
-            else
-                v = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_ctlIxo_IOSettings->Ausgangsbedingung(i));
-            p.Ausgangbedingung[i] = pageformat::isByte(v) ? uint8_t(v) : 15;
-        }
-        for (int i = 0; i < 6; ++i) {
-            const int v = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m.m_ixoSettings->m_cmbListe[i]->currentIndex());
-            p.Zeile[i] = pageformat::isByte(v) ? uint8_t(v) : 0;
+                p.Ausgangbedingung[i] = 104;
         }
         const QDate d = now.date();
         const QTime t = now.time();
@@ -129,11 +126,13 @@ bool IxoDownloadPage::ixoPrepareDownload()
         p.Minuten = uint8_t(t.minute());
         p.Sekunden = uint8_t(t.second());
 
-        if (m.m_ixoType.selected) {
+        IDeviceLookup& db = m_ctx.ixoKyrInfo();
+        const IxoTypeChoice& type = m_ctx.ixoType();
+        if (type.selected) {
             for (const SettingField& s : kSettings)
-                if (db.GetType(m.m_ixoType.name, QString::fromLatin1(s.name)).isEmpty())
+                if (db.GetType(type.name, QString::fromLatin1(s.name)).isEmpty())
                     p.*s.field = notDefinedMarker(s);
-            if (!m.m_ixoPages->MitIdnModul()) {
+            if (!type.earthFaultModule) {
                 p.IDN = 9;
                 p.TVDN = 9;
             }
@@ -142,11 +141,11 @@ bool IxoDownloadPage::ixoPrepareDownload()
         // The "not defined" marker is no position: it leaves the setting to the breaker's own
         // switches and goes out as it is. Without a chosen type there is no list to limit to (the
         // database's default list is no type's), so every setting goes out as the pages hold it.
-        if (p.SWVersion >= 80 && m.m_ixoType.selected) {
+        if (p.SWVersion >= 80 && type.selected) {
             for (const SettingField& s : kSettings) {
                 if (p.*s.field == notDefinedMarker(s))
                     continue;
-                const QString maxText = db.GetMax(m.m_ixoType.name, QString::fromLatin1(s.name));
+                const QString maxText = db.GetMax(type.name, QString::fromLatin1(s.name));
                 // A setting without a maximum keeps its value; a maximum that is no number is an error.
                 if (maxText.trimmed().isEmpty())
                     continue;
@@ -155,7 +154,7 @@ bool IxoDownloadPage::ixoPrepareDownload()
                     p.*s.field = uint8_t(max);
             }
         }
-        if (m.m_bDebugMode) {
+        if (m_ctx.debugMode()) {
             const QString crlf = QStringLiteral("\r\n");
             MsgBox(QStringLiteral("Ir=%1").arg(p.IR) + crlf + QStringLiteral("Ii=%1").arg(p.II) + crlf +
                        QStringLiteral("Isd=%1").arg(p.ISD) + crlf + QStringLiteral("Idn=%1").arg(p.IDN) + crlf +
@@ -163,21 +162,23 @@ bool IxoDownloadPage::ixoPrepareDownload()
                        QStringLiteral("Tvdn=%1").arg(p.TVDN),
                    vb::vbOKOnly, QStringLiteral("PrepareDownload"));
         }
-        m.m_obDataLayerIxo->setNewIxoParam(p);
-        m.m_ixoMotor->m_ctlIxo_IOSettings->Save_InputsOutputs();
+        layer->setNewIxoParam(p);
+        m_motor.Save_InputsOutputs();
         ok = true;
     });
     return ok;
 }
 
-void IxoDownloadPage::ixoSaveAktIxoSettings()
+void IxoDownloadPage::SaveAktIxoSettings()
 {
-    if (!m.m_bIxoDataReceived && !m.m_bIxoDataLoaded)
+    m_ctx.pageRoutine("SaveAktIxoSettings");
+    if (!m_bIxoDataReceived && !m_bIxoDataLoaded)
         return;
-    m.guarded(QStringLiteral("SaveAktIxoSettings"), [&] {
-        if (!m.m_obDataLayerIxo)
+    m_ctx.guarded(QStringLiteral("SaveAktIxoSettings"), [&] {
+        IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+        if (!layer)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        const Ixo_ParameterType before = m.m_obDataLayerIxo->AktIxoParam();
+        const Ixo_ParameterType before = layer->AktIxoParam();
         Ixo_ParameterType p{};
         p.Uebernahme = 0;
         p.HWVersion = 0;
@@ -190,176 +191,159 @@ void IxoDownloadPage::ixoSaveAktIxoSettings()
         p.Stunden = before.Stunden;
         p.Minuten = before.Minuten;
         p.Sekunden = before.Sekunden;
-        // The password the next download sends: the one the pages show, which is the record's
-        // received or loaded, or the one the user confirmed since. The control's own record holds
-        // a password only once a download was prepared, and may hold an older one then.
-        p.Passwort = m.m_ixoSettings->m_lPasswort;
-        p.Seriennr_Start = p.Seriennr_Verlauf = int32_t(vb::CDbl(m.m_ixoSettings->m_txtSNVal->text()));
-        collectIxoPageFields(p);
-        // The lists' positions go through the same translation as a download, so that the record
-        // display brings the same entries back.
-        IDeviceLookup& db = m.ixoKyrInfo();
-        const QString key = ixo::FWByteToFormatedString(p.SWVersion);
-        const QString out = QStringLiteral("Out");
-        const int g = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_cmbMotorstFunction->currentIndex() + 100);
-        p.Motorfunktion = pageformat::isByte(g) ? int16_t(g) : kNoMotorFunction;
-        for (int i = 0; i < 6; ++i) {
-            const int v = db.TransIxoIdxGlobal(out, key, m.m_ixoMotor->m_ctlIxo_IOSettings->Ausgangsbedingung(i));
-            p.Ausgangbedingung[i] = pageformat::isByte(v) ? uint8_t(v) : 15;
-            const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m.m_ixoSettings->m_cmbListe[i]->currentIndex());
-            p.Zeile[i] = pageformat::isByte(z) ? uint8_t(z) : 0;
-        }
-        for (const SettingField& s : kSettings)
-            p.*s.field = m.m_IxoParam.*s.field;
-        p.ParamByte = m.m_IxoParam.ParamByte;
-        m.m_obDataLayerIxo->setAktIxoParam(p);
-        m.m_ixoMotor->m_ctlIxo_IOSettings->Save_InputsOutputs();
+        p.Seriennr_Start = p.Seriennr_Verlauf = int32_t(vb::CDbl(m_settings.serialNumberText()));
+        // The password is the one the settings page shows, which is the record's received or
+        // loaded, or the one the user confirmed since. The lists' positions go through the same
+        // translation as a download, so that the record display brings the same entries back.
+        m_settings.collect(p);
+        m_motor.collect(p);
+        m_breaker.collect(p);
+        layer->setAktIxoParam(p);
+        m_motor.Save_InputsOutputs();
     });
 }
 
-void IxoDownloadPage::ixoAnzeigeAktualisieren()
+// ---------------------------------------------------------------------------------------------
+// The record display
+
+void IxoDownloadPage::AnzeigeAktualisieren()
 {
-    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m_bRefreshRunning || m.m_bInitializing)
+    m_ctx.pageRoutine("AnzeigeAktualisieren");
+    showRecord();
+}
+
+void IxoDownloadPage::showRecord()
+{
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning || m_ctx.initializing())
         return;
     // A data layer that cannot give its record is the caller's error; what fails in showing it
     // is this routine's.
-    const Ixo_ParameterType r = m.m_obDataLayerIxo->AktIxoParam();
-    m.guarded(QStringLiteral("AnzeigeAktualisieren"), [&] {
-        IDeviceLookup& db = m.ixoKyrInfo();
-        const QString key = ixo::FWByteToFormatedString(r.SWVersion);
-        const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-        if (r.Tag != 0 && r.Monat != 0 && r.Jahr != 0)
-            m.m_liveData->Update_txtZeit(2, QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
-                           QStringLiteral("%1:%2:%3").arg(r.Stunden).arg(two(r.Minuten), two(r.Sekunden)));
-        m.m_identPage->UpdatePageComment();
-        m.m_ixoSettings->Fill_cmbSprache(r.SWVersion);
-        m.m_ixoSettings->Enable_Einstellungen(r.SWVersion);
-        m.m_ixoMotor->Enable_FernantriebQuittierung(r.SWVersion);
-        m.m_ixoSettings->m_txtFirmwareVal->setText(ixo::FWByteToString(r.SWVersion));
-        {
-            // Choosing the version here is no user's choice.
-            QScopedValueRollback refresh(m_bRefreshRunning, true);
-            const int i = m.m_ixoSettings->m_cmbFirmwareVer->findText(m.m_ixoSettings->m_txtFirmwareVal->text(), Qt::MatchExactly);
-            if (i >= 0)
-                m.m_ixoSettings->m_cmbFirmwareVer->setCurrentIndex(i);
-        }
-        m.m_ixoSettings->m_txtSNVal->setText(QString::number(r.Seriennr_Start));
-        {
-            // Writing the password boxes is no keystroke.
-            QScopedValueRollback byCode(m.m_ixoSettings->m_bPasswordByCode, true);
-            m.m_ixoSettings->m_lPasswort = r.Passwort;
-            const QString shown = QStringLiteral("%1").arg(r.Passwort, 4, 10, QLatin1Char('0'));
-            m.m_ixoSettings->m_txtPasswortVal[0]->setText(shown);
-            m.m_ixoSettings->m_txtPasswortVal[1]->setText(shown);
-            m.m_ixoSettings->m_chkPasswortactive->setChecked(r.Passwort > 0);
-        }
-        m.m_ixoSettings->m_cmbSprache->setCurrentIndex(r.LanguageID < m.m_ixoSettings->m_cmbSprache->count() ? r.LanguageID : 0);
-        if (r.SWVersion >= 72 && r.SWVersion <= 79)
-            m.m_ixoSettings->m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m.m_ixoSettings->m_cmbProfil->count()
-                                             ? r.ProfibusProfil - 1
-                                             : -1);
-        else if (r.SWVersion >= 80)
-            // These firmware versions have no fieldbus profile: the download sends none (0), and
-            // the greyed list shows none.
-            m.m_ixoSettings->m_cmbProfil->setCurrentIndex(-1);
-
-        m.m_ixoSettings->Create_cmbListe(r.SWVersion);
-        const QString display = QStringLiteral("Display");
-        for (int i = 0; i < 6; ++i) {
-            QComboBox* list = m.m_ixoSettings->m_cmbListe[i];
-            int idx = db.TransIxoGlobalIdx(display, key, r.Zeile[i]);
-            if (!(pageformat::isByte(idx) && idx <= list->count() - 1))
-                idx = db.TransIxoGlobalIdx(display, key, 0);
-            if (pageformat::isByte(idx) && idx <= list->count() - 1)
-                list->setCurrentIndex(idx);
-        }
-
-        const QString out = QStringLiteral("Out");
-        m.m_ixoMotor->m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_ixoType.name, r.SWVersion);
-        for (int i = 0; i < 6; ++i) {
-            int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
-            if (!pageformat::isByte(idx))
-                idx = db.TransIxoGlobalIdx(out, key, 15);
-            if (pageformat::isByte(idx))
-                m.m_ixoMotor->m_ctlIxo_IOSettings->setAusgangsbedingung(i, idx);
-        }
-        if (r.SWVersion >= 72 && r.SWVersion <= 79) {
-            m.m_ixoSettings->m_chkSommerzeit->setChecked(r.Sommerzeit != 0);
-            m.m_ixoMotor->m_chkQuittierung->setChecked(false);
-        } else if (r.SWVersion >= 80) {
-            m.m_ixoSettings->m_chkSommerzeit->setChecked(false);
-            m.m_ixoMotor->m_chkQuittierung->setChecked(r.Sommerzeit != 0);
-        }
-        if (r.SWVersion >= 72) {
-            m.m_ixoMotor->m_bReceipt = m.m_ixoMotor->m_chkQuittierung->isChecked();
-            m.m_ixoMotor->m_ctlIxo_IOSettings->Set_Receipt(m.m_ixoMotor->m_bReceipt);
-        }
-        m.m_ixoSettings->m_chkAnlaufverhalten->setChecked(r.AnlaufHalt != 0);
-        m.m_ixoSettings->m_chkDarstellung->setChecked(r.DarstellungAbsolut != 0);
-        m.m_ixoMotor->m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
-
-        const int motor = db.TransIxoGlobalIdx(out, key, r.Motorfunktion);
-        const int p = pageformat::isByte(motor) ? motor - 100 : 0;
-        if (m.m_ixoMotor->m_cmbMotorstFunction->count() > 0 && p >= 0 && p <= m.m_ixoMotor->m_cmbMotorstFunction->count() - 1) {
-            m.m_ixoMotor->m_cmbMotorstFunction->setCurrentIndex(p);
-            m.m_ixoMotor->m_iLastMotorFunction = int16_t(p);
-        }
-        m.m_ixoMotor->Enable_cmbSwitchelement(p);
-        m.m_ixoMotor->Enable_HScroll_tUmsch(p);
-        m.m_ixoMotor->m_iLastSwitchElement = r.SchaltelementTyp;
-        if (m.m_ixoMotor->m_cmbSwitchelement->count() > 0)
-            m.m_ixoMotor->m_cmbSwitchelement->setCurrentIndex(
-                r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m.m_ixoMotor->m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
-        m.m_ixoMotor->m_iUmschaltzeit = r.Umschaltzeit;
-        m.m_ixoMotor->m_txttUmsch->setText(pageformat::changeoverTime(r.Umschaltzeit));
-        if (r.Umschaltzeit >= 1 && r.Umschaltzeit <= 999) {
-            m.m_ixoMotor->m_HScroll_tUmsch->setValue(r.Umschaltzeit);
-        }
-
-        std::array<int, 7> v{r.II, r.ISD, r.IDN, r.IR, r.TSD, r.TVDN, r.TR};
-        if (m.m_ixoType.selected) {
-            const std::array<const char*, 7> names{"Ii", "Isd", "Idn", "Ir", "Tsd", "Tvdn", "Tr"};
-            for (int i = 0; i < 7; ++i)
-                if (db.GetType(m.m_ixoType.name, QString::fromLatin1(names[i])).isEmpty())
-                    v[i] = i == 3 ? 15 : 9;
-            if (!m.m_ixoPages->MitIdnModul()) {
-                v[2] = 9;
-                v[5] = 9;
-            }
-        }
-        m.m_ixoLsParam->m_ctlIxoLSIr->Set_ParamValue(int16_t(v[3]));
-        for (int i : {0, 1, 2, 4, 5, 6})
-            m.m_ixoLsParam->m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
-        m.m_ixoLsParam->m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
+    const Ixo_ParameterType r = layer->AktIxoParam();
+    m_ctx.guarded(QStringLiteral("AnzeigeAktualisieren"), [&] {
+        m_ctx.ixoKyrInfo();  // error 91 before anything is shown
+        emit commentDue();
+        m_settings.show(r);
+        m_motor.show(r);
+        m_breaker.show(r);
     });
 }
 
+void IxoDownloadPage::InitPageMotorstarter()
+{
+    m_ctx.pageRoutine("InitPageMotorstarter");
+    // The refill raises the lists' change handling.
+    QScopedValueRollback refresh(m_bRefreshRunning, true);
+    m_ctx.guarded(QStringLiteral("InitPageMotorstarter"), [&] {
+        m_motor.Fill_cmbMotorstFunction();
+        m_settings.Fill_cmbFirmwareVer();
+        m_motor.initControlFunctions();
+    });
+}
+
+void IxoDownloadPage::Update_InputsOutputs()
+{
+    m_ctx.pageRoutine("Update_InputsOutputs");
+    m_motor.Update_InputsOutputs();
+}
+
+void IxoDownloadPage::cmbFirmwareVer_Click(uint8_t version)
+{
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning)
+        return;
+    m_ctx.guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
+        Ixo_ParameterType p = layer->AktIxoParam();
+        p.SWVersion = version;
+        layer->setAktIxoParam(p);
+        showRecord();
+    });
+}
+
+void IxoDownloadPage::newTypeSet()
+{
+    m_ctx.guarded(QStringLiteral("cmdSetNewType_Click"), [&] {
+        SaveAktIxoSettings();
+        m_breaker.CheckIxoLabelsParam();
+        AnzeigeAktualisieren();
+        m_breaker.UpdatePageIxoLsParam();
+        m_motor.Set_MotorstarterState();
+    });
+}
+
+void IxoDownloadPage::clearKyrType()
+{
+    if (m_typeSel.clearKyrType())
+        m_breaker.CheckIxoLabelsParam();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Received and loaded records
+
+void IxoDownloadPage::onIxoRecordReceived(bool uploaded)
+{
+    m_bIxoDataReceived = true;
+    // An uploaded record is what that device holds, and the device holds no breaker type: a type
+    // chosen before (for another device, or loaded with a project) is not its. The pages start
+    // without one, its fixed and hidden settings released, so that every setting shows and goes
+    // back as the device sent it. (A read-back keeps the type it was written with.)
+    if (uploaded)
+        clearKyrType();
+    AnzeigeAktualisieren();
+    if (uploaded) {
+        m_breaker.UpdatePageIxoLsParam();
+        m_motor.UpdatePageMotorstarter();
+    }
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    if (layer && layer->AktIxoParam().Motorfunktion > 99 && m_ctx.ixoType().selected && !m_bDownloadPending)
+        m_timer1.start();
+    if (m_bDownloadPending) {
+        m_timer2.start();
+        m_bDownloadPending = false;
+    }
+}
+
+void IxoDownloadPage::onIxoLoadData()
+{
+    m_bIxoDataLoaded = true;
+    AnzeigeAktualisieren();
+    Update_InputsOutputs();
+    m_breaker.UpdatePageIxoLsParam();
+    m_breaker.CheckIxoLabelsParam();
+    m_motor.UpdatePageMotorstarter();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The one-shot checks
+
 void IxoDownloadPage::Timer1_Timer()
 {
-    m.guarded(QStringLiteral("Timer1_Timer"), [&] {
-        IDeviceLookup& db = m.ixoKyrInfo();
-        if (db.GetDevParam(m.m_ixoType.name, QStringLiteral("IxoFunction")) == QLatin1String("Motor"))
+    m_ctx.guarded(QStringLiteral("Timer1_Timer"), [&] {
+        IDeviceLookup& db = m_ctx.ixoKyrInfo();
+        const QString type = m_ctx.ixoType().name;
+        if (db.GetDevParam(type, QStringLiteral("IxoFunction")) == QLatin1String("Motor"))
             return;
         const QString crlf = QStringLiteral("\r\n");
         QString question = controltexts::GetText(594);
-        question.replace(QStringLiteral("kyrtype"), m.m_ixoType.name);
+        question.replace(QStringLiteral("kyrtype"), type);
         const int answer = MsgBox(question + crlf + controltexts::GetText(595) + crlf + controltexts::GetText(596),
                                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("Kyr-Uvo-Soft"));
         if (answer == vb::vbYes) {
-            m.m_ixoTypeSel->clearKyrType();
-            m.m_ixoLsParam->UpdatePageIxoLsParam();
+            clearKyrType();
+            m_breaker.UpdatePageIxoLsParam();
         }
-        m.m_ixoMotor->Set_MotorstarterState();
+        m_motor.Set_MotorstarterState();
     });
 }
 
 void IxoDownloadPage::Timer2_Timer()
 {
-    m.guarded(QStringLiteral("Timer2_Timer"), [&] {
-        if (!m.m_obDataLayerIxo)
+    m_ctx.guarded(QStringLiteral("Timer2_Timer"), [&] {
+        IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+        if (!layer)
             return;
-        const uint8_t a = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
-        const uint8_t b = m.m_IxoParam.SWVersion;
+        const uint8_t a = layer->AktIxoParam().SWVersion;
+        const uint8_t b = m_IxoParam.SWVersion;
         const auto bandOf = [](uint8_t v) { return v < 80 ? 0 : v < 88 ? 1 : 2; };
         if (a < 72 || b < 72 || bandOf(a) == bandOf(b))
             return;
@@ -368,9 +352,4 @@ void IxoDownloadPage::Timer2_Timer()
                    QStringLiteral("   Ixo: V") + ixo::FWByteToString(a) + crlf + controltexts::GetText(592),
                vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
     });
-}
-
-void IxoDownloadPage::ixoUpdate_InputsOutputs()
-{
-    m.m_ixoMotor->m_ctlIxo_IOSettings->Update_InputsOutputs();
 }

@@ -1,34 +1,93 @@
 #pragma once
 
-// The Ixo download record and the record display: assembling the record from the Ixo pages and
-// the chosen breaker type, keeping the pages' state in the data layer's present record, showing
-// that record on every Ixo page, and the two one-shot checks after a received record.
+// The Ixo download record and the record display, composed of the Ixo pages: the settings page,
+// the control-functions page, the type selection and the page of breaker parameters each read and
+// write their own part of the record. Here the control's Ixo record is assembled for a download,
+// the pages' state is kept in the data layer's present record before the pages are rebuilt, that
+// record is shown on every Ixo page, and the two one-shot checks follow a received record.
 
-#include "main_control/marvent.h"
+#include "interfaces/ixorecords.h"
+#include "main_control/pagecontext.h"
 
 #include <QObject>
+#include <QTimer>
+#include <cstdint>
+
+class IIxoDataLayer;
+class IxoBreakerParamPage;
+class IxoMotorPage;
+class IxoSettingsPage;
+class IxoTypeSelPage;
 
 class IxoDownloadPage : public QObject {
+    Q_OBJECT
 public:
-    explicit IxoDownloadPage(Marvent& owner);
+    IxoDownloadPage(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
+                    IxoBreakerParamPage& breaker);
 
-    bool ixoPrepareDownload();
-    void ixoSaveAktIxoSettings();
-    void ixoAnzeigeAktualisieren();
+    // The state UserControl_Initialize starts with: no Ixo data received or loaded.
+    void resetState();
+
+    // --- The control's Ixo record ---
+    // The record as the control holds it: the breaker settings of the page of breaker parameters,
+    // the rest as the last prepared download (or the data layer's defaults) left it.
+    Ixo_ParameterType ixoParam() const;
+    // The data layer writes the device's default settings into the record.
+    void InitIxoParameter(IIxoDataLayer& layer);
+
+    // --- Handlers the binding calls ---
+    // A record arrived: an upload (uploaded) or the read-back of a download. An upload's device
+    // holds no breaker type: the pages drop the chosen one. The pages show the record; the
+    // one-shot checks start.
+    void onIxoRecordReceived(bool uploaded);
+    // A project brought a record (its type already taken over): the pages show it.
+    void onIxoLoadData();
+
+    // --- The routines ---
+    // Assembles the record from the pages, hands it to the data layer as the record to download
+    // and marks a download as pending; false when the pages' settings are refused (the user was
+    // told why) and nothing may be downloaded.
+    bool PrepareDownload();
+    // Writes the settings shown on the Ixo pages into the data layer's record, once Ixo data were
+    // received or loaded.
+    void SaveAktIxoSettings();
+    // Refreshes every Ixo page from the data layer's record; nothing outside Ixo mode, without a
+    // bound Ixo data layer or while the control initialises.
+    void AnzeigeAktualisieren();
+    // Refills the motor-function and firmware-version lists and sets the control functions up.
+    void InitPageMotorstarter();
+    // Reads the input and output texts the motor function does not fix from the data layer.
+    void Update_InputsOutputs();
     void Timer1_Timer();
     void Timer2_Timer();
-    void ixoUpdate_InputsOutputs();
-    // The record's band fields from the pages (profile, summer time or acknowledge, remote actuation).
-    void collectIxoPageFields(Ixo_ParameterType& p) const;
+
+signals:
+    // The record shown comes with its comment: the comment page shows it again.
+    void commentDue();
 
 private:
-    friend class Marvent;
-    friend class DataLayerBinding;
-    friend class IxoMotorPage;
-    friend class IxoSettingsPage;
     friend struct MarventTestPeer;
+    void showRecord();
+    // The pages without a breaker type (nothing without an Ixo data layer).
+    void clearKyrType();
+    // The user chose another firmware version on the settings page.
+    void cmbFirmwareVer_Click(uint8_t version);
+    // The type selection took a type over: the other pages follow it.
+    void newTypeSet();
+
+    PageContext& m_ctx;
+    IxoSettingsPage& m_settings;
+    IxoMotorPage& m_motor;
+    IxoTypeSelPage& m_typeSel;
+    IxoBreakerParamPage& m_breaker;
+    // The record a download is assembled in; its breaker settings are the breaker page's.
+    Ixo_ParameterType m_IxoParam;
     bool m_bDownloadPending = false;
     bool m_bRefreshRunning = false;
-
-    Marvent& m;
+    bool m_bIxoDataReceived = false;
+    bool m_bIxoDataLoaded = false;
+    // The one-shot checks after an upload (a motor function for a type without one) and after a
+    // download (firmware version bands).
+    QTimer m_timer1;
+    QTimer m_timer2;
 };

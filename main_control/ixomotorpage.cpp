@@ -3,16 +3,14 @@
 // shows what they reserve. A motor function is only offered for a chosen breaker type whose
 // device-database function is "Motor".
 
+#include "main_control/ixomotorpage.h"
+
 #include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
-#include "main_control/ixodownloadpage.h"
 #include "main_control/ixoiosettings.h"
-#include "main_control/ixomotorpage.h"
-#include "main_control/ixosettingspage.h"
-#include "main_control/ixotypeselpage.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "platform/messageservice.h"
@@ -32,13 +30,22 @@ namespace {
 // lookup gives "?", so the list is bounded.
 constexpr int kMaxMotorFunctions = 32;
 
+// The record's motor function where the list's has no global index: none.
+constexpr int16_t kNoMotorFunction = 99;
+
 } // namespace
 
-IxoMotorPage::IxoMotorPage(Marvent& owner) : m(owner) {}
+IxoMotorPage::IxoMotorPage(PageContext& ctx) : m_ctx(ctx) {}
 
-void IxoMotorPage::buildIxoMotorPage()
+void IxoMotorPage::resetState()
 {
-    QWidget* f = m.m_frames[kFrameIxoMotor];
+    m_iLastMotorFunction = -1;
+    m_iLastSwitchElement = -1;
+}
+
+void IxoMotorPage::build()
+{
+    QWidget* f = m_ctx.frame(kFrameIxoMotor);
     auto group = [&](const QString& name, QRect r, int caption, int tip) {
         return controltexts::placeBound<QGroupBox>(f, name, r, caption, tip);
     };
@@ -53,8 +60,8 @@ void IxoMotorPage::buildIxoMotorPage()
     m_cmbMotorstFunction->setGeometry(176, 24, 220, 22);
     controltexts::bindTexts(m_cmbMotorstFunction, 0, 493);
     connect(m_cmbMotorstFunction, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (m.m_obDataLayerIxo && !m_bInitMotorstarter)
-            m.guarded(QStringLiteral("cmbMotorstFunction_Click"), [&] { Change_Motorfunktion(); });
+        if (m_ctx.dataLayerIxo() && !m_bInitMotorstarter)
+            m_ctx.guarded(QStringLiteral("cmbMotorstFunction_Click"), [&] { Change_Motorfunktion(); });
     });
 
     label(frmMotorst, QStringLiteral("lblSwitchelem"), QRect(8, 54, 160, 20), 236);
@@ -64,8 +71,8 @@ void IxoMotorPage::buildIxoMotorPage()
     m_cmbSwitchelement->setEnabled(false);
     controltexts::bindTexts(m_cmbSwitchelement, 0, 494);
     connect(m_cmbSwitchelement, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (m.m_obDataLayerIxo && !m_bInitMotorstarter)
-            m.guarded(QStringLiteral("cmbSwitchelement_Click"), [&] { Change_Motorfunktion(); });
+        if (m_ctx.dataLayerIxo() && !m_bInitMotorstarter)
+            m_ctx.guarded(QStringLiteral("cmbSwitchelement_Click"), [&] { Change_Motorfunktion(); });
     });
 
     label(frmMotorst, QStringLiteral("lblUmschalt"), QRect(8, 86, 160, 20), 239);
@@ -102,7 +109,7 @@ void IxoMotorPage::buildIxoMotorPage()
     controltexts::bindTexts(m_chkQuittierung, 463, 473);
     connect(m_chkQuittierung, &QCheckBox::toggled, this, [this](bool) { chkQuittierung_Click(); });
     connect(m_chkFernantrieb, &QCheckBox::toggled, this, [this](bool) {
-        m.guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });
+        m_ctx.guarded(QStringLiteral("chkFernantrieb_Click"), [&] { chkFernantrieb_Click(); });
     });
 
     m_ctlIxo_IOSettings = new IxoIOSettings(f);
@@ -110,78 +117,146 @@ void IxoMotorPage::buildIxoMotorPage()
     m_ctlIxo_IOSettings->move(8, 230);
 }
 
-void IxoMotorPage::ixoInitPageMotorstarter()
+void IxoMotorPage::Fill_cmbMotorstFunction()
 {
-    // The refill below raises the lists' change handling.
-    QScopedValueRollback refresh(m.m_ixoDownload->m_bRefreshRunning, true);
+    // The refill raises the list's change handling.
     QScopedValueRollback init(m_bInitMotorstarter, true);
-    m.guarded(QStringLiteral("InitPageMotorstarter"), [&] {
-        const int p = m_cmbMotorstFunction->currentIndex();
-        m_cmbMotorstFunction->clear();
-        for (int n = 99; n < 99 + kMaxMotorFunctions; ++n) {
-            const QString t = controltexts::GetResText2(QStringLiteral("Motorstarter"), n);
-            if (t.isEmpty())
-                break;
-            m_cmbMotorstFunction->addItem(t);
-        }
-        const bool chosen = p >= 1 && p < m_cmbMotorstFunction->count();
-        m_cmbMotorstFunction->setCurrentIndex(chosen ? p : 0);
-        m_cmbSwitchelement->setEnabled(chosen);
-        m_HScroll_tUmsch->setEnabled(chosen);
+    const int p = m_cmbMotorstFunction->currentIndex();
+    m_cmbMotorstFunction->clear();
+    for (int n = 99; n < 99 + kMaxMotorFunctions; ++n) {
+        const QString t = controltexts::GetResText2(QStringLiteral("Motorstarter"), n);
+        if (t.isEmpty())
+            break;
+        m_cmbMotorstFunction->addItem(t);
+    }
+    const bool chosen = p >= 1 && p < m_cmbMotorstFunction->count();
+    m_cmbMotorstFunction->setCurrentIndex(chosen ? p : 0);
+    m_cmbSwitchelement->setEnabled(chosen);
+    m_HScroll_tUmsch->setEnabled(chosen);
+}
 
-        m.m_ixoSettings->m_cmbFirmwareVer->clear();
-        if (m.m_obDataLayerIxo) {
-            IDeviceLookup& db = m.ixoKyrInfo();
-            for (const QString& entry : db.GetSupportedIxoVersions()) {
-                const int cut = entry.indexOf(QLatin1Char(';'));
-                // An entry without its date is taken whole.
-                m.m_ixoSettings->m_cmbFirmwareVer->addItem(cut < 0 ? entry : entry.left(cut));
-            }
-        }
-        m.m_ixoSettings->m_cmbFirmwareVer->setEnabled(m.m_ixoSettings->m_cmbFirmwareVer->count() > 0);
-        if (m.m_ixoSettings->m_cmbFirmwareVer->count() > 0 && m.m_obDataLayerIxo) {
-            const int i =
-                m.m_ixoSettings->m_cmbFirmwareVer->findText(ixo::FWByteToString(m.m_obDataLayerIxo->AktIxoParam().SWVersion), Qt::MatchExactly);
-            if (i >= 0)
-                m.m_ixoSettings->m_cmbFirmwareVer->setCurrentIndex(i);
-        }
-        int fw = 0;
-        if (!m.m_obDataLayerIxo) {
-            qCWarning(lcMainControl) << "InitPageMotorstarter: no Ixo data layer";
-        } else {
-            m_ctlIxo_IOSettings->setpDataLayerIxo(m.m_obDataLayerIxo);
-            fw = m.m_obDataLayerIxo->AktIxoParam().SWVersion;
-        }
-        m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
-        m_ctlIxo_IOSettings->Create_cmbAusgang(m.m_ixoType.name, fw);
-        m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
+void IxoMotorPage::initControlFunctions()
+{
+    // The refill of the switch elements raises the list's change handling.
+    QScopedValueRollback init(m_bInitMotorstarter, true);
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    int fw = 0;
+    if (!layer) {
+        qCWarning(lcMainControl) << "InitPageMotorstarter: no Ixo data layer";
+    } else {
+        m_ctlIxo_IOSettings->setpDataLayerIxo(layer);
+        fw = layer->AktIxoParam().SWVersion;
+    }
+    m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
+    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ctx.ixoType().name, fw);
+    m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
-        m_cmbSwitchelement->clear();
-        m_cmbSwitchelement->addItem(controltexts::GetText(237));
-        m_cmbSwitchelement->addItem(controltexts::GetText(238));
-        m_cmbSwitchelement->setCurrentIndex(0);
-        m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
-        m_txttUmsch->setText(pageformat::changeoverTime(m_iUmschaltzeit));
-        {
-            QSignalBlocker quiet(m_chkQuittierung);
-            m_chkQuittierung->setChecked(false);
-        }
-        m_bReceipt = false;
+    m_cmbSwitchelement->clear();
+    m_cmbSwitchelement->addItem(controltexts::GetText(237));
+    m_cmbSwitchelement->addItem(controltexts::GetText(238));
+    m_cmbSwitchelement->setCurrentIndex(0);
+    m_iUmschaltzeit = int16_t(m_HScroll_tUmsch->value());
+    m_txttUmsch->setText(pageformat::changeoverTime(m_iUmschaltzeit));
+    {
+        QSignalBlocker quiet(m_chkQuittierung);
+        m_chkQuittierung->setChecked(false);
+    }
+    m_bReceipt = false;
+    m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
+    // The control's tooltips belong to the control's window from the start.
+    m_ctlIxo_IOSettings->Initialize_Tooltip(m_ctx.controlWidget()->window());
+    if (layer)
+        Change_Motorfunktion();
+}
+
+void IxoMotorPage::UpdatePageMotorstarter()
+{
+    m_ctx.pageRoutine("UpdatePageMotorstarter");
+    Set_MotorstarterState();
+}
+
+void IxoMotorPage::collect(Ixo_ParameterType& p) const
+{
+    if (p.SWVersion >= 72 && p.SWVersion <= 79) {
+        p.SelektEingaenge = 0;
+    } else if (p.SWVersion >= 80) {
+        // In this band the record's summer-time field carries the acknowledge input.
+        p.Sommerzeit = m_chkQuittierung->isChecked() ? 1 : 0;
+        p.SelektEingaenge = m_chkFernantrieb->isChecked() ? 1 : 0;
+    }
+    p.SchaltelementTyp = IsSchaltelementTyp0() ? 0 : 1;
+    p.Umschaltzeit = m_iUmschaltzeit;
+    IDeviceLookup& db = m_ctx.ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(p.SWVersion);
+    const QString out = QStringLiteral("Out");
+    const int g = db.TransIxoIdxGlobal(out, key, m_cmbMotorstFunction->currentIndex() + 100);
+    p.Motorfunktion = pageformat::isByte(g) ? int16_t(g) : kNoMotorFunction;
+    for (int i = 0; i < 6; ++i) {
+        const int v = db.TransIxoIdxGlobal(out, key, m_ctlIxo_IOSettings->Ausgangsbedingung(i));
+        p.Ausgangbedingung[i] = pageformat::isByte(v) ? uint8_t(v) : 15;
+    }
+}
+
+void IxoMotorPage::show(const Ixo_ParameterType& r)
+{
+    Enable_FernantriebQuittierung(r.SWVersion);
+    IDeviceLookup& db = m_ctx.ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(r.SWVersion);
+    const QString out = QStringLiteral("Out");
+    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ctx.ixoType().name, r.SWVersion);
+    for (int i = 0; i < 6; ++i) {
+        int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
+        if (!pageformat::isByte(idx))
+            idx = db.TransIxoGlobalIdx(out, key, 15);
+        if (pageformat::isByte(idx))
+            m_ctlIxo_IOSettings->setAusgangsbedingung(i, idx);
+    }
+    if (r.SWVersion >= 72 && r.SWVersion <= 79)
+        m_chkQuittierung->setChecked(false);
+    else if (r.SWVersion >= 80)
+        m_chkQuittierung->setChecked(r.Sommerzeit != 0);
+    if (r.SWVersion >= 72) {
+        m_bReceipt = m_chkQuittierung->isChecked();
         m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
-        // The control's tooltips belong to the control's window from the start.
-        m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
-        if (m.m_obDataLayerIxo)
-            Change_Motorfunktion();
-    });
+    }
+    m_chkFernantrieb->setChecked(r.SelektEingaenge == 1);
+
+    const int motor = db.TransIxoGlobalIdx(out, key, r.Motorfunktion);
+    const int p = pageformat::isByte(motor) ? motor - 100 : 0;
+    if (m_cmbMotorstFunction->count() > 0 && p >= 0 && p <= m_cmbMotorstFunction->count() - 1) {
+        m_cmbMotorstFunction->setCurrentIndex(p);
+        m_iLastMotorFunction = int16_t(p);
+    }
+    Enable_cmbSwitchelement(p);
+    Enable_HScroll_tUmsch(p);
+    m_iLastSwitchElement = r.SchaltelementTyp;
+    if (m_cmbSwitchelement->count() > 0)
+        m_cmbSwitchelement->setCurrentIndex(r.SchaltelementTyp >= 0 && r.SchaltelementTyp < m_cmbSwitchelement->count() ? r.SchaltelementTyp : 0);
+    m_iUmschaltzeit = r.Umschaltzeit;
+    m_txttUmsch->setText(pageformat::changeoverTime(r.Umschaltzeit));
+    if (r.Umschaltzeit >= 1 && r.Umschaltzeit <= 999)
+        m_HScroll_tUmsch->setValue(r.Umschaltzeit);
+}
+
+void IxoMotorPage::Save_InputsOutputs()
+{
+    m_ctlIxo_IOSettings->Save_InputsOutputs();
+}
+
+void IxoMotorPage::Update_InputsOutputs()
+{
+    m_ctlIxo_IOSettings->Update_InputsOutputs();
 }
 
 void IxoMotorPage::Set_MotorstarterState()
 {
     try {
-        if (m.m_ixoType.selected) {
+        const IxoTypeChoice& type = m_ctx.ixoType();
+        IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+        if (type.selected) {
             QString f;
-            if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
-                f = m.m_obDataLayerIxo->obKyrInfo()->GetDevParam(m.m_ixoType.name, QStringLiteral("IxoFunction"));
+            if (layer && layer->obKyrInfo())
+                f = layer->obKyrInfo()->GetDevParam(type.name, QStringLiteral("IxoFunction"));
             if (f != QLatin1String("Motor")) {
                 if (m_cmbMotorstFunction->count() > 0)
                     m_cmbMotorstFunction->setCurrentIndex(0);
@@ -190,7 +265,7 @@ void IxoMotorPage::Set_MotorstarterState()
                 m_HScroll_tUmsch->setEnabled(false);
             } else {
                 m_cmbMotorstFunction->setEnabled(true);
-                if (m.m_obDataLayerIxo)
+                if (layer)
                     Change_Motorfunktion();
             }
         } else {
@@ -214,8 +289,8 @@ void IxoMotorPage::Change_Motorfunktion()
     m_iLastSwitchElement = int16_t(b);
     Enable_cmbSwitchelement(a);
     Enable_HScroll_tUmsch(a);
-    IDeviceLookup& db = m.ixoKyrInfo();
-    const QString key = ixo::FWByteToFormatedString(m.m_obDataLayerIxo->AktIxoParam().SWVersion);
+    IDeviceLookup& db = m_ctx.ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(m_ctx.dataLayerIxo()->AktIxoParam().SWVersion);
     int g = db.TransIxoIdxGlobal(QStringLiteral("Out"), key, a + 100);
     if (g < 0 || g > 255)
         g = 0;
@@ -224,11 +299,11 @@ void IxoMotorPage::Change_Motorfunktion()
 
 void IxoMotorPage::chkFernantrieb_Click()
 {
-    if (m.m_iDevice != Marvent::DeviceIxo)
+    if (m_ctx.device() != pages::DeviceIxo)
         return;
     m_ctlIxo_IOSettings->setRemoteActuation(m_chkFernantrieb->isChecked());
     m_ctlIxo_IOSettings->Set_RemoteActuation();
-    m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
+    m_ctlIxo_IOSettings->Initialize_Tooltip(m_ctx.controlWidget()->window());
 }
 
 bool IxoMotorPage::IsSchaltelementTyp0() const
@@ -269,11 +344,11 @@ void IxoMotorPage::HScroll_tUmsch_Change()
 
 void IxoMotorPage::chkQuittierung_Click()
 {
-    if (m.m_iDevice != Marvent::DeviceIxo)
+    if (m_ctx.device() != pages::DeviceIxo)
         return;
     if (m_chkQuittierung->isChecked() != m_bReceipt) {
         m_bReceipt = m_chkQuittierung->isChecked();
         m_ctlIxo_IOSettings->Set_Receipt(m_bReceipt);
-        m_ctlIxo_IOSettings->Initialize_Tooltip(m.window());
+        m_ctlIxo_IOSettings->Initialize_Tooltip(m_ctx.controlWidget()->window());
     }
 }

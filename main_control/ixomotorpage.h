@@ -1,23 +1,51 @@
 #pragma once
 
 // The Ixo page of control functions: motor-starter function, switching element, changeover time,
-// remote actuation and acknowledgement.
+// remote actuation and acknowledgement, and the inputs and outputs control that shows what they
+// reserve.
 
-#include "main_control/marvent.h"
+#include "interfaces/ixorecords.h"
+#include "main_control/pagecontext.h"
 
 #include <QObject>
+#include <cstdint>
 
+class IxoIOSettings;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QScrollBar;
 
 class IxoMotorPage : public QObject {
+    Q_OBJECT
 public:
-    explicit IxoMotorPage(Marvent& owner);
+    explicit IxoMotorPage(PageContext& ctx);
 
-    void buildIxoMotorPage();
-    void ixoInitPageMotorstarter();
+    void build();
+    // The state UserControl_Initialize starts the page with: no motor function or switch element
+    // applied yet.
+    void resetState();
+
+    // --- The page's part of the record ---
+    // Switch element, changeover time, the acknowledge input and remote actuation of their
+    // firmware band, and the motor function and the six output conditions through the device
+    // database's "Out" table (99 and 15 where they have no global index).
+    void collect(Ixo_ParameterType& p) const;
+    // Shows r: the groups of its firmware band, the output conditions, acknowledge and remote
+    // actuation, the motor function, switch element and changeover time.
+    void show(const Ixo_ParameterType& r);
+    // The texts of the inputs and outputs to the data layer, and the free ones back from it.
+    void Save_InputsOutputs();
+    void Update_InputsOutputs();
+
+    // --- The page's routines ---
+    // The two halves of the page's set-up, around the settings page's firmware list: the motor
+    // functions (a chosen one is kept), then the inputs and outputs, the switch element,
+    // changeover time and acknowledge input. Both leave failures to the caller.
+    void Fill_cmbMotorstFunction();
+    void initControlFunctions();
+    void UpdatePageMotorstarter();
     void Set_MotorstarterState();
     void Change_Motorfunktion();
     bool IsSchaltelementTyp0() const;
@@ -29,12 +57,9 @@ public:
     void chkFernantrieb_Click();
 
 private:
-    friend class Marvent;
-    friend class IxoDownloadPage;
-    friend class IxoPagesBasic;
-    friend class IxoSettingsPage;
-    friend class IxoTypeSelPage;
     friend struct MarventTestPeer;
+
+    PageContext& m_ctx;
     int16_t m_iLastMotorFunction = -1;
     int16_t m_iLastSwitchElement = -1;
     QComboBox* m_cmbMotorstFunction = nullptr;
@@ -49,7 +74,5 @@ private:
     bool m_bReceipt = false;
     bool m_bInitMotorstarter = false;
     // What the control functions reserve of the device's inputs and outputs.
-    class IxoIOSettings* m_ctlIxo_IOSettings = nullptr;
-
-    Marvent& m;
+    IxoIOSettings* m_ctlIxo_IOSettings = nullptr;
 };

@@ -1,16 +1,15 @@
 // The Ixo settings page: the firmware version the record is meant for, the device password, the
 // start-up stop with the breaker serial number, display language and absolute display, fieldbus
-// profile and summer time, and the six default display lines. Lists that depend on the firmware
-// version (languages, display lines) and the groups of a firmware band follow the record shown.
+// profile and summer time, the six default display lines, and the device's clock as the record
+// holds it. Lists that depend on the firmware version (languages, display lines) and the groups of
+// a firmware band follow the record shown.
+
+#include "main_control/ixosettingspage.h"
 
 #include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
-#include "main_control/ixodownloadpage.h"
-#include "main_control/ixosettingspage.h"
-#include "main_control/livedatapage.h"
-#include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "platform/messageservice.h"
@@ -21,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -41,11 +41,11 @@ QGroupBox* makeGroup(QWidget* parent, const QString& name, const QRect& r)
 
 } // namespace
 
-IxoSettingsPage::IxoSettingsPage(Marvent& owner) : m(owner) {}
+IxoSettingsPage::IxoSettingsPage(PageContext& ctx) : m_ctx(ctx) {}
 
-void IxoSettingsPage::buildIxoSettingsPage()
+void IxoSettingsPage::build()
 {
-    QWidget* f = m.m_frames[kFrameIxoSettings];
+    QWidget* f = m_ctx.frame(kFrameIxoSettings);
     auto group = [&](const char* name, QRect r, int caption) {
         QGroupBox* g = makeGroup(f, QString::fromLatin1(name), r);
         controltexts::bindTexts(g, caption, 0);
@@ -71,7 +71,11 @@ void IxoSettingsPage::buildIxoSettingsPage()
     m_txtFirmwareVal->setStyleSheet(QStringLiteral("background-color: rgb(212, 208, 200);"));
     m_cmbFirmwareVer = combo(frmIxo, QStringLiteral("cmbFirmwareVer"), QRect(128, 50, 94, 22), 0);
     m_cmbFirmwareVer->setEditable(true);
-    connect(m_cmbFirmwareVer, &QComboBox::activated, this, [this](int) { cmbFirmwareVer_Click(); });
+    connect(m_cmbFirmwareVer, &QComboBox::activated, this, [this](int) {
+        // The version the page chose itself is no user's choice.
+        if (!m_bVersionByCode)
+            emit firmwareVersionChosen(ixo::FWStringToByte(m_cmbFirmwareVer->currentText()).value_or(0));
+    });
 
     QGroupBox* frmPassword = group("frmPassword", QRect(246, 40, 235, 108), 280);
     label(frmPassword, QStringLiteral("lblPasswort"), QRect(8, 22, 120, 20), 67);
@@ -115,20 +119,117 @@ void IxoSettingsPage::buildIxoSettingsPage()
         m_cmbListe[i]->setFont(QFont(QStringLiteral("Times New Roman"), 9));
     }
 
-    m.m_liveData->m_txtZeit[2] = new QLabel(f);
-    m.m_liveData->m_txtZeit[2]->setObjectName(QStringLiteral("txtZeit_2"));
-    m.m_liveData->m_txtZeit[2]->setGeometry(250, 18, 230, 18);
-    m.m_liveData->m_txtZeit[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m.m_liveData->m_txtZeit[2]->setVisible(false);
+    m_txtZeit = new QLabel(f);
+    m_txtZeit->setObjectName(QStringLiteral("txtZeit_2"));
+    m_txtZeit->setGeometry(250, 18, 230, 18);
+    m_txtZeit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_txtZeit->setVisible(false);
+}
+
+void IxoSettingsPage::Update_txtZeit(const QString& date, const QString& time)
+{
+    m_ctx.guarded(QStringLiteral("Update_txtZeit"), [&] {
+        if (!m_txtZeit)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        const QString line = pageformat::clockLine(date, time);
+        m_txtZeit->setText(line);
+        m_txtZeit->setVisible(!line.isEmpty());
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record
+
+void IxoSettingsPage::collect(Ixo_ParameterType& p) const
+{
+    p.Passwort = m_lPasswort;
+    if (m_cmbSprache->currentIndex() >= 0)
+        p.LanguageID = uint8_t(m_cmbSprache->currentIndex());
+    p.AnlaufHalt = m_chkAnlaufverhalten->isChecked() ? 1 : 0;
+    p.DarstellungAbsolut = m_chkDarstellung->isChecked() ? 1 : 0;
+    if (p.SWVersion >= 72 && p.SWVersion <= 79) {
+        p.ProfibusProfil = uint8_t(m_cmbProfil->currentIndex() + 1);
+        p.Sommerzeit = m_chkSommerzeit->isChecked() ? 1 : 0;
+    } else if (p.SWVersion >= 80) {
+        // These firmware versions have no fieldbus profile; the summer-time field is the control
+        // functions' (the acknowledge input).
+        p.ProfibusProfil = 0;
+    }
+    IDeviceLookup& db = m_ctx.ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(p.SWVersion);
+    for (int i = 0; i < 6; ++i) {
+        const int z = db.TransIxoIdxGlobal(QStringLiteral("Display"), key, m_cmbListe[i]->currentIndex());
+        p.Zeile[i] = pageformat::isByte(z) ? uint8_t(z) : 0;
+    }
+}
+
+QString IxoSettingsPage::serialNumberText() const
+{
+    return m_txtSNVal->text();
+}
+
+void IxoSettingsPage::show(const Ixo_ParameterType& r)
+{
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (r.Tag != 0 && r.Monat != 0 && r.Jahr != 0)
+        Update_txtZeit(QStringLiteral("%1-%2-%3").arg(r.Jahr + 2000, 4, 10, QLatin1Char('0')).arg(two(r.Monat), two(r.Tag)),
+                       QStringLiteral("%1:%2:%3").arg(r.Stunden).arg(two(r.Minuten), two(r.Sekunden)));
+    Fill_cmbSprache(r.SWVersion);
+    Enable_Einstellungen(r.SWVersion);
+    m_txtFirmwareVal->setText(ixo::FWByteToString(r.SWVersion));
+    {
+        // Choosing the version here is no user's choice.
+        QScopedValueRollback byCode(m_bVersionByCode, true);
+        const int i = m_cmbFirmwareVer->findText(m_txtFirmwareVal->text(), Qt::MatchExactly);
+        if (i >= 0)
+            m_cmbFirmwareVer->setCurrentIndex(i);
+    }
+    m_txtSNVal->setText(QString::number(r.Seriennr_Start));
+    {
+        // Writing the password boxes is no keystroke.
+        QScopedValueRollback byCode(m_bPasswordByCode, true);
+        m_lPasswort = r.Passwort;
+        const QString shown = QStringLiteral("%1").arg(r.Passwort, 4, 10, QLatin1Char('0'));
+        m_txtPasswortVal[0]->setText(shown);
+        m_txtPasswortVal[1]->setText(shown);
+        m_chkPasswortactive->setChecked(r.Passwort > 0);
+    }
+    m_cmbSprache->setCurrentIndex(r.LanguageID < m_cmbSprache->count() ? r.LanguageID : 0);
+    if (r.SWVersion >= 72 && r.SWVersion <= 79)
+        m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m_cmbProfil->count() ? r.ProfibusProfil - 1 : -1);
+    else if (r.SWVersion >= 80)
+        // These firmware versions have no fieldbus profile: the download sends none (0), and
+        // the greyed list shows none.
+        m_cmbProfil->setCurrentIndex(-1);
+
+    Create_cmbListe(r.SWVersion);
+    IDeviceLookup& db = m_ctx.ixoKyrInfo();
+    const QString key = ixo::FWByteToFormatedString(r.SWVersion);
+    const QString display = QStringLiteral("Display");
+    for (int i = 0; i < 6; ++i) {
+        QComboBox* list = m_cmbListe[i];
+        int idx = db.TransIxoGlobalIdx(display, key, r.Zeile[i]);
+        if (!(pageformat::isByte(idx) && idx <= list->count() - 1))
+            idx = db.TransIxoGlobalIdx(display, key, 0);
+        if (pageformat::isByte(idx) && idx <= list->count() - 1)
+            list->setCurrentIndex(idx);
+    }
+    if (r.SWVersion >= 72 && r.SWVersion <= 79)
+        m_chkSommerzeit->setChecked(r.Sommerzeit != 0);
+    else if (r.SWVersion >= 80)
+        m_chkSommerzeit->setChecked(false);
+    m_chkAnlaufverhalten->setChecked(r.AnlaufHalt != 0);
+    m_chkDarstellung->setChecked(r.DarstellungAbsolut != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lists
 
-void IxoSettingsPage::ixoInitGeneralParam()
+void IxoSettingsPage::InitPageIxoGeneralParam()
 {
-    m.guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
-        m.m_liveData->Update_txtZeit(2, QString(), QString());
+    m_ctx.pageRoutine("InitPageIxoGeneralParam");
+    m_ctx.guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
+        Update_txtZeit(QString(), QString());
         m_cmbSprache->clear();
         for (int n = 1; n <= 6; ++n)
             m_cmbSprache->addItem(controltexts::GetResText2(QStringLiteral("SprachenIxo"), n));
@@ -137,17 +238,37 @@ void IxoSettingsPage::ixoInitGeneralParam()
         for (int n = 1; n <= 7; ++n)
             m_cmbProfil->addItem(QString::number(n));
         m_cmbProfil->setCurrentIndex(6);
-        if (m.m_obDataLayerIxo)
-            Create_cmbListe(m.m_obDataLayerIxo->AktIxoParam().SWVersion);
+        if (IIxoDataLayer* layer = m_ctx.dataLayerIxo())
+            Create_cmbListe(layer->AktIxoParam().SWVersion);
     });
+}
+
+void IxoSettingsPage::Fill_cmbFirmwareVer()
+{
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    m_cmbFirmwareVer->clear();
+    if (layer) {
+        IDeviceLookup& db = m_ctx.ixoKyrInfo();
+        for (const QString& entry : db.GetSupportedIxoVersions()) {
+            const int cut = entry.indexOf(QLatin1Char(';'));
+            // An entry without its date is taken whole.
+            m_cmbFirmwareVer->addItem(cut < 0 ? entry : entry.left(cut));
+        }
+    }
+    m_cmbFirmwareVer->setEnabled(m_cmbFirmwareVer->count() > 0);
+    if (m_cmbFirmwareVer->count() > 0 && layer) {
+        const int i = m_cmbFirmwareVer->findText(ixo::FWByteToString(layer->AktIxoParam().SWVersion), Qt::MatchExactly);
+        if (i >= 0)
+            m_cmbFirmwareVer->setCurrentIndex(i);
+    }
 }
 
 void IxoSettingsPage::Create_cmbListe(int fw)
 {
-    m.guarded(QStringLiteral("Create_cmbListe"), [&] {
-        if (!m.m_obDataLayerIxo)
+    m_ctx.guarded(QStringLiteral("Create_cmbListe"), [&] {
+        if (!m_ctx.dataLayerIxo())
             return;
-        IDeviceLookup& db = m.ixoKyrInfo();
+        IDeviceLookup& db = m_ctx.ixoKyrInfo();
         const QString key = ixo::FWByteToFormatedString(uint8_t(fw));
         const QString table = QStringLiteral("Display");
         for (QComboBox* list : m_cmbListe) {
@@ -201,18 +322,6 @@ void IxoSettingsPage::Enable_Einstellungen(uint8_t fw)
         w->setEnabled(on);
 }
 
-void IxoSettingsPage::cmbFirmwareVer_Click()
-{
-    if (m.m_iDevice != Marvent::DeviceIxo || !m.m_obDataLayerIxo || m.m_ixoDownload->m_bRefreshRunning)
-        return;
-    m.guarded(QStringLiteral("cmbFirmwareVer_Click"), [&] {
-        Ixo_ParameterType p = m.m_obDataLayerIxo->AktIxoParam();
-        p.SWVersion = ixo::FWStringToByte(m_cmbFirmwareVer->currentText()).value_or(0);
-        m.m_obDataLayerIxo->setAktIxoParam(p);
-        m.m_ixoDownload->ixoAnzeigeAktualisieren();
-    });
-}
-
 // ---------------------------------------------------------------------------------------------
 // Password and serial number
 
@@ -235,7 +344,7 @@ void IxoSettingsPage::txtPasswortVal_Change(int index)
         return;
     // Shortening the box below raises this change again.
     QScopedValueRollback guard(m_bInPasswordCheck, true);
-    m.guarded(QStringLiteral("txtPasswortVal_Change"), [&] {
+    m_ctx.guarded(QStringLiteral("txtPasswortVal_Change"), [&] {
         if (index == 1) {
             m_strLastPasswordText.clear();
             return;
@@ -291,7 +400,7 @@ bool IxoSettingsPage::txtPasswortVal_Validate(int index)
 bool IxoSettingsPage::Passwort_Validate()
 {
     bool ok = false;
-    m.guarded(QStringLiteral("Passwort_Validate"), [&] {
+    m_ctx.guarded(QStringLiteral("Passwort_Validate"), [&] {
         QLineEdit* entry = m_txtPasswortVal[0];
         QLineEdit* confirm = m_txtPasswortVal[1];
         if (!Check_IxoPasswort(entry->text())) {
@@ -328,7 +437,7 @@ bool IxoSettingsPage::Passwort_Validate()
 
 void IxoSettingsPage::txtSNVal_Change()
 {
-    m.guarded(QStringLiteral("txtSNVal_Change"), [&] {
+    m_ctx.guarded(QStringLiteral("txtSNVal_Change"), [&] {
         QString t = m_txtSNVal->text();
         if (!t.isEmpty() && isDigit(t.back()))
             return;
@@ -359,31 +468,34 @@ bool IxoSettingsPage::txtSNVal_Validate()
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
 // The Ixo firmware page: the download monitor lists the progress lines of the firmware
 // operations; the delete and load buttons empty it before they ask the host to start one.
 
-#include "main_control/marvent.h"
-
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
-
-void IxoSettingsPage::buildIxoFirmwarePage()
+void IxoSettingsPage::buildFirmwarePage()
 {
-    QWidget* f = m.m_frames[kFrameIxoFirmware];
+    QWidget* f = m_ctx.frame(kFrameIxoFirmware);
     // Delete and load buttons: each empties the monitor and raises the firmware event.
     using controltexts::placeBound;
     m_CmdFWDelete = placeBound<QPushButton>(f, QStringLiteral("CmdFWDelete"), QRect(20, 480, 160, 28), 17, 472);
     m_CmdFWLaden = placeBound<QPushButton>(f, QStringLiteral("CmdFWLaden"), QRect(200, 480, 160, 28), 16, 471);
     for (const auto& [button, mode] : {std::pair{m_CmdFWDelete, FW_Delete}, std::pair{m_CmdFWLaden, FW_Update}}) {
         connect(button, &QPushButton::clicked, this, [this, mode = mode] {
-            m.m_ixoPages->TextToMonitor(QString());
-            emit m.OnFWUpdate(mode);
+            TextToMonitor(QString());
+            m_ctx.raiseFWUpdate(mode);
         });
     }
     setFirmwareButtonsEnabled(m_bFirmwareButtons);
     placeBound<QLabel>(f, QStringLiteral("lblMon"), QRect(20, 44, 450, 18), 15, 0);
     m_DebugWnd = placeBound<QListWidget>(f, QStringLiteral("DebugWnd"), QRect(20, 64, 450, 404), 0, 470);
+}
+
+void IxoSettingsPage::onIxoLinkState(LinkState state)
+{
+    if (state == Offline)
+        setFirmwareButtonsEnabled(true);
+    else if (state == TryConnect)
+        setFirmwareButtonsEnabled(false);
 }
 
 void IxoSettingsPage::setFirmwareButtonsEnabled(bool on)
@@ -395,7 +507,7 @@ void IxoSettingsPage::setFirmwareButtonsEnabled(bool on)
     }
 }
 
-void IxoSettingsPage::ixoMonitorText(const QString& strText)
+void IxoSettingsPage::TextToMonitor(const QString& strText)
 {
     if (strText.isEmpty()) {
         m_DebugWnd->clear();

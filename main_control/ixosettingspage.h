@@ -1,36 +1,61 @@
 #pragma once
 
-// The Ixo settings page (firmware version, password, serial number, language, display, profile and
-// the value lists) and the firmware page with its download monitor.
+// The Ixo settings page (firmware version, password, serial number, language, display, profile,
+// the value lists and the device's clock) and the firmware page with its download monitor.
 
-#include "main_control/marvent.h"
+#include "interfaces/ixorecords.h"
+#include "main_control/pagecontext.h"
 
 #include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 class IxoSettingsPage : public QObject {
+    Q_OBJECT
 public:
-    explicit IxoSettingsPage(Marvent& owner);
+    explicit IxoSettingsPage(PageContext& ctx);
 
-    void buildIxoSettingsPage();
-    void buildIxoFirmwarePage();
-    // The firmware buttons are locked while the link is being made.
-    void setFirmwareButtonsEnabled(bool on);
+    void build();
+    void buildFirmwarePage();
+
+    // --- Handlers the binding calls ---
+    // The Ixo link state: Offline unlocks the firmware buttons, TryConnect locks them; kept while
+    // the page is not made.
+    void onIxoLinkState(LinkState state);
     // Appends a line to the firmware page's download monitor; "" empties it.
-    void ixoMonitorText(const QString& strText);
-    void ixoInitGeneralParam();
+    void TextToMonitor(const QString& strText);
+
+    // --- The page's part of the record ---
+    // Password, display language, start-up stop, absolute display, the profile and summer time of
+    // their firmware band, and the six display lines through the device database's "Display"
+    // table (0 where a line has no global index). The serial number is read by the caller.
+    void collect(Ixo_ParameterType& p) const;
+    // Shows r: its clock, the lists and groups of its firmware version, the version, serial
+    // number, password, language, profile, display lines, summer time and the two switches.
+    void show(const Ixo_ParameterType& r);
+    // The serial number box's text as typed.
+    QString serialNumberText() const;
+
+    // --- The page's routines ---
+    void InitPageIxoGeneralParam();
+    // The firmware versions the device database supports, the data layer's present one chosen.
+    void Fill_cmbFirmwareVer();
+    void Update_txtZeit(const QString& date, const QString& time);
     void Create_cmbListe(int fw);
     void Fill_cmbSprache(uint8_t fw);
     void Enable_Einstellungen(uint8_t fw);
     static bool IsSpracheSupported(int n, uint8_t fw);
     static bool Check_IxoPasswort(const QString& text);
     bool Passwort_Validate();
-    void cmbFirmwareVer_Click();
     void txtPasswortVal_Change(int index);
     // Both return Cancel: true when the box's text is refused and the focus stays.
     bool txtPasswortVal_Validate(int index);
@@ -38,15 +63,17 @@ public:
     void txtSNVal_Change();
     QString passwordTitle(bool keepColon) const;
 
+signals:
+    // The user chose another firmware version (its version byte) for the record.
+    void firmwareVersionChosen(uint8_t version);
+
 private:
-    friend class Marvent;
-    friend class DataLayerBinding;
-    friend class IxoDownloadPage;
-    friend class IxoPagesBasic;
-    friend class IxoMotorPage;
-    friend class IxoTypeSelPage;
     friend struct MarventTestPeer;
-    class QListWidget* m_DebugWnd = nullptr;
+    void setFirmwareButtonsEnabled(bool on);
+
+    PageContext& m_ctx;
+    QListWidget* m_DebugWnd = nullptr;
+    QLabel* m_txtZeit = nullptr;  // the device's clock as the record holds it
     QLineEdit* m_txtFirmwareVal = nullptr;
     QComboBox* m_cmbFirmwareVer = nullptr;
     std::array<QLineEdit*, 2> m_txtPasswortVal{};
@@ -67,6 +94,5 @@ private:
     bool m_bPasswordByCode = false;
     QString m_strLastPasswordText;
     bool m_bInPasswordCheck = false;
-
-    Marvent& m;
+    bool m_bVersionByCode = false;  // the version list's choice is the page's, not the user's
 };

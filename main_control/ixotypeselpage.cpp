@@ -1,18 +1,17 @@
 // The Ixo breaker type selection: four filters (frame size, standard, poles, application) narrow
 // the device database's types; "Set", a double click or Enter takes the selected type over. The
-// chosen type lives in the control's module state, which the other Ixo pages read, and in the Ixo
-// data layer's identification record, which the project files keep. A summary of seven lines
-// describes the chosen type; the earth-fault module box says whether the breaker carries one.
+// chosen type lives in the page context, which the other pages read, and in the Ixo data layer's
+// identification record, which the project files keep. A summary of seven lines describes the
+// chosen type; the earth-fault module box says whether the breaker carries one.
 
-#include "interfaces/devicelookup.h"
-#include "main_control/controltexts.h"
-#include "main_control/ixobreakerparampage.h"
-#include "main_control/ixomotorpage.h"
 #include "main_control/ixotypeselpage.h"
+
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
+#include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/pageframes.h"
-#include "main_control/titlepages.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -52,11 +51,11 @@ private:
 
 } // namespace
 
-IxoTypeSelPage::IxoTypeSelPage(Marvent& owner) : m(owner) {}
+IxoTypeSelPage::IxoTypeSelPage(PageContext& ctx) : m_ctx(ctx) {}
 
-void IxoTypeSelPage::buildIxoTypeSelPage()
+void IxoTypeSelPage::build()
 {
-    QWidget* f = m.m_frames[kFrameIxoTypeSel];
+    QWidget* f = m_ctx.frame(kFrameIxoTypeSel);
     auto group = [](QWidget* parent, const QString& name, QRect r, int caption, int tip) {
         auto* g = new QGroupBox(parent);
         g->setObjectName(name);
@@ -154,14 +153,38 @@ void IxoTypeSelPage::buildIxoTypeSelPage()
     m_chkMitIdnModul->setGeometry(8, 24, 219, 20);
     m_chkMitIdnModul->setEnabled(false);
     controltexts::bindTexts(m_chkMitIdnModul, 13, 486);
+    // The chosen type's flag follows the box before the click's handling reads it.
+    connect(m_chkMitIdnModul, &QCheckBox::toggled, this,
+            [this](bool on) { changeType([on](IxoTypeChoice& t) { t.earthFaultModule = on; }); });
     connect(m_chkMitIdnModul, &QCheckBox::clicked, this, [this](bool) { chkMitIdnModul_Click(); });
+}
+
+void IxoTypeSelPage::languageChanged()
+{
+    m_strNoTypeText = controltexts::GetText(111);
+    if (!m_ctx.ixoType().selected)
+        changeType([](IxoTypeChoice& t) { t.name = kUnknown; });
+}
+
+void IxoTypeSelPage::setModuleBox(bool on)
+{
+    const QSignalBlocker quiet(m_chkMitIdnModul);
+    m_chkMitIdnModul->setChecked(on);
+    changeType([on](IxoTypeChoice& t) { t.earthFaultModule = on; });
+}
+
+bool IxoTypeSelPage::MitIdnModul() const
+{
+    // A page not made yet has its box unchecked.
+    return m_chkMitIdnModul && m_chkMitIdnModul->isChecked();
 }
 
 IDeviceLookup* IxoTypeSelPage::typeKyrInfo() const
 {
-    if (m.m_obDataLayer && m.m_obDataLayer->obKyrInfo())
-        return m.m_obDataLayer->obKyrInfo();
-    return m.m_obDataLayerIxo ? m.m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (CDataLayer* layer = m_ctx.dataLayer(); layer && layer->obKyrInfo())
+        return layer->obKyrInfo();
+    IIxoDataLayer* ixo = m_ctx.dataLayerIxo();
+    return ixo ? ixo->obKyrInfo() : nullptr;
 }
 
 void IxoTypeSelPage::clearOptions(const QList<QRadioButton*>& options)
@@ -177,68 +200,69 @@ void IxoTypeSelPage::clearOptions(const QList<QRadioButton*>& options)
 
 void IxoTypeSelPage::InitPageTypSelect()
 {
-    m.guarded(QStringLiteral("InitPageTypSelect"), [&] {
-        if (m.m_bDebugMode)
-            emit m.DebugPrint(QStringLiteral("Aufruf->InitPageTypSelect ListCount=") + QString::number(m_lstTypen->count()));
+    m_ctx.guarded(QStringLiteral("InitPageTypSelect"), [&] {
+        m_ctx.trace(QStringLiteral("Aufruf->InitPageTypSelect ListCount=") + QString::number(m_lstTypen->count()));
         clearOptions({m_optEinsatzbereich.begin(), m_optEinsatzbereich.end()});
         clearOptions({m_optBG.begin(), m_optBG.end()});
         clearOptions({m_optNorm.begin(), m_optNorm.end()});
         clearOptions({m_optPol.begin(), m_optPol.end()});
         m_iFilterBaugroesse = m_iFilterNorm = m_iFilterPole = m_iFilterEinsatzbereich = 0;
-        if (!m.m_ixoType.name.isEmpty())
+        if (!m_ctx.ixoType().name.isEmpty())
             return;
         m_lstSelectedType->clear();
         m_strNoTypeText = controltexts::GetText(111);
         m_lstSelectedType->addItem(m_strNoTypeText);
-        m.m_ixoType.name = kUnknown;
-        m.m_ixoType.selected = false;
-        m.m_ixoType.listIndex = 0;
+        changeType([](IxoTypeChoice& t) {
+            t.name = kUnknown;
+            t.selected = false;
+            t.listIndex = 0;
+        });
     });
 }
 
 void IxoTypeSelPage::optBG_Click(int index)
 {
-    m.guarded(QStringLiteral("optBG_Click"), [&] {
-        m.trace(QStringLiteral("optBG_Click"));
+    m_ctx.guarded(QStringLiteral("optBG_Click"), [&] {
+        m_ctx.trace(QStringLiteral("optBG_Click"));
         m_iFilterBaugroesse = index >= 1 && index <= 3 ? int16_t(index + 1) : 0;
-        ixoFill_lstTypen(false);
+        fillTypeList(false);
     });
 }
 
 void IxoTypeSelPage::optNorm_Click(int index)
 {
-    m.guarded(QStringLiteral("optNorm_Click"), [&] {
-        m.trace(QStringLiteral("optNorm_Click"));
+    m_ctx.guarded(QStringLiteral("optNorm_Click"), [&] {
+        m_ctx.trace(QStringLiteral("optNorm_Click"));
         if (index == 0 && m_optNorm[0]->isChecked())
             m_iFilterNorm = 1;
         else if (index == 1 && m_optNorm[1]->isChecked())
             m_iFilterNorm = 2;
         else
             m_iFilterNorm = 0;
-        ixoFill_lstTypen(false);
+        fillTypeList(false);
     });
 }
 
 void IxoTypeSelPage::optPol_Click(int index)
 {
-    m.guarded(QStringLiteral("optPol_Click"), [&] {
-        m.trace(QStringLiteral("optPol_Click"));
+    m_ctx.guarded(QStringLiteral("optPol_Click"), [&] {
+        m_ctx.trace(QStringLiteral("optPol_Click"));
         if (index == 0 && m_optPol[0]->isChecked())
             m_iFilterPole = 3;
         else if (index == 1 && m_optPol[1]->isChecked())
             m_iFilterPole = 4;
         else
             m_iFilterPole = 0;
-        ixoFill_lstTypen(false);
+        fillTypeList(false);
     });
 }
 
 void IxoTypeSelPage::optEinsatzbereich_Click(int index)
 {
-    m.guarded(QStringLiteral("optEinsatzbereich_Click"), [&] {
-        m.trace(QStringLiteral("optEinsatzbereich_Click"));
+    m_ctx.guarded(QStringLiteral("optEinsatzbereich_Click"), [&] {
+        m_ctx.trace(QStringLiteral("optEinsatzbereich_Click"));
         m_iFilterEinsatzbereich = index >= 0 && index <= 5 ? int16_t(index + 1) : 0;
-        ixoFill_lstTypen(false);
+        fillTypeList(false);
     });
 }
 
@@ -261,7 +285,7 @@ IxoTypeSelPage::TypeFilterType IxoTypeSelPage::Get_FilterStrings() const
 
 bool IxoTypeSelPage::Check_Filter(const QString& device, const TypeFilterType& filter)
 {
-    IDeviceLookup& db = m.kyrInfo();
+    IDeviceLookup& db = m_ctx.kyrInfo();
     const auto param = [&](const char* name) { return db.GetDevParam(device, QString::fromLatin1(name)); };
     bool ok = true;
     if (!filter.Baugroesse.isEmpty())
@@ -275,20 +299,24 @@ bool IxoTypeSelPage::Check_Filter(const QString& device, const TypeFilterType& f
     return ok;
 }
 
-void IxoTypeSelPage::ixoFill_lstTypen(bool bSelectLast)
+void IxoTypeSelPage::Fill_lstTypen(bool bSelectLast)
 {
-    m.guarded(QStringLiteral("Fill_lstTypen"), [&] {
-        if (m.m_bDebugMode)
-            emit m.DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
+    m_ctx.pageRoutine("Fill_lstTypen");
+    fillTypeList(bSelectLast);
+}
+
+void IxoTypeSelPage::fillTypeList(bool bSelectLast)
+{
+    m_ctx.guarded(QStringLiteral("Fill_lstTypen"), [&] {
+        m_ctx.trace(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
         m_lstTypen->clear();
         const TypeFilterType f = Get_FilterStrings();
-        if (m.m_bDebugMode)
-            emit m.DebugPrint(QStringLiteral("Filter: BG=") + f.Baugroesse + QStringLiteral("/Norm=") + f.Norm +
-                            QStringLiteral("/Pole=") + f.Pole + QStringLiteral("/EB=") + f.Einsatzbereich);
+        m_ctx.trace(QStringLiteral("Filter: BG=") + f.Baugroesse + QStringLiteral("/Norm=") + f.Norm + QStringLiteral("/Pole=") +
+                    f.Pole + QStringLiteral("/EB=") + f.Einsatzbereich);
         if (f.Baugroesse.isEmpty() && f.Norm.isEmpty() && f.Pole.isEmpty() && f.Einsatzbereich.isEmpty())
             m_lstTypen->addItem(m_strNoTypeText);
-        if (m.m_obDataLayer && m.m_obDataLayer->obKyrInfo()) {
-            for (const QString& name : m.kyrInfo().GetDevices()) {
+        if (CDataLayer* layer = m_ctx.dataLayer(); layer && layer->obKyrInfo()) {
+            for (const QString& name : m_ctx.kyrInfo().GetDevices()) {
                 if (name != kUnknown && Check_Filter(name, f))
                     m_lstTypen->addItem(name);
             }
@@ -296,28 +324,27 @@ void IxoTypeSelPage::ixoFill_lstTypen(bool bSelectLast)
         if (m_lstTypen->count() == 0)
             m_lstTypen->addItem(m_strNoTypeText);
         m_lstTypen->setCurrentRow(bSelectLast ? m_lstTypen->count() - 1 : 0);
-        if (m.m_bDebugMode)
-            emit m.DebugPrint(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
+        m_ctx.trace(QStringLiteral("Aufruf->Fill_lstTypen ListCount=") + QString::number(m_lstTypen->count()));
     });
 }
 
-void IxoTypeSelPage::ixoUpdatePageTypSelect()
+void IxoTypeSelPage::UpdatePageTypSelect()
 {
-    m.guarded(QStringLiteral("UpdatePageTypSelect"), [&] {
-        if (m.m_bDebugMode)
-            emit m.DebugPrint(QStringLiteral("Aufruf->UpdatePageTypSelect ListCount=") +
-                            QString::number(m_lstTypen->count()));
+    m_ctx.pageRoutine("UpdatePageTypSelect");
+    m_ctx.guarded(QStringLiteral("UpdatePageTypSelect"), [&] {
+        m_ctx.trace(QStringLiteral("Aufruf->UpdatePageTypSelect ListCount=") + QString::number(m_lstTypen->count()));
         if (m_lstTypen->count() == 0) {
-            ixoFill_lstTypen(false);
+            fillTypeList(false);
             return;
         }
+        const IxoTypeChoice& type = m_ctx.ixoType();
         QString shown;
-        if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
-            shown = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
+        if (IIxoDataLayer* ixo = m_ctx.dataLayerIxo(); ixo && ixo->obKyrInfo())
+            shown = ixo->obKyrInfo()->getLongTypeStr(type.name, m_strKyrTypeFW);
         if (shown.isEmpty())
-            shown = m.m_ixoType.name;
+            shown = type.name;
         m_lstTypen->setCurrentRow(0);
-        const QString& wanted = m.m_ixoType.selected ? shown : m_strNoTypeText;
+        const QString& wanted = type.selected ? shown : m_strNoTypeText;
         for (int i = 0; i < m_lstTypen->count(); ++i) {
             if (m_lstTypen->item(i)->text() == wanted) {
                 m_lstTypen->setCurrentRow(i);
@@ -329,43 +356,50 @@ void IxoTypeSelPage::ixoUpdatePageTypSelect()
 
 void IxoTypeSelPage::cmdSetNewType_Click()
 {
-    m.guarded(QStringLiteral("cmdSetNewType_Click"), [&] {
+    bool taken = false;
+    m_ctx.guarded(QStringLiteral("cmdSetNewType_Click"), [&] {
         const QListWidgetItem* item = m_lstTypen->currentItem();
         if (!item)
             return;
-        m.m_ixoType.name = item->text();
-        if (m.m_ixoType.name == m_strNoTypeText)
-            m.m_ixoType.name = kUnknown;
-        IDeviceLookup& db = m.ixoKyrInfo();
-        m_strKyrTypeFW = db.getMaxFW(m.m_ixoType.name);
+        QString name = item->text();
+        if (name == m_strNoTypeText)
+            name = kUnknown;
+        changeType([&](IxoTypeChoice& t) { t.name = name; });
+        IDeviceLookup& db = m_ctx.ixoKyrInfo();
+        m_strKyrTypeFW = db.getMaxFW(name);
         db.SetTUVersion(m_strKyrTypeFW);
         // The list entry's firmware-range suffix is no part of the designation.
-        const int suffix = m.m_ixoType.name.indexOf(QStringLiteral("  V"));
+        const int suffix = name.indexOf(QStringLiteral("  V"));
         if (suffix >= 0)
-            m.m_ixoType.name = m.m_ixoType.name.left(suffix);
-        ixoSet_NewKyrType();
-        m.m_ixoPages->SaveAktIxoSettings();
-        m.m_ixoLsParam->CheckIxoLabelsParam();
-        m.m_ixoPages->AnzeigeAktualisieren();
-        m.m_ixoLsParam->UpdatePageIxoLsParam();
-        m.m_ixoMotor->Set_MotorstarterState();
+            changeType([&](IxoTypeChoice& t) { t.name = name.left(suffix); });
+        setNewKyrType();
+        taken = true;
     });
+    // The other Ixo pages follow the new type.
+    if (taken)
+        emit newTypeSet();
 }
 
 void IxoTypeSelPage::cmdDelete_Click()
 {
     InitPageTypSelect();
-    ixoFill_lstTypen(true);
+    fillTypeList(true);
 }
 
-void IxoTypeSelPage::ixoSet_NewKyrType()
+void IxoTypeSelPage::Set_NewKyrType()
 {
-    if (m.m_ixoType.name.isEmpty())
+    m_ctx.pageRoutine("Set_NewKyrType");
+    setNewKyrType();
+}
+
+void IxoTypeSelPage::setNewKyrType()
+{
+    if (m_ctx.ixoType().name.isEmpty())
         return;
-    m.guarded(QStringLiteral("Set_NewKyrType"), [&] {
-        m.m_ixoType.selected = m.m_ixoType.name != kUnknown;
-        SetStatus_chkMitIdnModul(m.m_ixoType.name, true, 255);
-        ixoSet_lblKyrTyp(m.m_ixoType.selected);
+    m_ctx.guarded(QStringLiteral("Set_NewKyrType"), [&] {
+        changeType([](IxoTypeChoice& t) { t.selected = t.name != kUnknown; });
+        SetStatus_chkMitIdnModul(m_ctx.ixoType().name, true, 255);
+        Set_lblKyrTyp(m_ctx.ixoType().selected);
         SetIxoDeviceData();
         fillSelectedTypeSummary();
     });
@@ -374,27 +408,28 @@ void IxoTypeSelPage::ixoSet_NewKyrType()
 void IxoTypeSelPage::fillSelectedTypeSummary()
 {
     m_lstSelectedType->clear();
-    if (!m.m_ixoType.selected) {
+    const IxoTypeChoice& type = m_ctx.ixoType();
+    if (!type.selected) {
         m_lstSelectedType->addItem(m_strNoTypeText);
         return;
     }
     IDeviceLookup* db = typeKyrInfo();
-    const QString bg = db ? db->GetDevParam(m.m_ixoType.name, QStringLiteral("Baugroesse")) : QString();
+    const QString bg = db ? db->GetDevParam(type.name, QStringLiteral("Baugroesse")) : QString();
     QString name;
-    if (m.m_obDataLayerIxo && m.m_obDataLayerIxo->obKyrInfo())
-        name = m.m_obDataLayerIxo->obKyrInfo()->getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
+    if (IIxoDataLayer* ixo = m_ctx.dataLayerIxo(); ixo && ixo->obKyrInfo())
+        name = ixo->obKyrInfo()->getLongTypeStr(type.name, m_strKyrTypeFW);
     m_lstSelectedType->addItem(name);
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Baug"), bg));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Norm"), QString()));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Polz"), QString()));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("Func"), QString()));
-    m_lstSelectedType->addItem(QStringLiteral("In= ") + QString::number(m.m_ixoType.listIndex) + QStringLiteral(" A"));
+    m_lstSelectedType->addItem(QStringLiteral("In= ") + QString::number(type.listIndex) + QStringLiteral(" A"));
     m_lstSelectedType->addItem(Get_Auswahl(QStringLiteral("NLei"), QString()));
 }
 
 QString IxoTypeSelPage::Get_Auswahl(const QString& strWhat, const QString& strValue)
 {
-    const QString& t = m.m_ixoType.name;
+    const QString t = m_ctx.ixoType().name;
     const auto has = [&](const char* part) { return t.contains(QLatin1String(part)); };
     if (strWhat == QLatin1String("Baug")) {
         QString s = controltexts::GetText(120) + QLatin1Char(' ') + strValue;
@@ -428,7 +463,7 @@ QString IxoTypeSelPage::Get_Auswahl(const QString& strWhat, const QString& strVa
 
 void IxoTypeSelPage::SetStatus_chkMitIdnModul(const QString& strType, bool bSetValue, int iValue)
 {
-    m.guarded(QStringLiteral("SetStatus_chkMitIdnModul"), [&] {
+    m_ctx.guarded(QStringLiteral("SetStatus_chkMitIdnModul"), [&] {
         // Setting the box is no click of the user's: the caller writes the record itself.
         const QSignalBlocker quiet(m_chkMitIdnModul);
         // Without a device database no type is known to carry the module.
@@ -436,112 +471,123 @@ void IxoTypeSelPage::SetStatus_chkMitIdnModul(const QString& strType, bool bSetV
         if (db && !db->GetType(strType, QStringLiteral("Idn")).isEmpty()) {
             m_chkMitIdnModul->setEnabled(true);
             if (bSetValue && iValue != 255)
-                m_chkMitIdnModul->setChecked(iValue != 0);
+                setModuleBox(iValue != 0);
         } else {
             m_chkMitIdnModul->setEnabled(false);
             if (bSetValue)
-                m_chkMitIdnModul->setChecked(false);
+                setModuleBox(false);
         }
     });
 }
 
 void IxoTypeSelPage::chkMitIdnModul_Click()
 {
-    m.guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
+    m_ctx.guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
         if (m_lstSelectedType->count() >= 2) {
             IDeviceLookup* db = typeKyrInfo();
-            const QString bg = db ? db->GetDevParam(m.m_ixoType.name, QStringLiteral("Baugroesse")) : QString();
+            const QString bg = db ? db->GetDevParam(m_ctx.ixoType().name, QStringLiteral("Baugroesse")) : QString();
             if (!bg.isEmpty() && vb::Val(bg) != 2) {
                 m_lstSelectedType->item(1)->setText(Get_Auswahl(QStringLiteral("Baug"), bg));
             } else if (m_chkMitIdnModul->isChecked()) {
                 // Frame size 2 carries no earth-fault module.
-                const QSignalBlocker quiet(m_chkMitIdnModul);
-                m_chkMitIdnModul->setChecked(false);
+                setModuleBox(false);
             }
         }
         SetIxoDeviceData();
-        m.m_ixoLsParam->CheckIxoLabelsParam();
+        // The breaker settings follow the module.
+        emit earthFaultModuleChanged();
     });
 }
 
 void IxoTypeSelPage::SetIxoDeviceData()
 {
-    if (!m.m_obDataLayerIxo)
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    if (!layer)
         return;
-    m.guarded(QStringLiteral("SetIxoDeviceData"), [&] {
+    m_ctx.guarded(QStringLiteral("SetIxoDeviceData"), [&] {
         IxoDeviceDataType d{};
-        if (m.m_ixoType.selected) {
-            m.m_ixoType.listIndex = Get_Nennstrom();
-            IDeviceLookup& db = m.ixoKyrInfo();
-            d.strBaugruppe = db.getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
-            d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(m.m_ixoType.name, QStringLiteral("Baugroesse"))));
+        if (m_ctx.ixoType().selected) {
+            const int16_t in = Get_Nennstrom();
+            changeType([in](IxoTypeChoice& t) { t.listIndex = in; });
+            const IxoTypeChoice& type = m_ctx.ixoType();
+            IDeviceLookup& db = m_ctx.ixoKyrInfo();
+            d.strBaugruppe = db.getLongTypeStr(type.name, m_strKyrTypeFW);
+            d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(type.name, QStringLiteral("Baugroesse"))));
             d.bMitIdnModul = m_chkMitIdnModul->isChecked();
-            d.Iu = m.m_ixoType.listIndex;
+            d.Iu = type.listIndex;
         }
-        m.m_obDataLayerIxo->setDeviceData(d);
+        layer->setDeviceData(d);
     });
 }
 
 int16_t IxoTypeSelPage::Get_Nennstrom()
 {
     int16_t in = 0;
-    if (!m.m_obDataLayer)
+    if (!m_ctx.dataLayer())
         return in;
-    m.guarded(QStringLiteral("Get_Nennstrom"), [&] {
-        const double v = vb::Val(m.kyrInfo().GetDevParam(m.m_ixoType.name, QStringLiteral("Nennstrom")));
+    m_ctx.guarded(QStringLiteral("Get_Nennstrom"), [&] {
+        const double v = vb::Val(m_ctx.kyrInfo().GetDevParam(m_ctx.ixoType().name, QStringLiteral("Nennstrom")));
         in = v > 0 ? vb::CInt(v) : 0;
     });
     return in;
 }
 
-void IxoTypeSelPage::ixoSet_lblKyrTyp(bool bVisible)
+void IxoTypeSelPage::Set_lblKyrTyp(bool bVisible)
 {
-    m.guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
+    m_ctx.guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
         QString caption;
         if (bVisible)
-            caption = m.ixoKyrInfo().getLongTypeStr(m.m_ixoType.name, m_strKyrTypeFW);
-        for (int i : {0, 1, 7}) {
-            m.m_titlePages->m_lblKyrTyp[i]->setText(caption);
-            m.m_titlePages->m_lblKyrTyp[i]->setVisible(bVisible);
-        }
+            caption = m_ctx.ixoKyrInfo().getLongTypeStr(m_ctx.ixoType().name, m_strKyrTypeFW);
+        emit typeLabelChanged(caption, bVisible);
     });
 }
 
-void IxoTypeSelPage::clearKyrType()
+bool IxoTypeSelPage::clearKyrType()
 {
-    if (!m.m_obDataLayerIxo)
-        return;
-    m.m_obDataLayerIxo->setDeviceData(IxoDeviceDataType{});
-    ixoSet_KyrType();
-    m.m_ixoLsParam->CheckIxoLabelsParam();
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    if (!layer)
+        return false;
+    layer->setDeviceData(IxoDeviceDataType{});
+    setKyrType();
+    return true;
 }
 
-bool IxoTypeSelPage::ixoSet_KyrType()
+bool IxoTypeSelPage::Set_KyrType()
 {
-    if (!m.m_obDataLayerIxo)
+    m_ctx.pageRoutine("Set_KyrType");
+    return setKyrType();
+}
+
+bool IxoTypeSelPage::setKyrType()
+{
+    IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+    if (!layer)
         return false;
     bool found = false;
-    m.guarded(QStringLiteral("Set_KyrType"), [&] {
-        const IxoDeviceDataType d = m.m_obDataLayerIxo->DeviceData();
+    m_ctx.guarded(QStringLiteral("Set_KyrType"), [&] {
+        const IxoDeviceDataType d = layer->DeviceData();
         const int module = d.bMitIdnModul ? 1 : 0;
         if (!d.strBaugruppe.isEmpty()) {
-            m.m_ixoType.selected = true;
-            m.m_ixoType.name = d.strBaugruppe;
-            IDeviceLookup& db = m.ixoKyrInfo();
-            m_strKyrTypeFW = db.getMaxFW(m.m_ixoType.name);
+            changeType([&](IxoTypeChoice& t) {
+                t.selected = true;
+                t.name = d.strBaugruppe;
+            });
+            IDeviceLookup& db = m_ctx.ixoKyrInfo();
+            m_strKyrTypeFW = db.getMaxFW(d.strBaugruppe);
             db.SetTUVersion(m_strKyrTypeFW);
-            SetStatus_chkMitIdnModul(m.m_ixoType.name, true, module);
-            m.m_ixoType.listIndex = Get_Nennstrom();
+            SetStatus_chkMitIdnModul(d.strBaugruppe, true, module);
+            const int16_t in = Get_Nennstrom();
+            changeType([in](IxoTypeChoice& t) { t.listIndex = in; });
             fillSelectedTypeSummary();
             found = true;
-            ixoSet_lblKyrTyp(true);
+            Set_lblKyrTyp(true);
         } else {
-            m.m_ixoType.name = kUnknown;
+            changeType([](IxoTypeChoice& t) { t.name = kUnknown; });
             SetStatus_chkMitIdnModul(kUnknown, true, module);
             m_lstSelectedType->clear();
             m_lstSelectedType->addItem(m_strNoTypeText);
-            ixoSet_lblKyrTyp(false);
-            m.m_ixoType.selected = false;
+            Set_lblKyrTyp(false);
+            changeType([](IxoTypeChoice& t) { t.selected = false; });
         }
     });
     return found;

@@ -1,19 +1,26 @@
 #pragma once
 
-// The Ixo page of breaker type selection (filters, type list, chosen type) and the inputs and
-// outputs control on it.
+// The Ixo page of breaker type selection (filters, type list, chosen type, the earth-fault module
+// box). The page chooses the type the context holds for every page.
 
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
 
+class IDeviceLookup;
 class QCheckBox;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 
 class IxoTypeSelPage : public QObject {
+    Q_OBJECT
 public:
-    explicit IxoTypeSelPage(Marvent& owner);
+    explicit IxoTypeSelPage(PageContext& ctx);
 
     // The four filters as texts; an empty text is no filter.
     struct TypeFilterType {
@@ -23,7 +30,27 @@ public:
         QString Einsatzbereich;
     };
 
-    void buildIxoTypeSelPage();
+    void build();
+    // The language changed: the no-type entry's text, and "unknown" while no type is chosen.
+    void languageChanged();
+
+    // --- The page's routines ---
+    // Refills the type list; with bSelectLast also selects the last entry.
+    void Fill_lstTypen(bool bSelectLast);
+    void UpdatePageTypSelect();
+    // Applies a non-empty chosen type to the page and the data layer.
+    void Set_NewKyrType();
+    // The type of the Ixo data layer's identification record as the chosen type; false when the
+    // record names none.
+    bool Set_KyrType();
+    // Shows or hides the type labels of the Ixo pages; while shown they carry the long type text
+    // of the chosen type, else "".
+    void Set_lblKyrTyp(bool bVisible);
+    // Whether the earth-fault module box is checked (the chosen breaker has the module).
+    bool MitIdnModul() const;
+    // No type: the device record's type cleared, the page as after a fresh start. False (nothing
+    // done) without an Ixo data layer.
+    bool clearKyrType();
     // The device database of the breaker data layer, else the Ixo data layer's (both hold the
     // same one); nullptr without either.
     IDeviceLookup* typeKyrInfo() const;
@@ -33,12 +60,9 @@ public:
     void optPol_Click(int index);
     void optEinsatzbereich_Click(int index);
     TypeFilterType Get_FilterStrings() const;
-    void ixoFill_lstTypen(bool bSelectLast);
     bool Check_Filter(const QString& device, const TypeFilterType& filter);
-    void ixoUpdatePageTypSelect();
     void cmdSetNewType_Click();
     void cmdDelete_Click();
-    void ixoSet_NewKyrType();
     // The chosen type's summary: display name, frame size, standard, poles, function, In and
     // neutral conductor; the no-type entry alone without a chosen type.
     void fillSelectedTypeSummary();
@@ -48,22 +72,34 @@ public:
     void chkMitIdnModul_Click();
     void SetIxoDeviceData();
     int16_t Get_Nennstrom();
-    void ixoSet_lblKyrTyp(bool bVisible);
-    // The type of the Ixo data layer's identification record as the chosen type; false when the
-    // record names none.
-    bool ixoSet_KyrType();
-    // No type: the device record's type cleared, the page as after a fresh start, the sliders
-    // of the breaker-parameter page released.
-    void clearKyrType();
     // Un-checks a group of option buttons without running their handlers.
     static void clearOptions(const QList<QRadioButton*>& options);
 
+signals:
+    // The type labels of the Ixo pages show `caption`, or are hidden and empty.
+    void typeLabelChanged(const QString& caption, bool visible);
+    // "Set" took the selected type over (the chosen type may be none).
+    void newTypeSet();
+    // The user checked or cleared the earth-fault module box.
+    void earthFaultModuleChanged();
+
 private:
-    friend class Marvent;
-    friend class IxoPagesBasic;
-    friend class IxoMotorPage;
-    friend class IxoSettingsPage;
     friend struct MarventTestPeer;
+    void fillTypeList(bool bSelectLast);
+    void setNewKyrType();
+    bool setKyrType();
+    // The earth-fault module box checked or cleared by the page, the chosen type's flag with it.
+    void setModuleBox(bool on);
+    // Writes one part of the chosen type.
+    template <typename F>
+    void changeType(F&& change)
+    {
+        IxoTypeChoice t = m_ctx.ixoType();
+        change(t);
+        m_ctx.setIxoType(t);
+    }
+
+    PageContext& m_ctx;
     QString m_strKyrTypeFW;  // firmware version of the chosen list entry
     QString m_strNoTypeText;  // the list entry that stands for no chosen type
     int16_t m_iFilterBaugroesse = 0;
@@ -75,10 +111,8 @@ private:
     std::array<QRadioButton*, 2> m_optNorm{};
     std::array<QRadioButton*, 2> m_optPol{};
     QCheckBox* m_chkMitIdnModul = nullptr;
-    class QListWidget* m_lstTypen = nullptr;
-    class QListWidget* m_lstSelectedType = nullptr;
+    QListWidget* m_lstTypen = nullptr;
+    QListWidget* m_lstSelectedType = nullptr;
     QPushButton* m_cmdDelete = nullptr;
     QPushButton* m_cmdSetNewType = nullptr;
-
-    Marvent& m;
 };

@@ -46,8 +46,6 @@ private:
     friend class Marvent;
     friend class ParamControls;
     friend class DiagnosisPage;
-    friend class IxoDownloadPage;
-    friend class IxoSettingsPage;
     friend struct MarventTestPeer;
     std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
     std::array<KyrStromControl*, 5> m_ctlKyrStrom{};

@@ -10,7 +10,6 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixodownloadpage.h"
 #include "main_control/ixomotorpage.h"
-#include "main_control/ixopagesbasic.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
@@ -21,6 +20,7 @@
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/tripcurvepage.h"
+#include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
@@ -67,15 +68,14 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_binding = std::make_unique<DataLayerBinding>(*this);
     m_pageTree = std::make_unique<PageTree>(*this);
     m_texts = std::make_unique<PageTexts>(*this);
-    m_ixoPages = std::make_unique<IxoPagesBasic>(*this);
     m_titlePages = std::make_unique<TitlePages>(*this);
-    m_ixoSettings = std::make_unique<IxoSettingsPage>(*this);
-    m_ixoMotor = std::make_unique<IxoMotorPage>(*this);
-    m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(*this);
+    m_ixoSettings = std::make_unique<IxoSettingsPage>(context());
+    m_ixoMotor = std::make_unique<IxoMotorPage>(context());
+    m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(context());
     m_identPage = std::make_unique<IdentificationPage>(*this);
     m_diagPage = std::make_unique<DiagnosisPage>(*this);
-    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(*this);
-    m_ixoDownload = std::make_unique<IxoDownloadPage>(*this);
+    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context());
+    m_ixoDownload = std::make_unique<IxoDownloadPage>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
     m_liveData = std::make_unique<LiveDataPage>(*this);
     m_curvePage = std::make_unique<TripCurvePage>(*this);
     m_params = std::make_unique<ParamControls>(*this);
@@ -87,7 +87,32 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
     m_trendPage->buildTrendPage();
+    connectIxoPages();
     UserControl_Initialize();
+}
+
+void Marvent::connectIxoPages()
+{
+    // The type labels at the head of the Ixo pages.
+    connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeLabelChanged, this, [this](const QString& caption, bool visible) {
+        for (int i : {0, 1, 7}) {
+            m_titlePages->m_lblKyrTyp[i]->setText(caption);
+            m_titlePages->m_lblKyrTyp[i]->setVisible(visible);
+        }
+    });
+    // The trip-curve page's value rows follow the Ixo sliders.
+    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, this, [this](int16_t row, bool visible) {
+        if (row == 7) {
+            m_params->m_frParamI2t[2]->setVisible(visible);
+        } else {
+            m_params->m_ctlParam[row + 16]->setVisible(visible);
+            m_params->m_ctlParam[row + 16]->Show_Unit(visible);
+        }
+    });
+    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, this,
+            [this](const QString& depends) { m_params->m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), depends); });
+    // The record shown on the Ixo pages comes with its comment.
+    connect(m_ixoDownload.get(), &IxoDownloadPage::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
 }
 
 void Marvent::ensureIxoPages()
@@ -95,14 +120,13 @@ void Marvent::ensureIxoPages()
     if (m_ixoLsParam->isBuilt())
         return;
     const QList<QWidget*> before = findChildren<QWidget*>();
-    m_params->buildIxoSliders();
-    m_ixoLsParam->buildIxoLsParamPage();
-    m_ixoSettings->buildIxoSettingsPage();
-    m_ixoMotor->buildIxoMotorPage();
-    m_ixoSettings->buildIxoFirmwarePage();
-    m_ixoTypeSel->buildIxoTypeSelPage();
+    m_ixoLsParam->build();
+    m_ixoSettings->build();
+    m_ixoMotor->build();
+    m_ixoSettings->buildFirmwarePage();
+    m_ixoTypeSel->build();
     // The set-up the control gave the pages it had when it was made and first shown.
-    m_params->initIxoSliders();
+    m_ixoLsParam->initSliders();
     if (!m_bFirstShow)
         m_ixoLsParam->initSliderPositions();
     m_texts->applyToNewControls(this, before);
@@ -145,8 +169,7 @@ void Marvent::UserControl_Initialize()
         m_bInitializing = true;
         m_binding->m_lOnlineTick = 0;
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
-        m_bIxoDataReceived = false;
-        m_bIxoDataLoaded = false;
+        m_ixoDownload->resetState();
         m_diagPage->m_bMainDiagCleared = true;
         m_iLanguage = 1;
         m_params->m_strLastBaugruppe.clear();
@@ -172,8 +195,7 @@ void Marvent::UserControl_Initialize()
         m_bBlockChanged.fill(false);
         m_binding->m_lSerialNr = -1;
         m_bInitializing = false;
-        m_ixoMotor->m_iLastMotorFunction = -1;
-        m_ixoMotor->m_iLastSwitchElement = -1;
+        m_ixoMotor->resetState();
     });
 }
 
@@ -274,11 +296,13 @@ void Marvent::ShowPage(int16_t& item)
             name = QStringLiteral("UpdateMainDiag");
             break;
         case 19:
-            m_ixoPages->UpdatePageMotorstarter();
+            ensureIxoPages();
+            m_ixoMotor->UpdatePageMotorstarter();
             name = QStringLiteral("UpdatePageMotorstarter");
             break;
         case 23:
-            m_ixoPages->UpdatePageTypSelect();
+            ensureIxoPages();
+            m_ixoTypeSel->UpdatePageTypSelect();
             name = QStringLiteral("UpdatePageTypSelect");
             break;
         case 24:

@@ -10,7 +10,6 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/ixodatalayer.h"
-#include "interfaces/ixopages.h"
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
 #include "main_control/pagecontext.h"
@@ -114,15 +113,15 @@ public:
     LinkState linkState(int layer) const override { return m_iLinkState[layer]; }
     // The navigation tree with the page table, its root picture and help context ids.
     const PageTree& pageTree() const { return *m_pageTree; }
-    const Ixo_ParameterType& ixoParam() const { return m_IxoParam; }
-    const ParamDescType& paramDesc(int row) const;
+    // The control's Ixo record: the breaker settings of the Ixo page of breaker parameters, the
+    // rest as the last prepared download (or the Ixo data layer's defaults) left it.
+    Ixo_ParameterType ixoParam() const;
+    const ParamDescType& paramDesc(int row) const override;
     // The parameter page's export members and the trend chart's limit lines (load warning,
     // overload) of curves 0..4, for the export and trend pages.
     const ParamExportMembers& paramExport() const;
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
-    // The interface-device pages (replaceable by the pages that implement them fully).
-    IIxoPages& ixoPages() { return *m_ixoPages; }
 
     // The delayed-tooltip object of the control's own controls (built by each text pass).
     pelmora::ToolTipClass* toolTipObject() const;
@@ -147,15 +146,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class IxoPagesBasic;
     friend class TitlePages;
-    friend class IxoSettingsPage;
-    friend class IxoMotorPage;
-    friend class IxoTypeSelPage;
     friend class IdentificationPage;
     friend class DiagnosisPage;
-    friend class IxoBreakerParamPage;
-    friend class IxoDownloadPage;
     friend class LiveDataPage;
     friend class BreakerParamPage;
     friend class ParamControls;
@@ -178,6 +171,8 @@ private:
     void HideAllPages();
     // The interface-device pages are made when first needed, breaker mode never needs them.
     void ensureIxoPages();
+    // The signals of the interface-device pages that reach other parts of the control.
+    void connectIxoPages();
     void measureCallTime(int mode, qint64& t, const QString& name) override;
     void trace(const QString& text) override;
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
@@ -219,7 +214,6 @@ private:
     int16_t m_iLanguage = 1;
     std::array<LinkState, 2> m_iLinkState{Offline, Offline};
     std::array<bool, 16> m_bBlockChanged{};
-    Ixo_ParameterType m_IxoParam;
     IxoTypeChoice m_ixoType;
 
     QPointer<CDataLayer> m_obDataLayer;
@@ -231,9 +225,6 @@ private:
     bool m_bFirstShow = true;
     bool m_bInitializing = false;
 
-    bool m_bIxoDataReceived = false;
-    bool m_bIxoDataLoaded = false;
-
     // --- Properties ---
     bool m_bSetKyrParameter = false;
     bool m_bDebugMode = false;
@@ -243,7 +234,6 @@ private:
 
     std::unique_ptr<DataLayerBinding> m_binding;
     std::unique_ptr<PageTree> m_pageTree;
-    std::unique_ptr<IIxoPages> m_ixoPages;
     std::unique_ptr<TitlePages> m_titlePages;
     std::unique_ptr<IxoSettingsPage> m_ixoSettings;
     std::unique_ptr<IxoMotorPage> m_ixoMotor;

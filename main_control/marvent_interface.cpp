@@ -9,6 +9,9 @@
 #include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/ixodownloadpage.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/pagetexts.h"
@@ -34,17 +37,25 @@ QString& libraryHelpFileRef()
 
 void Marvent::Set_lblKyrTyp(bool bVisible)
 {
-    m_ixoPages->Set_lblKyrTyp(bVisible);
+    ensureIxoPages();
+    m_ixoTypeSel->Set_lblKyrTyp(bVisible);
 }
 
 void Marvent::InitPageIxoGeneralParam()
 {
-    m_ixoPages->InitPageIxoGeneralParam();
+    ensureIxoPages();
+    m_ixoSettings->InitPageIxoGeneralParam();
 }
 
 bool Marvent::PrepareDownload()
 {
-    return m_ixoPages->PrepareDownload();
+    ensureIxoPages();
+    return m_ixoDownload->PrepareDownload();
+}
+
+Ixo_ParameterType Marvent::ixoParam() const
+{
+    return m_ixoDownload->ixoParam();
 }
 
 void Marvent::UpdateMonitor(const QString&) {}
@@ -105,7 +116,7 @@ void Marvent::setpDataLayerIxo(IIxoDataLayer* layer)
     m_obDataLayerIxo = layer;
     if (layer) {
         m_binding->bindDataLayerIxo();
-        layer->InitIxoParameter(m_IxoParam);
+        m_ixoDownload->InitIxoParameter(*layer);
     }
 }
 
@@ -140,22 +151,21 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_params->UpdateLanguageTexts();
             m_diagPage->HeadLineText();
         }
-        m_ixoTypeSel->m_strNoTypeText = controltexts::GetText(111);
-        if (!m_ixoType.selected)
-            m_ixoType.name = QStringLiteral("unknown");
+        m_ixoTypeSel->languageChanged();
         m_pageTree->m_mnuContextHelp->setText(controltexts::GetText(119));
         if (m_iDevice == DeviceIxo) {
-            m_ixoPages->SaveAktIxoSettings();
-            m_ixoPages->Fill_lstTypen(false);
-            m_ixoPages->Set_NewKyrType();
+            ensureIxoPages();
+            m_ixoDownload->SaveAktIxoSettings();
+            m_ixoTypeSel->Fill_lstTypen(false);
+            m_ixoTypeSel->Set_NewKyrType();
             m_ixoLsParam->CheckIxoLabelsParam();
-            m_ixoPages->InitPageIxoGeneralParam();
-            m_ixoPages->InitPageMotorstarter();
+            m_ixoSettings->InitPageIxoGeneralParam();
+            m_ixoDownload->InitPageMotorstarter();
             m_bInitializing = false;
-            m_ixoPages->AnzeigeAktualisieren();
+            m_ixoDownload->AnzeigeAktualisieren();
             m_bInitializing = true;
             m_ixoLsParam->UpdatePageIxoLsParam();
-            m_ixoPages->UpdatePageMotorstarter();
+            m_ixoMotor->UpdatePageMotorstarter();
         }
         m_curvePage->m_exportPanel->InitExcelExport();
         m_curvePage->UpdatePageKennlinie();
@@ -176,7 +186,8 @@ void Marvent::ChangePageToIxoFW()
         m_pageTree->m_tree->setFocus();
         m_pageTree->selectTreeItem(7);
         m_pageTree->Tree_Kyr_CaretChange(7);
-        m_ixoPages->TextToMonitor(QString());
+        ensureIxoPages();
+        m_ixoSettings->TextToMonitor(QString());
     });
 }
 

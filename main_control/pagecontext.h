@@ -21,6 +21,7 @@ class IDeviceLookup;
 class IIxoDataLayer;
 class QGroupBox;
 class QWidget;
+struct ParamDescType;
 
 namespace pages {
 
@@ -36,11 +37,13 @@ constexpr int ParamRows = 7;
 } // namespace pages
 
 // The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
-// position in the type list, and its device-database name ("unknown" while none is chosen).
+// position in the type list, its device-database name ("unknown" while none is chosen), and
+// whether the chosen breaker carries the earth-fault module (the type selection's module box).
 struct IxoTypeChoice {
     bool selected = false;
     int16_t listIndex = 0;
     QString name;
+    bool earthFaultModule = false;
     bool operator==(const IxoTypeChoice&) const = default;
 };
 
@@ -67,6 +70,11 @@ public:
     // --- The breaker type chosen for the Ixo device ---
     virtual const IxoTypeChoice& ixoType() const = 0;
     virtual void setIxoType(const IxoTypeChoice& choice) = 0;
+
+    // --- The parameter descriptor table ---
+    // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
+    // from; the breaker pages and the Ixo page of breaker parameters all read it.
+    virtual const ParamDescType& paramDesc(int row) const = 0;
 
     // --- Pages and navigation ---
     // The tree item whose page is shown.

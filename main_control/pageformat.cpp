@@ -31,6 +31,13 @@ QString longDate(const QDate& date)
     return QLocale().toString(date, QLocale::LongFormat);
 }
 
+QString clockLine(const QString& date, const QString& time)
+{
+    if (!vb::IsDate(date) || !vb::IsDate(time))
+        return QString();
+    return longTime(vb::CDate(time).time()) + QStringLiteral("   ") + shortDate(vb::CDate(date).date());
+}
+
 QString changeoverTime(int tenths)
 {
     return vb::Format(tenths / 10.0, QStringLiteral("#0.0"));

@@ -16,6 +16,9 @@ QString amperes(double value, const QString& unit);
 QString longTime(const QTime& time);
 QString shortDate(const QDate& date);
 QString longDate(const QDate& date);
+// A clock line of the pages: the time (long form) and the date of the texts date and time, three
+// blanks between; "" unless both are a date or time.
+QString clockLine(const QString& date, const QString& time);
 // The motor changeover time, held in tenths of a second, in seconds with one decimal.
 QString changeoverTime(int tenths);
 // A setting byte of the Ixo record.

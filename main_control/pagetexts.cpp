@@ -1,11 +1,13 @@
 // Texts and tooltips: the numbers sit in the properties "captionTextId" and "toolTipTextId".
 
 #include "main_control/controltexts.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/marvent.h"
 #include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
+#include "main_control/trendpage.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -149,7 +151,10 @@ void PageTexts::LoadTooltipDeluxeControls()
             applyTexts(w);
         }
         m_bTagsPacked = true;
+        // What the language's texts make longer or shorter.
         m.m_ixoLsParam->layoutLegends();
+        m.m_paramPage->layoutLegends();
+        m.m_trendPage->layoutButtons();
     } catch (const vb::VbError& e) {
         QString text = vb::errorText(e.number(), e.description(), 0);
         if (current) {

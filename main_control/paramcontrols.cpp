@@ -12,8 +12,6 @@
 #include "main_control/livedatapage.h"
 #include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
-#include "param_controls/ixoircontrol.h"
-#include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -41,23 +39,9 @@ const std::array<ParamDescType, Marvent::ParamRows> kParamDefaults{{
     {QString(), QStringLiteral("s"), QStringLiteral("tr"), QStringLiteral("Tr"), 399, 0},
 }};
 
-// Ir slider: label k stands at position 2k, label 7 at the top position 13; the odd positions
-// below it carry no label.
-int irSliderLabel(int pos)
-{
-    if (pos == 13)
-        return 7;
-    return pos % 2 == 0 ? pos / 2 : -1;
-}
-
 } // namespace
 
 ParamControls::ParamControls(Marvent& owner) : m(owner) {}
-
-void ParamControls::placeSetting(QWidget* w, int place)
-{
-    w->move(8 + (place % 4) * 118, place < 4 ? 16 : 262);
-}
 
 void ParamControls::buildParamControls()
 {
@@ -101,25 +85,6 @@ void ParamControls::buildParamControls()
     for (QFrame* f : m_frParamI2t)
         controltexts::bindTexts(f, 0, 402);
 
-}
-
-void ParamControls::buildIxoSliders()
-{
-    // Ixo page of breaker parameters: the sliders in the places of the breaker parameter page's
-    // indicators, the I2t box above Ir.
-    IxoBreakerParamPage& ixo = *m.m_ixoLsParam;
-    for (int r : {0, 1, 2, 4, 5, 6}) {
-        ixo.m_ctlIxoLSParam[r] = new IxoParamControl(m.m_frames[kFrameIxoLsParam]);
-        ixo.m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
-        placeSetting(ixo.m_ctlIxoLSParam[r], kSettingPlaces[r]);
-    }
-    ixo.m_ctlIxoLSIr = new IxoIrControl(m.m_frames[kFrameIxoLsParam]);
-    ixo.m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
-    placeSetting(ixo.m_ctlIxoLSIr, kSettingPlaces[3]);
-    ixo.m_ctlIxoLSI2T = new KyrI2tControl(m.m_frames[kFrameIxoLsParam]);
-    ixo.m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
-    placeSetting(ixo.m_ctlIxoLSI2T, kI2tPlace);
-    bindSettingTexts(ixo.m_ctlIxoLSParam, ixo.m_ctlIxoLSIr, ixo.m_ctlIxoLSI2T);
 }
 
 QString ParamControls::dependsOfRow(const KyrParamValControl* row) const
@@ -177,8 +142,7 @@ void ParamControls::InitPelmora()
         }
         if (m.m_paramPage->isBuilt())
             initIndicators();
-        if (m.m_ixoLsParam->isBuilt())
-            initIxoSliders();
+        m.m_ixoLsParam->initSliders();
     });
 }
 
@@ -193,16 +157,6 @@ void ParamControls::initIndicators()
         setIndicatorLabels(int16_t(i));
     }
     page.m_ctlKyrI2t->Init_Param();
-}
-
-void ParamControls::initIxoSliders()
-{
-    IxoBreakerParamPage& ixo = *m.m_ixoLsParam;
-    for (int i : {0, 1, 2, 4, 5, 6})
-        ixo.m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
-    ixo.m_ctlIxoLSI2T->Init_Param(10);
-    for (int16_t i = 0; i < Marvent::ParamRows; ++i)
-        setIxoSliderLabels(i);
 }
 
 void ParamControls::Set_CtlToolTipTexts(int16_t i)
@@ -238,8 +192,7 @@ void ParamControls::Set_ParamLabels(int16_t row)
         m_ctlParam[index]->Set_Labels(desc.Symbol, second);
     if (m.m_paramPage->isBuilt())
         setIndicatorLabels(row);
-    if (m.m_ixoLsParam->isBuilt())
-        setIxoSliderLabels(row);
+    m.m_ixoLsParam->setSliderLabels(row);
 }
 
 void ParamControls::setIndicatorLabels(int16_t row)
@@ -250,17 +203,6 @@ void ParamControls::setIndicatorLabels(int16_t row)
         m.m_paramPage->m_ctlKyrIr->Set_Labels(desc.Symbol, second);
     else
         m.m_paramPage->m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
-}
-
-void ParamControls::setIxoSliderLabels(int16_t row)
-{
-    const ParamDescType& desc = m_ParamDesc[row];
-    const QString second = row <= 3 ? desc.Depends : desc.Unit;
-    const QString sliderText = m.m_ixoType.selected ? second : controltexts::GetText(113);
-    if (row == 3)
-        m.m_ixoLsParam->m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
-    else
-        m.m_ixoLsParam->m_ctlIxoLSParam[row]->Set_Labels(desc.Symbol, sliderText);
 }
 
 void ParamControls::CheckLabels()
@@ -352,57 +294,5 @@ bool ParamControls::Is_ParamVisible(const QString& name)
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("Is_ParamVisible"), e.number(), e.description());
         return false;
-    }
-}
-
-void ParamControls::SetIxoSliderScaleLabels()
-{
-    int line = 0;
-    try {
-        line = 1;
-        const QString type = m.m_ixoType.name;
-        if (type.isEmpty() || !m.m_ixoLsParam->isBuilt())
-            return;
-        IDeviceLookup& db = m.kyrInfo();
-        IxoBreakerParamPage& ixo = *m.m_ixoLsParam;
-        for (int row = 0; row < Marvent::ParamRows; ++row) {
-            const QString& name = m_ParamDesc[row].ParamName;
-            line = 2;
-            const int lo = vb::tryWholeVal<int16_t>(db.GetMin(type, name)).value_or(0);
-            const int hi = vb::tryWholeVal<int16_t>(db.GetMax(type, name)).value_or(0);
-            line = 3;
-            qint16 first = 0;
-            qint16 last = 0;
-            if (row == 3)
-                ixo.m_ctlIxoLSIr->GetSliderRange(first, last);
-            else
-                ixo.m_ctlIxoLSParam[row]->GetSliderRange(first, last);
-            for (int pos = first; pos <= last; ++pos) {
-                line = 4;
-                QString text;
-                if (pos < lo) {
-                    text.clear();
-                } else if (pos > hi) {
-                    text = controltexts::GetText(202);
-                } else {
-                    text = ShownValue(db.GetValue(type, name, QString::number(pos)));
-                    if (row != 3 && text == QLatin1String("o.Bi."))
-                        text = controltexts::GetText(112);
-                }
-                line = 5;
-                if (row == 3) {
-                    // Each label belongs to one position; the positions between carry none. Values
-                    // reach the even positions only; a position beyond the type's maximum marks
-                    // its own label, the top position 13 included.
-                    const int index = (pos < lo || pos > hi) ? irSliderLabel(pos) : (pos % 2 == 0 ? pos / 2 : -1);
-                    if (index >= 0)
-                        ixo.m_ctlIxoLSIr->Set_ScaleLabels(qint16(index), text);
-                } else {
-                    ixo.m_ctlIxoLSParam[row]->Set_ScaleLabels(qint16(pos), text);
-                }
-            }
-        }
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("SetIxoSliderScaleLabels"), e.number(), e.description(), line);
     }
 }

@@ -2,8 +2,8 @@
 
 // The parameter descriptor table and the parameter controls that hang on it: the value rows of
 // the live-data, diagnosis-record and trip-curve pages with their I2t boxes, the labels of the
-// breaker parameter page's indicators and of the sliders of the Ixo page of breaker parameters;
-// and the device-dependent labels: which parameter rows, current displays and optional lamps the
+// breaker parameter page's indicators (the Ixo page of breaker parameters labels its sliders from
+// the same rows); and the device-dependent labels: which parameter rows, current displays and optional lamps the
 // pages show for the breaker the data layer reports, and the labels and scales they carry.
 
 #include "main_control/controltexts.h"
@@ -18,10 +18,6 @@ public:
     explicit ParamControls(Marvent& owner);
 
     void buildParamControls();
-    // The sliders of the Ixo page of breaker parameters, made with the Ixo pages, and their
-    // set-up from the descriptor table.
-    void buildIxoSliders();
-    void initIxoSliders();
     // The breaker parameter page's indicators' set-up from the descriptor table.
     void initIndicators();
     void Init_ctlDefaultSettings();
@@ -31,35 +27,17 @@ public:
     void CheckLabels();
     void Set_ParamState2(int16_t row, const QString& name);
     bool Is_ParamVisible(const QString& name);
-    void SetIxoSliderScaleLabels();
-    // Both parameter pages place their settings on two lines of four places: the currents Ii,
-    // Isd, Ig with the I2t box above, Ir and the times tsd, tg, tr below. The controls' empty
-    // margins may overlap; their outlines do not.
-    static constexpr std::array<int, Marvent::ParamRows> kSettingPlaces{0, 1, 2, 4, 5, 6, 7};
-    static constexpr int kI2tPlace = 3;
-    static void placeSetting(QWidget* w, int place);
-    // The setting controls of both parameter pages share their tooltip numbers.
-    template <typename Setting>
-    static void bindSettingTexts(const std::array<Setting*, Marvent::ParamRows>& settings, QWidget* ir, QWidget* i2t)
-    {
-        for (int r : {0, 1, 2, 4, 5, 6})
-            controltexts::bindTexts(settings[r], 0, 360 + r);
-        controltexts::bindTexts(ir, 0, 363);
-        controltexts::bindTexts(i2t, 0, 367);
-    }
     // The "depends on" text of the descriptor row a value row shows.
     QString dependsOfRow(const KyrParamValControl* row) const;
     // The breaker pages' texts that follow the language and the device: phase states, the Tr scale.
     void UpdateLanguageTexts();
 
 private:
-    void setIxoSliderLabels(int16_t row);
     void setIndicatorLabels(int16_t row);
 
     friend class Marvent;
     friend class BreakerParamPage;
     friend class DiagnosisPage;
-    friend class IxoBreakerParamPage;
     friend class LiveDataPage;
     friend class TripCurvePage;
     friend class TrendPage;

@@ -26,7 +26,6 @@ private:
     friend class Marvent;
     friend class DataLayerBinding;
     friend class IdentificationPage;
-    friend class IxoTypeSelPage;
     QLabel* m_lblKyrTitelFront = nullptr;
     QLabel* m_lblKyrTitelBack = nullptr;
     std::array<QLabel*, 5> m_lblIxoTitleFront{};

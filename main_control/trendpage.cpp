@@ -349,6 +349,17 @@ void TrendPage::btnActivate_Click()
     });
 }
 
+void TrendPage::layoutButtons()
+{
+    const int designWidth = twips::toPixels(1900);
+    const int gap = twips::toPixels(2280) - twips::toPixels(240) - designWidth;
+    for (QPushButton* b : {m_btnSet, m_btnActivate, m_btnStop, m_btnPrintTrends})
+        if (b)
+            b->resize(std::max(designWidth, b->sizeHint().width()), b->height());
+    if (m_btnActivate && m_btnStop)
+        m_btnStop->move(std::max(twips::toPixels(2280), m_btnActivate->geometry().right() + 1 + gap), m_btnStop->y());
+}
+
 void TrendPage::btnStop_Click()
 {
     m.trace(QStringLiteral("btnStop_Click()-Methode"));

@@ -45,12 +45,14 @@ public:
     void btnStop_Click();
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
+    // The buttons as wide as their captions need in the present language, at least as designed;
+    // the stop button follows the start button on its row.
+    void layoutButtons();
 
 private:
     friend class Marvent;
     friend class BreakerParamPage;
     friend class DataLayerBinding;
-    friend class IxoBreakerParamPage;
     friend class TrendPrintout;
     friend struct MarventTestPeer;
     // Places the shown legend labels side by side, each as wide as its text.

@@ -8,6 +8,7 @@
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageframes.h"
 #include "main_control/pagetexts.h"
@@ -232,7 +233,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
 
     IDeviceLookup& db = m.kyrInfo();
     const bool i2tAvailable = !db.GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
-    const bool i2t = i2tAvailable && (m.m_IxoParam.ParamByte & 0x01) != 0;
+    const bool i2t = i2tAvailable && (m.m_ixoLsParam->paramByte() & 0x01) != 0;
     m.m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
 
     line = 1500;
@@ -269,9 +270,9 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     m.m_paramPage->m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
     m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
     m.m_paramPage->m_export.m_i2t = i2t;
-    m.m_paramPage->m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_IxoParam.IR)));
-    m.m_paramPage->m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_IxoParam.ISD)));
-    m.m_paramPage->m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m.m_IxoParam.II)));
+    m.m_paramPage->m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_ixoLsParam->Get_IxoLsParam(3))));
+    m.m_paramPage->m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_ixoLsParam->Get_IxoLsParam(1))));
+    m.m_paramPage->m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m.m_ixoLsParam->Get_IxoLsParam(0))));
     m.m_paramPage->m_export.m_tr = vb::CInt(tr);
     m.m_paramPage->m_export.m_tsd = vb::CInt(tsd);
     ++m_iExportInits;
@@ -413,11 +414,11 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         const QString unit = db.GetUnit(m.m_ixoType.name, name);
         const QString reference = db.GetDepends(m.m_ixoType.name, name);
-        const uint8_t irByte = m.m_ixoPages->Get_IxoLsParam(3);
+        const uint8_t irByte = m.m_ixoLsParam->Get_IxoLsParam(3);
         const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
         const double iu = double(m.m_obDataLayerIxo->DeviceData().Iu);
 
-        QString v = ixoDb->GetValue(typeKey, name, QString::number(m.m_ixoPages->Get_IxoLsParam(index)));
+        QString v = ixoDb->GetValue(typeKey, name, QString::number(m.m_ixoLsParam->Get_IxoLsParam(index)));
         QString absText;
         if (v == QLatin1String("undef")) {
             result = -1;
@@ -487,7 +488,7 @@ void TripCurvePage::Set_KennlinieParamState()
         } else if (typeChosen) {
             visible = !m.kyrInfo().GetType(m.m_ixoType.name, m.m_params->m_strParamName[i]).isEmpty();
             if (i == 2 || i == 5)
-                visible = visible && m.m_ixoPages->MitIdnModul();
+                visible = visible && m.m_ixoType.earthFaultModule;
             row->Show_Unit(visible);
         } else {
             row->Show_Unit(false);

@@ -1,10 +1,11 @@
 // The events of both data layers: link states (root picture, fetch button, page switch on Online,
 // trend display), breaker data changes, loaded data and the interface device's received record.
 
-#include "main_control/ixopagesbasic.h"
+#include "main_control/ixodownloadpage.h"
 #include "main_control/marvent.h"
 #include "main_control/pagetree.h"
 #include "main_control/tests/fakes.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "testsupport/messagerecorder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@
 #include <QTreeWidgetItemIterator>
 
 using namespace maincontroltest;
+
+struct MarventTestPeer::Binding {
+    // The one-shot checks after an upload and after a download.
+    static const QTimer& timer1(const Marvent& c) { return c.m_ixoDownload->m_timer1; }
+    static const QTimer& timer2(const Marvent& c) { return c.m_ixoDownload->m_timer2; }
+};
+using MarventBindingPeer = MarventTestPeer::Binding;
 
 namespace {
 
@@ -277,7 +285,8 @@ TEST_F(MainControlBinding, InitPagesHidesTheBreakerTypeLabels)
 TEST_F(MainControlBinding, AReceivedIxoRecordShowsTheSettingsAndChecksADownload)
 {
     control.ChangeDevice(Marvent::DeviceIxo);
-    auto& pages = dynamic_cast<IxoPagesBasic&>(control.ixoPages());
+    const QTimer& timer1 = MarventBindingPeer::timer1(control);
+    const QTimer& timer2 = MarventBindingPeer::timer2(control);
 
     // Items 3 to 6 stay; any other switches to the Ixo settings.
     for (int item = 0; item < 8; ++item) {
@@ -293,16 +302,16 @@ TEST_F(MainControlBinding, AReceivedIxoRecordShowsTheSettingsAndChecksADownload)
     // Without a chosen type a motor function raises no question.
     ixo.m_param.Motorfunktion = 120;
     emit ixo.OnDataReceived();
-    EXPECT_FALSE(pages.timer1().isActive());
-    EXPECT_FALSE(pages.timer2().isActive());
+    EXPECT_FALSE(timer1.isActive());
+    EXPECT_FALSE(timer2.isActive());
 
     // The read-back of a download checks the firmware bands, once.
     control.PrepareDownload();
     emit ixo.OnDataReceived();
-    EXPECT_FALSE(pages.timer1().isActive());
-    EXPECT_TRUE(pages.timer2().isActive());
-    EXPECT_EQ(pages.timer2().interval(), 100);
-    EXPECT_TRUE(pages.timer2().isSingleShot());
+    EXPECT_FALSE(timer1.isActive());
+    EXPECT_TRUE(timer2.isActive());
+    EXPECT_EQ(timer2.interval(), 100);
+    EXPECT_TRUE(timer2.isSingleShot());
     EXPECT_EQ(messages.count(), 0);
 }
 

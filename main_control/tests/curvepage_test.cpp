@@ -3,7 +3,8 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
-#include "main_control/ixopagesbasic.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
@@ -47,7 +48,15 @@ struct MarventTestPeer::Curve {
         c.m_ixoType.selected = !type.isEmpty();
         c.m_ixoType.listIndex = in;
     }
-    static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
+    // The breaker settings of the Ixo record (the Ixo page of breaker parameters holds them).
+    static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)
+    {
+        Ixo_ParameterType p = c.ixoParam();
+        change(p);
+        c.m_ixoLsParam->takeSettings(p);
+    }
+    // The earth-fault module box of the type selection.
+    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
     static void setDepends(Marvent& c, int row, const QString& d) { c.m_params->m_ParamDesc[row].Depends = d; }
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
@@ -349,15 +358,16 @@ protected:
                          {"Tsd/1", "100"}};
         control.ChangeDevice(Marvent::DeviceIxo);
         MarventCurvePeer::selectType(control, QStringLiteral("QJ3-250"), 250);
-        Ixo_ParameterType& p = MarventCurvePeer::ixoParam(control);
-        p.IR = 4;
-        p.II = 3;
-        p.ISD = 2;
-        p.TR = 5;
-        p.TSD = 1;
-        p.IDN = 9;
-        p.TVDN = 9;
-        p.ParamByte = 0x03;  // asymmetry and I2t
+        MarventCurvePeer::setSettings(control, [](Ixo_ParameterType& p) {
+            p.IR = 4;
+            p.II = 3;
+            p.ISD = 2;
+            p.TR = 5;
+            p.TSD = 1;
+            p.IDN = 9;
+            p.TVDN = 9;
+            p.ParamByte = 0x03;  // asymmetry and I2t
+        });
     }
 };
 
@@ -392,7 +402,7 @@ TEST_F(IxoCurvePage, TheDevicesRecordDrawnForTheChosenType)
     EXPECT_TRUE(e.m_i2t);
 
     // Tr without bimetal: no long-time zone, text 112 on the row and in the legend.
-    MarventCurvePeer::ixoParam(control).TR = 0;
+    MarventCurvePeer::setSettings(control, [](Ixo_ParameterType& p) { p.TR = 0; });
     MarventCurvePeer::UpdatePageKennlinie(control);
     EXPECT_EQ(chart().slotSettings(0).tr, -1);
     EXPECT_EQ(box(22, "txtParamVal"), QStringLiteral("K112"));
@@ -403,7 +413,7 @@ TEST_F(IxoCurvePage, TheDevicesRecordDrawnForTheChosenType)
 TEST_F(IxoCurvePage, IrNotDefinedLeavesAFreeIrIncomplete)
 {
     const int initsBefore = MarventCurvePeer::exportInits(control);
-    MarventCurvePeer::ixoParam(control).IR = 15;
+    MarventCurvePeer::setSettings(control, [](Ixo_ParameterType& p) { p.IR = 15; });
     MarventCurvePeer::UpdatePageKennlinie(control);
     EXPECT_EQ(box(19, "txtParamVal"), QStringLiteral("K202"));
     EXPECT_EQ(box(17, "txtParamValAbs"), QStringLiteral("2.5 x Ir"));
@@ -423,6 +433,23 @@ TEST_F(IxoCurvePage, IrNotDefinedLeavesAFreeIrIncomplete)
     EXPECT_FALSE(chart().slotEnabled(0));
     for (int i = 16; i <= 22; ++i)
         EXPECT_FALSE(row(i)->isHidden()) << i;
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The chosen type's earth-fault rows are shown while the type selection says its breaker carries
+// the module.
+TEST_F(IxoCurvePage, TheEarthFaultRowsFollowTheModuleBox)
+{
+    lookup.types[QStringLiteral("Idn")] = QStringLiteral("x");
+    lookup.types[QStringLiteral("Tvdn")] = QStringLiteral("x");
+    for (bool module : {true, false, true}) {
+        SCOPED_TRACE(module);
+        MarventCurvePeer::setModule(control, module);
+        MarventCurvePeer::InitPageKennlinie(control);
+        EXPECT_EQ(row(18)->isHidden(), !module);
+        EXPECT_EQ(row(21)->isHidden(), !module);
+        EXPECT_FALSE(row(19)->isHidden());
+    }
     EXPECT_EQ(messages.count(), 0);
 }
 

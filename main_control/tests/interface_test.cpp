@@ -1,8 +1,9 @@
 // The control's public members: data layers, device mode, language steps, switches and events.
 
-#include "main_control/ixopagesbasic.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
+#include "main_control/tests/marventtestpeer.h"
 #include "testsupport/messagerecorder.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
 using namespace maincontroltest;
+
+struct MarventTestPeer::Interface {
+    static IxoBreakerParamPage& breakerSettings(Marvent& c) { return *c.m_ixoLsParam; }
+};
+using MarventInterfacePeer = MarventTestPeer::Interface;
 
 namespace {
 
@@ -79,8 +86,8 @@ TEST_F(MainControlInterface, DataLayersAreBoundAndReleased)
 TEST_F(MainControlInterface, SettingTheIxoDataLayerInitialisesTheControlsRecord)
 {
     FakeDataLayerIxo layer;
-    control.ixoPages().Set_IxoLsParam(3, 7);
-    control.ixoPages().Set_IxoLsParam(6, 4);
+    MarventInterfacePeer::breakerSettings(control).Set_IxoLsParam(3, 7);
+    MarventInterfacePeer::breakerSettings(control).Set_IxoLsParam(6, 4);
     control.setpDataLayerIxo(&layer);
     EXPECT_EQ(control.pDataLayerIxo(), &layer);
     EXPECT_EQ(layer.initCalls, 1);
@@ -95,12 +102,12 @@ TEST_F(MainControlInterface, SettingTheIxoDataLayerInitialisesTheControlsRecord)
 
 TEST_F(MainControlInterface, IxoSettingBytesByDescriptorRow)
 {
-    IIxoPages& pages = control.ixoPages();
+    IxoBreakerParamPage& pages = MarventInterfacePeer::breakerSettings(control);
     for (int row = 0; row < 7; ++row)
         pages.Set_IxoLsParam(row, uint8_t(10 + row));
     pages.Set_IxoLsParam(7, 99);
     pages.Set_IxoLsParam(-1, 99);
-    const Ixo_ParameterType& p = control.ixoParam();
+    const Ixo_ParameterType p = control.ixoParam();
     EXPECT_EQ(p.II, 10);
     EXPECT_EQ(p.ISD, 11);
     EXPECT_EQ(p.IDN, 12);
@@ -245,15 +252,16 @@ TEST_F(MainControlInterface, ChangePageToIxoFWShowsTheFirmwarePageAndEmptiesTheM
     control.ChangeDevice(Marvent::DeviceIxo);
     emit layer.TextToMonitor(QStringLiteral("line 1"));
     emit layer.TextToMonitor(QStringLiteral("line 2"));
-    auto& pages = dynamic_cast<IxoPagesBasic&>(control.ixoPages());
-    EXPECT_EQ(pages.monitorLines().size(), 2);
+    auto* monitor = control.findChild<QListWidget*>(QStringLiteral("DebugWnd"));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->count(), 2);
 
     control.ChangePageToIxoFW();
     EXPECT_EQ(control.aktItem(), 7);
     EXPECT_EQ(control.lastFrame(), 12);
     EXPECT_FALSE(frame(12)->isHidden());
     EXPECT_TRUE(frame(10)->isHidden());
-    EXPECT_TRUE(pages.monitorLines().isEmpty());
+    EXPECT_EQ(monitor->count(), 0);
     auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
     EXPECT_EQ(tree->currentItem()->data(0, Qt::UserRole).toInt(), 22);
 }

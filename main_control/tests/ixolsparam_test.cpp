@@ -3,7 +3,7 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
-#include "main_control/ixopagesbasic.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
@@ -27,7 +27,9 @@ struct MarventTestPeer::IxoParam {
     static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.m_ixoLsParam->Change_IxoParamsAbs(i); }
     static void InitPageIxoLSParam(Marvent& c) { c.m_ixoLsParam->InitPageIxoLSParam(); }
     static bool inChangeAbs(const Marvent& c) { return c.m_ixoLsParam->m_bInChangeAbs; }
-    static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
+    static void setSetting(Marvent& c, int row, uint8_t v) { c.m_ixoLsParam->Set_IxoLsParam(row, v); }
+    static uint8_t& paramByte(Marvent& c) { return c.m_ixoLsParam->m_paramByte; }
+    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
         c.m_ixoType.name = type;
@@ -87,14 +89,9 @@ protected:
     static int position(IxoSliderControl* s) { return s->slider()->maximum() - s->slider()->value(); }
     void setBytes(uint8_t ir, uint8_t ii, uint8_t isd, uint8_t idn, uint8_t tr, uint8_t tsd, uint8_t tvdn)
     {
-        Ixo_ParameterType& p = MarventIxoParamPeer::ixoParam(control);
-        p.IR = ir;
-        p.II = ii;
-        p.ISD = isd;
-        p.IDN = idn;
-        p.TR = tr;
-        p.TSD = tsd;
-        p.TVDN = tvdn;
+        // Rows 0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn, 6 Tr.
+        for (auto [row, v] : {std::pair{0, ii}, {1, isd}, {2, idn}, {3, ir}, {4, tsd}, {5, tvdn}, {6, tr}})
+            MarventIxoParamPeer::setSetting(control, row, v);
     }
 
     testsupport::MessageRecorder messages;
@@ -162,13 +159,13 @@ TEST_F(IxoParamPage, TheChosenTypeHidesLocksAndReleasesSliders)
         }
     }
     // The record follows the locked positions (Ir's top position is stored as 15).
-    EXPECT_EQ(MarventIxoParamPeer::ixoParam(control).IR, 15);
-    EXPECT_EQ(MarventIxoParamPeer::ixoParam(control).TR, 3);
+    EXPECT_EQ(control.ixoParam().IR, 15);
+    EXPECT_EQ(control.ixoParam().TR, 3);
     EXPECT_FALSE(shown(control.findChild<KyrI2tControl*>(QStringLiteral("ctlIxoLSI2T"))));
     EXPECT_TRUE(control.findChild<QWidget*>(QStringLiteral("frParam_23"))->isHidden());
 
     // The earth-fault module box brings Tvdn back; "free" releases a locked slider.
-    dynamic_cast<IxoPagesBasic&>(control.ixoPages()).setMitIdnModul(true);
+    MarventIxoParamPeer::setModule(control, true);
     lookup.fixValues[QStringLiteral("Tr")] = QStringLiteral("free");
     MarventIxoParamPeer::CheckIxoLabelsParam(control);
     EXPECT_TRUE(shown(slider(5)));
@@ -189,18 +186,18 @@ TEST_F(IxoParamPage, AbsoluteValuesFollowIrAndTheTypesRatedCurrent)
 
     // Ir to n.def. by the user: Isd (against Ir) becomes a multiple of Ir; back to a value, amperes.
     slider(3)->slider()->setValue(0);
-    EXPECT_EQ(MarventIxoParamPeer::ixoParam(control).IR, 15);
+    EXPECT_EQ(control.ixoParam().IR, 15);
     EXPECT_EQ(absText(3), QStringLiteral("K202"));
     EXPECT_EQ(absText(1), QStringLiteral("2.5 x Ir"));
     EXPECT_EQ(absText(0), QStringLiteral("1000 A"));
     slider(3)->slider()->setValue(slider(3)->slider()->maximum() - 6);
-    EXPECT_EQ(MarventIxoParamPeer::ixoParam(control).IR, 6);
+    EXPECT_EQ(control.ixoParam().IR, 6);
     EXPECT_EQ(absText(3), QStringLiteral("250 A"));
     EXPECT_EQ(absText(1), QStringLiteral("625 A"));
 
     // An index beyond the list, and a type without a rated current.
     slider(4)->slider()->setValue(slider(4)->slider()->maximum() - 8);
-    EXPECT_EQ(MarventIxoParamPeer::ixoParam(control).TSD, 8);
+    EXPECT_EQ(control.ixoParam().TSD, 8);
     EXPECT_EQ(absText(4), QStringLiteral("K202"));
     MarventIxoParamPeer::selectType(control, QStringLiteral("QJ3-250"), 0);
     MarventIxoParamPeer::UpdatePageIxoLsParam(control);
@@ -220,9 +217,9 @@ TEST_F(IxoParamPage, TheI2tBoxChangesOnlyBitZero)
     auto* box = control.findChild<KyrI2tControl*>(QStringLiteral("ctlIxoLSI2T"));
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.before) * 10 + c.state);
-        MarventIxoParamPeer::ixoParam(control).ParamByte = c.before;
+        MarventIxoParamPeer::paramByte(control) = c.before;
         emit box->OnParamChanged(c.state);
-        EXPECT_EQ(MarventIxoParamPeer::ixoParam(control).ParamByte, c.after);
+        EXPECT_EQ(control.ixoParam().ParamByte, c.after);
     }
 }
 
@@ -247,11 +244,11 @@ TEST_F(IxoParamPage, AFailedRefreshReleasesTheGuard)
 TEST_F(IxoParamPage, FirstShowPutsEverySliderAndByteAtZero)
 {
     setBytes(6, 3, 2, 1, 3, 1, 1);
-    MarventIxoParamPeer::ixoParam(control).ParamByte = 0x03;
+    MarventIxoParamPeer::paramByte(control) = 0x03;
     for (int r = 0; r < 7; ++r)
         slider(r)->slider()->setValue(slider(r)->slider()->maximum() - 2);
     MarventIxoParamPeer::InitPageIxoLSParam(control);
-    const Ixo_ParameterType& p = MarventIxoParamPeer::ixoParam(control);
+    const Ixo_ParameterType p = control.ixoParam();
     EXPECT_EQ(p.IR + p.II + p.ISD + p.IDN + p.TR + p.TSD + p.TVDN + p.ParamByte, 0);
     for (int r = 0; r < 7; ++r)
         EXPECT_EQ(position(slider(r)), 0) << r;

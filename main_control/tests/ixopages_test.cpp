@@ -1,10 +1,10 @@
 // The Ixo settings and control-functions pages, the download record built from them, the record
 // display and the checks after a received record.
 
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixodownloadpage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
-#include "main_control/ixopagesbasic.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <functional>
 #include <tuple>
 
 using namespace maincontroltest;
@@ -30,17 +31,26 @@ using namespace maincontroltest;
 struct MarventTestPeer::IxoPages {
     static void initPages(Marvent& c)
     {
-        c.m_ixoSettings->ixoInitGeneralParam();
-        c.m_ixoMotor->ixoInitPageMotorstarter();
+        c.m_ixoSettings->InitPageIxoGeneralParam();
+        c.m_ixoDownload->InitPageMotorstarter();
     }
-    static void show(Marvent& c) { c.m_ixoDownload->ixoAnzeigeAktualisieren(); }
-    static void save(Marvent& c) { c.m_ixoDownload->ixoSaveAktIxoSettings(); }
+    static void show(Marvent& c) { c.m_ixoDownload->AnzeigeAktualisieren(); }
+    static void save(Marvent& c) { c.m_ixoDownload->SaveAktIxoSettings(); }
     static bool snRefused(Marvent& c) { return c.m_ixoSettings->txtSNVal_Validate(); }
     static void setMotorstarterState(Marvent& c) { c.m_ixoMotor->Set_MotorstarterState(); }
     static void timer1(Marvent& c) { c.m_ixoDownload->Timer1_Timer(); }
     static void timer2(Marvent& c) { c.m_ixoDownload->Timer2_Timer(); }
-    static Ixo_ParameterType& ixoParam(Marvent& c) { return c.m_IxoParam; }
-    static bool& received(Marvent& c) { return c.m_bIxoDataReceived; }
+    // The control's record as the download page holds it (its breaker settings are the breaker
+    // page's), and those settings.
+    static Ixo_ParameterType& record(Marvent& c) { return c.m_ixoDownload->m_IxoParam; }
+    static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)
+    {
+        Ixo_ParameterType p = c.ixoParam();
+        change(p);
+        c.m_ixoLsParam->takeSettings(p);
+    }
+    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
+    static bool& received(Marvent& c) { return c.m_ixoDownload->m_bIxoDataReceived; }
     static bool pending(const Marvent& c) { return c.m_ixoDownload->m_bDownloadPending; }
     // Positions chosen in the six condition lists of the inputs and outputs control.
     static std::array<int, 6> outputs(const Marvent& c)
@@ -325,7 +335,7 @@ TEST_F(IxoPages, DownloadRecordByBand)
     // Below both bands the band fields keep their values.
     r.SWVersion = 70;
     showRecord(r);
-    MarventIxoPagesPeer::ixoParam(control).ProfibusProfil = 5;
+    MarventIxoPagesPeer::record(control).ProfibusProfil = 5;
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.ProfibusProfil, 5);
     EXPECT_EQ(ixo.m_newParam.SelektEingaenge, 0);
@@ -360,28 +370,31 @@ TEST_F(IxoPages, DownloadMarksSettingsTheTypeLacksAndLimitsThemToTheMaximum)
     Ixo_ParameterType r;
     r.SWVersion = 88;
     showRecord(r);
-    Ixo_ParameterType& p = MarventIxoPagesPeer::ixoParam(control);
-    p.IR = 4;
-    p.II = 6;
-    p.ISD = 5;
-    p.IDN = 2;
-    p.TVDN = 2;
+    MarventIxoPagesPeer::setSettings(control, [](Ixo_ParameterType& p) {
+        p.IR = 4;
+        p.II = 6;
+        p.ISD = 5;
+        p.IDN = 2;
+        p.TVDN = 2;
+    });
     MarventIxoPagesPeer::selectType(control, QStringLiteral("QJ3-250"));
     lookup.types = {{"Ir", "x"}, {"Ii", "x"}, {"Isd", "x"}, {"Idn", "x"}, {"Tr", "x"}, {"Tvdn", "x"}};
     lookup.maxima = {{"Ii", "3"}};
-    auto& pages = dynamic_cast<IxoPagesBasic&>(control.ixoPages());
 
-    pages.setMitIdnModul(true);
+    MarventIxoPagesPeer::setModule(control, true);
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.TSD, 9);  // the type has no Tsd
     EXPECT_EQ(ixo.m_newParam.IDN, 2);
     EXPECT_EQ(ixo.m_newParam.II, 3);   // limited
     EXPECT_EQ(ixo.m_newParam.ISD, 5);  // no maximum
+    // The control's record is the one handed over, the settings as marked and limited.
+    EXPECT_EQ(control.ixoParam(), ixo.m_newParam);
 
-    pages.setMitIdnModul(false);
+    MarventIxoPagesPeer::setModule(control, false);
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.IDN, 9);
     EXPECT_EQ(ixo.m_newParam.TVDN, 9);
+    EXPECT_EQ(control.ixoParam(), ixo.m_newParam);
 }
 
 TEST_F(IxoPages, ANotDefinedSettingGoesOutAsItIsAndOnlyAChosenTypeLimits)
@@ -408,7 +421,6 @@ TEST_F(IxoPages, ANotDefinedSettingGoesOutAsItIsAndOnlyAChosenTypeLimits)
     Ixo_ParameterType r;
     r.SWVersion = 88;
     showRecord(r);
-    auto& pages = dynamic_cast<IxoPagesBasic&>(control.ixoPages());
     lookup.maxima = {{"Ir", "12"}, {"Ii", "8"}, {"Isd", "8"}, {"Idn", "8"}, {"Tr", "8"}, {"Tsd", "8"}, {"Tvdn", "8"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,9 +429,10 @@ TEST_F(IxoPages, ANotDefinedSettingGoesOutAsItIsAndOnlyAChosenTypeLimits)
         lookup.types = {{"Ir", "x"}, {"Ii", "x"}, {"Isd", "x"}, {"Idn", "x"}, {"Tr", "x"}, {"Tsd", "x"}, {"Tvdn", "x"}};
         if (type.endsWith(QLatin1String("noTsd")))
             lookup.types.remove(QStringLiteral("Tsd"));
-        pages.setMitIdnModul(c.idnModule);
-        Ixo_ParameterType& p = MarventIxoPagesPeer::ixoParam(control);
-        std::tie(p.IR, p.II, p.ISD, p.IDN, p.TR, p.TSD, p.TVDN) = std::tuple_cat(c.in);
+        MarventIxoPagesPeer::setModule(control, c.idnModule);
+        MarventIxoPagesPeer::setSettings(control, [&](Ixo_ParameterType& p) {
+            std::tie(p.IR, p.II, p.ISD, p.IDN, p.TR, p.TSD, p.TVDN) = std::tuple_cat(c.in);
+        });
         ASSERT_TRUE(control.PrepareDownload());
         const Ixo_ParameterType& n = ixo.m_newParam;
         EXPECT_EQ((Settings{n.IR, n.II, n.ISD, n.IDN, n.TR, n.TSD, n.TVDN}), c.out);
@@ -520,6 +533,34 @@ TEST_F(IxoPages, RecordDisplay)
     EXPECT_EQ(when->text(), shown);
 }
 
+// The user's choice of a firmware version becomes the record's and shows its lists; the version
+// a record display chooses is no user's choice.
+TEST_F(IxoPages, AChosenFirmwareVersionIsShownForTheRecord)
+{
+    Ixo_ParameterType r;
+    r.SWVersion = 75;
+    r.Seriennr_Start = 815;
+    showRecord(r);
+    QComboBox* versions = combo("cmbFirmwareVer");
+    EXPECT_EQ(versions->currentText(), QStringLiteral("1.1.3"));
+    EXPECT_EQ(combo("cmbSprache")->count(), 6);
+
+    versions->setCurrentIndex(1);
+    emit versions->activated(1);
+    EXPECT_EQ(ixo.m_param.SWVersion, 88);
+    EXPECT_EQ(ixo.m_param.Seriennr_Start, 815) << "only the version changes";
+    EXPECT_EQ(edit("txtFirmwareVal")->text(), QStringLiteral("1.3.0"));
+    EXPECT_EQ(combo("cmbSprache")->count(), 5);
+    EXPECT_FALSE(combo("cmbProfil")->isEnabled());
+
+    // Outside Ixo mode the choice changes nothing.
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    versions->setCurrentIndex(0);
+    emit versions->activated(0);
+    EXPECT_EQ(ixo.m_param.SWVersion, 88);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(IxoPages, SavedPageStateComesBackAfterARebuild)
 {
     Ixo_ParameterType r;
@@ -551,7 +592,7 @@ TEST_F(IxoPages, BandChangeWarningAfterADownload)
     for (const Case& c : {Case{79, 80, true}, Case{80, 87, false}, Case{70, 90, false}, Case{88, 95, false}, Case{87, 88, true}}) {
         SCOPED_TRACE(testing::Message() << int(c.prepared) << " " << int(c.readBack));
         messages.clear();
-        MarventIxoPagesPeer::ixoParam(control).SWVersion = c.prepared;
+        MarventIxoPagesPeer::record(control).SWVersion = c.prepared;
         ixo.m_param.SWVersion = c.readBack;
         MarventIxoPagesPeer::timer2(control);
         EXPECT_EQ(messages.contains(QStringLiteral("K591")), c.warns);

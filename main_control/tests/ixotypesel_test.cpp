@@ -6,7 +6,6 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
-#include "main_control/ixopagesbasic.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -21,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -35,8 +35,10 @@ struct MarventTestPeer::TypeSel {
     static const QString& type(const Marvent& c) { return c.m_ixoType.name; }
     static const QString& typeFW(const Marvent& c) { return c.m_ixoTypeSel->m_strKyrTypeFW; }
     static bool chosen(const Marvent& c) { return c.m_ixoType.selected; }
-    static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->ixoSet_KyrType(); }
-    static void updatePage(Marvent& c) { c.m_ixoTypeSel->ixoUpdatePageTypSelect(); }
+    static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->Set_KyrType(); }
+    static void updatePage(Marvent& c) { c.m_ixoTypeSel->UpdatePageTypSelect(); }
+    static bool module(const Marvent& c) { return c.m_ixoTypeSel->MitIdnModul(); }
+    static bool chosenModule(const Marvent& c) { return c.m_ixoType.earthFaultModule; }
     static IxoIOSettings& io(Marvent& c) { return *c.m_ixoMotor->m_ctlIxo_IOSettings; }
 };
 using MarventTypeSelPeer = MarventTestPeer::TypeSel;
@@ -237,6 +239,7 @@ TEST_F(TypeSelection, TheSummaryDescribesTheChosenType)
         EXPECT_EQ(summary(), c.lines);
         EXPECT_EQ(moduleBox()->isEnabled(), c.moduleEnabled);
         EXPECT_EQ(moduleBox()->isChecked(), c.moduleInRecord);
+        EXPECT_EQ(MarventTypeSelPeer::chosenModule(control), c.moduleInRecord) << "the chosen type carries the box's module";
         const IxoDeviceDataType d = ixo.DeviceData();
         EXPECT_EQ(d.strBaugruppe, c.type);
         EXPECT_EQ(d.bMitIdnModul, c.moduleInRecord);
@@ -247,6 +250,24 @@ TEST_F(TypeSelection, TheSummaryDescribesTheChosenType)
         EXPECT_FALSE(label->isHidden());
         EXPECT_EQ(label->text(), c.type);
     }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The earth-fault module box shows and hides the earth-fault setting of the Ixo page of breaker
+// parameters at once.
+TEST_F(TypeSelection, TheModuleBoxShowsTheEarthFaultSetting)
+{
+    auto* idn = child<IxoSliderControl>(QStringLiteral("ctlIxoLSParam_2"));
+    const auto shown = [&] { return idn->findChild<QFrame*>(QStringLiteral("frLeer"))->isHidden(); };
+    take(QStringLiteral("K3-630-4-QP/60"));
+    ASSERT_FALSE(moduleBox()->isChecked());
+    EXPECT_FALSE(shown());
+    moduleBox()->click();
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(MarventTypeSelPeer::chosenModule(control));
+    moduleBox()->click();
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(MarventTypeSelPeer::chosenModule(control));
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -322,7 +343,8 @@ TEST_F(TypeSelection, TheRecordGivesTheChoiceBack)
     EXPECT_EQ(MarventTypeSelPeer::type(control), QStringLiteral("K3-630-4-QP/60"));
     EXPECT_EQ(ixo.m_device, loaded);
     EXPECT_EQ(child<QLabel>(QStringLiteral("lblKyrTyp_7"))->text(), QStringLiteral("K3-630-4-QP/60"));
-    EXPECT_TRUE(control.ixoPages().MitIdnModul());
+    EXPECT_TRUE(MarventTypeSelPeer::module(control));
+    EXPECT_TRUE(MarventTypeSelPeer::chosenModule(control));
 
     // An empty record: no type.
     ixo.m_device = IxoDeviceDataType{};

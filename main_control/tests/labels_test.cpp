@@ -27,7 +27,7 @@ struct MarventTestPeer::Labels {
     // The parameter page is made when first shown.
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
     static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
-    static void SetIxoSliderScaleLabels(Marvent& c) { c.m_params->SetIxoSliderScaleLabels(); }
+    static void SetIxoSliderScaleLabels(Marvent& c) { c.m_ixoLsParam->SetIxoSliderScaleLabels(); }
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {

@@ -13,4 +13,6 @@ struct MarventTestPeer {
     struct Trend;
     struct IxoPages;
     struct TypeSel;
+    struct Binding;
+    struct Interface;
 };
