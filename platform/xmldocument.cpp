@@ -81,6 +81,15 @@ bool XmlDocument::finishLoad(xmlDocPtr doc, const QString& what)
     return true;
 }
 
+namespace {
+qint64 parserRunCount = 0;
+} // namespace
+
+qint64 XmlDocument::parserRuns()
+{
+    return parserRunCount;
+}
+
 static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* error)
 {
     static bool once = [] {
@@ -95,6 +104,7 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
         return nullptr;
     }
     errors.document = ctxt;
+    ++parserRunCount;
     xmlSetStructuredErrorFunc(&errors, &ErrorCollector::handler);
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), data.size(), url, nullptr, kParseOptions);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
@@ -119,22 +129,32 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
 bool XmlDocument::loadFile(const QString& path)
 {
     m_error.clear();
+    m_refusal = {};
+    m_source = path;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         finishLoad(nullptr, QString());
         m_error = QStringLiteral("cannot open %1: %2").arg(path, f.errorString());
         return false;
     }
-    const QByteArray data = f.readAll();
-    QString error;
-    xmlDocPtr doc = parseBuffer(data, nullptr, &error);
-    m_error = error;
-    return finishLoad(doc, error);
+    return parse(f.readAll());
 }
 
-bool XmlDocument::loadMemory(const QByteArray& data)
+bool XmlDocument::loadMemory(const QByteArray& data, const QString& source)
 {
     m_error.clear();
+    m_refusal = {};
+    m_source = source;
+    return parse(data);
+}
+
+bool XmlDocument::parse(const QByteArray& data)
+{
+    m_refusal = XmlPrecheck::check(data);
+    if (m_refusal.cause != XmlRefusal::Cause::None) {
+        m_error = m_refusal.describe();
+        return finishLoad(nullptr, m_error);
+    }
     QString error;
     xmlDocPtr doc = parseBuffer(data, nullptr, &error);
     m_error = error;
@@ -146,6 +166,8 @@ void XmlDocument::create(const QString& rootName)
     if (m_doc)
         xmlFreeDoc(m_doc);
     m_error.clear();
+    m_refusal = {};
+    m_source.clear();
     m_doc = xmlNewDoc(BAD_CAST "1.0");
     xmlNodePtr r = xmlNewNode(nullptr, BAD_CAST rootName.toUtf8().constData());
     xmlDocSetRootElement(m_doc, r);

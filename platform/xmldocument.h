@@ -3,6 +3,8 @@
 // A thin owner of a libxml2 DOM document. Loading never touches the network, never loads a DTD
 // and never expands entities. Lookups walk the tree in code: never build a query from outside text.
 
+#include "platform/xmlprecheck.h"
+
 #include <QByteArray>
 #include <QString>
 #include <libxml/tree.h>
@@ -17,14 +19,21 @@ public:
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Loads a file or a buffer, replacing any document held. On failure the document is empty
-    // and parseError() says why ("line 3: ...").
+    // and parseError() says why ("line 3: ..."). Every document passes XmlPrecheck first: one it
+    // refuses never reaches the parser, and refusal() tells why. source names the file a buffer
+    // came from (the path for loadFile).
     bool loadFile(const QString& path);
-    bool loadMemory(const QByteArray& data);
+    bool loadMemory(const QByteArray& data, const QString& source = QString());
     // A new empty document with a root element of this name.
     void create(const QString& rootName);
 
     bool isLoaded() const { return m_doc != nullptr; }
     QString parseError() const { return m_error; }
+    // Why the check before parsing refused the last document; cause None when it did not.
+    const XmlRefusal& refusal() const { return m_refusal; }
+    QString source() const { return m_source; }
+    // How many documents this process has handed to the parser.
+    static qint64 parserRuns();
     xmlDocPtr doc() const { return m_doc; }
     xmlNodePtr root() const;
 
@@ -33,8 +42,11 @@ public:
 
 private:
     bool finishLoad(xmlDocPtr doc, const QString& what);
+    bool parse(const QByteArray& data);
     xmlDocPtr m_doc = nullptr;
     QString m_error;
+    XmlRefusal m_refusal;
+    QString m_source;
 };
 
 // Walking helpers. Names compare exactly (case-sensitive).

@@ -8,6 +8,7 @@
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
 #include "interfaces/projectfiles.h"
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
@@ -348,7 +349,7 @@ bool Create_HTMLPage(const QString& file)
         step = 2;
         XmlDocument projectDoc;
         if (!projectDoc.loadFile(file)) {
-            MsgBox(projectDoc.parseError() + kCrLf + file, vb::vbCritical, ProgramTitle());
+            MsgBox(loadfailure::ReasonText(frmMain().obKyrResText(), projectDoc) + kCrLf + file, vb::vbCritical, ProgramTitle());
             return false;
         }
         step = 3;
@@ -357,7 +358,7 @@ bool Create_HTMLPage(const QString& file)
         step = 4;
         XmlDocument stylesheet;
         if (!stylesheet.loadMemory(prepared.toUtf8())) {
-            MsgBox(stylesheet.parseError() + kCrLf + stylesheetPath, vb::vbCritical, ProgramTitle());
+            MsgBox(loadfailure::ReasonText(frmMain().obKyrResText(), stylesheet) + kCrLf + stylesheetPath, vb::vbCritical, ProgramTitle());
             return false;
         }
         step = 5;

@@ -1,8 +1,10 @@
 #include "app/project/projectreading.h"
 
 #include "app/frame/basglobalsandinits.h"
+#include "app/frame/framestate.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
+#include "platform/loadfailure.h"
 #include "platform/xmldocument.h"
 
 #include <QFile>
@@ -26,8 +28,8 @@ bool LoadProjectDocument(XmlDocument& doc, const QString& file, QString* error)
         *error = GetResText(9600) + QStringLiteral(" %1 MB").arg(kMaxProjectFileBytes / (1024 * 1024));
         return false;
     }
-    if (!doc.loadMemory(data)) {
-        *error = doc.parseError();
+    if (!doc.loadMemory(data, file)) {
+        *error = loadfailure::ReasonText(frmMain().obKyrResText(), doc);
         return false;
     }
     return true;

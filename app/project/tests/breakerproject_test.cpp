@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 using namespace project;
 
 class BreakerProjectTest : public ProjectTest {
@@ -209,4 +211,51 @@ TEST_F(BreakerProjectTest, ABadDiagnosisRecordStopsAfterTheLiveData)
         EXPECT_EQ(control.iSamplingRate(), 3);                    // the trend settings were not
         EXPECT_EQ(loaded.count(), 0);
     }
+}
+
+TEST_F(BreakerProjectTest, AnElementWithMoreAttributesThanAnyProjectIsRefusedBeforeParsing)
+{
+    fillFourPole();
+    texts.replaced[{QStringLiteral("Rahmen"), 10300}] = QStringLiteral("line %1, <%2>, more than %3");
+    const QString before = unicodeText(save(QStringLiteral("before.xml")));
+    // The project of just under 2 MB whose root line carries 175,000 attributes, written in UTF-8,
+    // and the same in the UTF-16 of the writer with as many as fit (two-letter names).
+    QByteArray utf8;
+    for (int i = 0; i < 175000; ++i)
+        utf8 += " a" + QByteArray::number(i) + "=\"\"";
+    QString utf16;
+    for (char16_t first = u'\u0100'; first < u'\u0180'; ++first)
+        for (char16_t second = u'\u0100'; second < u'\u0180' && utf16.size() < 900000; ++second)
+            utf16 += QLatin1Char(' ') + QChar(first) + QChar(second) + QStringLiteral("=\"\"");
+    const QString wide = golden(QStringLiteral("breaker4.xml")).replace(QStringLiteral("<Kyr "), QLatin1String("<Kyr") + utf16 + u' ');
+    const QByteArray narrow = golden(QStringLiteral("breaker4.xml"))
+                                  .toUtf8()
+                                  .replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"")
+                                  .replace("<Kyr ", "<Kyr" + utf8 + ' ');
+    ASSERT_LT(narrow.size(), 2 * 1024 * 1024);
+    const QString written[] = {writeUtf8(QStringLiteral("wide8.xml"), narrow), writeUnicode(QStringLiteral("wide16.xml"), wide)};
+    for (const QString& file : written) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_LT(QFileInfo(file).size(), 2 * 1024 * 1024);
+        messages.clear();
+        const qint64 runs = XmlDocument::parserRuns();
+        QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
+        EXPECT_FALSE(load(file));
+        EXPECT_EQ(XmlDocument::parserRuns(), runs);  // the parser never saw the file
+        EXPECT_EQ(loaded.count(), 0);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("line 3, <Kyr>, more than 256\r\n") + file);
+        ASSERT_TRUE(files.DatenSpeichern(path(QStringLiteral("after.xml"))));
+        EXPECT_EQ(unicodeText(path(QStringLiteral("after.xml"))), before);
+    }
+}
+
+TEST_F(BreakerProjectTest, AProjectInUtf32IsNamedAsSuch)
+{
+    texts.replaced[{QStringLiteral("Rahmen"), 10302}] = QStringLiteral("written in %1");
+    QStringEncoder utf32(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+    const QString file = writeUtf8(QStringLiteral("utf32.xml"), utf32.encode(golden(QStringLiteral("breaker4.xml"))));
+    EXPECT_FALSE(load(file));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("written in UTF-32\r\n") + file);
 }
