@@ -4,6 +4,7 @@
 #include "export/xlsxworkbook.h"
 #include "export/ziplibrary.h"
 #include "param_controls/tooltipclass.h"
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
 #include "platform/savefailure.h"
 #include "platform/twips.h"
@@ -55,9 +56,14 @@ KyrExcelExp2::~KyrExcelExp2() = default;
 
 void KyrExcelExp2::SetPath(const QString& p)
 {
-    if (!m_config.load(p))
-        MessageService::instance().MsgBox(QStringLiteral("Excel Export - Log CFG-File failed"), vb::vbOKOnly,
-                                          m_OpenNewMsgTitle);
+    if (m_config.load(p, obKyrResText))
+        return;
+    // The fixed first line, then the file and why it did not load.
+    QString text = QStringLiteral("Excel Export - Log CFG-File failed");
+    if (!p.isEmpty())
+        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(p);
+    text += QStringLiteral("\r\n") + m_config.errorText();
+    MessageService::instance().MsgBox(text, vb::vbOKOnly, m_OpenNewMsgTitle);
 }
 
 void KyrExcelExp2::Initialize_Tooltip(QWidget* window, const QString& strTT1, const QString& strTT2)
@@ -199,6 +205,10 @@ void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) co
     case WorkbookRefusal::Cause::TooManyEntries:
         text = m_errorentries;
         break;
+    case WorkbookRefusal::Cause::Markup:
+        showBox(m_errormarkup.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), refusal.part,
+                                  loadfailure::RefusalText(obKyrResText, refusal.markup)));
+        return;
     case WorkbookRefusal::Cause::None:
         break;
     }

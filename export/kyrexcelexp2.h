@@ -73,6 +73,7 @@ public:
     QString m_errorpartheader;   // a part unpacks to another size than the package states
     QString m_errorrows;         // a worksheet holds a row beyond row %3
     QString m_errorentries;      // a part holds more than %3 entries
+    QString m_errormarkup;       // a part's markup is refused, %3 says why
     // A cell would cut a formula that other cells share; %1 the workbook, %2 the cell, %3 the
     // worksheet, %4 the formula's range.
     QString m_errorformula;

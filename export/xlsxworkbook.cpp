@@ -87,6 +87,9 @@ public:
             return fail(WorkbookRefusal::Cause::TooLarge);
         if (zip_uint64_t(m_count) > m_declared || (n == 0 && zip_uint64_t(m_count) != m_declared))
             return fail(WorkbookRefusal::Cause::SizeMismatch);
+        // The markup is checked before the parser gets these bytes.
+        if (!(n == 0 ? m_check.finish() : m_check.feed(out, qsizetype(n))))
+            return fail(WorkbookRefusal::Cause::Markup);
         m_bytes.append(out, qsizetype(n));
         return int(n);
     }
@@ -95,6 +98,8 @@ public:
     // Why the entry failed: a refusal, or None for a damaged entry.
     WorkbookRefusal::Cause cause() const { return m_cause; }
     QByteArray takeBytes() { return std::move(m_bytes); }
+    // What the check of the markup refused (cause Markup).
+    const XmlRefusal& markup() const { return m_check.refusal(); }
 
 private:
     int fail(WorkbookRefusal::Cause cause)
@@ -113,6 +118,7 @@ private:
     bool m_failed = false;
     WorkbookRefusal::Cause m_cause = WorkbookRefusal::Cause::None;
     QByteArray m_bytes;
+    XmlPrecheck m_check;
 };
 
 int readFromEntry(void* context, char* buffer, int len)
@@ -199,8 +205,8 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
         *error = QStringLiteral("the package has no part %1").arg(name);
         return std::nullopt;
     }
-    auto refuse = [&](WorkbookRefusal::Cause cause, qint64 limit) -> std::optional<QByteArray> {
-        *refusal = {cause, name, limit};
+    auto refuse = [&](WorkbookRefusal::Cause cause, qint64 limit, const XmlRefusal& markup = {}) -> std::optional<QByteArray> {
+        *refusal = {cause, name, limit, markup};
         switch (cause) {
         case WorkbookRefusal::Cause::TooLarge:
             *error = QStringLiteral("the part %1 unpacks to more than %2 MB").arg(name).arg(limit);
@@ -213,6 +219,9 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
             break;
         case WorkbookRefusal::Cause::TooManyEntries:
             *error = QStringLiteral("the part %1 holds more than %2 entries").arg(name).arg(limit);
+            break;
+        case WorkbookRefusal::Cause::Markup:
+            *error = QStringLiteral("the part %1 is refused: %2").arg(name, refusal->markup.describe());
             break;
         case WorkbookRefusal::Cause::None:
             break;
@@ -240,6 +249,8 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
     EntryStream stream(lib, f, st.size, unpacked);
     qint64 limit = 0;
     const WorkbookRefusal::Cause found = checkXml(stream, worksheet, &limit);
+    if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::Markup)
+        return refuse(stream.cause(), 0, stream.markup());
     if (found != WorkbookRefusal::Cause::None)
         return refuse(found, limit);
     char buffer[16384];
@@ -249,6 +260,8 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
         return refuse(stream.cause(), xlsx::kMaxPartBytes / kMegabyte);
     if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::SizeMismatch)
         return refuse(stream.cause(), 0);
+    if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::Markup)
+        return refuse(stream.cause(), 0, stream.markup());
     const int closed = lib.zip_fclose(f);
     f = nullptr;
     if (stream.failed() || closed != 0) {

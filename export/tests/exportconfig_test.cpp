@@ -166,8 +166,31 @@ TEST(ExportConfig, FailedLoadShowsTheMessageKeepsThePathAndEmptiesTheDocument)
         EXPECT_THROW(control.SetFilename(QStringLiteral("IEC"), QStringLiteral("x.xlsx")), vb::VbError);
     }
     ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    // The fixed line, then the file and the cause.
+    const QString missing = fx.dir.filePath(QStringLiteral("missing.xml"));
+    EXPECT_TRUE(boxes.messages()[0].text.startsWith(QStringLiteral("Excel Export - Log CFG-File failed\r\n") + missing +
+                                                    QStringLiteral("\r\ncannot open ") + missing))
+        << boxes.messages()[0].text.toStdString();
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Export title"));
+    EXPECT_EQ(boxes.messages()[1].text, QStringLiteral("Excel Export - Log CFG-File failed\r\nno configuration file named"));
+
+    // A configuration refused before parsing names the element, its line and the cause.
+    boxes.clear();
+    const QString wide = fx.dir.filePath(QStringLiteral("wide.xml"));
+    QFile w(wide);
+    w.open(QIODevice::WriteOnly);
+    w.write("<zandrix>\n<export>\n<norm");
+    for (int i = 0; i < 300; ++i)
+        w.write(" a" + QByteArray::number(i) + "=''");
+    w.write("/></export></zandrix>");
+    w.close();
+    control.SetPath(wide);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text,
+              QStringLiteral("Excel Export - Log CFG-File failed\r\n") + wide +
+                  QStringLiteral("\r\nLine 3: the element <norm> has more than 256 attributes, more than any file of this "
+                                 "kind holds. The file is damaged or of another kind."));
+    EXPECT_EQ(control.config().path(), fx.path);
 
     const QString broken = fx.dir.filePath(QStringLiteral("broken.xml"));
     QFile f(broken);

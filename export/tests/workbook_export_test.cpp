@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <fstream>
 #include <optional>
@@ -114,6 +115,7 @@ struct ExportFixture {
         control.m_errorpartheader = QStringLiteral("header %1|%2|%3");
         control.m_errorrows = QStringLiteral("rows %1|%2|%3");
         control.m_errorentries = QStringLiteral("entries %1|%2|%3");
+        control.m_errormarkup = QStringLiteral("markup %1|%2|%3");
         control.m_errorformula = QStringLiteral("formula %1|%2|%3|%4");
         control.SetPath(cfg);
         control.m_norm = QStringLiteral("IEC");
@@ -151,6 +153,15 @@ std::map<QString, std::pair<QString, QString>> cells(const Entries& entries, con
 }
 
 const QString kSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+
+// " a0=\"\" a1=\"\" ..." : n attributes of different names.
+QByteArray manyAttributes(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += " a" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
 
 TEST(WorkbookExport, WritesTheCellsWithTheirTypesAndLeavesEveryOtherEntryAlone)
 {
@@ -447,6 +458,17 @@ TEST(WorkbookExport, OversizedOrForgedWorkbooksAreRefusedWhileTheyAreRead)
          "header %1|xl/worksheets/sheet1.xml|0"},
         {"a worksheet that states 1 GB", sheet, [](const QByteArray& old) { return old; }, 1024ll * 1024 * 1024,
          "size %1|xl/worksheets/sheet1.xml|16"},
+        {"a row of 240,000 attributes", sheet,
+         [&](const QByteArray&) { return sheetHead + "\n<row" + manyAttributes(240000) + "/>" + sheetTail; }, -1,
+         "markup %1|xl/worksheets/sheet1.xml|Line 2: the element <row> has more than 256 attributes, more than any "
+         "file of this kind holds. The file is damaged or of another kind."},
+        {"a workbook part in UTF-32", workbook,
+         [](const QByteArray& old) {
+             QStringEncoder utf32(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+             return QByteArray(utf32.encode(QString::fromUtf8(old)));
+         },
+         -1, "markup %1|xl/workbook.xml|The file is written in the encoding UTF-32, which the program does not read. "
+             "Files of this kind are written in UTF-8 or UTF-16."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -472,6 +494,27 @@ TEST(WorkbookExport, OversizedOrForgedWorkbooksAreRefusedWhileTheyAreRead)
         EXPECT_EQ(child.boxes.join(u'\n').toStdString(), QString::fromUtf8(k.expected).arg(fx.book).toStdString());
         EXPECT_EQ(fileBytes(fx.book), before);
     }
+}
+
+// A row of 240,000 attributes is refused at the first attribute past the limit: the rest of the
+// part is never unpacked, and the parser never sees more than the limit allows.
+TEST(WorkbookExport, ARowOfTooManyAttributesIsRefusedAtTheFirstOnePastTheLimit)
+{
+    ExportFixture fx;
+    Entries entries = readEntries(fx.book);
+    for (auto& [name, data] : entries)
+        if (name == kSheet)
+            data = "<worksheet><sheetData><row" + manyAttributes(240000) + "/></sheetData></worksheet>";
+    ASSERT_TRUE(writeZip(fx.book, entries));
+    entries.clear();
+    XlsxWorkbook book;
+    ASSERT_EQ(book.open(fx.book), XlsxWorkbook::Status::Ok);
+    const qint64 before = book.unpackedBytes();
+    EXPECT_FALSE(book.setCells(QStringLiteral("Frame 3"), {{QStringLiteral("C5"), 1.0}}));
+    EXPECT_EQ(book.refusal().cause, WorkbookRefusal::Cause::Markup);
+    EXPECT_EQ(book.refusal().markup.element, QStringLiteral("row"));
+    EXPECT_EQ(book.refusal().markup.line, 1);
+    EXPECT_LT(book.unpackedBytes() - before, 128 * 1024) << "of a part of " << 240000 * 10 << " bytes";
 }
 
 // The reading stops at the first entry past the limit: of a worksheet that unpacks to 24 MB of
