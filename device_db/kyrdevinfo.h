@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class ITextLookup;
+
 namespace devicedb {
 struct Tables;
 struct Device;
@@ -40,7 +42,12 @@ public:
     QString getLongTypeStr(const QString& name, const QString& fw) override;
     QString getMaxFW(const QString& nam) override;
     QString getMinFW(const QString& name2) override;
+    // Loads the database; a file that cannot be used leaves empty tables (lookups find nothing)
+    // and is told in a box titled with the program's name that names the file and the cause.
     void LoadData(const QString& name) override;
+    // The same without the box: false, and *reason why the file cannot be used (a refusal before
+    // parsing in the language of texts, English without).
+    bool load(const QString& name, ITextLookup* texts, QString* reason);
     QStringList GetDevices() override;
     QString GetXMLDevices() override;
     QString GetDevTypeStr(const QString& hwtyp) override;

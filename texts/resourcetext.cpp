@@ -1,5 +1,6 @@
 #include "texts/resourcetext.h"
 
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
 #include "texts/textslog.h"
 #include "platform/vb.h"
@@ -67,8 +68,11 @@ void CResourceText::LoadData(const QString& ResourceFile)
         const bool loaded = document.loadFile(ResourceFile);
         m_hasDocument = true;
         readFile(document);
-        if (!loaded)
-            MsgBox(document.parseError() + QStringLiteral("\r\n") + ResourceFile, vb::vbOKOnly | vb::vbCritical,
+        m_loadFailure = !loaded ? loadfailure::ReasonText(nullptr, document)
+                        : m_texts.isEmpty() ? QStringLiteral("the file holds no texts")
+                                            : QString();
+        if (!loaded && m_reportsLoadFailure)
+            MsgBox(m_loadFailure + QStringLiteral("\r\n") + ResourceFile, vb::vbOKOnly | vb::vbCritical,
                    QStringLiteral("Caddran"));
     } catch (const vb::VbError& e) {
         report("DatenLaden", e);

@@ -110,7 +110,9 @@ bool KestavoProgram::Main()
     FrameState& frame = frmMain();
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
-    Get_Languages();
+    // Without its texts the program cannot speak to the user: Get_Languages has said so.
+    if (!Get_Languages())
+        return false;
     timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
     // A settings file that cannot be parsed is kept aside; the program starts from the defaults.

@@ -214,7 +214,7 @@ TEST_F(ExportPanel, AMissingConfigurationSettingIsReported)
 {
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\nno configuration file named"));
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Excel export"));
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 2);
@@ -228,7 +228,9 @@ TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)
     userValue(QStringLiteral("QTV_Path"), QStringLiteral("/user"));
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 2);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Excel Export - Log CFG-File failed\r\n") +
+                                                       dir.filePath(QStringLiteral("missing.xml")) + QStringLiteral("\r\ncannot open")))
+        << messages.messages()[0].text.toStdString();
     EXPECT_EQ(messages.messages()[1].title, QStringLiteral("InitExcelExport"));
     MarventExportPeer::click(control);
     ASSERT_EQ(messages.count(), 3);
