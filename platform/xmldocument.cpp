@@ -6,7 +6,7 @@
 #include <libxml/xmlsave.h>
 
 namespace {
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES;
 
 // Collects the first error the parser reports instead of printing it. Namespace errors do not
 // make a document unusable (the project files' "xml:stylesheet" instruction raises one on every
