@@ -205,6 +205,9 @@ void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) co
     case WorkbookRefusal::Cause::TooManyEntries:
         text = m_errorentries;
         break;
+    case WorkbookRefusal::Cause::DuplicatePart:
+        text = m_errorduplicate;
+        break;
     case WorkbookRefusal::Cause::Markup:
         showBox(m_errormarkup.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), refusal.part,
                                   loadfailure::RefusalText(obKyrResText, refusal.markup)));
@@ -330,7 +333,7 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     case XlsxWorkbook::Status::NotFound:
     case XlsxWorkbook::Status::Unreadable:
         qCWarning(lcExport) << "workbook" << path << "cannot be opened:" << book.errorText();
-        showBox(m_errorworksheet);
+        showBox(m_errorworksheet + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
         return;
     }
     const QString sheet = dataFile ? m_config.dataTableName() : m_config.sheetName(m_norm, size);

@@ -55,6 +55,28 @@ QString zipError(const ZipLibrary& lib, int code)
     return text;
 }
 
+// The first name that two entries of the package share (opened without the consistency check,
+// which refuses such a package).
+QString duplicateEntry(const ZipLibrary& lib, const QString& path)
+{
+    int code = 0;
+    ZipPtr z(lib.zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+    if (!z)
+        return QString();
+    QSet<QByteArray> seen;
+    const zip_int64_t count = lib.zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = lib.zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!name)
+            continue;
+        const QByteArray key(name);
+        if (seen.contains(key))
+            return QString::fromUtf8(name);
+        seen.insert(key);
+    }
+    return QString();
+}
+
 // One entry of the package as it unpacks. It counts the bytes itself and fails at the first
 // read that passes the size limit or the size the package states, so a part that unpacks to far
 // more than it claims never gets further than the limit.
@@ -223,6 +245,7 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
         case WorkbookRefusal::Cause::Markup:
             *error = QStringLiteral("the part %1 is refused: %2").arg(name, refusal->markup.describe());
             break;
+        case WorkbookRefusal::Cause::DuplicatePart:
         case WorkbookRefusal::Cause::None:
             break;
         }
@@ -987,6 +1010,12 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
         return Status::Unavailable;
     int code = 0;
     ZipPtr z(lib->zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!z && code == ZIP_ER_EXISTS) {
+        // Two entries of one name: which of them a reader takes is anybody's guess.
+        m_refusal = {WorkbookRefusal::Cause::DuplicatePart, duplicateEntry(*lib, path), 0, {}};
+        m_error = QStringLiteral("the package holds the part %1 twice").arg(m_refusal.part);
+        return Status::Refused;
+    }
     if (!z) {
         m_error = QStringLiteral("the workbook is not a readable package: %1").arg(zipError(*lib, code));
         return Status::Unreadable;

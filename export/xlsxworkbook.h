@@ -62,6 +62,7 @@ struct WorkbookRefusal {
         TooManyRows,     // a worksheet holds a row beyond the last a worksheet can have (rows)
         TooManyEntries,  // a part holds more entries (elements, attributes, texts) than the limit
         Markup,          // the check before parsing refused the part's XML (markup says why)
+        DuplicatePart,   // two entries of the package have the name part
     };
     Cause cause = Cause::None;
     QString part;      // the part of the package, "xl/worksheets/sheet1.xml"

@@ -121,6 +121,7 @@ void ExportPanel::InitExcelExport()
         x.m_errorrows = controltexts::GetText(9702);
         x.m_errorentries = controltexts::GetText(9703);
         x.m_errormarkup = controltexts::GetText(10310);
+        x.m_errorduplicate = controltexts::GetText(10311);
         x.m_errorformula = controltexts::GetText(9710);
         x.m_errorlibrary = controltexts::GetText(9420);
         x.m_LabelText = controltexts::GetText(633);

@@ -33,6 +33,8 @@ constexpr int kProcessWait = 120000;
 
 using Entries = std::vector<std::pair<QString, QByteArray>>;
 
+bool writeZip(const QString& path, const Entries& entries);
+
 Entries readEntries(const QString& path)
 {
     Entries out;
@@ -116,6 +118,7 @@ struct ExportFixture {
         control.m_errorrows = QStringLiteral("rows %1|%2|%3");
         control.m_errorentries = QStringLiteral("entries %1|%2|%3");
         control.m_errormarkup = QStringLiteral("markup %1|%2|%3");
+        control.m_errorduplicate = QStringLiteral("twice %1|%2");
         control.m_errorformula = QStringLiteral("formula %1|%2|%3|%4");
         control.SetPath(cfg);
         control.m_norm = QStringLiteral("IEC");
@@ -269,6 +272,20 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
              f.write("PK\x03\x04 this is no workbook");
          },
          "cannot open"},
+        {"two entries of one name",
+         [](ExportFixture& fx) {
+             // An entry of another name, then that name made the worksheet's in both its headers.
+             Entries entries = readEntries(fx.book);
+             entries.emplace_back(QStringLiteral("xl/worksheets/sheeZ1.xml"), QByteArray("<worksheet/>"));
+             ASSERT_TRUE(writeZip(fx.book, entries));
+             QByteArray bytes = fileBytes(fx.book);
+             ASSERT_EQ(bytes.count("xl/worksheets/sheeZ1.xml"), 2);
+             bytes.replace("xl/worksheets/sheeZ1.xml", "xl/worksheets/sheet1.xml");
+             QFile f(fx.book);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(bytes);
+         },
+         "twice %1|xl/worksheets/sheet1.xml"},
         {"old binary format", [](ExportFixture&) {}, "old format", QStringLiteral("book.xls")},
         {"no name position: nothing at all is written",
          [](ExportFixture& fx) { fx.control.m_typ = QStringLiteral("noName"); }, "\"\" is not a cell address"},
@@ -282,7 +299,7 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
         if (k.message) {
             fx.control.DoExport(1);
             ASSERT_EQ(fx.boxes.count(), 1);
-            EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(QString::fromUtf8(k.message)))
+            EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(QString::fromUtf8(k.message).replace(QLatin1String("%1"), fx.book)))
                 << fx.boxes.messages()[0].text.toStdString();
         } else {
             EXPECT_THROW(fx.control.DoExport(1), vb::VbError);
