@@ -166,10 +166,9 @@ void frmDialog::Form_Load()
     const QString dbName = GetResText(11, devicewindow::kFilenameTexts);
     m_devInfoFile = ProgramFile(dbName);
     m_devInfoFailure.clear();
-    if (dbName.isEmpty())
+    // Without a name the load fails on the folder and leaves empty tables; the cause is the name.
+    if (!m_obKyrDevInfo->load(m_devInfoFile, frmMain().obKyrResText(), &m_devInfoFailure) && dbName.isEmpty())
         m_devInfoFailure = GetResText(10321);
-    else
-        m_obKyrDevInfo->load(m_devInfoFile, frmMain().obKyrResText(), &m_devInfoFailure);
     try {
         m_strDevInfoVersion = m_obKyrDevInfo->GetFileVersion();
     } catch (const std::exception& e) {

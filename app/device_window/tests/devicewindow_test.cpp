@@ -5,6 +5,7 @@
 
 #include "app/device_window/logwindows.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/programfolder.h"
 #include "breaker_data/cdatalayer.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
@@ -111,6 +112,17 @@ TEST_F(DeviceWindowTest, AnUnusableDatabaseIsSaidOnceAndTheProgramEnds)
         window->Form_Unload();
         window.reset();
     }
+
+    // A language file without the database's name: that is the cause, no folder is opened.
+    boxes.clear();
+    texts.set(QStringLiteral("Filename"), 11, QString());
+    texts.set(R, 10321, QStringLiteral("no name"));
+    frame.top.show();
+    load();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("db %1/ unusable: no name\r\nKestavo ends.").arg(ProgramFolder()));
 }
 
 TEST_F(DeviceWindowTest, LinkStatesDriveStatusProgramStateMenusAndButtons)
