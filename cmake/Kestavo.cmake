@@ -27,12 +27,17 @@ function(kestavo_add_benchmark name)
     KESTAVO_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endfunction()
 
-# kestavo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder>)
+# kestavo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder> MAX_LEN <bytes>)
 # A libFuzzer target for a reader of outside input. With KESTAVO_FUZZ (a clang build with the
 # address and undefined-behaviour sanitizers) it is a fuzzer program; in every build its inputs
 # in CORPUS (seeds and every crasher found) are replayed through the same entry point as a test.
+# MAX_LEN is the longest input scripts/run-fuzzers lets the fuzzer make (libFuzzer's -max_len):
+# beyond the largest input the reader takes, so that its size and count limits are reached.
 function(kestavo_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAX_LEN MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "kestavo_add_fuzzer(${name}): MAX_LEN <bytes> is needed")
+  endif()
   if(KESTAVO_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -2,7 +2,10 @@
 
 #include "device_db/device_dblog.h"
 #include "device_db/devicetables.h"
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
+#include "platform/regfunctions.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
@@ -203,19 +206,31 @@ KyrDevInfo::~KyrDevInfo() = default;
 
 void KyrDevInfo::LoadData(const QString& name)
 {
-    if (name.isEmpty())
+    QString reason;
+    FileReadError unread;
+    if (name.isEmpty() || load(name, nullptr, &reason, &unread))
         return;
+    // A file not read at all is named by its refusal; otherwise the file, then the cause.
+    const QString what = unread ? unread.text(readablefile::textObject()) : name + QStringLiteral("\r\n") + reason;
+    MessageService::instance().MsgBox(QStringLiteral("The device database cannot be used; no device is known:\r\n") + what,
+                                      vb::vbOKOnly | vb::vbCritical, ProgramTitle());
+}
+
+bool KyrDevInfo::load(const QString& name, ITextLookup* texts, QString* reason, FileReadError* unread)
+{
     // The document is read once into the tables and then dropped. A file that does not load
     // leaves empty tables: lookups find nothing and raise nothing.
     // A document with a number the tables cannot hold is refused the same way, with the reason.
     XmlDocument doc;
     const bool loaded = doc.loadFile(name, MaxFileBytes);
     m_tables = std::make_unique<Tables>(Tables::read(loaded ? doc.root() : nullptr));
-    const QString error = !loaded ? doc.parseError() : m_tables->readError.value_or(QString());
-    if (!loaded || m_tables->readError) {
-        qCWarning(lcDeviceDb) << "the device database" << name << "did not load:" << error;
-        MessageService::instance().MsgBox(error, vb::vbOKOnly, QString());
-    }
+    if (loaded && !m_tables->readError)
+        return true;
+    *reason = !loaded ? loadfailure::ReasonText(texts, doc) : *m_tables->readError;
+    if (unread)
+        *unread = doc.readError();
+    qCWarning(lcDeviceDb) << "the device database" << name << "did not load:" << *reason;
+    return false;
 }
 
 // Every lookup needs a loaded database; before the first LoadData that is an error for the caller.

@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+class ITextLookup;
+struct FileReadError;
+
 namespace devicedb {
 struct Tables;
 struct Device;
@@ -43,7 +46,14 @@ public:
     QString getLongTypeStr(const QString& name, const QString& fw) override;
     QString getMaxFW(const QString& nam) override;
     QString getMinFW(const QString& name2) override;
+    // Loads the database; a file that cannot be used leaves empty tables (lookups find nothing)
+    // and is told in a box titled with the program's name that names the file and the cause.
     void LoadData(const QString& name) override;
+    // The same without the box: false, and *reason why the file cannot be used (a refusal before
+    // parsing in the language of texts, English without).
+    // A file not read at all (missing, not a regular file, far too large) also gives its refusal
+    // in *unread.
+    bool load(const QString& name, ITextLookup* texts, QString* reason, FileReadError* unread = nullptr);
     QStringList GetDevices() override;
     QString GetXMLDevices() override;
     QString GetDevTypeStr(const QString& hwtyp) override;

@@ -1,6 +1,7 @@
 #include "export/exportconfig.h"
 
 #include "export/exportlog.h"
+#include "platform/loadfailure.h"
 #include "platform/safefile.h"
 #include "platform/savefailure.h"
 #include "platform/vb.h"
@@ -60,7 +61,7 @@ xmlNodePtr walk(xmlNodePtr node, const Steps& steps, size_t depth, const char* a
 
 } // namespace
 
-bool ExportConfig::load(const QString& path)
+bool ExportConfig::load(const QString& path, ITextLookup* texts)
 {
     if (path.isEmpty()) {
         m_doc.loadMemory(QByteArray());  // leaves the document empty
@@ -68,7 +69,7 @@ bool ExportConfig::load(const QString& path)
         return false;
     }
     if (!m_doc.loadFile(path, MaxFileBytes)) {
-        m_error = m_doc.parseError();
+        m_error = loadfailure::ReasonText(texts, m_doc);
         qCWarning(lcExport) << "export configuration" << path << "does not load:" << m_error;
         return false;
     }

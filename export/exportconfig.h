@@ -25,8 +25,9 @@ public:
     static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
     // Loads the file, replacing the document. On success the path becomes the target of save();
-    // on failure the document is empty, the path keeps its old value and errorText() says why.
-    bool load(const QString& path);
+    // on failure the document is empty, the path keeps its old value and errorText() says why
+    // (a refusal before parsing in the language of texts, English without).
+    bool load(const QString& path, ITextLookup* texts = nullptr);
     // Writes the document to the path of the last successful load. Throws vb::VbError when there
     // is none or the file cannot be written; then the old file is unchanged and the description
     // names the file and the cause (in the language of texts, English without).

@@ -4,6 +4,7 @@
 #include "export/xlsxworkbook.h"
 #include "export/ziplibrary.h"
 #include "param_controls/tooltipclass.h"
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
 #include "platform/savefailure.h"
 #include "platform/twips.h"
@@ -55,13 +56,18 @@ KyrExcelExp2::~KyrExcelExp2() = default;
 
 void KyrExcelExp2::SetPath(const QString& p)
 {
-    if (m_config.load(p))
+    if (m_config.load(p, obKyrResText))
         return;
-    // A file that was not read at all (missing, a pipe, far too large): the file and the cause
-    // follow the fixed text.
+    // The fixed first line, then the file and why it did not load. A file that was not read at
+    // all (missing, a pipe, far too large) is named by its refusal, which says the cause.
     QString text = QStringLiteral("Excel Export - Log CFG-File failed");
-    if (const FileReadError refusal = m_config.readError())
+    if (const FileReadError refusal = m_config.readError()) {
         text += QStringLiteral("\r\n") + refusal.text(obKyrResText);
+    } else {
+        if (!p.isEmpty())
+            text += QStringLiteral("\r\n") + QDir::toNativeSeparators(p);
+        text += QStringLiteral("\r\n") + m_config.errorText();
+    }
     MessageService::instance().MsgBox(text, vb::vbOKOnly, m_OpenNewMsgTitle);
 }
 
@@ -204,6 +210,13 @@ void KyrExcelExp2::showRefusal(const XlsxWorkbook& book, const QString& path) co
     case WorkbookRefusal::Cause::TooManyEntries:
         text = m_errorentries;
         break;
+    case WorkbookRefusal::Cause::DuplicatePart:
+        text = m_errorduplicate;
+        break;
+    case WorkbookRefusal::Cause::Markup:
+        showBox(m_errormarkup.arg(QDir::toNativeSeparators(QDir::cleanPath(path)), refusal.part,
+                                  loadfailure::RefusalText(obKyrResText, refusal.markup)));
+        return;
     case WorkbookRefusal::Cause::None:
         break;
     }
@@ -328,7 +341,11 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     case XlsxWorkbook::Status::NotFound:
     case XlsxWorkbook::Status::Unreadable:
         qCWarning(lcExport) << "workbook" << path << "cannot be opened:" << book.errorText();
-        showBox(m_errorworksheet);
+        // A file the system would not let us read is named by its refusal, in the user's words.
+        if (const FileReadError refusal = book.fileError())
+            showBox(m_errorworksheet + QStringLiteral("\n") + refusal.text(obKyrResText));
+        else
+            showBox(m_errorworksheet + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
         return;
     }
     const QString sheet = dataFile ? m_config.dataTableName() : m_config.sheetName(m_norm, size);

@@ -73,6 +73,8 @@ public:
     QString m_errorpartheader;   // a part unpacks to another size than the package states
     QString m_errorrows;         // a worksheet holds a row beyond row %3
     QString m_errorentries;      // a part holds more than %3 entries
+    QString m_errormarkup;       // a part's markup is refused, %3 says why
+    QString m_errorduplicate;    // two entries of the package share the name %2
     // A cell would cut a formula that other cells share; %1 the workbook, %2 the cell, %3 the
     // worksheet, %4 the formula's range.
     QString m_errorformula;

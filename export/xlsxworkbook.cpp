@@ -55,6 +55,28 @@ QString zipError(const ZipLibrary& lib, int code)
     return text;
 }
 
+// The first name that two entries of the package share (opened without the consistency check,
+// which refuses such a package).
+QString duplicateEntry(const ZipLibrary& lib, const QString& path)
+{
+    int code = 0;
+    ZipPtr z(lib.zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+    if (!z)
+        return QString();
+    QSet<QByteArray> seen;
+    const zip_int64_t count = lib.zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = lib.zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!name)
+            continue;
+        const QByteArray key(name);
+        if (seen.contains(key))
+            return QString::fromUtf8(name);
+        seen.insert(key);
+    }
+    return QString();
+}
+
 // One entry of the package as it unpacks. It counts the bytes itself and fails at the first
 // read that passes the size limit or the size the package states, so a part that unpacks to far
 // more than it claims never gets further than the limit.
@@ -87,6 +109,9 @@ public:
             return fail(WorkbookRefusal::Cause::TooLarge);
         if (zip_uint64_t(m_count) > m_declared || (n == 0 && zip_uint64_t(m_count) != m_declared))
             return fail(WorkbookRefusal::Cause::SizeMismatch);
+        // The markup is checked before the parser gets these bytes.
+        if (!(n == 0 ? m_check.finish() : m_check.feed(out, qsizetype(n))))
+            return fail(WorkbookRefusal::Cause::Markup);
         m_bytes.append(out, qsizetype(n));
         return int(n);
     }
@@ -95,6 +120,8 @@ public:
     // Why the entry failed: a refusal, or None for a damaged entry.
     WorkbookRefusal::Cause cause() const { return m_cause; }
     QByteArray takeBytes() { return std::move(m_bytes); }
+    // What the check of the markup refused (cause Markup).
+    const XmlRefusal& markup() const { return m_check.refusal(); }
 
 private:
     int fail(WorkbookRefusal::Cause cause)
@@ -113,6 +140,7 @@ private:
     bool m_failed = false;
     WorkbookRefusal::Cause m_cause = WorkbookRefusal::Cause::None;
     QByteArray m_bytes;
+    XmlPrecheck m_check;
 };
 
 int readFromEntry(void* context, char* buffer, int len)
@@ -199,8 +227,8 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
         *error = QStringLiteral("the package has no part %1").arg(name);
         return std::nullopt;
     }
-    auto refuse = [&](WorkbookRefusal::Cause cause, qint64 limit) -> std::optional<QByteArray> {
-        *refusal = {cause, name, limit};
+    auto refuse = [&](WorkbookRefusal::Cause cause, qint64 limit, const XmlRefusal& markup = {}) -> std::optional<QByteArray> {
+        *refusal = {cause, name, limit, markup};
         switch (cause) {
         case WorkbookRefusal::Cause::TooLarge:
             *error = QStringLiteral("the part %1 unpacks to more than %2 MB").arg(name).arg(limit);
@@ -214,6 +242,10 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
         case WorkbookRefusal::Cause::TooManyEntries:
             *error = QStringLiteral("the part %1 holds more than %2 entries").arg(name).arg(limit);
             break;
+        case WorkbookRefusal::Cause::Markup:
+            *error = QStringLiteral("the part %1 is refused: %2").arg(name, refusal->markup.describe());
+            break;
+        case WorkbookRefusal::Cause::DuplicatePart:
         case WorkbookRefusal::Cause::None:
             break;
         }
@@ -240,6 +272,8 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
     EntryStream stream(lib, f, st.size, unpacked);
     qint64 limit = 0;
     const WorkbookRefusal::Cause found = checkXml(stream, worksheet, &limit);
+    if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::Markup)
+        return refuse(stream.cause(), 0, stream.markup());
     if (found != WorkbookRefusal::Cause::None)
         return refuse(found, limit);
     char buffer[16384];
@@ -249,6 +283,8 @@ std::optional<QByteArray> readEntry(const ZipLibrary& lib, zip_t* z, const QStri
         return refuse(stream.cause(), xlsx::kMaxPartBytes / kMegabyte);
     if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::SizeMismatch)
         return refuse(stream.cause(), 0);
+    if (stream.failed() && stream.cause() == WorkbookRefusal::Cause::Markup)
+        return refuse(stream.cause(), 0, stream.markup());
     const int closed = lib.zip_fclose(f);
     f = nullptr;
     if (stream.failed() || closed != 0) {
@@ -981,6 +1017,12 @@ XlsxWorkbook::Status XlsxWorkbook::open(const QString& path)
         return Status::Unavailable;
     int code = 0;
     ZipPtr z(lib->zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!z && code == ZIP_ER_EXISTS) {
+        // Two entries of one name: which of them a reader takes is anybody's guess.
+        m_refusal = {WorkbookRefusal::Cause::DuplicatePart, duplicateEntry(*lib, path), 0, {}};
+        m_error = QStringLiteral("the package holds the part %1 twice").arg(m_refusal.part);
+        return Status::Refused;
+    }
     if (!z) {
         m_error = QStringLiteral("the workbook is not a readable package: %1").arg(zipError(*lib, code));
         return Status::Unreadable;

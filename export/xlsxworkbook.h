@@ -16,6 +16,7 @@
 // takes is refused before anything is built from it (a small file can unpack to gigabytes).
 
 #include "platform/readablefile.h"
+#include "platform/xmlprecheck.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -61,10 +62,13 @@ struct WorkbookRefusal {
         SizeMismatch,    // a part unpacks to another size than the package states
         TooManyRows,     // a worksheet holds a row beyond the last a worksheet can have (rows)
         TooManyEntries,  // a part holds more entries (elements, attributes, texts) than the limit
+        Markup,          // the check before parsing refused the part's XML (markup says why)
+        DuplicatePart,   // two entries of the package have the name part
     };
     Cause cause = Cause::None;
     QString part;      // the part of the package, "xl/worksheets/sheet1.xml"
     qint64 limit = 0;  // the limit passed, in the unit of the cause
+    XmlRefusal markup;
 };
 
 class XlsxWorkbook {

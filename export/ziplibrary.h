@@ -29,6 +29,8 @@ static_assert(LIBZIP_VERSION_MAJOR == 1, "the library loaded is libzip.so.4, the
     X(zip_file_replace)                                                                                                \
     X(zip_fopen_index)                                                                                                 \
     X(zip_fread)                                                                                                       \
+    X(zip_get_name)                                                                                                    \
+    X(zip_get_num_entries)                                                                                             \
     X(zip_name_locate)                                                                                                 \
     X(zip_open)                                                                                                        \
     X(zip_open_from_source)                                                                                            \

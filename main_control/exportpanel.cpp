@@ -99,6 +99,7 @@ void ExportPanel::InitExcelExport()
         return;
     try {
         KyrExcelExp2& x = *m_KyrExcelExp1;
+        x.obKyrResText = controltexts::Get_ResTextObject();  // the configuration's refusal in the user's words
         // A relative path lies beside the program. Without a path nothing loads: the control
         // reports it as it does for a file that does not load.
         const QString konf = readSetting(HKEY_LOCAL_MACHINE_IDX, QStringLiteral("QTV_Konf"));
@@ -119,6 +120,8 @@ void ExportPanel::InitExcelExport()
         x.m_errorpartheader = controltexts::GetText(9701);
         x.m_errorrows = controltexts::GetText(9702);
         x.m_errorentries = controltexts::GetText(9703);
+        x.m_errormarkup = controltexts::GetText(10310);
+        x.m_errorduplicate = controltexts::GetText(10311);
         x.m_errorformula = controltexts::GetText(9710);
         x.m_errorlibrary = controltexts::GetText(9420);
         x.m_LabelText = controltexts::GetText(633);

@@ -25,8 +25,10 @@
 #include "platform/twipsrect.h"
 #include "platform/vb.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendfile.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -52,6 +54,8 @@ constexpr int kTextToRelative = 647;
 constexpr int kTextBadInterval = 619;
 constexpr int kTextTimeAxis = 640;
 constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
+constexpr int kTextTrendFileUnread = 10340;
+constexpr int kTextFirstTrendFileCause = 10341;  // ... 10353: one per cause of a trend file's refusal
 constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
 constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
 
@@ -608,32 +612,67 @@ void TrendPage::SaveTrend(const QString& name)
     });
 }
 
+namespace {
+
+// What is wrong with a trend file, in the user's words.
+QString trendFileCause(const trendchart::TrendFileError& e)
+{
+    using Cause = trendchart::TrendFileError::Cause;
+    const QString text = controltexts::GetText(kTextFirstTrendFileCause + int(e.cause()));
+    const QString column = QString::number(e.column());
+    switch (e.cause()) {
+    case Cause::ReadFailed:
+        return text.arg(e.description());
+    case Cause::EndsInside:
+    case Cause::NoColumn:
+        return text.arg(column);
+    case Cause::PointsInRuns:
+    case Cause::RunsTooFew:
+        return text.arg(column, QString::number(e.first()), QString::number(e.second()));
+    default:
+        return text.arg(column, QString::number(e.first()));
+    }
+}
+
+} // namespace
+
 void TrendPage::LoadTrend(const QString& name)
 {
     m.guarded(QStringLiteral("LoadTrend"), [&] {
         // A project without a trend file has no trends; anything else in its place that cannot be
         // read (a pipe would wait for a writer for ever) is said.
+        // The file is opened through its descriptor, so it does not know its name: the path is kept.
         QFile file;
-        FileReadError refusal = readablefile::open(file, trendrules::firstTrendFileName(name), readablefile::NoLimit);
-        if (refusal.cause == FileReadError::Cause::NotFound)
-            refusal = readablefile::open(file, trendrules::trendFileName(name), readablefile::NoLimit);
+        QString path = trendrules::firstTrendFileName(name);
+        FileReadError refusal = readablefile::open(file, path, readablefile::NoLimit);
+        if (refusal.cause == FileReadError::Cause::NotFound) {
+            path = trendrules::trendFileName(name);
+            refusal = readablefile::open(file, path, readablefile::NoLimit);
+        }
         if (refusal.cause == FileReadError::Cause::NotFound)
             return;
         if (refusal)
             throw vb::VbError(refusal.systemError == EACCES ? 70 : 75, refusal.text(controltexts::Get_ResTextObject()));
         int32_t n = 0;
-        if (m_Trend1->IdenticalXData()) {
-            n = m_Trend1->ReadTimeColumn(0, file);
-            for (int c = 0; c < kCurves; ++c)
-                if (m_Trend1->CurveVisible(c))
-                    m_Trend1->ReadValueColumn(c, file);
-        } else {
-            for (int c = 0; c < kCurves; ++c) {
-                if (m_Trend1->CurveVisible(c)) {
-                    n = m_Trend1->ReadTimeColumn(c, file);
-                    m_Trend1->ReadValueColumn(c, file);
+        try {
+            if (m_Trend1->IdenticalXData()) {
+                n = m_Trend1->ReadTimeColumn(0, file);
+                for (int c = 0; c < kCurves; ++c)
+                    if (m_Trend1->CurveVisible(c))
+                        m_Trend1->ReadValueColumn(c, file);
+            } else {
+                for (int c = 0; c < kCurves; ++c) {
+                    if (m_Trend1->CurveVisible(c)) {
+                        n = m_Trend1->ReadTimeColumn(c, file);
+                        m_Trend1->ReadValueColumn(c, file);
+                    }
                 }
             }
+        } catch (const trendchart::TrendFileError& e) {
+            qCWarning(lcMainControl) << "trend file" << path << "not read:" << e.description();
+            MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), trendFileCause(e)),
+                   vb::vbCritical, ProgramTitle());
+            return;
         }
         file.close();
         if (n < 1)

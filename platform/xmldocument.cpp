@@ -7,7 +7,7 @@
 #include <libxml/xmlsave.h>
 
 namespace {
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES;
 
 // Collects the first error the parser reports instead of printing it. Namespace errors do not
 // make a document unusable (the project files' "xml:stylesheet" instruction raises one on every
@@ -82,6 +82,15 @@ bool XmlDocument::finishLoad(xmlDocPtr doc, const QString& what)
     return true;
 }
 
+namespace {
+qint64 parserRunCount = 0;
+} // namespace
+
+qint64 XmlDocument::parserRuns()
+{
+    return parserRunCount;
+}
+
 static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* error)
 {
     static bool once = [] {
@@ -96,6 +105,7 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
         return nullptr;
     }
     errors.document = ctxt;
+    ++parserRunCount;
     xmlSetStructuredErrorFunc(&errors, &ErrorCollector::handler);
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), data.size(), url, nullptr, kParseOptions);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
@@ -120,6 +130,8 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
 bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
 {
     m_error.clear();
+    m_refusal = {};
+    m_source = path;
     QByteArray data;
     m_readError = readablefile::readAll(path, maxBytes, data);
     if (m_readError) {
@@ -127,16 +139,25 @@ bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
         m_error = m_readError.text(readablefile::textObject());
         return false;
     }
-    QString error;
-    xmlDocPtr doc = parseBuffer(data, nullptr, &error);
-    m_error = error;
-    return finishLoad(doc, error);
+    return parse(data);
 }
 
-bool XmlDocument::loadMemory(const QByteArray& data)
+bool XmlDocument::loadMemory(const QByteArray& data, const QString& source)
 {
     m_error.clear();
     m_readError = {};
+    m_refusal = {};
+    m_source = source;
+    return parse(data);
+}
+
+bool XmlDocument::parse(const QByteArray& data)
+{
+    m_refusal = XmlPrecheck::check(data);
+    if (m_refusal.cause != XmlRefusal::Cause::None) {
+        m_error = m_refusal.describe();
+        return finishLoad(nullptr, m_error);
+    }
     QString error;
     xmlDocPtr doc = parseBuffer(data, nullptr, &error);
     m_error = error;
@@ -149,6 +170,8 @@ void XmlDocument::create(const QString& rootName)
         xmlFreeDoc(m_doc);
     m_error.clear();
     m_readError = {};
+    m_refusal = {};
+    m_source.clear();
     m_doc = xmlNewDoc(BAD_CAST "1.0");
     xmlNodePtr r = xmlNewNode(nullptr, BAD_CAST rootName.toUtf8().constData());
     xmlDocSetRootElement(m_doc, r);

@@ -4,6 +4,7 @@
 // and never expands entities. Lookups walk the tree in code: never build a query from outside text.
 
 #include "platform/readablefile.h"
+#include "platform/xmlprecheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,9 +22,11 @@ public:
     // Loads a file or a buffer, replacing any document held. On failure the document is empty
     // and parseError() says why ("line 3: ..."). Only a regular file of at most maxBytes is read;
     // a refused file is named in parseError() with the cause (in the language of the text object
-    // of readablefile).
+    // of readablefile). Every document read passes XmlPrecheck next: one it refuses never reaches
+    // the parser, and refusal() tells why. source names the file a buffer came from (the path for
+    // loadFile).
     bool loadFile(const QString& path, qint64 maxBytes);
-    bool loadMemory(const QByteArray& data);
+    bool loadMemory(const QByteArray& data, const QString& source = QString());
     // A new empty document with a root element of this name.
     void create(const QString& rootName);
 
@@ -31,6 +34,11 @@ public:
     QString parseError() const { return m_error; }
     // Why the last loadFile() did not read its file; cause None when it was read (or none was).
     FileReadError readError() const { return m_readError; }
+    // Why the check before parsing refused the last document; cause None when it did not.
+    const XmlRefusal& refusal() const { return m_refusal; }
+    QString source() const { return m_source; }
+    // How many documents this process has handed to the parser.
+    static qint64 parserRuns();
     xmlDocPtr doc() const { return m_doc; }
     xmlNodePtr root() const;
 
@@ -39,9 +47,12 @@ public:
 
 private:
     bool finishLoad(xmlDocPtr doc, const QString& what);
+    bool parse(const QByteArray& data);
     xmlDocPtr m_doc = nullptr;
     QString m_error;
     FileReadError m_readError;
+    XmlRefusal m_refusal;
+    QString m_source;
 };
 
 // Walking helpers. Names compare exactly (case-sensitive).

@@ -1,6 +1,8 @@
 #include "texts/resourcetext.h"
 
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "texts/textslog.h"
 #include "platform/vb.h"
 
@@ -67,9 +69,14 @@ void CResourceText::LoadData(const QString& ResourceFile)
         const bool loaded = document.loadFile(ResourceFile, MaxFileBytes);
         m_hasDocument = true;
         readFile(document);
-        if (!loaded)
-            MsgBox(document.parseError() + QStringLiteral("\r\n") + ResourceFile, vb::vbOKOnly | vb::vbCritical,
-                   QStringLiteral("Caddran"));
+        m_loadFailure = !loaded ? loadfailure::ReasonText(nullptr, document)
+                        : m_texts.isEmpty() ? QStringLiteral("the file holds no texts")
+                                            : QString();
+        // A file not read at all is named by its refusal; otherwise the cause, then the file.
+        const FileReadError unread = document.readError();
+        if (!loaded && m_reportsLoadFailure)
+            MsgBox(unread ? unread.text(readablefile::textObject()) : m_loadFailure + QStringLiteral("\r\n") + ResourceFile,
+                   vb::vbOKOnly | vb::vbCritical, QStringLiteral("Caddran"));
     } catch (const vb::VbError& e) {
         report("DatenLaden", e);
     }

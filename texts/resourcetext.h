@@ -41,6 +41,11 @@ public:
     // "Caddran"; afterwards every text lookup finds nothing. Neither the language list nor the
     // selected language changes.
     void LoadData(const QString& ResourceFile);
+    // Whether LoadData shows its box (on at first); a host that tells the user itself turns it off.
+    void setReportsLoadFailure(bool on) { m_reportsLoadFailure = on; }
+    // Why the last LoadData gave no texts (the file cannot be read, is refused or holds none);
+    // empty when it gave texts.
+    QString loadFailure() const { return m_loadFailure; }
 
     // Rebuilds the language list from the loaded file, selects language 1 when there is one and
     // returns the number of entries.
@@ -81,6 +86,8 @@ private:
                            QString LanguageType::*field);
 
     bool m_hasDocument = false;  // LoadData has run (the file may still have been unreadable)
+    bool m_reportsLoadFailure = true;
+    QString m_loadFailure;
     // The first Obj of each name, the first Res of each number in it and the first Text of each
     // lang in that, as a search in document order would find them.
     QHash<QString, int> m_sectionIds;

@@ -27,15 +27,41 @@ constexpr std::size_t kValueChunk = 16384;
 constexpr std::size_t kReadChunk = 2048;
 
 struct Head {
+    qint64 at = 0;  // the byte where the column begins
     uint8_t kind = 0;
     int curve = 0;
     uint32_t count = 0;
     uint32_t runs = 0;
 };
 
-[[noreturn]] void badFile(const QString& why)
+using Cause = TrendFileError::Cause;
+
+[[noreturn]] void badFile(Cause cause, qint64 column, qint64 first = 0, qint64 second = 0, const QString& reason = QString())
 {
-    throw vb::VbError(321, QStringLiteral("Invalid trend file: %1").arg(why));
+    throw TrendFileError(cause, column, first, second, reason);
+}
+
+QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const QString& reason)
+{
+    switch (cause) {
+    case Cause::ReadFailed: return reason;
+    case Cause::EndsInside: return QStringLiteral("the file ends inside the column at byte %1").arg(column);
+    case Cause::NoColumn: return QStringLiteral("no trend column at byte %1").arg(column);
+    case Cause::UnknownVersion: return QStringLiteral("the column at byte %1 has version %2, which is not known").arg(column).arg(first);
+    case Cause::UnknownKind: return QStringLiteral("the column at byte %1 is of the unknown column kind %2").arg(column).arg(first);
+    case Cause::CurveNumber: return QStringLiteral("the column at byte %1 names curve number %2 (0 to 4)").arg(column).arg(first);
+    case Cause::ReservedByte:
+        return QStringLiteral("the reserved byte of the column head at byte %1 is %2, not 0").arg(column).arg(first);
+    case Cause::PointsInRuns: return QStringLiteral("the column at byte %1 states %2 points in %3 time runs").arg(column).arg(first).arg(second);
+    case Cause::RunRange: return QStringLiteral("time run %1 of the column at byte %2 is out of range").arg(first).arg(column);
+    case Cause::RunOrder: return QStringLiteral("times out of order in time run %1 of the column at byte %2").arg(first).arg(column);
+    case Cause::RunsTooMany:
+        return QStringLiteral("the time runs of the column at byte %1 hold more than %2 points").arg(column).arg(first);
+    case Cause::RunsTooFew:
+        return QStringLiteral("the time runs of the column at byte %1 hold %2 of %3 points").arg(column).arg(first).arg(second);
+    case Cause::NotANumber: return QStringLiteral("point %1 of the column at byte %2 holds no number").arg(first).arg(column);
+    }
+    return QString();
 }
 
 void put(QIODevice& file, const char* data, qint64 size)
@@ -74,36 +100,42 @@ void writeColumn(QIODevice& file, uint8_t kind, int c, const TrendSeries& series
     }
 }
 
-void take(QIODevice& file, char* data, qint64 size)
+void take(QIODevice& file, const Head& h, char* data, qint64 size)
 {
     if (file.read(data, size) != size)
-        badFile(QStringLiteral("the file ends inside a column"));
+        badFile(Cause::EndsInside, h.at);
 }
 
 // The next column's head without taking it from the file; none at the end of the file.
 std::optional<Head> peekHead(QIODevice& file)
 {
     char raw[kHeadSize];
+    const qint64 at = file.pos();
     const qint64 got = file.peek(raw, kHeadSize);
     if (got == 0 && file.atEnd())
         return std::nullopt;
+    if (got < 0)
+        badFile(Cause::ReadFailed, at, 0, 0, file.errorString());
     if (got != kHeadSize)
-        badFile(got < 0 ? file.errorString() : QStringLiteral("the file ends inside a column"));
+        badFile(Cause::EndsInside, at);
     if (std::memcmp(raw, kMagic, 4) != 0)
-        badFile(QStringLiteral("no trend column at byte %1").arg(file.pos()));
+        badFile(Cause::NoColumn, at);
     if (static_cast<uint8_t>(raw[4]) != kVersion)
-        badFile(QStringLiteral("column version %1 is not known").arg(static_cast<uint8_t>(raw[4])));
+        badFile(Cause::UnknownVersion, at, static_cast<uint8_t>(raw[4]));
     Head h;
+    h.at = at;
     h.kind = static_cast<uint8_t>(raw[5]);
     h.curve = static_cast<uint8_t>(raw[6]);
     h.count = qFromLittleEndian<quint32>(raw + 8);
     h.runs = qFromLittleEndian<quint32>(raw + 12);
     if (h.kind != kTimeKind && h.kind != kValueKind)
-        badFile(QStringLiteral("unknown column kind %1").arg(h.kind));
-    if (h.curve >= kFileCurves || raw[7] != 0)
-        badFile(QStringLiteral("curve number %1 out of range").arg(h.curve));
+        badFile(Cause::UnknownKind, at, h.kind);
+    if (h.curve >= kFileCurves)
+        badFile(Cause::CurveNumber, at, h.curve);
+    if (raw[7] != 0)
+        badFile(Cause::ReservedByte, at, static_cast<uint8_t>(raw[7]));
     if (h.count > TrendSeries::kMaxPoints || h.runs > h.count || (h.count > 0 && h.runs == 0))
-        badFile(QStringLiteral("%1 points in %2 time runs").arg(h.count).arg(h.runs));
+        badFile(Cause::PointsInRuns, at, h.count, h.runs);
     return h;
 }
 
@@ -136,13 +168,13 @@ bool allNumbers(const float* values, std::size_t n)
 void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
 {
     char head[kHeadSize];
-    take(file, head, kHeadSize);
+    take(file, h, head, kHeadSize);
     std::vector<TimeRun> runs;
     uint64_t total = 0;
     int64_t last = INT64_MIN;
     for (uint32_t i = 0; i < h.runs; ++i) {
         char raw[kRunSize];
-        take(file, raw, kRunSize);
+        take(file, h, raw, kRunSize);
         TimeRun r;
         r.startMs = qFromLittleEndian<qint64>(raw);
         r.stepMs = qFromLittleEndian<qint64>(raw + 8);
@@ -151,17 +183,17 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
         if (r.count == 0 || r.stepMs < 0 || r.startMs < -kMaxAbsMs || r.startMs > kMaxAbsMs
             || __builtin_mul_overflow(r.stepMs, static_cast<int64_t>(r.count) - 1, &span)
             || span > 2 * kMaxAbsMs || r.startMs + span > kMaxAbsMs)
-            badFile(QStringLiteral("time run %1 is out of range").arg(i + 1));
+            badFile(Cause::RunRange, h.at, i + 1);
         if (r.startMs < last)
-            badFile(QStringLiteral("times out of order in time run %1").arg(i + 1));
+            badFile(Cause::RunOrder, h.at, i + 1);
         last = r.startMs + span;
         total += r.count;
         if (total > h.count)
-            badFile(QStringLiteral("the time runs hold more than %1 points").arg(h.count));
+            badFile(Cause::RunsTooMany, h.at, h.count);
         runs.push_back(r);
     }
     if (total != h.count)
-        badFile(QStringLiteral("the time runs hold %1 of %2 points").arg(total).arg(h.count));
+        badFile(Cause::RunsTooFew, h.at, qint64(total), h.count);
     if (!out)
         return;
 
@@ -176,14 +208,14 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
         for (uint32_t inRun = 0; inRun < r.count;) {
             const std::size_t n = std::min<std::size_t>(kReadChunk, r.count - inRun);
             series.appendRun(r.startMs + r.stepMs * inRun, r.stepMs, n, [&](float* values) {
-                take(file, reinterpret_cast<char*>(values), static_cast<qint64>(n * 4));
+                take(file, h, reinterpret_cast<char*>(values), static_cast<qint64>(n * 4));
                 if constexpr (std::endian::native != std::endian::little)
                     for (std::size_t i = 0; i < n; ++i)
                         values[i] = qFromLittleEndian<float>(&values[i]);
                 if (!allNumbers(values, n))
                     for (std::size_t i = 0; i < n; ++i)
                         if (!std::isfinite(values[i]))
-                            badFile(QStringLiteral("point %1 holds no number").arg(done + i + 1));
+                            badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
             });
             inRun += static_cast<uint32_t>(n);
             done += n;
@@ -193,6 +225,12 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
 }
 
 } // namespace
+
+TrendFileError::TrendFileError(Cause cause, qint64 column, qint64 first, qint64 second, const QString& reason)
+    : vb::VbError(321, QStringLiteral("Invalid trend file: %1").arg(describe(cause, column, first, second, reason))),
+      m_cause(cause), m_column(column), m_first(first), m_second(second)
+{
+}
 
 void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series)
 {

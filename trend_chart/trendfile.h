@@ -8,10 +8,12 @@
 //   value column only: one float per point
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
-// of time data. Readers check every field and report a file they cannot use as error 321 with a
-// description of what is wrong; they never allocate more than the file has shown to hold, and
-// reserve room for a column's points only up to what the rest of the file can hold.
+// of time data. Readers check every field and report a file they cannot use as error 321
+// (TrendFileError) saying what is wrong and where; they never allocate more than the file has
+// shown to hold, and reserve room for a column's points only up to what the rest of the file can
+// hold.
 
+#include "platform/vb.h"
 #include "trend_chart/trendseries.h"
 
 #include <array>
@@ -23,6 +25,39 @@ namespace trendchart {
 
 constexpr int kFileCurves = 5;
 using CurveSet = std::array<TrendSeries*, kFileCurves>;
+
+// A trend file the readers cannot use: error 321 with an English description, and the cause with
+// the byte where the column at fault begins and the numbers of the cause, for a message in the
+// user's words.
+class TrendFileError : public vb::VbError {
+public:
+    enum class Cause {
+        ReadFailed,      // the system's reason is the description
+        EndsInside,      // the file ends inside the column
+        NoColumn,        // no column head where one must begin
+        UnknownVersion,  // first: the version
+        UnknownKind,     // first: the kind
+        CurveNumber,     // first: the curve number (0 to 4 are known)
+        ReservedByte,    // first: the value of the head's reserved byte 7, which must be 0
+        PointsInRuns,    // first: the point count, second: the number of time runs
+        RunRange,        // first: the time run (from 1) whose times lie beyond any date
+        RunOrder,        // first: the time run that starts before the one before ends
+        RunsTooMany,     // first: the point count the runs pass
+        RunsTooFew,      // first: the points the runs hold, second: the point count
+        NotANumber,      // first: the point (from 1) that holds no number
+    };
+    TrendFileError(Cause cause, qint64 column, qint64 first = 0, qint64 second = 0, const QString& reason = QString());
+    Cause cause() const { return m_cause; }
+    qint64 column() const { return m_column; }
+    qint64 first() const { return m_first; }
+    qint64 second() const { return m_second; }
+
+private:
+    Cause m_cause;
+    qint64 m_column;
+    qint64 m_first;
+    qint64 m_second;
+};
 
 // Writes the time column or the value column of curve c (0 … 4); error 57 when the device refuses.
 void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series);

@@ -29,6 +29,7 @@
 #include "platform/vb.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
@@ -160,8 +161,14 @@ void frmDialog::Form_Load()
                              GetCopyright();
 
     // 3. The device database.
+    // A database that cannot be used is told once, with the end of the program (Form_Activate).
     m_obKyrDevInfo = std::make_unique<KyrDevInfo>();
-    m_obKyrDevInfo->LoadData(ProgramFile(GetResText(11, devicewindow::kFilenameTexts)));
+    const QString dbName = GetResText(11, devicewindow::kFilenameTexts);
+    m_devInfoFile = ProgramFile(dbName);
+    m_devInfoFailure.clear();
+    // Without a name the load fails on the folder and leaves empty tables; the cause is the name.
+    if (!m_obKyrDevInfo->load(m_devInfoFile, frmMain().obKyrResText(), &m_devInfoFailure) && dbName.isEmpty())
+        m_devInfoFailure = GetResText(10321);
     try {
         m_strDevInfoVersion = m_obKyrDevInfo->GetFileVersion();
     } catch (const std::exception& e) {
@@ -242,7 +249,9 @@ void frmDialog::Form_Activate()
         if (m_strDevInfoVersion.left(3) == GetResText(17, devicewindow::kFilenameTexts).left(3) && !m_strDevInfoVersion.isEmpty())
             return;
         const QString dbFile = GetResText(11, devicewindow::kFilenameTexts);
-        if (!m_strDevInfoVersion.isEmpty()) {
+        if (!m_devInfoFailure.isEmpty()) {
+            text = GetResText(10320).arg(QDir::toNativeSeparators(m_devInfoFile), m_devInfoFailure);
+        } else if (!m_strDevInfoVersion.isEmpty()) {
             text = GetResText(214);
             text.replace(QStringLiteral("vxy"), m_strDevInfoVersion);
             text.replace(QStringLiteral("dxy"), dbFile + QStringLiteral("'\r\n"));
@@ -256,7 +265,8 @@ void frmDialog::Form_Activate()
     }
     m_ending = true;
     try {
-        MsgBox(text + QStringLiteral("\r\n") + ProgramTitle() + QLatin1Char(' ') + GetResText(215), vb::vbCritical);
+        MsgBox(text + QStringLiteral("\r\n") + ProgramTitle() + QLatin1Char(' ') + GetResText(215), vb::vbCritical,
+               ProgramTitle());
     } catch (const std::exception& e) {
         qCWarning(lcDeviceWindow) << "database version message:" << e.what();
     }

@@ -204,6 +204,8 @@ private:
     QTimer m_Timer2;  // the demo firmware update's closing message
 
     QString m_strDevInfoVersion;
+    QString m_devInfoFile;     // the device database's path
+    QString m_devInfoFailure;  // why it cannot be used; told with the end of the program
     int16_t m_iTickCount = 0;
     bool m_bSendBusy = false;
     Betriebsart m_iPageMode = Datamode;

@@ -180,7 +180,9 @@ bool KestavoProgram::Main()
     FrameState& frame = frmMain();
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
-    Get_Languages();
+    // Without its texts the program cannot speak to the user: Get_Languages has said so.
+    if (!Get_Languages())
+        return false;
     timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
     // A settings file that cannot be read (not parsed, far too large, a pipe) is kept aside; the

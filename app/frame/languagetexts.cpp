@@ -9,6 +9,7 @@
 #include "texts/resourcetext.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -43,6 +44,12 @@ int16_t position(int n)
 ResourceTextObject::ResourceTextObject()
     : m_texts(std::make_unique<CResourceText>())
 {
+    m_texts->setReportsLoadFailure(false);
+}
+
+QString ResourceTextObject::loadFailure() const
+{
+    return m_texts->loadFailure();
 }
 
 ResourceTextObject::~ResourceTextObject() = default;
@@ -77,19 +84,33 @@ void ResourceTextObject::SelectLanguage2(const QString& langId)
     m_texts->SelectLanguage2(langId);
 }
 
-void Get_Languages()
+bool Get_Languages()
 {
     try {
         auto texts = std::make_unique<ResourceTextObject>();
-        texts->LoadData(ProgramFile(QStringLiteral("KyrResourceText.xml")));
+        const QString file = ProgramFile(QStringLiteral("KyrResourceText.xml"));
+        texts->LoadData(file);
+        if (const QString failure = texts->loadFailure(); !failure.isEmpty()) {
+            // Without texts there is no language to speak in: the box is in both of the program's.
+            qCWarning(lcApp) << "the language file" << file << "gave no texts:" << failure;
+            MsgBox(QDir::toNativeSeparators(file) + QStringLiteral("\r\n") + failure + QStringLiteral("\r\n\r\n")
+                       + QStringLiteral("The language file cannot be read. %1 cannot run without its texts and ends now.\r\n"
+                                        "Die Sprachdatei kann nicht gelesen werden. %1 kann ohne seine Texte nicht laufen "
+                                        "und wird jetzt beendet.")
+                             .arg(ProgramTitle()),
+                   vb::vbCritical, ProgramTitle());
+            return false;
+        }
         frmMain().setLanguageCount(static_cast<qint16>(texts->GetSupportedLanguages()));
         frmMain().setobKyrResText(texts.get());
         ownedTexts() = std::move(texts);
+        return true;
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("Get_Languages"), e.number(), e.description(), 0);
     } catch (const std::exception& e) {
         MessageService::instance().showError(QStringLiteral("Get_Languages"), 7, QString::fromUtf8(e.what()), 0);
     }
+    return false;
 }
 
 void SelectQtTranslations(qint32 languageId)

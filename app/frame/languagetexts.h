@@ -21,15 +21,19 @@ public:
     QString GetLanguageName(int langNumber) override;
     QString GetLanguageID(int langNumber) override;
     void SelectLanguage2(const QString& langId) override;
+    // Why the language file gave no texts; empty when it did. LoadData shows no box of its own:
+    // Get_Languages tells the user.
+    QString loadFailure() const;
 
 private:
     std::unique_ptr<CResourceText> m_texts;
 };
 
 // Creates the text object, loads the program folder's KyrResourceText.xml, keeps the number of
-// languages, and hands the object to the frame. A failure shows the error box titled
-// "Get_Languages" and the start goes on.
-void Get_Languages();
+// languages, and hands the object to the frame. False when the program cannot run on: the file
+// gave no texts (one box, in English and German, names the file and the cause and says that the
+// program ends), or a failure, shown in the error box titled "Get_Languages".
+bool Get_Languages();
 // Takes the text object from the frame and releases it; lookups give "?" afterwards.
 void Release_Languages();
 

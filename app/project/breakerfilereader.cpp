@@ -22,17 +22,35 @@ bool isFlag(const QString& v)
 
 BreakerFileReader::BreakerFileReader(const XmlDocument& doc, IDeviceLookup& db) : m_doc(doc), m_db(db) {}
 
-QString BreakerFileReader::must(const QString& path)
+QString BreakerFileReader::file() const
 {
-    std::optional<QString> v = ReadNodeValue(m_doc, path);
-    if (!v)
-        throw MissingNode{};
-    return *v;
+    return m_doc.source();
 }
 
-QString BreakerFileReader::below(xmlNodePtr record, const QString& path)
+QString BreakerFileReader::must(const QString& path)
 {
-    return RecordValue(record, path);
+    return mustValue(path).text;
+}
+
+FileValue BreakerFileReader::mustValue(const QString& path)
+{
+    if (std::optional<FileValue> v = SelectFileValue(m_doc, path))
+        return *v;
+    ReadNodeValue(m_doc, path);  // its box
+    throw MissingNode{};
+}
+
+FileValue BreakerFileReader::below(xmlNodePtr record, const QString& path)
+{
+    return RecordFileValue(record, path);
+}
+
+std::optional<int> BreakerFileReader::recordNumber(xmlNodePtr record)
+{
+    const std::optional<FileValue> nr = SelectFileValue(record, QStringLiteral("@Nr"));
+    if (!nr)
+        return std::nullopt;
+    return int(ToWhole(*nr, 0, 9));
 }
 
 bool BreakerFileReader::has(const char* name, bool idnModule) const
@@ -63,9 +81,9 @@ bool BreakerFileReader::readIdentification(DeviceDataType& dev, CommentType& com
     }
     dev.bMitModul = isFlag(must(ls + QStringLiteral("Modul")));
     dev.bMitIdnModul = isFlag(must(ls + QStringLiteral("Idn-Modul")));
-    dev.Polzahl = vb::CInt(vb::Val(must(ls + QStringLiteral("Polzahl"))));
+    dev.Polzahl = ToInt16(mustValue(ls + QStringLiteral("Polzahl")));
     dev.strNullstrom = must(ls + QStringLiteral("Nullstrom"));
-    dev.Iu = vb::CInt(vb::Val(must(ls + QStringLiteral("Nennstrom"))));
+    dev.Iu = ToInt16(mustValue(ls + QStringLiteral("Nennstrom")));
     const QString modul = QStringLiteral("Kyr/Identifikation/Modul/@");
     dev.ModulTyp = must(modul + QStringLiteral("Typ"));
     dev.VersionModul_HW = must(modul + QStringLiteral("HW-Version"));
@@ -83,12 +101,11 @@ bool BreakerFileReader::readIdentification(DeviceDataType& dev, CommentType& com
 
 void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v, RecordForm form)
 {
-    d.Datum = below(n, QStringLiteral("@Datum"));
-    d.Uhrzeit = below(n, QStringLiteral("@Uhrzeit"));
-    if (form == RecordForm::Project)
-        d.Uhrzeit = FormatTime(d.Uhrzeit, QStringLiteral("Long Time"));
+    d.Datum = below(n, QStringLiteral("@Datum")).text;
+    const FileValue time = below(n, QStringLiteral("@Uhrzeit"));
+    d.Uhrzeit = form == RecordForm::Project ? LongTime(time) : time.text;
     StatusValType& s = v.Status_Val;
-    const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path))); };
+    const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path)).text); };
     s.bIi = flag("Ausloesung/Ii/@Wert");
     s.bIsd = flag("Ausloesung/Isd/@Wert");
     s.bIr = flag("Ausloesung/Ir/@Wert");
@@ -105,34 +122,46 @@ void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_Dia
 
     // Settings through the device database; one the device does not have stays as it was.
     ParameterValType& pv = v.Params_Val;
-    const auto setting = [&](const char* name, uint8_t ParameterType::*index) {
-        const QString idx = below(n, QStringLiteral("Parameter/") + QLatin1String(name) + QStringLiteral("/@Idx"));
+    // The value the index stands for, refused by the index when it does not fit its field.
+    const auto index = [&](const char* name, uint8_t ParameterType::*field) {
+        const FileValue idx = below(n, QStringLiteral("Parameter/") + QLatin1String(name) + QStringLiteral("/@Idx"));
         if (form == RecordForm::DemoData)
-            d.Params.*index = vb::CByte(vb::Val(idx));
-        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), idx));
+            d.Params.*field = ToByte(idx);
+        return idx;
+    };
+    const auto value = [&](const char* name, const FileValue& idx) {
+        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), idx.text));
+    };
+    const auto single = [&](const char* name, uint8_t ParameterType::*field) {
+        const FileValue idx = index(name, field);
+        return ToSingle(idx, value(name, idx));
+    };
+    const auto int16 = [&](const char* name, uint8_t ParameterType::*field) {
+        const FileValue idx = index(name, field);
+        return ToInt16(idx, value(name, idx));
     };
     if (has("Ir", false))
-        pv.Ir = vb::CSng(setting("Ir", &ParameterType::Ir));
+        pv.Ir = single("Ir", &ParameterType::Ir);
     if (has("Ii", false))
-        pv.Ii = vb::CSng(setting("Ii", &ParameterType::Ii));
+        pv.Ii = single("Ii", &ParameterType::Ii);
     if (has("Isd", false))
-        pv.Isd = vb::CSng(setting("Isd", &ParameterType::Isd));
+        pv.Isd = single("Isd", &ParameterType::Isd);
     if (has("Idn", true))
-        pv.Idn = vb::CSng(setting("Idn", &ParameterType::Idn));
+        pv.Idn = single("Idn", &ParameterType::Idn);
     if (has("Tr", false))
-        pv.Tr = vb::CInt(setting("Tr", &ParameterType::Tr));
+        pv.Tr = int16("Tr", &ParameterType::Tr);
     if (has("Tsd", false))
-        pv.Tsd = vb::CInt(setting("Tsd", &ParameterType::Tsd));
+        pv.Tsd = int16("Tsd", &ParameterType::Tsd);
     if (has("Tvdn", true))
-        pv.Tvdn = vb::CInt(setting("Tvdn", &ParameterType::Tvdn));
+        pv.Tvdn = int16("Tvdn", &ParameterType::Tvdn);
     if (has("I2T", false))
         pv.I2T = flag("Parameter/I2T/@Wert");
 
-    s.Phase1 = LoadedText(below(n, QStringLiteral("Phasen/Phase1/@Wert")));
-    s.Phase2 = LoadedText(below(n, QStringLiteral("Phasen/Phase2/@Wert")));
-    s.Phase3 = LoadedText(below(n, QStringLiteral("Phasen/Phase3/@Wert")));
+    s.Phase1 = LoadedText(below(n, QStringLiteral("Phasen/Phase1/@Wert")).text);
+    s.Phase2 = LoadedText(below(n, QStringLiteral("Phasen/Phase2/@Wert")).text);
+    s.Phase3 = LoadedText(below(n, QStringLiteral("Phasen/Phase3/@Wert")).text);
     if (m_dev.Polzahl == 4)
-        s.Phase4 = LoadedText(below(n, QStringLiteral("Phasen/Phase4/@Wert")));
+        s.Phase4 = LoadedText(below(n, QStringLiteral("Phasen/Phase4/@Wert")).text);
     d.DatenVorhanden = true;
 }
 
@@ -153,6 +182,9 @@ bool RunBreakerFileReader(BreakerFileReader& reader, IDeviceLookup& devInfo, con
     try {
         ok = reader.run();
     } catch (const MissingNode&) {
+        ok = false;
+    } catch (const ValueRefused& r) {
+        ShowValueRefused(r, reader.file());
         ok = false;
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(title, e.number(), e.description(), reader.line());

@@ -2,9 +2,12 @@
 
 // What the two readers of breaker files share: the project file and the demo data file hold the
 // same identification, comment and diagnosis records and fail the same way. A missing mandatory
-// node shows its box (ReadNodeValue) and stops the reader quietly; an error the language
-// semantics raise ends it with the standard box.
+// node shows its box (ReadNodeValue) and stops the reader quietly; a value the reader cannot take
+// (a number beyond its field, a record number outside 0 to 9, a node a diagnosis record lacks)
+// ends it with a box that names the file, the element, the attribute, the value and the line; any
+// other error the language semantics raise ends it with the standard box.
 
+#include "app/project/filevalue.h"
 #include "breaker_data/breakerrecords.h"
 
 #include <QString>
@@ -31,14 +34,19 @@ public:
     bool handedOver() const { return m_handedOver; }
     // The position the standard box names for an error.
     int line() const { return m_line; }
+    // The file read, for the messages.
+    QString file() const;
 
 protected:
     BreakerFileReader(const XmlDocument& doc, IDeviceLookup& db);
 
     // A mandatory value at a path from the document node; a missing one stops the reader.
     QString must(const QString& path);
-    // A mandatory value inside a diagnosis record: a missing one is an unset object.
-    static QString below(_xmlNode* record, const QString& path);
+    FileValue mustValue(const QString& path);
+    // A mandatory value inside a diagnosis record: a missing one is refused with the record.
+    static FileValue below(_xmlNode* record, const QString& path);
+    // The number of a diagnosis record, 0 to 9; nothing for a record without one.
+    static std::optional<int> recordNumber(_xmlNode* record);
     // Whether the device read by readIdentification has the setting; the earth-fault settings
     // only with the earth-fault module.
     bool has(const char* name, bool idnModule) const;
@@ -68,8 +76,9 @@ protected:
     int m_line = 0;
 };
 
-// Runs a reader. An error it raises shows the standard box titled `title` with the reader's
-// line. A failure before the hand-over leaves the device database's firmware selection as it was.
+// Runs a reader. A value it refuses is told by ShowValueRefused; another error it raises shows the
+// standard box titled `title` with the reader's line. A failure before the hand-over leaves the
+// device database's firmware selection as it was.
 // False on any failure.
 bool RunBreakerFileReader(BreakerFileReader& reader, IDeviceLookup& devInfo, const QString& title);
 

@@ -296,12 +296,12 @@ public:
         // 1. Time stamp of the live data.
         LS_DataType akt;
         akt.Datum = must(QStringLiteral("Kyr/AktuelleWerte/@Datum"));
-        akt.Uhrzeit = FormatTime(must(QStringLiteral("Kyr/AktuelleWerte/@Uhrzeit")), QStringLiteral("Long Time"));
+        akt.Uhrzeit = LongTime(mustValue(QStringLiteral("Kyr/AktuelleWerte/@Uhrzeit")));
 
         // 2. Identification with its two checks.
         DeviceDataType dev;
         CommentType c;
-        const auto serial = [this] { return vb::CLng(vb::Val(must(QStringLiteral("Kyr/Identifikation/LS/@Seriennr")))); };
+        const auto serial = [this] { return ToLong(mustValue(QStringLiteral("Kyr/Identifikation/LS/@Seriennr"))); };
         if (!readIdentification(dev, c, serial))
             return false;
 
@@ -314,7 +314,7 @@ public:
 
         // 4. Live trip causes, alarms, phases and currents, then the reported settings.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
-        ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, dev.Polzahl == 4, dev.bMitIdnModul, aktVal);
+        ReadLiveValues(m_doc, [this](const QString& path) { return mustValue(path); }, dev.Polzahl == 4, dev.bMitIdnModul, aktVal);
         const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
         filled.reported = settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
 
@@ -335,10 +335,10 @@ public:
         for (int k = 0; k <= 9; ++k)
             diag.Nr[k].DatenVorhanden = false;
         for (xmlNodePtr n : DiagnosisRecords(m_doc)) {
-            const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
+            const std::optional<int> nr = recordNumber(n);
             if (!nr)
                 continue;
-            const int16_t k = vb::CInt(vb::Val(*nr));
+            const int k = *nr;
             LS_DiagType& d = diag.Nr[k];
             LS_DiagValType& v = diagVal.Nr[k];
             d = LS_DiagType{};
@@ -360,10 +360,12 @@ public:
     }
 
 private:
-    double settingValue(const char* name, const QString& index)
+    double settingValue(const char* name, const FileValue& index)
     {
-        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), index));
+        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), index.text));
     }
+    float single(const char* name, const FileValue& index) { return ToSingle(index, settingValue(name, index)); }
+    int16_t int16(const char* name, const FileValue& index) { return ToInt16(index, settingValue(name, index)); }
 
     // A block of settings (switch positions, target or reported settings): the defaults, then the
     // value of every setting the device has through the device database. False when the block
@@ -373,10 +375,10 @@ private:
         int settings = 0;
         int noValue = 0;
         const auto get = [&](const char* node) {
-            const QString v = must(block + QLatin1Char('/') + QLatin1String(node));
+            const FileValue v = mustValue(block + QLatin1Char('/') + QLatin1String(node));
             if (QLatin1String(node).endsWith(QLatin1String("/@Idx"))) {
                 ++settings;
-                if (vb::Val(v) == kNoValue)
+                if (vb::Val(v.text) == kNoValue)
                     ++noValue;
             }
             return v;
@@ -389,24 +391,24 @@ private:
         p.Tsd = 0;
         p.Tvdn = 0;
         if (has("Ir", false))
-            p.Ir = vb::CSng(settingValue("Ir", get("Ir/@Idx")));
+            p.Ir = single("Ir", get("Ir/@Idx"));
         if (has("Ii", false))
-            p.Ii = vb::CSng(settingValue("Ii", get("Ii/@Idx")));
+            p.Ii = single("Ii", get("Ii/@Idx"));
         if (has("Isd", false))
-            p.Isd = vb::CSng(settingValue("Isd", get("Isd/@Idx")));
+            p.Isd = single("Isd", get("Isd/@Idx"));
         if (has("Idn", true))
-            p.Idn = vb::CSng(settingValue("Idn", get("Idn/@Idx")));
+            p.Idn = single("Idn", get("Idn/@Idx"));
         if (has("Tr", false))
-            p.Tr = vb::CInt(settingValue("Tr", get("Tr/@Idx")));
+            p.Tr = int16("Tr", get("Tr/@Idx"));
         if (has("Tsd", false))
-            p.Tsd = vb::CInt(settingValue("Tsd", get("Tsd/@Idx")));
+            p.Tsd = int16("Tsd", get("Tsd/@Idx"));
         if (has("Tvdn", true))
-            p.Tvdn = vb::CInt(settingValue("Tvdn", get("Tvdn/@Idx")));
+            p.Tvdn = int16("Tvdn", get("Tvdn/@Idx"));
         if (asym)
             p.Asym = *asym;
         p.I2T = false;
         if (has("I2T", false))
-            p.I2T = isFlag(get("I2T/@Wert"));
+            p.I2T = isFlag(get("I2T/@Wert").text);
         return settings == 0 || noValue < settings;
     }
 
@@ -416,9 +418,10 @@ private:
 
 } // namespace
 
-void ReadLiveValues(const XmlDocument& doc, const std::function<QString(const QString&)>& must, bool fourPole,
+void ReadLiveValues(const XmlDocument& doc, const std::function<FileValue(const QString&)>& mustValue, bool fourPole,
                     bool idnModule, LS_DataValType& aktVal)
 {
+    const auto must = [&](const QString& path) { return mustValue(path).text; };
     const QString a = QStringLiteral("Kyr/AktuelleWerte/");
     StatusValType& s = aktVal.Status_Val;
     s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
@@ -439,7 +442,7 @@ void ReadLiveValues(const XmlDocument& doc, const std::function<QString(const QS
         s.Phase4 = LoadedText(must(a + QStringLiteral("Phasen/Phase4/@Wert")));
 
     const QString st = a + QStringLiteral("Stromwerte/");
-    const auto cur = [&](const char* name) { return vb::CSng(vb::Val(must(st + QLatin1String(name) + QStringLiteral("/@Wert")))); };
+    const auto cur = [&](const char* name) { return ToSingle(mustValue(st + QLatin1String(name) + QStringLiteral("/@Wert"))); };
     aktVal.IEff1abs = cur("IEff1abs");
     aktVal.IEff2abs = cur("IEff2abs");
     aktVal.IEff3abs = cur("IEff3abs");

@@ -4,6 +4,8 @@
 // the device database and the main control's trend settings, and the reader that hands a parsed
 // document back to them.
 
+#include "app/project/filevalue.h"
+
 #include <QString>
 #include <functional>
 
@@ -37,10 +39,11 @@ void DemoDatenAusgeben(QString& text, const BreakerProjectObjects& objects, cons
 bool LadeDatenAusXmlDoc(const XmlDocument& doc, const BreakerProjectObjects& objects);
 
 // Reads the live trip causes, alarms, phases and currents under "Kyr/AktuelleWerte" in the file's
-// order, for the project and the demo data readers alike. `must` reads a mandatory node and stops
-// its reader when the node is missing; phase 4 and the fourth current are read only with four
-// poles, the earth-fault currents only with the earth-fault module.
-void ReadLiveValues(const XmlDocument& doc, const std::function<QString(const QString&)>& must, bool fourPole,
+// order, for the project and the demo data readers alike. `mustValue` reads a mandatory node and
+// stops its reader when the node is missing; a current beyond the float range is refused by name.
+// Phase 4 and the fourth current are read only with four poles, the earth-fault currents only with
+// the earth-fault module.
+void ReadLiveValues(const XmlDocument& doc, const std::function<FileValue(const QString&)>& mustValue, bool fourPole,
                     bool idnModule, LS_DataValType& aktVal);
 
 } // namespace project

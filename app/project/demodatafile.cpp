@@ -63,7 +63,7 @@ public:
         // from the relative currents of phases 1 to 3.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
         LS_DataValType aktVal;
-        ReadLiveValues(m_doc, [this](const QString& path) { return must(path); }, four, idn, aktVal);
+        ReadLiveValues(m_doc, [this](const QString& path) { return mustValue(path); }, four, idn, aktVal);
         ParameterValType paramVal;
         paramVal.Asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
 
@@ -72,7 +72,7 @@ public:
         const auto index = [&](const char* name, bool idnModule, const char* node) -> uint8_t {
             if (!has(name, idnModule))
                 return 0;
-            return vb::CByte(vb::Val(must(p + QLatin1String(node))));
+            return ToByte(mustValue(p + QLatin1String(node)));
         };
         ParameterType param;
         param.Ir = index("Ir", false, "Ir/@Idx");
@@ -85,14 +85,14 @@ public:
         param.ParamByte = index("I2T", false, "I2T/@Wert");
 
         // 5. Setting values from the file's values, each with its default.
-        const auto value = [&](const char* name) { return vb::Val(must(p + QLatin1String(name) + QStringLiteral("/@Wert"))); };
-        paramVal.Ir = has("Ir", false) ? vb::CSng(value("Ir")) : 0.5f;
-        paramVal.Ii = has("Ii", false) ? vb::CSng(value("Ii")) : 2.0f;
-        paramVal.Isd = has("Isd", false) ? vb::CSng(value("Isd")) : 2.0f;
-        paramVal.Idn = has("Idn", true) ? vb::CSng(value("Idn")) : 0.2f;
-        paramVal.Tr = has("Tr", false) ? vb::CInt(value("Tr")) : int16_t(2);
-        paramVal.Tsd = has("Tsd", false) ? vb::CInt(value("Tsd")) : int16_t(0);
-        paramVal.Tvdn = has("Tvdn", true) ? vb::CInt(value("Tvdn")) : int16_t(0);
+        const auto value = [&](const char* name) { return mustValue(p + QLatin1String(name) + QStringLiteral("/@Wert")); };
+        paramVal.Ir = has("Ir", false) ? ToSingle(value("Ir")) : 0.5f;
+        paramVal.Ii = has("Ii", false) ? ToSingle(value("Ii")) : 2.0f;
+        paramVal.Isd = has("Isd", false) ? ToSingle(value("Isd")) : 2.0f;
+        paramVal.Idn = has("Idn", true) ? ToSingle(value("Idn")) : 0.2f;
+        paramVal.Tr = has("Tr", false) ? ToInt16(value("Tr")) : int16_t(2);
+        paramVal.Tsd = has("Tsd", false) ? ToInt16(value("Tsd")) : int16_t(0);
+        paramVal.Tvdn = has("Tvdn", true) ? ToInt16(value("Tvdn")) : int16_t(0);
         paramVal.I2T = has("I2T", false) ? isFlag(must(p + QStringLiteral("I2T/@Wert"))) : false;
 
         // 6. The live data carry the present date and time.
@@ -118,10 +118,10 @@ public:
         DiagnoseType diag;
         DiagnoseValType diagVal;
         for (xmlNodePtr n : DiagnosisRecords(m_doc)) {
-            const std::optional<QString> nr = SelectValue(n, QStringLiteral("@Nr"));
+            const std::optional<int> nr = recordNumber(n);
             if (!nr)
                 continue;
-            const int16_t k = vb::CInt(vb::Val(*nr));
+            const int k = *nr;
             // A later record of the same number writes over what an earlier one left.
             readDiagnosisRecord(n, diag.Nr[k], diagVal.Nr[k], RecordForm::DemoData);
         }

@@ -2,6 +2,7 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/project/filevalue.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
 #include "interfaces/devicelookup.h"
@@ -11,7 +12,9 @@
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
+#include <cmath>
 #include <libxml/tree.h>
+#include <limits>
 
 namespace project {
 
@@ -35,16 +38,6 @@ constexpr IxoSetting kIxoSettings[] = {
     {"Tr", &Ixo_ParameterType::TR, 8, false, 9},      {"Tsd", &Ixo_ParameterType::TSD, 8, false, 9},
     {"Tvdn", &Ixo_ParameterType::TVDN, 8, true, 9},
 };
-
-// The whole text as a number, else error 13.
-double whole(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw vb::VbError::standard(vb::ErrTypeMismatch);
-    return v;
-}
 
 } // namespace
 
@@ -205,8 +198,10 @@ public:
     bool run()
     {
         const bool translate = NeedsIxoTranslation(must("Ixo/@devicelistversion"));
-        const QString fileDate = must("Ixo/@Datum");
-        const QString fileTime = must("Ixo/@Uhrzeit");
+        const FileValue dateValue = mustValue("Ixo/@Datum");
+        const FileValue timeValue = mustValue("Ixo/@Uhrzeit");
+        const QString& fileDate = dateValue.text;
+        const QString& fileTime = timeValue.text;
         const bool demoUpload = m_upload && m_o.demoMode;
 
         Ixo_ParameterType p;
@@ -234,13 +229,13 @@ public:
             }
             d.strGeraetetyp = must("Ixo/Identifikation/Tripunit/@Funktion");
             d.strGeraet = must("Ixo/Identifikation/Tripunit/@Typ");
-            d.Seriennummer = vb::CLng(vb::Val(must("Ixo/Identifikation/Tripunit/@Seriennr")));
+            d.Seriennummer = ToLong(mustValue("Ixo/Identifikation/Tripunit/@Seriennr"));
             d.VersionLS_SW = must("Ixo/Identifikation/Tripunit/@SW-Version");
             d.bMitModul = must("Ixo/Identifikation/Tripunit/@Modul") == QLatin1String("1");
             d.bMitIdnModul = must("Ixo/Identifikation/Tripunit/@Idn-Modul") == QLatin1String("1");
-            d.Polzahl = vb::CInt(vb::Val(must("Ixo/Identifikation/Tripunit/@Polzahl")));
+            d.Polzahl = ToInt16(mustValue("Ixo/Identifikation/Tripunit/@Polzahl"));
             d.strNullstrom = must("Ixo/Identifikation/Tripunit/@Nullstrom");
-            d.Iu = vb::CInt(vb::Val(must("Ixo/Identifikation/Tripunit/@Nennstrom")));
+            d.Iu = ToInt16(mustValue("Ixo/Identifikation/Tripunit/@Nennstrom"));
             d.ModulTyp = must("Ixo/Identifikation/Tripunit/Modul/@Typ");
             d.VersionModul_HW = must("Ixo/Identifikation/Tripunit/Modul/@HW-Version");
             d.VersionModul_SW = must("Ixo/Identifikation/Tripunit/Modul/@SW-Version");
@@ -249,26 +244,37 @@ public:
         // The device clock from the time the file was saved.
         const int colon = fileTime.indexOf(QLatin1Char(':'));
         const int dash = fileDate.indexOf(QLatin1Char('-'));
-        if (colon < 0 || dash < 0)
-            throw vb::VbError::standard(vb::ErrInvalidProcedureCall);
+        if (dash < 0)
+            RefuseDate(dateValue);
+        if (colon < 0)
+            RefuseTime(timeValue);
+        // Each part is a byte of the device's clock; a part beyond it is no date or time.
+        const auto part = [](const FileValue& whole, const QString& text, long offset) {
+            double number = 0;
+            if (!vb::tryVal(text, &number))
+                number = std::numeric_limits<double>::infinity();
+            return uint8_t(ToWhole(whole, number, offset, offset + 255) - offset);
+        };
         const QString restTime = fileTime.mid(colon + 1);
         const int colon2 = restTime.indexOf(QLatin1Char(':'));
-        p.Stunden = vb::CByte(vb::Val(fileTime.left(colon)));
-        p.Minuten = vb::CByte(vb::Val(colon2 < 0 ? restTime : restTime.left(colon2)));
-        p.Sekunden = vb::CByte(vb::Val(colon2 < 0 ? QString() : restTime.mid(colon2 + 1)));
+        p.Stunden = part(timeValue, fileTime.left(colon), 0);
+        p.Minuten = part(timeValue, colon2 < 0 ? restTime : restTime.left(colon2), 0);
+        p.Sekunden = part(timeValue, colon2 < 0 ? QString() : restTime.mid(colon2 + 1), 0);
         const QString restDate = fileDate.mid(dash + 1);
         const int dash2 = restDate.indexOf(QLatin1Char('-'));
-        p.Jahr = vb::CByte(vb::Val(fileDate.left(dash)) - 2000);
-        p.Monat = vb::CByte(vb::Val(dash2 < 0 ? restDate : restDate.left(dash2)));
-        p.Tag = vb::CByte(vb::Val(dash2 < 0 ? QString() : restDate.mid(dash2 + 1)));
+        p.Jahr = part(dateValue, fileDate.left(dash), 2000);
+        p.Monat = part(dateValue, dash2 < 0 ? restDate : restDate.left(dash2), 0);
+        p.Tag = part(dateValue, dash2 < 0 ? QString() : restDate.mid(dash2 + 1), 0);
 
         p.SWVersion = FWStringToByte(must("Ixo/Identifikation/@Firmware-Version"));
         if (p.SWVersion == 0)
             p.SWVersion = 0x48;
         const QString fx = FWByteToFormatedString(p.SWVersion);
-        const QString hw = must("Ixo/Identifikation/@Ixo-Version");
-        p.HWVersion = hw == QLatin1String(" ") ? 255 : vb::CByte(whole(hw));
-        p.Seriennr_Start = vb::CLng(whole(must("Ixo/Identifikation/@Seriennummer")));
+        const FileValue hw = mustValue("Ixo/Identifikation/@Ixo-Version");
+        p.HWVersion = hw.text == QLatin1String(" ") ? 255 : ToByte(hw, WholeNumber(hw));
+        const FileValue serial = mustValue("Ixo/Identifikation/@Seriennummer");
+        p.Seriennr_Start = int32_t(ToWhole(serial, WholeNumber(serial), std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max()));
 
         Fill_IxoLanguages(p.SWVersion);
         const QString language = must("Ixo/Einstellungen/@Sprache");
@@ -278,53 +284,65 @@ public:
                 p.LanguageID = static_cast<uint8_t>(i);
 
         const auto optionalByte = [&](const char* path) -> std::optional<uint8_t> {
-            if (const auto v = ReadOptionalNodeValue(m_doc, QLatin1String(path)))
-                return vb::CByte(whole(*v));
+            if (const auto v = SelectFileValue(m_doc, QLatin1String(path)))
+                return ToByte(*v, WholeNumber(*v));
             return std::nullopt;
         };
         p.ProfibusProfil = optionalByte("Ixo/Einstellungen/@Profibus-Profil").value_or(0);
-        p.DarstellungAbsolut = vb::CByte(whole(must("Ixo/Einstellungen/@Absolutwertdarstellung")));
-        p.AnlaufHalt = vb::CByte(whole(must("Ixo/Einstellungen/@Anlaufstop")));
+        const FileValue absolute = mustValue("Ixo/Einstellungen/@Absolutwertdarstellung");
+        p.DarstellungAbsolut = ToByte(absolute, WholeNumber(absolute));
+        const FileValue startStop = mustValue("Ixo/Einstellungen/@Anlaufstop");
+        p.AnlaufHalt = ToByte(startStop, WholeNumber(startStop));
         p.Sommerzeit = optionalByte("Ixo/Einstellungen/@Sommerzeit").value_or(optionalByte("Ixo/Einstellungen/@Quittierung").value_or(0));
-        if (const auto pw = ReadOptionalNodeValue(m_doc, QStringLiteral("Ixo/Einstellungen/@Passwort")))
-            p.Passwort = vb::CLng(vb::Val(*pw));
+        if (const auto pw = SelectFileValue(m_doc, QStringLiteral("Ixo/Einstellungen/@Passwort")))
+            p.Passwort = ToLong(*pw);
 
-        int32_t g = vb::CLng(double(vb::CLng(vb::Val(must("Ixo/Motor/@function")))) + 100);
+        // The motor function is stored 100 below its global index.
+        const FileValue function = mustValue("Ixo/Motor/@function");
+        int32_t g = int32_t(ToWhole(function, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max() - 100)) + 100;
         g = m_db.TransIxoIdxGlobal(QStringLiteral("Out"), fx, g);
-        p.Motorfunktion = vb::CInt(g);
-        p.SchaltelementTyp = vb::CInt(vb::Val(must("Ixo/Motor/@SchaltelementTyp")));
-        p.Umschaltzeit = vb::CInt(std::floor(vb::Val(must("Ixo/Motor/@Umschaltzeit")) / 100.0));
-        if (const auto fa = ReadOptionalNodeValue(m_doc, QStringLiteral("Ixo/Fernantrieb/@value")))
-            p.SelektEingaenge = vb::CByte(vb::Val(*fa));
+        p.Motorfunktion = ToInt16(function, g);
+        p.SchaltelementTyp = ToInt16(mustValue("Ixo/Motor/@SchaltelementTyp"));
+        // The changeover time is stored in units of 100 ms.
+        const FileValue changeover = mustValue("Ixo/Motor/@Umschaltzeit");
+        const double milliseconds = ToNumber(changeover);
+        CheckRange(changeover, std::floor(milliseconds / 100.0) * 100.0, -3276800, 3276799);
+        p.Umschaltzeit = vb::CInt(std::floor(milliseconds / 100.0));
+        if (const auto fa = SelectFileValue(m_doc, QStringLiteral("Ixo/Fernantrieb/@value")))
+            p.SelektEingaenge = ToByte(*fa);
 
-        std::array<uint8_t, 6> outputs{}, displayLines{};
-        for (int i = 0; i <= 5; ++i)
-            outputs[i] = vb::CByte(vb::Val(must(QStringLiteral("Ixo/Ausgangsbedingungen/@Q%1").arg(i))));
-        for (int i = 0; i <= 5; ++i)
-            displayLines[i] = vb::CByte(vb::Val(must(QStringLiteral("Ixo/Defaultanzeige/@Z%1").arg(i))));
+        std::array<FileValue, 6> outputs{}, displayLines{};
         for (int i = 0; i <= 5; ++i) {
-            const uint8_t v = outputs[i];
-            p.Ausgangbedingung[i] = !translate ? v
-                                    : v == 255 ? vb::CByte(g)
-                                               : vb::CByte(m_db.TransIxoSpecGlobal(QStringLiteral("Out"), fx, v));
+            outputs[i] = mustValue(QStringLiteral("Ixo/Ausgangsbedingungen/@Q%1").arg(i));
+            ToByte(outputs[i]);
         }
         for (int i = 0; i <= 5; ++i) {
-            const uint8_t v = displayLines[i];
+            displayLines[i] = mustValue(QStringLiteral("Ixo/Defaultanzeige/@Z%1").arg(i));
+            ToByte(displayLines[i]);
+        }
+        for (int i = 0; i <= 5; ++i) {
+            const uint8_t v = ToByte(outputs[i]);
+            p.Ausgangbedingung[i] = !translate ? v
+                                    : v == 255 ? ToByte(outputs[i], g)
+                                               : ToByte(outputs[i], m_db.TransIxoSpecGlobal(QStringLiteral("Out"), fx, v));
+        }
+        for (int i = 0; i <= 5; ++i) {
+            const uint8_t v = ToByte(displayLines[i]);
             if (!translate) {
                 p.Zeile[i] = v;
             } else {
                 const int n = v + 1;
                 p.Zeile[i] = n > m_db.TransIxoGetEndDisplay(QStringLiteral("Display"), fx)
                                  ? 0
-                                 : vb::CByte(m_db.TransIxoSpecGlobal(QStringLiteral("Display"), fx, n));
+                                 : ToByte(displayLines[i], m_db.TransIxoSpecGlobal(QStringLiteral("Display"), fx, n));
             }
         }
 
         for (const IxoSetting& s : kIxoSettings) {
             p.*s.field = s.defaultIdx;
-            const auto v = ReadOptionalNodeValue(m_doc, QStringLiteral("Ixo/Parameter/%1/@Idx").arg(QLatin1String(s.name)));
-            if (v && *v != QLatin1String("-"))
-                p.*s.field = vb::CByte(vb::Val(*v));
+            const auto v = SelectFileValue(m_doc, QStringLiteral("Ixo/Parameter/%1/@Idx").arg(QLatin1String(s.name)));
+            if (v && v->text != QLatin1String("-"))
+                p.*s.field = ToByte(*v);
         }
         // Only the I2t bit: the other bits (asymmetry among them) are not the file's to set.
         p.ParamByte = ReadOptionalNodeValue(m_doc, QStringLiteral("Ixo/Parameter/I2T/@Wert")).value_or(QString()) == QLatin1String("1")
@@ -345,13 +363,15 @@ public:
     int32_t password() const { return m_password; }
 
 private:
-    QString must(const char* path) { return must(QLatin1String(path)); }
-    QString must(const QString& path)
+    QString must(const char* path) { return mustValue(QLatin1String(path)).text; }
+    QString must(const QString& path) { return mustValue(path).text; }
+    FileValue mustValue(const char* path) { return mustValue(QLatin1String(path)); }
+    FileValue mustValue(const QString& path)
     {
-        std::optional<QString> v = ReadNodeValue(m_doc, path);
-        if (!v)
-            throw MissingNode{};
-        return *v;
+        if (std::optional<FileValue> v = SelectFileValue(m_doc, path))
+            return *v;
+        ReadNodeValue(m_doc, path);  // its box
+        throw MissingNode{};
     }
 
     void labels(const char* element, void (IIxoProjectData::*set)(int, const QString&))
@@ -371,12 +391,10 @@ private:
         for (xmlNodePtr c = node->children; c; c = c->next) {
             if (c->type != XML_ELEMENT_NODE || xml::name(c) != QLatin1String(element))
                 continue;
-            const std::optional<QString> name = SelectValue(c, QStringLiteral("@name"));
+            const std::optional<FileValue> name = SelectFileValue(c, QStringLiteral("@name"));
             if (!name)
                 continue;
-            const int16_t k = vb::CInt(vb::Val(*name));
-            if (k < 0 || k > 5)
-                throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+            const int k = int(ToWhole(*name, 0, 5));
             (m_ixo.*set)(k, LoadedText(SelectValue(c, QStringLiteral("@text")).value_or(QString())));
         }
     }
@@ -407,6 +425,9 @@ bool LadeDatenAusXmlDocIxo(const XmlDocument& doc, bool upload, const IxoProject
             MsgBox(GetResText(256), vb::vbInformation, ProgramTitle());
         return true;
     } catch (const MissingNode&) {
+        return false;
+    } catch (const ValueRefused& r) {
+        ShowValueRefused(r, doc.source());
         return false;
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("LadeDatenAusXmlDocIxo"), e.number(), e.description(), 0);

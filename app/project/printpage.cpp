@@ -9,6 +9,7 @@
 #include "app/project/projecttext.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/projectfiles.h"
+#include "platform/loadfailure.h"
 #include "platform/messageservice.h"
 #include "platform/readablefile.h"
 #include "platform/vb.h"
@@ -400,7 +401,7 @@ bool Create_HTMLPage(const QString& file)
         step = 2;
         XmlDocument projectDoc;
         if (!projectDoc.loadFile(file, kMaxProjectFileBytes)) {
-            MsgBox(projectDoc.parseError() + kCrLf + file, vb::vbCritical, ProgramTitle());
+            MsgBox(loadfailure::ReasonText(frmMain().obKyrResText(), projectDoc) + kCrLf + file, vb::vbCritical, ProgramTitle());
             return false;
         }
         step = 3;
@@ -409,7 +410,7 @@ bool Create_HTMLPage(const QString& file)
         step = 4;
         XmlDocument stylesheet;
         if (!stylesheet.loadMemory(prepared.toUtf8())) {
-            MsgBox(stylesheet.parseError() + kCrLf + stylesheetPath, vb::vbCritical, ProgramTitle());
+            MsgBox(loadfailure::ReasonText(frmMain().obKyrResText(), stylesheet) + kCrLf + stylesheetPath, vb::vbCritical, ProgramTitle());
             return false;
         }
         step = 5;

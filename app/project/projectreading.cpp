@@ -1,9 +1,10 @@
 #include "app/project/projectreading.h"
 
 #include "app/frame/basglobalsandinits.h"
+#include "app/frame/framestate.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
-#include "app/frame/framestate.h"
+#include "platform/loadfailure.h"
 #include "platform/readablefile.h"
 #include "platform/xmldocument.h"
 
@@ -25,8 +26,8 @@ bool LoadProjectDocument(XmlDocument& doc, const QString& file, QString* error)
         }
         return false;
     }
-    if (!doc.loadMemory(data)) {
-        *error = doc.parseError();
+    if (!doc.loadMemory(data, file)) {
+        *error = loadfailure::ReasonText(frmMain().obKyrResText(), doc);
         return false;
     }
     return true;

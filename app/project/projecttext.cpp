@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
+#include "app/project/filevalue.h"
 #include "app/project/projectlog.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -166,35 +167,9 @@ xmlNodePtr firstChildElement(xmlNodePtr node, const QByteArray& name)
 
 std::optional<QString> SelectValue(_xmlNode* element, const QString& path)
 {
-    xmlNodePtr node = element;
-    const QStringList steps = path.split(QLatin1Char('/'));
-    for (int i = 0; i < steps.size(); ++i) {
-        const QString& step = steps[i];
-        if (!node)
-            return std::nullopt;
-        const bool last = i == steps.size() - 1;
-        if (last && step.startsWith(QLatin1Char('@'))) {
-            const QByteArray name = step.mid(1).toUtf8();
-            for (xmlAttrPtr a = node->properties; a; a = a->next)
-                if (a->ns == nullptr && name == reinterpret_cast<const char*>(a->name))
-                    return xml::attrValue(a);
-            return std::nullopt;
-        }
-        if (last && step == QLatin1String("textNode()")) {
-            QString out;
-            bool any = false;
-            for (xmlNodePtr c = node->children; c; c = c->next)
-                if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-                    any = true;
-                    out += xml::text(c);
-                }
-            if (!any)
-                return std::nullopt;
-            return out;
-        }
-        node = firstChildElement(node, step.toUtf8());
-    }
-    return std::nullopt;  // a path that ends in an element has no value here
+    if (std::optional<FileValue> v = SelectFileValue(element, path))
+        return v->text;
+    return std::nullopt;
 }
 
 _xmlNode* SelectElement(const XmlDocument& doc, const QString& path)
@@ -203,14 +178,6 @@ _xmlNode* SelectElement(const XmlDocument& doc, const QString& path)
     for (const QString& step : path.split(QLatin1Char('/')))
         node = firstChildElement(node, step.toUtf8());
     return node;
-}
-
-QString RecordValue(_xmlNode* element, const QString& path)
-{
-    std::optional<QString> v = SelectValue(element, path);
-    if (!v)
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    return *v;
 }
 
 std::optional<QString> SelectValue(const XmlDocument& doc, const QString& path)

@@ -68,8 +68,6 @@ std::optional<QString> SelectValue(const XmlDocument& doc, const QString& path);
 std::optional<QString> SelectValue(_xmlNode* element, const QString& path);
 // The element at a path of element names from the document node ("Kyr/Diagnose"), or nullptr.
 _xmlNode* SelectElement(const XmlDocument& doc, const QString& path);
-// A mandatory value inside an element (a diagnosis record): a missing one throws error 91.
-QString RecordValue(_xmlNode* element, const QString& path);
 
 // A mandatory value: a missing one shows text 206 (naming the element, the attribute and the file
 // LoadFileName()) over text LoadErrorTextNr() of object "Rahmen" with the error icon and gives

@@ -70,10 +70,13 @@ TEST(KyrDevInfoLoad, UnreadableFileShowsTheReasonAndLeavesAnEmptyDatabase)
     KyrDevInfo db;
     db.LoadData(kFixture);
     db.LoadData(broken.path());
+    // One box, titled, that names the file, the cause and what follows.
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.messages()[0].title, QString());
-    EXPECT_EQ(boxes.messages()[0].style, vb::vbOKOnly);
-    EXPECT_TRUE(boxes.messages()[0].text.contains(QStringLiteral("line"))) << boxes.messages()[0].text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Kestavo"));
+    EXPECT_EQ(boxes.messages()[0].style, vb::vbOKOnly | vb::vbCritical);
+    EXPECT_TRUE(boxes.messages()[0].text.startsWith(QStringLiteral("The device database cannot be used; no device is known:\r\n")
+                                                    + broken.path() + QStringLiteral("\r\nline 1: ")))
+        << boxes.messages()[0].text.toStdString();
 
     // The earlier database is gone; lookups find nothing and raise nothing.
     EXPECT_EQ(db.GetFileVersion(), QString());
@@ -123,8 +126,8 @@ TEST(KyrDevInfoLoad, ANumberBeyondWhatTheTablesHoldRefusesTheDatabaseWithItsLine
         db.LoadData(kFixture);
         EXPECT_NO_THROW(db.LoadData(file.path()));
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.messages()[0].text, QString::fromUtf8(c.reason));
-        EXPECT_EQ(boxes.messages()[0].style, vb::vbOKOnly);
+        EXPECT_TRUE(boxes.messages()[0].text.endsWith(file.path() + QStringLiteral("\r\n") + QString::fromUtf8(c.reason)))
+            << boxes.messages()[0].text.toStdString();
         // Refused like a file that does not parse: the earlier database is gone, lookups find nothing.
         EXPECT_EQ(db.GetFileVersion(), QString());
         EXPECT_FALSE(db.DevExists(QStringLiteral("X")));

@@ -166,11 +166,30 @@ TEST(ExportConfig, FailedLoadShowsTheMessageKeepsThePathAndEmptiesTheDocument)
         EXPECT_THROW(control.SetFilename(QStringLiteral("IEC"), QStringLiteral("x.xlsx")), vb::VbError);
     }
     ASSERT_EQ(boxes.count(), 2);
-    // The fixed text, then the file and why it was not read; no file named, the fixed text alone.
+    // The fixed text, then the file and why it was not read; no file named, the fixed text and
+    // that cause.
     EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\n")
                                             + fx.dir.filePath(QStringLiteral("missing.xml")) + QStringLiteral(" was not found."));
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Export title"));
-    EXPECT_EQ(boxes.messages()[1].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(boxes.messages()[1].text, QStringLiteral("Excel Export - Log CFG-File failed\r\nno configuration file named"));
+
+    // A configuration refused before parsing names the element, its line and the cause.
+    boxes.clear();
+    const QString wide = fx.dir.filePath(QStringLiteral("wide.xml"));
+    QFile w(wide);
+    w.open(QIODevice::WriteOnly);
+    w.write("<zandrix>\n<export>\n<norm");
+    for (int i = 0; i < 300; ++i)
+        w.write(" a" + QByteArray::number(i) + "=''");
+    w.write("/></export></zandrix>");
+    w.close();
+    control.SetPath(wide);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text,
+              QStringLiteral("Excel Export - Log CFG-File failed\r\n") + wide +
+                  QStringLiteral("\r\nLine 3: the element <norm> has more than 256 attributes, more than any file of this "
+                                 "kind holds. The file is damaged or of another kind."));
+    EXPECT_EQ(control.config().path(), fx.path);
 
     const QString broken = fx.dir.filePath(QStringLiteral("broken.xml"));
     QFile f(broken);

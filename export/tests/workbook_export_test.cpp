@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <fstream>
 #include <optional>
@@ -32,6 +33,8 @@ namespace {
 constexpr int kProcessWait = 120000;
 
 using Entries = std::vector<std::pair<QString, QByteArray>>;
+
+bool writeZip(const QString& path, const Entries& entries);
 
 Entries readEntries(const QString& path)
 {
@@ -117,6 +120,8 @@ struct ExportFixture {
         control.m_errorpartheader = QStringLiteral("header %1|%2|%3");
         control.m_errorrows = QStringLiteral("rows %1|%2|%3");
         control.m_errorentries = QStringLiteral("entries %1|%2|%3");
+        control.m_errormarkup = QStringLiteral("markup %1|%2|%3");
+        control.m_errorduplicate = QStringLiteral("twice %1|%2");
         control.m_errorformula = QStringLiteral("formula %1|%2|%3|%4");
         control.SetPath(cfg);
         control.m_norm = QStringLiteral("IEC");
@@ -154,6 +159,15 @@ std::map<QString, std::pair<QString, QString>> cells(const Entries& entries, con
 }
 
 const QString kSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+
+// " a0=\"\" a1=\"\" ..." : n attributes of different names.
+QByteArray manyAttributes(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += " a" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
 
 TEST(WorkbookExport, WritesTheCellsWithTheirTypesAndLeavesEveryOtherEntryAlone)
 {
@@ -259,7 +273,7 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
              QFile::remove(fx.book);
              ASSERT_EQ(::mkfifo(QFile::encodeName(fx.book).constData(), 0600), 0);
          },
-         "book.xlsx is not a regular file"},
+         "%1 is not a regular file"},
         {"not a package",
          [](ExportFixture& fx) {
              QFile f(fx.book);
@@ -267,6 +281,20 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
              f.write("PK\x03\x04 this is no workbook");
          },
          "cannot open"},
+        {"two entries of one name",
+         [](ExportFixture& fx) {
+             // An entry of another name, then that name made the worksheet's in both its headers.
+             Entries entries = readEntries(fx.book);
+             entries.emplace_back(QStringLiteral("xl/worksheets/sheeZ1.xml"), QByteArray("<worksheet/>"));
+             ASSERT_TRUE(writeZip(fx.book, entries));
+             QByteArray bytes = fileBytes(fx.book);
+             ASSERT_EQ(bytes.count("xl/worksheets/sheeZ1.xml"), 2);
+             bytes.replace("xl/worksheets/sheeZ1.xml", "xl/worksheets/sheet1.xml");
+             QFile f(fx.book);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(bytes);
+         },
+         "twice %1|xl/worksheets/sheet1.xml"},
         {"old binary format", [](ExportFixture&) {}, "old format", QStringLiteral("book.xls")},
         {"no name position: nothing at all is written",
          [](ExportFixture& fx) { fx.control.m_typ = QStringLiteral("noName"); }, "\"\" is not a cell address"},
@@ -280,8 +308,7 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
         if (k.message) {
             fx.control.DoExport(1);
             ASSERT_EQ(fx.boxes.count(), 1);
-            const QString expected = QString::fromUtf8(k.message).replace(QStringLiteral("book.xlsx"), fx.book);
-            EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(expected))
+            EXPECT_TRUE(fx.boxes.messages()[0].text.startsWith(QString::fromUtf8(k.message).replace(QLatin1String("%1"), fx.book)))
                 << fx.boxes.messages()[0].text.toStdString();
         } else {
             EXPECT_THROW(fx.control.DoExport(1), vb::VbError);
@@ -457,6 +484,17 @@ TEST(WorkbookExport, OversizedOrForgedWorkbooksAreRefusedWhileTheyAreRead)
          "header %1|xl/worksheets/sheet1.xml|0"},
         {"a worksheet that states 1 GB", sheet, [](const QByteArray& old) { return old; }, 1024ll * 1024 * 1024,
          "size %1|xl/worksheets/sheet1.xml|16"},
+        {"a row of 240,000 attributes", sheet,
+         [&](const QByteArray&) { return sheetHead + "\n<row" + manyAttributes(240000) + "/>" + sheetTail; }, -1,
+         "markup %1|xl/worksheets/sheet1.xml|Line 2: the element <row> has more than 256 attributes, more than any "
+         "file of this kind holds. The file is damaged or of another kind."},
+        {"a workbook part in UTF-32", workbook,
+         [](const QByteArray& old) {
+             QStringEncoder utf32(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+             return QByteArray(utf32.encode(QString::fromUtf8(old)));
+         },
+         -1, "markup %1|xl/workbook.xml|The file is written in the encoding UTF-32, which the program does not read. "
+             "Files of this kind are written in UTF-8 or UTF-16."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -482,6 +520,27 @@ TEST(WorkbookExport, OversizedOrForgedWorkbooksAreRefusedWhileTheyAreRead)
         EXPECT_EQ(child.boxes.join(u'\n').toStdString(), QString::fromUtf8(k.expected).arg(fx.book).toStdString());
         EXPECT_EQ(fileBytes(fx.book), before);
     }
+}
+
+// A row of 240,000 attributes is refused at the first attribute past the limit: the rest of the
+// part is never unpacked, and the parser never sees more than the limit allows.
+TEST(WorkbookExport, ARowOfTooManyAttributesIsRefusedAtTheFirstOnePastTheLimit)
+{
+    ExportFixture fx;
+    Entries entries = readEntries(fx.book);
+    for (auto& [name, data] : entries)
+        if (name == kSheet)
+            data = "<worksheet><sheetData><row" + manyAttributes(240000) + "/></sheetData></worksheet>";
+    ASSERT_TRUE(writeZip(fx.book, entries));
+    entries.clear();
+    XlsxWorkbook book;
+    ASSERT_EQ(book.open(fx.book), XlsxWorkbook::Status::Ok);
+    const qint64 before = book.unpackedBytes();
+    EXPECT_FALSE(book.setCells(QStringLiteral("Frame 3"), {{QStringLiteral("C5"), 1.0}}));
+    EXPECT_EQ(book.refusal().cause, WorkbookRefusal::Cause::Markup);
+    EXPECT_EQ(book.refusal().markup.element, QStringLiteral("row"));
+    EXPECT_EQ(book.refusal().markup.line, 1);
+    EXPECT_LT(book.unpackedBytes() - before, 128 * 1024) << "of a part of " << 240000 * 10 << " bytes";
 }
 
 // The reading stops at the first entry past the limit: of a worksheet that unpacks to 24 MB of

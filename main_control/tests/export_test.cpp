@@ -45,6 +45,17 @@ namespace {
 
 const QString kKey = QStringLiteral("Filename8");
 
+// The control's texts, where a file that was not found names the file.
+class ExportTexts : public FakeTexts {
+public:
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        if (objectName == QLatin1String("Rahmen") && number == 10202)
+            return QStringLiteral("%1 was not found.");
+        return FakeTexts::GetResourceText(objectName, number);
+    }
+};
+
 class ExportPanel : public ::testing::Test {
 protected:
     ExportPanel()
@@ -108,7 +119,7 @@ protected:
 
     QTemporaryDir dir;
     testsupport::MessageRecorder messages;
-    FakeTexts texts;
+    ExportTexts texts;
     Marvent control;
     int shown = 0;
     QString shownPath;
@@ -214,7 +225,7 @@ TEST_F(ExportPanel, AMissingConfigurationSettingIsReported)
 {
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\nno configuration file named"));
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Excel export"));
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 2);

@@ -689,12 +689,44 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
     EXPECT_EQ(none->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
     EXPECT_EQ(messages.count(), 0) << said();
 
-    // A file that is no trend file: the error box, the curves as they were.
+    // A file the chart cannot use: one box that names the file and what is wrong with it, in the
+    // user's words; the curves as they were.
+    struct TrendFileTexts : FakeTexts {
+        QString GetResourceText(const QString& objectName, int number) override
+        {
+            switch (number) {
+            case 10340: return QStringLiteral("unread %1: %2");
+            case 10343: return QStringLiteral("no column at %1");
+            case 10347: return QStringLiteral("reserved byte at %1 is %2");
+            default: return FakeTexts::GetResourceText(objectName, number);
+            }
+        }
+    } texts;
+    TextsSet textsSet(&texts);
+    QByteArray reserved = readFile(path("plant.xml_trnd"));
+    ASSERT_GT(reserved.size(), 16);
+    reserved[7] = 2;
     ASSERT_TRUE(QFile::remove(path("plant.xml_trnd")));
-    auto bad = loadInto(project);
-    EXPECT_EQ(bad->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("LoadTrend"));
+    struct Case {
+        const char* what;
+        QString file;
+        QByteArray bytes;  // of the file
+        QString cause;
+    };
+    const Case cases[] = {
+        {"no trend file", path("plant.trnd"), "not a trend file", QStringLiteral("no column at 0")},
+        {"reserved byte not 0", path("plant.xml_trnd"), reserved, QStringLiteral("reserved byte at 0 is 2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        writeFile(c.file, c.bytes);
+        auto bad = loadInto(project);
+        EXPECT_EQ(bad->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("unread %1: %2").arg(c.file, c.cause));
+    }
 }
 
 TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)

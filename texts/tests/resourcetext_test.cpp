@@ -233,7 +233,7 @@ TEST(ResourceText, UnreadableFileIsReportedAndLeavesNothingToFind)
         EXPECT_EQ(box.title, "Caddran");
         EXPECT_EQ(box.style, vb::vbOKOnly | vb::vbCritical);
         EXPECT_TRUE(box.text.startsWith(c.reason)) << box.text.toStdString();
-        EXPECT_TRUE(box.text.endsWith("\r\n" + c.file)) << box.text.toStdString();
+        EXPECT_EQ(box.text.count(c.file), 1) << "the file is named once: " << box.text.toStdString();
 
         boxes.clear();
         EXPECT_EQ(l.texts.GetResourceText("Rahmen", 1), "");

@@ -303,6 +303,8 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
     QByteArray hugeRun = column(2, 0, {{t0, 1000, 3}}, {1, 2, 3});
     qToLittleEndian<quint32>(0x7fffffff, hugeRun.data() + 8);
     qToLittleEndian<quint32>(0x7fffffff, hugeRun.data() + 16 + 16);
+    QByteArray reserved = good;
+    reserved[7] = 1;
 
     struct Case {
         const char* name;
@@ -314,6 +316,7 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         {"later version", column(2, 0, {{t0, 1000, 3}}, {1, 2, 3}, 2), "version 2"},
         {"unknown kind", column(3, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 3"},
         {"curve 5", column(2, 5, {{t0, 1000, 3}}, {1, 2, 3}), "curve number 5"},
+        {"reserved byte not 0", reserved, "the reserved byte of the column head at byte 0 is 1, not 0"},
         {"cut in the head", good.left(10), "ends inside"},
         {"cut in the values", good.left(good.size() - 2), "ends inside"},
         {"value not a number", column(2, 0, {{t0, 1000, 3}}, {1, NAN, 3}), "point 2"},

@@ -5,6 +5,7 @@
 
 #include "app/device_window/logwindows.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/programfolder.h"
 #include "breaker_data/cdatalayer.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
@@ -14,8 +15,10 @@
 #include "testsupport/eventloop.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace dwtest;
 
@@ -74,21 +77,52 @@ TEST_F(DeviceWindowTest, DatabaseVersionCheckEndsTheProgramOnAnotherOrMissingVer
     }
 }
 
-TEST_F(DeviceWindowTest, ADatabaseWithANumberItCannotHoldIsRefusedAndTheProgramEndsWithAMessage)
+// A database that cannot be used is said once: one titled box names the file and the cause, and
+// says that the program ends.
+TEST_F(DeviceWindowTest, AnUnusableDatabaseIsSaidOnceAndTheProgramEnds)
 {
     texts.set(R, 216, QStringLiteral("db 'dxy' unreadable."));
     texts.set(R, 215, QStringLiteral("ends."));
+    texts.set(R, 10320, QStringLiteral("db %1 unusable: %2"));
+    QTemporaryDir folder;
+    const QString empty = folder.filePath(QStringLiteral("KyrDevInfo.xml"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* name;
+        QString database;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"a number it cannot hold", QStringLiteral(KESTAVO_TEST_DATA_DIR "/db_overflow.xml"),
+         QStringLiteral("line 3: the number \"1e999\" in attribute max of an indexlist is too large")},
+        {"empty", empty, QStringLiteral("line 1: Document is empty")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        frame.top.show();
+        ASSERT_NO_THROW(load(c.database));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();  // the check, then the queued close
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("db %1 unusable: %2\r\nKestavo ends.").arg(c.database, c.cause));
+        EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Kestavo"));
+        EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
+        EXPECT_FALSE(frame.top.isVisible());
+        window->Form_Unload();
+        window.reset();
+    }
+
+    // A language file without the database's name: that is the cause, no folder is opened.
+    boxes.clear();
+    texts.set(QStringLiteral("Filename"), 11, QString());
+    texts.set(R, 10321, QStringLiteral("no name"));
     frame.top.show();
-    ASSERT_NO_THROW(load(QStringLiteral(KESTAVO_TEST_DATA_DIR "/db_overflow.xml")));
+    load();
     QCoreApplication::processEvents();
-    window->Form_Activate();  // a second activation shows nothing more
     QCoreApplication::processEvents();
-    // The loader's refusal with its reason, then the check of the version ends the program.
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("line 3: the number \"1e999\" in attribute max of an indexlist is too large"));
-    EXPECT_TRUE(boxes.messages()[1].text.startsWith(QStringLiteral("db 'db_overflow.xml' unreadable."))) << boxes.messages()[1].text.toStdString();
-    EXPECT_EQ(boxes.messages()[1].style, vb::vbCritical);
-    EXPECT_FALSE(frame.top.isVisible());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("db %1/ unusable: no name\r\nKestavo ends.").arg(ProgramFolder()));
 }
 
 TEST_F(DeviceWindowTest, LinkStatesDriveStatusProgramStateMenusAndButtons)

@@ -110,6 +110,47 @@ TEST_F(StartupTest, CancelledChooserEndsWithoutFrameButSettingsWereRead)
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Language")), QStringLiteral("1033"));
 }
 
+// A language file that gives no texts is said once, in both languages, with the file and the
+// cause; the program ends before any window, as it cannot speak to the user without its texts.
+TEST_F(StartupTest, ALanguageFileWithoutTextsIsSaidOnceAndEndsTheProgram)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), "line 1: Document is empty"},
+        {"damaged", "<KyrResources><Obj name=\"Rahmen\">", "line 1: Premature end of data"},
+        {"another file", "<KyrDevices fileversion=\"1.2.10\"/>", "the file holds no texts"},
+    };
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    setProgramFolder(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        steps.clear();
+        QFile file(folder + QStringLiteral("/KyrResourceText.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        KestavoProgram program(hooks);
+        EXPECT_FALSE(program.Main());
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_EQ(program.frame(), nullptr);
+        EXPECT_EQ(frmMain().obKyrResText(), nullptr);
+        ASSERT_EQ(messages.count(), 1);
+        const auto& box = messages.messages()[0];
+        EXPECT_EQ(box.title, QStringLiteral("Kestavo"));
+        EXPECT_EQ(box.style, vb::vbCritical);
+        EXPECT_TRUE(box.text.startsWith(file.fileName() + QStringLiteral("\r\n") + QString::fromUtf8(c.cause)))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Kestavo cannot run without its texts and ends now.")));
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Kestavo kann ohne seine Texte nicht laufen")));
+    }
+}
+
 TEST_F(StartupTest, FirstStartShowsTheFrameInDemoModeWithTheShippedTexts)
 {
     chooseMode = 2;

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 using namespace project;
 
 class BreakerProjectTest : public ProjectTest {
@@ -151,10 +153,11 @@ TEST_F(BreakerProjectTest, AFailedLoadChangesNothingAndRestoresTheFirmwareSelect
     fillFourPole();
     const QString p = save(QStringLiteral("before.xml"));
     const QString before = unicodeText(p);
+    const QString file = path(QStringLiteral("variant.xml"));
     struct Case {
         const char* what;
         QString from, to;
-        QString message;  // part of the one box shown
+        QString message;  // the one box shown; "%1" the file
     };
     const Case cases[] = {
         {"missing live date", QStringLiteral("<AktuelleWerte Datum"), QStringLiteral("<AktuelleWerte Dat"),
@@ -165,19 +168,30 @@ TEST_F(BreakerProjectTest, AFailedLoadChangesNothingAndRestoresTheFirmwareSelect
          QStringLiteral("SW-Version=\"2.1.0\" Modul"), QStringLiteral("Rahmen 224\r\nLS4Version 2.1.0")},
         {"missing setting", QStringLiteral("<Tsd Idx=\"0\" Wert=\"50\" Unit=\"ms\" Depends=\"\"/>"), QString(),
          QStringLiteral("Rahmen 206\r\nRahmen 218")},
+        // Values the records cannot hold, each named with its place.
         {"serial number beyond 32 bits", QStringLiteral("Seriennr=\"7654321\""), QStringLiteral("Seriennr=\"99999999999\""),
-         QStringLiteral("Error(6)")},
+         QStringLiteral("%1: <LS Seriennr=\"99999999999\"> line 6 outside -2147483648..2147483647")},
+        {"pole count beyond 16 bits", QStringLiteral("Polzahl=\"4\""), QStringLiteral("Polzahl=\"40000\""),
+         QStringLiteral("%1: <LS Polzahl=\"40000\"> line 6 outside -32768..32767")},
+        {"rated current beyond any number", QStringLiteral("Nennstrom=\"630\""), QStringLiteral("Nennstrom=\"&amp;HFFFFFFFFFFFFFFFFFFFF\""),
+         QStringLiteral("%1: <LS Nennstrom=\"&HFFFFFFFFFFFFFFFFFFFF\"> line 6 outside -32768..32767")},
+        {"current beyond the float range", QStringLiteral("<IEff1abs Wert=\"12.5\"/>"), QStringLiteral("<IEff1abs Wert=\"1e39\"/>"),
+         QStringLiteral("%1: <IEff1abs Wert=\"1e39\"> line 61 outside -3.402823e+38..3.402823e+38")},
+        {"live time that is no time", QStringLiteral("Uhrzeit=\"09:05:07\""), QStringLiteral("Uhrzeit=\"25:99\""),
+         QStringLiteral("%1: <AktuelleWerte Uhrzeit=\"25:99\"> line 32 not a time")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
         db.SetTUVersion(QStringLiteral("1.0.4"));
-        const QString file = variant(c.from, c.to);
+        ASSERT_EQ(variant(c.from, c.to), file);
         QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
         EXPECT_FALSE(load(file));
         EXPECT_EQ(loaded.count(), 0);
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_TRUE(messages.messages()[0].text.contains(c.message)) << messages.messages()[0].text.toStdString();
+        const QString expected = c.message.contains(QLatin1String("%1")) ? c.message.arg(file) : c.message;
+        EXPECT_EQ(messages.messages()[0].text.left(expected.size()), expected);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
         EXPECT_EQ(db.selectedVersion(), QStringLiteral("1.0.4"));
         EXPECT_TRUE(db.isVersionFixed());
         ASSERT_TRUE(files.DatenSpeichern(path(QStringLiteral("after.xml"))));
@@ -193,20 +207,82 @@ TEST_F(BreakerProjectTest, AFailedLoadChangesNothingAndRestoresTheFirmwareSelect
 TEST_F(BreakerProjectTest, ABadDiagnosisRecordStopsAfterTheLiveData)
 {
     fillFourPole();
-    for (const auto& [from, to, number] :
-         {std::tuple{QStringLiteral("<DiagnoseSatz Nr=\"5\""), QStringLiteral("<DiagnoseSatz Nr=\"10\""), 9},
-          std::tuple{QStringLiteral("<Lastwarnung Wert=\"0\"/>"), QStringLiteral("<Lastwarnun Wert=\"0\"/>"), 91}}) {
-        SCOPED_TRACE(number);
+    const QString file = path(QStringLiteral("variant.xml"));
+    struct Case {
+        const char* what;
+        QString from, to;
+        QString message;  // "%1" the file
+    };
+    const Case cases[] = {
+        {"record number 10", QStringLiteral("<DiagnoseSatz Nr=\"5\""), QStringLiteral("<DiagnoseSatz Nr=\"10\""),
+         QStringLiteral("%1: <DiagnoseSatz Nr=\"10\"> line 125 outside 0..9")},
+        {"record number -1", QStringLiteral("<DiagnoseSatz Nr=\"2\""), QStringLiteral("<DiagnoseSatz Nr=\"-1\""),
+         QStringLiteral("%1: <DiagnoseSatz Nr=\"-1\"> line 87 outside 0..9")},
+        {"record time that is no time", QStringLiteral("Uhrzeit=\"23:59:58\""), QStringLiteral("Uhrzeit=\"x\""),
+         QStringLiteral("%1: <DiagnoseSatz Uhrzeit=\"x\"> line 87 not a time")},
+        {"record without a node", QStringLiteral("<Lastwarnung Wert=\"0\"/>"), QStringLiteral("<Lastwarnun Wert=\"0\"/>"),
+         QStringLiteral("%1: <DiagnoseSatz> line 87 lacks Alarme/Lastwarnung/@Wert")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
         control.setiSamplingRate(QStringLiteral("3"));
         dl.setComments(CommentType{});
         QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
-        EXPECT_FALSE(load(variant(from, to)));
+        ASSERT_EQ(variant(c.from, c.to), file);
+        EXPECT_FALSE(load(file));
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("LadeDatenAusXmlDoc"));
-        EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(%1)").arg(number))) << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
+        EXPECT_EQ(messages.messages()[0].text, c.message.arg(file));
         EXPECT_EQ(dl.Comments().Autor, QStringLiteral("A & B"));  // the live data was handed over
         EXPECT_EQ(control.iSamplingRate(), 3);                    // the trend settings were not
         EXPECT_EQ(loaded.count(), 0);
     }
+}
+
+TEST_F(BreakerProjectTest, AnElementWithMoreAttributesThanAnyProjectIsRefusedBeforeParsing)
+{
+    fillFourPole();
+    texts.replaced[{QStringLiteral("Rahmen"), 10300}] = QStringLiteral("line %1, <%2>, more than %3");
+    const QString before = unicodeText(save(QStringLiteral("before.xml")));
+    // The project of just under 2 MB whose root line carries 175,000 attributes, written in UTF-8,
+    // and the same in the UTF-16 of the writer with as many as fit (two-letter names).
+    QByteArray utf8;
+    for (int i = 0; i < 175000; ++i)
+        utf8 += " a" + QByteArray::number(i) + "=\"\"";
+    QString utf16;
+    for (char16_t first = u'\u0100'; first < u'\u0180'; ++first)
+        for (char16_t second = u'\u0100'; second < u'\u0180' && utf16.size() < 900000; ++second)
+            utf16 += QLatin1Char(' ') + QChar(first) + QChar(second) + QStringLiteral("=\"\"");
+    const QString wide = golden(QStringLiteral("breaker4.xml")).replace(QStringLiteral("<Kyr "), QLatin1String("<Kyr") + utf16 + u' ');
+    const QByteArray narrow = golden(QStringLiteral("breaker4.xml"))
+                                  .toUtf8()
+                                  .replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"")
+                                  .replace("<Kyr ", "<Kyr" + utf8 + ' ');
+    ASSERT_LT(narrow.size(), 2 * 1024 * 1024);
+    const QString written[] = {writeUtf8(QStringLiteral("wide8.xml"), narrow), writeUnicode(QStringLiteral("wide16.xml"), wide)};
+    for (const QString& file : written) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_LT(QFileInfo(file).size(), 2 * 1024 * 1024);
+        messages.clear();
+        const qint64 runs = XmlDocument::parserRuns();
+        QSignalSpy loaded(&dl, &CDataLayer::OnLoadData);
+        EXPECT_FALSE(load(file));
+        EXPECT_EQ(XmlDocument::parserRuns(), runs);  // the parser never saw the file
+        EXPECT_EQ(loaded.count(), 0);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("line 3, <Kyr>, more than 256\r\n") + file);
+        ASSERT_TRUE(files.DatenSpeichern(path(QStringLiteral("after.xml"))));
+        EXPECT_EQ(unicodeText(path(QStringLiteral("after.xml"))), before);
+    }
+}
+
+TEST_F(BreakerProjectTest, AProjectInUtf32IsNamedAsSuch)
+{
+    texts.replaced[{QStringLiteral("Rahmen"), 10302}] = QStringLiteral("written in %1");
+    QStringEncoder utf32(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+    const QString file = writeUtf8(QStringLiteral("utf32.xml"), utf32.encode(golden(QStringLiteral("breaker4.xml"))));
+    EXPECT_FALSE(load(file));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("written in UTF-32\r\n") + file);
 }

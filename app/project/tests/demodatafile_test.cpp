@@ -257,11 +257,19 @@ TEST_F(DemoDataTest, ReaderFailuresShowTheirMessageAndKeepWhatTheyMust)
         {"unknown type", QStringLiteral("Baugroesse=\"LS4\""), QStringLiteral("Baugroesse=\"LS9\""), "Rahmen 217 LS9", false},
         {"firmware outside", QStringLiteral("SW-Version=\"1.3.1\""), QStringLiteral("SW-Version=\"9.9.9\""),
          "Rahmen 224\r\nLS4Version 9.9.9", false},
-        {"index too large", QStringLiteral("<Ir Idx=\"1\""), QStringLiteral("<Ir Idx=\"300\""), "Error(6)", false},
+        // Values the records cannot hold, each named with its place.
+        {"index too large", QStringLiteral("<Ir Idx=\"1\""), QStringLiteral("<Ir Idx=\"300\""),
+         "changed.xml: <Ir Idx=\"300\"> line 54 outside 0..255", false},
+        {"time value beyond 16 bits", QStringLiteral("<Tr Idx=\"1\" Wert=\"4\""), QStringLiteral("<Tr Idx=\"1\" Wert=\"40000\""),
+         "changed.xml: <Tr Wert=\"40000\"> line 58 outside -32768..32767", false},
         {"record number 10", QStringLiteral("<DiagnoseSatz Nr=\"3\""), QStringLiteral("<DiagnoseSatz Nr=\"10\""),
-         "Error(9)", true},
+         "changed.xml: <DiagnoseSatz Nr=\"10\"> line 103 outside 0..9", true},
+        {"record number -1", QStringLiteral("<DiagnoseSatz Nr=\"3\""), QStringLiteral("<DiagnoseSatz Nr=\"-1\""),
+         "changed.xml: <DiagnoseSatz Nr=\"-1\"> line 103 outside 0..9", true},
+        {"record index too large", QStringLiteral("<Ii Idx=\"1\" Wert=\"4\""), QStringLiteral("<Ii Idx=\"256\" Wert=\"4\""),
+         "changed.xml: <Ii Idx=\"256\"> line 87 outside 0..255", true},
         {"record without a node", QStringLiteral("<Lastwarnung Wert=\"0\"/>\r\n<Ueberlast1 Wert=\"1\"/>"),
-         QStringLiteral("<Ueberlast1 Wert=\"1\"/>"), "Error(91)", true},
+         QStringLiteral("<Ueberlast1 Wert=\"1\"/>"), "changed.xml: <DiagnoseSatz> line 65 lacks Alarme/Lastwarnung/@Wert", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

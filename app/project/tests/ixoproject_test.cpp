@@ -253,11 +253,30 @@ TEST_F(IxoProjectTest, Failures)
          QStringLiteral("Rahmen 206\r\nRahmen 219"), false},
         {"unknown breaker type", QStringLiteral("Baugroesse=\"LS4\""), QStringLiteral("Baugroesse=\"LS9\""),
          QStringLiteral("Rahmen 217 LS9"), true},
+        // Values the record cannot hold, each named with its place ("%1" the file).
         {"label outside 0 to 5", QStringLiteral("<Input name=\"5\""), QStringLiteral("<Input name=\"6\""),
-         QStringLiteral("Error(9)"), true},
-        {"byte out of range", QStringLiteral("Z0=\"4\""), QStringLiteral("Z0=\"256\""), QStringLiteral("Error(6)"), true},
+         QStringLiteral("%1: <Input name=\"6\"> line 80 outside 0..5"), true},
+        {"byte out of range", QStringLiteral("Z0=\"4\""), QStringLiteral("Z0=\"256\""),
+         QStringLiteral("%1: <Defaultanzeige Z0=\"256\"> line 24 outside 0..255"), true},
         {"not a number", QStringLiteral("Seriennummer=\"4711\""), QStringLiteral("Seriennummer=\"47x\""),
-         QStringLiteral("Error(13)"), true},
+         QStringLiteral("%1: <Identifikation Seriennummer=\"47x\"> line 4 not a number"), true},
+        {"pole count beyond 16 bits", QStringLiteral("Polzahl=\"4\""), QStringLiteral("Polzahl=\"-32769\""),
+         QStringLiteral("%1: <Tripunit Polzahl=\"-32769\"> line 12 outside -32768..32767"), true},
+        {"serial number beyond 32 bits", QStringLiteral("Seriennr=\"99\""), QStringLiteral("Seriennr=\"1e10\""),
+         QStringLiteral("%1: <Tripunit Seriennr=\"1e10\"> line 12 outside -2147483648..2147483647"), true},
+        {"date without its parts", QStringLiteral("Datum=\"2026-03-04\""), QStringLiteral("Datum=\"20260304\""),
+         QStringLiteral("%1: <Ixo Datum=\"20260304\"> line 3 not a date"), true},
+        {"year beyond the device clock", QStringLiteral("Datum=\"2026-03-04\""), QStringLiteral("Datum=\"2300-03-04\""),
+         QStringLiteral("%1: <Ixo Datum=\"2300-03-04\"> line 3 outside 2000..2255"), true},
+        {"time without its parts", QStringLiteral("Uhrzeit=\"05:06:07\""), QStringLiteral("Uhrzeit=\"050607\""),
+         QStringLiteral("%1: <Ixo Uhrzeit=\"050607\"> line 3 not a time"), true},
+        {"changeover time beyond its field", QStringLiteral("Umschaltzeit=\"2500\""), QStringLiteral("Umschaltzeit=\"3276800\""),
+         QStringLiteral("%1: <Motor Umschaltzeit=\"3276800\"> line 19 outside -3276800..3276799"), true},
+        {"password beyond 32 bits", QStringLiteral("Passwort=\"0000\""), QStringLiteral("Passwort=\"4294967296\""),
+         QStringLiteral("%1: <Einstellungen Passwort=\"4294967296\"> line 16 outside -2147483648..2147483647"), true},
+        {"setting index beyond a byte", QStringLiteral("<Ir Idx=\"2\""), QStringLiteral("<Ir Idx=\"256\""),
+         // libxml2 gives an element the line where its start tag ends.
+         QStringLiteral("%1: <Ir Idx=\"256\"> line 33 outside 0..255"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,9 +284,11 @@ TEST_F(IxoProjectTest, Failures)
         ixo.comments = {};
         ixo.aktParam = {};
         ixo.loads = 0;
-        EXPECT_FALSE(load(variant(c.from, c.to)));
+        const QString file = variant(c.from, c.to);
+        EXPECT_FALSE(load(file));
         ASSERT_GE(messages.count(), 1);
-        EXPECT_TRUE(messages.messages().last().text.contains(c.message)) << messages.messages().last().text.toStdString();
+        const QString expected = c.message.contains(QLatin1String("%1")) ? c.message.arg(file) : c.message;
+        EXPECT_TRUE(messages.messages().last().text.contains(expected)) << messages.messages().last().text.toStdString();
         EXPECT_EQ(ixo.aktParam, Ixo_ParameterType{});
         EXPECT_EQ(ixo.loads, 0);
         EXPECT_EQ(ixo.comments.Autor.isEmpty(), !c.commentsReplaced);

@@ -27,6 +27,13 @@ void ProjectTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     frmMain().setobKyrResText(&texts);
+    // The refusals of a value, every part of them in sight.
+    const QString where = QStringLiteral("%1: <%4 %3=\"%2\"> line %5 ");
+    texts.replaced[{QStringLiteral("Rahmen"), 10330}] = where + QStringLiteral("outside %6..%7");
+    texts.replaced[{QStringLiteral("Rahmen"), 10331}] = where + QStringLiteral("not a number");
+    texts.replaced[{QStringLiteral("Rahmen"), 10332}] = where + QStringLiteral("not a date");
+    texts.replaced[{QStringLiteral("Rahmen"), 10333}] = where + QStringLiteral("not a time");
+    texts.replaced[{QStringLiteral("Rahmen"), 10334}] = QStringLiteral("%1: <%2> line %3 lacks %4");
     frmMain().setDeviceMode(1);
     frmMain().setDemomode(false);
     previousClock = Clock::install(&clock);
