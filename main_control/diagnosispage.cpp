@@ -386,18 +386,9 @@ void DiagnosisPage::SetDiagHook()
         if (m.m_iTreeMode != Marvent::DeviceBreaker)
             return;
         const DiagnoseType store = m.m_obDataLayer ? m.m_obDataLayer->Diagnose() : DiagnoseType{};
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_pageTree->m_treeItems.size(); ++i) {
-            QTreeWidgetItem* item = m.m_pageTree->m_treeItems[i];
-            const bool hasData = store.Nr[i - kFirstRecordItem].DatenVorhanden;
-            // Runs on every data change: an item whose mark is already right is left alone, as
-            // setting an icon re-lays out the tree. The role travels with the icon, so an item
-            // without it (new, or cleared) is always set.
-            const QVariant shown = item->data(0, PageTree::PictureRightRole);
-            if (shown.isValid() && shown.toBool() == hasData)
-                continue;
-            item->setIcon(0, hasData ? m_imgCheck : QIcon());
-            item->setData(0, PageTree::PictureRightRole, hasData);
-        }
+        // Runs on every data change: the tree leaves an item whose mark is already right alone.
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords; ++i)
+            m.m_pageTree->setItemMark(i, store.Nr[i - kFirstRecordItem].DatenVorhanden, m_imgCheck);
     });
 }
 
@@ -406,10 +397,8 @@ void DiagnosisPage::InitDiagHook()
     m.guarded(QStringLiteral("InitDiagHook"), [&] {
         if (m.m_iTreeMode != Marvent::DeviceBreaker)
             return;
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords && i < m.m_pageTree->m_treeItems.size(); ++i) {
-            m.m_pageTree->m_treeItems[i]->setIcon(0, QIcon());
-            m.m_pageTree->m_treeItems[i]->setData(0, PageTree::PictureRightRole, false);
-        }
+        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords; ++i)
+            m.m_pageTree->clearItemMark(i);
     });
 }
 

@@ -66,8 +66,19 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_binding = std::make_unique<DataLayerBinding>(*this);
-    m_pageTree = std::make_unique<PageTree>(*this);
-    m_texts = std::make_unique<PageTexts>(*this);
+    m_pageTree = std::make_unique<PageTree>(*this, context());
+    m_pageTree->onItemChosen = [this](int16_t item) {
+        m_iAktItem = item;
+        ShowPage(m_iAktItem);
+    };
+    m_pageTree->onSizeNeeded = [this](const QSize& size) {
+        if (m_lWidth > 0)
+            m_lWidth = size.width();
+        if (this->size() != size)
+            resize(size.width(), m_lHeight > 0 ? m_lHeight : size.height());
+    };
+    m_pageTree->helpFile = [this] { return HelpFile(); };
+    m_texts = std::make_unique<PageTexts>(*this, context());
     m_titlePages = std::make_unique<TitlePages>(*this);
     m_ixoSettings = std::make_unique<IxoSettingsPage>(context());
     m_ixoMotor = std::make_unique<IxoMotorPage>(context());
@@ -81,6 +92,12 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_params = std::make_unique<ParamControls>(*this);
     m_paramPage = std::make_unique<BreakerParamPage>(*this);
     m_trendPage = std::make_unique<TrendPage>(*this);
+    m_texts->dependsOfRow = [this](const KyrParamValControl* row) { return m_params->dependsOfRow(row); };
+    m_texts->afterPass = [this] {
+        m_ixoLsParam->layoutLegends();
+        m_paramPage->layoutLegends();
+        m_trendPage->layoutButtons();
+    };
     buildFrames();
     m_params->buildParamControls();
     m_liveData->buildLabelControls();
@@ -158,9 +175,7 @@ void Marvent::buildFrames()
     // Title pages and type labels.
     m_titlePages->buildTitlePages();
 
-    m_pageTree->m_frameHelpIds = kFrameHelpIds;
-    for (int i = 0; i < FrameCount; ++i)
-        m_pageTree->setFrameHelpContextID(i, m_pageTree->m_frameHelpIds[i]);
+    m_pageTree->setFrameHelpIds(kFrameHelpIds);
 }
 
 void Marvent::UserControl_Initialize()
@@ -252,7 +267,7 @@ void Marvent::UpdateUserControl()
         m_lHeight = height();
         if (m_iDevice == DeviceBreaker || m_iDevice == DeviceIxo) {
             m_iTreeMode = m_iDevice;
-            m_pageTree->SetTreeState();
+            rebuildTree();
         }
     });
 }
@@ -321,11 +336,27 @@ void Marvent::ShowPage(int16_t& item)
         m_frames[frame]->setTitle(m_pageTree->pageEntry(row).Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);
-        m_pageTree->m_treeHelpId = m_pageTree->m_frameHelpIds[frame];
-        m_pageTree->m_tree->setProperty("HelpContextID", m_pageTree->m_treeHelpId);
+        m_pageTree->showFrameHelp(frame);
         m_frames[frame]->setVisible(true);
         m_iLastFrame = int16_t(frame);
     });
+}
+
+bool Marvent::applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before)
+{
+    m_texts->applyToNewControls(page, before);
+    return m_texts->passDone();
+}
+
+void Marvent::reloadTexts()
+{
+    m_texts->LoadTooltipDeluxeControls();
+}
+
+void Marvent::rebuildTree()
+{
+    m_pageTree->SetTreeState(m_iTreeMode);
+    m_diagPage->SetDiagHook();
 }
 
 void Marvent::showItem(int16_t item)

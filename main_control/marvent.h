@@ -157,8 +157,6 @@ private:
     friend class TripCurvePage;
     friend class ExportPanel;
     friend class DataLayerBinding;
-    friend class PageTree;
-    friend class PageTexts;
     friend struct MarventTestPeer;  // the tests reach the private parts through it
 
     // --- Frame, page table, tree ---
@@ -168,6 +166,8 @@ private:
     void buildFrames();
     void UpdateUserControl();
     void ShowPage(int16_t& item);
+    // The tree of the present device mode, standing on its root, with the diagnosis records' marks.
+    void rebuildTree();
     void HideAllPages();
     // The interface-device pages are made when first needed, breaker mode never needs them.
     void ensureIxoPages();
@@ -202,6 +202,8 @@ private:
     void raiseParamUpdate() override { emit ParamUpdate(); }
     void raiseFWUpdate(FWUpdateMode mode) override { emit OnFWUpdate(mode); }
     void raiseTrendsDisplay(bool active) override { emit OnTrendsDisplay(active); }
+    bool applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before) override;
+    void reloadTexts() override;
     // The context the pages are made with.
     PageContext& context() { return *this; }
 

@@ -88,7 +88,7 @@ void Marvent::setDemoMode(bool on)
     // The data layer may have dropped the simulated breaker's comment.
     if (m_iDevice == DeviceBreaker && m_identPage)
         m_identPage->UpdatePageComment();
-    if (m_pageTree->m_treeItems.isEmpty()) {
+    if (m_pageTree->itemCount() == 0) {
         // No tree yet: only the frames' ids change.
         m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(0).FrameIndex, on ? 1035 : 1001);
         m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(20).FrameIndex, on ? 1038 : 1021);
@@ -129,7 +129,7 @@ void Marvent::ChangeDevice(int16_t iDevice)
         if (iDevice == DeviceIxo)
             ensureIxoPages();
         m_iTreeMode = iDevice;
-        m_pageTree->SetTreeState();
+        rebuildTree();
         m_pageTree->setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
         m_pageTree->setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
         m_identPage->m_txtBezeichn->clear();
@@ -152,7 +152,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_diagPage->HeadLineText();
         }
         m_ixoTypeSel->languageChanged();
-        m_pageTree->m_mnuContextHelp->setText(controltexts::GetText(119));
+        m_pageTree->setHelpMenuText(controltexts::GetText(119));
         if (m_iDevice == DeviceIxo) {
             ensureIxoPages();
             m_ixoDownload->SaveAktIxoSettings();
@@ -183,7 +183,7 @@ void Marvent::ProgInfo(const QString& strInfo, const QString& strSeparator)
 void Marvent::ChangePageToIxoFW()
 {
     guarded(QStringLiteral("ChangePageToIxoFW"), [&] {
-        m_pageTree->m_tree->setFocus();
+        m_pageTree->focusTree();
         m_pageTree->selectTreeItem(7);
         m_pageTree->Tree_Kyr_CaretChange(7);
         ensureIxoPages();

@@ -11,6 +11,7 @@
 #include "interfaces/sharedtypes.h"
 #include "main_control/pageframes.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
@@ -84,6 +85,13 @@ public:
     virtual QGroupBox* frame(int index) const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;
+
+    // --- Texts ---
+    // Gives the controls made on `page` since `before` their texts when the control's text pass
+    // has run (before it, the pass gives them); returns whether it has.
+    virtual bool applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before) = 0;
+    // Runs the control's text pass again (the texts' numbers changed).
+    virtual void reloadTexts() = 0;
 
     // --- The control's events, raised for a page ---
     virtual void raisePageSelect(Betriebsart mode, int16_t page) = 0;

@@ -1,13 +1,9 @@
 // Texts and tooltips: the numbers sit in the properties "captionTextId" and "toolTipTextId".
 
 #include "main_control/controltexts.h"
-#include "main_control/breakerparampage.h"
-#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
 #include "main_control/pagetexts.h"
-#include "main_control/paramcontrols.h"
-#include "main_control/trendpage.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -53,10 +49,7 @@ bool takesPlainToolTip(const QWidget* w)
 
 } // namespace
 
-PageTexts::PageTexts(Marvent& owner)
-    : m(owner)
-{
-}
+PageTexts::PageTexts(QWidget& control, PageContext& context) : m_control(control), m_ctx(context) {}
 
 PageTexts::~PageTexts() = default;
 
@@ -104,16 +97,16 @@ void PageTexts::applyTexts(QWidget* w)
     if (caption > 0 || toolTip > 0) {
         if (auto* c = qobject_cast<KyrStepControl*>(w)) {
             c->Set_ToolTipText(plainTip);
-            c->Initialize_Tooltip(m.window());
+            c->Initialize_Tooltip(m_control.window());
         } else if (auto* c = qobject_cast<IxoSliderControl*>(w)) {
             c->Set_ToolTipText(plainTip);
-            c->Initialize_Tooltip(m.window());
+            c->Initialize_Tooltip(m_control.window());
         } else if (auto* c = qobject_cast<KyrI2tControl*>(w)) {
             c->Set_ToolTipText(plainTip);
-            c->Initialize_Tooltip(m.window());
+            c->Initialize_Tooltip(m_control.window());
         } else if (auto* c = qobject_cast<KyrStromControl*>(w)) {
             c->Set_ToolTipText(plainTip);
-            c->Initialize_Tooltip(m.window());
+            c->Initialize_Tooltip(m_control.window());
         }
     }
     // Value rows, current texts and lamp bars keep their numbers themselves.
@@ -123,38 +116,37 @@ void PageTexts::applyTexts(QWidget* w)
         if (id2 < 1)
             row->Set_ToolTipText(controltexts::GetText(id1), QString());
         else
-            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + m.m_params->dependsOfRow(row),
+            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + (dependsOfRow ? dependsOfRow(row) : QString()),
                                  controltexts::GetText(id2));
-        row->Initialize_Tooltip(m.window());
+        row->Initialize_Tooltip(m_control.window());
     } else if (auto* current = qobject_cast<KyrStromValControl*>(w)) {
         current->Set_ToolTipText(controltexts::GetText(current->Get_ToolTipID(1)),
                                  controltexts::GetText(current->Get_ToolTipID(2)));
-        current->Initialize_Tooltip(m.window());
+        current->Initialize_Tooltip(m_control.window());
     } else if (auto* bar = qobject_cast<LEDBar4Control*>(w)) {
-        bar->Initialize_Tooltip(m.window());
+        bar->Initialize_Tooltip(m_control.window());
     }
 }
 
 void PageTexts::LoadTooltipDeluxeControls()
 {
-    m.pageRoutine("LoadTooltipDeluxeControls");
+    m_ctx.pageRoutine("LoadTooltipDeluxeControls");
     m_obToolTip = std::make_unique<pelmora::ToolTipClass>();
     QWidget* current = nullptr;
     try {
-        m_obToolTip->Create(m.window(), -1, -1);
+        m_obToolTip->Create(m_control.window(), -1, -1);
         m_obToolTip->SetInitialDelay(pelmora::ToolTipClass::kWakeUpDelayMs);
         m_obToolTip->SetAutoPopDelay(pelmora::ToolTipClass::kVisibleMs);
         m_obToolTip->SetReshowDelay(pelmora::ToolTipClass::kReshowDelayMs);
-        const QList<QWidget*> controls = m.findChildren<QWidget*>();
+        const QList<QWidget*> controls = m_control.findChildren<QWidget*>();
         for (QWidget* w : controls) {
             current = w;
             applyTexts(w);
         }
         m_bTagsPacked = true;
         // What the language's texts make longer or shorter.
-        m.m_ixoLsParam->layoutLegends();
-        m.m_paramPage->layoutLegends();
-        m.m_trendPage->layoutButtons();
+        if (afterPass)
+            afterPass();
     } catch (const vb::VbError& e) {
         QString text = vb::errorText(e.number(), e.description(), 0);
         if (current) {

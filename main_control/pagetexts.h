@@ -5,9 +5,12 @@
 // the embedded controls and lamp bars their own. The control owns one.
 
 #include <QList>
+#include <QString>
+#include <functional>
 #include <memory>
 
-class Marvent;
+class KyrParamValControl;
+class PageContext;
 class QWidget;
 namespace pelmora {
 class ToolTipClass;
@@ -15,7 +18,8 @@ class ToolTipClass;
 
 class PageTexts {
 public:
-    explicit PageTexts(Marvent& owner);
+    // The texts of every control on `control`.
+    PageTexts(QWidget& control, PageContext& context);
     ~PageTexts();
 
     // The text pass over every control of the control.
@@ -29,10 +33,16 @@ public:
     // The delayed-tooltip object of the control's own controls (built by each pass).
     pelmora::ToolTipClass* toolTipObject() const { return m_obToolTip.get(); }
 
+    // The "depends on" text of the setting a value row shows, for its tooltip.
+    std::function<QString(const KyrParamValControl* row)> dependsOfRow;
+    // Runs after each pass: what the language's texts make longer or shorter.
+    std::function<void()> afterPass;
+
 private:
     void applyTexts(QWidget* w);
 
-    Marvent& m;
+    QWidget& m_control;
+    PageContext& m_ctx;
     std::unique_ptr<pelmora::ToolTipClass> m_obToolTip;
     bool m_bTagsPacked = false;
 };

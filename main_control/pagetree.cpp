@@ -1,7 +1,6 @@
 #include "main_control/pagetree.h"
 
 #include "main_control/controltexts.h"
-#include "main_control/diagnosispage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageframes.h"
 #include "platform/shell.h"
@@ -84,14 +83,14 @@ QIcon linkStatePicture(const QColor& fill)
 
 } // namespace
 
-PageTree::PageTree(Marvent& owner) : m(owner) {}
+PageTree::PageTree(QWidget& control, PageContext& context) : m_control(control), m_ctx(context) {}
 
 void PageTree::buildTree()
 {
     m_ilConnStatus = {linkStatePicture(QColor(150, 150, 150)), linkStatePicture(QColor(240, 200, 0)),
                       linkStatePicture(QColor(0, 170, 0)), linkStatePicture(QColor(220, 0, 0))};
 
-    m_tree = new QTreeWidget(&m);
+    m_tree = new QTreeWidget(&m_control);
     m_tree->setObjectName(QStringLiteral("Tree_Kyr"));
     m_tree->setGeometry(twips::rect(kTreeLeft, kTreeTop, kTreeWidth, kTreeHeight));
     m_tree->setHeaderHidden(true);
@@ -107,21 +106,21 @@ void PageTree::buildTree()
     });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { Tree_Kyr_ItemClick(pos); });
 
-    m_mnuContext = new QMenu(&m);
+    m_mnuContext = new QMenu(&m_control);
     m_mnuContext->setObjectName(QStringLiteral("mnuContext"));
     m_mnuContextHelp = m_mnuContext->addAction(QString());
     m_mnuContextHelp->setObjectName(QStringLiteral("mnuContextHelp"));
     m_mnuContext->setDefaultAction(m_mnuContextHelp);
     connect(m_mnuContextHelp, &QAction::triggered, this, [this] { mnuContextHelp_Click(); });
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_control);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { openContextHelp(); });
 }
 
 void PageTree::FillTreeInputArray()
 {
-    m.guarded(QStringLiteral("FillTreeInputArray"), [&] {
+    m_ctx.guarded(QStringLiteral("FillTreeInputArray"), [&] {
         for (int row = 0; row < int(kPageRows.size()); ++row) {
             PageEntryType& entry = m_PageTable[row];
             entry.Caption = controltexts::GetText(kPageRows[row].text);
@@ -133,17 +132,17 @@ void PageTree::FillTreeInputArray()
     });
 }
 
-void PageTree::SetTreeState()
+void PageTree::SetTreeState(int16_t treeMode)
 {
-    m.guarded(QStringLiteral("SetTreeState"), [&] {
-        m.trace(QStringLiteral("SetTreeState()-Methode"));
+    m_ctx.guarded(QStringLiteral("SetTreeState"), [&] {
+        m_ctx.trace(QStringLiteral("SetTreeState()-Methode"));
         {
             // Rebuilding moves the caret; the page is shown once the tree stands.
             const QSignalBlocker block(m_tree);
             m_tree->clear();
             m_treeItems.clear();
-            if (m.m_iTreeMode == Marvent::DeviceBreaker || m.m_iTreeMode == Marvent::DeviceIxo) {
-                const auto& items = m.m_iTreeMode == Marvent::DeviceBreaker ? kBreakerTree : kIxoTree;
+            if (treeMode == pages::DeviceBreaker || treeMode == pages::DeviceIxo) {
+                const auto& items = treeMode == pages::DeviceBreaker ? kBreakerTree : kIxoTree;
                 QList<QTreeWidgetItem*> lastOfLevel;
                 for (const TreeItemDef& def : items) {
                     QTreeWidgetItem* item = nullptr;
@@ -158,7 +157,7 @@ void PageTree::SetTreeState()
                     lastOfLevel.append(item);
                     m_treeItems.append(item);
                 }
-                QFont bold = m.font();
+                QFont bold = m_control.font();
                 bold.setBold(true);
                 m_treeItems[0]->setFont(0, bold);
                 m_tree->expandAll();
@@ -167,19 +166,17 @@ void PageTree::SetTreeState()
         }
         fitTreeWidth();
         // The root is the selected item now; what reads the selected item must agree with the page.
-        m.m_iAktItem = 0;
-        int16_t item = 0;
-        m.ShowPage(item);
+        if (onItemChosen)
+            onItemChosen(0);
         // The root shows the link state of the mode's own data layer.
-        const LinkState state = m.m_iLinkState[m.m_iTreeMode == Marvent::DeviceIxo ? 1 : 0];
+        const LinkState state = m_ctx.linkState(treeMode == pages::DeviceIxo ? 1 : 0);
         setRootPicture(state == ComError ? 4 : int(state) + 1);
-        m.m_diagPage->SetDiagHook();
     });
 }
 
 void PageTree::updateTreeTexts()
 {
-    m.guarded(QStringLiteral("updateTreeTexts"), [&] {
+    m_ctx.guarded(QStringLiteral("updateTreeTexts"), [&] {
         for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
             const int row = item->data(0, kItemRowRole).toInt();
             if (row >= 0 && row < int(kPageRows.size()))
@@ -191,7 +188,7 @@ void PageTree::updateTreeTexts()
 
 void PageTree::fitTreeWidth()
 {
-    m.guarded(QStringLiteral("fitTreeWidth"), [&] {
+    m_ctx.guarded(QStringLiteral("fitTreeWidth"), [&] {
         // Room for each item: its indentation, its text in its own font with the margins the
         // style gives it, and a picture at its right (the root's link state and the marks of the
         // diagnosis records come and go with the data, so every item keeps room for one).
@@ -215,13 +212,12 @@ void PageTree::fitTreeWidth()
         const int extra = std::max(0, needed - own.width());
 
         m_tree->setGeometry(own.adjusted(0, 0, extra, 0));
-        for (QGroupBox* frame : m.m_frames)
-            frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
-        const QSize size(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight));
-        if (m.m_lWidth > 0)
-            m.m_lWidth = size.width();
-        if (m.size() != size)
-            m.resize(size.width(), m.m_lHeight > 0 ? m.m_lHeight : size.height());
+        for (int i = 0; i < pages::FrameCount; ++i) {
+            if (QGroupBox* frame = m_ctx.frame(i))
+                frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
+        }
+        if (onSizeNeeded)
+            onSizeNeeded(QSize(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight)));
     });
 }
 
@@ -230,7 +226,7 @@ int PageTree::rowOfItem(int item) const
     if (item < 0 || item >= m_treeItems.size())
         throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
     const int row = m_treeItems[item]->data(0, kItemRowRole).toInt();
-    if (row < 0 || row >= Marvent::PageRows)
+    if (row < 0 || row >= pages::PageRows)
         throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
     return row;
 }
@@ -259,16 +255,16 @@ int PageTree::rootPicture() const
 
 void PageTree::Tree_Kyr_CaretChange(int index)
 {
-    m.guarded(QStringLiteral("Tree_Kyr_CaretChange"), [&] {
-        m.trace(QStringLiteral("Tree_Kyr_CaretChange()-Methode Index:") + QString::number(index));
-        m.m_iAktItem = int16_t(index);
-        m.ShowPage(m.m_iAktItem);
+    m_ctx.guarded(QStringLiteral("Tree_Kyr_CaretChange"), [&] {
+        m_ctx.trace(QStringLiteral("Tree_Kyr_CaretChange()-Methode Index:") + QString::number(index));
+        if (onItemChosen)
+            onItemChosen(int16_t(index));
     });
 }
 
 void PageTree::Tree_Kyr_ItemClick(const QPoint& pos)
 {
-    m.guarded(QStringLiteral("Tree_Kyr_ItemClick"), [&] {
+    m_ctx.guarded(QStringLiteral("Tree_Kyr_ItemClick"), [&] {
         QTreeWidgetItem* item = m_tree->itemAt(pos);
         if (!item)
             return;
@@ -286,12 +282,12 @@ void PageTree::Tree_Kyr_ItemClick(const QPoint& pos)
 
 void PageTree::mnuContextHelp_Click()
 {
-    m.guarded(QStringLiteral("mnuContextHelp_Click"), [&] { openContextHelp(); });
+    m_ctx.guarded(QStringLiteral("mnuContextHelp_Click"), [&] { openContextHelp(); });
 }
 
 void PageTree::openContextHelp()
 {
-    const QString file = m.HelpFile();
+    const QString file = helpFile ? helpFile() : QString();
     if (file.isEmpty())
         return;
     QUrl url = QUrl::fromLocalFile(file);
@@ -304,7 +300,8 @@ void PageTree::openContextHelp()
 void PageTree::setFrameHelpContextID(int frame, int id)
 {
     m_frameHelpIds[frame] = id;
-    m.m_frames[frame]->setProperty("HelpContextID", id);
+    if (QGroupBox* f = m_ctx.frame(frame))
+        f->setProperty("HelpContextID", id);
 }
 
 int PageTree::frameHelpContextID(int frame) const
@@ -319,10 +316,53 @@ int PageTree::treeHelpContextID() const
 
 void PageTree::Set_HelpContextIDs()
 {
-    setFrameHelpContextID(m_PageTable[0].FrameIndex, m.m_bDemoMode ? 1035 : 1001);
-    setFrameHelpContextID(m_PageTable[20].FrameIndex, m.m_bDemoMode ? 1038 : 1021);
-    setFrameHelpContextID(m_PageTable[22].FrameIndex, m.m_bDemoMode ? 1039 : 1025);
-    const int row = rowOfItem(m.m_iAktItem);
+    setFrameHelpContextID(m_PageTable[0].FrameIndex, m_ctx.demoMode() ? 1035 : 1001);
+    setFrameHelpContextID(m_PageTable[20].FrameIndex, m_ctx.demoMode() ? 1038 : 1021);
+    setFrameHelpContextID(m_PageTable[22].FrameIndex, m_ctx.demoMode() ? 1039 : 1025);
+    const int row = rowOfItem(m_ctx.currentItem());
     m_treeHelpId = m_frameHelpIds[m_PageTable[row].FrameIndex];
     m_tree->setProperty("HelpContextID", m_treeHelpId);
+}
+
+void PageTree::setFrameHelpIds(const std::array<int, pages::FrameCount>& ids)
+{
+    for (int i = 0; i < pages::FrameCount; ++i)
+        setFrameHelpContextID(i, ids[i]);
+}
+
+void PageTree::showFrameHelp(int frame)
+{
+    m_treeHelpId = m_frameHelpIds[frame];
+    m_tree->setProperty("HelpContextID", m_treeHelpId);
+}
+
+void PageTree::setHelpMenuText(const QString& text)
+{
+    m_mnuContextHelp->setText(text);
+}
+
+void PageTree::focusTree()
+{
+    m_tree->setFocus();
+}
+
+void PageTree::setItemMark(int item, bool marked, const QIcon& picture)
+{
+    if (item < 0 || item >= m_treeItems.size())
+        return;
+    QTreeWidgetItem* treeItem = m_treeItems[item];
+    // The role travels with the icon, so an item without it (new, or cleared) is always set.
+    const QVariant shown = treeItem->data(0, PictureRightRole);
+    if (shown.isValid() && shown.toBool() == marked)
+        return;
+    treeItem->setIcon(0, marked ? picture : QIcon());
+    treeItem->setData(0, PictureRightRole, marked);
+}
+
+void PageTree::clearItemMark(int item)
+{
+    if (item < 0 || item >= m_treeItems.size())
+        return;
+    m_treeItems[item]->setIcon(0, QIcon());
+    m_treeItems[item]->setData(0, PictureRightRole, false);
 }
