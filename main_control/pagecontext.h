@@ -20,6 +20,7 @@ class CDataLayer;
 class IDeviceLookup;
 class IIxoDataLayer;
 class QGroupBox;
+class QTreeWidgetItem;
 class QWidget;
 struct ParamDescType;
 
@@ -33,6 +34,8 @@ constexpr int FrameCount = 17;
 constexpr int PageRows = 26;
 // Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
 constexpr int ParamRows = 7;
+// The data role of a tree item that says whether its check mark is shown.
+constexpr int TreeMarkRole = Qt::UserRole + 2;
 
 } // namespace pages
 
@@ -66,6 +69,8 @@ public:
     virtual bool initializing() const = 0;
     // The last link state of the breaker (0) or the Ixo (1) data layer.
     virtual LinkState linkState(int layer) const = 0;
+    // Whether protocol block `block` (0..15) changed with the breaker data now shown.
+    virtual bool blockChanged(int block) const = 0;
 
     // --- The breaker type chosen for the Ixo device ---
     virtual const IxoTypeChoice& ixoType() const = 0;
@@ -75,12 +80,25 @@ public:
     // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
     // from; the breaker pages and the Ixo page of breaker parameters all read it.
     virtual const ParamDescType& paramDesc(int row) const = 0;
+    // Database name k (0..7) of the breaker settings: the descriptor rows' names, then "I2T".
+    virtual const QString& paramName(int k) const = 0;
 
     // --- Pages and navigation ---
     // The tree item whose page is shown.
     virtual int16_t currentItem() const = 0;
     // Selects tree item `item` and shows its page.
     virtual void showItem(int16_t item) = 0;
+    // Shows the data layer's present values on the page shown.
+    virtual void refreshValues() = 0;
+    // The device mode whose items the tree offers.
+    virtual int16_t treeMode() const = 0;
+    // Tree item `item`; null beyond the tree's items.
+    virtual QTreeWidgetItem* treeItem(int item) const = 0;
+    // The sub-index of page-table row `item` (a diagnosis record 0..9, 255 for any other page);
+    // error 9 beyond the table.
+    virtual int16_t pageSubIndex(int item) const = 0;
+    // The controls' tooltips again from their text numbers (after the numbers changed).
+    virtual void reloadTooltips() = 0;
     virtual QGroupBox* frame(int index) const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;

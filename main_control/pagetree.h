@@ -27,7 +27,7 @@ struct PageEntryType {
 class PageTree : public QObject {
 public:
     // Tree items keep a picture at the right of their text under this role.
-    static constexpr int PictureRightRole = Qt::UserRole + 2;
+    static constexpr int PictureRightRole = pages::TreeMarkRole;
 
     explicit PageTree(Marvent& owner);
 
@@ -58,7 +58,6 @@ public:
 
 private:
     friend class Marvent;
-    friend class DiagnosisPage;
 
     Marvent& m;
     QTreeWidget* m_tree = nullptr;

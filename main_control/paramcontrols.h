@@ -12,12 +12,20 @@
 class KyrParamValControl;
 class QFrame;
 class QLabel;
+class ValueRows;
 
 class ParamControls {
 public:
     explicit ParamControls(Marvent& owner);
 
-    void buildParamControls();
+    // The value rows of the live-data, diagnosis record and trip-curve pages that the table labels.
+    void setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve);
+    // The control starts over: the database names of the settings, no device adapted to yet.
+    void reset();
+    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
+    // Database name k of the settings: the descriptor rows' names, "I2T" (7).
+    const QString& paramName(int k) const { return m_strParamName[k]; }
+
     // The breaker parameter page's indicators' set-up from the descriptor table.
     void initIndicators();
     void Init_ctlDefaultSettings();
@@ -35,21 +43,19 @@ public:
 private:
     void setIndicatorLabels(int16_t row);
 
-    friend class Marvent;
     friend class BreakerParamPage;
-    friend class DiagnosisPage;
-    friend class LiveDataPage;
-    friend class TripCurvePage;
-    friend class TrendPage;
     friend struct MarventTestPeer;
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
     std::array<QString, 8> m_strParamName;
     std::array<ParamDescType, Marvent::ParamRows> m_ParamDesc{};
-    // Value rows by index (0..6 live data, 8..14 diagnosis record, 16..22 trip curve; 7, 15 and
-    // 23 stay empty).
+    // The pages' value rows: live data, diagnosis record, trip curve.
+    std::array<ValueRows*, 3> m_rowSets{};
+    // The same rows by their old numbers (0..6 live data, 8..14 diagnosis record, 16..22 trip
+    // curve), the I2t frames and headers: a view for the breaker parameter page until it writes
+    // through the value rows' sets.
     std::array<KyrParamValControl*, 24> m_ctlParam{};
-    std::array<QFrame*, 3> m_frParamI2t{};  // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
+    std::array<QFrame*, 3> m_frParamI2t{};
     std::array<QLabel*, 2> m_lblParameterI2t{};
     // Device identity the pages were last adapted to.
     QString m_strLastBaugruppe;
