@@ -1,5 +1,5 @@
-// The parameter descriptor table, the parameter controls that hang on it and the device-dependent
-// labels of the value rows, I2t boxes, current displays and optional lamps.
+// The parameter descriptor table and the device-dependent labels: the pages' value rows and I2t
+// boxes, current displays and optional lamps follow the breaker the data layer reports.
 
 #include "main_control/paramcontrols.h"
 
@@ -9,9 +9,10 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
-#include "main_control/livedatapage.h"
-#include "main_control/pageframes.h"
 #include "main_control/diagnosispage.h"
+#include "main_control/livedatapage.h"
+#include "main_control/marvent.h"
+#include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
 #include "main_control/valuerows.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -20,7 +21,6 @@
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
-#include "platform/messageservice.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -221,7 +221,7 @@ void ParamControls::CheckLabels()
 
 void ParamControls::Set_ParamState2(int16_t row, const QString& name)
 {
-    try {
+    m.guarded(QStringLiteral("Set_ParamState2"), [&] {
         if (row < 0 || row >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         const DeviceDataType device = m.m_obDataLayer ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
@@ -236,18 +236,15 @@ void ParamControls::Set_ParamState2(int16_t row, const QString& name)
         m_ParamDesc[row].Unit = db.GetUnit(type, name);
         Set_ParamLabels(row);
         Set_CtlToolTipTexts(row);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Set_ParamState2"), e.number(), e.description());
-    }
+    });
 }
 
 bool ParamControls::Is_ParamVisible(const QString& name)
 {
-    try {
+    bool visible = false;
+    m.guarded(QStringLiteral("Is_ParamVisible"), [&] {
         const DeviceDataType device = m.m_obDataLayer ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
-        return !m.kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Is_ParamVisible"), e.number(), e.description());
-        return false;
-    }
+        visible = !m.kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
+    });
+    return visible;
 }

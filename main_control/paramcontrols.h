@@ -1,15 +1,20 @@
 #pragma once
 
-// The parameter descriptor table and the parameter controls that hang on it: the value rows of
-// the live-data, diagnosis-record and trip-curve pages with their I2t boxes, the labels of the
+// The parameter descriptor table and what hangs on it: the labels and tooltips of the value rows
+// the live-data, diagnosis-record and trip-curve pages own (see ValueRows), the labels of the
 // breaker parameter page's indicators (the Ixo page of breaker parameters labels its sliders from
-// the same rows); and the device-dependent labels: which parameter rows, current displays and optional lamps the
-// pages show for the breaker the data layer reports, and the labels and scales they carry.
+// the same rows); and the device-dependent labels: which value rows, current displays and optional
+// lamps the pages show for the breaker the data layer reports. The pages reach the table through
+// the page context (paramDesc, paramName).
 
-#include "main_control/controltexts.h"
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
+#include "main_control/paramtypes.h"
+
+#include <QString>
+#include <array>
 
 class KyrParamValControl;
+class Marvent;
 class QFrame;
 class QLabel;
 class ValueRows;
@@ -48,7 +53,7 @@ private:
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
     std::array<QString, 8> m_strParamName;
-    std::array<ParamDescType, Marvent::ParamRows> m_ParamDesc{};
+    std::array<ParamDescType, pages::ParamRows> m_ParamDesc{};
     // The pages' value rows: live data, diagnosis record, trip curve.
     std::array<ValueRows*, 3> m_rowSets{};
     // The same rows by their old numbers (0..6 live data, 8..14 diagnosis record, 16..22 trip
