@@ -17,8 +17,6 @@
 #include "main_control/trendpage.h"
 #include "platform/messageservice.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 
 DataLayerBinding::DataLayerBinding(Marvent& owner) : m(owner) {}
@@ -68,9 +66,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             m.m_pageTree->setRootPicture(1);
-            m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
-            if (m.m_diagPage->m_bFetchRunning)
-                m.m_diagPage->fetchAbort();
+            m.m_diagPage->onLinkState(myLinkState);
             m.m_trendPage->btnStop_Click();
             m.m_trendPage->Set_TrendButtons(0);
             break;
@@ -78,16 +74,12 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             if (m_lOnlineTick > 0)
                 m.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
             m.m_pageTree->setRootPicture(2);
-            m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
-            if (m.m_diagPage->m_bFetchRunning)
-                m.m_diagPage->fetchAbort();
-            else if (m.m_diagPage->m_bFetchDone)
-                m.m_diagPage->FetchDiag();
+            m.m_diagPage->onLinkState(myLinkState);
             break;
         case Online:
             m.measureCallTime(1, m_lOnlineTick, QString());
             m.m_pageTree->setRootPicture(3);
-            m.m_diagPage->m_cmdFetchDiag->setEnabled(true);
+            m.m_diagPage->onLinkState(myLinkState);
             if (m.m_iAktItem == 0 || (m.m_iAktItem >= 9 && m.m_iAktItem <= 18)) {
                 m.showItem(1);
             }
@@ -97,13 +89,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             break;
         case ComError:
             m.m_pageTree->setRootPicture(4);
-            m.m_diagPage->m_cmdFetchDiag->setEnabled(false);
-            if (m.m_diagPage->m_bFetchRunning) {
-                m.m_diagPage->fetchAbort();
-            } else if (m.m_diagPage->m_bFetchDone) {
-                m.m_diagPage->FetchDiag();
-                m.m_diagPage->m_iFetchMode = Datamode;
-            }
+            m.m_diagPage->onLinkState(myLinkState);
             break;
         }
     });
@@ -112,11 +98,8 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
 void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
 {
     m.guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
-        if (m.m_diagPage->m_bFetchRunning) {
-            m.m_diagPage->FetchDiag();
+        if (m.m_diagPage->onDataChanged())
             return;
-        }
-        m.m_diagPage->FetchDiag();
         m.m_params->CheckLabels();
         ShowGlobalData();
         if (bResult) {
@@ -164,16 +147,9 @@ void DataLayerBinding::WerteAnzeigen()
     m.guarded(QStringLiteral("WerteAnzeigen"), [&] {
         if (!m.m_obDataLayer)
             return;
-        auto fetchFinish = [this] {
-            m.m_diagPage->m_bFetchDone = false;
-            m.m_diagPage->m_bMainDiagCleared = false;
-            m.m_diagPage->UpdateMainDiag();
-            emit m.ParamUpdate();
-        };
         const Betriebsart mode = m.m_obDataLayer->Mode();
+        m.m_diagPage->showValues(m.m_iAktItem, mode);
         if (mode == Datamode) {
-            if (!m.m_diagPage->HasDiagnoseData())
-                m.m_diagPage->SetDiagHook();
             switch (m.m_iAktItem) {
             case 1:
             case 2:
@@ -182,20 +158,9 @@ void DataLayerBinding::WerteAnzeigen()
             case 6:
                 m.m_liveData->UpdatePageActData(false);
                 break;
-            case 8:
-                if (m.m_diagPage->m_bFetchDone)
-                    fetchFinish();
-                break;
             default:
-                if (m.m_iAktItem >= 9 && m.m_iAktItem <= 18 && m.m_diagPage->m_bFetchDone) {
-                    m.m_diagPage->m_bFetchDone = false;
-                    m.m_diagPage->UpdatePageDiag();
-                }
                 break;
             }
-        } else if (mode == Diagnosemode) {
-            if (m.m_iAktItem == 8 && m.m_diagPage->m_bFetchDone)
-                fetchFinish();
         }
     });
 }
@@ -204,9 +169,8 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
 {
     m.guarded(QStringLiteral("OnLoadData"), [&] {
         m.trace(QStringLiteral("OnLoadData()-Methode"));
-        m.m_diagPage->InitPageDiag();
+        m.m_diagPage->onLoadData();
         m.m_liveData->InitPageActData();
-        m.m_diagPage->m_bMainDiagCleared = false;
         m.m_identPage->dropTypedComment(Marvent::DeviceBreaker);
         m.m_identPage->UpdatePageComment();
         if (m.m_obDataLayer)
@@ -231,10 +195,7 @@ void DataLayerBinding::m_obDataLayer_InitPages()
         m.m_diagPage->InitPageDiag();
         m.m_diagPage->InitMainDiag();
         m.m_diagPage->InitDiagHook();
-        for (int i = 2; i <= 8; ++i) {
-            if (i != 7)
-                m.m_titlePages->m_lblKyrTyp[i]->setVisible(false);
-        }
+        m.m_titlePages->hideBreakerType();
     });
 }
 

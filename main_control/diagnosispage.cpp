@@ -3,17 +3,13 @@
 // and the record page with the lamps, phase states and settings of one record.
 
 #include "breaker_data/cdatalayer.h"
+#include "main_control/livedatapage.h"
 #include "main_control/controltexts.h"
-#include "main_control/datalayerbinding.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
-#include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
-#include "main_control/pagetree.h"
-#include "main_control/paramcontrols.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -151,14 +147,56 @@ QString shortDateText(const QString& text)
 
 } // namespace
 
-DiagnosisPage::DiagnosisPage(Marvent& owner) : m(owner) {}
+DiagnosisPage::DiagnosisPage(PageContext& ctx, LiveDataPage& live) : m_ctx(ctx), m_live(live) {}
 
 // ---------------------------------------------------------------------------------------------
-// Overview layout
+// Layout
+
+void DiagnosisPage::buildValueRows()
+{
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameDiagRecord), 8, 1, true);
+}
+
+void DiagnosisPage::buildDiagnosisPages()
+{
+    buildRecordPage();
+    buildDiagnosisOverview();
+    m_lamps->bindTexts();
+    const std::array<std::pair<const char*, int>, 4> captions{{
+        {"frmParameter_1", 36}, {"lblStroeme_1", 37}, {"lblZeiten_1", 38}, {"Label2", 42},
+    }};
+    for (const auto& [name, caption] : captions) {
+        if (auto* w = m_ctx.controlWidget()->findChild<QWidget*>(QLatin1String(name)))
+            controltexts::bindTexts(w, caption, 0);
+        else
+            qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
+    }
+}
+
+void DiagnosisPage::buildRecordPage()
+{
+    QWidget* page = m_ctx.frame(kFrameDiagRecord);
+    m_lamps = std::make_unique<LampPanel>(page, LampPanel::Kind::Record);
+    // The settings the record was taken with.
+    auto* params = new QGroupBox(page);
+    params->setObjectName(QStringLiteral("frmParameter_1"));
+    params->setGeometry(8, 222, 232, 284);
+    auto label = [params](const QString& name, const QRect& r) {
+        auto* l = new QLabel(params);
+        l->setObjectName(name);
+        l->setGeometry(r);
+    };
+    label(QStringLiteral("lblStroeme_1"), QRect(8, 18, 200, 16));
+    label(QStringLiteral("lblZeiten_1"), QRect(8, 146, 200, 16));
+    m_values->placeInColumn(params);
+    m_lamps->buildPhaseRows(page);
+    // The I2t box puts back what it must show whatever code writes into it.
+    connect(m_values->i2tBox(), &QCheckBox::toggled, this, [this] { lblI2TVal_Click(); });
+}
 
 void DiagnosisPage::buildDiagnosisOverview()
 {
-    QWidget* page = m.m_frames[kFrameOverview];
+    QWidget* page = m_ctx.frame(kFrameOverview);
     // The button that reads the diagnosis store (disabled until Online).
     m_cmdFetchDiag = new QPushButton(page);
     m_cmdFetchDiag->setObjectName(QStringLiteral("cmdFetchDiag"));
@@ -208,8 +246,8 @@ void DiagnosisPage::buildDiagnosisOverview()
 
 void DiagnosisPage::HeadLineText()
 {
-    m.trace(QStringLiteral("HeadLineText()-Methode"));
-    m.guarded(QStringLiteral("HeadLineText"), [&] {
+    m_ctx.trace(QStringLiteral("HeadLineText()-Methode"));
+    m_ctx.guarded(QStringLiteral("HeadLineText"), [&] {
         QStringList titles;
         for (int n : {27, 46, 44, 92, 93, 94, 95})
             titles << controltexts::GetText(n);
@@ -224,9 +262,9 @@ void DiagnosisPage::HeadLineText()
 
 bool DiagnosisPage::HasDiagnoseData()
 {
-    if (!m.m_obDataLayer)
+    if (!m_ctx.dataLayer())
         return false;
-    const DiagnoseType store = m.m_obDataLayer->Diagnose();
+    const DiagnoseType store = m_ctx.dataLayer()->Diagnose();
     for (int i = 0; i < kRecords; ++i)
         if (store.Nr[i].DatenVorhanden)
             return true;
@@ -235,7 +273,7 @@ bool DiagnosisPage::HasDiagnoseData()
 
 void DiagnosisPage::InitMainDiag()
 {
-    m.guarded(QStringLiteral("InitMainDiag"), [&] {
+    m_ctx.guarded(QStringLiteral("InitMainDiag"), [&] {
         m_bMainDiagCleared = true;
         m_SftTree1->clear();
     });
@@ -243,24 +281,24 @@ void DiagnosisPage::InitMainDiag()
 
 void DiagnosisPage::UpdateMainDiag()
 {
-    m.trace(QStringLiteral("UpdateMainDiag()-Methode"));
-    if (!m.m_obDataLayer) {
+    m_ctx.trace(QStringLiteral("UpdateMainDiag()-Methode"));
+    if (!m_ctx.dataLayer()) {
         InitMainDiag();
         return;
     }
-    m.guarded(QStringLiteral("UpdateMainDiag"), [&] {
+    m_ctx.guarded(QStringLiteral("UpdateMainDiag"), [&] {
         m_SftTree1->clear();
         if (!HasDiagnoseData())
             return;
-        const int16_t poles = m.m_obDataLayer->DeviceData().Polzahl;
+        const int16_t poles = m_ctx.dataLayer()->DeviceData().Polzahl;
         for (int i = 0; i < kRecords; ++i) {
-            const LS_DiagType record = m.m_obDataLayer->Diagnose().Nr[i];
+            const LS_DiagType record = m_ctx.dataLayer()->Diagnose().Nr[i];
             if (!record.DatenVorhanden) {
                 if (!m_bMainDiagCleared)
                     AddColumn(i, 5, QString(), QString(), QString(), QString(), QString(), QString(), QString());
                 continue;
             }
-            const StatusValType sv = m.m_obDataLayer->DiagnoseVal().Nr[i].Status_Val;
+            const StatusValType sv = m_ctx.dataLayer()->DiagnoseVal().Nr[i].Status_Val;
             const QString time = vb::IsDate(record.Uhrzeit) ? record.Uhrzeit : QString();
             const QString date = vb::IsDate(record.Datum) ? record.Datum : QString();
             // First match wins. A trip by the Isd release is reported in bI2T while I2t is on.
@@ -278,9 +316,9 @@ void DiagnosisPage::UpdateMainDiag()
                 {sv.bIdn, QStringLiteral("Trip Idn"), 4},
                 {sv.HWErr, controltexts::GetText(35), 4},
                 {sv.Temp, QStringLiteral("Trip Temp"), 4},
-                {sv.Lastwng, controltexts::GetText(m.m_liveData->m_iLoadWarnText), 2},
-                {sv.Ueberl1, controltexts::GetText(m.m_liveData->m_iLoadWarnText + 1), 3},
-                {sv.Ueberl2, controltexts::GetText(m.m_liveData->m_iLoadWarnText + 2), 3},
+                {sv.Lastwng, controltexts::GetText(m_live.loadWarnText()), 2},
+                {sv.Ueberl1, controltexts::GetText(m_live.loadWarnText() + 1), 3},
+                {sv.Ueberl2, controltexts::GetText(m_live.loadWarnText() + 2), 3},
                 {sv.Unsymm, controltexts::GetText(33), 2},
             }};
             QString status = QStringLiteral("OK");
@@ -292,7 +330,7 @@ void DiagnosisPage::UpdateMainDiag()
                     break;
                 }
             }
-            QStringList phases = m.m_liveData->phaseTexts(sv, poles);
+            QStringList phases = m_live.phaseTexts(sv, poles);
             if (poles != 4)
                 phases[3].clear();
             for (QString& text : phases) {
@@ -341,7 +379,7 @@ void DiagnosisPage::AddColumn(int record, int16_t picture, const QString& status
 
 void DiagnosisPage::SftTree1_ItemDblClick(int row, int column)
 {
-    m.guarded(QStringLiteral("SftTree1_ItemDblClick"), [&] {
+    m_ctx.guarded(QStringLiteral("SftTree1_ItemDblClick"), [&] {
         if (row >= 0)
             openRecordOfRow(row);
         else if (row == -1 && column >= 0 && column <= 6)
@@ -351,7 +389,7 @@ void DiagnosisPage::SftTree1_ItemDblClick(int row, int column)
 
 void DiagnosisPage::SftTree1_KeyDown(int key)
 {
-    m.guarded(QStringLiteral("SftTree1_KeyDown"), [&] {
+    m_ctx.guarded(QStringLiteral("SftTree1_KeyDown"), [&] {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             openRecordOfRow(m_SftTree1->indexOfTopLevelItem(m_SftTree1->currentItem()));
     });
@@ -364,12 +402,12 @@ void DiagnosisPage::openRecordOfRow(int row)
     if (!item)
         return;
     const int record = item->data(0, kRecordRole).toInt();
-    m.showItem(int16_t(kFirstRecordItem + record));
+    m_ctx.showItem(int16_t(kFirstRecordItem + record));
 }
 
 void DiagnosisPage::SftTree1_MouseMove(int x, int y)
 {
-    m.guarded(QStringLiteral("SftTree1_MouseMove"), [&] {
+    m_ctx.guarded(QStringLiteral("SftTree1_MouseMove"), [&] {
         if (x > 500 && x < 2000 && y > 400)
             m_SftTree1->setToolTip(controltexts::GetText(43));
         else if (x > 2000 && y > 400)
@@ -382,23 +420,23 @@ void DiagnosisPage::SftTree1_MouseMove(int x, int y)
 
 void DiagnosisPage::SetDiagHook()
 {
-    m.guarded(QStringLiteral("SetDiagHook"), [&] {
-        if (m.m_iTreeMode != Marvent::DeviceBreaker)
+    m_ctx.guarded(QStringLiteral("SetDiagHook"), [&] {
+        if (m_ctx.treeMode() != pages::DeviceBreaker)
             return;
-        const DiagnoseType store = m.m_obDataLayer ? m.m_obDataLayer->Diagnose() : DiagnoseType{};
+        const DiagnoseType store = m_ctx.dataLayer() ? m_ctx.dataLayer()->Diagnose() : DiagnoseType{};
         // Runs on every data change: the tree leaves an item whose mark is already right alone.
         for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords; ++i)
-            m.m_pageTree->setItemMark(i, store.Nr[i - kFirstRecordItem].DatenVorhanden, m_imgCheck);
+            m_ctx.markTreeItem(i, store.Nr[i - kFirstRecordItem].DatenVorhanden, m_imgCheck);
     });
 }
 
 void DiagnosisPage::InitDiagHook()
 {
-    m.guarded(QStringLiteral("InitDiagHook"), [&] {
-        if (m.m_iTreeMode != Marvent::DeviceBreaker)
+    m_ctx.guarded(QStringLiteral("InitDiagHook"), [&] {
+        if (m_ctx.treeMode() != pages::DeviceBreaker)
             return;
         for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords; ++i)
-            m.m_pageTree->clearItemMark(i);
+            m_ctx.markTreeItem(i, false, QIcon());
     });
 }
 
@@ -418,10 +456,10 @@ void DiagnosisPage::setWaitCursor(bool on)
 
 void DiagnosisPage::cmdFetchDiag_Click()
 {
-    m.guarded(QStringLiteral("cmdFetchDiag_Click"), [&] {
+    m_ctx.guarded(QStringLiteral("cmdFetchDiag_Click"), [&] {
         m_bFetchRunning = true;
         m_bFetchDone = false;
-        m_iItemBeforeFetch = m.m_iAktItem;
+        m_iItemBeforeFetch = m_ctx.currentItem();
         m_cmdFetchDiag->setEnabled(false);
         setWaitCursor(true);
         m_ProgressBar1->setVisible(true);
@@ -433,32 +471,32 @@ void DiagnosisPage::cmdFetchDiag_Click()
         m_iFetchMode = Diagnosemode;
         mSelectedPage = 0;
         m_iAskedPageChanges = 0;
-        emit m.PageSelect(m_iFetchMode, mSelectedPage);
-        m.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
+        m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+        m_ctx.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
     });
 }
 
 void DiagnosisPage::InitDiagnose()
 {
-    m.guarded(QStringLiteral("InitDiagnose"), [&] {
-        if (!m.m_obDataLayer)
+    m_ctx.guarded(QStringLiteral("InitDiagnose"), [&] {
+        if (!m_ctx.dataLayer())
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        m.m_obDataLayer->setDiagnose(DiagnoseType{});
+        m_ctx.dataLayer()->setDiagnose(DiagnoseType{});
     });
 }
 
 void DiagnosisPage::FetchDiag()
 {
-    m.guarded(QStringLiteral("FetchDiag"), [&] {
+    m_ctx.guarded(QStringLiteral("FetchDiag"), [&] {
         if (m_bFetchRunning) {
             // A step only for the page that was asked for, and only once a whole cycle of it has
             // been evaluated: the trip unit changes page within the cycle that carries the command,
             // so the first cycle that reports the page may still hold records of the page before.
             // The demo breaker evaluates the asked page itself.
-            if (!m.m_obDataLayer)
+            if (!m_ctx.dataLayer())
                 return;
-            if (!m.m_obDataLayer->DemoMode()) {
-                const bool asked = m.m_obDataLayer->Mode() == m_iFetchMode && m.m_obDataLayer->Datensatznr() == mSelectedPage;
+            if (!m_ctx.dataLayer()->DemoMode()) {
+                const bool asked = m_ctx.dataLayer()->Mode() == m_iFetchMode && m_ctx.dataLayer()->Datensatznr() == mSelectedPage;
                 m_iAskedPageChanges = asked ? int16_t(m_iAskedPageChanges + 1) : int16_t(0);
                 if (m_iAskedPageChanges < 2)
                     return;
@@ -469,34 +507,34 @@ void DiagnosisPage::FetchDiag()
             m_ProgressBar1->setValue((mSelectedPage + 1) * 20);
             if (mSelectedPage < 4) {
                 ++mSelectedPage;
-                emit m.PageSelect(m_iFetchMode, mSelectedPage);
-                m.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
+                m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+                m_ctx.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
             } else {
                 m_bFetchRunning = false;
                 m_bFetchDone = true;
                 m_iFetchMode = Datamode;
                 mSelectedPage = 0;
-                emit m.PageSelect(m_iFetchMode, mSelectedPage);
-                m.trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
+                m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+                m_ctx.trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
             }
         } else if (m_bFetchDone) {
             SetDiagHook();
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             // The button follows the link: an end shown after a link loss leaves it disabled.
-            m_cmdFetchDiag->setEnabled(m.m_iLinkState[0] == Online);
-            if (m.m_iAktItem != m_iItemBeforeFetch) {
-                m.showItem(m_iItemBeforeFetch);
+            m_cmdFetchDiag->setEnabled(m_ctx.linkState(0) == Online);
+            if (m_ctx.currentItem() != m_iItemBeforeFetch) {
+                m_ctx.showItem(m_iItemBeforeFetch);
             }
-            m.m_binding->WerteAnzeigen();
+            m_ctx.refreshValues();
         } else {
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             m_iFetchMode = Datamode;
             mSelectedPage = 0;
             m_bFetchDone = false;
-            emit m.PageSelect(m_iFetchMode, mSelectedPage);
-            emit m.ParamUpdate();
+            m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+            m_ctx.raiseParamUpdate();
         }
     });
 }
@@ -508,59 +546,161 @@ void DiagnosisPage::fetchAbort()
     MsgBox(controltexts::GetText(244), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
 }
 
+void DiagnosisPage::onLinkState(LinkState state)
+{
+    m_cmdFetchDiag->setEnabled(state == Online);
+    switch (state) {
+    case Offline:
+        if (m_bFetchRunning)
+            fetchAbort();
+        break;
+    case TryConnect:
+        if (m_bFetchRunning)
+            fetchAbort();
+        else if (m_bFetchDone)
+            FetchDiag();
+        break;
+    case ComError:
+        if (m_bFetchRunning) {
+            fetchAbort();
+        } else if (m_bFetchDone) {
+            FetchDiag();
+            m_iFetchMode = Datamode;
+        }
+        break;
+    case Online:
+        break;
+    }
+}
+
+bool DiagnosisPage::onDataChanged()
+{
+    const bool running = m_bFetchRunning;
+    FetchDiag();
+    return running;
+}
+
+void DiagnosisPage::showValues(int16_t item, Betriebsart mode)
+{
+    auto fetchFinish = [this] {
+        m_bFetchDone = false;
+        m_bMainDiagCleared = false;
+        UpdateMainDiag();
+        m_ctx.raiseParamUpdate();
+    };
+    if (mode == Datamode) {
+        if (!HasDiagnoseData())
+            SetDiagHook();
+        if (item == 8 && m_bFetchDone) {
+            fetchFinish();
+        } else if (item >= 9 && item <= 18 && m_bFetchDone) {
+            m_bFetchDone = false;
+            UpdatePageDiag();
+        }
+    } else if (mode == Diagnosemode) {
+        if (item == 8 && m_bFetchDone)
+            fetchFinish();
+    }
+}
+
+void DiagnosisPage::onLoadData()
+{
+    InitPageDiag();
+    m_bMainDiagCleared = false;
+}
+
+void DiagnosisPage::reset()
+{
+    m_bMainDiagCleared = true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Record page
 
 void DiagnosisPage::Set_PicDiag(bool bState, int16_t iLED, int16_t iBar)
 {
-    m.guarded(QStringLiteral("Set_PicDiag"), [&] {
-        if (iBar < 1 || iBar > 3)
-            return;
-        const int16_t on = iBar == 3 ? LEDBar4Control::Yellow : LEDBar4Control::Red;
-        const int16_t wanted = bState ? on : int16_t(LEDBar4Control::Off);
-        LEDBar4Control* bar = m.m_liveData->m_LEDBarDiag[iBar - 1];
-        if (bar->GetLEDStatus(iLED) != wanted)
-            bar->SetLEDStatus(iLED, wanted);
-    });
+    m_ctx.guarded(QStringLiteral("Set_PicDiag"), [&] { m_lamps->setLamp(bState, iLED, iBar); });
+}
+
+void DiagnosisPage::Init_LEDBarDiag()
+{
+    m_ctx.trace(QStringLiteral("Init_LEDBarDiag()-Methode"));
+    m_lamps->initBars();
+}
+
+void DiagnosisPage::setWarningTexts(int16_t loadWarnText, int16_t lampTips)
+{
+    m_lamps->setWarningTexts(loadWarnText, lampTips);
+}
+
+void DiagnosisPage::setNeutralShown(bool shown)
+{
+    m_lamps->setNeutralShown(shown);
+}
+
+void DiagnosisPage::showOptionalLamps(bool motorProtection, bool asymmetry)
+{
+    m_lamps->setMotorProtectionShown(motorProtection);
+    m_lamps->setAsymmetryShown(asymmetry);
+}
+
+void DiagnosisPage::lblI2TVal_Click()
+{
+    // A value that cannot be worked out leaves the box unchecked.
+    bool checked = false;
+    try {
+        if (m_ctx.dataLayer() && m_ctx.currentItem() >= 0 && m_ctx.currentItem() < pages::PageRows) {
+            const int k = m_ctx.pageSubIndex(m_ctx.currentItem());
+            if (k >= 0 && k <= 9)
+                checked = m_ctx.dataLayer()->DiagnoseVal().Nr[k].Params_Val.I2T;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcMainControl) << "I2t box" << 1 << "value not worked out:" << e.what();
+        checked = false;
+    }
+    // Writing the value raises this handler again; it then finds the value equal and ends.
+    QCheckBox* box = m_values->i2tBox();
+    if (box->isChecked() != checked)
+        box->setChecked(checked);
+}
+
+void DiagnosisPage::Update_txtZeit(const QString& date, const QString& time)
+{
+    m_ctx.guarded(QStringLiteral("Update_txtZeit"), [&] { m_lamps->showTime(date, time); });
 }
 
 void DiagnosisPage::InitPageDiag()
 {
-    m.trace(QStringLiteral("InitPageDiag()-Methode"));
-    m.guarded(QStringLiteral("InitPageDiag"), [&] {
-        for (LEDBar4Control* bar : m.m_liveData->m_LEDBarDiag)
-            bar->SetAllLEDsOFF();
-        m.m_liveData->Update_txtZeit(1, QString(), QString());
-        m.m_liveData->m_lblI2TVal[1]->setChecked(false);
-        for (int i = 0; i < Marvent::ParamRows; ++i) {
-            m.m_params->m_ctlParam[8 + i]->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
-            m.m_params->m_ctlParam[8 + i]->Show_Unit(true);
-        }
-        for (int i = 0; i < 4; ++i)
-            m.m_liveData->m_txtPhaseMsg[i]->setText(QStringLiteral("--"));
+    m_ctx.trace(QStringLiteral("InitPageDiag()-Methode"));
+    m_ctx.guarded(QStringLiteral("InitPageDiag"), [&] {
+        m_lamps->allOff();
+        Update_txtZeit(QString(), QString());
+        m_values->i2tBox()->setChecked(false);
+        m_values->clearValues();
+        m_lamps->clearPhases();
     });
 }
 
 void DiagnosisPage::UpdatePageDiag()
 {
-    m.trace(QStringLiteral("UpdatePageDiag()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("UpdatePageDiag()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(QStringLiteral("UpdatePageDiag"), [&] {
-        if (m.m_iAktItem < 0 || m.m_iAktItem >= Marvent::PageRows)
+    m_ctx.guarded(QStringLiteral("UpdatePageDiag"), [&] {
+        if (m_ctx.currentItem() < 0 || m_ctx.currentItem() >= pages::PageRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        mOffset = m.m_pageTree->pageEntry(m.m_iAktItem).SubIndex;
-        m.trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
-        const LS_DiagType record = m.m_obDataLayer->Diagnose().Nr[mOffset];
+        mOffset = m_ctx.pageSubIndex(m_ctx.currentItem());
+        m_ctx.trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
+        const LS_DiagType record = m_ctx.dataLayer()->Diagnose().Nr[mOffset];
         if (!record.DatenVorhanden) {
             InitPageDiag();
             return;
         }
-        m.m_liveData->Update_txtZeit(1, record.Datum, record.Uhrzeit);
-        m.trace(QStringLiteral("UpdatePageDiag()-TripStatus") + QString::number(record.Status.TripStatus));
-        m.trace(QStringLiteral("UpdatePageDiag()-AlarmStatus") + QString::number(record.Status.AlarmStatus));
+        Update_txtZeit(record.Datum, record.Uhrzeit);
+        m_ctx.trace(QStringLiteral("UpdatePageDiag()-TripStatus") + QString::number(record.Status.TripStatus));
+        m_ctx.trace(QStringLiteral("UpdatePageDiag()-AlarmStatus") + QString::number(record.Status.AlarmStatus));
 
-        const LS_DiagValType values = m.m_obDataLayer->DiagnoseVal().Nr[mOffset];
+        const LS_DiagValType values = m_ctx.dataLayer()->DiagnoseVal().Nr[mOffset];
         const StatusValType& sv = values.Status_Val;
         const ParameterValType& pv = values.Params_Val;
         // A trip by the Isd release is reported in bI2T while I2t is on: the Isd lamp shows either,
@@ -572,35 +712,31 @@ void DiagnosisPage::UpdatePageDiag()
         for (int n = 0; n < 12; ++n)
             Set_PicDiag(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));
 
-        const DeviceDataType device = m.m_obDataLayer->DeviceData();
-        m.m_liveData->m_frPhaseRows[3]->setVisible(device.Polzahl != 3);
-        const QStringList phases = m.m_liveData->phaseTexts(sv, device.Polzahl);
-        for (int i = 0; i < 3; ++i)
-            m.m_liveData->m_txtPhaseMsg[i]->setText(phases[i]);
-        if (device.Polzahl == 4)
-            m.m_liveData->m_txtPhaseMsg[3]->setText(phases[3]);
+        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+        m_lamps->setNeutralShown(device.Polzahl != 3);
+        m_lamps->setPhaseTexts(m_live.phaseTexts(sv, device.Polzahl), device.Polzahl);
 
         // Settings the record was taken with; currents as multiples and in amperes.
         const double base = double(device.Iu);
         auto current = [&](int row, float value, double reference) {
-            KyrParamValControl* box = m.m_params->m_ctlParam[8 + row];
-            box->Set_Value(vb::SingleToText(value), pageformat::amperes(double(value) * reference, m.m_params->m_ParamDesc[row].Unit));
+            KyrParamValControl* box = m_values->row(row);
+            box->Set_Value(vb::SingleToText(value), pageformat::amperes(double(value) * reference, m_ctx.paramDesc(row).Unit));
             box->Show_Unit(true);
         };
         auto referenceOf = [&](int row) {
-            return m.m_params->m_ParamDesc[row].Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
+            return m_ctx.paramDesc(row).Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
         };
         current(3, pv.Ir, base);
         current(0, pv.Ii, referenceOf(0));
         current(1, pv.Isd, referenceOf(1));
         current(2, pv.Idn, referenceOf(2));
         const bool trOn = pv.Tr != 0;
-        m.m_params->m_ctlParam[14]->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
-        m.m_params->m_ctlParam[14]->Show_Unit(trOn);
-        m.m_params->m_ctlParam[12]->Set_Value(QString::number(pv.Tsd), QString());
-        m.m_params->m_ctlParam[12]->Show_Unit(true);
-        m.m_params->m_ctlParam[13]->Set_Value(QString::number(pv.Tvdn), QString());
-        m.m_params->m_ctlParam[13]->Show_Unit(true);
-        m.m_liveData->m_lblI2TVal[1]->setChecked(pv.I2T);
+        m_values->row(6)->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
+        m_values->row(6)->Show_Unit(trOn);
+        m_values->row(4)->Set_Value(QString::number(pv.Tsd), QString());
+        m_values->row(4)->Show_Unit(true);
+        m_values->row(5)->Set_Value(QString::number(pv.Tvdn), QString());
+        m_values->row(5)->Show_Unit(true);
+        m_values->i2tBox()->setChecked(pv.I2T);
     });
 }

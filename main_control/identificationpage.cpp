@@ -1,10 +1,10 @@
 // The identification page and the comment page: building, refreshing, applying a comment.
 
 #include "breaker_data/cdatalayer.h"
+#include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/titlepages.h"
@@ -39,7 +39,7 @@ constexpr int kCommentFieldLength = 30;
 
 } // namespace
 
-IdentificationPage::IdentificationPage(Marvent& owner) : m(owner) {}
+IdentificationPage::IdentificationPage(PageContext& ctx, TitlePages& titles) : m_ctx(ctx), m_titles(titles) {}
 
 void IdentificationPage::buildIdentificationPages()
 {
@@ -58,7 +58,7 @@ void IdentificationPage::buildIdentificationPages()
     };
 
     // Identification: the device frame and the module frame.
-    m_frmDevice = new QGroupBox(m.m_frames[kFrameIdentification]);
+    m_frmDevice = new QGroupBox(m_ctx.frame(kFrameIdentification));
     m_frmDevice->setObjectName(QStringLiteral("frmDevice"));
     m_frmDevice->setGeometry(12, 24, 460, 270);
     struct DeviceRow {
@@ -79,7 +79,7 @@ void IdentificationPage::buildIdentificationPages()
         *rows[i].box = box(m_frmDevice, QLatin1String(rows[i].name), QRect(220, 24 + i * 30, 228, 24));
         (*rows[i].box)->setText(i < 4 ? QStringLiteral("---") : QStringLiteral("-"));
     }
-    m_frmModul = new QGroupBox(m.m_frames[kFrameIdentification]);
+    m_frmModul = new QGroupBox(m_ctx.frame(kFrameIdentification));
     m_frmModul->setObjectName(QStringLiteral("frmModul"));
     m_frmModul->setGeometry(12, 304, 460, 150);
     label(m_frmModul, QStringLiteral("lblModul_0"), QRect(12, 24, 200, 24));
@@ -97,8 +97,8 @@ void IdentificationPage::buildIdentificationPages()
 
     // Comment page.
     auto field = [&](const QString& name, const QString& labelName, int y, bool locked) {
-        label(m.m_frames[kFrameComment], labelName, QRect(12, y, 160, 24));
-        QLineEdit* b = box(m.m_frames[kFrameComment], name, QRect(180, y, 290, 24));
+        label(m_ctx.frame(kFrameComment), labelName, QRect(12, y, 160, 24));
+        QLineEdit* b = box(m_ctx.frame(kFrameComment), name, QRect(180, y, 290, 24));
         b->setReadOnly(locked);
         if (!locked)
             b->setMaxLength(kCommentFieldLength);
@@ -109,14 +109,14 @@ void IdentificationPage::buildIdentificationPages()
     m_txtAutor = field(QStringLiteral("txtAutor"), QStringLiteral("lblAutor"), 94, false);
     m_txtDate = field(QStringLiteral("txtDate"), QStringLiteral("lblDate"), 126, true);
     m_txtUhrzeit = field(QStringLiteral("txtUhrzeit"), QStringLiteral("lblUhrzeit"), 158, true);
-    label(m.m_frames[kFrameComment], QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
-    m_txtUserInfo = new QPlainTextEdit(m.m_frames[kFrameComment]);
+    label(m_ctx.frame(kFrameComment), QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
+    m_txtUserInfo = new QPlainTextEdit(m_ctx.frame(kFrameComment));
     m_txtUserInfo->setObjectName(QStringLiteral("txtUserInfo"));
     m_txtUserInfo->setGeometry(12, 216, 458, 220);
     m_txtUserInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_txtUserInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtUserInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_cmdApplyComment = new QPushButton(m.m_frames[kFrameComment]);
+    m_cmdApplyComment = new QPushButton(m_ctx.frame(kFrameComment));
     m_cmdApplyComment->setObjectName(QStringLiteral("cmdApplyComment"));
     m_cmdApplyComment->setGeometry(310, 446, 160, 28);
     connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });
@@ -133,13 +133,13 @@ namespace {
 // The index of a device mode in the comment page's per-mode state; -1 for none.
 int modeIndex(int16_t device)
 {
-    return device == Marvent::DeviceBreaker ? 0 : device == Marvent::DeviceIxo ? 1 : -1;
+    return device == pages::DeviceBreaker ? 0 : device == pages::DeviceIxo ? 1 : -1;
 }
 } // namespace
 
 void IdentificationPage::keepTypedComment()
 {
-    const int mode = modeIndex(m.m_iDevice);
+    const int mode = modeIndex(m_ctx.device());
     if (mode < 0 || !m_shownRecord[mode])
         return;
     TypedComment typed;
@@ -160,7 +160,7 @@ void IdentificationPage::dropTypedComment(int16_t device)
 void IdentificationPage::bindTexts()
 {
     auto bind = [&](const QString& name, int caption, int toolTip) {
-        if (QWidget* w = m.findChild<QWidget*>(name))
+        if (QWidget* w = m_ctx.controlWidget()->findChild<QWidget*>(name))
             controltexts::bindTexts(w, caption, toolTip);
         else
             qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
@@ -206,12 +206,12 @@ void IdentificationPage::bindTexts()
 
 void IdentificationPage::UpdatePageIdentifikation()
 {
-    m.trace(QStringLiteral("UpdatePageIdentifikation()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("UpdatePageIdentifikation()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(QStringLiteral("UpdatePageIdentifikation"), [&] {
-        const DeviceDataType d = m.m_obDataLayer->DeviceData();
-        const bool present = !d.strBaugruppe.isEmpty() && m.m_obDataLayer->AktDaten().DatenVorhanden;
+    m_ctx.guarded(QStringLiteral("UpdatePageIdentifikation"), [&] {
+        const DeviceDataType d = m_ctx.dataLayer()->DeviceData();
+        const bool present = !d.strBaugruppe.isEmpty() && m_ctx.dataLayer()->AktDaten().DatenVorhanden;
         if (present) {
             // Everything is worked out before the first box is written, so a value that cannot
             // be read leaves the page as it was.
@@ -247,17 +247,13 @@ void IdentificationPage::UpdatePageIdentifikation()
                     setTextIfChanged(m_txtModulHWVal, d.VersionModul_HW);
             }
         }
-        for (int i : {2, 3, 4, 5, 6, 8}) {
-            if (present)
-                setTextIfChanged(m.m_titlePages->m_lblKyrTyp[i], d.strBaugruppe);
-            m.m_titlePages->m_lblKyrTyp[i]->setVisible(present);
-        }
+        m_titles.showBreakerType(d.strBaugruppe, present);
     });
 }
 
 void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
 {
-    m.guarded(QStringLiteral("Update_CommentsDateTime"), [&] {
+    m_ctx.guarded(QStringLiteral("Update_CommentsDateTime"), [&] {
         if (!vb::IsDate(date) || !vb::IsDate(time))
             return;
         time = pageformat::longTime(vb::CDate(time).time());
@@ -267,11 +263,11 @@ void IdentificationPage::Update_CommentsDateTime(QString& date, QString& time)
 
 void IdentificationPage::UpdatePageComment()
 {
-    m.trace(QStringLiteral("UpdatePageComment()"));
-    m.guarded(QStringLiteral("UpdatePageComment"), [&] {
+    m_ctx.trace(QStringLiteral("UpdatePageComment()"));
+    m_ctx.guarded(QStringLiteral("UpdatePageComment"), [&] {
         auto show = [&](const auto& c, const std::function<std::optional<QString>()>& emptyDesignation) {
             QScopedValueRollback writing(m_writingComment, true);
-            const int mode = modeIndex(m.m_iDevice);
+            const int mode = modeIndex(m_ctx.device());
             const CommentTexts record{c.Bezeichnung, c.Anlagenkennzeichen, c.Autor, c.Datum, c.Uhrzeit, c.Benutzerinformation};
             m_shownRecord[mode] = record;
             if (m_typed[mode] && m_typed[mode]->record != record)
@@ -297,27 +293,27 @@ void IdentificationPage::UpdatePageComment()
             m_txtDate->setText(date);
             m_txtUhrzeit->setText(time);
         };
-        if (m.m_iDevice == Marvent::DeviceBreaker) {
-            if (!m.m_obDataLayer)
+        if (m_ctx.device() == pages::DeviceBreaker) {
+            if (!m_ctx.dataLayer())
                 return;
-            show(m.m_obDataLayer->Comments(), [&]() -> std::optional<QString> {
-                if (m.m_obDataLayer->AktDaten().DatenVorhanden)
-                    return m.m_obDataLayer->DeviceData().strBaugruppe;
+            show(m_ctx.dataLayer()->Comments(), [&]() -> std::optional<QString> {
+                if (m_ctx.dataLayer()->AktDaten().DatenVorhanden)
+                    return m_ctx.dataLayer()->DeviceData().strBaugruppe;
                 return std::nullopt;
             });
-        } else if (m.m_iDevice == Marvent::DeviceIxo) {
-            if (!m.m_obDataLayerIxo)
+        } else if (m_ctx.device() == pages::DeviceIxo) {
+            if (!m_ctx.dataLayerIxo())
                 return;
-            show(m.m_obDataLayerIxo->Comments(),
-                 [&]() -> std::optional<QString> { return m.m_ixoType.selected ? m.m_ixoType.name : QString(); });
+            show(m_ctx.dataLayerIxo()->Comments(),
+                 [&]() -> std::optional<QString> { return m_ctx.ixoType().selected ? m_ctx.ixoType().name : QString(); });
         }
     });
 }
 
 void IdentificationPage::cmdApplyComment_Click()
 {
-    m.trace(QStringLiteral("cmdApplyComment_Click-Methode"));
-    m.guarded(QStringLiteral("cmdApplyComment_Click"), [&] {
+    m_ctx.trace(QStringLiteral("cmdApplyComment_Click-Methode"));
+    m_ctx.guarded(QStringLiteral("cmdApplyComment_Click"), [&] {
         auto build = [&](auto c) {
             c.Bezeichnung = m_txtBezeichn->text();
             c.Anlagenkennzeichen = m_txtKennz->text();
@@ -331,11 +327,25 @@ void IdentificationPage::cmdApplyComment_Click()
             return c;
         };
         QScopedValueRollback writing(m_writingComment, true);
-        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer)
-            m.m_obDataLayer->setComments(build(CommentType{}));
-        else if (m.m_iDevice == Marvent::DeviceIxo && m.m_obDataLayerIxo)
-            m.m_obDataLayerIxo->setComments(build(CommentTypeIxo{}));
-        dropTypedComment(m.m_iDevice);
+        if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer())
+            m_ctx.dataLayer()->setComments(build(CommentType{}));
+        else if (m_ctx.device() == pages::DeviceIxo && m_ctx.dataLayerIxo())
+            m_ctx.dataLayerIxo()->setComments(build(CommentTypeIxo{}));
+        dropTypedComment(m_ctx.device());
     });
     UpdatePageComment();
+}
+
+void IdentificationPage::clearDeviceData()
+{
+    for (QLineEdit* box : {m_txtBaugruppe, m_txtGeraetetyp, m_txtGeraet, m_txtIn})
+        box->setText(QStringLiteral("---"));
+    for (QLineEdit* box : {m_txtPolzahl, m_txtNullstrom, m_txtSerialNo, m_txtSWDeviceVal, m_txtModulHWVal, m_txtModulSWVal})
+        box->setText(QStringLiteral("-"));
+    m_txtModultypVal->setPlainText(QStringLiteral("-"));
+}
+
+void IdentificationPage::clearDesignation()
+{
+    m_txtBezeichn->clear();
 }

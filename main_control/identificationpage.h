@@ -4,12 +4,14 @@
 // other breaker pages' type labels) and the comment page of either data layer: their boxes and
 // their refreshes.
 
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
+#include "main_control/titlepages.h"
 
 #include <QObject>
 #include <array>
 #include <optional>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,7 +19,7 @@ class QPushButton;
 
 class IdentificationPage : public QObject {
 public:
-    explicit IdentificationPage(Marvent& owner);
+    IdentificationPage(PageContext& ctx, TitlePages& titles);
 
     void buildIdentificationPages();
     void Update_CommentsDateTime(QString& date, QString& time);
@@ -27,6 +29,11 @@ public:
     // The comment record of the device mode (Marvent::DeviceBreaker or DeviceIxo) was replaced
     // (an upload, a project load): text typed on the comment page and not applied goes with it.
     void dropTypedComment(int16_t device);
+
+    // The device data boxes before a breaker is identified: "---" and "-".
+    void clearDeviceData();
+    // The device mode changed: the designation box empties until the comment page is refreshed.
+    void clearDesignation();
 
 private:
     // Gives the page's controls the numbers of their texts.
@@ -49,8 +56,6 @@ private:
     std::array<std::optional<CommentTexts>, 2> m_shownRecord;
     // Set while the page writes its boxes itself: no typing then.
     bool m_writingComment = false;
-    friend class Marvent;
-    friend class LiveDataPage;
     friend struct MarventTestPeer;
     // Identification page.
     QGroupBox* m_frmDevice = nullptr;
@@ -76,5 +81,6 @@ private:
     QPlainTextEdit* m_txtUserInfo = nullptr;
     QPushButton* m_cmdApplyComment = nullptr;
 
-    Marvent& m;
+    PageContext& m_ctx;
+    TitlePages& m_titles;
 };

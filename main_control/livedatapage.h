@@ -2,12 +2,19 @@
 
 // The live-data and currents pages: time line, trip and warning lamps, phase states, the effective
 // settings and the five currents, refreshed per changed protocol block; the current reference and
-// the read-only I2t boxes. The lamp bars, phase rows and time line of the diagnosis record page
-// are built here with those of the live-data page, whose layout they share.
+// the read-only I2t box.
 
-#include "main_control/marvent.h"
+#include "breaker_data/breakerrecords.h"
+#include "main_control/identificationpage.h"
+#include "main_control/lamppanel.h"
+#include "main_control/pagecontext.h"
+#include "main_control/valuerows.h"
 
 #include <QObject>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
 
 class KyrStromControl;
 class KyrStromValControl;
@@ -19,18 +26,23 @@ class QLineEdit;
 
 class LiveDataPage : public QObject {
 public:
-    explicit LiveDataPage(Marvent& owner);
+    // The page clears the identification page's device data with its own values.
+    LiveDataPage(PageContext& ctx, IdentificationPage& ident);
+    // The trip-curve page's value rows, cleared with the page's own before any data came.
+    void setCurveRows(ValueRows* rows) { m_curveRows = rows; }
+    // Called when the current reference changes the warning lamps' texts (text and tooltip
+    // numbers from), for the diagnosis record page's lamps.
+    void setWarningTextsHandler(std::function<void(int16_t, int16_t)> handler) { m_onWarningTexts = std::move(handler); }
 
-    // The current displays, phase rows N, lamp bars and optional lamps that the device-dependent
-    // labels show or hide; built before the pages around them.
+    // The current displays and the value rows that the device-dependent labels show or hide;
+    // built before the pages around them.
     void buildLabelControls();
     void buildMonitoringPages();
     void bindMonitoringTexts();
     void Init_LEDBarAkt();
-    void Init_LEDBarDiag();
     void Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID);
     void Change_DependsIr();
-    void Update_txtZeit(int index, const QString& date, const QString& time);
+    void Update_txtZeit(const QString& date, const QString& time);
     void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
     void UpdatePageActData(bool bAll);
     void InitPageActData();
@@ -38,33 +50,33 @@ public:
     void UpdatePhaseLanguageTexts();
     // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).
     QStringList phaseTexts(const StatusValType& sv, int16_t poles) const;
+    // The first text number of the load-warning texts in the present current reference.
+    int16_t loadWarnText() const { return m_iLoadWarnText; }
+    // Back to the phase texts of the current reference Ir (the control starts over).
+    void resetPhaseTexts() { m_iPhaseTextBase = 250; }
+    // The page's value rows (the settings of the breaker).
+    ValueRows& valueRows() { return *m_values; }
+    // Adapts the page to the breaker the data layer reports: the N and earth-fault currents, the
+    // N phase row and the current reference.
+    void adaptToDevice(const DeviceDataType& device);
+    // The optional lamps: motor protection, asymmetry.
+    void showOptionalLamps(bool motorProtection, bool asymmetry);
     void frmCurrent_Click();
     void frmParameter_Click(int index);
     void lblI2TVal_Click(int index);
 
 private:
-    friend class Marvent;
-    friend class ParamControls;
-    friend class DiagnosisPage;
     friend struct MarventTestPeer;
     std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
     std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
-    std::array<QFrame*, 2> m_frPhaseMsg{};  // phase-state rows N: 3 (diagnosis record), 7 (live data)
-    std::array<LEDBar4Control*, 3> m_LEDBarAkt{};
-    std::array<LEDBar4Control*, 3> m_LEDBarDiag{};
-    QLabel* m_lblStat15 = nullptr;  // motor-protection trip, live data
-    QLabel* m_lblStat20 = nullptr;  // asymmetry, live data
-    QLabel* m_lblStat30 = nullptr;  // asymmetry, diagnosis record
-    QLabel* m_lblStat31 = nullptr;  // motor-protection trip, diagnosis record
-    QFrame* m_shapeAkt = nullptr;   // frame of the motor-protection lamp, live data
-    QFrame* m_shapeDiag = nullptr;  // the same, diagnosis record
-    std::array<QLabel*, 3> m_txtZeit{};
-    std::array<QLineEdit*, 8> m_txtPhaseMsg{};  // 0..3 diagnosis record, 4..7 live data
-    std::array<QFrame*, 8> m_frPhaseRows{};     // frPhaseMsg 0..7
-    std::array<QLabel*, 32> m_lblStat{};
-    std::array<QCheckBox*, 3> m_lblI2TVal{};
+    std::unique_ptr<ValueRows> m_values;
+    std::unique_ptr<LampPanel> m_lamps;
     int16_t m_iLoadWarnText = 30;
     int16_t m_iPhaseTextBase = 250;
 
-    Marvent& m;
+    ValueRows* m_curveRows = nullptr;
+    std::function<void(int16_t, int16_t)> m_onWarningTexts;
+
+    PageContext& m_ctx;
+    IdentificationPage& m_ident;
 };

@@ -20,6 +20,7 @@
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/tripcurvepage.h"
+#include "main_control/valuerows.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/clock.h"
@@ -79,15 +80,15 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     };
     m_pageTree->helpFile = [this] { return HelpFile(); };
     m_texts = std::make_unique<PageTexts>(*this, context());
-    m_titlePages = std::make_unique<TitlePages>(*this);
+    m_titlePages = std::make_unique<TitlePages>(context());
     m_ixoSettings = std::make_unique<IxoSettingsPage>(context());
     m_ixoMotor = std::make_unique<IxoMotorPage>(context());
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(context());
-    m_identPage = std::make_unique<IdentificationPage>(*this);
-    m_diagPage = std::make_unique<DiagnosisPage>(*this);
+    m_identPage = std::make_unique<IdentificationPage>(context(), *m_titlePages);
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context());
     m_ixoDownload = std::make_unique<IxoDownloadPage>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
-    m_liveData = std::make_unique<LiveDataPage>(*this);
+    m_liveData = std::make_unique<LiveDataPage>(context(), *m_identPage);
+    m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_liveData);
     m_curvePage = std::make_unique<TripCurvePage>(*this);
     m_params = std::make_unique<ParamControls>(*this);
     m_paramPage = std::make_unique<BreakerParamPage>(*this);
@@ -99,10 +100,16 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
         m_trendPage->layoutButtons();
     };
     buildFrames();
-    m_params->buildParamControls();
     m_liveData->buildLabelControls();
+    m_diagPage->buildValueRows();
+    m_curvePage->buildValueRows();
+    m_params->setValueRows(m_liveData->valueRows(), m_diagPage->valueRows(), m_curvePage->valueRows());
+    m_liveData->setCurveRows(&m_curvePage->valueRows());
+    m_liveData->setWarningTextsHandler(
+        [this](int16_t loadWarnText, int16_t lampTips) { m_diagPage->setWarningTexts(loadWarnText, lampTips); });
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
+    m_diagPage->buildDiagnosisPages();
     m_trendPage->buildTrendPage();
     connectIxoPages();
     UserControl_Initialize();
@@ -111,23 +118,20 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
 void Marvent::connectIxoPages()
 {
     // The type labels at the head of the Ixo pages.
-    connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeLabelChanged, this, [this](const QString& caption, bool visible) {
-        for (int i : {0, 1, 7}) {
-            m_titlePages->m_lblKyrTyp[i]->setText(caption);
-            m_titlePages->m_lblKyrTyp[i]->setVisible(visible);
-        }
-    });
+    connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeLabelChanged, this,
+            [this](const QString& caption, bool visible) { m_titlePages->showIxoType(caption, visible); });
     // The trip-curve page's value rows follow the Ixo sliders.
     connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, this, [this](int16_t row, bool visible) {
+        ValueRows& rows = m_curvePage->valueRows();
         if (row == 7) {
-            m_params->m_frParamI2t[2]->setVisible(visible);
+            rows.i2tFrame()->setVisible(visible);
         } else {
-            m_params->m_ctlParam[row + 16]->setVisible(visible);
-            m_params->m_ctlParam[row + 16]->Show_Unit(visible);
+            rows.setRowShown(row, visible);
+            rows.row(row)->Show_Unit(visible);
         }
     });
     connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, this,
-            [this](const QString& depends) { m_params->m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), depends); });
+            [this](const QString& depends) { m_curvePage->valueRows().row(0)->Set_Labels(QStringLiteral("Ii"), depends); });
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoDownload.get(), &IxoDownloadPage::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
 }
@@ -185,26 +189,23 @@ void Marvent::UserControl_Initialize()
         m_binding->m_lOnlineTick = 0;
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
         m_ixoDownload->resetState();
-        m_diagPage->m_bMainDiagCleared = true;
+        m_diagPage->reset();
         m_iLanguage = 1;
-        m_params->m_strLastBaugruppe.clear();
+        m_params->reset();
         m_texts->reset();
-        m_liveData->m_iPhaseTextBase = 250;
+        m_liveData->resetPhaseTexts();
         m_pageTree->FillTreeInputArray();
         m_iLinkState = {Offline, Offline};
         m_iLastFrame = -1;
         HideAllPages();
         m_lWidth = width();
         m_lHeight = height();
-        m_params->m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"),
-                                    QStringLiteral("Ir"),  QStringLiteral("Tsd"),  QStringLiteral("Tvdn"),
-                                    QStringLiteral("Tr"),  QStringLiteral("I2T")};
         // The descriptor table first; the current and lamp controls of the live-data page next; then
         // every parameter control from the table.
         m_params->Init_ctlDefaultSettings();
         m_liveData->Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
         m_liveData->Init_LEDBarAkt();
-        m_liveData->Init_LEDBarDiag();
+        m_diagPage->Init_LEDBarDiag();
         m_params->InitPelmora();
         m_bFirstShow = true;
         m_bBlockChanged.fill(false);
@@ -348,11 +349,6 @@ bool Marvent::applyTextsToNewControls(QWidget* page, const QList<QWidget*>& befo
     return m_texts->passDone();
 }
 
-void Marvent::reloadTexts()
-{
-    m_texts->LoadTooltipDeluxeControls();
-}
-
 void Marvent::rebuildTree()
 {
     m_pageTree->SetTreeState(m_iTreeMode);
@@ -364,6 +360,28 @@ void Marvent::showItem(int16_t item)
     m_iAktItem = item;
     m_pageTree->selectTreeItem(item);
     ShowPage(m_iAktItem);
+}
+
+void Marvent::refreshValues()
+{
+    m_binding->WerteAnzeigen();
+}
+
+void Marvent::markTreeItem(int item, bool marked, const QIcon& picture)
+{
+    m_pageTree->setItemMark(item, marked, picture);
+}
+
+int16_t Marvent::pageSubIndex(int item) const
+{
+    if (item < 0 || item >= PageRows)
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    return m_pageTree->pageEntry(item).SubIndex;
+}
+
+void Marvent::reloadTooltips()
+{
+    m_texts->LoadTooltipDeluxeControls();
 }
 
 void Marvent::HideAllPages()

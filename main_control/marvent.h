@@ -107,7 +107,7 @@ public:
 
     // --- State the host and the tests read ---
     int16_t device() const override { return m_iDevice; }
-    int16_t treeMode() const { return m_iTreeMode; }
+    int16_t treeMode() const override { return m_iTreeMode; }
     int16_t aktItem() const { return m_iAktItem; }
     int16_t lastFrame() const { return m_iLastFrame; }
     LinkState linkState(int layer) const override { return m_iLinkState[layer]; }
@@ -117,6 +117,7 @@ public:
     // rest as the last prepared download (or the Ixo data layer's defaults) left it.
     Ixo_ParameterType ixoParam() const;
     const ParamDescType& paramDesc(int row) const override;
+    const QString& paramName(int k) const override;
     // The parameter page's export members and the trend chart's limit lines (load warning,
     // overload) of curves 0..4, for the export and trend pages.
     const ParamExportMembers& paramExport() const;
@@ -196,6 +197,11 @@ private:
     void setIxoType(const IxoTypeChoice& choice) override { m_ixoType = choice; }
     int16_t currentItem() const override { return m_iAktItem; }
     void showItem(int16_t item) override;
+    void refreshValues() override;
+    bool blockChanged(int block) const override { return m_bBlockChanged[block]; }
+    void markTreeItem(int item, bool marked, const QIcon& picture) override;
+    int16_t pageSubIndex(int item) const override;
+    void reloadTooltips() override;
     QGroupBox* frame(int index) const override { return m_frames[index]; }
     QWidget* controlWidget() const override { return const_cast<Marvent*>(this); }
     void raisePageSelect(Betriebsart mode, int16_t page) override { emit PageSelect(mode, page); }
@@ -203,7 +209,6 @@ private:
     void raiseFWUpdate(FWUpdateMode mode) override { emit OnFWUpdate(mode); }
     void raiseTrendsDisplay(bool active) override { emit OnTrendsDisplay(active); }
     bool applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before) override;
-    void reloadTexts() override;
     // The context the pages are made with.
     PageContext& context() { return *this; }
 

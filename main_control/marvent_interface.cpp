@@ -132,7 +132,7 @@ void Marvent::ChangeDevice(int16_t iDevice)
         rebuildTree();
         m_pageTree->setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
         m_pageTree->setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
-        m_identPage->m_txtBezeichn->clear();
+        m_identPage->clearDesignation();
         m_curvePage->InitPageKennlinie();
     });
 }
@@ -193,7 +193,12 @@ void Marvent::ChangePageToIxoFW()
 
 const ParamDescType& Marvent::paramDesc(int row) const
 {
-    return m_params->m_ParamDesc[row];
+    return m_params->paramDesc(row);
+}
+
+const QString& Marvent::paramName(int k) const
+{
+    return m_params->paramName(k);
 }
 
 const ParamExportMembers& Marvent::paramExport() const

@@ -21,6 +21,7 @@ class CDataLayer;
 class IDeviceLookup;
 class IIxoDataLayer;
 class QGroupBox;
+class QIcon;
 class QWidget;
 struct ParamDescType;
 
@@ -67,6 +68,8 @@ public:
     virtual bool initializing() const = 0;
     // The last link state of the breaker (0) or the Ixo (1) data layer.
     virtual LinkState linkState(int layer) const = 0;
+    // Whether protocol block `block` (0..15) changed with the breaker data now shown.
+    virtual bool blockChanged(int block) const = 0;
 
     // --- The breaker type chosen for the Ixo device ---
     virtual const IxoTypeChoice& ixoType() const = 0;
@@ -76,12 +79,26 @@ public:
     // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
     // from; the breaker pages and the Ixo page of breaker parameters all read it.
     virtual const ParamDescType& paramDesc(int row) const = 0;
+    // Database name k (0..7) of the breaker settings: the descriptor rows' names, then "I2T".
+    virtual const QString& paramName(int k) const = 0;
 
     // --- Pages and navigation ---
     // The tree item whose page is shown.
     virtual int16_t currentItem() const = 0;
     // Selects tree item `item` and shows its page.
     virtual void showItem(int16_t item) = 0;
+    // Shows the data layer's present values on the page shown.
+    virtual void refreshValues() = 0;
+    // The device mode whose items the tree offers.
+    virtual int16_t treeMode() const = 0;
+    // Shows `picture` at the right of tree item `item` while `marked` (a diagnosis record that
+    // holds data); nothing beyond the tree's items.
+    virtual void markTreeItem(int item, bool marked, const QIcon& picture) = 0;
+    // The sub-index of page-table row `item` (a diagnosis record 0..9, 255 for any other page);
+    // error 9 beyond the table.
+    virtual int16_t pageSubIndex(int item) const = 0;
+    // The controls' tooltips again from their text numbers (after the numbers changed).
+    virtual void reloadTooltips() = 0;
     virtual QGroupBox* frame(int index) const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;
@@ -90,8 +107,6 @@ public:
     // Gives the controls made on `page` since `before` their texts when the control's text pass
     // has run (before it, the pass gives them); returns whether it has.
     virtual bool applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before) = 0;
-    // Runs the control's text pass again (the texts' numbers changed).
-    virtual void reloadTexts() = 0;
 
     // --- The control's events, raised for a page ---
     virtual void raisePageSelect(Betriebsart mode, int16_t page) = 0;

@@ -359,10 +359,3 @@ void PageTree::setItemMark(int item, bool marked, const QIcon& picture)
     treeItem->setData(0, PictureRightRole, marked);
 }
 
-void PageTree::clearItemMark(int item)
-{
-    if (item < 0 || item >= m_treeItems.size())
-        return;
-    m_treeItems[item]->setIcon(0, QIcon());
-    m_treeItems[item]->setData(0, PictureRightRole, false);
-}

@@ -76,7 +76,6 @@ public:
     // The picture at the right of tree item `item` (a diagnosis record that holds data); an item
     // whose mark is already right is left alone, as setting a picture re-lays out the tree.
     void setItemMark(int item, bool marked, const QIcon& picture);
-    void clearItemMark(int item);
 
 private:
     QWidget& m_control;

@@ -1,5 +1,5 @@
-// The parameter descriptor table, the parameter controls that hang on it and the device-dependent
-// labels of the value rows, I2t boxes, current displays and optional lamps.
+// The parameter descriptor table and the device-dependent labels: the pages' value rows and I2t
+// boxes, current displays and optional lamps follow the breaker the data layer reports.
 
 #include "main_control/paramcontrols.h"
 
@@ -9,16 +9,18 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/livedatapage.h"
+#include "main_control/marvent.h"
 #include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
+#include "main_control/valuerows.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
-#include "platform/messageservice.h"
 #include "platform/vb.h"
 
 #include <QCheckBox>
@@ -43,55 +45,32 @@ const std::array<ParamDescType, Marvent::ParamRows> kParamDefaults{{
 
 ParamControls::ParamControls(Marvent& owner) : m(owner) {}
 
-void ParamControls::buildParamControls()
+void ParamControls::setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve)
 {
-    // Value rows: live data 0..6, diagnosis record 8..14, trip curve 16..22 (7 and 15 do not exist).
-    const std::array<std::pair<int, int>, 3> valuePages{{{0, kFrameActData}, {8, kFrameDiagRecord}, {16, kFrameCurve}}};
-    for (const auto& [offset, frame] : valuePages) {
-        for (int r = 0; r < Marvent::ParamRows; ++r) {
-            auto* row = new KyrParamValControl(m.m_frames[frame]);
-            row->setObjectName(QStringLiteral("ctlParam_%1").arg(offset + r));
-            row->move(12, 250 + r * (row->height() + 2));
-            m_ctlParam[offset + r] = row;
-        }
+    m_rowSets = {&live, &record, &curve};
+    for (int set = 0; set < 3; ++set) {
+        for (int r = 0; r < Marvent::ParamRows; ++r)
+            m_ctlParam[8 * set + r] = m_rowSets[set]->row(r);
+        m_frParamI2t[set] = m_rowSets[set]->i2tFrame();
     }
-    // The I2t frames of the value rows and their headers.
-    auto frame = [&](int page, const QString& name, const QRect& r) {
-        auto* f = new QFrame(m.m_frames[page]);
-        f->setObjectName(name);
-        f->setGeometry(r);
-        return f;
-    };
-    auto label = [&](int page, const QString& name, const QRect& r) {
-        auto* l = new QLabel(m.m_frames[page]);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        return l;
-    };
-    m_frParamI2t[0] = frame(kFrameActData, QStringLiteral("frParam_7"), QRect(210, 250, 90, 24));
-    m_frParamI2t[1] = frame(kFrameDiagRecord, QStringLiteral("frParam_15"), QRect(210, 250, 90, 24));
-    m_frParamI2t[2] = frame(kFrameCurve, QStringLiteral("frParam_23"), QRect(210, 250, 90, 24));
-    for (int i = 0; i < 3; ++i) {
-        auto* box = new QCheckBox(m_frParamI2t[i]);
-        box->setObjectName(QStringLiteral("lblI2TVal_%1").arg(i));
-        box->setText(QStringLiteral("I\u00b2t"));
-        box->setEnabled(false);
-        box->move(4, 2);
-    }
-    m_lblParameterI2t[0] = label(kFrameActData, QStringLiteral("lblParameterI2t_0"), QRect(210, 230, 90, 18));
-    m_lblParameterI2t[1] = label(kFrameDiagRecord, QStringLiteral("lblParameterI2t_1"), QRect(210, 230, 90, 18));
-    for (QLabel* l : m_lblParameterI2t)
-        controltexts::bindTexts(l, 39, 0);
-    for (QFrame* f : m_frParamI2t)
-        controltexts::bindTexts(f, 0, 402);
+    m_lblParameterI2t = {live.i2tHeader(), record.i2tHeader()};
+}
 
+void ParamControls::reset()
+{
+    m_strLastBaugruppe.clear();
+    m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"), QStringLiteral("Ir"),
+                      QStringLiteral("Tsd"), QStringLiteral("Tvdn"), QStringLiteral("Tr"),  QStringLiteral("I2T")};
 }
 
 QString ParamControls::dependsOfRow(const KyrParamValControl* row) const
 {
-    const int index = int(std::find(m_ctlParam.begin(), m_ctlParam.end(), row) - m_ctlParam.begin());  // 0..6, 8..14, 16..22
-    const int r = index < 8 ? index : (index >= 16 ? index - 16 : index - 8);
-    return m_ParamDesc[r].Depends;
+    for (const ValueRows* rows : m_rowSets) {
+        const int r = rows ? rows->rowOf(row) : -1;
+        if (r >= 0)
+            return m_ParamDesc[r].Depends;
+    }
+    return QString();
 }
 
 void ParamControls::UpdateLanguageTexts()
@@ -119,8 +98,8 @@ void ParamControls::UpdateLanguageTexts()
         if (Is_ParamVisible(QStringLiteral("Tr"))) {
             const int16_t value = m.m_obDataLayer->AktParamVal().Tr;
             const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
-            m_ctlParam[6]->Set_Value(text, QString());
-            m_ctlParam[22]->Set_Value(text, QString());
+            m_rowSets[0]->row(6)->Set_Value(text, QString());
+            m_rowSets[2]->row(6)->Set_Value(text, QString());
         }
     });
 }
@@ -135,9 +114,8 @@ void ParamControls::InitPelmora()
     m.guarded(QStringLiteral("InitPelmora"), [&] {
         for (int i = 0; i < Marvent::ParamRows; ++i) {
             const ParamDescType& row = m_ParamDesc[i];
-            const bool bCurrent = i < 4;
-            for (int index : {i, i + 16, i + 8})
-                m_ctlParam[index]->Init_Control(row.TipIdVal, row.TipIdAbsVal, bCurrent);
+            for (ValueRows* rows : m_rowSets)
+                rows->row(i)->Init_Control(row.TipIdVal, row.TipIdAbsVal, i < 4);
             Set_ParamLabels(int16_t(i));
         }
         if (m.m_paramPage->isBuilt())
@@ -164,8 +142,8 @@ void ParamControls::Set_CtlToolTipTexts(int16_t i)
     m.guarded(QStringLiteral("Set_CtlToolTipTexts"), [&] {
         if (i < 0 || i >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        const int16_t id1 = m_ctlParam[i]->Get_ToolTipID(TooltipParamVal);
-        const int16_t id2 = m_ctlParam[i]->Get_ToolTipID(TooltipParamAbsVal);
+        const int16_t id1 = m_rowSets[0]->row(i)->Get_ToolTipID(TooltipParamVal);
+        const int16_t id2 = m_rowSets[0]->row(i)->Get_ToolTipID(TooltipParamAbsVal);
         QString text1;
         QString text2;
         if (id2 <= 0) {
@@ -174,10 +152,8 @@ void ParamControls::Set_CtlToolTipTexts(int16_t i)
             text1 = controltexts::GetText(id1) + QStringLiteral(" ") + m_ParamDesc[i].Depends;
             text2 = controltexts::GetText(id2);
         }
-        for (int index : {int(i), i + 16, i + 8}) {
-            m_ctlParam[index]->Set_ToolTipText(text1, text2);
-            m_ctlParam[index]->Initialize_Tooltip(m.window());
-        }
+        for (ValueRows* rows : m_rowSets)
+            rows->setToolTips(i, text1, text2, m.window());
     });
 }
 
@@ -186,10 +162,8 @@ void ParamControls::Set_ParamLabels(int16_t row)
     // No handler of its own: a failure ends the caller's procedure with the caller's box.
     if (row < 0 || row >= Marvent::ParamRows)
         return;
-    const ParamDescType& desc = m_ParamDesc[row];
-    const QString second = row <= 3 ? desc.Depends : desc.Unit;
-    for (int index : {int(row), row + 8, row + 16})
-        m_ctlParam[index]->Set_Labels(desc.Symbol, second);
+    for (ValueRows* rows : m_rowSets)
+        rows->setLabels(row, m_ParamDesc[row]);
     if (m.m_paramPage->isBuilt())
         setIndicatorLabels(row);
     m.m_ixoLsParam->setSliderLabels(row);
@@ -217,38 +191,24 @@ void ParamControls::CheckLabels()
             if (device.strBaugruppe == m_strLastBaugruppe && device.VersionLS_SW == m_strLastVersionLS &&
                 device.bMitIdnModul == m_bLastMitIdnModul)
                 return;
-            LiveDataPage& live = *m.m_liveData;
             if (device.iGeraetetyp == Geraetetype_undef) {
-                for (int r = 0; r < Marvent::ParamRows; ++r)
-                    for (int index : {r, r + 16, r + 8})
-                        m_ctlParam[index]->setVisible(true);
-                for (int i : {0, 2, 1})
-                    m_frParamI2t[i]->setVisible(true);
+                for (ValueRows* rows : m_rowSets) {
+                    for (int r = 0; r < Marvent::ParamRows; ++r)
+                        rows->setRowShown(r, true);
+                    rows->i2tFrame()->setVisible(true);
+                }
             } else {
                 m.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
                 m.m_trendPage->Set_TrendCurves(true);
                 for (int r = 0; r < Marvent::ParamRows; ++r)
                     Set_ParamState2(int16_t(r), m_ParamDesc[r].ParamName);
-                live.m_ctlKyrStromVal[4]->setVisible(device.bMitIdnModul);
-                live.m_ctlKyrStrom[4]->setVisible(device.bMitIdnModul);
-                const bool neutral = device.Polzahl != 3;
-                for (QWidget* w : {static_cast<QWidget*>(live.m_ctlKyrStromVal[3]), static_cast<QWidget*>(live.m_ctlKyrStrom[3]),
-                                   static_cast<QWidget*>(live.m_frPhaseMsg[0]), static_cast<QWidget*>(live.m_frPhaseMsg[1])})
-                    w->setVisible(neutral);
-                live.Change_DependsIr();
+                m.m_diagPage->setNeutralShown(device.Polzahl != 3);
+                m.m_liveData->adaptToDevice(device);
                 IDeviceLookup& db = m.kyrInfo();
-                bool shown = db.GetDevParam(device.strBaugruppe, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
-                live.m_LEDBarAkt[1]->HideLED(3, !shown);
-                live.m_lblStat15->setVisible(shown);
-                live.m_shapeAkt->setVisible(shown);
-                live.m_LEDBarDiag[1]->HideLED(3, !shown);
-                live.m_lblStat31->setVisible(shown);
-                live.m_shapeDiag->setVisible(shown);
-                shown = db.GetDevParam(device.strBaugruppe, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
-                live.m_LEDBarAkt[2]->HideLED(3, !shown);
-                live.m_lblStat20->setVisible(shown);
-                live.m_LEDBarDiag[2]->HideLED(3, !shown);
-                live.m_lblStat30->setVisible(shown);
+                const bool motorProtection = db.GetDevParam(device.strBaugruppe, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
+                const bool asymmetry = db.GetDevParam(device.strBaugruppe, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
+                m.m_liveData->showOptionalLamps(motorProtection, asymmetry);
+                m.m_diagPage->showOptionalLamps(motorProtection, asymmetry);
             }
             // Remembered last: a failure above tries the adaptation again on the next change.
             device = m.m_obDataLayer->DeviceData();
@@ -261,38 +221,30 @@ void ParamControls::CheckLabels()
 
 void ParamControls::Set_ParamState2(int16_t row, const QString& name)
 {
-    try {
+    m.guarded(QStringLiteral("Set_ParamState2"), [&] {
         if (row < 0 || row >= Marvent::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         const DeviceDataType device = m.m_obDataLayer ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
         IDeviceLookup& db = m.kyrInfo();
         const QString type = device.strBaugruppe;
-        if (db.GetType(type, name).isEmpty()) {
-            for (int index : {int(row), row + 8, row + 16})
-                m_ctlParam[index]->setVisible(false);
-            return;
-        }
-        const bool shown = (row == 2 || row == 5) ? device.bMitIdnModul : true;
-        for (int index : {int(row), row + 8, row + 16})
-            m_ctlParam[index]->setVisible(shown);
+        const bool shown = ValueRows::rowShownFor(db, type, name, row, device.bMitIdnModul);
+        for (ValueRows* rows : m_rowSets)
+            rows->setRowShown(row, shown);
         if (!shown)
             return;
         m_ParamDesc[row].Depends = db.GetDepends(type, name);
         m_ParamDesc[row].Unit = db.GetUnit(type, name);
         Set_ParamLabels(row);
         Set_CtlToolTipTexts(row);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Set_ParamState2"), e.number(), e.description());
-    }
+    });
 }
 
 bool ParamControls::Is_ParamVisible(const QString& name)
 {
-    try {
+    bool visible = false;
+    m.guarded(QStringLiteral("Is_ParamVisible"), [&] {
         const DeviceDataType device = m.m_obDataLayer ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
-        return !m.kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Is_ParamVisible"), e.number(), e.description());
-        return false;
-    }
+        visible = !m.kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
+    });
+    return visible;
 }

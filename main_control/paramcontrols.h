@@ -1,23 +1,36 @@
 #pragma once
 
-// The parameter descriptor table and the parameter controls that hang on it: the value rows of
-// the live-data, diagnosis-record and trip-curve pages with their I2t boxes, the labels of the
+// The parameter descriptor table and what hangs on it: the labels and tooltips of the value rows
+// the live-data, diagnosis-record and trip-curve pages own (see ValueRows), the labels of the
 // breaker parameter page's indicators (the Ixo page of breaker parameters labels its sliders from
-// the same rows); and the device-dependent labels: which parameter rows, current displays and optional lamps the
-// pages show for the breaker the data layer reports, and the labels and scales they carry.
+// the same rows); and the device-dependent labels: which value rows, current displays and optional
+// lamps the pages show for the breaker the data layer reports. The pages reach the table through
+// the page context (paramDesc, paramName).
 
-#include "main_control/controltexts.h"
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
+#include "main_control/paramtypes.h"
+
+#include <QString>
+#include <array>
 
 class KyrParamValControl;
+class Marvent;
 class QFrame;
 class QLabel;
+class ValueRows;
 
 class ParamControls {
 public:
     explicit ParamControls(Marvent& owner);
 
-    void buildParamControls();
+    // The value rows of the live-data, diagnosis record and trip-curve pages that the table labels.
+    void setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve);
+    // The control starts over: the database names of the settings, no device adapted to yet.
+    void reset();
+    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
+    // Database name k of the settings: the descriptor rows' names, "I2T" (7).
+    const QString& paramName(int k) const { return m_strParamName[k]; }
+
     // The breaker parameter page's indicators' set-up from the descriptor table.
     void initIndicators();
     void Init_ctlDefaultSettings();
@@ -35,21 +48,19 @@ public:
 private:
     void setIndicatorLabels(int16_t row);
 
-    friend class Marvent;
     friend class BreakerParamPage;
-    friend class DiagnosisPage;
-    friend class LiveDataPage;
-    friend class TripCurvePage;
-    friend class TrendPage;
     friend struct MarventTestPeer;
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
     std::array<QString, 8> m_strParamName;
-    std::array<ParamDescType, Marvent::ParamRows> m_ParamDesc{};
-    // Value rows by index (0..6 live data, 8..14 diagnosis record, 16..22 trip curve; 7, 15 and
-    // 23 stay empty).
+    std::array<ParamDescType, pages::ParamRows> m_ParamDesc{};
+    // The pages' value rows: live data, diagnosis record, trip curve.
+    std::array<ValueRows*, 3> m_rowSets{};
+    // The same rows by their old numbers (0..6 live data, 8..14 diagnosis record, 16..22 trip
+    // curve), the I2t frames and headers: a view for the breaker parameter page until it writes
+    // through the value rows' sets.
     std::array<KyrParamValControl*, 24> m_ctlParam{};
-    std::array<QFrame*, 3> m_frParamI2t{};  // frParam 7 (live data), 15 (diagnosis record), 23 (trip curve)
+    std::array<QFrame*, 3> m_frParamI2t{};
     std::array<QLabel*, 2> m_lblParameterI2t{};
     // Device identity the pages were last adapted to.
     QString m_strLastBaugruppe;

@@ -4,7 +4,6 @@
 #include "main_control/titlepages.h"
 
 #include "main_control/controltexts.h"
-#include "main_control/marvent.h"
 #include "main_control/pageframes.h"
 #include "main_control/titlepictures.h"
 #include "platform/twips.h"
@@ -13,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QWidget>
 
 namespace {
 
@@ -21,12 +21,12 @@ constexpr std::array<int, 9> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11, 16};
 
 } // namespace
 
-TitlePages::TitlePages(Marvent& owner) : m(owner) {}
+TitlePages::TitlePages(PageContext& ctx) : m_ctx(ctx) {}
 
 void TitlePages::buildTitlePages()
 {
     // Breaker title page.
-    QFont titleFont = m.font();
+    QFont titleFont = m_ctx.controlWidget()->font();
     titleFont.setPointSize(titleFont.pointSize() + 8);
     titleFont.setBold(true);
     auto makeLabel = [](QWidget* parent, const QString& name, const QRect& geometry) {
@@ -50,7 +50,7 @@ void TitlePages::buildTitlePages()
         (*frontOut)->setFont(titleFont);
         setTextColour(*frontOut, QColor(0x12, 0x36, 0x6b));
     };
-    QWidget* breakerPage = m.m_frames[kFrameBreakerTitle];
+    QWidget* breakerPage = m_ctx.frame(kFrameBreakerTitle);
     makeTitle(breakerPage, QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
               &m_lblKyrTitelBack, &m_lblKyrTitelFront);
     auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry,
@@ -65,7 +65,7 @@ void TitlePages::buildTitlePages()
     m_lblProgInfo[3] = makeLabel(breakerPage, QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
 
     // Interface-device title page.
-    QWidget* ixoPage = m.m_frames[kFrameIxoTitle];
+    QWidget* ixoPage = m_ctx.frame(kFrameIxoTitle);
     makeTitle(ixoPage, QStringLiteral("lblIxoTitleBack_0"), QStringLiteral("lblIxoTitleFront_0"), 60,
               &m_lblIxoTitleBack[0], &m_lblIxoTitleFront[0]);
     m_lblIxoTitleBack[1] = makeLabel(ixoPage, QStringLiteral("lblIxoTitleBack_1"), QRect(22, 132, 440, 30));
@@ -78,7 +78,7 @@ void TitlePages::buildTitlePages()
 
     // Type labels of the breaker and the Ixo pages; hidden at start.
     for (int i = 0; i < 9; ++i) {
-        m_lblKyrTyp[i] = makeLabel(m.m_frames[kTypeLabelFrame[i]], QStringLiteral("lblKyrTyp_%1").arg(i),
+        m_lblKyrTyp[i] = makeLabel(m_ctx.frame(kTypeLabelFrame[i]), QStringLiteral("lblKyrTyp_%1").arg(i),
                                    QRect(twips::toPixels(2500), 0, twips::toPixels(4700), twips::toPixels(255)));
         m_lblKyrTyp[i]->setVisible(false);
     }
@@ -91,7 +91,7 @@ void TitlePages::buildTitlePages()
 
 void TitlePages::ProgInfo(const QString& strInfo, const QString& strSeparator)
 {
-    m.guarded(QStringLiteral("ProgInfo"), [&] {
+    m_ctx.guarded(QStringLiteral("ProgInfo"), [&] {
         if (strSeparator.isEmpty())
             return;
         const int pos1 = strInfo.indexOf(strSeparator);  // 0-based: a non-empty field 1 has pos1 >= 1
@@ -117,4 +117,21 @@ void TitlePages::ProgInfo(const QString& strInfo, const QString& strSeparator)
         m_lblProgInfo[3]->setText(build);
         m_lblProgInfo[8]->setText(build);
     });
+}
+
+void TitlePages::showBreakerType(const QString& type, bool present)
+{
+    for (int i : {2, 3, 4, 5, 6, 8}) {
+        if (present && m_lblKyrTyp[i]->text() != type)
+            m_lblKyrTyp[i]->setText(type);
+        m_lblKyrTyp[i]->setVisible(present);
+    }
+}
+
+void TitlePages::showIxoType(const QString& caption, bool visible)
+{
+    for (int i : {0, 1, 7}) {
+        m_lblKyrTyp[i]->setText(caption);
+        m_lblKyrTyp[i]->setVisible(visible);
+    }
 }

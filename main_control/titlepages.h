@@ -4,15 +4,16 @@
 // and build. Also the type labels at the head of the device pages (hidden at start), which the
 // identification page fills for a breaker and the type selection for an Ixo device.
 
+#include "main_control/pagecontext.h"
+
 #include <QString>
 #include <array>
 
-class Marvent;
 class QLabel;
 
 class TitlePages {
 public:
-    explicit TitlePages(Marvent& owner);
+    explicit TitlePages(PageContext& ctx);
 
     // Builds both title pages and the type labels on the control's frames.
     void buildTitlePages();
@@ -21,11 +22,13 @@ public:
     // the character before "Build" on. Fewer than three fields or an empty first one change
     // nothing; a first field without "Build" or that "-" is an error.
     void ProgInfo(const QString& strInfo, const QString& strSeparator);
+    // The type labels of the breaker pages: the breaker's type while one is identified, else hidden.
+    void showBreakerType(const QString& type, bool present);
+    void hideBreakerType() { showBreakerType(QString(), false); }
+    // The type labels of the Ixo pages.
+    void showIxoType(const QString& caption, bool visible);
 
 private:
-    friend class Marvent;
-    friend class DataLayerBinding;
-    friend class IdentificationPage;
     QLabel* m_lblKyrTitelFront = nullptr;
     QLabel* m_lblKyrTitelBack = nullptr;
     std::array<QLabel*, 5> m_lblIxoTitleFront{};
@@ -33,5 +36,5 @@ private:
     std::array<QLabel*, 9> m_lblProgInfo{};   // 0, 3, 5, 8 used
     std::array<QLabel*, 9> m_lblKyrTyp{};     // 0..8
 
-    Marvent& m;
+    PageContext& m_ctx;
 };

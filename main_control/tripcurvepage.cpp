@@ -57,6 +57,13 @@ TripCurvePage::TripCurvePage(Marvent& owner) : m_exportPanel(std::make_unique<Ex
 
 TripCurvePage::~TripCurvePage() = default;
 
+void TripCurvePage::buildValueRows()
+{
+    // Made with the control: the settings follow the breaker and the Ixo sliders before the page
+    // is first shown, which places them in its settings frame.
+    m_values = std::make_unique<ValueRows>(m.m_frames[kFrameCurve], 16, 2, false);
+}
+
 void TripCurvePage::buildCurvePage()
 {
     QGroupBox* page = m.m_frames[kFrameCurve];
@@ -89,11 +96,11 @@ void TripCurvePage::buildCurvePage()
     constexpr std::array<Place, 7> places{{{19, 255, 585}, {17, 255, 960}, {16, 255, 1320}, {18, 255, 1680},
                                            {22, 3240, 585}, {20, 3240, 960}, {21, 3240, 1320}}};
     for (const Place& p : places) {
-        m.m_params->m_ctlParam[p.index]->setParent(m_frParameter);
-        m.m_params->m_ctlParam[p.index]->move(twips::toPixels(p.x), twips::toPixels(p.y));
+        m_values->row(p.index - 16)->setParent(m_frParameter);
+        m_values->row(p.index - 16)->move(twips::toPixels(p.x), twips::toPixels(p.y));
     }
-    m.m_params->m_frParamI2t[2]->setParent(m_frParameter);
-    m.m_params->m_frParamI2t[2]->setGeometry(twips::rect(3240, 1680, 1080, 255));
+    m_values->i2tFrame()->setParent(m_frParameter);
+    m_values->i2tFrame()->setGeometry(twips::rect(3240, 1680, 1080, 255));
 
     m_btnPrintKennl = new QPushButton(page);
     m_btnPrintKennl->setObjectName(QStringLiteral("btnPrintKennl"));
@@ -234,7 +241,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IDeviceLookup& db = m.kyrInfo();
     const bool i2tAvailable = !db.GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
     const bool i2t = i2tAvailable && (m.m_ixoLsParam->paramByte() & 0x01) != 0;
-    m.m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(i2t);
+    m_values->i2tBox()->setChecked(i2t);
 
     line = 1500;
     auto isFree = [&](const char* name) {
@@ -387,8 +394,8 @@ double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index
         if (!m.m_obDataLayer || !m.m_params->Is_ParamVisible(name))
             return;
         double factor = double(m.m_obDataLayer->DeviceData().Iu);
-        const QString& depends = m.m_params->m_ParamDesc[index].Depends;
-        if (depends == m.m_params->m_strParamName[3])
+        const QString& depends = m.paramDesc(index).Depends;
+        if (depends == m.paramName(3))
             factor = double(m.m_obDataLayer->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
@@ -455,9 +462,9 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             absText = controltexts::GetText(202);
         }
         line = 1003;
-        m.m_params->m_ctlParam[16 + index]->Set_Value(ShownValue(v), ShownValue(absText));
+        m_values->row(index)->Set_Value(ShownValue(v), ShownValue(absText));
         line = 1004;
-        m.m_params->m_ctlParam[16 + index]->Show_Unit(true);
+        m_values->row(index)->Show_Unit(true);
     } catch (const vb::VbError& e) {
         MessageService::instance().showError(QStringLiteral("IxoParamVal"), e.number(), e.description(), line);
         return 0;
@@ -477,16 +484,16 @@ void TripCurvePage::Set_KennlinieParamState()
     if (typeChosen)
         m.kyrInfo().SetTUVersion(m.kyrInfo().getMaxFW(m.m_ixoType.name));
     for (int i = 0; i < Marvent::ParamRows; ++i) {
-        KyrParamValControl* row = m.m_params->m_ctlParam[16 + i];
+        KyrParamValControl* row = m_values->row(i);
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !m.kyrInfo().GetType(device.strBaugruppe, m.m_params->m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(device.strBaugruppe, m.paramName(i)).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m.kyrInfo().GetType(m.m_ixoType.name, m.m_params->m_strParamName[i]).isEmpty();
+            visible = !m.kyrInfo().GetType(m.m_ixoType.name, m.paramName(i)).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && m.m_ixoType.earthFaultModule;
             row->Show_Unit(visible);
@@ -495,13 +502,13 @@ void TripCurvePage::Set_KennlinieParamState()
         }
         row->setVisible(visible);
     }
-    m.m_params->m_frParamI2t[2]->findChild<QCheckBox*>()->setChecked(false);
+    m_values->i2tBox()->setChecked(false);
     bool i2tShown = false;
     if (breaker)
         i2tShown = !identified || !m.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
     else if (IDeviceLookup* db = m.m_obDataLayer ? m.m_obDataLayer->obKyrInfo() : nullptr)
         i2tShown = !db->GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
-    m.m_params->m_frParamI2t[2]->setVisible(i2tShown);
+    m_values->i2tFrame()->setVisible(i2tShown);
 }
 
 void TripCurvePage::InitPageKennlinie()

@@ -7,6 +7,7 @@
 // the I2t box) are the shared parameter controls, placed on the page when it is built.
 
 #include "main_control/marvent.h"
+#include "main_control/valuerows.h"
 
 #include <QObject>
 #include <array>
@@ -25,6 +26,9 @@ public:
     explicit TripCurvePage(Marvent& owner);
     ~TripCurvePage() override;
 
+    // The page's value rows, made with the control (see ValueRows); the page places them.
+    void buildValueRows();
+    ValueRows& valueRows() { return *m_values; }
     void buildCurvePage();
     // The page's controls are made when the page is first shown: the chart, the panel, the print
     // button and the export panel, with their texts and the page's first refresh. Until then the
@@ -51,6 +55,7 @@ private:
     friend class Marvent;
     friend struct MarventTestPeer;
 
+    std::unique_ptr<ValueRows> m_values;
     VKennlinien* m_Kennlinien1 = nullptr;
     QGroupBox* m_frParameter = nullptr;
     QPushButton* m_btnPrintKennl = nullptr;

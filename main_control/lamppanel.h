@@ -1,0 +1,68 @@
+#pragma once
+
+// The lamp panel of the live-data page and of the diagnosis record page: the time line, the
+// status group with its three lamp bars (bar 1 the trips Ii, Isd, Ir, Ig; bar 2 I2t, command,
+// temperature, motor protection; bar 3 the warnings load, overload 1 and 2, asymmetry) and their
+// labels, and the phase group with the rows L1, L2, L3, N. Each of the two pages makes its own.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+class LEDBar4Control;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+class LampPanel {
+public:
+    enum class Kind { LiveData, Record };
+
+    // The time line and the status group on page.
+    LampPanel(QWidget* page, Kind kind);
+    // The phase group on page (made after the settings frame beside it).
+    void buildPhaseRows(QWidget* page);
+    // Captions and tooltip numbers of the panel's controls.
+    void bindTexts();
+
+    LEDBar4Control* bar(int b) const { return m_bars[b]; }
+    QLabel* timeLine() const { return m_time; }
+    QLineEdit* phaseBox(int i) const { return m_phaseBoxes[i]; }
+    QFrame* phaseRow(int i) const { return m_phaseRows[i]; }
+    // The label of lamp `lamp` of bar b (0-based).
+    QLabel* lampLabel(int b, int lamp) const { return m_lampLabels[b][lamp]; }
+
+    // Lamp count and tooltip numbers of the bars.
+    void initBars();
+    // Lamp iLED of bar iBar (1..3) on (red, yellow on bar 3) or off; another bar does nothing.
+    void setLamp(bool bState, int16_t iLED, int16_t iBar);
+    void allOff();
+    // The time and date of the values shown; both empty or not a date: the line is hidden.
+    void showTime(const QString& date, const QString& time);
+    // Phase texts L1..L3 and, on a four-pole breaker, N.
+    void setPhaseTexts(const QStringList& texts, int16_t poles);
+    // Every phase box "--".
+    void clearPhases();
+    void setNeutralShown(bool shown);
+    // The optional lamps: motor protection (bar 2, lamp 4), asymmetry (bar 3, lamp 4).
+    void setMotorProtectionShown(bool shown);
+    void setAsymmetryShown(bool shown);
+    // The warning lamps of bar 3 in the current reference: captions from loadWarnText on, tooltips
+    // from lampTips on.
+    void setWarningTexts(int16_t loadWarnText, int16_t lampTips);
+
+private:
+    Kind m_kind;
+    QLabel* m_time = nullptr;
+    QGroupBox* m_status = nullptr;
+    std::array<QLabel*, 2> m_headers{};
+    std::array<LEDBar4Control*, 3> m_bars{};
+    std::array<std::array<QLabel*, 4>, 3> m_lampLabels{};
+    QFrame* m_shape = nullptr;  // around the motor-protection label
+    QGroupBox* m_phase = nullptr;
+    std::array<QFrame*, 4> m_phaseRows{};
+    std::array<QLineEdit*, 4> m_phaseBoxes{};
+};

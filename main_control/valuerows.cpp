@@ -1,0 +1,109 @@
+// The value rows of a page that shows breaker settings and their read-only I2t box.
+
+#include "main_control/valuerows.h"
+
+#include "interfaces/devicelookup.h"
+#include "main_control/controltexts.h"
+#include "main_control/paramtypes.h"
+#include "param_controls/kyrparamvalcontrol.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <algorithm>
+
+ValueRows::ValueRows(QWidget* parent, int firstIndex, int set, bool withI2tHeader)
+{
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        auto* row = new KyrParamValControl(parent);
+        row->setObjectName(QStringLiteral("ctlParam_%1").arg(firstIndex + r));
+        row->move(12, 250 + r * (row->height() + 2));
+        m_rows[r] = row;
+    }
+    m_i2tFrame = new QFrame(parent);
+    m_i2tFrame->setObjectName(QStringLiteral("frParam_%1").arg(firstIndex + pages::ParamRows));
+    m_i2tFrame->setGeometry(210, 250, 90, 24);
+    m_i2tBox = new QCheckBox(m_i2tFrame);
+    m_i2tBox->setObjectName(QStringLiteral("lblI2TVal_%1").arg(set));
+    m_i2tBox->setText(QStringLiteral("I\u00b2t"));
+    m_i2tBox->setEnabled(false);
+    m_i2tBox->move(4, 2);
+    if (withI2tHeader) {
+        m_i2tHeader = new QLabel(parent);
+        m_i2tHeader->setObjectName(QStringLiteral("lblParameterI2t_%1").arg(set));
+        m_i2tHeader->setGeometry(210, 230, 90, 18);
+        controltexts::bindTexts(m_i2tHeader, 39, 0);
+    }
+    controltexts::bindTexts(m_i2tFrame, 0, 402);
+}
+
+int ValueRows::rowOf(const KyrParamValControl* row) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), row);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+void ValueRows::initRows(const PageContext& ctx)
+{
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        const ParamDescType& desc = ctx.paramDesc(r);
+        m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, r < 4);
+    }
+}
+
+void ValueRows::setLabels(int r, const ParamDescType& desc)
+{
+    m_rows[r]->Set_Labels(desc.Symbol, r <= 3 ? desc.Depends : desc.Unit);
+}
+
+void ValueRows::setToolTips(int r, const QString& text1, const QString& text2, QWidget* window)
+{
+    m_rows[r]->Set_ToolTipText(text1, text2);
+    m_rows[r]->Initialize_Tooltip(window);
+}
+
+void ValueRows::setRowShown(int r, bool shown)
+{
+    m_rows[r]->setVisible(shown);
+}
+
+void ValueRows::setI2tShown(bool shown)
+{
+    m_i2tFrame->setVisible(shown);
+    if (m_i2tHeader)
+        m_i2tHeader->setVisible(shown);
+}
+
+void ValueRows::clearValues()
+{
+    for (KyrParamValControl* row : m_rows) {
+        row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+        row->Show_Unit(true);
+    }
+}
+
+void ValueRows::placeInColumn(QWidget* frame)
+{
+    auto place = [frame](QWidget* w, int x, int y) {
+        w->setParent(frame);
+        w->move(x, y);
+    };
+    const std::array<int, 4> currentRows{3, 0, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        place(m_rows[currentRows[i]], 8, 36 + 27 * i);
+    const std::array<int, 3> timeRows{6, 4, 5};
+    for (int i = 0; i < 3; ++i)
+        place(m_rows[timeRows[i]], 8, 164 + 27 * i);
+    if (m_i2tHeader) {
+        m_i2tHeader->setParent(frame);
+        m_i2tHeader->setGeometry(8, 252, 60, 18);
+    }
+    place(m_i2tFrame, 70, 249);
+}
+
+bool ValueRows::rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule)
+{
+    if (db.GetType(type, name).isEmpty())
+        return false;
+    return (r == 2 || r == 5) ? earthFaultModule : true;
+}
