@@ -86,7 +86,7 @@ void LiveDataPage::buildMonitoringPages()
     QWidget* page = m_ctx.frame(kFrameActData);
     m_lamps = std::make_unique<LampPanel>(page, LampPanel::Kind::LiveData);
 
-    auto* params = new LinkFrame(page, [this] { frmParameter_Click(0); });
+    auto* params = new LinkFrame(page, [this] { frmParameter_Click(); });
     params->setObjectName(QStringLiteral("frmParameter_0"));
     params->setGeometry(8, 222, 232, 284);
     auto label = [params](const QString& name, const QRect& r) {
@@ -101,7 +101,7 @@ void LiveDataPage::buildMonitoringPages()
     params->underlineCaption();
     m_lamps->buildPhaseRows(page);
     // The I2t box puts back what it must show whatever code writes into it.
-    connect(m_values->i2tBox(), &QCheckBox::toggled, this, [this] { lblI2TVal_Click(0); });
+    connect(m_values->i2tBox(), &QCheckBox::toggled, this, [this] { lblI2TVal_Click(); });
 
     // Currents as texts on the live-data page, as bars on the currents page.
     auto* currents = new LinkFrame(page, [this] { frmCurrent_Click(); });
@@ -294,26 +294,22 @@ void LiveDataPage::frmCurrent_Click()
     });
 }
 
-void LiveDataPage::frmParameter_Click(int index)
+void LiveDataPage::frmParameter_Click()
 {
     m_ctx.guarded(QStringLiteral("frmParameter_Click"), [&] {
-        if (index != 0)
-            return;
         m_ctx.showItem(4);
     });
 }
 
-void LiveDataPage::lblI2TVal_Click(int index)
+void LiveDataPage::lblI2TVal_Click()
 {
     // The box is read-only: whatever code writes, it ends with the value it must show. A value
     // that cannot be worked out leaves the box unchecked.
-    if (index != 0)
-        return;
     bool checked = false;
     try {
         checked = m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().I2T;
     } catch (const std::exception& e) {
-        qCWarning(lcMainControl) << "I2t box" << index << "value not worked out:" << e.what();
+        qCWarning(lcMainControl) << "I2t box" << 0 << "value not worked out:" << e.what();
         checked = false;
     }
     // Writing the value raises this handler again; it then finds the value equal and ends.

@@ -62,8 +62,10 @@ public:
     // The optional lamps: motor protection, asymmetry.
     void showOptionalLamps(bool motorProtection, bool asymmetry);
     void frmCurrent_Click();
-    void frmParameter_Click(int index);
-    void lblI2TVal_Click(int index);
+    // The settings frame opens the parameter page.
+    void frmParameter_Click();
+    // The read-only I2t box puts back the breaker's setting.
+    void lblI2TVal_Click();
 
 private:
     friend struct MarventTestPeer;
