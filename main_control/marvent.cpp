@@ -31,6 +31,7 @@
 #include "trend_chart/trendchart.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,10 +78,10 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context());
     m_ixoDownload = std::make_unique<IxoDownloadPage>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
     m_liveData = std::make_unique<LiveDataPage>(*this);
-    m_curvePage = std::make_unique<TripCurvePage>(*this);
     m_params = std::make_unique<ParamControls>(*this);
-    m_paramPage = std::make_unique<BreakerParamPage>(*this);
-    m_trendPage = std::make_unique<TrendPage>(*this);
+    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_params, *m_ixoLsParam);
+    m_trendPage = std::make_unique<TrendPage>(context());
+    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_trendPage, *m_curvePage);
     buildFrames();
     m_params->buildParamControls();
     m_liveData->buildLabelControls();
@@ -88,6 +89,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_liveData->buildMonitoringPages();
     m_trendPage->buildTrendPage();
     connectIxoPages();
+    connectBreakerParamPage();
     UserControl_Initialize();
 }
 
@@ -113,6 +115,29 @@ void Marvent::connectIxoPages()
             [this](const QString& depends) { m_params->m_ctlParam[16]->Set_Labels(QStringLiteral("Ii"), depends); });
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoDownload.get(), &IxoDownloadPage::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
+}
+
+void Marvent::connectBreakerParamPage()
+{
+    // The settings the parameter page's refresh shows go to the value rows of the live-data and
+    // trip-curve pages and to their I2t boxes.
+    connect(m_paramPage.get(), &BreakerParamPage::settingShown, this,
+            [this](int row, const QString& value, const QString& amperes, bool unitShown) {
+                for (int i : {row, row + 16})
+                    m_params->m_ctlParam[i]->Set_Value(value, amperes);
+                for (int i : {row, row + 16})
+                    m_params->m_ctlParam[i]->Show_Unit(unitShown);
+            });
+    connect(m_paramPage.get(), &BreakerParamPage::i2tShown, this, [this](bool on) {
+        for (int i : {0, 2})
+            m_params->m_frParamI2t[i]->findChild<QCheckBox*>()->setChecked(on);
+    });
+    connect(m_paramPage.get(), &BreakerParamPage::i2tOffered, this, [this](bool offered) {
+        for (QWidget* w : {static_cast<QWidget*>(m_params->m_frParamI2t[0]), static_cast<QWidget*>(m_params->m_lblParameterI2t[0]),
+                           static_cast<QWidget*>(m_params->m_frParamI2t[1]), static_cast<QWidget*>(m_params->m_frParamI2t[2]),
+                           static_cast<QWidget*>(m_params->m_lblParameterI2t[1])})
+            w->setVisible(offered);
+    });
 }
 
 void Marvent::ensureIxoPages()
@@ -317,7 +342,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         }
         measureCallTime(2, t, name);
-        m_trendPage->m_Trend1->setRulerWindow(row == 7);
+        m_trendPage->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_pageTree->pageEntry(row).Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);

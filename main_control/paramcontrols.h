@@ -18,8 +18,6 @@ public:
     explicit ParamControls(Marvent& owner);
 
     void buildParamControls();
-    // The breaker parameter page's indicators' set-up from the descriptor table.
-    void initIndicators();
     void Init_ctlDefaultSettings();
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
@@ -33,10 +31,7 @@ public:
     void UpdateLanguageTexts();
 
 private:
-    void setIndicatorLabels(int16_t row);
-
     friend class Marvent;
-    friend class BreakerParamPage;
     friend class DiagnosisPage;
     friend class LiveDataPage;
     friend class TripCurvePage;
