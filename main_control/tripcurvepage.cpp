@@ -11,7 +11,6 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageframes.h"
-#include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -179,11 +178,11 @@ void TripCurvePage::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (m_params.Is_ParamVisible(QStringLiteral("Tr")))
+    if (m_ctx.isParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (m_params.Is_ParamVisible(QStringLiteral("Tsd")))
+    if (m_ctx.isParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (m_params.Is_ParamVisible(QStringLiteral("I2T"))) {
+    if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -374,11 +373,11 @@ double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index
     m_ctx.guarded(QStringLiteral("CurrentVal"), [&] {
         if (index < 0 || index >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_ctx.dataLayer() || !m_params.Is_ParamVisible(name))
+        if (!m_ctx.dataLayer() || !m_ctx.isParamVisible(name))
             return;
         double factor = double(m_ctx.dataLayer()->DeviceData().Iu);
         const QString& depends = m_ctx.paramDesc(index).Depends;
-        if (depends == m_params.m_strParamName[3])
+        if (depends == m_ctx.paramName(3))
             factor = double(m_ctx.dataLayer()->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
@@ -473,12 +472,12 @@ void TripCurvePage::Set_KennlinieParamState()
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_params.m_strParamName[i]).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_ctx.paramName(i)).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m_ctx.kyrInfo().GetType(m_ctx.ixoType().name, m_params.m_strParamName[i]).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(m_ctx.ixoType().name, m_ctx.paramName(i)).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && m_ctx.ixoType().earthFaultModule;
             row->Show_Unit(visible);
