@@ -90,8 +90,8 @@ void KyrExcelExp2::Enable(bool b)
 
 bool KyrExcelExp2::CheckExportPossible() const
 {
-    return m_config.isExportPossible(m_norm, QString::number(m_bg), QString::number(m_expSp->currentIndex() + 1),
-                                     m_typ);
+    return m_config.isExportPossible(m_values.m_norm, QString::number(m_values.m_bg),
+                                     QString::number(m_expSp->currentIndex() + 1), m_values.m_typ);
 }
 
 void KyrExcelExp2::setUpButton()
@@ -283,19 +283,19 @@ std::optional<QString> KyrExcelExp2::findDataColumn(XlsxWorkbook& book, const QS
         }
         return std::nullopt;
     }
-    const QString family = QStringLiteral("Kyr") + QString::number(m_bg);
+    const QString family = QStringLiteral("Kyr") + QString::number(m_values.m_bg);
     for (int column = 1; column <= kDataColumns; ++column) {
         const QString letters = xlsx::columnName(column);
         const auto first = grid->find({1, column});
         if (first == grid->end() || first->second.isEmpty()) {
             // A free column: claimed for this key.
             claim->push_back({letters + u'1', QStringLiteral("2")});
-            claim->push_back({letters + u'2', m_norm});
+            claim->push_back({letters + u'2', m_values.m_norm});
             claim->push_back({letters + u'3', family});
             claim->push_back({letters + u'4', QString::number(slot)});
             return letters;
         }
-        if (holdsText(*grid, 2, column, m_norm) && holdsText(*grid, 3, column, family) &&
+        if (holdsText(*grid, 2, column, m_values.m_norm) && holdsText(*grid, 3, column, family) &&
             holdsNumber(*grid, 4, column, slot))
             return letters;
     }
@@ -304,16 +304,16 @@ std::optional<QString> KyrExcelExp2::findDataColumn(XlsxWorkbook& book, const QS
 
 void KyrExcelExp2::exportToWorkbook(int16_t slot)
 {
-    const QString size = QString::number(m_bg);
+    const QString size = QString::number(m_values.m_bg);
     const QString slotText = QString::number(slot);
-    if (!m_config.isExportPossible(m_norm, size, slotText, m_typ)) {
+    if (!m_config.isExportPossible(m_values.m_norm, size, slotText, m_values.m_typ)) {
         showBox(m_errortyp);
         return;
     }
     const bool dataFile = m_modus != 0;
-    const QString path = dataFile ? dataFilePath() : workbookPath(m_norm);
+    const QString path = dataFile ? dataFilePath() : workbookPath(m_values.m_norm);
     // The configured file name names a workbook in the configured folder, nothing else.
-    const QString fileName = dataFile ? GetDataName() : GetFilename(m_norm);
+    const QString fileName = dataFile ? GetDataName() : GetFilename(m_values.m_norm);
     if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName == QLatin1String("..")) {
         qCWarning(lcExport) << "the configured workbook name" << fileName << "is not a plain file name";
         showBox(m_errorworksheet);
@@ -348,30 +348,30 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
             showBox(m_errorworksheet + QStringLiteral("\n") + path + QStringLiteral("\n(") + book.errorText() + u')');
         return;
     }
-    const QString sheet = dataFile ? m_config.dataTableName() : m_config.sheetName(m_norm, size);
+    const QString sheet = dataFile ? m_config.dataTableName() : m_config.sheetName(m_values.m_norm, size);
     if (!book.hasSheet(sheet))
         throw vb::VbError(vb::ErrSubscriptOutOfRange,
                           QStringLiteral("The workbook %1 has no worksheet \"%2\".").arg(path, sheet));
 
     // The cells in writing order.
-    const QString trText = m_tr > 0 ? vb::CStr(m_tr) : QStringLiteral("OFF");
+    const QString trText = m_values.m_tr > 0 ? vb::CStr(m_values.m_tr) : QStringLiteral("OFF");
     QString device = QStringLiteral("KyrN") + size;
-    if (m_polzahl == 4)
+    if (m_values.m_polzahl == 4)
         device += QStringLiteral("-4");
     struct Value {
         const char* position;
         std::variant<double, QString> value;
     };
-    const std::array<Value, 10> values{{{"name", m_nam},
+    const std::array<Value, 10> values{{{"name", m_values.m_nam},
                                         {"device", device},
-                                        {"tripunit", m_typ},
-                                        {"In", m_inenn},
-                                        {"Ir", m_ir},
+                                        {"tripunit", m_values.m_typ},
+                                        {"In", m_values.m_inenn},
+                                        {"Ir", m_values.m_ir},
                                         {"Tr", trText},
-                                        {"Isd", m_isd},
-                                        {"Tsd", m_tsd},
-                                        {"Ii", m_ii},
-                                        {"I2T", m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
+                                        {"Isd", m_values.m_isd},
+                                        {"Tsd", m_values.m_tsd},
+                                        {"Ii", m_values.m_ii},
+                                        {"I2T", m_values.m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
     std::vector<CellWrite> cells;
     QString column;
     if (dataFile) {
@@ -381,10 +381,10 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
         column = *found;
     }
     if (column.isEmpty())
-        column = m_config.cellPos(m_norm, size, slotText, m_typ, QStringLiteral("name"), true);
+        column = m_config.cellPos(m_values.m_norm, size, slotText, m_values.m_typ, QStringLiteral("name"), true);
     for (size_t k = 0; k < values.size(); ++k) {
         const QString position = QString::fromLatin1(values[k].position);
-        const QString row = m_config.cellPos(m_norm, size, slotText, m_typ, position, false);
+        const QString row = m_config.cellPos(m_values.m_norm, size, slotText, m_values.m_typ, position, false);
         if (k >= kAlwaysWritten && (column.isEmpty() || row.isEmpty()))
             continue;
         cells.push_back({column + row, values[k].value});

@@ -2,7 +2,7 @@
 
 // The export control: writes one breaker's identification and protection settings into one of
 // three column slots of a worksheet of an existing curve-selection workbook. The workbook, the
-// worksheet and every cell come from the export configuration. The host sets the public members,
+// worksheet and every cell come from the export configuration. The host sets the breaker values and the texts,
 // loads the configuration with SetPath and calls DoExport with the slot.
 //
 // An export writes all of its cells or none: every address is checked before anything changes,
@@ -17,6 +17,7 @@
 // side (m_vert false) or stacked, the button left (0), centred (1) or right (other values).
 
 #include "export/exportconfig.h"
+#include "export/exportvalues.h"
 
 #include <QString>
 #include <QWidget>
@@ -41,19 +42,8 @@ public:
     explicit KyrExcelExp2(QWidget* parent = nullptr);
     ~KyrExcelExp2() override;
 
-    // Breaker values.
-    int16_t m_bg = 0;
-    QString m_typ;
-    int16_t m_polzahl = 0;
-    QString m_norm;
-    double m_inenn = 0;
-    QString m_nam;
-    double m_ir = 0;
-    double m_isd = 0;
-    double m_ii = 0;
-    double m_tr = 0;
-    double m_tsd = 0;
-    bool m_i2t = false;
+    // The breaker values an export writes.
+    BreakerExportValues m_values;
     // Texts of the control and its messages.
     QString m_tooltip;
     QString m_sp1;

@@ -11,27 +11,27 @@
 #include "main_control/parampagelayout.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
-#include "main_control/pagetexts.h"
-#include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
+#include "main_control/tripcurvepage.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
-#include "platform/messageservice.h"
 #include "platform/vb.h"
-#include "trend_chart/trendchart.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopeGuard>
 
-BreakerParamPage::BreakerParamPage(Marvent& owner) : m(owner) {}
+BreakerParamPage::BreakerParamPage(PageContext& ctx, TrendPage& trend, TripCurvePage& curve)
+    : m_ctx(ctx), m_trend(trend), m_curve(curve)
+{
+}
 
 void BreakerParamPage::buildParamPage()
 {
-    QWidget* page = m.m_frames[kFrameParamPage];
+    QWidget* page = m_ctx.frame(kFrameParamPage);
     for (int r : {0, 1, 2, 4, 5, 6}) {
         m_ctlKyrParam[r] = new KyrParamControl(page);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
@@ -50,21 +50,21 @@ void BreakerParamPage::buildParamPage()
 
 void BreakerParamPage::layoutLegends()
 {
-    parampagelayout::stackLegends(m.m_frames[kFrameParamPage], {"lblLeg_0", "lblLeg_1"});
+    parampagelayout::stackLegends(m_ctx.frame(kFrameParamPage), {"lblLeg_0", "lblLeg_1"});
 }
 
 void BreakerParamPage::ensureBuilt()
 {
     if (isBuilt())
         return;
-    QWidget* page = m.m_frames[kFrameParamPage];
+    QWidget* page = m_ctx.frame(kFrameParamPage);
     const QList<QWidget*> before = page->findChildren<QWidget*>();
     buildParamPage();
     // What the page missed while it did not exist: the set-up from the descriptor table, the
     // texts, the scales and visibility for the breaker last reported, and the values.
-    m.m_params->initIndicators();
-    m.m_texts->applyToNewControls(page, before);
-    if (m.m_texts->passDone())
+    initIndicators();
+    m_ctx.applyTextsToNew(page, before);
+    if (m_ctx.textPassDone())
         layoutLegends();
     m_strLastParamBaugruppe.clear();
     m_strLastParamVersionLS.clear();
@@ -73,62 +73,96 @@ void BreakerParamPage::ensureBuilt()
     UpdatePageParam();
 }
 
-void BreakerParamPage::InitPageParam() { m.pageRoutine("InitPageParam"); }
+void BreakerParamPage::InitPageParam() { m_ctx.pageRoutine("InitPageParam"); }
 
-QString BreakerParamPage::normKey(const QString& norm)
+void BreakerParamPage::initIndicators()
 {
-    // The standard's name without its number: "IEC 60947-2" -> "IEC", "UL/CSA 489" -> "UL/CSA".
-    return norm.trimmed().section(QLatin1Char(' '), 0, 0);
+    if (!isBuilt())
+        return;
+    for (int i = 0; i < pages::ParamRows; ++i) {
+        if (i == 3)
+            m_ctlKyrIr->Init_Param();
+        else
+            m_ctlKyrParam[i]->Init_Param(m_ctx.paramDesc(i).ParamName);
+        setIndicatorLabels(int16_t(i));
+    }
+    m_ctlKyrI2t->Init_Param();
+}
+
+void BreakerParamPage::setIndicatorLabels(int16_t row)
+{
+    if (!isBuilt() || row < 0 || row >= pages::ParamRows)
+        return;
+    const ParamDescType& desc = m_ctx.paramDesc(row);
+    const QString second = row <= 3 ? desc.Depends : desc.Unit;
+    if (row == 3)
+        m_ctlKyrIr->Set_Labels(desc.Symbol, second);
+    else
+        m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
+}
+
+void BreakerParamPage::updateLanguageScales()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    if (!layer || !isBuilt())
+        return;
+    const DeviceDataType d = layer->DeviceData();
+    if (d.strBaugruppe.isEmpty() || d.iGeraetetyp == Geraetetype_undef)
+        return;
+    // The scales write their numbers with the language's decimal sign.
+    SetParamScaleLabels();
+    IDeviceLookup& db = m_ctx.kyrInfo();
+    const QString tr = QStringLiteral("Tr");
+    const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
+    const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
+    for (int j = lo; j <= hi; ++j) {
+        QString label = ShownValue(db.GetValue(d.strBaugruppe, tr, QString::number(j)));
+        if (label == QLatin1String("o.Bi."))
+            label = controltexts::GetText(112);
+        m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
+    }
 }
 
 void BreakerParamPage::UpdatePageParam()
 {
-    m.trace(QStringLiteral("UpdatePageParam()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("UpdatePageParam()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    ParamControls& params = *m.m_params;
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("UpdatePageParam"),
         [&] {
-            const ParameterValType val = m.m_obDataLayer->AktParamVal();
-            m.trace(QStringLiteral("HWIr: ") + QString::number(m.m_obDataLayer->AktDaten().HW.Ir));
-            m.trace(QStringLiteral("AktIr: ") + QString::number(m.m_obDataLayer->AktParam().Ir));
-            if (!m.m_obDataLayer->AktDaten().DatenVorhanden)
+            const ParameterValType val = m_ctx.dataLayer()->AktParamVal();
+            m_ctx.trace(QStringLiteral("HWIr: ") + QString::number(m_ctx.dataLayer()->AktDaten().HW.Ir));
+            m_ctx.trace(QStringLiteral("AktIr: ") + QString::number(m_ctx.dataLayer()->AktParam().Ir));
+            if (!m_ctx.dataLayer()->AktDaten().DatenVorhanden)
                 return;
             qint64 t = 0;
-            m.measureCallTime(1, t, QString());
+            m_ctx.measureCallTime(1, t, QString());
             CheckLabelsParam();
-            m.measureCallTime(2, t, QStringLiteral("CheckLabelsParam"));
+            m_ctx.measureCallTime(2, t, QStringLiteral("CheckLabelsParam"));
 
-            m.measureCallTime(1, t, QString());
-            const DeviceDataType device = m.m_obDataLayer->DeviceData();
-            IDeviceLookup& db = m.kyrInfo();
-            m_export.m_bg = device.Baugroesse;
-            m_export.m_polzahl = device.Polzahl;
-            m_export.m_inenn = double(device.Iu);
-            m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
-            m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m_export.m_norm = normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
-            m.measureCallTime(2, t, QStringLiteral("KyrExcelExp1"));
+            m_ctx.measureCallTime(1, t, QString());
+            const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+            m_curve.describeForExport(pages::DeviceBreaker);
+            m_ctx.measureCallTime(2, t, QStringLiteral("KyrExcelExp1"));
+            // The settings go to the export as they are shown, also when a later one fails.
+            BreakerExportValues exported = m_curve.exportValues();
+            const auto handOver = qScopeGuard([&] { m_curve.setExportValues(exported); });
 
-            if (isBuilt() && params.Is_ParamVisible(QStringLiteral("I2T")))
+            if (isBuilt() && m_ctx.isParamVisible(QStringLiteral("I2T")))
                 m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
 
-            const ParameterType index = m.m_obDataLayer->AktParam();
+            const ParameterType index = m_ctx.dataLayer()->AktParam();
             const double iu = double(device.Iu);
-            const auto& desc = params.m_ParamDesc;
-            auto& rows = params.m_ctlParam;
+            auto desc = [&](int row) -> const ParamDescType& { return m_ctx.paramDesc(row); };
             // A current row: value and amperes on the live-data and trip-curve rows and the indicator.
             auto current = [&](int row, float v, uint8_t settingIndex, KyrStepControl* indicator) {
                 double base = iu;
-                if (row != 3 && desc[row].Depends == QLatin1String("Ir"))
+                if (row != 3 && desc(row).Depends == QLatin1String("Ir"))
                     base = iu * double(val.Ir);
                 const QString valueText = vb::SingleToText(v);
-                const QString absText = pageformat::amperes(double(v) * base, desc[row].Unit);
-                for (int i : {row, row + 16})
-                    rows[i]->Set_Value(valueText, absText);
-                for (int i : {row, row + 16})
-                    rows[i]->Show_Unit(true);
+                const QString absText = pageformat::amperes(double(v) * base, desc(row).Unit);
+                emit settingShown(row, valueText, absText, true);
                 if (isBuilt())
                     indicator->Set_ParamValue(settingIndex, absText);
                 return valueText;
@@ -136,83 +170,70 @@ void BreakerParamPage::UpdatePageParam()
             // A time row: value and unit.
             auto time = [&](int row, int16_t v, uint8_t settingIndex) {
                 const QString valueText = QString::number(v);
-                for (int i : {row, row + 16})
-                    rows[i]->Set_Value(valueText, QString());
-                for (int i : {row, row + 16})
-                    rows[i]->Show_Unit(true);
+                emit settingShown(row, valueText, QString(), true);
                 if (isBuilt())
-                    m_ctlKyrParam[row]->Set_ParamValue(settingIndex, valueText + QStringLiteral(" ") + desc[row].Unit);
+                    m_ctlKyrParam[row]->Set_ParamValue(settingIndex, valueText + QStringLiteral(" ") + desc(row).Unit);
             };
             auto step = [&](const QString& name, const QString& timing, const std::function<void()>& fn) {
-                if (!params.Is_ParamVisible(name))
+                if (!m_ctx.isParamVisible(name))
                     return;
-                m.measureCallTime(1, t, QString());
+                m_ctx.measureCallTime(1, t, QString());
                 fn();
-                m.measureCallTime(2, t, timing);
+                m_ctx.measureCallTime(2, t, timing);
             };
 
             step(QStringLiteral("Ir"), QStringLiteral("Param_Ir"), [&] {
                 const QString text = current(3, val.Ir, index.Ir, m_ctlKyrIr);
-                m_export.m_ir = vb::CDbl(text);
+                exported.m_ir = vb::CDbl(text);
             });
             step(QStringLiteral("Ii"), QStringLiteral("Param_Ii"), [&] {
                 current(0, val.Ii, index.Ii, m_ctlKyrParam[0]);
-                m_export.m_ii = double(val.Ii);
+                exported.m_ii = double(val.Ii);
             });
             step(QStringLiteral("Isd"), QStringLiteral("Param_Isd"), [&] {
                 current(1, val.Isd, index.Isd, m_ctlKyrParam[1]);
-                m_export.m_isd = double(val.Isd);
+                exported.m_isd = double(val.Isd);
             });
             step(QStringLiteral("Idn"), QStringLiteral("Param_Ig"), [&] { current(2, val.Idn, index.Idn, m_ctlKyrParam[2]); });
             step(QStringLiteral("Tr"), QStringLiteral("Param_tr"), [&] {
                 const bool on = val.Tr != 0;
                 const QString valueText = on ? QString::number(val.Tr) : controltexts::GetText(112);
-                for (int i : {6, 22})
-                    rows[i]->Set_Value(valueText, QString());
-                for (int i : {6, 22})
-                    rows[i]->Show_Unit(on);
+                emit settingShown(6, valueText, QString(), on);
                 if (isBuilt())
-                    m_ctlKyrParam[6]->Set_ParamValue(index.Tr, on ? valueText + QStringLiteral(" ") + desc[6].Unit : valueText);
-                m_export.m_tr = val.Tr;
+                    m_ctlKyrParam[6]->Set_ParamValue(index.Tr, on ? valueText + QStringLiteral(" ") + desc(6).Unit : valueText);
+                exported.m_tr = val.Tr;
             });
             step(QStringLiteral("Tsd"), QStringLiteral("Param_tsd"), [&] {
                 time(4, val.Tsd, index.Tsd);
-                m_export.m_tsd = val.Tsd;
+                exported.m_tsd = val.Tsd;
             });
             step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), [&] { time(5, val.Tvdn, index.Tvdn); });
             step(QStringLiteral("I2T"), QStringLiteral("Param_I2t"), [&] {
-                for (int i : {0, 2})
-                    params.m_frParamI2t[i]->findChild<QCheckBox*>()->setChecked(val.I2T);
-                m_export.m_i2t = val.I2T;
+                emit i2tShown(val.I2T);
+                exported.m_i2t = val.I2T;
             });
 
-            m.measureCallTime(1, t, QString());
-            if (!m.m_bRelativeTrendValues) {
-                const double iuNow = double(m.m_obDataLayer->DeviceData().Iu);
-                const double ir = double(m.m_obDataLayer->AktParamVal().Ir);
-                for (int c = 0; c < 5; ++c) {
-                    m.m_trendPage->m_Trend1->setCurveAuxLine1(c, iuNow * 0.7 * ir);
-                    m.m_trendPage->m_Trend1->setCurveAuxLine2(c, iuNow * ir);
-                }
-            }
-            m.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
+            m_ctx.measureCallTime(1, t, QString());
+            m_trend.setAmpereLimitLines(double(m_ctx.dataLayer()->DeviceData().Iu),
+                                        double(m_ctx.dataLayer()->AktParamVal().Ir));
+            m_ctx.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);
 }
 
 void BreakerParamPage::SetParamScaleLabels()
 {
-    if (!m.m_obDataLayer || !isBuilt())
+    if (!m_ctx.dataLayer() || !isBuilt())
         return;
     int line = 0;
-    try {
+    m_ctx.guardedAt(QStringLiteral("SetParamScaleLabels"), line, [&] {
         line = 1;
-        const DeviceDataType device = m.m_obDataLayer->DeviceData();
+        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
         if (device.strBaugruppe.isEmpty() || device.iGeraetetyp == Geraetetype_undef)
             return;
-        IDeviceLookup& db = m.kyrInfo();
-        for (int k = 0; k < Marvent::ParamRows; ++k) {
-            const QString& name = m.m_params->m_strParamName[k];
+        IDeviceLookup& db = m_ctx.kyrInfo();
+        for (int k = 0; k < pages::ParamRows; ++k) {
+            const QString name = m_ctx.paramName(k);
             line = 2;
             const QString minText = db.GetMin(device.strBaugruppe, name);
             const QString maxText = db.GetMax(device.strBaugruppe, name);
@@ -241,7 +262,7 @@ void BreakerParamPage::SetParamScaleLabels()
                 else
                     label = ShownValue(db.GetValue(device.strBaugruppe, name, QString::number(idx)));
                 line = 6;
-                m.trace(name + QStringLiteral(" ") + label);
+                m_ctx.trace(name + QStringLiteral(" ") + label);
                 line = 7;
                 if (k == 3) {
                     m_ctlKyrIr->Set_ScaleLabels(qint16(j), label);
@@ -252,40 +273,32 @@ void BreakerParamPage::SetParamScaleLabels()
                 }
             }
         }
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("SetParamScaleLabels"), e.number(), e.description(), line);
-    }
+    });
 }
 
 void BreakerParamPage::CheckLabelsParam()
 {
-    m.trace(QStringLiteral("CheckLabelsParam()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("CheckLabelsParam()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("CheckLabelsParam"),
         [&] {
-            DeviceDataType device = m.m_obDataLayer->DeviceData();
+            DeviceDataType device = m_ctx.dataLayer()->DeviceData();
             if (device.strBaugruppe == m_strLastParamBaugruppe && device.VersionLS_SW == m_strLastParamVersionLS &&
                 device.bMitIdnModul == m_bLastParamMitIdnModul)
                 return;
             qint64 t = 0;
-            m.measureCallTime(1, t, QString());
+            m_ctx.measureCallTime(1, t, QString());
             SetParamScaleLabels();
-            m.measureCallTime(2, t, QStringLiteral("SetParamScaleLabels"));
-            m.measureCallTime(1, t, QString());
-            IDeviceLookup& db = m.kyrInfo();
-            ParamControls& params = *m.m_params;
+            m_ctx.measureCallTime(2, t, QStringLiteral("SetParamScaleLabels"));
+            m_ctx.measureCallTime(1, t, QString());
+            IDeviceLookup& db = m_ctx.kyrInfo();
             for (int k = 0; k < 8; ++k) {
                 const bool visible = device.iGeraetetyp == Geraetetype_undef ||
-                                     !db.GetType(device.strBaugruppe, params.m_strParamName[k]).isEmpty();
-                if (k == 7) {
-                    params.m_frParamI2t[0]->setVisible(visible);
-                    params.m_lblParameterI2t[0]->setVisible(visible);
-                    params.m_frParamI2t[1]->setVisible(visible);
-                    params.m_frParamI2t[2]->setVisible(visible);
-                    params.m_lblParameterI2t[1]->setVisible(visible);
-                }
+                                     !db.GetType(device.strBaugruppe, m_ctx.paramName(k)).isEmpty();
+                if (k == 7)
+                    emit i2tOffered(visible);
                 if (!isBuilt())
                     continue;
                 switch (k) {
@@ -304,8 +317,8 @@ void BreakerParamPage::CheckLabelsParam()
                     break;
                 }
             }
-            m.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
-            device = m.m_obDataLayer->DeviceData();
+            m_ctx.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
+            device = m_ctx.dataLayer()->DeviceData();
             m_strLastParamBaugruppe = device.strBaugruppe;
             m_strLastParamVersionLS = device.VersionLS_SW;
             m_bLastParamMitIdnModul = device.bMitIdnModul;

@@ -2,18 +2,26 @@
 
 // The breaker parameter page: an indicator per setting (the Ir control of its own, the I2t box)
 // with its scale for the breaker type; its refresh puts the effective settings on the indicators,
-// in the value rows of the live-data and trip-curve pages, on the I2t boxes, for the workbook
-// export and as the trend chart's limit lines.
+// hands them to the value rows of the live-data and trip-curve pages and to the I2t boxes (as
+// signals), to the trip-curve page for the workbook export and to the trend page as the chart's
+// limit lines.
 
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
 
 class KyrI2tControl;
 class KyrIrControl;
 class KyrParamControl;
+class TrendPage;
+class TripCurvePage;
 
-class BreakerParamPage {
+class BreakerParamPage : public QObject {
+    Q_OBJECT
 public:
-    explicit BreakerParamPage(Marvent& owner);
+    BreakerParamPage(PageContext& ctx, TrendPage& trend, TripCurvePage& curve);
 
     void buildParamPage();
     // The page's controls are made when it is first shown.
@@ -26,23 +34,36 @@ public:
     void UpdatePageParam();
     void SetParamScaleLabels();
     void CheckLabelsParam();
-    // The standard's key in the device database's "Norm" answer: its name before the first blank.
-    static QString normKey(const QString& norm);
+    // The indicators' set-up from the descriptor table, once the page is made.
+    void initIndicators();
+    // The symbol and reference (currents) or unit (times) of descriptor row `row` on its
+    // indicator, once the page is made.
+    void setIndicatorLabels(int16_t row);
+    // The scales' texts of the reported breaker in the present language (decimal sign, the Tr
+    // scale's "off"), once the page is made.
+    void updateLanguageScales();
+
+signals:
+    // A setting of descriptor row `row` for the value rows: its value, its value in amperes
+    // (currents) and whether the row shows its unit.
+    void settingShown(int row, const QString& value, const QString& amperes, bool unitShown);
+    // The I2t setting for the I2t boxes.
+    void i2tShown(bool on);
+    // Whether the reported breaker offers the I2t setting: its boxes and their labels shown.
+    void i2tOffered(bool offered);
 
 private:
-    friend class Marvent;
-    friend class ParamControls;
-    friend class TripCurvePage;
     friend struct MarventTestPeer;
+
+    PageContext& m_ctx;
+    TrendPage& m_trend;
+    TripCurvePage& m_curve;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
-    std::array<KyrParamControl*, Marvent::ParamRows> m_ctlKyrParam{};
+    std::array<KyrParamControl*, pages::ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
-    ParamExportMembers m_export;
     // Device identity the page was last adapted to.
     QString m_strLastParamBaugruppe;
     QString m_strLastParamVersionLS;
     bool m_bLastParamMitIdnModul = false;
-
-    Marvent& m;
 };

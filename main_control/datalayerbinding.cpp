@@ -67,8 +67,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         case Offline:
             m.m_pageTree->setRootPicture(1);
             m.m_diagPage->onLinkState(myLinkState);
-            m.m_trendPage->btnStop_Click();
-            m.m_trendPage->Set_TrendButtons(0);
+            m.m_trendPage->onLinkState(myLinkState);
             break;
         case TryConnect:
             if (m_lOnlineTick > 0)
@@ -83,9 +82,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             if (m.m_iAktItem == 0 || (m.m_iAktItem >= 9 && m.m_iAktItem <= 18)) {
                 m.showItem(1);
             }
-            m.m_trendPage->btnStop_Click();
-            m.m_trendPage->Set_TrendButtons(1);
-            m.m_trendPage->m_bSnapshotDue = true;
+            m.m_trendPage->onLinkState(myLinkState);
             break;
         case ComError:
             m.m_pageTree->setRootPicture(4);
@@ -104,10 +101,7 @@ void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen();
-            if (m.m_trendPage->m_bTrendRunning || m.m_trendPage->m_bSnapshotDue) {
-                m.m_trendPage->m_bSnapshotDue = false;
-                m.m_trendPage->Update_StromSnapshot();
-            }
+            m.m_trendPage->onDataShown();
         }
     });
 }

@@ -3,12 +3,14 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "export/kyrexcelexp2.h"
+#include "interfaces/ixodatalayer.h"
 #include "export/userworkbook.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageframes.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
@@ -50,7 +52,28 @@ const QString kUl = QStringLiteral("UL/CSA");
 
 } // namespace
 
-ExportPanel::ExportPanel(Marvent& owner) : m(owner) {}
+ExportPanel::ExportPanel(PageContext& ctx) : m_ctx(ctx)
+{
+    m_runExportDialog = [](ExportPathDialog& dialog) { dialog.exec(); };
+}
+
+// The export control lives in the widget tree (a frame or the panel), which deletes it.
+ExportPanel::~ExportPanel() = default;
+
+KyrExcelExp2& ExportPanel::exportControl()
+{
+    if (!m_KyrExcelExp1) {
+        m_KyrExcelExp1 = new KyrExcelExp2(m_ctx.frame(kFrameCurve));
+        m_KyrExcelExp1->setObjectName(QStringLiteral("KyrExcelExp1"));
+        m_KyrExcelExp1->setVisible(false);
+    }
+    return *m_KyrExcelExp1;
+}
+
+void ExportPanel::setValues(const BreakerExportValues& values)
+{
+    exportControl().m_values = values;
+}
 
 void ExportPanel::buildExportPanel(QWidget* page)
 {
@@ -74,11 +97,10 @@ void ExportPanel::buildExportPanel(QWidget* page)
     m_btnExcelExport->setGeometry(twips::rect(360, 840, 1560, 375));
     controltexts::bindTexts(m_btnExcelExport, 634, 638);
     connect(m_btnExcelExport, &QPushButton::clicked, this, [this] { btnExcelExport_Click(); });
-    m_KyrExcelExp1 = new KyrExcelExp2(m_frmExport);
-    m_KyrExcelExp1->setObjectName(QStringLiteral("KyrExcelExp1"));
-    m_KyrExcelExp1->setGeometry(twips::rect(1560, 840, 735, 495));
-    m_KyrExcelExp1->setVisible(false);
-    m_runExportDialog = [](ExportPathDialog& dialog) { dialog.exec(); };
+    KyrExcelExp2& x = exportControl();
+    x.setParent(m_frmExport);
+    x.setGeometry(twips::rect(1560, 840, 735, 495));
+    x.setVisible(false);
 }
 
 void ExportPanel::setExportPanelEnabled(bool on)
@@ -93,12 +115,10 @@ void ExportPanel::setExportPanelEnabled(bool on)
 
 void ExportPanel::InitExcelExport()
 {
-    m.pageRoutine("InitExcelExport");
-    m_bInitDue = !m_KyrExcelExp1;
-    if (m_bInitDue)
-        return;
-    try {
-        KyrExcelExp2& x = *m_KyrExcelExp1;
+    m_ctx.pageRoutine("InitExcelExport");
+    // The box of a failure names no line.
+    m_ctx.guarded(QStringLiteral("InitExcelExport"), [&] {
+        KyrExcelExp2& x = exportControl();
         x.obKyrResText = controltexts::Get_ResTextObject();  // the configuration's refusal in the user's words
         // A relative path lies beside the program. Without a path nothing loads: the control
         // reports it as it does for a file that does not load.
@@ -127,7 +147,7 @@ void ExportPanel::InitExcelExport()
         x.m_LabelText = controltexts::GetText(633);
         x.m_BtnText = QStringLiteral("    ") + controltexts::GetText(634).replace(u'_', u'&') + QStringLiteral("    ");
         x.m_vert = true;
-        x.Initialize_Tooltip(m.window(), controltexts::GetText(636), controltexts::GetText(638));
+        x.Initialize_Tooltip(m_ctx.controlWidget()->window(), controltexts::GetText(636), controltexts::GetText(638));
         x.m_sp1 = QStringLiteral("1");
         x.m_sp2 = QStringLiteral("2");
         x.m_sp3 = QStringLiteral("3");
@@ -135,20 +155,18 @@ void ExportPanel::InitExcelExport()
         x.m_OpenNewMsgTitle = controltexts::GetText(635);
         x.obKyrResText = controltexts::Get_ResTextObject();
         x.init();
-        m_comExcelSpalte->clear();
-        m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-        m_comExcelSpalte->setCurrentIndex(0);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("InitExcelExport"), e.number(), e.description());
-    } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("InitExcelExport"), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()));
-    }
+        // The column list, once the panel is made (it is made with "1" chosen).
+        if (m_comExcelSpalte) {
+            m_comExcelSpalte->clear();
+            m_comExcelSpalte->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+            m_comExcelSpalte->setCurrentIndex(0);
+        }
+    }, -1);
 }
 
 void ExportPanel::Get_ExportPath()
 {
-    KyrExcelExp2& x = *m_KyrExcelExp1;
+    KyrExcelExp2& x = exportControl();
     const QString path = userOrMachine(QStringLiteral("QTV_Path"));
     const QString name = userOrMachine(QStringLiteral("QTV_Name"));
     // Without a folder in the settings each standard keeps the configuration's folder; a relative
@@ -181,18 +199,21 @@ void ExportPanel::Get_ExportPath()
 // Every failure is reported here: nothing of the export's work escapes the click.
 void ExportPanel::btnExcelExport_Click()
 {
-    try {
-        if (!m_KyrExcelExp1)
+    m_ctx.guarded(QStringLiteral("btnExcelExport_Click"), [&] {
+        if (!m_frmExport)
             return;
-        KyrExcelExp2& x = *m_KyrExcelExp1;
+        KyrExcelExp2& x = exportControl();
         QString norm = kIec;
-        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer) {
-            norm = m.m_obDataLayer->DeviceData().strGeraet;
-        } else if (m.m_iDevice == Marvent::DeviceIxo && !m.m_ixoType.name.isEmpty() && m.m_obDataLayerIxo) {
-            IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
+        CDataLayer* layer = m_ctx.dataLayer();
+        IIxoDataLayer* ixoLayer = m_ctx.dataLayerIxo();
+        const QString& typeName = m_ctx.ixoType().name;
+        if (m_ctx.device() == pages::DeviceBreaker && layer) {
+            norm = layer->DeviceData().strGeraet;
+        } else if (m_ctx.device() == pages::DeviceIxo && !typeName.isEmpty() && ixoLayer) {
+            IDeviceLookup* db = ixoLayer->obKyrInfo();
             if (!db)
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            norm = db->GetDevParam(m.m_ixoType.name, QStringLiteral("Norm"));
+            norm = db->GetDevParam(typeName, QStringLiteral("Norm"));
         }
         Get_ExportPath();
         QString pathText;
@@ -206,7 +227,7 @@ void ExportPanel::btnExcelExport_Click()
         if (const QString setting = readSetting(HKEY_CURRENT_USER_IDX, QStringLiteral("Export_Dialog")); !setting.isEmpty())
             showDialog = int(vb::Val(setting));
         if (!m_dlgExportPath) {
-            m_dlgExportPath = new ExportPathDialog(&m, [](int value) {
+            m_dlgExportPath = new ExportPathDialog(m_ctx.controlWidget(), [](int value) {
                 const QString key = programKey();
                 RegistryStore& reg = RegistryStore::instance();
                 if (!reg.createKey(HKEY_CURRENT_USER_IDX, key) ||
@@ -225,21 +246,9 @@ void ExportPanel::btnExcelExport_Click()
         const int slot = m_comExcelSpalte->findText(m_comExcelSpalte->currentText()) + 1;
         if (slot < 1 || slot > 3)
             return;
-        x.m_bg = m.paramExport().m_bg;
-        x.m_polzahl = m.paramExport().m_polzahl;
-        x.m_inenn = m.paramExport().m_inenn;
-        x.m_nam = m.paramExport().m_nam;
-        x.m_typ = m.paramExport().m_typ;
-        x.m_norm = m.paramExport().m_norm;
-        x.m_ir = m.paramExport().m_ir;
-        x.m_ii = m.paramExport().m_ii;
-        x.m_isd = m.paramExport().m_isd;
-        x.m_tr = m.paramExport().m_tr;
-        x.m_tsd = m.paramExport().m_tsd;
-        x.m_i2t = m.paramExport().m_i2t;
         // The default workbook is made from the sample on first use.
-        if (const auto sample = m_exportSamples.constFind(x.m_norm); sample != m_exportSamples.cend()) {
-            const QString target = x.workbookPath(x.m_norm);
+        if (const auto sample = m_exportSamples.constFind(x.m_values.m_norm); sample != m_exportSamples.cend()) {
+            const QString target = x.workbookPath(x.m_values.m_norm);
             QString error;
             if (QFileInfo(target).absolutePath() == QFileInfo(UserWorkbookFolder()).absoluteFilePath() &&
                 !CopySampleWorkbook(*sample, target, &error)) {
@@ -250,10 +259,5 @@ void ExportPanel::btnExcelExport_Click()
             }
         }
         x.DoExport(int16_t(slot));
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("btnExcelExport_Click"), e.number(), e.description());
-    } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("btnExcelExport_Click"), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()));
-    }
+    }, -1);
 }

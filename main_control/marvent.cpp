@@ -32,6 +32,7 @@
 #include "trend_chart/trendchart.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,10 +90,10 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoDownload = std::make_unique<IxoDownloadPage>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
     m_liveData = std::make_unique<LiveDataPage>(context(), *m_identPage);
     m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_liveData);
-    m_curvePage = std::make_unique<TripCurvePage>(*this);
     m_params = std::make_unique<ParamControls>(*this);
-    m_paramPage = std::make_unique<BreakerParamPage>(*this);
-    m_trendPage = std::make_unique<TrendPage>(*this);
+    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_params, *m_ixoLsParam);
+    m_trendPage = std::make_unique<TrendPage>(context());
+    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_trendPage, *m_curvePage);
     m_texts->dependsOfRow = [this](const KyrParamValControl* row) { return m_params->dependsOfRow(row); };
     m_texts->afterPass = [this] {
         m_ixoLsParam->layoutLegends();
@@ -112,6 +113,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_diagPage->buildDiagnosisPages();
     m_trendPage->buildTrendPage();
     connectIxoPages();
+    connectBreakerParamPage();
     UserControl_Initialize();
 }
 
@@ -134,6 +136,27 @@ void Marvent::connectIxoPages()
             [this](const QString& depends) { m_curvePage->valueRows().row(0)->Set_Labels(QStringLiteral("Ii"), depends); });
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoDownload.get(), &IxoDownloadPage::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
+}
+
+void Marvent::connectBreakerParamPage()
+{
+    // The settings the parameter page's refresh shows go to the value rows of the live-data and
+    // trip-curve pages and to their I2t boxes.
+    connect(m_paramPage.get(), &BreakerParamPage::settingShown, this,
+            [this](int row, const QString& value, const QString& amperes, bool unitShown) {
+                for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()}) {
+                    rows->row(row)->Set_Value(value, amperes);
+                    rows->row(row)->Show_Unit(unitShown);
+                }
+            });
+    connect(m_paramPage.get(), &BreakerParamPage::i2tShown, this, [this](bool on) {
+        for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()})
+            rows->i2tBox()->setChecked(on);
+    });
+    connect(m_paramPage.get(), &BreakerParamPage::i2tOffered, this, [this](bool offered) {
+        for (ValueRows* rows : {&m_liveData->valueRows(), &m_diagPage->valueRows(), &m_curvePage->valueRows()})
+            rows->setI2tShown(offered);
+    });
 }
 
 void Marvent::ensureIxoPages()
@@ -333,7 +356,7 @@ void Marvent::ShowPage(int16_t& item)
             break;
         }
         measureCallTime(2, t, name);
-        m_trendPage->m_Trend1->setRulerWindow(row == 7);
+        m_trendPage->setRulerWindow(row == 7);
         m_frames[frame]->setTitle(m_pageTree->pageEntry(row).Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);
@@ -341,12 +364,6 @@ void Marvent::ShowPage(int16_t& item)
         m_frames[frame]->setVisible(true);
         m_iLastFrame = int16_t(frame);
     });
-}
-
-bool Marvent::applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before)
-{
-    m_texts->applyToNewControls(page, before);
-    return m_texts->passDone();
 }
 
 void Marvent::rebuildTree()

@@ -89,12 +89,12 @@ public:
     void setDebugMode(bool v) { m_bDebugMode = v; }
     ITextLookup* obKyrResText() const;
     void setobKyrResText(ITextLookup* texts);
-    // Trend scale mode (true: currents relative to Ir) and sampling interval in seconds; kept for
-    // the trend page and the parameter page's limit lines. A change of the scale mode deletes the
+    // Trend scale mode (true: currents relative to Ir) and sampling interval in seconds; the trend
+    // page keeps them. A change of the scale mode deletes the
     // recorded trends.
-    bool bRelativeTrendValues() const { return m_bRelativeTrendValues; }
+    bool bRelativeTrendValues() const;
     void setbRelativeTrendValues(bool v);
-    int16_t iSamplingRate() const { return m_iSamplingRate; }
+    int16_t iSamplingRate() const;
     // The numeric value of v's text, rounded to a whole number (halves to even) and held within
     // 1 to 3600 s; a text without a number gives 1. A running recording keeps its interval.
     void setiSamplingRate(const QVariant& v);
@@ -117,10 +117,9 @@ public:
     // rest as the last prepared download (or the Ixo data layer's defaults) left it.
     Ixo_ParameterType ixoParam() const;
     const ParamDescType& paramDesc(int row) const override;
-    const QString& paramName(int k) const override;
-    // The parameter page's export members and the trend chart's limit lines (load warning,
-    // overload) of curves 0..4, for the export and trend pages.
-    const ParamExportMembers& paramExport() const;
+    QString paramName(int k) const override;
+    bool isParamVisible(const QString& name) override;
+    // The trend chart's limit lines (load warning, overload) of curves 0..4.
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
 
@@ -174,6 +173,8 @@ private:
     void ensureIxoPages();
     // The signals of the interface-device pages that reach other parts of the control.
     void connectIxoPages();
+    // The signals of the breaker parameter page that reach the shared value rows.
+    void connectBreakerParamPage();
     void measureCallTime(int mode, qint64& t, const QString& name) override;
     void trace(const QString& text) override;
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
@@ -204,11 +205,12 @@ private:
     void reloadTooltips() override;
     QGroupBox* frame(int index) const override { return m_frames[index]; }
     QWidget* controlWidget() const override { return const_cast<Marvent*>(this); }
+    void applyTextsToNew(QWidget* page, const QList<QWidget*>& before) override;
+    bool textPassDone() const override;
     void raisePageSelect(Betriebsart mode, int16_t page) override { emit PageSelect(mode, page); }
     void raiseParamUpdate() override { emit ParamUpdate(); }
     void raiseFWUpdate(FWUpdateMode mode) override { emit OnFWUpdate(mode); }
     void raiseTrendsDisplay(bool active) override { emit OnTrendsDisplay(active); }
-    bool applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before) override;
     // The context the pages are made with.
     PageContext& context() { return *this; }
 
@@ -236,8 +238,6 @@ private:
     bool m_bSetKyrParameter = false;
     bool m_bDebugMode = false;
     bool m_bDemoMode = false;
-    bool m_bRelativeTrendValues = false;
-    int16_t m_iSamplingRate = 1;
 
     std::unique_ptr<DataLayerBinding> m_binding;
     std::unique_ptr<PageTree> m_pageTree;

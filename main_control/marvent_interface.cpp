@@ -20,6 +20,7 @@
 #include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
+#include "main_control/trendprintout.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
@@ -167,7 +168,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_ixoLsParam->UpdatePageIxoLsParam();
             m_ixoMotor->UpdatePageMotorstarter();
         }
-        m_curvePage->m_exportPanel->InitExcelExport();
+        m_curvePage->InitExcelExport();
         m_curvePage->UpdatePageKennlinie();
         if (m_iDevice == DeviceBreaker)
             m_trendPage->Set_TrendLanguage();
@@ -196,14 +197,35 @@ const ParamDescType& Marvent::paramDesc(int row) const
     return m_params->paramDesc(row);
 }
 
-const QString& Marvent::paramName(int k) const
+QString Marvent::paramName(int k) const
 {
     return m_params->paramName(k);
 }
 
-const ParamExportMembers& Marvent::paramExport() const
+bool Marvent::isParamVisible(const QString& name)
 {
-    return m_paramPage->m_export;
+    return m_params->Is_ParamVisible(name);
+}
+
+void Marvent::applyTextsToNew(QWidget* page, const QList<QWidget*>& before)
+{
+    m_texts->applyToNewControls(page, before);
+}
+
+bool Marvent::textPassDone() const
+{
+    return m_texts->passDone();
+}
+
+void PageContext::guardedAt(const QString& procedure, const int& line, const std::function<void()>& fn)
+{
+    guarded(procedure, [&] {
+        try {
+            fn();
+        } catch (const vb::VbError& e) {
+            throw vb::VbError(e.number(), e.description(), line);
+        }
+    });
 }
 
 IDeviceLookup& Marvent::kyrInfo() const
@@ -214,4 +236,57 @@ IDeviceLookup& Marvent::kyrInfo() const
 IDeviceLookup& Marvent::ixoKyrInfo() const
 {
     return m_binding->ixoKyrInfo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The trend page's routines of the control
+
+void Marvent::SaveTrend(const QString& name)
+{
+    m_trendPage->SaveTrend(name);
+}
+
+void Marvent::LoadTrend(const QString& name)
+{
+    m_trendPage->LoadTrend(name);
+}
+
+void Marvent::ChangeTrendScale()
+{
+    m_trendPage->ChangeTrendScale();
+}
+
+bool Marvent::bRelativeTrendValues() const
+{
+    return m_trendPage->bRelativeTrendValues();
+}
+
+void Marvent::setbRelativeTrendValues(bool v)
+{
+    m_trendPage->setbRelativeTrendValues(v);
+}
+
+int16_t Marvent::iSamplingRate() const
+{
+    return m_trendPage->iSamplingRate();
+}
+
+void Marvent::setiSamplingRate(const QVariant& v)
+{
+    m_trendPage->setiSamplingRate(v);
+}
+
+double Marvent::curveAuxLine1(int c) const
+{
+    return m_trendPage->curveAuxLine1(c);
+}
+
+double Marvent::curveAuxLine2(int c) const
+{
+    return m_trendPage->curveAuxLine2(c);
+}
+
+void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
+{
+    TrendPrintout::setTrendPrintDialog(std::move(dialog));
 }

@@ -79,8 +79,10 @@ public:
     // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
     // from; the breaker pages and the Ixo page of breaker parameters all read it.
     virtual const ParamDescType& paramDesc(int row) const = 0;
-    // Database name k (0..7) of the breaker settings: the descriptor rows' names, then "I2T".
-    virtual const QString& paramName(int k) const = 0;
+    // The device-database name of setting k: the descriptor rows' names (0..6) and "I2T" (7).
+    virtual QString paramName(int k) const = 0;
+    // Whether the reported breaker offers the setting `name` (the standard box on a failure).
+    virtual bool isParamVisible(const QString& name) = 0;
 
     // --- Pages and navigation ---
     // The tree item whose page is shown.
@@ -102,11 +104,11 @@ public:
     virtual QGroupBox* frame(int index) const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;
-
-    // --- Texts ---
-    // Gives the controls made on `page` since `before` their texts when the control's text pass
-    // has run (before it, the pass gives them); returns whether it has.
-    virtual bool applyTextsToNewControls(QWidget* page, const QList<QWidget*>& before) = 0;
+    // Gives the controls made under page since `before` was taken the texts of the present
+    // language (a page made when first shown).
+    virtual void applyTextsToNew(QWidget* page, const QList<QWidget*>& before) = 0;
+    // True once the control's first text pass has run.
+    virtual bool textPassDone() const = 0;
 
     // --- The control's events, raised for a page ---
     virtual void raisePageSelect(Betriebsart mode, int16_t page) = 0;
@@ -118,6 +120,9 @@ public:
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
     // (the line as the error or the procedure gives it) and ends the procedure.
     virtual void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0) = 0;
+    // The same for a procedure that counts its lines: the box names the line it had reached
+    // (`line`, which fn advances).
+    void guardedAt(const QString& procedure, const int& line, const std::function<void()>& fn);
     // Raises the control's trace event with text while its debug mode is on.
     virtual void trace(const QString& text) = 0;
     // Traces "<name>()-Methode".

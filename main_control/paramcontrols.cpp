@@ -80,21 +80,7 @@ void ParamControls::UpdateLanguageTexts()
         return;
     m.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
         m.m_liveData->UpdatePhaseLanguageTexts();
-        const DeviceDataType d = m.m_obDataLayer->DeviceData();
-        if (!d.strBaugruppe.isEmpty() && d.iGeraetetyp != Geraetetype_undef && m.m_paramPage->isBuilt()) {
-            // The scales write their numbers with the language's decimal sign.
-            m.m_paramPage->SetParamScaleLabels();
-            IDeviceLookup& db = m.kyrInfo();
-            const QString tr = QStringLiteral("Tr");
-            const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
-            const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
-            for (int j = lo; j <= hi; ++j) {
-                QString label = ShownValue(db.GetValue(d.strBaugruppe, tr, QString::number(j)));
-                if (label == QLatin1String("o.Bi."))
-                    label = controltexts::GetText(112);
-                m.m_paramPage->m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
-            }
-        }
+        m.m_paramPage->updateLanguageScales();
         if (Is_ParamVisible(QStringLiteral("Tr"))) {
             const int16_t value = m.m_obDataLayer->AktParamVal().Tr;
             const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
@@ -118,23 +104,9 @@ void ParamControls::InitPelmora()
                 rows->row(i)->Init_Control(row.TipIdVal, row.TipIdAbsVal, i < 4);
             Set_ParamLabels(int16_t(i));
         }
-        if (m.m_paramPage->isBuilt())
-            initIndicators();
+        m.m_paramPage->initIndicators();
         m.m_ixoLsParam->initSliders();
     });
-}
-
-void ParamControls::initIndicators()
-{
-    BreakerParamPage& page = *m.m_paramPage;
-    for (int i = 0; i < Marvent::ParamRows; ++i) {
-        if (i == 3)
-            page.m_ctlKyrIr->Init_Param();
-        else
-            page.m_ctlKyrParam[i]->Init_Param(m_ParamDesc[i].ParamName);
-        setIndicatorLabels(int16_t(i));
-    }
-    page.m_ctlKyrI2t->Init_Param();
 }
 
 void ParamControls::Set_CtlToolTipTexts(int16_t i)
@@ -164,19 +136,8 @@ void ParamControls::Set_ParamLabels(int16_t row)
         return;
     for (ValueRows* rows : m_rowSets)
         rows->setLabels(row, m_ParamDesc[row]);
-    if (m.m_paramPage->isBuilt())
-        setIndicatorLabels(row);
+    m.m_paramPage->setIndicatorLabels(row);
     m.m_ixoLsParam->setSliderLabels(row);
-}
-
-void ParamControls::setIndicatorLabels(int16_t row)
-{
-    const ParamDescType& desc = m_ParamDesc[row];
-    const QString second = row <= 3 ? desc.Depends : desc.Unit;
-    if (row == 3)
-        m.m_paramPage->m_ctlKyrIr->Set_Labels(desc.Symbol, second);
-    else
-        m.m_paramPage->m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
 }
 
 void ParamControls::CheckLabels()

@@ -31,8 +31,6 @@ public:
     // Database name k of the settings: the descriptor rows' names, "I2T" (7).
     const QString& paramName(int k) const { return m_strParamName[k]; }
 
-    // The breaker parameter page's indicators' set-up from the descriptor table.
-    void initIndicators();
     void Init_ctlDefaultSettings();
     void InitPelmora();
     void Set_CtlToolTipTexts(int16_t i);
@@ -46,8 +44,6 @@ public:
     void UpdateLanguageTexts();
 
 private:
-    void setIndicatorLabels(int16_t row);
-
     friend class BreakerParamPage;
     friend struct MarventTestPeer;
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// The parameter descriptor table's row and the breaker description and settings the parameter
-// pages hand to the workbook export.
+// The parameter descriptor table's row.
 
 #include <QString>
 #include <cstdint>
@@ -14,20 +13,4 @@ struct ParamDescType {
     QString ParamName;  // name in the device database
     int16_t TipIdVal = 0;     // tooltip text of the value box
     int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
-};
-
-// What the parameter page hands to the workbook export: the breaker's description and settings.
-struct ParamExportMembers {
-    int16_t m_bg = 0;       // frame size
-    int16_t m_polzahl = 0;  // poles
-    double m_inenn = 0;     // rated current Iu in A
-    QString m_nam;          // designation from the comment page
-    QString m_typ;          // field of application
-    QString m_norm;         // standard key: "IEC" or "UL/CSA"
-    double m_ir = 0;
-    double m_ii = 0;
-    double m_isd = 0;
-    int16_t m_tr = 0;
-    int16_t m_tsd = 0;
-    bool m_i2t = false;
 };

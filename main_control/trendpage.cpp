@@ -8,9 +8,7 @@
 #include "interfaces/resourcetext.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/pageframes.h"
-#include "main_control/paramcontrols.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
@@ -82,7 +80,7 @@ constexpr int kTrendLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(Marvent& owner) : m_printout(std::make_unique<TrendPrintout>(owner, *this)), m(owner) {}
+TrendPage::TrendPage(PageContext& ctx) : m_ctx(ctx), m_printout(std::make_unique<TrendPrintout>(ctx, *this)) {}
 
 TrendPage::~TrendPage() = default;
 
@@ -96,12 +94,12 @@ void TrendPage::PrintTrends()
 
 void TrendPage::buildTrendPage()
 {
-    QWidget* page = m.m_frames[kFrameTrends];
+    QWidget* page = m_ctx.frame(kFrameTrends);
     m_Trend1 = new Trend(page);
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
     m_Trend1->setGeometry(twips::rect(120, 480, 7080, 4335));
 
-    QFont small = m.font();
+    QFont small = m_ctx.controlWidget()->font();
     small.setPointSizeF(6.75);
     const std::array<int, 3> legendLeft{3300, 3720, 3885};
     const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
@@ -163,11 +161,11 @@ void TrendPage::buildTrendPage()
     button(m_btnPrintTrends, "btnPrintTrends", 5160, 7200, 612, 624, &TrendPage::PrintTrends);
 
     // The timers are the control's children, as its other widgets are.
-    m_TimerAddCurrent = new QTimer(&m);
+    m_TimerAddCurrent = new QTimer(m_ctx.controlWidget());
     m_TimerAddCurrent->setObjectName(QStringLiteral("TimerAddCurrent"));
     m_TimerAddCurrent->setInterval(kSampleIntervalMs);
     connect(m_TimerAddCurrent, &QTimer::timeout, this, [this] { TimerAddCurrent_Timer(); });
-    m_TimerSamplingRate = new QTimer(&m);
+    m_TimerSamplingRate = new QTimer(m_ctx.controlWidget());
     m_TimerSamplingRate->setObjectName(QStringLiteral("TimerSamplingRate"));
     connect(m_TimerSamplingRate, &QTimer::timeout, this, [this] { TimerSamplingRate_Timer(); });
 
@@ -182,8 +180,8 @@ void TrendPage::buildTrendPage()
 
 void TrendPage::InitPageTrends(bool bFirst)
 {
-    m.trace(QStringLiteral("InitPageTrends()-Methode"));
-    m.guarded(QStringLiteral("InitPageTrends"), [&] {
+    m_ctx.trace(QStringLiteral("InitPageTrends()-Methode"));
+    m_ctx.guarded(QStringLiteral("InitPageTrends"), [&] {
         // The shown window starts now and spans one minute; before the first recording too, so
         // the time axis reads today's date.
         auto windowFromNow = [this] {
@@ -224,7 +222,7 @@ void TrendPage::InitPageTrends(bool bFirst)
 
 void TrendPage::setbRelativeTrendValues(bool v)
 {
-    m.m_bRelativeTrendValues = v;
+    m_bRelativeTrendValues = v;
     ClearTrends();
     ChangeTrendScale();
     Set_TrendLanguage();
@@ -240,11 +238,11 @@ void TrendPage::setiSamplingRate(const QVariant& v)
     // A number beyond the double range counts as the nearest end of the range.
     if (!vb::tryVal(text, &value))
         value = text.trimmed().startsWith(QLatin1Char('-')) ? trendrules::kMinSamplingRate : trendrules::kMaxSamplingRate;
-    m.m_iSamplingRate = trendrules::clampedSamplingRate(value);
+    m_iSamplingRate = trendrules::clampedSamplingRate(value);
     // The list shows the value as given while it is within range, else the value kept.
     const bool inRange = value >= trendrules::kMinSamplingRate && value <= trendrules::kMaxSamplingRate;
     const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
-    m_cmbSamplingRate->setEditText(inRange ? QString::number(value, 'g', 15) : QString::number(m.m_iSamplingRate));
+    m_cmbSamplingRate->setEditText(inRange ? QString::number(value, 'g', 15) : QString::number(m_iSamplingRate));
 }
 
 void TrendPage::SaveTrendSettings(bool bSamplingRate)
@@ -252,10 +250,10 @@ void TrendPage::SaveTrendSettings(bool bSamplingRate)
     if (!hasTexts())
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
     if (bSamplingRate)
-        WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("SamplingRate"), QString::number(m.m_iSamplingRate));
+        WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("SamplingRate"), QString::number(m_iSamplingRate));
     else
         WriteRegString(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("TrendValues"),
-                       m.m_bRelativeTrendValues ? QStringLiteral("REL") : QStringLiteral("ABS"));
+                       m_bRelativeTrendValues ? QStringLiteral("REL") : QStringLiteral("ABS"));
 }
 
 void TrendPage::optScaleValue_Click(int index)
@@ -273,8 +271,8 @@ void TrendPage::cmbSamplingRate_Change()
 
 void TrendPage::btnSet_Click()
 {
-    m.guarded(QStringLiteral("btnSet_Click"), [&] {
-        if (m_bRelativeChoice != m.m_bRelativeTrendValues) {
+    m_ctx.guarded(QStringLiteral("btnSet_Click"), [&] {
+        if (m_bRelativeChoice != m_bRelativeTrendValues) {
             bool ok = true;
             if (m_Trend1->PointCount(0) > 0) {
                 const int question = m_bRelativeChoice ? kTextToRelative : kTextToAbsolute;
@@ -287,7 +285,7 @@ void TrendPage::btnSet_Click()
             } else {
                 // Back to the mode in force; this is no choice of the user's.
                 const QScopedValueRollback<bool> updating(m_bTrendUpdating, true);
-                m_optScaleValue[m.m_bRelativeTrendValues ? 1 : 0]->setChecked(true);
+                m_optScaleValue[m_bRelativeTrendValues ? 1 : 0]->setChecked(true);
             }
         }
         // The interval in full width: a number far out of range is as wrong as one just outside.
@@ -299,7 +297,7 @@ void TrendPage::btnSet_Click()
             m_cmbSamplingRate->setFocus();
             return;
         }
-        if (int(r) != m.m_iSamplingRate) {
+        if (int(r) != m_iSamplingRate) {
             setiSamplingRate(r);
             SaveTrendSettings(true);
         }
@@ -313,8 +311,8 @@ void TrendPage::btnSet_Click()
 int TrendPage::GetSamplingRate()
 {
     int interval = 0;
-    m.guarded(QStringLiteral("GetSamplingRate"), [&] {
-        const trendrules::SamplingTimer t = trendrules::samplingTimer(m.m_iSamplingRate);
+    m_ctx.guarded(QStringLiteral("GetSamplingRate"), [&] {
+        const trendrules::SamplingTimer t = trendrules::samplingTimer(m_iSamplingRate);
         m_iSampleTicks = t.ticks;
         interval = t.intervalMs;
     });
@@ -323,7 +321,7 @@ int TrendPage::GetSamplingRate()
 
 void TrendPage::btnActivate_Click()
 {
-    m.guarded(QStringLiteral("btnActivate_Click"), [&] {
+    m_ctx.guarded(QStringLiteral("btnActivate_Click"), [&] {
         if (m_Trend1->PointCount(0) > 0) {
             const int answer = MsgBox(controltexts::GetText(kTextClearQuestion) + QStringLiteral("\r\n") +
                                           controltexts::GetText(kTextStartQuestion),
@@ -349,7 +347,7 @@ void TrendPage::btnActivate_Click()
         // The first point at once, from the first sample.
         AddCurrentSamples();
         UpdateStromtrends();
-        emit m.OnTrendsDisplay(true);
+        m_ctx.raiseTrendsDisplay(true);
     });
 }
 
@@ -366,12 +364,12 @@ void TrendPage::layoutButtons()
 
 void TrendPage::btnStop_Click()
 {
-    m.trace(QStringLiteral("btnStop_Click()-Methode"));
+    m_ctx.trace(QStringLiteral("btnStop_Click()-Methode"));
     Set_TrendButtons(3);
     m_TimerSamplingRate->stop();
     m_TimerAddCurrent->stop();
     m_bTrendRunning = false;
-    emit m.OnTrendsDisplay(false);
+    m_ctx.raiseTrendsDisplay(false);
     for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                        static_cast<QWidget*>(m_cmbSamplingRate)})
         w->setEnabled(true);
@@ -379,7 +377,7 @@ void TrendPage::btnStop_Click()
 
 void TrendPage::Set_TrendButtons(int state)
 {
-    m.trace(QStringLiteral("Set_TrendButtons()-Methode"));
+    m_ctx.trace(QStringLiteral("Set_TrendButtons()-Methode"));
     switch (state) {
     case 0:
         m_btnActivate->setEnabled(false);
@@ -415,13 +413,13 @@ void TrendPage::TimerAddCurrent_Timer()
 
 void TrendPage::AddCurrentSamples()
 {
-    if (!m.m_obDataLayer)
+    if (!m_ctx.dataLayer())
         return;
-    if (!m_bSnapshotValid || !m.m_obDataLayer->AktDaten().DatenVorhanden)
+    if (!m_bSnapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
         return;
-    const LS_DataValType v = m.m_obDataLayer->AktDatenVal();
+    const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
     const std::array<float, kCurves> samples =
-        m.m_bRelativeTrendValues ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
+        m_bRelativeTrendValues ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
                                : std::array<float, kCurves>{v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs, v.IdnEffabs};
     // Every collector gathers, shown or not; a hidden curve's collector keeps only its sum.
     for (int c = 0; c < kCurves; ++c)
@@ -430,9 +428,9 @@ void TrendPage::AddCurrentSamples()
 
 void TrendPage::Update_StromSnapshot()
 {
-    m.trace(QStringLiteral("Update_StromSnapshot()-Methode"));
-    if (m.m_obDataLayer)
-        m_bSnapshotValid = m.m_obDataLayer->AktDaten().DatenVorhanden;
+    m_ctx.trace(QStringLiteral("Update_StromSnapshot()-Methode"));
+    if (m_ctx.dataLayer())
+        m_bSnapshotValid = m_ctx.dataLayer()->AktDaten().DatenVorhanden;
 }
 
 void TrendPage::TimerSamplingRate_Timer()
@@ -451,7 +449,7 @@ void TrendPage::UpdateStromtrends()
     // An error box below runs a nested event loop in which the sampling timer keeps ticking;
     // those ticks must not write a second point meanwhile.
     const QScopedValueRollback<bool> writing(m_bWritingPoint, true);
-    m.guarded(QStringLiteral("UpdateStromtrends"), [&] {
+    m_ctx.guarded(QStringLiteral("UpdateStromtrends"), [&] {
         m_Trend1->setNextTime(timeValue(Clock::instance().now()));
         // A collector without samples leaves a gap.
         auto point = [&](int c) {
@@ -462,14 +460,14 @@ void TrendPage::UpdateStromtrends()
         };
         for (int c = 0; c < 3; ++c)
             point(c);
-        if (!m.m_obDataLayer)
+        if (!m_ctx.dataLayer())
             return;
-        const DeviceDataType device = m.m_obDataLayer->DeviceData();
-        const bool four = m.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+        const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = m.m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
@@ -490,14 +488,14 @@ void TrendPage::ClearTrends()
 
 void TrendPage::Set_TrendCurves(bool)
 {
-    m.trace(QStringLiteral("Set_TrendCurves()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("Set_TrendCurves()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    const DeviceDataType device = m.m_obDataLayer->DeviceData();
-    const bool four = m.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+    const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m.m_params->Is_ParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);
@@ -523,12 +521,12 @@ void TrendPage::placeTrendLegend()
 
 void TrendPage::ChangeTrendScale()
 {
-    m.trace(QStringLiteral("ChangeTrendScale()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("ChangeTrendScale()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(QStringLiteral("ChangeTrendScale"), [&] {
-        const trendrules::TrendScale s = trendrules::trendScale(m.m_bRelativeTrendValues, m.m_obDataLayer->DeviceData().Iu,
-                                                                double(m.m_obDataLayer->AktParamVal().Ir));
+    m_ctx.guarded(QStringLiteral("ChangeTrendScale"), [&] {
+        const trendrules::TrendScale s = trendrules::trendScale(m_bRelativeTrendValues, m_ctx.dataLayer()->DeviceData().Iu,
+                                                                double(m_ctx.dataLayer()->AktParamVal().Ir));
         for (int a = 0; a < Trend::kAxisCount; ++a) {
             m_Trend1->setAxisRangeMin(a, s.axisMin);
             m_Trend1->setAxisRangeMax(a, s.axisMax);
@@ -555,16 +553,16 @@ double TrendPage::curveAuxLine2(int c) const
 
 void TrendPage::Set_TrendLanguage()
 {
-    m.trace(QStringLiteral("Set_TrendLanguage()-Methode"));
+    m_ctx.trace(QStringLiteral("Set_TrendLanguage()-Methode"));
     ITextLookup* texts = controltexts::Get_ResTextObject();
     if (!texts)
         return;
     // The chart's own texts follow the language identifier where the text object knows it.
     if (auto* languages = dynamic_cast<IResourceText*>(texts))
-        m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m.m_iLanguage)));
+        m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m_ctx.language())));
     m_Trend1->setTimeAxisTitle(controltexts::GetText(kTextTimeAxis));
     m_Trend1->setValueScaleTip(controltexts::GetText(kTextValueScaleTip));
-    const auto& titles = m.m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
+    const auto& titles = m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
     for (int a = 0; a < Trend::kAxisCount; ++a)
         m_Trend1->setAxisTitle(a, controltexts::GetText(titles[a]));
     // The legend's texts may have changed with the language.
@@ -576,7 +574,7 @@ void TrendPage::Set_TrendLanguage()
 
 void TrendPage::SaveTrend(const QString& name)
 {
-    m.guarded(QStringLiteral("SaveTrend"), [&] {
+    m_ctx.guarded(QStringLiteral("SaveTrend"), [&] {
         const QString fileName = trendrules::trendFileName(name);
         // Never over the project file, also not through a link.
         const QFileInfo trendInfo(fileName);
@@ -638,7 +636,7 @@ QString trendFileCause(const trendchart::TrendFileError& e)
 
 void TrendPage::LoadTrend(const QString& name)
 {
-    m.guarded(QStringLiteral("LoadTrend"), [&] {
+    m_ctx.guarded(QStringLiteral("LoadTrend"), [&] {
         // A project without a trend file has no trends; anything else in its place that cannot be
         // read (a pipe would wait for a writer for ever) is said.
         // The file is opened through its descriptor, so it does not know its name: the path is kept.
@@ -699,7 +697,7 @@ void TrendPage::LoadTrend(const QString& name)
             int axis = m_Trend1->CurveAxis(0);
             m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
             m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
-            if (m.m_obDataLayer && m.m_obDataLayer->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
+            if (m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
                 axis = m_Trend1->CurveAxis(2);
                 m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
             }
@@ -712,44 +710,38 @@ void TrendPage::LoadTrend(const QString& name)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The control's public routines of the page
+// What the rest of the control hands the page
 
-void Marvent::SaveTrend(const QString& name)
+void TrendPage::onLinkState(LinkState state)
 {
-    m_trendPage->SaveTrend(name);
+    if (state != Offline && state != Online)
+        return;
+    btnStop_Click();
+    Set_TrendButtons(state == Online ? 1 : 0);
+    // A link that comes up takes a snapshot of the currents with its first data.
+    if (state == Online)
+        m_bSnapshotDue = true;
 }
 
-void Marvent::LoadTrend(const QString& name)
+void TrendPage::onDataShown()
 {
-    m_trendPage->LoadTrend(name);
+    if (!m_bTrendRunning && !m_bSnapshotDue)
+        return;
+    m_bSnapshotDue = false;
+    Update_StromSnapshot();
 }
 
-void Marvent::ChangeTrendScale()
+void TrendPage::setAmpereLimitLines(double iu, double ir)
 {
-    m_trendPage->ChangeTrendScale();
+    if (m_bRelativeTrendValues)
+        return;
+    for (int c = 0; c < kCurves; ++c) {
+        m_Trend1->setCurveAuxLine1(c, iu * 0.7 * ir);
+        m_Trend1->setCurveAuxLine2(c, iu * ir);
+    }
 }
 
-void Marvent::setbRelativeTrendValues(bool v)
+void TrendPage::setRulerWindow(bool on)
 {
-    m_trendPage->setbRelativeTrendValues(v);
-}
-
-void Marvent::setiSamplingRate(const QVariant& v)
-{
-    m_trendPage->setiSamplingRate(v);
-}
-
-double Marvent::curveAuxLine1(int c) const
-{
-    return m_trendPage->curveAuxLine1(c);
-}
-
-double Marvent::curveAuxLine2(int c) const
-{
-    return m_trendPage->curveAuxLine2(c);
-}
-
-void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
-{
-    TrendPrintout::setTrendPrintDialog(std::move(dialog));
+    m_Trend1->setRulerWindow(on);
 }

@@ -4,10 +4,11 @@
 // per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
 // scale mode and interval, the trend file beside a project file; the chart's printout is a class of
 // its own (trendprintout.h).
-// The scale mode and the interval are kept as the control's properties.
+// The page keeps the scale mode and the interval; the control's properties of the same names
+// read and set them here.
 
 #include "main_control/clscollectvals.h"
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
 
 #include <QObject>
 #include <array>
@@ -24,7 +25,7 @@ class TrendPrintout;
 
 class TrendPage : public QObject {
 public:
-    explicit TrendPage(Marvent& owner);
+    explicit TrendPage(PageContext& ctx);
     ~TrendPage() override;
 
     void buildTrendPage();
@@ -32,6 +33,9 @@ public:
     // The scale mode and interval properties' effects on the page.
     void setbRelativeTrendValues(bool v);
     void setiSamplingRate(const QVariant& v);
+    // Scale mode (true: currents relative to Ir) and sampling interval in seconds.
+    bool bRelativeTrendValues() const { return m_bRelativeTrendValues; }
+    int16_t iSamplingRate() const { return m_iSamplingRate; }
     // The trend file beside a project file.
     void SaveTrend(const QString& name);
     void LoadTrend(const QString& name);
@@ -49,11 +53,22 @@ public:
     // the stop button follows the start button on its row.
     void layoutButtons();
 
+    // --- Handlers the control and the binding call ---
+    // The breaker link state: Offline and Online stop a recording and set the buttons; Online
+    // also asks for a snapshot of the currents with the next data.
+    void onLinkState(LinkState state);
+    // New data of the breaker were shown: the snapshot of the currents follows while a recording
+    // runs or one is due.
+    void onDataShown();
+    // While the chart shows amperes: the load-warning line at 70 % and the overload line at
+    // 100 % of Ir (rated current iu times the setting ir) on every curve.
+    void setAmpereLimitLines(double iu, double ir);
+    // The chart's ruler window, shown while the overview page is.
+    void setRulerWindow(bool on);
+    // The chart, for its printout.
+    Trend& chart() const { return *m_Trend1; }
+
 private:
-    friend class Marvent;
-    friend class BreakerParamPage;
-    friend class DataLayerBinding;
-    friend class TrendPrintout;
     friend struct MarventTestPeer;
     // Places the shown legend labels side by side, each as wide as its text.
     void placeTrendLegend();
@@ -70,6 +85,7 @@ private:
     void TimerSamplingRate_Timer();
     void PrintTrends();
 
+    PageContext& m_ctx;
     Trend* m_Trend1 = nullptr;
     std::array<QLabel*, 3> m_lblLegendeTrends1{};
     QGroupBox* m_frScaleSettings = nullptr;
@@ -93,7 +109,7 @@ private:
     bool m_bSnapshotDue = false;
     int m_iSampleTick = 0;
     int m_iSampleTicks = 0;
+    bool m_bRelativeTrendValues = false;
+    int16_t m_iSamplingRate = 1;
     std::unique_ptr<TrendPrintout> m_printout;
-
-    Marvent& m;
 };

@@ -5,7 +5,6 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
-#include "main_control/marvent.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
@@ -29,9 +28,9 @@ constexpr int kTextPlant = 48;         // plant identifier
 constexpr int kTextSerial = 639;       // serial number
 constexpr int kTextPrintFailed = 661;  // the trends could not be printed
 
-Marvent::TrendPrintDialog& printDialog()
+TrendPrintout::PrintDialog& printDialog()
 {
-    static Marvent::TrendPrintDialog dialog;
+    static TrendPrintout::PrintDialog dialog;
     return dialog;
 }
 
@@ -42,22 +41,22 @@ double twipsToDevice(const QPainter& p, double tw)
 
 } // namespace
 
-void TrendPrintout::setTrendPrintDialog(Marvent::TrendPrintDialog dialog)
+void TrendPrintout::setTrendPrintDialog(TrendPrintout::PrintDialog dialog)
 {
     printDialog() = std::move(dialog);
 }
 
-TrendPrintout::TrendPrintout(Marvent& owner, TrendPage& page) : m(owner), m_page(page) {}
+TrendPrintout::TrendPrintout(PageContext& ctx, TrendPage& page) : m_ctx(ctx), m_page(page) {}
 
 void TrendPrintout::PrintTrends()
 {
-    m.guarded(QStringLiteral("PrintTrends"), [&] {
+    m_ctx.guarded(QStringLiteral("PrintTrends"), [&] {
         QPrinter printer(QPrinter::HighResolution);
         bool accepted = false;
         if (printDialog()) {
             accepted = printDialog()(printer);
         } else {
-            QPrintDialog dialog(&printer, &m);
+            QPrintDialog dialog(&printer, m_ctx.controlWidget());
             dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
             accepted = dialog.exec() == QDialog::Accepted;
         }
@@ -73,7 +72,7 @@ void TrendPrintout::PrintTrends()
 
 void TrendPrintout::PrintTrendPage(QPrinter& printer)
 {
-    m.trace(QStringLiteral("PrintTrendPage()-Methode"));
+    m_ctx.trace(QStringLiteral("PrintTrendPage()-Methode"));
     // The printer gets its page set-up back whatever happens on the page.
     const QPageLayout savedLayout = printer.pageLayout();
     const auto restoreLayout = qScopeGuard([&] { printer.setPageLayout(savedLayout); });
@@ -86,18 +85,18 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
     QString type;
     QString plant;
     QString serial;
-    if (m.m_obDataLayer) {
-        const DeviceDataType device = m.m_obDataLayer->DeviceData();
+    if (m_ctx.dataLayer()) {
+        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
         type = device.strBaugruppe;
         serial = QString::number(device.Seriennummer);
-        plant = m.m_obDataLayer->Comments().Anlagenkennzeichen;
+        plant = m_ctx.dataLayer()->Comments().Anlagenkennzeichen;
     }
-    QFont heading = m.font();
+    QFont heading = m_ctx.controlWidget()->font();
     heading.setPointSize(16);
     heading.setBold(true);
     painter.setFont(heading);
     PrintTextAt(painter, trendrules::printTitle(controltexts::GetText(kTextTitle), type), 800, 1000, 0);
-    QFont text = m.font();
+    QFont text = m_ctx.controlWidget()->font();
     text.setPointSize(12);
     text.setBold(false);
     painter.setFont(text);
@@ -112,7 +111,7 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
         trendrules::printChartRect(painter.device()->width(), painter.device()->height(), painter.device()->logicalDpiY());
     try {
         // The chart gives its screen state back itself, also when drawing fails.
-        m_page.m_Trend1->PrintTo(painter, chart);
+        m_page.chart().PrintTo(painter, chart);
     } catch (...) {
         painter.end();
         throw;

@@ -4,7 +4,10 @@
 // heading (title with the breaker type, date and time, plant identifier and serial number) and
 // the trend page's chart below it.
 
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
+
+#include <QString>
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -12,7 +15,10 @@ class TrendPage;
 
 class TrendPrintout {
 public:
-    TrendPrintout(Marvent& owner, TrendPage& page);
+    // The printer dialog; returns whether to print.
+    using PrintDialog = std::function<bool(QPrinter& printer)>;
+
+    TrendPrintout(PageContext& ctx, TrendPage& page);
 
     void PrintTrends();
     void PrintTrendPage(QPrinter& printer);
@@ -20,9 +26,9 @@ public:
     // 2 ending at x, 3 centred and ending at y; every mode but 1 and 3 half a line lower.
     static void PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode);
     // The printer dialog; an empty function restores the system's dialog.
-    static void setTrendPrintDialog(Marvent::TrendPrintDialog dialog);
+    static void setTrendPrintDialog(PrintDialog dialog);
 
 private:
-    Marvent& m;
+    PageContext& m_ctx;
     TrendPage& m_page;
 };

@@ -5,17 +5,15 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
-#include "main_control/breakerparampage.h"
+#include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageframes.h"
-#include "main_control/pagetexts.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
-#include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/twipsrect.h"
 #include "platform/vb.h"
@@ -53,7 +51,10 @@ QString jobFileName(const QString& chosen, int job)
 
 } // namespace
 
-TripCurvePage::TripCurvePage(Marvent& owner) : m_exportPanel(std::make_unique<ExportPanel>(owner)), m(owner) {}
+TripCurvePage::TripCurvePage(PageContext& ctx, ParamControls& params, IxoBreakerParamPage& ixoLsParam)
+    : m_ctx(ctx), m_params(params), m_ixoLsParam(ixoLsParam), m_exportPanel(std::make_unique<ExportPanel>(ctx))
+{
+}
 
 TripCurvePage::~TripCurvePage() = default;
 
@@ -61,12 +62,12 @@ void TripCurvePage::buildValueRows()
 {
     // Made with the control: the settings follow the breaker and the Ixo sliders before the page
     // is first shown, which places them in its settings frame.
-    m_values = std::make_unique<ValueRows>(m.m_frames[kFrameCurve], 16, 2, false);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameCurve), 16, 2, false);
 }
 
 void TripCurvePage::buildCurvePage()
 {
-    QGroupBox* page = m.m_frames[kFrameCurve];
+    QGroupBox* page = m_ctx.frame(kFrameCurve);
     m_Kennlinien1 = new VKennlinien(page);
     m_Kennlinien1->setObjectName(QStringLiteral("Kennlinien1"));
     m_Kennlinien1->setGeometry(twips::rect(120, 210, 7065, 5340));
@@ -110,7 +111,7 @@ void TripCurvePage::buildCurvePage()
     m_exportPanel->buildExportPanel(page);
 
     m_showPrinterDialog = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, &m);
+        QPrintDialog dialog(&printer, m_ctx.controlWidget());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         return dialog.exec() == QDialog::Accepted;
     };
@@ -120,13 +121,11 @@ void TripCurvePage::ensureBuilt()
 {
     if (isBuilt())
         return;
-    QGroupBox* page = m.m_frames[kFrameCurve];
+    QGroupBox* page = m_ctx.frame(kFrameCurve);
     const QList<QWidget*> before = page->findChildren<QWidget*>();
     buildCurvePage();
     // The value rows placed on the page have their texts already.
-    m.m_texts->applyToNewControls(page, before);
-    if (m_exportPanel->m_bInitDue)
-        m_exportPanel->InitExcelExport();
+    m_ctx.applyTextsToNew(page, before);
     InitPageKennlinie();
     UpdatePageKennlinie();
 }
@@ -151,38 +150,34 @@ void TripCurvePage::updateKennlinieEmpty(const QString& heading)
 
 void TripCurvePage::UpdatePageKennlinie()
 {
-    m.trace(QStringLiteral("UpdatePageKennlinie()-Methode"));
+    m_ctx.trace(QStringLiteral("UpdatePageKennlinie()-Methode"));
     if (!isBuilt())
         return;
-    if (m.m_iDevice == Marvent::DeviceBreaker) {
-        if (!m.m_obDataLayer)
+    if (m_ctx.device() == pages::DeviceBreaker) {
+        if (!m_ctx.dataLayer())
             return;
-        m.guarded(QStringLiteral("UpdatePageKennlinie"), [&] { updatePageKennlinieBreaker(); });
-    } else if (m.m_iDevice == Marvent::DeviceIxo) {
+        m_ctx.guarded(QStringLiteral("UpdatePageKennlinie"), [&] { updatePageKennlinieBreaker(); });
+    } else if (m_ctx.device() == pages::DeviceIxo) {
         int line = 0;
-        try {
-            updatePageKennlinieIxo(line);
-        } catch (const vb::VbError& e) {
-            MessageService::instance().showError(QStringLiteral("UpdatePageKennlinie"), e.number(), e.description(), line);
-        }
+        m_ctx.guardedAt(QStringLiteral("UpdatePageKennlinie"), line, [&] { updatePageKennlinieIxo(line); });
     }
 }
 
 void TripCurvePage::updatePageKennlinieBreaker()
 {
-    if (!m.m_obDataLayer->AktDaten().DatenVorhanden) {
+    if (!m_ctx.dataLayer()->AktDaten().DatenVorhanden) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
         m_exportPanel->setExportPanelEnabled(false);
         return;
     }
     qint64 t = 0;
-    m.measureCallTime(1, t, QString());
+    m_ctx.measureCallTime(1, t, QString());
     bool enable = true;
-    const DeviceDataType device = m.m_obDataLayer->DeviceData();
-    const QString heading = kennlinieHeading(m.m_obDataLayer->Comments().Anlagenkennzeichen);
+    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+    const QString heading = kennlinieHeading(m_ctx.dataLayer()->Comments().Anlagenkennzeichen);
     const double inenn = double(device.Iu);
-    const ParameterValType val = m.m_obDataLayer->AktParamVal();
+    const ParameterValType val = m_ctx.dataLayer()->AktParamVal();
     double ir = CurrentVal(val.Ir, QStringLiteral("Ir"), 3);
     double ii = CurrentVal(val.Ii, QStringLiteral("Ii"), 0);
     const double isd = CurrentVal(val.Isd, QStringLiteral("Isd"), 1);
@@ -190,11 +185,11 @@ void TripCurvePage::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (m.m_params->Is_ParamVisible(QStringLiteral("Tr")))
+    if (m_ctx.isParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (m.m_params->Is_ParamVisible(QStringLiteral("Tsd")))
+    if (m_ctx.isParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (m.m_params->Is_ParamVisible(QStringLiteral("I2T"))) {
+    if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -204,30 +199,30 @@ void TripCurvePage::updatePageKennlinieBreaker()
     }
     if (!(ir > 0) && tr != -1)
         ir = inenn;
-    m.measureCallTime(2, t, QStringLiteral("Berechnung"));
-    m.measureCallTime(1, t, QString());
+    m_ctx.measureCallTime(2, t, QStringLiteral("Berechnung"));
+    m_ctx.measureCallTime(1, t, QString());
     UpdateKennlinie(enable, device.Baugroesse, device.strBaugruppe, inenn, ir, tr, isd, tsd, ii, i2t, 100000, 50,
                     heading, i2tAvailable);
-    m.measureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
+    m_ctx.measureCallTime(2, t, QStringLiteral("UpdateKennlinie"));
     m_exportPanel->setExportPanelEnabled(true);
 }
 
 void TripCurvePage::updatePageKennlinieIxo(int& line)
 {
-    if (!m.m_ixoType.selected) {
+    if (!m_ctx.ixoType().selected) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
         ++m_iExportInits;
         m_exportPanel->setExportPanelEnabled(false);
         return;
     }
-    if (!m.m_obDataLayerIxo)
+    if (!m_ctx.dataLayerIxo())
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
     bool enable = true;
-    const IxoDeviceDataType device = m.m_obDataLayerIxo->DeviceData();
+    const IxoDeviceDataType device = m_ctx.dataLayerIxo()->DeviceData();
     const QString key = device.strBaugruppe;
     const double inenn = double(device.Iu);
-    const QString heading = kennlinieHeading(m.m_obDataLayerIxo->Comments().Anlagenkennzeichen);
+    const QString heading = kennlinieHeading(m_ctx.dataLayerIxo()->Comments().Anlagenkennzeichen);
 
     double ir = IxoParamVal(key, QStringLiteral("Ir"), 3);
     double ii = IxoParamVal(key, QStringLiteral("Ii"), 0);
@@ -238,14 +233,14 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     line = 1000;
     IxoParamVal(key, QStringLiteral("Tvdn"), 5);
 
-    IDeviceLookup& db = m.kyrInfo();
-    const bool i2tAvailable = !db.GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
-    const bool i2t = i2tAvailable && (m.m_ixoLsParam->paramByte() & 0x01) != 0;
+    IDeviceLookup& db = m_ctx.kyrInfo();
+    const bool i2tAvailable = !db.GetType(m_ctx.ixoType().name, QStringLiteral("I2T")).isEmpty();
+    const bool i2t = i2tAvailable && (m_ixoLsParam.paramByte() & 0x01) != 0;
     m_values->i2tBox()->setChecked(i2t);
 
     line = 1500;
     auto isFree = [&](const char* name) {
-        return db.GetFixValue(m.m_ixoType.name, QLatin1String(name)) == QLatin1String("free");
+        return db.GetFixValue(m_ctx.ixoType().name, QLatin1String(name)) == QLatin1String("free");
     };
     const bool incomplete = (isFree("Ir") && !(ir > 0)) || (isFree("Isd") && !(isd > 0)) || (isFree("Ii") && !(ii > 0)) ||
                             (isFree("Tr") && tr < 0) || (isFree("Tsd") && tsd < 0);
@@ -267,21 +262,15 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
         m_exportPanel->setExportPanelEnabled(false);
     }
 
-    IDeviceLookup* ixoDb = m.m_obDataLayerIxo->obKyrInfo();
-    if (!ixoDb)
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    m.m_paramPage->m_export.m_bg = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Baugroesse"))));
-    m.m_paramPage->m_export.m_polzahl = vb::CInt(vb::Val(ixoDb->GetDevParam(key, QStringLiteral("Pole"))));
-    m.m_paramPage->m_export.m_inenn = inenn;
-    m.m_paramPage->m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
-    m.m_paramPage->m_export.m_typ = ixoDb->GetDevParam(key, QStringLiteral("Einsatzbereich"));
-    m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(ixoDb->GetDevParam(key, QStringLiteral("Norm")));
-    m.m_paramPage->m_export.m_i2t = i2t;
-    m.m_paramPage->m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m.m_ixoLsParam->Get_IxoLsParam(3))));
-    m.m_paramPage->m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m.m_ixoLsParam->Get_IxoLsParam(1))));
-    m.m_paramPage->m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m.m_ixoLsParam->Get_IxoLsParam(0))));
-    m.m_paramPage->m_export.m_tr = vb::CInt(tr);
-    m.m_paramPage->m_export.m_tsd = vb::CInt(tsd);
+    describeForExport(pages::DeviceIxo);
+    IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
+    m_export.m_i2t = i2t;
+    m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m_ixoLsParam.Get_IxoLsParam(3))));
+    m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m_ixoLsParam.Get_IxoLsParam(1))));
+    m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m_ixoLsParam.Get_IxoLsParam(0))));
+    m_export.m_tr = vb::CInt(tr);
+    m_export.m_tsd = vb::CInt(tsd);
+    m_exportPanel->setValues(m_export);
     ++m_iExportInits;
 }
 
@@ -289,13 +278,13 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
                                     int32_t tr, double isd, int32_t tsd, double ii, bool i2t, double icu, int32_t hz,
                                     const QString& heading, bool i2tAvailable)
 {
-    m.guarded(QStringLiteral("UpdateKennlinie"), [&] {
+    m_ctx.guarded(QStringLiteral("UpdateKennlinie"), [&] {
         if (typeKey != m_strKennlTyp) {
             if (typeKey.isEmpty()) {
                 // The empty set asks the database nothing: it draws no curve and fills no legend.
                 m_bKennlLegend.fill(false);
             } else {
-                IDeviceLookup& db = m.kyrInfo();
+                IDeviceLookup& db = m_ctx.kyrInfo();
                 const std::array<const char*, 4> names{"Ir", "Isd", "Tr", "Tsd"};
                 for (int k = 0; k < 4; ++k)
                     m_bKennlLegend[k] = !db.GetFixValue(typeKey, QLatin1String(names[k])).isEmpty();
@@ -306,15 +295,15 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         }
 
         QString name;
-        if (m.m_iDevice == Marvent::DeviceIxo)
+        if (m_ctx.device() == pages::DeviceIxo)
             name = controltexts::GetResText2(QStringLiteral("Rahmen"), 61);
         else
             name = controltexts::GetText(639) + QStringLiteral(" ") +
-                   (m.m_obDataLayer ? QString::number(m.m_obDataLayer->DeviceData().Seriennummer) : QString());
+                   (m_ctx.dataLayer() ? QString::number(m_ctx.dataLayer()->DeviceData().Seriennummer) : QString());
 
         // The page is refreshed on every data change; the curve only when what it shows changed.
         KennlinieInputs inputs{enable, typ, typeKey, inenn, ir, tr, isd, tsd, ii, i2t, icu, hz, heading,
-                               i2tAvailable, name, m_dKennlMaxIi, m.m_iLanguage};
+                               i2tAvailable, name, m_dKennlMaxIi, m_ctx.language()};
         if (m_kennlDrawn && *m_kennlDrawn == inputs)
             return;
         m_kennlDrawn.reset();
@@ -344,13 +333,13 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         }
 
         qint64 t = 0;
-        m.measureCallTime(1, t, QString());
+        m_ctx.measureCallTime(1, t, QString());
         chart.setLParam(0, enable, name, 0, 0, 240, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
-        m.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
+        m_ctx.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
 
         std::array<QString, VKennlinien::kLegendStrings> s;
         if (enable) {
-            m.measureCallTime(1, t, QString());
+            m_ctx.measureCallTime(1, t, QString());
             s[0] = QStringLiteral("In = ");
             s[1] = number(inenn) + QStringLiteral(" A");
             if (ir != -1 && m_bKennlLegend[LegendIr]) {
@@ -379,7 +368,7 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         chart.setLText(0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
                        s[14], s[15]);
         if (enable)
-            m.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
+            m_ctx.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLText"));
         chart.MyDraw();
         m_kennlDrawn = std::move(inputs);
     });
@@ -388,15 +377,15 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
 double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index)
 {
     double result = -1;
-    m.guarded(QStringLiteral("CurrentVal"), [&] {
-        if (index < 0 || index >= Marvent::ParamRows)
+    m_ctx.guarded(QStringLiteral("CurrentVal"), [&] {
+        if (index < 0 || index >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m.m_obDataLayer || !m.m_params->Is_ParamVisible(name))
+        if (!m_ctx.dataLayer() || !m_ctx.isParamVisible(name))
             return;
-        double factor = double(m.m_obDataLayer->DeviceData().Iu);
-        const QString& depends = m.paramDesc(index).Depends;
-        if (depends == m.paramName(3))
-            factor = double(m.m_obDataLayer->AktParamVal().Ir) * factor;
+        double factor = double(m_ctx.dataLayer()->DeviceData().Iu);
+        const QString& depends = m_ctx.paramDesc(index).Depends;
+        if (depends == m_ctx.paramName(3))
+            factor = double(m_ctx.dataLayer()->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
         result = vb::roundHalfEven(double(value) * factor * 100.0) / 100.0;
@@ -408,24 +397,27 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
 {
     double result = -1;
     int line = 0;
-    try {
-        if (!m.m_ixoType.selected || m.m_ixoType.listIndex <= 0)
-            return -1;
-        if (index < 0 || index >= Marvent::ParamRows)
+    bool done = false;
+    m_ctx.guardedAt(QStringLiteral("IxoParamVal"), line, [&] {
+        if (!m_ctx.ixoType().selected || m_ctx.ixoType().listIndex <= 0) {
+            done = true;
+            return;
+        }
+        if (index < 0 || index >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m.m_obDataLayerIxo)
+        if (!m_ctx.dataLayerIxo())
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        IDeviceLookup& db = m.kyrInfo();
-        IDeviceLookup* ixoDb = m.m_obDataLayerIxo->obKyrInfo();
+        IDeviceLookup& db = m_ctx.kyrInfo();
+        IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
         if (!ixoDb)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        const QString unit = db.GetUnit(m.m_ixoType.name, name);
-        const QString reference = db.GetDepends(m.m_ixoType.name, name);
-        const uint8_t irByte = m.m_ixoLsParam->Get_IxoLsParam(3);
+        const QString unit = db.GetUnit(m_ctx.ixoType().name, name);
+        const QString reference = db.GetDepends(m_ctx.ixoType().name, name);
+        const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(3);
         const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
-        const double iu = double(m.m_obDataLayerIxo->DeviceData().Iu);
+        const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
-        QString v = ixoDb->GetValue(typeKey, name, QString::number(m.m_ixoLsParam->Get_IxoLsParam(index)));
+        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoLsParam.Get_IxoLsParam(index)));
         QString absText;
         if (v == QLatin1String("undef")) {
             result = -1;
@@ -465,37 +457,36 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
         m_values->row(index)->Set_Value(ShownValue(v), ShownValue(absText));
         line = 1004;
         m_values->row(index)->Show_Unit(true);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("IxoParamVal"), e.number(), e.description(), line);
-        return 0;
-    }
-    return result;
+        done = true;
+    });
+    // A failure gives 0.
+    return done ? result : 0;
 }
 
 void TripCurvePage::Set_KennlinieParamState()
 {
     // No handler of its own: a failure ends the caller's procedure with the caller's box.
-    const bool breaker = m.m_iDevice == Marvent::DeviceBreaker;
-    const DeviceDataType device = (breaker && m.m_obDataLayer) ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
-    const bool identified = breaker && m.m_obDataLayer && device.iGeraetetyp != Geraetetype_undef;
-    const bool typeChosen = !breaker && m.m_ixoType.selected;
+    const bool breaker = m_ctx.device() == pages::DeviceBreaker;
+    const DeviceDataType device = (breaker && m_ctx.dataLayer()) ? m_ctx.dataLayer()->DeviceData() : DeviceDataType{};
+    const bool identified = breaker && m_ctx.dataLayer() && device.iGeraetetyp != Geraetetype_undef;
+    const bool typeChosen = !breaker && m_ctx.ixoType().selected;
     // In Ixo mode the chosen type's newest firmware picks the value lists. In breaker mode the data
     // layer has set the connected trip unit's firmware: that selection stays.
     if (typeChosen)
-        m.kyrInfo().SetTUVersion(m.kyrInfo().getMaxFW(m.m_ixoType.name));
-    for (int i = 0; i < Marvent::ParamRows; ++i) {
+        m_ctx.kyrInfo().SetTUVersion(m_ctx.kyrInfo().getMaxFW(m_ctx.ixoType().name));
+    for (int i = 0; i < pages::ParamRows; ++i) {
         KyrParamValControl* row = m_values->row(i);
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !m.kyrInfo().GetType(device.strBaugruppe, m.paramName(i)).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_ctx.paramName(i)).isEmpty();
             if (i == 2 || i == 5)
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m.kyrInfo().GetType(m.m_ixoType.name, m.paramName(i)).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(m_ctx.ixoType().name, m_ctx.paramName(i)).isEmpty();
             if (i == 2 || i == 5)
-                visible = visible && m.m_ixoType.earthFaultModule;
+                visible = visible && m_ctx.ixoType().earthFaultModule;
             row->Show_Unit(visible);
         } else {
             row->Show_Unit(false);
@@ -505,37 +496,20 @@ void TripCurvePage::Set_KennlinieParamState()
     m_values->i2tBox()->setChecked(false);
     bool i2tShown = false;
     if (breaker)
-        i2tShown = !identified || !m.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
-    else if (IDeviceLookup* db = m.m_obDataLayer ? m.m_obDataLayer->obKyrInfo() : nullptr)
-        i2tShown = !db->GetType(m.m_ixoType.name, QStringLiteral("I2T")).isEmpty();
+        i2tShown = !identified || !m_ctx.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
+    else if (IDeviceLookup* db = m_ctx.dataLayer() ? m_ctx.dataLayer()->obKyrInfo() : nullptr)
+        i2tShown = !db->GetType(m_ctx.ixoType().name, QStringLiteral("I2T")).isEmpty();
     m_values->i2tFrame()->setVisible(i2tShown);
 }
 
 void TripCurvePage::InitPageKennlinie()
 {
-    m.trace(QStringLiteral("InitPageKennlinie()-Methode"));
-    m.guarded(QStringLiteral("InitPageKennlinie"), [&] {
-        if (m.m_iDevice == Marvent::DeviceBreaker && m.m_obDataLayer && m.m_obDataLayer->AktDaten().DatenVorhanden) {
-            const DeviceDataType device = m.m_obDataLayer->DeviceData();
-            IDeviceLookup& db = m.kyrInfo();
-            m.m_paramPage->m_export.m_bg = device.Baugroesse;
-            m.m_paramPage->m_export.m_polzahl = device.Polzahl;
-            m.m_paramPage->m_export.m_inenn = double(device.Iu);
-            m.m_paramPage->m_export.m_nam = m.m_obDataLayer->Comments().Bezeichnung;
-            m.m_paramPage->m_export.m_typ = db.GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(db.GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
-        } else if (m.m_iDevice == Marvent::DeviceIxo && m.m_ixoType.selected && m.m_obDataLayerIxo) {
-            IDeviceLookup* db = m.m_obDataLayerIxo->obKyrInfo();
-            if (!db)
-                throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            const IxoDeviceDataType device = m.m_obDataLayerIxo->DeviceData();
-            m.m_paramPage->m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Baugroesse"))));
-            m.m_paramPage->m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(device.strBaugruppe, QStringLiteral("Pole"))));
-            m.m_paramPage->m_export.m_inenn = double(device.Iu);
-            m.m_paramPage->m_export.m_nam = m.m_obDataLayerIxo->Comments().Bezeichnung;
-            m.m_paramPage->m_export.m_typ = db->GetDevParam(device.strBaugruppe, QStringLiteral("Einsatzbereich"));
-            m.m_paramPage->m_export.m_norm = BreakerParamPage::normKey(db->GetDevParam(device.strBaugruppe, QStringLiteral("Norm")));
-        }
+    m_ctx.trace(QStringLiteral("InitPageKennlinie()-Methode"));
+    m_ctx.guarded(QStringLiteral("InitPageKennlinie"), [&] {
+        if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer() && m_ctx.dataLayer()->AktDaten().DatenVorhanden)
+            describeForExport(pages::DeviceBreaker);
+        else if (m_ctx.device() == pages::DeviceIxo && m_ctx.ixoType().selected && m_ctx.dataLayerIxo())
+            describeForExport(pages::DeviceIxo);
         if (!isBuilt())
             return;
         m_exportPanel->setExportPanelEnabled(false);
@@ -545,11 +519,62 @@ void TripCurvePage::InitPageKennlinie()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The export values
+
+QString TripCurvePage::normKey(const QString& norm)
+{
+    // The standard's name without its number: "IEC 60947-2" -> "IEC", "UL/CSA 489" -> "UL/CSA".
+    return norm.trimmed().section(QLatin1Char(' '), 0, 0);
+}
+
+void TripCurvePage::describeForExport(int16_t device)
+{
+    if (device == pages::DeviceBreaker) {
+        CDataLayer* layer = m_ctx.dataLayer();
+        if (!layer)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        const DeviceDataType data = layer->DeviceData();
+        IDeviceLookup& db = m_ctx.kyrInfo();
+        m_export.m_bg = data.Baugroesse;
+        m_export.m_polzahl = data.Polzahl;
+        m_export.m_inenn = double(data.Iu);
+        m_export.m_nam = layer->Comments().Bezeichnung;
+        m_export.m_typ = db.GetDevParam(data.strBaugruppe, QStringLiteral("Einsatzbereich"));
+        m_export.m_norm = normKey(db.GetDevParam(data.strBaugruppe, QStringLiteral("Norm")));
+    } else {
+        IIxoDataLayer* layer = m_ctx.dataLayerIxo();
+        IDeviceLookup* db = layer ? layer->obKyrInfo() : nullptr;
+        if (!db)
+            throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+        const IxoDeviceDataType data = layer->DeviceData();
+        const QString& key = data.strBaugruppe;
+        m_export.m_bg = vb::CInt(vb::Val(db->GetDevParam(key, QStringLiteral("Baugroesse"))));
+        m_export.m_polzahl = vb::CInt(vb::Val(db->GetDevParam(key, QStringLiteral("Pole"))));
+        m_export.m_inenn = double(data.Iu);
+        m_export.m_nam = layer->Comments().Bezeichnung;
+        m_export.m_typ = db->GetDevParam(key, QStringLiteral("Einsatzbereich"));
+        m_export.m_norm = normKey(db->GetDevParam(key, QStringLiteral("Norm")));
+    }
+    m_exportPanel->setValues(m_export);
+}
+
+void TripCurvePage::setExportValues(const BreakerExportValues& values)
+{
+    m_export = values;
+    m_exportPanel->setValues(m_export);
+}
+
+void TripCurvePage::InitExcelExport()
+{
+    m_exportPanel->InitExcelExport();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Printing
 
 void TripCurvePage::btnPrintKennl_Click()
 {
-    try {
+    m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(QPageLayout::Landscape);
         if (!m_showPrinterDialog || !m_showPrinterDialog(printer))
@@ -563,9 +588,5 @@ void TripCurvePage::btnPrintKennl_Click()
                 printer.setOutputFileName(jobFileName(chosenFile, job));
             m_Kennlinien1->MyPrint2(&printer);
         }
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("btnPrintKennl_Click"), e.number(), e.description(), 0);
-    } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("btnPrintKennl_Click"), 51, QString::fromLocal8Bit(e.what()), 0);
-    }
+    });
 }

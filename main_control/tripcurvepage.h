@@ -5,8 +5,13 @@
 // and the print command. In breaker mode the settings are those the trip unit reports; in Ixo mode
 // those of the Ixo device's record for the chosen breaker type. The panel's value rows (16..22 and
 // the I2t box) are the shared parameter controls, placed on the page when it is built.
+//
+// The page owns the values the workbook export writes: the breaker's description (one routine for
+// both modes) and its settings, which it hands to its export panel whenever they change; in
+// breaker mode the breaker parameter page's refresh hands it the settings.
 
-#include "main_control/marvent.h"
+#include "export/exportvalues.h"
+#include "main_control/pagecontext.h"
 #include "main_control/valuerows.h"
 
 #include <QObject>
@@ -16,6 +21,8 @@
 #include <optional>
 
 class ExportPanel;
+class IxoBreakerParamPage;
+class ParamControls;
 class QGroupBox;
 class QPrinter;
 class QPushButton;
@@ -23,7 +30,7 @@ class VKennlinien;
 
 class TripCurvePage : public QObject {
 public:
-    explicit TripCurvePage(Marvent& owner);
+    TripCurvePage(PageContext& ctx, ParamControls& params, IxoBreakerParamPage& ixoLsParam);
     ~TripCurvePage() override;
 
     // The page's value rows, made with the control (see ValueRows); the page places them.
@@ -51,10 +58,28 @@ public:
     QString kennlinieHeading(const QString& plantId) const;
     void btnPrintKennl_Click();
 
+    // --- The export ---
+    // The export control's set-up (configuration, workbook folder and name, texts); runs whether
+    // the page was made or not.
+    void InitExcelExport();
+    // The values the export writes, as the page holds them.
+    const BreakerExportValues& exportValues() const { return m_export; }
+    void setExportValues(const BreakerExportValues& values);
+    // Describes the breaker of a device mode (pages::DeviceBreaker: the breaker data layer's
+    // device; pages::DeviceIxo: the Ixo data layer's) for the export: frame size, poles, rated
+    // current, designation, field of application and standard. Error 91 without the data layer
+    // or its device database.
+    void describeForExport(int16_t device);
+    // The standard's key in the device database's "Norm" answer: its name before the first blank.
+    static QString normKey(const QString& norm);
+
 private:
-    friend class Marvent;
     friend struct MarventTestPeer;
 
+    PageContext& m_ctx;
+    ParamControls& m_params;
+    IxoBreakerParamPage& m_ixoLsParam;
+    BreakerExportValues m_export;
     std::unique_ptr<ValueRows> m_values;
     VKennlinien* m_Kennlinien1 = nullptr;
     QGroupBox* m_frParameter = nullptr;
@@ -90,6 +115,4 @@ private:
     std::optional<KennlinieInputs> m_kennlDrawn;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
-
-    Marvent& m;
 };

@@ -124,18 +124,18 @@ struct ExportFixture {
         control.m_errorduplicate = QStringLiteral("twice %1|%2");
         control.m_errorformula = QStringLiteral("formula %1|%2|%3|%4");
         control.SetPath(cfg);
-        control.m_norm = QStringLiteral("IEC");
-        control.m_bg = 3;
-        control.m_polzahl = 3;
-        control.m_typ = QStringLiteral("LI");
-        control.m_nam = QStringLiteral("Feeder <1> & 'main'");
-        control.m_inenn = 250;
-        control.m_ir = 200;
-        control.m_tr = 0;
-        control.m_isd = 1500;
-        control.m_tsd = 0.1;
-        control.m_ii = 3000;
-        control.m_i2t = true;
+        control.m_values.m_norm = QStringLiteral("IEC");
+        control.m_values.m_bg = 3;
+        control.m_values.m_polzahl = 3;
+        control.m_values.m_typ = QStringLiteral("LI");
+        control.m_values.m_nam = QStringLiteral("Feeder <1> & 'main'");
+        control.m_values.m_inenn = 250;
+        control.m_values.m_ir = 200;
+        control.m_values.m_tr = 0;
+        control.m_values.m_isd = 1500;
+        control.m_values.m_tsd = 0.1;
+        control.m_values.m_ii = 3000;
+        control.m_values.m_i2t = true;
     }
 };
 
@@ -237,9 +237,9 @@ TEST(WorkbookExport, SlotsPolesTripTimeAndMissingPositions)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ExportFixture fx;
-        fx.control.m_polzahl = k.poles;
-        fx.control.m_tr = k.tr;
-        fx.control.m_typ = QString::fromUtf8(k.unit);
+        fx.control.m_values.m_polzahl = k.poles;
+        fx.control.m_values.m_tr = k.tr;
+        fx.control.m_values.m_typ = QString::fromUtf8(k.unit);
         fx.control.DoExport(k.slot);
         EXPECT_EQ(fx.boxes.count(), 0);
         const auto got = cells(readEntries(fx.book), kSheet);
@@ -260,7 +260,7 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
         QString bookName = QStringLiteral("book.xlsx");
     };
     const Case cases[] = {
-        {"no configuration entry", [](ExportFixture& fx) { fx.control.m_typ = QStringLiteral("LSI"); }, "no entry"},
+        {"no configuration entry", [](ExportFixture& fx) { fx.control.m_values.m_typ = QStringLiteral("LSI"); }, "no entry"},
         {"LibreOffice lock file",
          [](ExportFixture& fx) { QFile(fx.dir.filePath(QStringLiteral(".~lock.book.xlsx#"))).open(QIODevice::WriteOnly); },
          "locked"},
@@ -297,8 +297,8 @@ TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
          "twice %1|xl/worksheets/sheet1.xml"},
         {"old binary format", [](ExportFixture&) {}, "old format", QStringLiteral("book.xls")},
         {"no name position: nothing at all is written",
-         [](ExportFixture& fx) { fx.control.m_typ = QStringLiteral("noName"); }, "\"\" is not a cell address"},
-        {"worksheet missing", [](ExportFixture& fx) { fx.control.m_bg = 2; }, nullptr},
+         [](ExportFixture& fx) { fx.control.m_values.m_typ = QStringLiteral("noName"); }, "\"\" is not a cell address"},
+        {"worksheet missing", [](ExportFixture& fx) { fx.control.m_values.m_bg = 2; }, nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -577,8 +577,8 @@ TEST(WorkbookExport, ARealSpreadsheetReaderOpensTheResult)
     if (python.isEmpty())
         GTEST_SKIP() << "python3 cannot import openpyxl (Debian package python3-openpyxl, scripts/install-deps)";
     ExportFixture fx;
-    fx.control.m_tr = 12;
-    fx.control.m_polzahl = 4;
+    fx.control.m_values.m_tr = 12;
+    fx.control.m_values.m_polzahl = 4;
     fx.control.DoExport(2);
     ASSERT_EQ(fx.boxes.count(), 0);
     QProcess reader;
@@ -1003,7 +1003,7 @@ TEST(WorkbookExport, DataFileModeFindsOrClaimsTheColumnOfTheKey)
         SCOPED_TRACE(k.what);
         DataFileFixture fx;
         fx.control.m_modus = k.modus;
-        fx.control.m_nam = QStringLiteral("Q1");
+        fx.control.m_values.m_nam = QStringLiteral("Q1");
         fx.control.SetDataTableName(QString::fromLatin1(k.sheet));
         const QByteArray book = fileBytes(fx.book);
         fx.control.DoExport(k.slot);
@@ -1027,9 +1027,9 @@ TEST(WorkbookExport, DataFileModeFindsOrClaimsTheColumnOfTheKey)
     // A second export of the same key finds the column it claimed (its slot now a text).
     DataFileFixture fx;
     fx.control.m_modus = 2;
-    fx.control.m_nam = QStringLiteral("first");
+    fx.control.m_values.m_nam = QStringLiteral("first");
     fx.control.DoExport(1);
-    fx.control.m_nam = QStringLiteral("second");
+    fx.control.m_values.m_nam = QStringLiteral("second");
     fx.control.DoExport(1);
     EXPECT_EQ(fx.boxes.count(), 0);
     const auto got = cells(readEntries(fx.data), kSheet);

@@ -58,12 +58,12 @@ struct ExportSetup {
         control.m_errorlibrary = QStringLiteral("library %1|%2|%3");
         control.m_OpenNewMsg = QStringLiteral("written");
         control.SetPath(cfg);
-        control.m_norm = QStringLiteral("IEC");
-        control.m_bg = 3;
-        control.m_polzahl = 3;
-        control.m_typ = QStringLiteral("LI");
-        control.m_nam = QStringLiteral("Feeder 1");
-        control.m_inenn = 250;
+        control.m_values.m_norm = QStringLiteral("IEC");
+        control.m_values.m_bg = 3;
+        control.m_values.m_polzahl = 3;
+        control.m_values.m_typ = QStringLiteral("LI");
+        control.m_values.m_nam = QStringLiteral("Feeder 1");
+        control.m_values.m_inenn = 250;
     }
 };
 

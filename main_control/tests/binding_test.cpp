@@ -349,7 +349,11 @@ TEST_F(MainControlBinding, TheTripCurvePageIsMadeWhenFirstShown)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);
     control.ChangeLanguage(1);
+    // The language pass set the export up before the page was made; the test sets no export
+    // configuration, which the set-up reported.
     const int boxesBefore = messages.count();
+    ASSERT_GE(boxesBefore, 1);
+    EXPECT_TRUE(messages.messages().back().text.startsWith(QStringLiteral("Excel Export - Log CFG-File failed")));
     EXPECT_EQ(control.findChild<QWidget*>(QStringLiteral("Kennlinien1")), nullptr);
     EXPECT_EQ(button("btnPrintKennl"), nullptr);
     for (int item = 0; item < 25 && control.lastFrame() != 15; ++item)
@@ -361,16 +365,15 @@ TEST_F(MainControlBinding, TheTripCurvePageIsMadeWhenFirstShown)
     auto* columns = control.findChild<QComboBox*>(QStringLiteral("comExcelSpalte"));
     ASSERT_NE(columns, nullptr);
     EXPECT_EQ(columns->count(), 3);
-    // The set-up the language pass asked for ran once, when the page was made; the test sets no
-    // export configuration, which the set-up reports.
-    EXPECT_EQ(messages.count(), boxesBefore + 1);
+    // Making the page sets the export up no second time.
+    EXPECT_EQ(messages.count(), boxesBefore);
     // Shown again, the page is not made again.
     QWidget* chart = control.findChild<QWidget*>(QStringLiteral("Kennlinien1"));
     selectItem(1);
     for (int item = 0; item < 25 && control.lastFrame() != 15; ++item)
         selectItem(item);
     EXPECT_EQ(control.findChildren<QWidget*>(QStringLiteral("Kennlinien1")), QList<QWidget*>{chart});
-    EXPECT_EQ(messages.count(), boxesBefore + 1);
+    EXPECT_EQ(messages.count(), boxesBefore);
 }
 
 // The interface-device pages are made when the control first enters Ixo mode; a control in

@@ -60,6 +60,7 @@ struct MarventTestPeer::Curve {
     static void setDepends(Marvent& c, int row, const QString& d) { c.m_params->m_ParamDesc[row].Depends = d; }
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
+    static const BreakerExportValues& exportValues(const Marvent& c) { return c.m_curvePage->exportValues(); }
 };
 using MarventCurvePeer = MarventTestPeer::Curve;
 
@@ -303,7 +304,7 @@ TEST_F(CurvePage, WithoutBreakerDataTheChartIsEmptyAndTheFirmwareSelectionStays)
     EXPECT_FALSE(chart().slotEnabled(0));
     EXPECT_EQ(legend(), QStringList(16));
     EXPECT_FALSE(MarventCurvePeer::exportEnabled(control));
-    EXPECT_EQ(control.paramExport().m_norm, QStringLiteral("UL/CSA"));
+    EXPECT_EQ(MarventTestPeer::Curve::exportValues(control).m_norm, QStringLiteral("UL/CSA"));
 
     MarventCurvePeer::UpdatePageKennlinie(control);
     ASSERT_TRUE(chart().slotEnabled(0));
@@ -389,7 +390,7 @@ TEST_F(IxoCurvePage, TheDevicesRecordDrawnForTheChosenType)
     EXPECT_EQ(box(18, "txtParamVal"), QStringLiteral("K202"));  // Idn at n.def.
     EXPECT_TRUE(control.findChild<QCheckBox*>(QStringLiteral("lblI2TVal_2"))->isChecked());
     EXPECT_TRUE(MarventCurvePeer::exportEnabled(control));
-    const ParamExportMembers& e = control.paramExport();
+    const BreakerExportValues& e = MarventTestPeer::Curve::exportValues(control);
     EXPECT_EQ(e.m_bg, 3);
     EXPECT_EQ(e.m_polzahl, 4);
     EXPECT_EQ(e.m_nam, QStringLiteral("Feeder 9"));
@@ -420,7 +421,7 @@ TEST_F(IxoCurvePage, IrNotDefinedLeavesAFreeIrIncomplete)
     EXPECT_FALSE(chart().slotEnabled(0));
     EXPECT_FALSE(MarventCurvePeer::exportEnabled(control));
     EXPECT_EQ(MarventCurvePeer::exportInits(control), initsBefore + 1) << "the export values are still handed over";
-    EXPECT_EQ(control.paramExport().m_tr, 10);
+    EXPECT_EQ(MarventTestPeer::Curve::exportValues(control).m_tr, 10);
 
     // A reset in Ixo mode selects the chosen type's newest firmware for the value lists.
     MarventCurvePeer::InitPageKennlinie(control);

@@ -3,7 +3,6 @@
 
 #include "export/kyrexcelexp2.h"
 #include "export/userworkbook.h"
-#include "main_control/breakerparampage.h"
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/marvent.h"
@@ -36,7 +35,7 @@ struct MarventTestPeer::Export {
         c.m_curvePage->m_exportPanel->m_runExportDialog = std::move(f);
     }
     static KyrExcelExp2& exp(Marvent& c) { return *c.m_curvePage->m_exportPanel->m_KyrExcelExp1; }
-    static ParamExportMembers& values(Marvent& c) { return c.m_paramPage->m_export; }
+    static void setValues(Marvent& c, const BreakerExportValues& v) { c.m_curvePage->setExportValues(v); }
     static void setDevice(Marvent& c, int16_t d) { c.m_iDevice = d; }
 };
 using MarventExportPeer = MarventTestPeer::Export;
@@ -81,11 +80,12 @@ protected:
         cfg.close();
         control.setobKyrResText(&texts);
         MarventExportPeer::setDevice(control, Marvent::DeviceIxo);
-        ParamExportMembers& v = MarventExportPeer::values(control);
+        BreakerExportValues v;
         v.m_bg = 3;
         v.m_typ = QStringLiteral("QP");
         v.m_norm = QStringLiteral("IEC");
         v.m_nam = QStringLiteral("Q1");
+        MarventExportPeer::setValues(control, v);
         MarventExportPeer::setDialog(control, [this](ExportPathDialog& d) {
             ++shown;
             shownPath = d.m_txtPathFilename->text();
@@ -246,6 +246,51 @@ TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)
     ASSERT_EQ(messages.count(), 3);
     EXPECT_EQ(messages.messages()[2].title, QStringLiteral("btnExcelExport_Click"));
     EXPECT_EQ(shown, 0);
+}
+
+// The export is set up at every language pass, at start too, whether the trip-curve page was
+// shown or not: a configuration that does not load is reported then, and the page is not made for it.
+TEST(ExportSetUp, RunsAtEveryLanguagePassWithoutMakingThePage)
+{
+    QTemporaryDir dir;
+    RegistryStore& reg = RegistryStore::instance();
+    const QString oldFiles[3] = {reg.file(0), reg.file(1), reg.file(2)};
+    const auto restore = qScopeGuard([&] { reg.setFiles(oldFiles[0], oldFiles[1], oldFiles[2]); });
+    reg.setFiles(dir.filePath(QStringLiteral("hkcr.ini")), dir.filePath(QStringLiteral("hkcu.ini")),
+                 dir.filePath(QStringLiteral("hklm.ini")));
+    QFile machine(dir.filePath(QStringLiteral("hklm.ini")));
+    ASSERT_TRUE(machine.open(QIODevice::WriteOnly));
+    machine.write(QStringLiteral("[filename8]\nv_qtv_konf=s:%1\n").arg(dir.filePath(QStringLiteral("missing.xml"))).toUtf8());
+    machine.close();
+
+    testsupport::MessageRecorder messages;
+    ExportTexts texts;
+    Marvent control;
+    control.setobKyrResText(&texts);
+    const auto detach = qScopeGuard([&] { control.setobKyrResText(nullptr); });
+    auto setUpBoxes = [&] {
+        QStringList titles;
+        for (const auto& m : messages.messages())
+            if (m.text.startsWith(QStringLiteral("Excel Export - Log CFG-File failed\r\n")) &&
+                m.text.contains(QStringLiteral("missing.xml was not found.")))
+                titles << m.title;
+        return titles;
+    };
+    for (int16_t device : {int16_t(Marvent::DeviceBreaker), int16_t(Marvent::DeviceIxo)}) {
+        SCOPED_TRACE(device);
+        messages.clear();
+        control.ChangeDevice(device);
+        control.ChangeLanguage(1);
+        control.ChangeLanguage(2);
+        // The first set-up reports under the export control's own title, the later ones under the
+        // export frame's.
+        const QStringList expected = device == Marvent::DeviceBreaker
+                                         ? QStringList{QStringLiteral("Excel export"), QStringLiteral("K635")}
+                                         : QStringList{QStringLiteral("K635"), QStringLiteral("K635")};
+        EXPECT_EQ(setUpBoxes(), expected);
+        EXPECT_EQ(control.findChild<QWidget*>(QStringLiteral("Kennlinien1")), nullptr);
+        EXPECT_EQ(control.findChild<QWidget*>(QStringLiteral("frmExport")), nullptr);
+    }
 }
 
 } // namespace

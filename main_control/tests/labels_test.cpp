@@ -5,6 +5,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/marvent.h"
+#include "main_control/tripcurvepage.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/tests/fakes.h"
@@ -27,6 +28,7 @@ struct MarventTestPeer::Labels {
     // The parameter page is made when first shown.
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
     static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
+    static const BreakerExportValues& exportValues(Marvent& c) { return c.m_curvePage->exportValues(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.m_ixoLsParam->SetIxoSliderScaleLabels(); }
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
@@ -339,7 +341,7 @@ TEST_F(MainControlParamPage, WorkedValuesOnRowsIndicatorsExportAndTrendLines)
     EXPECT_TRUE(control.findChild<QCheckBox*>(QStringLiteral("lblI2TVal_2"))->isChecked());
     EXPECT_FALSE(control.findChild<QCheckBox*>(QStringLiteral("lblI2TVal_1"))->isChecked());
 
-    const ParamExportMembers& e = control.paramExport();
+    const BreakerExportValues& e = MarventTestPeer::Labels::exportValues(control);
     EXPECT_EQ(e.m_bg, 2);
     EXPECT_EQ(e.m_polzahl, 4);
     EXPECT_EQ(e.m_inenn, 250.0);
@@ -401,10 +403,10 @@ TEST_F(MainControlParamPage, AbsoluteCurrentsKeepTwoDecimalsWithHalvesToEven)
 
 TEST(MainControlNorm, OneKeyForTheStandard)
 {
-    EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("IEC 60947-2")), QStringLiteral("IEC"));
-    EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("UL/CSA 489")), QStringLiteral("UL/CSA"));
-    EXPECT_EQ(BreakerParamPage::normKey(QStringLiteral("UL/CSA")), QStringLiteral("UL/CSA"));
-    EXPECT_EQ(BreakerParamPage::normKey(QString()), QString());
+    EXPECT_EQ(TripCurvePage::normKey(QStringLiteral("IEC 60947-2")), QStringLiteral("IEC"));
+    EXPECT_EQ(TripCurvePage::normKey(QStringLiteral("UL/CSA 489")), QStringLiteral("UL/CSA"));
+    EXPECT_EQ(TripCurvePage::normKey(QStringLiteral("UL/CSA")), QStringLiteral("UL/CSA"));
+    EXPECT_EQ(TripCurvePage::normKey(QString()), QString());
 }
 
 // The parameter page is made when first shown. Made after the breaker was reported and its
