@@ -35,7 +35,6 @@ private:
     friend class DiagnosisPage;
     friend class LiveDataPage;
     friend class TripCurvePage;
-    friend class TrendPage;
     friend struct MarventTestPeer;
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
