@@ -44,7 +44,6 @@ public:
     void UpdateLanguageTexts();
 
 private:
-    friend class BreakerParamPage;
     friend struct MarventTestPeer;
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
