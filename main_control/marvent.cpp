@@ -90,10 +90,11 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoDownload = std::make_unique<IxoDownloadPage>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
     m_liveData = std::make_unique<LiveDataPage>(context(), *m_identPage);
     m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_liveData);
-    m_params = std::make_unique<ParamControls>(*this);
-    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_params, *m_ixoLsParam);
+    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_ixoLsParam);
     m_trendPage = std::make_unique<TrendPage>(context());
     m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_trendPage, *m_curvePage);
+    m_params = std::make_unique<ParamControls>(
+        context(), ParamControls::Pages{*m_liveData, *m_diagPage, *m_paramPage, *m_ixoLsParam, *m_trendPage});
     m_texts->dependsOfRow = [this](const KyrParamValControl* row) { return m_params->dependsOfRow(row); };
     m_texts->afterPass = [this] {
         m_ixoLsParam->layoutLegends();

@@ -11,7 +11,6 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/livedatapage.h"
-#include "main_control/marvent.h"
 #include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
 #include "main_control/valuerows.h"
@@ -31,7 +30,7 @@
 namespace {
 
 // The rows in their fixed order: database name, symbol, reference, unit, tooltip numbers.
-const std::array<ParamDescType, Marvent::ParamRows> kParamDefaults{{
+const std::array<ParamDescType, pages::ParamRows> kParamDefaults{{
     {QStringLiteral("In"), QString(), QStringLiteral("Ii"), QStringLiteral("Ii"), 393, 394},
     {QStringLiteral("Ir"), QString(), QStringLiteral("Isd"), QStringLiteral("Isd"), 395, 396},
     {QStringLiteral("In"), QString(), QStringLiteral("Ig"), QStringLiteral("Idn"), 397, 398},
@@ -43,17 +42,11 @@ const std::array<ParamDescType, Marvent::ParamRows> kParamDefaults{{
 
 } // namespace
 
-ParamControls::ParamControls(Marvent& owner) : m(owner) {}
+ParamControls::ParamControls(PageContext& ctx, const Pages& pages) : m_ctx(ctx), m_pages(pages) {}
 
 void ParamControls::setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve)
 {
     m_rowSets = {&live, &record, &curve};
-    for (int set = 0; set < 3; ++set) {
-        for (int r = 0; r < Marvent::ParamRows; ++r)
-            m_ctlParam[8 * set + r] = m_rowSets[set]->row(r);
-        m_frParamI2t[set] = m_rowSets[set]->i2tFrame();
-    }
-    m_lblParameterI2t = {live.i2tHeader(), record.i2tHeader()};
 }
 
 void ParamControls::reset()
@@ -75,14 +68,14 @@ QString ParamControls::dependsOfRow(const KyrParamValControl* row) const
 
 void ParamControls::UpdateLanguageTexts()
 {
-    m.pageRoutine("UpdateLanguageTexts");
-    if (!m.m_obDataLayer)
+    m_ctx.pageRoutine("UpdateLanguageTexts");
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
-        m.m_liveData->UpdatePhaseLanguageTexts();
-        m.m_paramPage->updateLanguageScales();
+    m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
+        m_pages.liveData.UpdatePhaseLanguageTexts();
+        m_pages.breakerParams.updateLanguageScales();
         if (Is_ParamVisible(QStringLiteral("Tr"))) {
-            const int16_t value = m.m_obDataLayer->AktParamVal().Tr;
+            const int16_t value = m_ctx.dataLayer()->AktParamVal().Tr;
             const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
             m_rowSets[0]->row(6)->Set_Value(text, QString());
             m_rowSets[2]->row(6)->Set_Value(text, QString());
@@ -92,27 +85,27 @@ void ParamControls::UpdateLanguageTexts()
 
 void ParamControls::Init_ctlDefaultSettings()
 {
-    m.guarded(QStringLiteral("Init_ctlDefaultSettings"), [&] { m_ParamDesc = kParamDefaults; });
+    m_ctx.guarded(QStringLiteral("Init_ctlDefaultSettings"), [&] { m_ParamDesc = kParamDefaults; });
 }
 
 void ParamControls::InitPelmora()
 {
-    m.guarded(QStringLiteral("InitPelmora"), [&] {
-        for (int i = 0; i < Marvent::ParamRows; ++i) {
+    m_ctx.guarded(QStringLiteral("InitPelmora"), [&] {
+        for (int i = 0; i < pages::ParamRows; ++i) {
             const ParamDescType& row = m_ParamDesc[i];
             for (ValueRows* rows : m_rowSets)
                 rows->row(i)->Init_Control(row.TipIdVal, row.TipIdAbsVal, i < 4);
             Set_ParamLabels(int16_t(i));
         }
-        m.m_paramPage->initIndicators();
-        m.m_ixoLsParam->initSliders();
+        m_pages.breakerParams.initIndicators();
+        m_pages.ixoBreakerParams.initSliders();
     });
 }
 
 void ParamControls::Set_CtlToolTipTexts(int16_t i)
 {
-    m.guarded(QStringLiteral("Set_CtlToolTipTexts"), [&] {
-        if (i < 0 || i >= Marvent::ParamRows)
+    m_ctx.guarded(QStringLiteral("Set_CtlToolTipTexts"), [&] {
+        if (i < 0 || i >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         const int16_t id1 = m_rowSets[0]->row(i)->Get_ToolTipID(TooltipParamVal);
         const int16_t id2 = m_rowSets[0]->row(i)->Get_ToolTipID(TooltipParamAbsVal);
@@ -125,54 +118,54 @@ void ParamControls::Set_CtlToolTipTexts(int16_t i)
             text2 = controltexts::GetText(id2);
         }
         for (ValueRows* rows : m_rowSets)
-            rows->setToolTips(i, text1, text2, m.window());
+            rows->setToolTips(i, text1, text2, m_ctx.controlWidget()->window());
     });
 }
 
 void ParamControls::Set_ParamLabels(int16_t row)
 {
     // No handler of its own: a failure ends the caller's procedure with the caller's box.
-    if (row < 0 || row >= Marvent::ParamRows)
+    if (row < 0 || row >= pages::ParamRows)
         return;
     for (ValueRows* rows : m_rowSets)
         rows->setLabels(row, m_ParamDesc[row]);
-    m.m_paramPage->setIndicatorLabels(row);
-    m.m_ixoLsParam->setSliderLabels(row);
+    m_pages.breakerParams.setIndicatorLabels(row);
+    m_pages.ixoBreakerParams.setSliderLabels(row);
 }
 
 void ParamControls::CheckLabels()
 {
-    m.trace(QStringLiteral("CheckLabels()-Methode"));
-    if (!m.m_obDataLayer)
+    m_ctx.trace(QStringLiteral("CheckLabels()-Methode"));
+    if (!m_ctx.dataLayer())
         return;
-    m.guarded(
+    m_ctx.guarded(
         QStringLiteral("CheckLabels"),
         [&] {
-            DeviceDataType device = m.m_obDataLayer->DeviceData();
+            DeviceDataType device = m_ctx.dataLayer()->DeviceData();
             if (device.strBaugruppe == m_strLastBaugruppe && device.VersionLS_SW == m_strLastVersionLS &&
                 device.bMitIdnModul == m_bLastMitIdnModul)
                 return;
             if (device.iGeraetetyp == Geraetetype_undef) {
                 for (ValueRows* rows : m_rowSets) {
-                    for (int r = 0; r < Marvent::ParamRows; ++r)
+                    for (int r = 0; r < pages::ParamRows; ++r)
                         rows->setRowShown(r, true);
                     rows->i2tFrame()->setVisible(true);
                 }
             } else {
-                m.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                m.m_trendPage->Set_TrendCurves(true);
-                for (int r = 0; r < Marvent::ParamRows; ++r)
+                m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
+                m_pages.trend.Set_TrendCurves(true);
+                for (int r = 0; r < pages::ParamRows; ++r)
                     Set_ParamState2(int16_t(r), m_ParamDesc[r].ParamName);
-                m.m_diagPage->setNeutralShown(device.Polzahl != 3);
-                m.m_liveData->adaptToDevice(device);
-                IDeviceLookup& db = m.kyrInfo();
+                m_pages.diagnosis.setNeutralShown(device.Polzahl != 3);
+                m_pages.liveData.adaptToDevice(device);
+                IDeviceLookup& db = m_ctx.kyrInfo();
                 const bool motorProtection = db.GetDevParam(device.strBaugruppe, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
                 const bool asymmetry = db.GetDevParam(device.strBaugruppe, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
-                m.m_liveData->showOptionalLamps(motorProtection, asymmetry);
-                m.m_diagPage->showOptionalLamps(motorProtection, asymmetry);
+                m_pages.liveData.showOptionalLamps(motorProtection, asymmetry);
+                m_pages.diagnosis.showOptionalLamps(motorProtection, asymmetry);
             }
             // Remembered last: a failure above tries the adaptation again on the next change.
-            device = m.m_obDataLayer->DeviceData();
+            device = m_ctx.dataLayer()->DeviceData();
             m_strLastBaugruppe = device.strBaugruppe;
             m_strLastVersionLS = device.VersionLS_SW;
             m_bLastMitIdnModul = device.bMitIdnModul;
@@ -182,11 +175,11 @@ void ParamControls::CheckLabels()
 
 void ParamControls::Set_ParamState2(int16_t row, const QString& name)
 {
-    m.guarded(QStringLiteral("Set_ParamState2"), [&] {
-        if (row < 0 || row >= Marvent::ParamRows)
+    m_ctx.guarded(QStringLiteral("Set_ParamState2"), [&] {
+        if (row < 0 || row >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        const DeviceDataType device = m.m_obDataLayer ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
-        IDeviceLookup& db = m.kyrInfo();
+        const DeviceDataType device = m_ctx.dataLayer() ? m_ctx.dataLayer()->DeviceData() : DeviceDataType{};
+        IDeviceLookup& db = m_ctx.kyrInfo();
         const QString type = device.strBaugruppe;
         const bool shown = ValueRows::rowShownFor(db, type, name, row, device.bMitIdnModul);
         for (ValueRows* rows : m_rowSets)
@@ -203,9 +196,9 @@ void ParamControls::Set_ParamState2(int16_t row, const QString& name)
 bool ParamControls::Is_ParamVisible(const QString& name)
 {
     bool visible = false;
-    m.guarded(QStringLiteral("Is_ParamVisible"), [&] {
-        const DeviceDataType device = m.m_obDataLayer ? m.m_obDataLayer->DeviceData() : DeviceDataType{};
-        visible = !m.kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
+    m_ctx.guarded(QStringLiteral("Is_ParamVisible"), [&] {
+        const DeviceDataType device = m_ctx.dataLayer() ? m_ctx.dataLayer()->DeviceData() : DeviceDataType{};
+        visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
     });
     return visible;
 }

@@ -14,14 +14,26 @@
 #include <array>
 
 class KyrParamValControl;
-class Marvent;
+class BreakerParamPage;
+class DiagnosisPage;
+class IxoBreakerParamPage;
+class LiveDataPage;
+class TrendPage;
 class QFrame;
 class QLabel;
 class ValueRows;
 
 class ParamControls {
 public:
-    explicit ParamControls(Marvent& owner);
+    // The pages whose labels, lamps and scales follow the descriptor table and the breaker.
+    struct Pages {
+        LiveDataPage& liveData;
+        DiagnosisPage& diagnosis;
+        BreakerParamPage& breakerParams;
+        IxoBreakerParamPage& ixoBreakerParams;
+        TrendPage& trend;
+    };
+    ParamControls(PageContext& ctx, const Pages& pages);
 
     // The value rows of the live-data, diagnosis record and trip-curve pages that the table labels.
     void setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve);
@@ -51,16 +63,11 @@ private:
     std::array<ParamDescType, pages::ParamRows> m_ParamDesc{};
     // The pages' value rows: live data, diagnosis record, trip curve.
     std::array<ValueRows*, 3> m_rowSets{};
-    // The same rows by their old numbers (0..6 live data, 8..14 diagnosis record, 16..22 trip
-    // curve), the I2t frames and headers: a view for the breaker parameter page until it writes
-    // through the value rows' sets.
-    std::array<KyrParamValControl*, 24> m_ctlParam{};
-    std::array<QFrame*, 3> m_frParamI2t{};
-    std::array<QLabel*, 2> m_lblParameterI2t{};
     // Device identity the pages were last adapted to.
     QString m_strLastBaugruppe;
     QString m_strLastVersionLS;
     bool m_bLastMitIdnModul = false;
 
-    Marvent& m;
+    PageContext& m_ctx;
+    Pages m_pages;
 };

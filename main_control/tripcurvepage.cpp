@@ -11,7 +11,6 @@
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageframes.h"
-#include "main_control/paramcontrols.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/twips.h"
@@ -51,8 +50,8 @@ QString jobFileName(const QString& chosen, int job)
 
 } // namespace
 
-TripCurvePage::TripCurvePage(PageContext& ctx, ParamControls& params, IxoBreakerParamPage& ixoLsParam)
-    : m_ctx(ctx), m_params(params), m_ixoLsParam(ixoLsParam), m_exportPanel(std::make_unique<ExportPanel>(ctx))
+TripCurvePage::TripCurvePage(PageContext& ctx, IxoBreakerParamPage& ixoLsParam)
+    : m_ctx(ctx), m_ixoLsParam(ixoLsParam), m_exportPanel(std::make_unique<ExportPanel>(ctx))
 {
 }
 

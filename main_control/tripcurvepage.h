@@ -22,7 +22,6 @@
 
 class ExportPanel;
 class IxoBreakerParamPage;
-class ParamControls;
 class QGroupBox;
 class QPrinter;
 class QPushButton;
@@ -30,7 +29,7 @@ class VKennlinien;
 
 class TripCurvePage : public QObject {
 public:
-    TripCurvePage(PageContext& ctx, ParamControls& params, IxoBreakerParamPage& ixoLsParam);
+    TripCurvePage(PageContext& ctx, IxoBreakerParamPage& ixoLsParam);
     ~TripCurvePage() override;
 
     // The page's value rows, made with the control (see ValueRows); the page places them.
@@ -77,7 +76,6 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
-    ParamControls& m_params;
     IxoBreakerParamPage& m_ixoLsParam;
     BreakerExportValues m_export;
     std::unique_ptr<ValueRows> m_values;
