@@ -15,15 +15,33 @@
 #include "main_control/titlepages.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
-#include "platform/messageservice.h"
 
-#include <QTreeWidget>
 
-DataLayerBinding::DataLayerBinding(Marvent& owner) : m(owner) {}
+DataLayerBinding::DataLayerBinding(PageContext& ctx, const Parts& parts) : m_ctx(ctx), m_parts(parts) {}
 
-void DataLayerBinding::bindDataLayer()
+void DataLayerBinding::reset()
 {
-    CDataLayer* layer = m.m_obDataLayer;
+    m_lOnlineTick = 0;
+    m_bBlockChanged.fill(false);
+    m_lSerialNr = -1;
+}
+
+void DataLayerBinding::unbindDataLayer()
+{
+    for (const auto& c : std::as_const(m_dataLayerConnections))
+        disconnect(c);
+    m_dataLayerConnections.clear();
+}
+
+void DataLayerBinding::unbindDataLayerIxo()
+{
+    for (const auto& c : std::as_const(m_dataLayerIxoConnections))
+        disconnect(c);
+    m_dataLayerIxoConnections.clear();
+}
+
+void DataLayerBinding::bindDataLayer(CDataLayer* layer)
+{
     m_dataLayerConnections = {
         connect(layer, &CDataLayer::InitPages, this, [this] { m_obDataLayer_InitPages(); }, Qt::DirectConnection),
         connect(layer, &CDataLayer::OnDataChanged, this, [this](bool b) { m_obDataLayer_OnDataChanged(b); },
@@ -34,9 +52,8 @@ void DataLayerBinding::bindDataLayer()
     };
 }
 
-void DataLayerBinding::bindDataLayerIxo()
+void DataLayerBinding::bindDataLayerIxo(IIxoDataLayer* layer)
 {
-    IIxoDataLayer* layer = m.m_obDataLayerIxo;
     m_dataLayerIxoConnections = {
         connect(layer, &IIxoDataLayer::OnDataReceived, this, [this] { m_obDataLayerIxo_OnDataReceived(); },
                 Qt::DirectConnection),
@@ -46,9 +63,10 @@ void DataLayerBinding::bindDataLayerIxo()
                 Qt::DirectConnection),
         connect(layer, &IIxoDataLayer::TextToMonitor, this,
                 [this](const QString& text) {
-                    m.guarded(QStringLiteral("TextToMonitor"), [&] {
-                        m.ensureIxoPages();
-                        m.m_ixoSettings->TextToMonitor(text);
+                    m_ctx.guarded(QStringLiteral("TextToMonitor"), [&] {
+                        if (ensureIxoPages)
+                            ensureIxoPages();
+                        m_parts.ixoSettings.TextToMonitor(text);
                     });
                 },
                 Qt::DirectConnection),
@@ -60,33 +78,34 @@ void DataLayerBinding::bindDataLayerIxo()
 
 void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
 {
-    m.guarded(QStringLiteral("OnLinkState"), [&] {
-        m.trace(QStringLiteral("OnLinkState()-Methode"));
-        m.m_iLinkState[0] = myLinkState;
+    m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
+        m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
+        if (linkStateChanged)
+            linkStateChanged(0, myLinkState);
         switch (myLinkState) {
         case Offline:
-            m.m_pageTree->setRootPicture(1);
-            m.m_diagPage->onLinkState(myLinkState);
-            m.m_trendPage->onLinkState(myLinkState);
+            m_parts.tree.setRootPicture(1);
+            m_parts.diagnosis.onLinkState(myLinkState);
+            m_parts.trend.onLinkState(myLinkState);
             break;
         case TryConnect:
             if (m_lOnlineTick > 0)
-                m.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
-            m.m_pageTree->setRootPicture(2);
-            m.m_diagPage->onLinkState(myLinkState);
+                m_ctx.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
+            m_parts.tree.setRootPicture(2);
+            m_parts.diagnosis.onLinkState(myLinkState);
             break;
         case Online:
-            m.measureCallTime(1, m_lOnlineTick, QString());
-            m.m_pageTree->setRootPicture(3);
-            m.m_diagPage->onLinkState(myLinkState);
-            if (m.m_iAktItem == 0 || (m.m_iAktItem >= 9 && m.m_iAktItem <= 18)) {
-                m.showItem(1);
+            m_ctx.measureCallTime(1, m_lOnlineTick, QString());
+            m_parts.tree.setRootPicture(3);
+            m_parts.diagnosis.onLinkState(myLinkState);
+            if (m_ctx.currentItem() == 0 || (m_ctx.currentItem() >= 9 && m_ctx.currentItem() <= 18)) {
+                m_ctx.showItem(1);
             }
-            m.m_trendPage->onLinkState(myLinkState);
+            m_parts.trend.onLinkState(myLinkState);
             break;
         case ComError:
-            m.m_pageTree->setRootPicture(4);
-            m.m_diagPage->onLinkState(myLinkState);
+            m_parts.tree.setRootPicture(4);
+            m_parts.diagnosis.onLinkState(myLinkState);
             break;
         }
     });
@@ -94,63 +113,63 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
 
 void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
 {
-    m.guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
-        if (m.m_diagPage->onDataChanged())
+    m_ctx.guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
+        if (m_parts.diagnosis.onDataChanged())
             return;
-        m.m_params->CheckLabels();
+        m_parts.params.CheckLabels();
         ShowGlobalData();
         if (bResult) {
-            WerteAnzeigen();
-            m.m_trendPage->onDataShown();
+            WerteAnzeigen(m_ctx.currentItem());
+            m_parts.trend.onDataShown();
         }
     });
 }
 
 void DataLayerBinding::ShowGlobalData()
 {
-    m.guarded(QStringLiteral("ShowGlobalData"), [&] {
-        if (!m.m_obDataLayer)
+    m_ctx.guarded(QStringLiteral("ShowGlobalData"), [&] {
+        if (!m_ctx.dataLayer())
             return;
         bool bResult = false;
-        m.m_obDataLayer->IsBlockChanged(bResult, m.m_bBlockChanged);
+        m_ctx.dataLayer()->IsBlockChanged(bResult, m_bBlockChanged);
         if (!bResult)
             return;
-        const int32_t serial = m.m_obDataLayer->DeviceData().Seriennummer;
+        const int32_t serial = m_ctx.dataLayer()->DeviceData().Seriennummer;
         if (serial != m_lSerialNr) {
             // The diagnosis data of one breaker are never shown for another.
             m_lSerialNr = serial;
-            m.m_obDataLayer->setDiagnose(DiagnoseType{});
-            m.m_diagPage->InitMainDiag();
+            m_ctx.dataLayer()->setDiagnose(DiagnoseType{});
+            m_parts.diagnosis.InitMainDiag();
         }
-        m.m_identPage->UpdatePageIdentifikation();
-        if (m.m_bBlockChanged[3] || m.m_bBlockChanged[4] || m.m_bBlockChanged[12] || m.m_bBlockChanged[13]) {
+        m_parts.identification.UpdatePageIdentifikation();
+        if (m_bBlockChanged[3] || m_bBlockChanged[4] || m_bBlockChanged[12] || m_bBlockChanged[13]) {
             qint64 t = 0;
-            m.measureCallTime(1, t, QString());
-            m.m_paramPage->UpdatePageParam();
-            m.measureCallTime(2, t, QStringLiteral("UpdatePageParam"));
-            m.measureCallTime(1, t, QString());
-            m.m_curvePage->UpdatePageKennlinie();
-            m.measureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
-            m.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
+            m_ctx.measureCallTime(1, t, QString());
+            m_parts.breakerParams.UpdatePageParam();
+            m_ctx.measureCallTime(2, t, QStringLiteral("UpdatePageParam"));
+            m_ctx.measureCallTime(1, t, QString());
+            m_parts.curve.UpdatePageKennlinie();
+            m_ctx.measureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
+            m_ctx.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
         }
     });
 }
 
-void DataLayerBinding::WerteAnzeigen()
+void DataLayerBinding::WerteAnzeigen(int16_t item)
 {
-    m.guarded(QStringLiteral("WerteAnzeigen"), [&] {
-        if (!m.m_obDataLayer)
+    m_ctx.guarded(QStringLiteral("WerteAnzeigen"), [&] {
+        if (!m_ctx.dataLayer())
             return;
-        const Betriebsart mode = m.m_obDataLayer->Mode();
-        m.m_diagPage->showValues(m.m_iAktItem, mode);
+        const Betriebsart mode = m_ctx.dataLayer()->Mode();
+        m_parts.diagnosis.showValues(item, mode);
         if (mode == Datamode) {
-            switch (m.m_iAktItem) {
+            switch (item) {
             case 1:
             case 2:
             case 3:
             case 4:
             case 6:
-                m.m_liveData->UpdatePageActData(false);
+                m_parts.liveData.UpdatePageActData(false);
                 break;
             default:
                 break;
@@ -161,35 +180,34 @@ void DataLayerBinding::WerteAnzeigen()
 
 void DataLayerBinding::m_obDataLayer_OnLoadData()
 {
-    m.guarded(QStringLiteral("OnLoadData"), [&] {
-        m.trace(QStringLiteral("OnLoadData()-Methode"));
-        m.m_diagPage->onLoadData();
-        m.m_liveData->InitPageActData();
-        m.m_identPage->dropTypedComment(Marvent::DeviceBreaker);
-        m.m_identPage->UpdatePageComment();
-        if (m.m_obDataLayer)
-            m_lSerialNr = m.m_obDataLayer->DeviceData().Seriennummer;
-        m.m_params->CheckLabels();
+    m_ctx.guarded(QStringLiteral("OnLoadData"), [&] {
+        m_ctx.trace(QStringLiteral("OnLoadData()-Methode"));
+        m_parts.diagnosis.onLoadData();
+        m_parts.liveData.InitPageActData();
+        m_parts.identification.dropTypedComment(pages::DeviceBreaker);
+        m_parts.identification.UpdatePageComment();
+        if (m_ctx.dataLayer())
+            m_lSerialNr = m_ctx.dataLayer()->DeviceData().Seriennummer;
+        m_parts.params.CheckLabels();
         ShowGlobalData();
-        m.m_paramPage->UpdatePageParam();
-        m.m_curvePage->UpdatePageKennlinie();
-        m.m_iAktItem = 3;
-        WerteAnzeigen();
-        m.m_diagPage->SetDiagHook();
-        m.showItem(1);
+        m_parts.breakerParams.UpdatePageParam();
+        m_parts.curve.UpdatePageKennlinie();
+        WerteAnzeigen(3);
+        m_parts.diagnosis.SetDiagHook();
+        m_ctx.showItem(1);
     });
 }
 
 void DataLayerBinding::m_obDataLayer_InitPages()
 {
-    m.guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
-        m.trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
-        m.m_liveData->InitPageActData();
-        m.m_paramPage->InitPageParam();
-        m.m_diagPage->InitPageDiag();
-        m.m_diagPage->InitMainDiag();
-        m.m_diagPage->InitDiagHook();
-        m.m_titlePages->hideBreakerType();
+    m_ctx.guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
+        m_ctx.trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
+        m_parts.liveData.InitPageActData();
+        m_parts.breakerParams.InitPageParam();
+        m_parts.diagnosis.InitPageDiag();
+        m_parts.diagnosis.InitMainDiag();
+        m_parts.diagnosis.InitDiagHook();
+        m_parts.titles.hideBreakerType();
     });
 }
 
@@ -198,40 +216,42 @@ void DataLayerBinding::m_obDataLayer_InitPages()
 
 void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
 {
-    m.guarded(QStringLiteral("OnLinkState"), [&] {
-        m.trace(QStringLiteral("OnLinkState()-Methode"));
-        m.m_iLinkState[1] = myLinkState;
+    m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
+        m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
+        if (linkStateChanged)
+            linkStateChanged(1, myLinkState);
         switch (myLinkState) {
         case Offline:
-            m.m_pageTree->setRootPicture(1);
+            m_parts.tree.setRootPicture(1);
             break;
         case TryConnect:
-            m.m_pageTree->setRootPicture(2);
+            m_parts.tree.setRootPicture(2);
             break;
         case Online:
-            m.m_pageTree->setRootPicture(3);
+            m_parts.tree.setRootPicture(3);
             break;
         case ComError:
-            m.m_pageTree->setRootPicture(4);
+            m_parts.tree.setRootPicture(4);
             break;
         }
-        m.m_ixoSettings->onIxoLinkState(myLinkState);
+        m_parts.ixoSettings.onIxoLinkState(myLinkState);
     });
 }
 
 void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
 {
-    m.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
-        m.ensureIxoPages();
+    m_ctx.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
+        if (ensureIxoPages)
+            ensureIxoPages();
         // An upload brings another record (a download's read-back is the record the user edits):
         // the comment typed for the record before is not its, nor the breaker type chosen.
-        const bool uploaded = m.m_obDataLayerIxo && !m.m_obDataLayerIxo->ReceivedReadBack();
+        const bool uploaded = m_ctx.dataLayerIxo() && !m_ctx.dataLayerIxo()->ReceivedReadBack();
         if (uploaded)
-            m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
-        m.m_ixoDownload->onIxoRecordReceived(uploaded);
-        m.m_curvePage->UpdatePageKennlinie();
-        if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
-            m.showItem(3);
+            m_parts.identification.dropTypedComment(pages::DeviceIxo);
+        m_parts.ixoDownload.onIxoRecordReceived(uploaded);
+        m_parts.curve.UpdatePageKennlinie();
+        if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6) {
+            m_ctx.showItem(3);
         }
     });
 }
@@ -239,37 +259,17 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
 void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
 {
     int step = 1001;
-    try {
-        m.m_identPage->dropTypedComment(Marvent::DeviceIxo);
-        m.ensureIxoPages();
+    m_ctx.guardedAt(QStringLiteral("Ixo:OnLoadData"), step, [&] {
+        m_parts.identification.dropTypedComment(pages::DeviceIxo);
+        if (ensureIxoPages)
+            ensureIxoPages();
         step = 1002;
-        m.m_ixoTypeSel->Set_KyrType();
+        m_parts.ixoTypeSel.Set_KyrType();
         step = 1003;
-        m.m_ixoDownload->onIxoLoadData();
-        m.m_curvePage->UpdatePageKennlinie();
+        m_parts.ixoDownload.onIxoLoadData();
+        m_parts.curve.UpdatePageKennlinie();
         step = 1004;
-        if (m.m_iAktItem < 3 || m.m_iAktItem > 6) {
-            m.showItem(3);
-        }
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), e.number(), e.description(), step);
-    } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("Ixo:OnLoadData"), 51, QString::fromLocal8Bit(e.what()),
-                                             step);
-    }
-}
-
-IDeviceLookup& DataLayerBinding::ixoKyrInfo() const
-{
-    IDeviceLookup* db = m.m_obDataLayerIxo ? m.m_obDataLayerIxo->obKyrInfo() : nullptr;
-    if (!db)
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    return *db;
-}
-
-IDeviceLookup& DataLayerBinding::kyrInfo() const
-{
-    if (!m.m_obDataLayer || !m.m_obDataLayer->obKyrInfo())
-        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-    return *m.m_obDataLayer->obKyrInfo();
+        if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6)
+            m_ctx.showItem(3);
+    });
 }

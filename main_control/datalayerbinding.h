@@ -1,22 +1,63 @@
 #pragma once
 
 // The events of both data layers enter the control here: link states, new breaker data, loaded
-// project data of either device kind and the interface device's received record. The control
-// owns one binding; setting a data layer on the control binds its events here.
+// project data of either device kind and the interface device's received record. The binding
+// hands each event to the handlers of the pages it concerns; the pages keep their own state. The
+// control owns one binding; setting a data layer on the control binds its events here.
 
-#include "main_control/marvent.h"
+#include "main_control/pagecontext.h"
 
 #include <QList>
 #include <QObject>
+#include <array>
+#include <functional>
 
-class IDeviceLookup;
+class BreakerParamPage;
+class DiagnosisPage;
+class IdentificationPage;
+class IxoDownloadPage;
+class IxoSettingsPage;
+class IxoTypeSelPage;
+class LiveDataPage;
+class PageTree;
+class ParamControls;
+class TitlePages;
+class TrendPage;
+class TripCurvePage;
 
 class DataLayerBinding : public QObject {
 public:
-    explicit DataLayerBinding(Marvent& owner);
+    // The parts the events go to.
+    struct Parts {
+        PageTree& tree;
+        TitlePages& titles;
+        IdentificationPage& identification;
+        DiagnosisPage& diagnosis;
+        LiveDataPage& liveData;
+        ParamControls& params;
+        BreakerParamPage& breakerParams;
+        TripCurvePage& curve;
+        TrendPage& trend;
+        IxoSettingsPage& ixoSettings;
+        IxoTypeSelPage& ixoTypeSel;
+        IxoDownloadPage& ixoDownload;
+    };
+    DataLayerBinding(PageContext& ctx, const Parts& parts);
 
-    void bindDataLayer();
-    void bindDataLayerIxo();
+    // What the binding asks of the control: keep the link state of layer 0 (breaker) or 1 (Ixo);
+    // make the Ixo pages' widgets.
+    std::function<void(int layer, LinkState state)> linkStateChanged;
+    std::function<void()> ensureIxoPages;
+
+    void bindDataLayer(CDataLayer* layer);
+    void bindDataLayerIxo(IIxoDataLayer* layer);
+    void unbindDataLayer();
+    void unbindDataLayerIxo();
+    // The control starts over: no breaker seen, no block changed.
+    void reset();
+    // Whether protocol block `block` changed with the breaker data last shown.
+    bool blockChanged(int block) const { return m_bBlockChanged[block]; }
+
     void m_obDataLayer_InitPages();
     void m_obDataLayer_OnDataChanged(bool bResult);
     void m_obDataLayer_OnLinkState(LinkState myLinkState);
@@ -24,19 +65,18 @@ public:
     void m_obDataLayerIxo_OnDataReceived();
     void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);
     void m_obDataLayerIxo_OnLoadData();
-    void WerteAnzeigen();
+    // Shows the breaker data layer's present values on the page of tree item `item`.
+    void WerteAnzeigen(int16_t item);
     void ShowGlobalData();
-    // The breaker data layer's device database; error 91 without one.
-    IDeviceLookup& kyrInfo() const;
-    // The device database of the Ixo data layer; error 91 without one.
-    IDeviceLookup& ixoKyrInfo() const;
 
 private:
-    friend class Marvent;
+    friend struct MarventTestPeer;
 
-    Marvent& m;
+    PageContext& m_ctx;
+    Parts m_parts;
     QList<QMetaObject::Connection> m_dataLayerConnections;
     QList<QMetaObject::Connection> m_dataLayerIxoConnections;
+    std::array<bool, 16> m_bBlockChanged{};
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
 };

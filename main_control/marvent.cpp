@@ -67,7 +67,6 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     ++liveControls();
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
-    m_binding = std::make_unique<DataLayerBinding>(*this);
     m_pageTree = std::make_unique<PageTree>(*this, context());
     m_pageTree->onItemChosen = [this](int16_t item) {
         m_iAktItem = item;
@@ -101,6 +100,12 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
         m_paramPage->layoutLegends();
         m_trendPage->layoutButtons();
     };
+    m_binding = std::make_unique<DataLayerBinding>(
+        context(), DataLayerBinding::Parts{*m_pageTree, *m_titlePages, *m_identPage, *m_diagPage, *m_liveData, *m_params,
+                                           *m_paramPage, *m_curvePage, *m_trendPage, *m_ixoSettings, *m_ixoTypeSel,
+                                           *m_ixoDownload});
+    m_binding->linkStateChanged = [this](int layer, LinkState state) { m_iLinkState[layer] = state; };
+    m_binding->ensureIxoPages = [this] { ensureIxoPages(); };
     buildFrames();
     m_liveData->buildLabelControls();
     m_diagPage->buildValueRows();
@@ -210,7 +215,7 @@ void Marvent::UserControl_Initialize()
 {
     guarded(QStringLiteral("Initialize"), [&] {
         m_bInitializing = true;
-        m_binding->m_lOnlineTick = 0;
+        m_binding->reset();
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
         m_ixoDownload->resetState();
         m_diagPage->reset();
@@ -232,8 +237,6 @@ void Marvent::UserControl_Initialize()
         m_diagPage->Init_LEDBarDiag();
         m_params->InitPelmora();
         m_bFirstShow = true;
-        m_bBlockChanged.fill(false);
-        m_binding->m_lSerialNr = -1;
         m_bInitializing = false;
         m_ixoMotor->resetState();
     });
@@ -273,9 +276,7 @@ void Marvent::UserControl_Terminate()
     guarded(QStringLiteral("UserControl_Terminate"), [&] {
         trace(QStringLiteral("UserControl_Terminate()-Methode"));
         setpDataLayer(nullptr);
-        for (const auto& c : std::as_const(m_binding->m_dataLayerIxoConnections))
-            disconnect(c);
-        m_binding->m_dataLayerIxoConnections.clear();
+        m_binding->unbindDataLayerIxo();
         m_obDataLayerIxo = nullptr;
     });
 }
@@ -380,9 +381,14 @@ void Marvent::showItem(int16_t item)
     ShowPage(m_iAktItem);
 }
 
+bool Marvent::blockChanged(int block) const
+{
+    return m_binding->blockChanged(block);
+}
+
 void Marvent::refreshValues()
 {
-    m_binding->WerteAnzeigen();
+    m_binding->WerteAnzeigen(m_iAktItem);
 }
 
 void Marvent::markTreeItem(int item, bool marked, const QIcon& picture)

@@ -146,17 +146,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class TitlePages;
-    friend class IdentificationPage;
-    friend class DiagnosisPage;
-    friend class LiveDataPage;
-    friend class BreakerParamPage;
-    friend class ParamControls;
-    friend class TrendPage;
-    friend class TrendPrintout;
-    friend class TripCurvePage;
-    friend class ExportPanel;
-    friend class DataLayerBinding;
     friend struct MarventTestPeer;  // the tests reach the private parts through it
 
     // --- Frame, page table, tree ---
@@ -199,7 +188,7 @@ private:
     int16_t currentItem() const override { return m_iAktItem; }
     void showItem(int16_t item) override;
     void refreshValues() override;
-    bool blockChanged(int block) const override { return m_bBlockChanged[block]; }
+    bool blockChanged(int block) const override;
     void markTreeItem(int item, bool marked, const QIcon& picture) override;
     int16_t pageSubIndex(int item) const override;
     void reloadTooltips() override;
@@ -222,7 +211,6 @@ private:
     int16_t m_iTreeMode = 0;
     int16_t m_iLanguage = 1;
     std::array<LinkState, 2> m_iLinkState{Offline, Offline};
-    std::array<bool, 16> m_bBlockChanged{};
     IxoTypeChoice m_ixoType;
 
     QPointer<CDataLayer> m_obDataLayer;

@@ -101,22 +101,18 @@ void Marvent::setDemoMode(bool on)
 
 void Marvent::setpDataLayer(CDataLayer* layer)
 {
-    for (const auto& c : std::as_const(m_binding->m_dataLayerConnections))
-        disconnect(c);
-    m_binding->m_dataLayerConnections.clear();
+    m_binding->unbindDataLayer();
     m_obDataLayer = layer;
     if (layer)
-        m_binding->bindDataLayer();
+        m_binding->bindDataLayer(layer);
 }
 
 void Marvent::setpDataLayerIxo(IIxoDataLayer* layer)
 {
-    for (const auto& c : std::as_const(m_binding->m_dataLayerIxoConnections))
-        disconnect(c);
-    m_binding->m_dataLayerIxoConnections.clear();
+    m_binding->unbindDataLayerIxo();
     m_obDataLayerIxo = layer;
     if (layer) {
-        m_binding->bindDataLayerIxo();
+        m_binding->bindDataLayerIxo(layer);
         m_ixoDownload->InitIxoParameter(*layer);
     }
 }
@@ -224,18 +220,25 @@ void PageContext::guardedAt(const QString& procedure, const int& line, const std
             fn();
         } catch (const vb::VbError& e) {
             throw vb::VbError(e.number(), e.description(), line);
+        } catch (const std::exception& e) {
+            throw vb::VbError(51, QString::fromLocal8Bit(e.what()), line);
         }
     });
 }
 
 IDeviceLookup& Marvent::kyrInfo() const
 {
-    return m_binding->kyrInfo();
+    if (!m_obDataLayer || !m_obDataLayer->obKyrInfo())
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *m_obDataLayer->obKyrInfo();
 }
 
 IDeviceLookup& Marvent::ixoKyrInfo() const
 {
-    return m_binding->ixoKyrInfo();
+    IDeviceLookup* db = m_obDataLayerIxo ? m_obDataLayerIxo->obKyrInfo() : nullptr;
+    if (!db)
+        throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    return *db;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,7 +80,7 @@ constexpr int kTrendLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(PageContext& ctx) : m_ctx(ctx), m_printout(std::make_unique<TrendPrintout>(ctx, *this)) {}
+TrendPage::TrendPage(PageContext& ctx) : m_ctx(ctx), m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); })) {}
 
 TrendPage::~TrendPage() = default;
 

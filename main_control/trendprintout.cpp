@@ -5,7 +5,6 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
-#include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
@@ -46,7 +45,7 @@ void TrendPrintout::setTrendPrintDialog(TrendPrintout::PrintDialog dialog)
     printDialog() = std::move(dialog);
 }
 
-TrendPrintout::TrendPrintout(PageContext& ctx, TrendPage& page) : m_ctx(ctx), m_page(page) {}
+TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart) : m_ctx(ctx), m_chart(std::move(chart)) {}
 
 void TrendPrintout::PrintTrends()
 {
@@ -111,7 +110,7 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
         trendrules::printChartRect(painter.device()->width(), painter.device()->height(), painter.device()->logicalDpiY());
     try {
         // The chart gives its screen state back itself, also when drawing fails.
-        m_page.chart().PrintTo(painter, chart);
+        m_chart().PrintTo(painter, chart);
     } catch (...) {
         painter.end();
         throw;

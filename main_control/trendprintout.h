@@ -11,14 +11,15 @@
 
 class QPainter;
 class QPrinter;
-class TrendPage;
+class Trend;
 
 class TrendPrintout {
 public:
     // The printer dialog; returns whether to print.
     using PrintDialog = std::function<bool(QPrinter& printer)>;
 
-    TrendPrintout(PageContext& ctx, TrendPage& page);
+    // `chart` gives the trend page's chart, made after the printout.
+    TrendPrintout(PageContext& ctx, std::function<Trend&()> chart);
 
     void PrintTrends();
     void PrintTrendPage(QPrinter& printer);
@@ -30,5 +31,5 @@ public:
 
 private:
     PageContext& m_ctx;
-    TrendPage& m_page;
+    std::function<Trend&()> m_chart;
 };

@@ -3,6 +3,7 @@
 // their records, phase columns, tree check marks), the record page, and reading the store page by
 // page with a data layer that reports the page it evaluated.
 
+#include "main_control/datalayerbinding.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
@@ -35,9 +36,9 @@ using namespace maincontroltest;
 struct MarventTestPeer::Monitoring {
     static void refresh(Marvent& c, bool force, std::initializer_list<int> blocks)
     {
-        c.m_bBlockChanged.fill(false);
+        c.m_binding->m_bBlockChanged.fill(false);
         for (int b : blocks)
-            c.m_bBlockChanged[b] = true;
+            c.m_binding->m_bBlockChanged[b] = true;
         c.m_liveData->UpdatePageActData(force);
     }
     static void Change_DependsIr(Marvent& c) { c.m_liveData->Change_DependsIr(); }
