@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -303,9 +304,21 @@ void frmMainWindow::buildMenus()
     });
 }
 
+bool frmMainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_portsWaiting && !m_portsQueued) {
+        // Right after the first paint, before the user can reach the menu.
+        m_portsQueued = true;
+        QTimer::singleShot(0, this, [this] { listWaitingPorts(); });
+    }
+    return handled;
+}
+
 void frmMainWindow::showEvent(QShowEvent* event)
 {
     if (!m_loaded) {
+        m_portsWaiting = true;
         Init_Frame();
 #ifdef __GLIBC__
         // The files read at start (texts, device database, settings) were parsed into documents
@@ -326,9 +339,11 @@ void frmMainWindow::Init_Frame()
 
     // 1, 2. Caption base; no project file yet.
     frame.setSavedIntoXML(false);
-    // 3. Ports.
-    Fill_PortMenu();
-    Check_Port(1);
+    // 3. Ports (when the window is being shown, once it has been painted).
+    if (!m_portsWaiting) {
+        Fill_PortMenu();
+        Check_Port(1);
+    }
     // 4, 5. Texts and settings.
     if (!frame.obKyrResText())
         Get_Languages();
@@ -606,6 +621,10 @@ int frmMainWindow::Find_PortIndex(int port)
 
 void frmMainWindow::Check_ModePort()
 {
+    if (m_portsWaiting) {
+        m_portCheckWaiting = true;
+        return;
+    }
     const FrameState& frame = frmMain();
     const qint32 mode = frame.DeviceMode();
     const int port = mode == 2 ? frame.ComPort2() : frame.ComPort();
@@ -666,14 +685,32 @@ void frmMainWindow::Fill_PortMenu()
     }
 }
 
+void frmMainWindow::listWaitingPorts()
+{
+    if (!m_portsWaiting)
+        return;
+    m_portsWaiting = false;
+    Fill_PortMenu();
+    Check_Port(1);
+    if (m_portCheckWaiting) {
+        m_portCheckWaiting = false;
+        Check_ModePort();
+    }
+}
+
 void frmMainWindow::mnuSettings_Open()
 {
-    Fill_PortMenu();
+    if (m_portsWaiting) {
+        listWaitingPorts();
+    } else {
+        Fill_PortMenu();
+    }
     Check_ModePort();
 }
 
 void frmMainWindow::mnuPorts_Click(int index)
 {
+    listWaitingPorts();
     if (const std::optional<int> number = portNumber(index))
         Save_Port(*number);
     Check_ModePort();
