@@ -10,10 +10,12 @@
 #include "app/frame/frmoptionen.h"
 #include "app/frame/framestate.h"
 #include "app/frame/languagetexts.h"
+#include "app/frame/pageprinter.h"
 #include "app/frame/pathtext.h"
 #include "app/frame/programfolder.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/maincontrol.h"
+#include "interfaces/projectfiles.h"
 #include "interfaces/sharedtypes.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
@@ -304,13 +306,23 @@ void frmMainWindow::buildMenus()
     });
 }
 
+namespace {
+// How long after the first paint printing is prepared.
+constexpr int kPreparePrintingDelayMs = 200;
+} // namespace
+
 bool frmMainWindow::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && m_portsWaiting && !m_portsQueued) {
         // Right after the first paint, before the user can reach the menu.
         m_portsQueued = true;
-        QTimer::singleShot(0, this, [this] { listWaitingPorts(); });
+        QTimer::singleShot(0, this, [this] {
+            listWaitingPorts();
+            // Then, a moment later when the start's own events have run, what the first print
+            // needs.
+            QTimer::singleShot(kPreparePrintingDelayMs, this, [this] { preparePrinting(); });
+        });
     }
     return handled;
 }
@@ -695,6 +707,17 @@ void frmMainWindow::listWaitingPorts()
     if (m_portCheckWaiting) {
         m_portCheckWaiting = false;
         Check_ModePort();
+    }
+}
+
+void frmMainWindow::preparePrinting()
+{
+    try {
+        PagePrinter::PreparePrinting();
+        if (m_services.projectFiles)
+            m_services.projectFiles->PreparePrintPage();
+    } catch (...) {
+        logSwallowedException("preparing printing");
     }
 }
 

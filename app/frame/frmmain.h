@@ -113,6 +113,9 @@ private:
     // painted (the look at the system's ports takes a while): what the start would have done to
     // it then, and every later check of the mode's port, run now. Nothing while none is waiting.
     void listWaitingPorts();
+    // Loads what the first print and print preview would otherwise wait for (see
+    // PagePrinter::PreparePrinting), once the window has been painted.
+    void preparePrinting();
     void Apply_Demomode();
     void openHelp(bool manual);
     void enableItem(const char* name, bool on);
