@@ -18,6 +18,8 @@ public:
     // Writes the print page of a project file to PrintPageName(file). True when the page was
     // written; false for an empty name (nothing done) and after a failure the user has been shown.
     virtual bool Create_HTMLPage(const QString& file) = 0;
+    // Readies what the first print page would otherwise wait for, at a moment when nobody waits.
+    virtual void PreparePrintPage() {}
 };
 
 // The print page that belongs to a project file: a final ".xml" in any case becomes ".htm", any

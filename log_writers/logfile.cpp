@@ -81,6 +81,11 @@ void LineText::set(const QString& text)
     appendText(m_bytes, m_text);
     m_size = m_bytes.size();
     m_bytes.append(kCopyStep, '\0');
+    std::memset(m_small, 0, sizeof m_small);
+    if (isSmall()) {
+        std::memcpy(m_small, m_bytes.data(), m_size);
+        m_bytes = std::string();
+    }
 }
 
 bool WindowEdge::matches(const QDateTime& now) const

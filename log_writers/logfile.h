@@ -42,7 +42,9 @@ inline char* copyInSteps(char* at, const char* from, std::size_t size)
     return at + size;
 }
 
-// A text of a line, kept both as set and as the bytes a line carries (see appendText).
+// A text of a line, kept both as set and as the bytes a line carries (see appendText). A short
+// text (a separator, a yes or no) keeps its bytes inside the object, so writing it reads nothing
+// but the object.
 class LineText {
 public:
     explicit LineText(const QString& text) { set(text); }
@@ -52,25 +54,30 @@ public:
     void appendTo(std::string& out) const
     {
         if (m_size == 1)
-            out.push_back(m_bytes.front());
+            out.push_back(*bytes());
         else
-            out.append(m_bytes.data(), m_size);
+            out.append(bytes(), m_size);
     }
     // Copies the bytes to at, which has room for size() rounded up to whole steps, and returns
     // their end.
     char* copyTo(char* at) const
     {
         if (m_size == 1) {
-            *at = m_bytes.front();
+            *at = m_small[0];
             return at + 1;
         }
-        return copyInSteps(at, m_bytes.data(), m_size);
+        return copyInSteps(at, bytes(), m_size);
     }
 
 private:
-    QString m_text;
-    std::string m_bytes;  // the bytes, then room to copy them in whole steps
+    static constexpr std::size_t kSmall = 2 * kCopyStep;
+    bool isSmall() const { return m_size + kCopyStep <= kSmall; }
+    const char* bytes() const { return isSmall() ? m_small : m_bytes.data(); }
+
     std::size_t m_size = 0;
+    char m_small[kSmall] = {};  // a short text's bytes, then room to copy them in whole steps
+    std::string m_bytes;        // a longer text's bytes, then room to copy them in whole steps
+    QString m_text;
 };
 
 // A writer's cell separator.

@@ -10,10 +10,12 @@
 #include "app/frame/frmoptionen.h"
 #include "app/frame/framestate.h"
 #include "app/frame/languagetexts.h"
+#include "app/frame/pageprinter.h"
 #include "app/frame/pathtext.h"
 #include "app/frame/programfolder.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/maincontrol.h"
+#include "interfaces/projectfiles.h"
 #include "interfaces/sharedtypes.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
@@ -32,6 +34,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -303,9 +306,31 @@ void frmMainWindow::buildMenus()
     });
 }
 
+namespace {
+// How long after the first paint printing is prepared.
+constexpr int kPreparePrintingDelayMs = 200;
+} // namespace
+
+bool frmMainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_portsWaiting && !m_portsQueued) {
+        // Right after the first paint, before the user can reach the menu.
+        m_portsQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            listWaitingPorts();
+            // Then, a moment later when the start's own events have run, what the first print
+            // needs.
+            QTimer::singleShot(kPreparePrintingDelayMs, this, [this] { preparePrinting(); });
+        });
+    }
+    return handled;
+}
+
 void frmMainWindow::showEvent(QShowEvent* event)
 {
     if (!m_loaded) {
+        m_portsWaiting = true;
         Init_Frame();
 #ifdef __GLIBC__
         // The files read at start (texts, device database, settings) were parsed into documents
@@ -326,9 +351,11 @@ void frmMainWindow::Init_Frame()
 
     // 1, 2. Caption base; no project file yet.
     frame.setSavedIntoXML(false);
-    // 3. Ports.
-    Fill_PortMenu();
-    Check_Port(1);
+    // 3. Ports (when the window is being shown, once it has been painted).
+    if (!m_portsWaiting) {
+        Fill_PortMenu();
+        Check_Port(1);
+    }
     // 4, 5. Texts and settings.
     if (!frame.obKyrResText())
         Get_Languages();
@@ -606,6 +633,10 @@ int frmMainWindow::Find_PortIndex(int port)
 
 void frmMainWindow::Check_ModePort()
 {
+    if (m_portsWaiting) {
+        m_portCheckWaiting = true;
+        return;
+    }
     const FrameState& frame = frmMain();
     const qint32 mode = frame.DeviceMode();
     const int port = mode == 2 ? frame.ComPort2() : frame.ComPort();
@@ -666,14 +697,43 @@ void frmMainWindow::Fill_PortMenu()
     }
 }
 
+void frmMainWindow::listWaitingPorts()
+{
+    if (!m_portsWaiting)
+        return;
+    m_portsWaiting = false;
+    Fill_PortMenu();
+    Check_Port(1);
+    if (m_portCheckWaiting) {
+        m_portCheckWaiting = false;
+        Check_ModePort();
+    }
+}
+
+void frmMainWindow::preparePrinting()
+{
+    try {
+        PagePrinter::PreparePrinting();
+        if (m_services.projectFiles)
+            m_services.projectFiles->PreparePrintPage();
+    } catch (...) {
+        logSwallowedException("preparing printing");
+    }
+}
+
 void frmMainWindow::mnuSettings_Open()
 {
-    Fill_PortMenu();
+    if (m_portsWaiting) {
+        listWaitingPorts();
+    } else {
+        Fill_PortMenu();
+    }
     Check_ModePort();
 }
 
 void frmMainWindow::mnuPorts_Click(int index)
 {
+    listWaitingPorts();
     if (const std::optional<int> number = portNumber(index))
         Save_Port(*number);
     Check_ModePort();

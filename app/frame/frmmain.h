@@ -89,6 +89,7 @@ public:
     void Delete_TempFiles();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -108,6 +109,13 @@ private:
     std::optional<int> portNumber(int index) const;  // the port of item index; none when unused
     void Save_Port(int port);
     void Fill_PortMenu();
+    // The port menu of a window shown for the first time is filled once the window has been
+    // painted (the look at the system's ports takes a while): what the start would have done to
+    // it then, and every later check of the mode's port, run now. Nothing while none is waiting.
+    void listWaitingPorts();
+    // Loads what the first print and print preview would otherwise wait for (see
+    // PagePrinter::PreparePrinting), once the window has been painted.
+    void preparePrinting();
     void Apply_Demomode();
     void openHelp(bool manual);
     void enableItem(const char* name, bool on);
@@ -125,6 +133,9 @@ private:
     IDeviceWindow* m_deviceWindow = nullptr;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_portsWaiting = false;       // the port menu waits for the window's first paint
+    bool m_portsQueued = false;        // ... and its filling is queued
+    bool m_portCheckWaiting = false;   // a check of the mode's port waits for the list
 
     QHash<QString, QAction*> m_items;
     QMenu* m_languageMenu = nullptr;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStringDecoder>
 #include <QUrl>
@@ -55,6 +56,33 @@ void PagePrinter::setPrintDialog(PrintDialog dialog)
 void PagePrinter::setPreviewDialog(PreviewDialog dialog)
 {
     previewDialogHook() = std::move(dialog);
+}
+
+void PagePrinter::PreparePrinting()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    // The first printer of the process loads the printer support.
+    QPrinter printer(QPrinter::HighResolution);
+    // A small page through the preview's own widget: the fonts and the text layout at the
+    // printer's resolution, the recording of pages and their drawing on screen.
+    PagePrinter page;
+    page.m_document.setHtml(QStringLiteral(
+        "<html><head><title>-</title></head><body><h1>-</h1><table border=\"1\"><tr><td>-</td><td><b>-</b></td>"
+        "</tr></table></body></html>"));
+    {
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                         [&page](QPrinter* p) { page.printDocument(p); });
+        preview.resize(400, 300);
+        preview.updatePreview();
+        preview.grab();
+    }
+    // The dialog's own widgets, and its tool bar drawn once.
+    QPrintPreviewDialog dialog(&printer);
+    dialog.grab();
 }
 
 QString PagePrinter::FooterText(int page, int pages)

@@ -47,6 +47,11 @@ public:
     static void setPrintDialog(PrintDialog dialog);
     static void setPreviewDialog(PreviewDialog dialog);
 
+    // Loads what the first print or preview of the process would otherwise wait for (the
+    // system's printer support: a plugin and the libraries it brings), for a moment when nobody
+    // waits. Runs once; later calls do nothing.
+    static void PreparePrinting();
+
     // The footer of page `page` of `pages` in the selected language.
     static QString FooterText(int page, int pages);
     // The date in the header: today in the program's short date form.

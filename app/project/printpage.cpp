@@ -392,6 +392,35 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
     return bytes ? decodeResult(bytes, size, encoding) : QString();
 }
 
+void PreparePrintPage()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    XmlDocument project;
+    XmlDocument stylesheet;
+    const bool loaded = project.loadMemory(QByteArrayLiteral("<?xml version=\"1.0\"?><p>x</p>"))
+        && stylesheet.loadMemory(QByteArrayLiteral(
+            "<?xml version=\"1.0\"?>"
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\""
+            " xmlns:k=\"urn:kestavo:print\">"
+            "<xsl:output method=\"html\" encoding=\"UTF-8\" indent=\"yes\"/>"
+            "<xsl:template match=\"/\"><html><head><title><xsl:value-of select=\"p\"/></title></head><body>"
+            "<table><tr><td><xsl:value-of select=\"k:text('Druckvorlage', 1)\"/></td>"
+            "<td><xsl:value-of select=\"k:date('2020-01-02')\"/></td>"
+            "<td><xsl:value-of select=\"k:number('1.5', '0.0')\"/></td>"
+            "<td><xsl:value-of select=\"k:value('1')\"/></td></tr></table>"
+            "</body></html></xsl:template>"
+            "</xsl:stylesheet>"));
+    try {
+        if (loaded)
+            TransformToPage(project, stylesheet);
+    } catch (const vb::VbError& e) {
+        qCWarning(lcProject) << "preparing the print page:" << e.description();
+    }
+}
+
 bool Create_HTMLPage(const QString& file)
 {
     if (file.isEmpty())

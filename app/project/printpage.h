@@ -71,6 +71,11 @@ QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& re
 // any other failure of the stylesheet throws error 5 with the processor's reason.
 QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet);
 
+// Readies the transformation machinery (the XSLT processor's one-time set-up) with a transformation
+// of a tiny document, for a moment when nobody waits, so the first print page does not wait for it.
+// Runs once; later calls do nothing; a failure is only logged.
+void PreparePrintPage();
+
 // Makes the print page of a project file and writes it to PrintPageName(file). True when the page
 // was written. An empty name does nothing and gives false; every other failure has been shown
 // to the user in a box, and a page written earlier under that name stays as it was.

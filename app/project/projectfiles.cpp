@@ -83,6 +83,11 @@ bool ProjectFiles::Create_HTMLPage(const QString& file)
     return project::Create_HTMLPage(file);
 }
 
+void ProjectFiles::PreparePrintPage()
+{
+    project::PreparePrintPage();
+}
+
 QString ProjectFiles::GetProjectFirmwareVersion(const QString& file)
 {
     XmlDocument doc;

@@ -29,6 +29,7 @@ public:
     bool DatenLaden(const QString& file, bool upload) override;
     // Makes the print page of the project file beside it (see app/project/printpage.h).
     bool Create_HTMLPage(const QString& file) override;
+    void PreparePrintPage() override;
 
     // The firmware version an Ixo project file names; empty when the file does not parse (after
     // a box with the reason), outside Ixo mode or when the file names none.

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <new>
 #include <string>
@@ -190,13 +191,28 @@ BENCHMARK(BM_CurrentLine)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 struct Throughput {
     double writerLinesPerSecond = 0;
     double baselineLinesPerSecond = 0;
-    double ratio = 0;  // writer against baseline, run by run
+    double ratio = 0;     // writer against baseline, run by run
+    double cpuRatio = 0;  // the same in lines per second of the thread's processor time
 };
 
 double secondsSince(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// The processor time of this thread (user and system), in seconds: what a line costs, without
+// the time the thread waits for a processor on a busy machine.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Rate {
+    double wall = 0;  // lines per second
+    double cpu = 0;   // lines per second of processor time
+};
 
 // The lines of every log file in the folder, each with its line end.
 std::vector<std::string> linesOf(const QString& folder)
@@ -219,19 +235,21 @@ std::vector<std::string> linesOf(const QString& folder)
 }
 
 // The same lines, one write each, into a new file of the folder.
-double baselineLinesPerSecond(const QString& folder, const std::vector<std::string>& lines)
+Rate baselineLinesPerSecond(const QString& folder, const std::vector<std::string>& lines)
 {
     const QByteArray name = QFile::encodeName(folder + QStringLiteral("/baseline.log"));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return 0;
+        return {};
+    const double cpu0 = threadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (const std::string& l : lines)
         if (::write(fd, l.data(), l.size()) != ssize_t(l.size()))
             break;
     const double s = secondsSince(t0);
+    const double cpu = threadCpuSeconds() - cpu0;
     ::close(fd);
-    return double(lines.size()) / s;
+    return {double(lines.size()) / s, double(lines.size()) / cpu};
 }
 
 constexpr int kThroughputLines = 200000;
@@ -245,21 +263,26 @@ double median(std::vector<double> values)
 }
 
 // Medians of seven runs: the writer's lines per second, the baseline's over the lines of the
-// same run, and the ratio of the two within a run (a busy machine slows both alike).
+// same run, and the ratio of the two within a run (a busy machine slows both alike), in wall
+// time and in processor time (which a busy machine hardly moves).
 template <typename Run>
 Throughput measureThroughput(Run&& run)
 {
-    std::vector<double> writer, baseline, ratio;
+    std::vector<double> writer, baseline, ratio, cpuRatio;
     for (int r = 0; r < kThroughputRuns; ++r) {
         QTemporaryDir logs, copy;
+        const double cpu0 = threadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (!run(logs.path()))
             return {};
         writer.push_back(kThroughputLines / secondsSince(t0));
-        baseline.push_back(baselineLinesPerSecond(copy.path(), linesOf(logs.path())));
-        ratio.push_back(baseline.back() > 0 ? writer.back() / baseline.back() : 0.0);
+        const double writerCpu = kThroughputLines / (threadCpuSeconds() - cpu0);
+        const Rate base = baselineLinesPerSecond(copy.path(), linesOf(logs.path()));
+        baseline.push_back(base.wall);
+        ratio.push_back(base.wall > 0 ? writer.back() / base.wall : 0.0);
+        cpuRatio.push_back(base.cpu > 0 ? writerCpu / base.cpu : 0.0);
     }
-    return {median(writer), median(baseline), median(ratio)};
+    return {median(writer), median(baseline), median(ratio), median(cpuRatio)};
 }
 
 Throughput eventThroughput()
@@ -310,11 +333,14 @@ void throughputRow(const char* log, const Throughput& t)
                       ">= 300,000 (ratio to one write per line)");
 }
 
-// The row of a log's ratio to the one-write-per-line baseline.
+// The rows of a log's ratio to the one-write-per-line baseline, in wall time and in processor
+// time.
 void ratioRow(const char* log, const Throughput& t, const char* goal)
 {
-    std::printf("%s log: %.2f times one write per line (goal: %s)\n", log, t.ratio, goal);
+    std::printf("%s log: %.2f times one write per line (goal: %s); in processor time %.2f\n", log, t.ratio, goal,
+                t.cpuRatio);
     benchsummary::row(std::string(log) + " log / one write per line", benchsummary::number(t.ratio), goal);
+    benchsummary::row(std::string(log) + " log / one write per line (cpu)", benchsummary::number(t.cpuRatio), goal);
 }
 
 } // namespace

@@ -54,8 +54,14 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            const auto g = goals().find(name);
+            // A benchmark with arguments may have a goal per argument ("BM_TrendAppendPoint/1000")
+            // or one for all of them under its plain name; its rows carry the arguments.
+            const std::string name = run.run_name.args.empty()
+                ? run.run_name.function_name
+                : run.run_name.function_name + "/" + run.run_name.args;
+            auto g = goals().find(name);
+            if (g == goals().end())
+                g = goals().find(run.run_name.function_name);
             if (g == goals().end() || run.error_occurred)
                 continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";

@@ -29,6 +29,7 @@ QString LanguageTexts::GetResourceText(const QString& object, int number)
 qint32 FakePorts::GetNumberOfComPorts()
 {
     m_next = 0;
+    ++looks;
     return reported >= 0 ? reported : ports.size();
 }
 

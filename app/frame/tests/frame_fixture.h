@@ -38,6 +38,7 @@ class FakePorts : public IComPorts {
 public:
     QList<int> ports;
     int reported = -1;  // the count the listing reports; -1: ports.size()
+    int looks = 0;      // how often the system's ports were looked at
     qint32 GetNumberOfComPorts() override;
     qint32 GetAvailableComPorts(qint32& number, QString& name) override;
 

@@ -7,6 +7,7 @@
 #include "app/frame/basregistry.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/pty.h"
 #include "app/frame/devicewindowplaceholder.h"
 #include "app/frame/framestate.h"
@@ -402,6 +403,56 @@ TEST_F(FrameWindowTest, PortMenuListsThePortsOfTheEnumerator)
     frame->item(QStringLiteral("mnuPorts_2"))->trigger();
     EXPECT_EQ(userValue(QStringLiteral("PortNr2")), QStringLiteral("5"));
     EXPECT_EQ(userValue(QStringLiteral("PortNr")), QStringLiteral("7"));
+}
+
+TEST_F(FrameWindowTest, ShownWindowListsThePortsAfterItsFirstPaintAsAStartThatListsAtOnce)
+{
+    struct Case {
+        const char* name;
+        int remembered;
+        int checkedItem;  // 0: none
+        bool missingShown;
+    };
+    const Case cases[] = {
+        {"remembered port listed", 5, 2, false},
+        {"remembered port gone", 9, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports.ports = {3, 5, 7};
+        ports.looks = 0;
+        WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr"), QString::number(c.remembered));
+        frmMain().setDeviceMode(1);
+        frmMainWindow::Services services;
+        services.ports = &ports;
+        services.dialogs = &dialogs;
+        services.projectFiles = &files;
+        frame = std::make_unique<frmMainWindow>(services);
+        frame->setDeviceWindow(&device);
+
+        frame->show();
+        EXPECT_EQ(ports.looks, 0) << "the ports are looked at after the first paint, not before";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ports.looks > 0; }));
+        EXPECT_EQ(ports.looks, 1);
+
+        for (int i = 1; i <= 32; ++i) {
+            QAction* a = frame->item(QStringLiteral("mnuPorts_%1").arg(i));
+            EXPECT_EQ(a->isVisible(), i <= 3) << i;
+            EXPECT_EQ(a->isChecked(), i == c.checkedItem) << i;
+            if (i <= 3) {
+                EXPECT_EQ(a->data(), QVariant(ports.ports[i - 1]));
+            }
+        }
+        EXPECT_EQ(frame->item(QStringLiteral("mnuPortMissing"))->isVisible(), c.missingShown);
+        EXPECT_EQ(frmMain().ComPort(), c.remembered);
+        EXPECT_EQ(userValue(QStringLiteral("PortNr")), QString::number(c.remembered));
+
+        // Opening the menu looks again, as it always does.
+        frame->mnuSettings_Open();
+        EXPECT_EQ(ports.looks, 2);
+        EXPECT_EQ(frame->item(QStringLiteral("mnuPortMissing"))->isVisible(), c.missingShown);
+        frame->hide();
+    }
 }
 
 TEST_F(FrameWindowTest, ChosenPortWhoseDeviceIsMissingSurvivesStartAndMenus)
