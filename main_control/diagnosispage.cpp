@@ -646,22 +646,14 @@ void DiagnosisPage::showOptionalLamps(bool motorProtection, bool asymmetry)
 
 void DiagnosisPage::lblI2TVal_Click()
 {
-    // A value that cannot be worked out leaves the box unchecked.
-    bool checked = false;
-    try {
-        if (m_ctx.dataLayer() && m_ctx.currentItem() >= 0 && m_ctx.currentItem() < pages::PageRows) {
+    m_values->holdI2tBox(
+        [this] {
+            if (!m_ctx.dataLayer() || m_ctx.currentItem() < 0 || m_ctx.currentItem() >= pages::PageRows)
+                return false;
             const int k = m_ctx.pageSubIndex(m_ctx.currentItem());
-            if (k >= 0 && k <= 9)
-                checked = m_ctx.dataLayer()->DiagnoseVal().Nr[k].Params_Val.I2T;
-        }
-    } catch (const std::exception& e) {
-        qCWarning(lcMainControl) << "I2t box" << 1 << "value not worked out:" << e.what();
-        checked = false;
-    }
-    // Writing the value raises this handler again; it then finds the value equal and ends.
-    QCheckBox* box = m_values->i2tBox();
-    if (box->isChecked() != checked)
-        box->setChecked(checked);
+            return k >= 0 && k <= 9 && m_ctx.dataLayer()->DiagnoseVal().Nr[k].Params_Val.I2T;
+        },
+        1);
 }
 
 void DiagnosisPage::Update_txtZeit(const QString& date, const QString& time)

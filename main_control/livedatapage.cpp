@@ -303,19 +303,7 @@ void LiveDataPage::frmParameter_Click()
 
 void LiveDataPage::lblI2TVal_Click()
 {
-    // The box is read-only: whatever code writes, it ends with the value it must show. A value
-    // that cannot be worked out leaves the box unchecked.
-    bool checked = false;
-    try {
-        checked = m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().I2T;
-    } catch (const std::exception& e) {
-        qCWarning(lcMainControl) << "I2t box" << 0 << "value not worked out:" << e.what();
-        checked = false;
-    }
-    // Writing the value raises this handler again; it then finds the value equal and ends.
-    QCheckBox* box = m_values->i2tBox();
-    if (box->isChecked() != checked)
-        box->setChecked(checked);
+    m_values->holdI2tBox([this] { return m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().I2T; }, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

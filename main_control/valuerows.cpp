@@ -4,6 +4,7 @@
 
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
 #include "main_control/paramtypes.h"
 #include "param_controls/kyrparamvalcontrol.h"
 
@@ -72,6 +73,19 @@ void ValueRows::setI2tShown(bool shown)
     m_i2tFrame->setVisible(shown);
     if (m_i2tHeader)
         m_i2tHeader->setVisible(shown);
+}
+
+void ValueRows::holdI2tBox(const std::function<bool()>& value, int set)
+{
+    bool checked = false;
+    try {
+        checked = value();
+    } catch (const std::exception& e) {
+        qCWarning(lcMainControl) << "I2t box" << set << "value not worked out:" << e.what();
+        checked = false;
+    }
+    if (m_i2tBox->isChecked() != checked)
+        m_i2tBox->setChecked(checked);
 }
 
 void ValueRows::clearValues()

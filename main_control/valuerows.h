@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class KyrParamValControl;
 class QCheckBox;
@@ -38,6 +39,10 @@ public:
     void setRowShown(int r, bool shown);
     // The I2t frame and, where there is one, its header.
     void setI2tShown(bool shown);
+    // The I2t box is read-only: whatever code writes, it ends with `value()`; a value that cannot
+    // be worked out (an exception) leaves it unchecked. Writing the value raises the box's
+    // handler again, which then finds it equal and ends.
+    void holdI2tBox(const std::function<bool()>& value, int set);
     // Every row "--" with its unit.
     void clearValues();
     // Places the rows in a settings frame of the monitoring pages: currents Ir, Ii, Isd, Idn from
