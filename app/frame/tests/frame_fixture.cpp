@@ -105,6 +105,11 @@ void FrameWindowTest::SetUp()
     setProgramFolder(dir.path());
     frmMain().setobKyrResText(&languages);
     frmMain().setLanguageCount(static_cast<qint16>(languages.ids.size()));
+    makeFrame();
+}
+
+void FrameWindowTest::makeFrame()
+{
     frmMainWindow::Services services;
     services.ports = &ports;
     services.dialogs = &dialogs;

@@ -126,6 +126,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new frame on the fakes, not yet loaded.
+    void makeFrame();
     // A loaded frame in this device mode.
     frmMainWindow& loadFrame(int deviceMode = 1);
     QString userValue(const QString& name) const;

@@ -423,12 +423,7 @@ TEST_F(FrameWindowTest, ShownWindowListsThePortsAfterItsFirstPaintAsAStartThatLi
         ports.looks = 0;
         WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("PortNr"), QString::number(c.remembered));
         frmMain().setDeviceMode(1);
-        frmMainWindow::Services services;
-        services.ports = &ports;
-        services.dialogs = &dialogs;
-        services.projectFiles = &files;
-        frame = std::make_unique<frmMainWindow>(services);
-        frame->setDeviceWindow(&device);
+        makeFrame();
 
         frame->show();
         EXPECT_EQ(ports.looks, 0) << "the ports are looked at after the first paint, not before";
