@@ -1,6 +1,7 @@
 #include "log_writers/logcurrentfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 
 using logwriters::appendNumber;
@@ -109,7 +110,9 @@ void LogCurrentFile::WriteIntervalLine(const LocalTime& now, bool force)
         if (elapsed < m_Intervall)
             return;
     }
-    writeLine(now);
+    // The line is made without the virtual call of writeLine.
+    if (startLine())
+        putLine(currentLine(now));
     ResetSums(now);
 }
 
@@ -157,27 +160,48 @@ void LogCurrentFile::appendHeadline(std::string& out) const
     out += "\r\n";
 }
 
-std::string_view LogCurrentFile::line(const LocalTime& now)
+void LogCurrentFile::makeStamp(char* buf, const LocalTime& now)
+{
+    const QDateTime dt = now.dateTime();
+    char* at = buf + kNumberZone;
+    at = m_separator.copyTo(at);
+    at += logwriters::formatTime(at, m_dateFormat, dt);
+    at = m_separator.copyTo(at);
+    at += logwriters::formatTime(at, m_timeFormat, dt);
+    m_stampEnd = std::size_t(at - buf);
+    m_stampSecond = now.epochSecond();
+    m_stampBuffer = buf;
+    m_stampMade = true;
+}
+
+std::string_view LogCurrentFile::currentLine(const LocalTime& now)
 {
     using logwriters::kCopyStep;
     using logwriters::kMaxNumberChars;
     using logwriters::kMaxTimeChars;
     const logwriters::LineText& valid = m_count > 0 ? m_sTrue : m_sFalse;
-    // The line goes straight into room for its widest form (and for copying in whole steps),
-    // which is kept for the next line.
-    const std::size_t room = (1 + kMaxValueColumns) * kMaxNumberChars + (3 + kMaxValueColumns) * m_separator.size()
-                             + 2 * kMaxTimeChars + valid.size() + 2 + 3 * kCopyStep;
-    if (m_line.size() < room)
-        m_line.resize(room);
-    char* const start = m_line.data();
-    char* at = start;
-    logwriters::NumberText number;
-    number.set(m_lineNumber);
-    at = number.copyTo(at);
-    at = m_separator.copyTo(at);
-    at = m_dateCell.copyTo(at, m_dateFormat, now);
-    at = m_separator.copyTo(at);
-    at = m_timeCell.copyTo(at, m_timeFormat, now);
+    // Room for the line's widest form (and for copying in whole steps, and for the stamp's
+    // texts as strftime makes them).
+    const std::size_t sep = m_separator.size();
+    const std::size_t room = kNumberZone + 2 * (sep + kMaxTimeChars + 1 + kCopyStep)
+                             + kMaxValueColumns * (kMaxNumberChars + sep) + sep + valid.size() + 2 + 3 * kCopyStep;
+    char* buf = m_inlineLine;
+    if (room > kInlineLine) [[unlikely]] {
+        if (m_longLine.size() < room)
+            m_longLine.resize(room);
+        buf = m_longLine.data();
+    }
+    if (!m_stampMade || now.epochSecond() != m_stampSecond || buf != m_stampBuffer) [[unlikely]]
+        makeStamp(buf, now);
+    // The number, made apart, goes in so that it ends where the stamp begins; the bytes before
+    // it in the zone are not part of the line.
+    char number[kNumberZone + kMaxNumberChars];
+    logwriters::NumberText lineNumber;
+    lineNumber.set(m_lineNumber);
+    const char* const numberEnd = lineNumber.copyTo(number + kNumberZone);
+    std::memcpy(buf, numberEnd - kNumberZone, kNumberZone);
+    char* const start = buf + kNumberZone - (numberEnd - (number + kNumberZone));
+    char* at = buf + m_stampEnd;
     if (m_count == 0) {
         // No valid sample: the cells stay empty.
         forEachColumn([&](Kind, Statistic, Channel) { at = m_separator.copyTo(at); });

@@ -24,7 +24,7 @@
 
 class ITextLookup;
 
-class LogCurrentFile : public logwriters::LogWriter {
+class LogCurrentFile final : public logwriters::LogWriter {
 public:
     LogCurrentFile();
     ~LogCurrentFile() override;
@@ -51,7 +51,11 @@ public:
     int32_t Headline() const { return m_headline; }
     void setHeadline(int32_t v) { m_headline = v != 0; }
     QString Separator() const { return m_separator.name(); }
-    void setSeparator(const QString& v) { m_separator.set(v); }
+    void setSeparator(const QString& v)
+    {
+        m_separator.set(v);
+        m_stampMade = false;
+    }
     QString Comment() const { return m_comment; }
     void setComment(const QString& v) { m_comment = v; }
     void setsHeaderText(const QString& v) { m_headerText = v; }
@@ -101,8 +105,16 @@ public:
     QString EinheitRelValue() const { return m_EinheitRelValue; }
     void setEinheitRelValue(const QString& v) { m_EinheitRelValue = v; }
 
-    void setsDateFmt(const QString& v) { m_dateFormat = v; }
-    void setsTimeFmt(const QString& v) { m_timeFormat = v; }
+    void setsDateFmt(const QString& v)
+    {
+        m_dateFormat = v;
+        m_stampMade = false;
+    }
+    void setsTimeFmt(const QString& v)
+    {
+        m_timeFormat = v;
+        m_stampMade = false;
+    }
     // Valid cell: an interval with at least one valid sample, and one without.
     void setsTrue(const QString& v) { m_sTrue.set(v); }
     void setsFalse(const QString& v) { m_sFalse.set(v); }
@@ -161,19 +173,16 @@ private:
     template <typename F>
     void forEachChannel(F f) const;
     void appendHeadline(std::string& out) const override;
-    std::string_view line(const logwriters::LocalTime& now) override;
+    std::string_view line(const logwriters::LocalTime& now) override { return currentLine(now); }
+    std::string_view currentLine(const logwriters::LocalTime& now);
+    // Makes the stamp of now's second behind the number zone of buf.
+    void makeStamp(char* buf, const logwriters::LocalTime& now);
 
-    // Settings (the others are the shared ones of LogWriter).
+    // What every line reads or writes comes first, together.
     int32_t m_Intervall = 1;
     bool m_LogI123 = true, m_LogIN = true, m_LogIDN = true, m_LogRelativeValues = true, m_bLogAvsValues = true,
          m_LogMinMax = true;
-    QString m_EinheitAbsValue = QStringLiteral("A");
-    QString m_EinheitRelValue = QStringLiteral("%");
-    logwriters::LineText m_sTrue{QStringLiteral("Yes")};
-    logwriters::LineText m_sFalse{QStringLiteral("No")};
-    QString m_sNR = QStringLiteral("Nr"), m_sDate = QStringLiteral("Date"), m_sTime = QStringLiteral("Time"),
-            m_sValid = QStringLiteral("Valid");
-    Headings m_heading = defaultHeadings();
+    int m_lastLineTime = 0;  // seconds since midnight
 
     // Interval accumulators, [kind][channel]. The sums are 64 bits wide: a long interval of
     // large values does not overflow them.
@@ -182,7 +191,28 @@ private:
     std::array<std::array<int32_t, 5>, 2> m_min{};
     std::array<std::array<int32_t, 5>, 2> m_max{};
 
-    // Run state (the file side is LogWriter's).
-    int m_lastLineTime = 0;  // seconds since midnight
-    std::vector<char> m_line;  // room for the widest line, kept from line to line
+    logwriters::LineText m_sTrue{QStringLiteral("Yes")};
+    logwriters::LineText m_sFalse{QStringLiteral("No")};
+
+    // A line is made in its buffer in place: its number ends at kNumberZone, the stamp follows
+    // (separator, date, separator, time). The stamp stays in the buffer from line to line and is
+    // made again only when the second, a format, the separator or the buffer differs, so a line
+    // within the same second writes only its number and its values.
+    static constexpr std::size_t kNumberZone = logwriters::kMaxNumberChars;
+    bool m_stampMade = false;
+    qint64 m_stampSecond = 0;          // LocalTime::epochSecond of the stamp
+    const char* m_stampBuffer = nullptr;  // the buffer holding it
+    std::size_t m_stampEnd = 0;        // its end, from the buffer's start
+    // The buffer of the lines that fit it (all but those with very long separators or texts),
+    // and the one of the others.
+    static constexpr std::size_t kInlineLine = 1536;
+    char m_inlineLine[kInlineLine];
+    std::vector<char> m_longLine;
+
+    // The other settings (the others are the shared ones of LogWriter).
+    QString m_EinheitAbsValue = QStringLiteral("A");
+    QString m_EinheitRelValue = QStringLiteral("%");
+    QString m_sNR = QStringLiteral("Nr"), m_sDate = QStringLiteral("Date"), m_sTime = QStringLiteral("Time"),
+            m_sValid = QStringLiteral("Valid");
+    Headings m_heading = defaultHeadings();
 };

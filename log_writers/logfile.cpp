@@ -96,16 +96,12 @@ bool WindowEdge::matches(const QDateTime& now) const
         && hour == t.hour() && minute == t.minute() && second == t.second();
 }
 
-LocalTime LocalClock::now()
+void LocalClock::lookUpOffset(qint64 utc)
 {
-    const qint64 utc = Clock::instance().msecsSinceEpoch();
-    if (utc < m_from || utc >= m_until) {
-        constexpr qint64 kMinute = 60'000;
-        m_offsetMs = qint64{QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()} * 1000;
-        m_from = utc - ((utc % kMinute) + kMinute) % kMinute;
-        m_until = m_from + kMinute;
-    }
-    return LocalTime(utc + m_offsetMs);
+    constexpr qint64 kMinute = 60'000;
+    m_offsetMs = qint64{QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()} * 1000;
+    m_from = utc - ((utc % kMinute) + kMinute) % kMinute;
+    m_until = m_from + kMinute;
 }
 
 void appendText(std::string& out, const QString& text)

@@ -3,12 +3,15 @@
 // What the event and the current log writer share: the file-name template, the separator names,
 // the start/stop window test, the date and time cells, and the open log file itself.
 
+#include "platform/clock.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -220,9 +223,26 @@ private:
 // time-zone lookup.
 class LocalClock {
 public:
-    LocalTime now();
+    LocalTime now()
+    {
+        // On the system clock the time comes straight from the system (as
+        // QDateTime::currentMSecsSinceEpoch reads it); an installed clock is asked.
+        qint64 utc;
+        if (Clock::isSystem()) {
+            timespec t{};
+            clock_gettime(CLOCK_REALTIME, &t);
+            utc = qint64{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+        } else {
+            utc = Clock::instance().msecsSinceEpoch();
+        }
+        if (utc < m_from || utc >= m_until) [[unlikely]]
+            lookUpOffset(utc);
+        return LocalTime(utc + m_offsetMs);
+    }
 
 private:
+    void lookUpOffset(qint64 utc);
+
     qint64 m_from = 0;   // the offset holds for clock readings in [m_from, m_until)
     qint64 m_until = 0;
     qint64 m_offsetMs = 0;

@@ -5,7 +5,7 @@
 namespace logwriters {
 
 LogWriter::LogWriter(const char* title, const char* logName, const QString& nameTemplate, int32_t maxLines)
-    : m_nameTemplate(nameTemplate), m_maxLines(maxLines), m_title(title), m_logName(logName)
+    : m_maxLines(maxLines), m_nameTemplate(nameTemplate), m_title(title), m_logName(logName)
 {
 }
 
@@ -59,24 +59,17 @@ bool LogWriter::OpenNewFile()
     return false;
 }
 
-void LogWriter::writeLine(const LocalTime& now)
+bool LogWriter::nextFileAtLimit()
 {
-    if (!m_file.isOpen())
-        return;
-    ++m_lineNumber;
-    ++m_linesInFile;
-    if (m_maxLines > 0 && m_linesInFile > m_maxLines) {
-        if (!OpenNewFile()) {
-            if (m_active) {
-                qCWarning(lcLogWriters) << m_logName << "stopped: the next file after the line limit did not open";
-                Deactivate();
-            }
-            return;
+    if (!OpenNewFile()) {
+        if (m_active) {
+            qCWarning(lcLogWriters) << m_logName << "stopped: the next file after the line limit did not open";
+            Deactivate();
         }
-        m_linesInFile = 1;
+        return false;
     }
-    if (!m_file.write(line(now)))
-        failWrite();
+    m_linesInFile = 1;
+    return true;
 }
 
 void LogWriter::failWrite()

@@ -73,30 +73,35 @@ protected:
     bool OpenNewFile();
     // Writes the next line, made by line(), as one write. At the line limit the next file begins
     // first; when it does not open the log stops. Nothing is written while no file is open.
-    void writeLine(const LocalTime& now);
+    void writeLine(const LocalTime& now)
+    {
+        if (startLine())
+            putLine(line(now));
+    }
+    // The two halves of writeLine, for a writer that makes its line without the virtual call:
+    // startLine counts the line and begins the next file at the limit, and answers whether a
+    // line is to be written; putLine writes it.
+    bool startLine()
+    {
+        if (!m_file.isOpen())
+            return false;
+        ++m_lineNumber;
+        ++m_linesInFile;
+        if (m_maxLines > 0 && m_linesInFile > m_maxLines) [[unlikely]]
+            return nextFileAtLimit();
+        return true;
+    }
+    void putLine(std::string_view bytes)
+    {
+        if (!m_file.write(bytes)) [[unlikely]]
+            failWrite();
+    }
 
     virtual void appendHeadline(std::string& out) const = 0;
     // The next line, ending in CR LF, held by the writer until the next call.
     virtual std::string_view line(const LocalTime& now) = 0;
 
-    // Settings.
-    QString m_path;
-    QString m_nameTemplate;
-    bool m_header = false;
-    QString m_headerText;
-    QString m_comment;
-    bool m_headline = true;
-    int32_t m_maxLines;
-    bool m_dateSplit = false;
-    bool m_direct = true;  // records while active, with no start/stop window
-    WindowEdge m_start;
-    WindowEdge m_stop;
-    Separator m_separator;
-    QString m_dateFormat = QStringLiteral("%Y-%m-%d");
-    QString m_timeFormat = QStringLiteral("%H:%M:%S");
-    ITextLookup* m_texts = nullptr;
-
-    // Run state.
+    // Run state, with the settings every line reads, together.
     bool m_active = false;
     bool m_inWindow = false;
     int m_windowsStarted = 0;  // windows begun since the run started
@@ -106,11 +111,32 @@ protected:
     qint64 m_storedDay = 0;  // Julian day
     LogFile m_file;
     mutable LocalClock m_clock;  // local time of every line
-    TimeCell m_dateCell, m_timeCell;
+    int32_t m_maxLines;
+    bool m_dateSplit = false;
+    bool m_direct = true;  // records while active, with no start/stop window
+    Separator m_separator;
+
+    // Settings.
+    QString m_path;
+    QString m_nameTemplate;
+    bool m_header = false;
+    QString m_headerText;
+    QString m_comment;
+    bool m_headline = true;
+    WindowEdge m_start;
+    WindowEdge m_stop;
+    QString m_dateFormat = QStringLiteral("%Y-%m-%d");
+    QString m_timeFormat = QStringLiteral("%H:%M:%S");
+    ITextLookup* m_texts = nullptr;
+
+    TimeCell m_dateCell, m_timeCell;  // the event log's (the current log keeps its stamp in its line)
 
 private:
     // Stops the log after the file refused a write and tells the user.
     void failWrite();
+    // startLine at the line limit: the next file begins (the line is its first); false when it
+    // did not open (the log has stopped then).
+    bool nextFileAtLimit();
 
     const char* m_title;
     const char* m_logName;

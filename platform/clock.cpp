@@ -1,18 +1,14 @@
 #include "platform/clock.h"
 
-namespace {
-Clock* g_clock = nullptr;
-}
-
 Clock& Clock::instance()
 {
     static SystemClock system;
-    return g_clock ? *g_clock : system;
+    return s_installed ? *s_installed : system;
 }
 
 Clock* Clock::install(Clock* clock)
 {
-    Clock* previous = g_clock;
-    g_clock = clock;
+    Clock* previous = s_installed;
+    s_installed = clock;
     return previous;
 }

@@ -20,6 +20,12 @@ public:
     static Clock& instance();
     // Installs a clock (not owned); nullptr restores the system clock. Returns the previous one.
     static Clock* install(Clock* clock);
+    // Whether no clock is installed, so that instance() is the system clock: a caller that reads
+    // the wall time very often may then ask the system directly.
+    static bool isSystem() { return s_installed == nullptr; }
+
+private:
+    static inline Clock* s_installed = nullptr;
 };
 
 class SystemClock : public Clock {

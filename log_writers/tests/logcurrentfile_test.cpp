@@ -148,6 +148,9 @@ TEST_F(LogCurrentFileTest, CellsForEverySeparatorSelectionAndWidth)
          {{{0, 0, 0, 10, 1000}, {}, -1}, {{0, 0, 0, 20, 1000}, {}, -1}, {{0, 0, 0, -30, 1000}, {}, -1},
           {{0, 0, 0, 4, 1000}, {}, -1}},
          "1 | 2026-03-12 | 08:05:10 | 1 | 1000 | -30 | 1000 | 20 | 1000 | Yes"},
+        {"a separator too long for the line's usual room", "----------------------------------------", 0, 1, 0, 1, 0, 0, 0,
+         {{{1, 2, 3, 7, 5}, {6, 7, 8, 9, 10}, -1}},
+         "1----------------------------------------2026-03-12----------------------------------------08:05:09----------------------------------------7----------------------------------------Yes"},
         {"no valid sample, long separator", "::", 1, 0, 0, 0, 1, 1, 0, {{{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 0}},
          "1::2026-03-12::08:05:09::::::::::::::::::::No"},
     };
@@ -171,6 +174,30 @@ TEST_F(LogCurrentFileTest, CellsForEverySeparatorSelectionAndWidth)
         ASSERT_FALSE(got.isEmpty());
         EXPECT_EQ(got[0], QString::fromLatin1(c.line));
     }
+}
+
+// The date and time cells of a line follow a format or separator set while the log runs, even
+// within the second of the line before, and the line numbers run on across the change.
+TEST_F(LogCurrentFileTest, FormatsAndSeparatorSetWhileRunningShowInTheNextLine)
+{
+    selectColumns(0, 1, 0, 1, 0, 0);
+    w.setIntervall(0);
+    ASSERT_EQ(w.Activate(), -1);
+    const auto line = [&] { w.AddCurrents(0, 0, 0, 7, 0, 0, 0, 0, 0, 0, -1); };
+    line();
+    w.setsTimeFmt(QStringLiteral("%H.%M.%S"));
+    line();
+    w.setsDateFmt(QStringLiteral("%d/%m/%y"));
+    line();
+    w.setSeparator(QStringLiteral("[TAB]"));
+    line();
+    w.setsDateFmt(QString());
+    line();
+    w.Deactivate();
+    EXPECT_EQ(dataLines(QStringLiteral("cur_0001.csv")),
+              (QStringList{QStringLiteral("1;2026-03-12;08:05:09;7;Yes"), QStringLiteral("2;2026-03-12;08.05.09;7;Yes"),
+                           QStringLiteral("3;12/03/26;08.05.09;7;Yes"), QStringLiteral("4\t12/03/26\t08.05.09\t7\tYes"),
+                           QStringLiteral("5\t\t08.05.09\t7\tYes")}));
 }
 
 TEST_F(LogCurrentFileTest, OneLinePerIntervalAcrossMidnightAtTheEndOfAMonth)
