@@ -127,7 +127,7 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
     return doc;
 }
 
-bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
+bool XmlDocument::loadFile(const QString& path, qint64 maxBytes, QByteArray* bytesRead)
 {
     m_error.clear();
     m_refusal = {};
@@ -137,8 +137,12 @@ bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
     if (m_readError) {
         finishLoad(nullptr, QString());
         m_error = m_readError.text(readablefile::textObject());
+        if (bytesRead)
+            bytesRead->clear();
         return false;
     }
+    if (bytesRead)
+        *bytesRead = data;
     return parse(data);
 }
 

@@ -24,8 +24,8 @@ public:
     // a refused file is named in parseError() with the cause (in the language of the text object
     // of readablefile). Every document read passes XmlPrecheck next: one it refuses never reaches
     // the parser, and refusal() tells why. source names the file a buffer came from (the path for
-    // loadFile).
-    bool loadFile(const QString& path, qint64 maxBytes);
+    // loadFile). bytesRead, when given, receives the file's bytes as read (empty when refused).
+    bool loadFile(const QString& path, qint64 maxBytes, QByteArray* bytesRead = nullptr);
     bool loadMemory(const QByteArray& data, const QString& source = QString());
     // A new empty document with a root element of this name.
     void create(const QString& rootName);
