@@ -29,6 +29,9 @@ public:
     bool loadMemory(const QByteArray& data, const QString& source = QString());
     // A new empty document with a root element of this name.
     void create(const QString& rootName);
+    // For documents that are only read, set before loading: short texts are then kept inside
+    // their nodes, which saves an allocation for each, and the tree must not be changed.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     bool isLoaded() const { return m_doc != nullptr; }
     QString parseError() const { return m_error; }
@@ -53,6 +56,7 @@ private:
     FileReadError m_readError;
     XmlRefusal m_refusal;
     QString m_source;
+    bool m_readOnly = false;
 };
 
 // Walking helpers. Names compare exactly (case-sensitive).
