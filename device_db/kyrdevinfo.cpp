@@ -222,6 +222,7 @@ bool KyrDevInfo::load(const QString& name, ITextLookup* texts, QString* reason, 
     // leaves empty tables: lookups find nothing and raise nothing.
     // A document with a number the tables cannot hold is refused the same way, with the reason.
     XmlDocument doc;
+    doc.setReadOnly(true);
     const bool loaded = doc.loadFile(name, MaxFileBytes);
     m_tables = std::make_unique<Tables>(Tables::read(loaded ? doc.root() : nullptr));
     if (loaded && !m_tables->readError)

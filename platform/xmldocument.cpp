@@ -91,7 +91,7 @@ qint64 XmlDocument::parserRuns()
     return parserRunCount;
 }
 
-static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* error)
+static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, int options, QString* error)
 {
     static bool once = [] {
         xmlSetExternalEntityLoader(noExternalEntities);
@@ -107,7 +107,7 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
     errors.document = ctxt;
     ++parserRunCount;
     xmlSetStructuredErrorFunc(&errors, &ErrorCollector::handler);
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), data.size(), url, nullptr, kParseOptions);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), data.size(), url, nullptr, options);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (errors.text.isEmpty()) {
         if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->level >= XML_ERR_ERROR) {
@@ -127,7 +127,7 @@ static xmlDocPtr parseBuffer(const QByteArray& data, const char* url, QString* e
     return doc;
 }
 
-bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
+bool XmlDocument::loadFile(const QString& path, qint64 maxBytes, QByteArray* bytesRead)
 {
     m_error.clear();
     m_refusal = {};
@@ -137,8 +137,12 @@ bool XmlDocument::loadFile(const QString& path, qint64 maxBytes)
     if (m_readError) {
         finishLoad(nullptr, QString());
         m_error = m_readError.text(readablefile::textObject());
+        if (bytesRead)
+            bytesRead->clear();
         return false;
     }
+    if (bytesRead)
+        *bytesRead = data;
     return parse(data);
 }
 
@@ -159,7 +163,7 @@ bool XmlDocument::parse(const QByteArray& data)
         return finishLoad(nullptr, m_error);
     }
     QString error;
-    xmlDocPtr doc = parseBuffer(data, nullptr, &error);
+    xmlDocPtr doc = parseBuffer(data, nullptr, kParseOptions | (m_readOnly ? XML_PARSE_COMPACT : 0), &error);
     m_error = error;
     return finishLoad(doc, error);
 }

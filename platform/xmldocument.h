@@ -24,11 +24,14 @@ public:
     // a refused file is named in parseError() with the cause (in the language of the text object
     // of readablefile). Every document read passes XmlPrecheck next: one it refuses never reaches
     // the parser, and refusal() tells why. source names the file a buffer came from (the path for
-    // loadFile).
-    bool loadFile(const QString& path, qint64 maxBytes);
+    // loadFile). bytesRead, when given, receives the file's bytes as read (empty when refused).
+    bool loadFile(const QString& path, qint64 maxBytes, QByteArray* bytesRead = nullptr);
     bool loadMemory(const QByteArray& data, const QString& source = QString());
     // A new empty document with a root element of this name.
     void create(const QString& rootName);
+    // For documents that are only read, set before loading: short texts are then kept inside
+    // their nodes, which saves an allocation for each, and the tree must not be changed.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     bool isLoaded() const { return m_doc != nullptr; }
     QString parseError() const { return m_error; }
@@ -53,6 +56,7 @@ private:
     FileReadError m_readError;
     XmlRefusal m_refusal;
     QString m_source;
+    bool m_readOnly = false;
 };
 
 // Walking helpers. Names compare exactly (case-sensitive).

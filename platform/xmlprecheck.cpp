@@ -1,6 +1,5 @@
 #include "platform/xmlprecheck.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,14 +24,90 @@ bool startsWith(const QByteArray& b, std::initializer_list<unsigned char> bytes)
     return true;
 }
 
-// Encodings in which every ASCII character is the byte it is in ASCII, and no other character
-// holds such a byte: the markup reads the same byte by byte.
-bool keepsAscii(const QString& name)
+// White space between the declaration's parts: space, tab, line feed, vertical tab, form feed
+// and carriage return.
+bool isDeclarationSpace(QChar c)
 {
-    static const QRegularExpression known(
-        QStringLiteral("^(utf-?8|us-ascii|ascii|iso[-_]?8859[-_]\\d{1,2}|latin-?\\d{1,2}|windows-125\\d|cp-?125\\d)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return known.match(name).hasMatch();
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= 9 && u <= 13);
+}
+
+// The text at `at` is `word` with ASCII letters compared without case.
+bool hasWordAt(QStringView text, qsizetype at, QLatin1StringView word)
+{
+    return at >= 0 && text.size() - at >= word.size() &&
+           text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The value of the first encoding="..." or encoding='...' that follows white space in the
+// declaration (whose characters are all ASCII); empty when there is none.
+QString declaredEncoding(QStringView decl)
+{
+    static constexpr QLatin1StringView word("encoding");
+    for (qsizetype start = 0; start < decl.size(); ++start) {
+        if (!isDeclarationSpace(decl[start]) || !decl.mid(start + 1).startsWith(word))
+            continue;
+        qsizetype i = start + 1 + word.size();
+        while (i < decl.size() && isDeclarationSpace(decl[i]))
+            ++i;
+        if (i >= decl.size() || decl[i] != u'=')
+            continue;
+        ++i;
+        while (i < decl.size() && isDeclarationSpace(decl[i]))
+            ++i;
+        if (i >= decl.size() || (decl[i] != u'"' && decl[i] != u'\''))
+            continue;
+        const qsizetype close = decl.indexOf(decl[i], i + 1);
+        if (close < 0)
+            continue;
+        return decl.mid(i + 1, close - i - 1).toString();
+    }
+    return {};
+}
+
+// Encodings in which every ASCII character is the byte it is in ASCII, and no other character
+// holds such a byte: the markup reads the same byte by byte. Compared without case; a name may
+// end in one line feed. The names: utf-8 or utf8, us-ascii, ascii, iso-8859-N (the separators
+// "-", "_" or none before 8859, "-" or "_" after), latin-N or latinN, windows-125N, cp-125N or
+// cp125N, where N is one digit (125N) or one or two (the others).
+bool keepsAscii(const QString& declared)
+{
+    QStringView name(declared);
+    if (name.endsWith(u'\n'))
+        name.chop(1);
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    // One or two digits from `at` to the end.
+    const auto digitsToEnd = [&](qsizetype at) {
+        const qsizetype n = name.size() - at;
+        return (n == 1 || n == 2) && isDigit(name[at]) && (n == 1 || isDigit(name[at + 1]));
+    };
+    const auto is = [&](QLatin1StringView text) { return name.compare(text, Qt::CaseInsensitive) == 0; };
+    // The text up to `at` is `prefix` with an optional '-' (or '-'/'_' when `underscore`) after it;
+    // the position after it, or -1.
+    const auto afterPrefix = [&](QLatin1StringView prefix, bool underscore) -> qsizetype {
+        if (!hasWordAt(name, 0, prefix))
+            return -1;
+        qsizetype at = prefix.size();
+        if (at < name.size() && (name[at] == u'-' || (underscore && name[at] == u'_')))
+            ++at;
+        return at;
+    };
+    if (is(QLatin1StringView("utf-8")) || is(QLatin1StringView("utf8")) || is(QLatin1StringView("us-ascii")) ||
+        is(QLatin1StringView("ascii")))
+        return true;
+    if (qsizetype at = afterPrefix(QLatin1StringView("iso"), true); at >= 0 && hasWordAt(name, at, QLatin1StringView("8859"))) {
+        at += 4;
+        if (at < name.size() && (name[at] == u'-' || name[at] == u'_') && digitsToEnd(at + 1))
+            return true;
+    }
+    if (const qsizetype at = afterPrefix(QLatin1StringView("latin"), false); at >= 0 && digitsToEnd(at))
+        return true;
+    if (name.size() == 12 && hasWordAt(name, 0, QLatin1StringView("windows-125")) && isDigit(name[11]))
+        return true;
+    if (const qsizetype at = afterPrefix(QLatin1StringView("cp"), false);
+        at >= 0 && name.size() == at + 4 && hasWordAt(name, at, QLatin1StringView("125")) && isDigit(name[at + 3]))
+        return true;
+    return false;
 }
 
 } // namespace
@@ -154,10 +229,7 @@ bool XmlPrecheck::decideEncoding(bool atEnd)
         return false;
     QString declared;
     if (hasDecl) {
-        static const QRegularExpression enc(QStringLiteral("\\sencoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-        const QRegularExpressionMatch m = enc.match(decl);
-        if (m.hasMatch())
-            declared = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+        declared = declaredEncoding(decl);
     }
     if (!declared.isEmpty()) {
         bool fits = false;

@@ -66,6 +66,7 @@ void CResourceText::LoadData(const QString& ResourceFile)
 {
     try {
         XmlDocument document;
+        document.setReadOnly(true);
         const bool loaded = document.loadFile(ResourceFile, MaxFileBytes);
         m_hasDocument = true;
         readFile(document);

@@ -151,6 +151,47 @@ TEST(ExportConfig, SettersChangeExistingAttributesOnlyAndSaveWritesThem)
     EXPECT_FALSE(readFile(fx.path).contains(QStringLiteral("<norm value=\"UL/CSA\" path")));
 }
 
+// Lookups between loading and a change, and a save without a change, read and write what the
+// parsed document holds: attribute defaults the document declares, references in values, and
+// the bytes the parser would write.
+TEST(ExportConfig, UnchangedDocumentReadsAndSavesAsParsed)
+{
+    const QByteArray withNamespace = QByteArray(kConfig).replace(
+        "<norm value=\"UL/CSA\"", "<!-- a note --><norm xmlns:a=\"urn:a\" a:path=\"/in a namespace\" value=\"UL/CSA\"");
+    const QByteArray withReferences = QByteArray(kConfig).replace("/books", "/b&#246;oks &lt;1&gt;");
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QString ulPath;
+        QString iecPath;
+    };
+    const Case cases[] = {
+        {"plain", kConfig, QString(), QStringLiteral("/books")},
+        {"attribute in a namespace", withNamespace, QStringLiteral("/in a namespace"), QStringLiteral("/books")},
+        {"character references", withReferences, QString(), QStringLiteral("/b\u00f6oks <1>")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture fx(k.text.constData());
+        EXPECT_EQ(fx.config.filepath(QStringLiteral("UL/CSA")), k.ulPath);
+        EXPECT_EQ(fx.config.filepath(QStringLiteral("IEC")), k.iecPath);
+        EXPECT_TRUE(fx.config.isExportPossible(QStringLiteral("IEC"), QStringLiteral("2"), QStringLiteral("1"),
+                                               QStringLiteral("LI")));
+        XmlDocument parsed;
+        ASSERT_TRUE(parsed.loadFile(fx.path, ExportConfig::MaxFileBytes));
+        fx.config.save();
+        EXPECT_EQ(readFile(fx.path).toUtf8(), parsed.toBytes("UTF-8", false));
+        // A change after the save is read back and written as the parsed document takes it.
+        fx.config.setFilename(QStringLiteral("IEC"), QStringLiteral("changed.xlsx"));
+        EXPECT_EQ(fx.config.filename(QStringLiteral("IEC")), QStringLiteral("changed.xlsx"));
+        fx.config.save();
+        xml::setAttr(xml::firstChild(xml::firstChild(parsed.root(), "export"), "norm"), "filename",
+                     QStringLiteral("changed.xlsx"));
+        EXPECT_EQ(readFile(fx.path).toUtf8(), parsed.toBytes("UTF-8", false));
+        EXPECT_EQ(fx.config.filepath(QStringLiteral("IEC")), k.iecPath);
+    }
+}
+
 TEST(ExportConfig, FailedLoadShowsTheMessageKeepsThePathAndEmptiesTheDocument)
 {
     Fixture fx;

@@ -109,6 +109,53 @@ TEST(XmlPrecheck, RefusesWhatHoldsTheParserAndPassesTheRest)
     }
 }
 
+// The encodings a single-byte document may declare, and how the declaration names one.
+TEST(XmlPrecheck, DeclaredEncodingsOfSingleByteDocuments)
+{
+    struct Case {
+        const char* declaration;
+        const char* refused;  // the encoding named in the refusal; null when the document passes
+    };
+    const Case cases[] = {
+        {"<?xml version='1.0' encoding='utf-8'?>", nullptr},
+        {"<?xml version='1.0' encoding='UTF8'?>", nullptr},
+        {"<?xml version='1.0' encoding='Us-Ascii'?>", nullptr},
+        {"<?xml version='1.0' encoding='ascii'?>", nullptr},
+        {"<?xml version='1.0' encoding='iso-8859-15'?>", nullptr},
+        {"<?xml version='1.0' encoding='ISO_8859_1'?>", nullptr},
+        {"<?xml version='1.0' encoding='iso8859-2'?>", nullptr},
+        {"<?xml version='1.0' encoding='latin1'?>", nullptr},
+        {"<?xml version='1.0' encoding='Latin-10'?>", nullptr},
+        {"<?xml version='1.0' encoding='windows-1252'?>", nullptr},
+        {"<?xml version='1.0' encoding='CP1250'?>", nullptr},
+        {"<?xml version='1.0' encoding='cp-1251'?>", nullptr},
+        {"<?xml version='1.0' encoding='utf-8\n'?>", nullptr},
+        {"<?xml version='1.0' encoding=''?>", nullptr},
+        {"<?xml version='1.0' Encoding='UCS-4'?>", nullptr},
+        {"<?xml version='1.0'encoding='UCS-4'?>", nullptr},
+        {"<?xml version='1.0' encoding='utf-16'?>", "utf-16"},
+        {"<?xml version='1.0' encoding='iso-8859-123'?>", "iso-8859-123"},
+        {"<?xml version='1.0' encoding='iso-8859'?>", "iso-8859"},
+        {"<?xml version='1.0' encoding='iso--8859-1'?>", "iso--8859-1"},
+        {"<?xml version='1.0' encoding='latin-'?>", "latin-"},
+        {"<?xml version='1.0' encoding='windows-12520'?>", "windows-12520"},
+        {"<?xml version='1.0' encoding='cp_1252'?>", "cp_1252"},
+        {"<?xml version='1.0' encoding='utf-8 '?>", "utf-8 "},
+        {"<?xml version='1.0' encoding='utf-8\n\n'?>", "utf-8\n\n"},
+        {"<?xml version='1.0' encoding='x-utf-8'?>", "x-utf-8"},
+        {"<?xml version='1.0'\tencoding \r\n= \"UCS-4\"?>", "UCS-4"},
+        {"<?xml version='1.0' encoding='UCS-2\" encoding=\"UCS-4\"?>", "UCS-4"},
+        {"<?xml version='1.0' encoding=\"UCS-2' encoding='UCS-4'?>", "UCS-4"},
+        {"<?xml version='1.0' encoding=UCS-2 encoding='UCS-4'?>", "UCS-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        const XmlRefusal r = XmlPrecheck::check(QByteArray(c.declaration) + "<r/>");
+        EXPECT_EQ(r.cause, c.refused ? XmlRefusal::Cause::Encoding : XmlRefusal::Cause::None);
+        EXPECT_EQ(r.encoding, c.refused ? QString::fromUtf8(c.refused).left(40) : QString());
+    }
+}
+
 TEST(XmlPrecheck, ARefusedDocumentNeverReachesTheParser)
 {
     // The workbook row of 240,000 attributes: refused at once with its line and element.
