@@ -1,4 +1,5 @@
-// Fuzzes the export configuration reader: load, then every lookup and setter the export uses.
+// Fuzzes the export configuration reader: load, then every lookup and setter the export uses, then
+// the save that parses the bytes read again and makes the setters' changes.
 
 #include "export/exportconfig.h"
 #include "platform/vb.h"
@@ -39,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         config.setDataTableName(QStringLiteral("t"));
     } catch (const vb::VbError&) {
+    }
+    try {
+        config.save();
+    } catch (const vb::VbError&) {
+        // nothing loaded, or the file cannot be written
     }
     return 0;
 }
