@@ -31,9 +31,6 @@ public:
     LEDBar4Control* bar(int b) const { return m_bars[b]; }
     QLabel* timeLine() const { return m_time; }
     QLineEdit* phaseBox(int i) const { return m_phaseBoxes[i]; }
-    QFrame* phaseRow(int i) const { return m_phaseRows[i]; }
-    // The label of lamp `lamp` of bar b (0-based).
-    QLabel* lampLabel(int b, int lamp) const { return m_lampLabels[b][lamp]; }
 
     // Lamp count and tooltip numbers of the bars.
     void initBars();

@@ -26,8 +26,6 @@ public:
     KyrParamValControl* row(int r) const { return m_rows[r]; }
     QFrame* i2tFrame() const { return m_i2tFrame; }
     QCheckBox* i2tBox() const { return m_i2tBox; }
-    // Null on a set made without one.
-    QLabel* i2tHeader() const { return m_i2tHeader; }
     // The descriptor row `row` shows; -1 for a control not of this set.
     int rowOf(const KyrParamValControl* row) const;
 
