@@ -477,7 +477,8 @@ void SimTripUnit::handleAnswer(quint8 a)
             m_bytePos = 1;
         } else if ((a >= 0x24 && a <= 0x2A) || a == 0x35 || a == kCycleEnd) {
             // A command or the end of an update instead of the page header: the block is
-            // abandoned and begun again after the acknowledgement.
+            // abandoned and begun again after the acknowledgement (a restart block as well).
+            m_restartBlock = m_restartBlock || m_curIsRestart;
             replyTo(a);
         } else {
             resync();

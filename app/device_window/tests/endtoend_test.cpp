@@ -12,12 +12,14 @@
 #include "app/frame/programfolder.h"
 #include "app/programstart.h"
 #include "breaker_data/cdatalayer.h"
+#include "breaker_link/lsblockprotocol.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "logging_panels/currentprotocolcontrol.h"
 #include "logging_panels/eventprotocolcontrol.h"
 #include "main_control/marvent.h"
 #include "param_controls/kyrstromvalcontrol.h"
+#include "platform/clock.h"
 #include "platform/vb.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
@@ -34,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -60,6 +63,21 @@ bool showsText(QWidget* root, const QString& text)
             return true;
     return false;
 }
+
+// The wall clock running on from a fixed moment, so that the clock pages the program sends carry
+// that moment's minute whatever the hour of the test run; the ticks stay those of the clock it
+// replaces.
+class RunningClock : public Clock {
+public:
+    explicit RunningClock(const QDateTime& start) : m_ticks(Clock::instance()), m_start(start) { m_elapsed.start(); }
+    qint64 tickCount() const override { return m_ticks.tickCount(); }
+    QDateTime now() const override { return m_start.addMSecs(m_elapsed.elapsed()); }
+
+private:
+    const Clock& m_ticks;
+    QDateTime m_start;
+    QElapsedTimer m_elapsed;
+};
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -108,9 +126,24 @@ protected:
         if (window && window->dataLayer())
             window->Disconnect();
         program.reset();
+        if (clock) {
+            Clock::install(nullptr);
+            clock.reset();
+        }
         setProgramFolder(QString());
         frmMain() = FrameState();
         RegistryStore::instance().sync();
+    }
+
+    // The minute goes out as one byte of a clock page; in minutes 16 to 23 that byte reads as a
+    // page header (0x10 to 0x17), and under heavy line noise the unit then takes misplaced answers
+    // for headers so often that no cycle completes and the program rightly reports the link lost.
+    // A test about what noise does to the transfers runs its clock from a minute outside that
+    // range, whatever the hour of the run.
+    void clockOutsideHeaderMinutes()
+    {
+        clock = std::make_unique<RunningClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0)));
+        Clock::install(clock.get());
     }
 
     void menu(const char* name)
@@ -152,6 +185,7 @@ protected:
         window->SendCommand(SetSwitchValues);
     }
 
+    std::unique_ptr<RunningClock> clock;
     QTemporaryDir dir;
     QString logs;
     QString portNode;
@@ -171,6 +205,7 @@ protected:
 // shows.
 TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
 {
+    clockOutsideHeaderMinutes();
     sim.injectNoise(49, 20260044u);
     sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
     selectItem(3);
@@ -334,31 +369,56 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     EXPECT_TRUE(window->Form_QueryUnload());
 }
 
-// Line noise that makes the link start again now and then (one random byte after every 20th byte
-// the unit sends). The clock pages the program hands over twice a second are lost in such a
-// restart, or their end is refused; the next hand-over carries them again. No update the user
-// asked for failed, so no box tells of a failed transfer.
-TEST_F(EndToEnd, UnderLineNoiseTheRegularClockPagesReportNoFailedTransfer)
+
+// The regular hand-over of the clock pages (twice a second) meets the faults of a noisy line:
+// the trip unit refuses its end until the link starts again, and starts the link again while an
+// end it refused is still pending. The pages are lost each time; the next hand-over carries them
+// again. No update the user asked for failed, so no box tells of a failed transfer, and the link
+// goes on taking the clock pages over.
+TEST_F(EndToEnd, LostOrRefusedClockPagesReportNoFailedTransfer)
 {
     menu("mnuLanguages_2");
     const QString failed = QString::fromUtf8("Fehler bei Übergabe!");
     menu("mnuConnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
-    const int handshakes = sim.handshakes();
     const int cycles = sim.cycles();
-    const int updates = sim.updatesApplied();
-    sim.injectNoise(20, 20260045u);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.handshakes() >= handshakes + 3; }, 120000))
-        << "link restarts: " << sim.handshakes() - handshakes;
+    const auto updatesGoOn = [&] {
+        const int updates = sim.updatesApplied();
+        return testsupport::waitUntil([&] { return sim.updatesApplied() > updates; }, 60000);
+    };
+    ASSERT_TRUE(updatesGoOn());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Every end refused: the link starts again after the last refusal it tolerates.
+        int handshakes = sim.handshakes();
+        const int ends = sim.updateEnds();
+        sim.refuseNext(1 << 20);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.handshakes() > handshakes; }, 60000));
+        EXPECT_GT(sim.updateEnds(), ends + LSBlockProtocol::MaxRefusals);
+        sim.stopRefusing();
+        ASSERT_TRUE(updatesGoOn());
+
+        // An end refused, and the unit starts the link again while the end is still pending.
+        handshakes = sim.handshakes();
+        const int refusedBefore = sim.updateEnds();
+        sim.refuseNext(LSBlockProtocol::MaxRefusals);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.updateEnds() > refusedBefore; }, 60000));
+        sim.sendRestartBlock();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.handshakes() > handshakes; }, 60000));
+        sim.stopRefusing();
+        ASSERT_TRUE(updatesGoOn());
+    }
+    testsupport::spin(200);
     EXPECT_EQ(boxesWith(failed), 0);
-    // The link rode the noise out: data kept coming and the clock pages kept being taken over.
+    EXPECT_EQ(boxes.count(), 0);
     EXPECT_GT(sim.cycles(), cycles);
-    EXPECT_GT(sim.updatesApplied(), updates);
 }
 
 // A settings update the trip unit refuses is told in the program's language.
 TEST_F(EndToEnd, UnderLineNoiseARefusedSettingsUpdateIsToldInTheProgramsLanguage)
 {
+    clockOutsideHeaderMinutes();
     struct Case { const char* language; QString expected; };
     const Case cases[] = {
         {"mnuLanguages_1", QStringLiteral("Transfer failed!")},
@@ -389,6 +449,7 @@ TEST_F(EndToEnd, UnderLineNoiseARefusedSettingsUpdateIsToldInTheProgramsLanguage
 // the first, nor one after it.
 TEST_F(EndToEnd, UnderLineNoiseAFailedTransferThatRepeatsWhileItsBoxIsOpenGetsNoSecondBox)
 {
+    clockOutsideHeaderMinutes();
     CDataLayer& dl = *window->dataLayer();
     QStringList raised;
     QObject::connect(&dl, &CDataLayer::Message, window, [&](const QString& m) { raised << m; });
