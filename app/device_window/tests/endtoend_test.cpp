@@ -369,7 +369,6 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     EXPECT_TRUE(window->Form_QueryUnload());
 }
 
-
 // The regular hand-over of the clock pages (twice a second) meets the faults of a noisy line:
 // the trip unit refuses its end until the link starts again, and starts the link again while an
 // end it refused is still pending. The pages are lost each time; the next hand-over carries them
