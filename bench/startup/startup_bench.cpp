@@ -1,8 +1,10 @@
 // The program's start, beside a bare Qt Widgets window started the same way in the same run.
 //
-// Each repetition launches the bare window and then the real program binary, each in a fresh
-// process with the probe (shownprobe.cpp) preloaded, and measures the time from the launch to the
-// first paint of its main window, and the peak resident memory (VmHWM) at that moment. The probe
+// Each repetition launches the bare window, the floor window (floorwindow.cpp: a splash, the
+// mode chooser and a main window with menus and one line of text, none of the program's own
+// work) and then the real program binary, each in a fresh process with the probe (shownprobe.cpp)
+// preloaded, and measures the time from the launch to the first paint of its main window, the
+// peak resident memory (VmHWM) and the minor page faults up to that moment. The probe
 // answers the splash window and the device-mode chooser at once, so no waiting for a user is
 // counted. The program runs on the platform of QT_QPA_PLATFORM (offscreen when unset) with its
 // own home, settings, data, runtime and temporary folders. One start before the measured ones
@@ -14,8 +16,11 @@
 //
 // Figures printed:
 //   BM_StartupMainWindow  launch to the frame shown (goal: < 250 ms), with the counters
-//       program_MB (peak resident, goal < 40 MB), bare_ms and bare_MB; its summary rows give the
-//       medians with their ratio to the bare window.
+//       program_MB (peak resident, goal < 40 MB), bare_ms, bare_MB and floor_ms; its summary rows
+//       give the medians with their ratio to the bare window, the floor window beside them, and
+//       the page faults of each.
+//   what the first touch of a fresh page of memory costs on this machine (a page fault), so that
+//       the faults can be read as time.
 //   the libraries only an export needs (libzip and the libcrypto it brings) that the program had
 //       mapped when its window showed, on any measured start (goal: none; they load at the first
 //       export).
@@ -42,6 +47,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -58,11 +64,13 @@ constexpr int kShownTimeoutMs = 60000;
 struct Start {
     double ms = 0;     // launch to the window painted
     double peakMB = 0; // VmHWM at that moment
+    double minorFaults = 0; // minor page faults of the process up to that moment
     QStringList exportLibraries;  // the libraries only an export needs, mapped at that moment
 };
 
 struct Samples {
-    std::vector<double> programMs, programMB, bareMs, bareMB;
+    std::vector<double> programMs, programMB, bareMs, bareMB, floorMs, floorMB;
+    std::vector<double> programFaults, bareFaults, floorFaults;
     QStringList exportLibraries;
 };
 
@@ -152,6 +160,21 @@ std::optional<double> peakResidentMB(pid_t pid)
     return std::nullopt;
 }
 
+// Field 10 of /proc/<pid>/stat: the minor faults of the process so far.
+std::optional<double> minorFaults(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces; the fields after it are plain.
+    const qsizetype close = line.lastIndexOf(')');
+    const QByteArrayList fields = line.mid(close + 2).split(' ');
+    bool ok = false;
+    const double faults = fields.size() > 7 ? fields[7].toDouble(&ok) : 0;
+    return ok ? std::optional<double>(faults) : std::nullopt;
+}
+
 // Launches the binary, waits for the probe's line, takes the peak memory and ends the process.
 // Empty when the window did not show; the reason is on stderr.
 std::optional<Start> startOnce(const char* binary, const char* window)
@@ -201,11 +224,12 @@ std::optional<Start> startOnce(const char* binary, const char* window)
     const Clock::time_point shown = Clock::now();
     if (got > 0 && std::strncmp(buffer, "shown", 5) == 0) {
         const std::optional<double> mb = peakResidentMB(pid);
-        if (mb)
-            result = Start{std::chrono::duration<double, std::milli>(shown - launched).count(), *mb,
+        const std::optional<double> faults = minorFaults(pid);
+        if (mb && faults)
+            result = Start{std::chrono::duration<double, std::milli>(shown - launched).count(), *mb, *faults,
                            exportLibrariesMapped(pid)};
         else
-            std::fprintf(stderr, "%s: no VmHWM in /proc/%d/status\n", binary, int(pid));
+            std::fprintf(stderr, "%s: no VmHWM or page faults in /proc/%d\n", binary, int(pid));
     } else {
         std::fprintf(stderr, "%s did not show its window \"%s\" within %d s (its output: %s)\n", binary, window,
                      kShownTimeoutMs / 1000, log.c_str());
@@ -241,8 +265,9 @@ void BM_StartupMainWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         const std::optional<Start> bare = startOnce(KESTAVO_BARE_WINDOW, "bareWindow");
+        const std::optional<Start> floor = startOnce(KESTAVO_FLOOR_WINDOW, "floorWindow");
         const std::optional<Start> program = startOnce(measuredProgram(), "frmMain");
-        if (!bare || !program) {
+        if (!bare || !floor || !program) {
             state.SkipWithError("a window did not show");
             return;
         }
@@ -250,11 +275,17 @@ void BM_StartupMainWindow(benchmark::State& state)
         state.counters["program_MB"] = program->peakMB;
         state.counters["bare_ms"] = bare->ms;
         state.counters["bare_MB"] = bare->peakMB;
+        state.counters["floor_ms"] = floor->ms;
         Samples& s = samples();
         s.programMs.push_back(program->ms);
         s.programMB.push_back(program->peakMB);
         s.bareMs.push_back(bare->ms);
         s.bareMB.push_back(bare->peakMB);
+        s.floorMs.push_back(floor->ms);
+        s.floorMB.push_back(floor->peakMB);
+        s.programFaults.push_back(program->minorFaults);
+        s.bareFaults.push_back(bare->minorFaults);
+        s.floorFaults.push_back(floor->minorFaults);
         for (const QString& library : program->exportLibraries)
             if (!s.exportLibraries.contains(library))
                 s.exportLibraries.append(library);
@@ -266,17 +297,49 @@ BENCHMARK(BM_StartupMainWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Microseconds the first touch of a fresh page of memory takes here (the page fault it raises):
+// the median of five rounds over 16 MiB. On a virtual machine this is many times what it is on
+// bare hardware, and it prices every page a start touches.
+double freshPageMicroseconds()
+{
+    constexpr size_t kPages = 4096;
+    const size_t pageSize = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<double> rounds;
+    for (int round = 0; round < 5; ++round) {
+        void* memory = ::mmap(nullptr, kPages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return 0;
+        auto* bytes = static_cast<volatile char*>(memory);
+        const Clock::time_point start = Clock::now();
+        for (size_t page = 0; page < kPages; ++page)
+            bytes[page * pageSize] = 1;
+        rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kPages);
+        ::munmap(memory, kPages * pageSize);
+    }
+    return median(rounds);
+}
+
 void addRows()
 {
     const Samples& s = samples();
     if (s.programMs.empty())
         return;
-    const double programMs = median(s.programMs), bareMs = median(s.bareMs);
-    const double programMB = median(s.programMB), bareMB = median(s.bareMB);
+    const double programMs = median(s.programMs), bareMs = median(s.bareMs), floorMs = median(s.floorMs);
+    const double programMB = median(s.programMB), bareMB = median(s.bareMB), floorMB = median(s.floorMB);
+    const double programFaults = median(s.programFaults), bareFaults = median(s.bareFaults),
+                 floorFaults = median(s.floorFaults);
+    const double pageUs = freshPageMicroseconds();
     const auto ratio = [](double a, double b) { return b > 0 ? benchsummary::number(a / b) : std::string("-"); };
-    std::printf("\nmedians of %zu starts          program    bare window   ratio\n", s.programMs.size());
-    std::printf("launch to main window shown  %7.0f ms  %7.0f ms   %sx\n", programMs, bareMs, ratio(programMs, bareMs).c_str());
-    std::printf("peak resident (VmHWM)        %7.1f MB  %7.1f MB   %sx\n", programMB, bareMB, ratio(programMB, bareMB).c_str());
+    std::printf("\nmedians of %zu starts          program    bare window   ratio     floor window   ratio\n",
+                s.programMs.size());
+    std::printf("launch to main window shown  %7.0f ms  %7.0f ms   %sx  %7.0f ms   %sx\n", programMs, bareMs,
+                ratio(programMs, bareMs).c_str(), floorMs, ratio(floorMs, bareMs).c_str());
+    std::printf("peak resident (VmHWM)        %7.1f MB  %7.1f MB   %sx  %7.1f MB   %sx\n", programMB, bareMB,
+                ratio(programMB, bareMB).c_str(), floorMB, ratio(floorMB, bareMB).c_str());
+    std::printf("minor page faults            %7.0f     %7.0f      %sx  %7.0f      %sx\n", programFaults, bareFaults,
+                ratio(programFaults, bareFaults).c_str(), floorFaults, ratio(floorFaults, bareFaults).c_str());
+    std::printf("first touch of a fresh page: %.2f us (the program's faults beyond the bare window's: %.0f ms of it)\n",
+                pageUs, (programFaults - bareFaults) * pageUs / 1000.0);
     benchsummary::row("Startup: launch to main window shown", benchsummary::number(programMs) + " ms",
                       "< 250 ms; " + ratio(programMs, bareMs) + "x bare window (" + benchsummary::number(bareMs) + " ms)");
     const std::string early =
@@ -286,6 +349,14 @@ void addRows()
                       "none; loaded at the first export");
     benchsummary::row("Startup: peak resident memory", benchsummary::number(programMB) + " MB",
                       "< 40 MB; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) + " MB)");
+    benchsummary::row("Startup: floor window (splash, chooser, menus, one text) shown",
+                      benchsummary::number(floorMs) + " ms",
+                      "yardstick; " + ratio(floorMs, bareMs) + "x bare window, program " +
+                          ratio(programMs, floorMs) + "x floor");
+    benchsummary::row("Startup: minor page faults to the window shown", benchsummary::number(programFaults),
+                      "yardstick; bare window " + benchsummary::number(bareFaults) + ", floor window " +
+                          benchsummary::number(floorFaults) + ", " + benchsummary::number(pageUs) +
+                          " us per fresh page here");
 }
 
 } // namespace
@@ -299,6 +370,7 @@ int main(int argc, char** argv)
     // The first start of a new user, not measured: it leaves the settings every measured start
     // reads, and brings the program's files into the page cache as for the bare window.
     startOnce(KESTAVO_BARE_WINDOW, "bareWindow");
+    startOnce(KESTAVO_FLOOR_WINDOW, "floorWindow");
     if (!startOnce(measuredProgram(), "frmMain"))
         return 1;
     return benchsummary::run(argc, argv, addRows);
