@@ -240,12 +240,14 @@ QString ExportConfig::get(const Steps& steps, const char* attr) const
 
 void ExportConfig::set(const Steps& steps, const char* attr, const QString& value)
 {
-    const bool present = m_doc ? find(steps, attr) != nullptr : findCompact(steps, attr) != kNone;
-    if (!present)
-        throw vb::VbError(vb::ErrObjectVariableNotSet,
-                          QStringLiteral("The export configuration has no entry \"%1\" to change.").arg(QLatin1String(attr)));
+    const auto missing = [attr] {
+        return vb::VbError(vb::ErrObjectVariableNotSet,
+                           QStringLiteral("The export configuration has no entry \"%1\" to change.").arg(QLatin1String(attr)));
+    };
     if (!m_doc) {
         const quint32 element = findCompact(steps, attr);
+        if (element == kNone)
+            throw missing();
         // The attribute the parsed document changes: the one of this name outside any namespace.
         const Element& e = m_elements[element];
         for (quint32 i = e.firstAttr; i < e.firstAttr + e.attrCount; ++i) {
@@ -262,7 +264,10 @@ void ExportConfig::set(const Steps& steps, const char* attr, const QString& valu
         m_doc = reparsed();
         clearCompact();
     }
-    xml::setAttr(find(steps, attr), attr, value);
+    xmlNodePtr node = find(steps, attr);
+    if (!node)
+        throw missing();
+    xml::setAttr(node, attr, value);
 }
 
 QString ExportConfig::dataPath() const { return get(dataSteps(), "path"); }
