@@ -62,6 +62,29 @@ public:
     virtual bool KopiereAktuelleIxoParameter(const ReceiveTable& rows, bool& NachUebernahme) = 0;
     // Result of the last verification.
     virtual bool Download_ok() const = 0;
+    // A download's read-back ended before its record arrived whole (bit r of `arrived` for each
+    // row r that came with a good check): it is compared as far as it came, never taken over.
+    virtual void compareIncompleteReadBack(const ReceiveTable& rows, uint16_t arrived)
+    {
+        (void)rows;
+        (void)arrived;
+    }
+};
+
+// A record decoded from the received rows, before it is taken over.
+struct ReadRecord {
+    // Fields the rows of the band do not carry keep the values of the record it started from.
+    Ixo_ParameterType p;
+    // Row 8 and the changeover time as they came, before any range check.
+    qint64 serial = 0;
+    int changeover = 0;
+    // Fields whose code the device database could not translate (they hold the fallback).
+    std::array<bool, 6> unknownOutput{};
+    std::array<bool, 6> unknownLine{};
+    bool unknownMotor = false;
+    QStringList unknownCodes;
+    // The rows that arrived, bit r for row r.
+    uint16_t arrived = 0xFFFF;
 };
 
 class IxoRowMaps : public QObject, public IxoLinkOwner {
@@ -105,9 +128,27 @@ public:
 
     // IxoLinkOwner
     bool KopiereFirmwareVersion(const ReceiveTable& rows) override;
+    // An upload's record with a value outside its field's range is refused whole with one box
+    // naming each such field and its value (false; nothing changes). A read-back is compared
+    // first; one out of range then fails the verification and is not taken over either.
     bool KopiereAktuelleIxoParameter(const ReceiveTable& rows, bool& NachUebernahme) override;
     bool Download_ok() const override { return m_downloadOk; }
     void setDownload_ok(bool ok) { m_downloadOk = ok; }
+    void compareIncompleteReadBack(const ReceiveTable& rows, uint16_t arrived) override;
+
+    // How far the read-back of the running download came: None before the first read-back ended,
+    // Incomplete when the last one ended early (or the download ended during one), Complete when
+    // the last one arrived whole.
+    enum class ReadBack { None, Incomplete, Complete };
+    ReadBack readBack() const { return m_readBack; }
+    // The fields the last incomplete read-back did not bring, by their verification names.
+    const QStringList& notReadBack() const { return m_notReadBack; }
+
+    // The record of those rows (firmware version v), taken from the device's present record
+    // where the band carries no such field. Changes nothing.
+    ReadRecord decodeRows(const ReceiveTable& rows, uint8_t v) const;
+    // One line for each field of the record outside its range: "name: value (allowed ...)".
+    QStringList outOfRange(const ReadRecord& r) const;
 
     // Codes of the last copy-in that the device database could not translate, as "name: code"
     // (the field took the fallback instead).
@@ -129,9 +170,13 @@ signals:
     void DebugPrint(const QString& strDebugMsg);
 
 private:
-    void copyRows(const ReceiveTable& rows, uint8_t v);
+    // Takes a decoded record over as the device's record, with what a copy-in sets besides.
+    void takeOver(const ReadRecord& r);
+    // The verification of a read-back against the record as sent; fields of rows that did not
+    // arrive are listed in m_notReadBack instead of being compared.
+    bool compareRecord(const ReadRecord& r);
     void writeRows(SendTable& rows);
-    bool clockWithinWindow() const;
+    bool clockWithinWindow(const Ixo_ParameterType& read) const;
     qint64 limit(const QString& text) const;
     QString text(const QString& section, int number) const;
     IDeviceLookup& db() const;
@@ -141,6 +186,8 @@ private:
     Ixo_ParameterType m_sent;
     qint64 m_sentTick = 0;
     bool m_downloadOk = false;
+    ReadBack m_readBack = ReadBack::None;
+    QStringList m_notReadBack;
     QStringList m_unknownCodes;
     // Fields of the last copy-in whose code had no translation: they verify as -1 (no entry),
     // never as the fallback they show.

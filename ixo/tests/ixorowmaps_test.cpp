@@ -21,6 +21,8 @@ struct RowMapTexts : ITextLookup {
     {
         if (object == QLatin1String("DataLayerIxo") && number == 41)
             return QStringLiteral("Line ;n");
+        if (object == QLatin1String("DataLayerIxo") && number == 10601)
+            return QStringLiteral(";f: ;v (;a..;b)");
         return QStringLiteral("%1 %2").arg(object).arg(number);
     }
 };
@@ -128,6 +130,7 @@ TEST_F(RowMaps, UnknownCodesAreReportedAndTheRestIsKept)
 {
     ReceiveTable rows = rowsOf({{0x10, 0x01, 0x58, 0x00, 0x00},
                                 {0x13, 0x05, 0x06, 0x07, 0x08},
+                                {0x15, 0x00, 0x0C, 0x00, 0x00},
                                 {0x19, 0x01, 0x02, 0x23, 0x04},     // Q2 code 35: unknown
                                 {0x1A, 0x05, 0x06, 0x32, 0x02}});   // line 0 code 50: unknown
     bool after = false;
@@ -404,7 +407,7 @@ TEST_F(RowMaps, OutputsAreComparedOnlyWhereTheyAreFree)
     Ixo_ParameterType& p = maps.NewIxoParam;
     p.SelektEingaenge = 1;
     bool after = false;
-    ASSERT_TRUE(maps.KopiereAktuelleIxoParameter(rowsOf({{0x10, 0x01, 0x58, 0x00, 0x00}}), after));
+    ASSERT_TRUE(maps.KopiereAktuelleIxoParameter(rowsOf({{0x10, 0x01, 0x58, 0x00, 0x00}, {0x15, 0x00, 0x0C, 0x00, 0x00}}), after));
     EXPECT_EQ(maps.iSelektAtFirstCopy, 1);
     p.SelektEingaenge = 0;
 
@@ -435,4 +438,101 @@ TEST_F(RowMaps, ALimitTheDatabaseDoesNotGiveEndsTheVerification)
     EXPECT_FALSE(maps.Download_ok());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("DatenUebertragen"));
+}
+
+namespace {
+
+// A valid record of firmware 1.3.0 (the upload example's rows).
+ReceiveTable validRows()
+{
+    return rowsOf({
+        {0x10, 0x01, 0x58, 0x02, 0x01},
+        {0x11, 0x03, 0x01, 0x00, 0x00},
+        {0x12, 0x04, 0xD2, 0x01, 0x00},
+        {0x13, 0x05, 0x06, 0x07, 0x08},
+        {0x14, 0x09, 0x0A, 0x0B, 0x01},
+        {0x15, 0x00, 0x0C, 0x01, 0x00},
+        {0x16, 0x00, 0x00, 0x1E, 0x2D},
+        {0x17, 0x0B, 0x19, 0x03, 0x1A},
+        {0x18, 0x00, 0x12, 0x34, 0x56},
+        {0x19, 0x29, 0x02, 0x03, 0x04},
+        {0x1A, 0x15, 0x15, 0x01, 0x02},
+        {0x1B, 0x03, 0x04, 0x05, 0x06},
+    });
+}
+
+} // namespace
+
+// A record with a value outside its field's range is refused whole before anything of it is taken
+// over: one box names the field and the value (the password's masked); the device's record, the
+// record to write and the language names keep what they held, and no record is announced. The
+// limits themselves, and an unset clock, are taken.
+TEST_F(RowMaps, ARecordOutOfRangeIsRefusedWhole)
+{
+    struct Case {
+        const char* what;
+        int row;
+        std::array<uint8_t, 4> data;
+        const char* line;  // field name and value as the box names them
+    };
+    const Case refused[] = {
+        {"serial number from 2^31", 8, {0x80, 0x00, 0x00, 0x00}, "Druckvorlage 12: 2147483648"},
+        {"serial number beyond 24 bits", 8, {0x01, 0x00, 0x00, 0x00}, "Druckvorlage 12: 16777216"},
+        {"password 65535", 2, {0xFF, 0xFF, 0x01, 0x00}, "KyrIxoControl 280: ****"},
+        {"password 10000", 2, {0x27, 0x10, 0x01, 0x00}, "KyrIxoControl 280: ****"},
+        {"Ir position 250", 3, {250, 0x06, 0x07, 0x08}, "KyrIxoControl 180: 250"},
+        {"Tsd position 250", 4, {250, 0x0A, 0x0B, 0x01}, "KyrIxoControl 185: 250"},
+        {"display language 6", 0, {0x01, 0x58, 0x06, 0x01}, "KyrIxoControl 70: 6"},
+        {"absolute display 2", 0, {0x01, 0x58, 0x02, 0x02}, "KyrIxoControl 605: 2"},
+        {"profile 8", 1, {0x08, 0x01, 0x00, 0x00}, "Druckvorlage 9: 8"},
+        {"start-up stop 2", 1, {0x03, 0x02, 0x00, 0x00}, "KyrIxoControl 82: 2"},
+        {"changeover time 0", 5, {0x00, 0x00, 0x01, 0x00}, "KyrIxoControl 239: 0"},
+        {"changeover time 1000", 5, {0x03, 0xE8, 0x01, 0x00}, "KyrIxoControl 239: 1000"},
+        {"changeover time 40000", 5, {0x9C, 0x40, 0x01, 0x00}, "KyrIxoControl 239: 40000"},
+        {"switching element 2", 5, {0x00, 0x0C, 0x02, 0x00}, "KyrIxoControl 236: 2"},
+        {"month 13", 7, {0x0B, 0x19, 0x0D, 0x1A}, "DataLayerIxo 43: 13"},
+        {"hour 24", 7, {0x18, 0x19, 0x03, 0x1A}, "DataLayerIxo 45: 24"},
+        {"minute 60", 6, {0x00, 0x00, 0x1E, 0x3C}, "DataLayerIxo 10602: 60"},
+    };
+    QSignalSpy received(&maps, &IxoRowMaps::OnDataReceived);
+    const Ixo_ParameterType aktBefore = maps.AktIxoParam;
+    const Ixo_ParameterType newBefore = maps.NewIxoParam;
+    const auto languagesBefore = maps.Sprache;
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        ReceiveTable rows = validRows();
+        for (int i = 0; i < 4; ++i)
+            rows[c.row][i + 1] = c.data[i];
+        boxes.clear();
+        bool after = false;
+        EXPECT_FALSE(maps.KopiereAktuelleIxoParameter(rows, after));
+        MessageService::showQueued();
+        EXPECT_EQ(maps.AktIxoParam, aktBefore);
+        EXPECT_EQ(maps.NewIxoParam, newBefore);
+        EXPECT_EQ(maps.Sprache, languagesBefore);
+        EXPECT_EQ(received.count(), 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.messages()[0].text.startsWith(QStringLiteral("DataLayerIxo 10600"))) << boxes.messages()[0].text.toStdString();
+        EXPECT_TRUE(boxes.contains(QLatin1String(c.line))) << boxes.messages()[0].text.toStdString();
+        EXPECT_FALSE(boxes.contains(QStringLiteral("65535")));
+    }
+
+    const Case taken[] = {
+        {"limits", 2, {0x27, 0x0F, 0x01, 0x00}, "9999"},
+        {"serial number 2^24 - 1", 8, {0x00, 0xFF, 0xFF, 0xFF}, "16777215"},
+        {"changeover time 999", 5, {0x03, 0xE7, 0x01, 0x00}, "999"},
+        {"unset clock", 7, {0x00, 0x00, 0x00, 0x00}, "0"},
+    };
+    for (const Case& c : taken) {
+        SCOPED_TRACE(c.what);
+        ReceiveTable rows = validRows();
+        for (int i = 0; i < 4; ++i)
+            rows[c.row][i + 1] = c.data[i];
+        boxes.clear();
+        bool after = false;
+        EXPECT_TRUE(maps.KopiereAktuelleIxoParameter(rows, after));
+        MessageService::showQueued();
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    EXPECT_EQ(received.count(), 4);
 }
