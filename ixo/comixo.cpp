@@ -114,6 +114,11 @@ bool CComIxo::uploadGuardRunning() const
     return m_TimeoutTimer->isRunning();
 }
 
+int CComIxo::guardInterval() const
+{
+    return m_TimeoutTimer->Interval();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Operations
 
@@ -128,6 +133,7 @@ void CComIxo::UploadData()
     if (!Ixo_Verbindung())
         return;
     m_machine.start();
+    m_TimeoutTimer->setInterval(UploadGuardMs);
     m_TimeoutTimer->setEnabled(true);
 }
 
@@ -141,6 +147,10 @@ void CComIxo::DownloadData()
     if (!Ixo_Verbindung())
         return;
     m_machine.start();
+    // A device that never takes the rows over, or whose rows keep failing their checks, would
+    // keep the exchange going for ever: each byte it answers starts the receive timer again.
+    m_TimeoutTimer->setInterval(DownloadGuardMs);
+    m_TimeoutTimer->setEnabled(true);
 }
 
 void CComIxo::FW_Delete()
@@ -399,5 +409,5 @@ void CComIxo::m_rcvTimer_Timer()
 void CComIxo::m_TimeoutTimer_Timer()
 {
     const MessageService::StepScope step;
-    m_machine.uploadGuardExpired();
+    m_machine.guardExpired();
 }

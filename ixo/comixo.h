@@ -25,6 +25,9 @@ class CComIxo : public QObject, private ixo::IxoExchange::Host, private ixo::Fir
     Q_OBJECT
 public:
     static constexpr int UploadGuardMs = 10000;
+    // The whole download, from the first row written to the last read-back, is given this long:
+    // the rows, the take-over and up to five read-backs on a slow adapter take well under it.
+    static constexpr int DownloadGuardMs = 30000;
     // Longest wait for written bytes to leave the port before it closes.
     static constexpr int DrainLimitMs = 500;
 
@@ -34,8 +37,8 @@ public:
     // Starts an upload or a firmware-version read (as iCommMode says). Nothing while the port is
     // held by an operation.
     void UploadData();
-    // Starts a download of the send table with take-over and read-back. Nothing while the port is
-    // held by an operation.
+    // Starts a download of the send table with take-over and read-back, ended as failed once
+    // DownloadGuardMs have passed. Nothing while the port is held by an operation.
     void DownloadData();
     // Starts the firmware delete (m_killBootloader: 1 first attempt).
     void FW_Delete();
@@ -75,7 +78,9 @@ public:
     bool verbindung() const { return m_bVerbindung; }
     int receiveTimerInterval() const;
     bool receiveTimerRunning() const;
+    // The time limit of the running upload, version read or download.
     bool uploadGuardRunning() const;
+    int guardInterval() const;
 
 signals:
     void OnDataReceived();

@@ -19,6 +19,10 @@ const QString kLanguages = QStringLiteral("SprachenIxo");
 
 constexpr int kTextExchangeFailed = 3;
 constexpr int kTextEndedEarly = 10100;
+constexpr int kTextReadBackDiffers = 10604;
+constexpr int kTextReadBackIncomplete = 10605;
+constexpr int kTextNotReadBack = 10606;
+constexpr int kTextNotConfirmed = 10607;
 constexpr int kTextUpdateDone = 9;
 constexpr int kTextUpdateStarts = 13;
 constexpr int kTextDeleteStarts = 14;
@@ -262,10 +266,26 @@ void CDataLayerIxo::m_ComIxo_TextToMonitor(const QString& strText)
         emit TextToMonitor(strText);
         return;
     }
-    QString message = text(kTextExchangeFailed);
-    if (!m_maps->strFehlerListe.isEmpty())
-        message += QStringLiteral("\r\n") + m_maps->strFehlerListe;
+    // The lines of a verification belong to the download that made them: another exchange's
+    // failure shows none.
+    const QString message = m_iOperation == OpDownload && m_ComIxo->iCommMode() == OpDownload ? downloadFailure() : text(kTextExchangeFailed);
     MessageService::instance().MsgBox(message, vb::vbCritical, ixo::kBoxTitle);
+}
+
+QString CDataLayerIxo::downloadFailure() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    // Without the device's '0' the rows may or may not have been taken over.
+    if (!m_ComIxo->machine().takeOverConfirmed())
+        return text(kTextNotConfirmed);
+    // The device holds the new settings; what came back says what it shows.
+    const bool complete = m_maps->readBack() == ixo::IxoRowMaps::ReadBack::Complete;
+    QString message = text(complete ? kTextReadBackDiffers : kTextReadBackIncomplete);
+    if (!m_maps->strFehlerListe.isEmpty())
+        message += crlf + m_maps->strFehlerListe;
+    if (!complete && !m_maps->notReadBack().isEmpty())
+        message += crlf + text(kTextNotReadBack) + QLatin1Char(' ') + m_maps->notReadBack().join(QStringLiteral(", "));
+    return message;
 }
 
 void CDataLayerIxo::m_ComIxo_OnRecordEndedEarly()

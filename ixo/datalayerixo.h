@@ -216,6 +216,9 @@ private:
     void WaitTimer_Timer();
 
     bool Check_Firmware(uint8_t version);
+    // The box text of a download the link gave up on: not confirmed, read back otherwise, or read
+    // back incompletely.
+    QString downloadFailure() const;
     void refuseVersion(uint8_t version);
     void trace(const QString& text);
     QString text(int number) const;

@@ -30,6 +30,7 @@ void IxoExchange::initSendTable()
 void IxoExchange::prepareUpload()
 {
     m_compareAfterTakeOver = false;
+    m_takeOverConfirmed = false;
     initReceiveTable();
     initSendTable();
 }
@@ -37,6 +38,7 @@ void IxoExchange::prepareUpload()
 void IxoExchange::prepareDownload()
 {
     m_takeOver = true;
+    m_takeOverConfirmed = false;
     m_compareAfterTakeOver = true;
     m_attempts = DownloadAttempts;
 }
@@ -202,6 +204,7 @@ void IxoExchange::feedExchange(uint8_t b)
             // The rows that follow are the read-back.
             m_testState = 4;
             m_takeOver = false;
+            m_takeOverConfirmed = true;
             m_allRows = false;
             m_rowsArrived = 0;
         } else if (Clock::instance().tickCount() - m_takeOverSentAt >= TakeOverRefusedMs) {
@@ -270,16 +273,29 @@ bool IxoExchange::recordArrived() const
 void IxoExchange::endOfCycle()
 {
     m_host.drainOutput();
-    // A read the device ended early is no record: a partial table would pass for the device's
-    // settings, with zeros for every row it never sent. (A download's read-back is compared with
-    // what was sent and repeated when it differs.)
-    if (m_commMode != Download && !recordArrived()) {
-        trace(QStringLiteral("record ended early, rows 0x%1").arg(m_rowsArrived, 4, 16, QLatin1Char('0')));
+    if (m_commMode == Download && !m_takeOverConfirmed) {
+        // The device ended the cycle before it took the rows over: it keeps its settings, and the
+        // rows that came are no read-back.
+        trace(QStringLiteral("download ended before the take-over"));
         close();
         m_host.recordEndedEarly();
         return;
     }
     IxoLinkOwner* owner = m_host.owner();
+    // A read the device ended early is no record: a partial table would pass for the device's
+    // settings, with zeros for every row it never sent.
+    if (!recordArrived()) {
+        trace(QStringLiteral("record ended early, rows 0x%1").arg(m_rowsArrived, 4, 16, QLatin1Char('0')));
+        if (m_commMode != Download) {
+            close();
+            m_host.recordEndedEarly();
+            return;
+        }
+        if (owner)
+            owner->compareIncompleteReadBack(m_rcv, m_rowsArrived);
+        nextReadBackOrFail();
+        return;
+    }
     if (m_commMode == VersionRead) {
         if (owner && owner->KopiereFirmwareVersion(m_rcv))
             m_versionReceived = true;
@@ -293,18 +309,7 @@ void IxoExchange::endOfCycle()
             close();
             return;
         }
-        if (--m_attempts > 0) {
-            // Another read-back pass; the take-over is done, so no '6' goes out again.
-            m_testState = 4;
-            m_rxIdx = 0;
-            m_txIdx = 0;
-            m_check = 0;
-            m_rowsArrived = 0;
-            send();
-            return;
-        }
-        close();
-        m_host.textToMonitor(QStringLiteral("3"));
+        nextReadBackOrFail();
         return;
     }
     close();
@@ -312,6 +317,23 @@ void IxoExchange::endOfCycle()
         m_versionReceived = false;
         m_host.dataReceived();
     }
+}
+
+void IxoExchange::nextReadBackOrFail()
+{
+    if (--m_attempts > 0) {
+        // Another read-back pass, from row 0; the take-over is done, so no '6' goes out again.
+        m_testState = 4;
+        m_txRow = 0;
+        m_rxIdx = 0;
+        m_txIdx = 0;
+        m_check = 0;
+        m_rowsArrived = 0;
+        send();
+        return;
+    }
+    close();
+    m_host.textToMonitor(QStringLiteral("3"));
 }
 
 void IxoExchange::feedDelete(uint8_t b)
@@ -400,11 +422,15 @@ void IxoExchange::receiveTimeout()
     m_rcvInterval = HandshakeMs;
 }
 
-void IxoExchange::uploadGuardExpired()
+void IxoExchange::guardExpired()
 {
     trace(QStringLiteral("m_TimeoutTimer_Timer"));
     if (m_progState == Idle)
         return;
+    if (m_commMode == Download && m_takeOverConfirmed && m_rowsArrived != 0) {
+        if (IxoLinkOwner* owner = m_host.owner())
+            owner->compareIncompleteReadBack(m_rcv, m_rowsArrived);
+    }
     close();
     m_host.textToMonitor(QStringLiteral("3"));
 }

@@ -9,7 +9,9 @@
 // ahead; the device ends a cycle with '?' at a row start, which the PC acknowledges with '0'.
 // A cycle the device ends before the rows of its record arrived reads nothing.
 // A download sends '6' after 16 good rows; the device takes the rows over with '0' and the
-// following rows are the read-back. The firmware delete: 0x07/0x02, 0x0A/0x0A, '9'/'0', '8'.
+// following rows are the read-back. A download the device ends before that '0' took nothing over;
+// a read-back it ends early is compared as far as it came and never taken as the device's record.
+// The firmware delete: 0x07/0x02, 0x0A/0x0A, '9'/'0', '8'.
 
 #include "interfaces/sharedtypes.h"
 #include "ixo/ixorowmaps.h"
@@ -40,7 +42,8 @@ public:
         virtual void linkState(LinkState state) = 0;
         virtual void textToMonitor(const QString& text) = 0;
         virtual void dataReceived() = 0;
-        // An upload or version read ended (port closed) before the device's record arrived whole.
+        // An upload or version read ended (port closed) before the device's record arrived whole,
+        // or a download before the device took its rows over.
         virtual void recordEndedEarly() = 0;
         virtual void fwDeleted() = 0;
         // Trace texts go out only while the trace switch is on, except "2. Versuch !" of the delete.
@@ -89,7 +92,10 @@ public:
     // event it raised). Returns the bytes sent meanwhile.
     QByteArray processInput(const QByteArray& bytes);
     void receiveTimeout();
-    void uploadGuardExpired();
+    // The time limit of an upload, a version read or a whole download has passed: the operation
+    // ends as failed (monitor text "3"). A download whose rows the device took over compares the
+    // read-back in progress as far as it came.
+    void guardExpired();
     // The port was closed: the operation has ended.
     void closed() { m_progState = Idle; }
 
@@ -108,6 +114,8 @@ public:
     int restarts() const { return m_restarts; }
     int attemptsLeft() const { return m_attempts; }
     bool takeOverPending() const { return m_takeOver; }
+    // The device answered the running download's take-over request with '0'.
+    bool takeOverConfirmed() const { return m_takeOverConfirmed; }
     int sendRow() const { return m_txRow; }
     // The rows that arrived with a good check in the running cycle, bit r for row r.
     uint16_t rowsArrived() const { return m_rowsArrived; }
@@ -121,6 +129,8 @@ private:
     void feedRow(uint8_t b);
     void feedDelete(uint8_t b);
     void endOfCycle();
+    // After a read-back that failed: another pass while attempts remain, else the failure.
+    void nextReadBackOrFail();
     // Whether the rows the running operation reads have all arrived with good checks: row 0 for a
     // version read, the rows of the device version's record for an upload.
     bool recordArrived() const;
@@ -147,6 +157,7 @@ private:
     bool m_allRows = false;
     uint16_t m_rowsArrived = 0;
     bool m_takeOver = false;
+    bool m_takeOverConfirmed = false;
     bool m_compareAfterTakeOver = false;
     int m_attempts = 0;
     int m_restarts = 0;

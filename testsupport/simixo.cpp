@@ -220,6 +220,11 @@ void SimIxo::rowStart(quint8 b)
             complete = complete && seen;
         if (complete && m_refusals == 0) {
             takeOver();
+            if (m_takeOverUnconfirmed) {
+                // Taken over without a word: the PC's next byte starts again from the handshake.
+                startCycle();
+                return;
+            }
             sendOut(QByteArray(1, char(kIxoAck)));
             startCycle();
             return;

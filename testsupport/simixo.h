@@ -61,6 +61,11 @@ public:
     void badCheckNext(int rows = 1) { m_badChecks += rows; }
     // Answers the next take-over requests with RefusalByte instead of '0'.
     void refuseTakeOver(int times) { m_refusals += times; }
+    // Takes the rows over on every take-over request but never answers it: the PC sees no '0'.
+    void setTakeOverUnconfirmed(bool on) { m_takeOverUnconfirmed = on; }
+    // Ends every read-back cycle (the rows after a take-over) once this many rows of it had good
+    // checks; -1 (the start): as every other cycle.
+    void setReadBackRows(int rows) { m_readBackRows = rows; }
     // The next read-back passes report value at row r, byte c (1..4) instead of the setting.
     void wrongReadBack(int passes, int r, int c, quint8 value);
     // Sends answers ahead where the protocol allows: 0x02 with 0x0A, and a row's check byte with
@@ -84,7 +89,11 @@ private:
     std::array<quint8, 5> ownRow(int r) const;
     void takeOver();
     void startCycle();
-    int cycleLength() const { return m_cycleRows < 16 ? m_cycleRows : 16; }
+    int cycleLength() const
+    {
+        const int rows = m_readBack && m_readBackRows >= 0 ? m_readBackRows : m_cycleRows;
+        return rows < 16 ? rows : 16;
+    }
 
     std::unique_ptr<PtyPair> m_pty;
     std::array<Data, 16> m_rows{};
@@ -113,6 +122,8 @@ private:
     int m_rowsThisCycle = 0;
     int m_badChecks = 0;
     int m_refusals = 0;
+    bool m_takeOverUnconfirmed = false;
+    int m_readBackRows = -1;
     int m_wrongPasses = 0;
     int m_wrongRow = 0;
     int m_wrongCol = 0;

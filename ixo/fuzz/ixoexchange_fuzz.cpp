@@ -3,7 +3,7 @@
 //
 // Input: byte 0 chooses the operation (upload, version read, download, delete) and the firmware
 // band of the record sent; then the device's bytes, fed one by one, except that 0xFE takes the
-// next byte as an event: 0 receive time-out, 1 upload-guard expiry, anything else a burst of the
+// next byte as an event: 0 receive time-out, 1 expiry of the time limit, anything else a burst of the
 // following (next byte % 16) bytes fed in one piece.
 
 #include "ixo/ixoexchange.h"
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (op == 0) {
             machine.receiveTimeout();
         } else if (op == 1) {
-            machine.uploadGuardExpired();
+            machine.guardExpired();
         } else {
             const size_t n = std::min<size_t>(op % 16, size - i - 1);
             machine.processInput(QByteArray(reinterpret_cast<const char*>(data + i + 1), qsizetype(n)));

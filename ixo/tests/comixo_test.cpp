@@ -298,7 +298,9 @@ TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)
     ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
     link.setiCommMode(1);
     link.DownloadData();
-    EXPECT_FALSE(link.uploadGuardRunning());
+    // The whole download runs under its time limit.
+    EXPECT_TRUE(link.uploadGuardRunning());
+    EXPECT_EQ(link.guardInterval(), CComIxo::DownloadGuardMs);
     ASSERT_TRUE(waitUntil([&] { return idle() && !states.isEmpty() && states.last() == ComError; }));
     EXPECT_EQ(states.count(ComError), 1);
     EXPECT_EQ(states.count(Offline), 0);

@@ -273,10 +273,11 @@ TEST_F(IxoDataLayer, AReadBackThatNeverMatchesEndsInTheFailureBox)
     finish();
     EXPECT_FALSE(dl.Download_ok());
     EXPECT_EQ(log.count("data"), 5);
-    // The link's failure text never reaches the monitor: it becomes the box with the mismatch.
+    // The link's failure text never reaches the monitor: it becomes the box that says the device
+    // took the rows over and reads back other values, with the mismatch.
     for (const QString& line : log.lines)
         EXPECT_FALSE(line.startsWith("text")) << line.toStdString();
-    EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 3\r\nKyrIxoControl 180: Soll: 12<> Ist: 14"});
+    EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 10604\r\nKyrIxoControl 180: Soll: 12<> Ist: 14"});
     EXPECT_EQ(boxes.messages().value(0).title, QStringLiteral("Kyr-Uvo-Soft"));
     EXPECT_EQ(boxes.messages().value(0).style & 0xF0, vb::vbCritical);
 }
@@ -346,7 +347,8 @@ TEST_F(IxoDataLayer, ATakeOverTheDeviceKeepsRefusingEndsAsAFailure)
     EXPECT_EQ(sim.takeOvers(), 0);
     EXPECT_EQ(log.count("data"), 0);
     EXPECT_EQ(log.lines.last(), QStringLiteral("Offline"));
-    EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 3"});
+    // Not confirmed: the box says so, whatever an earlier verification listed.
+    EXPECT_EQ(boxTexts(), QStringList{"DataLayerIxo 10607"});
 }
 
 TEST_F(IxoDataLayer, ASilentDeviceEndsInComError)

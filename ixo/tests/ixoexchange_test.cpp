@@ -26,7 +26,9 @@ public:
         return true;
     }
     bool Download_ok() const override { return ok; }
+    void compareIncompleteReadBack(const ReceiveTable&, uint16_t arrived) override { incomplete << arrived; }
     QList<ReceiveTable> tables;
+    QList<uint16_t> incomplete;
     QList<bool> afterFlags;
     bool ok = true;
 };
@@ -103,6 +105,28 @@ protected:
         machine.setCommMode(IxoExchange::Upload);
         machine.prepareUpload();
         machine.start();
+    }
+
+    // The device echoes the PC's rows (its rows equal the PC's, so every check is 0): the write,
+    // or one read-back pass.
+    void echoRows(int rows)
+    {
+        for (int r = 0; r < rows; ++r) {
+            machine.processInput(QByteArray(1, char(0x10 + r)) + QByteArray(4, '\0'));
+            machine.processInput(QByteArray(1, '\0'));
+        }
+    }
+
+    // A download whose 16 rows went over, up to the take-over request ('6' sent).
+    void startDownload()
+    {
+        machine.setCommMode(IxoExchange::Download);
+        machine.prepareUpload();
+        machine.prepareDownload();
+        machine.start();
+        machine.processInput(QByteArray("\x02\x0A", 2));
+        echoRows(16);
+        ASSERT_EQ(machine.testState(), 6);
     }
 };
 
@@ -300,32 +324,92 @@ TEST_F(Exchange, TheTakeOverIsAskedForAgainUntilTheDeviceAccepts)
 TEST_F(Exchange, ReadBackPassesEndAfterFiveComparisons)
 {
     host.link.ok = false;
-    machine.setCommMode(IxoExchange::Download);
-    machine.prepareUpload();
-    machine.prepareDownload();
-    machine.start();
-    machine.processInput(QByteArray("\x02\x0A", 2));
+    startDownload();
+    machine.processInput(QByteArray("0"));
+    EXPECT_TRUE(machine.takeOverConfirmed());
     for (int pass = 1; pass <= 5; ++pass) {
         SCOPED_TRACE(pass);
+        echoRows(16);
         machine.processInput(QByteArray("?"));
         EXPECT_EQ(host.link.tables.size(), pass);
         EXPECT_TRUE(host.link.afterFlags.last());
     }
+    EXPECT_TRUE(host.link.incomplete.isEmpty());
     EXPECT_EQ(host.log.filter(QStringLiteral("monitor")), QStringList{QStringLiteral("monitor 3")});
     EXPECT_EQ(host.log.indexOf(QStringLiteral("close Offline")), host.log.indexOf(QStringLiteral("monitor 3")) - 1);
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);
 }
 
-TEST_F(Exchange, TheUploadGuardEndsAnExchangeThatRunsTooLong)
+// A download the device ends before it took the rows over: nothing was taken over, and the rows
+// that came back are no read-back (nothing copied, nothing compared, no further pass).
+TEST_F(Exchange, ADownloadEndedBeforeTheTakeOverReadsNothing)
+{
+    machine.setCommMode(IxoExchange::Download);
+    machine.prepareUpload();
+    machine.prepareDownload();
+    machine.start();
+    machine.processInput(QByteArray("\x02\x0A", 2));
+    echoRows(5);
+    machine.processInput(QByteArray("?"));
+    EXPECT_EQ(machine.progState(), IxoExchange::Idle);
+    EXPECT_FALSE(machine.takeOverConfirmed());
+    EXPECT_TRUE(host.link.tables.isEmpty());
+    EXPECT_TRUE(host.link.incomplete.isEmpty());
+    EXPECT_EQ(host.log.filter(QStringLiteral("ended early")).size(), 1);
+    EXPECT_TRUE(host.log.filter(QStringLiteral("monitor")).isEmpty());
+    EXPECT_EQ(host.sent.right(1), QByteArray("0"));
+}
+
+// A read-back the device ends early is compared as far as it came (the rows that arrived are
+// named) and never copied in; the passes go on as for one that differs.
+TEST_F(Exchange, AReadBackEndedEarlyIsComparedAsFarAsItCame)
+{
+    startDownload();
+    machine.processInput(QByteArray("0"));
+    for (int pass = 1; pass <= 5; ++pass) {
+        SCOPED_TRACE(pass);
+        echoRows(5);
+        machine.processInput(QByteArray("?"));
+        EXPECT_EQ(host.link.incomplete.size(), pass);
+        EXPECT_EQ(host.link.incomplete.last(), 0x001F);
+    }
+    EXPECT_TRUE(host.link.tables.isEmpty());
+    EXPECT_EQ(host.log.filter(QStringLiteral("monitor")), QStringList{QStringLiteral("monitor 3")});
+    EXPECT_EQ(machine.progState(), IxoExchange::Idle);
+}
+
+TEST_F(Exchange, TheTimeLimitEndsAnExchangeThatRunsTooLong)
 {
     startUpload();
     machine.processInput(QByteArray("\x02\x0A", 2));
     host.log.clear();
-    machine.uploadGuardExpired();
+    machine.guardExpired();
     EXPECT_EQ(host.log, (QStringList{QStringLiteral("close Offline"), QStringLiteral("monitor 3")}));
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);
     // Bytes still arriving find the link idle.
     EXPECT_TRUE(machine.processInput(QByteArray("\x10")).isEmpty());
+}
+
+// The download's time limit: before the take-over was confirmed nothing is compared; during a
+// read-back the rows that arrived are.
+TEST_F(Exchange, TheTimeLimitOfADownloadComparesTheReadBackInProgress)
+{
+    startDownload();
+    machine.guardExpired();
+    EXPECT_FALSE(machine.takeOverConfirmed());
+    EXPECT_TRUE(host.link.incomplete.isEmpty());
+    EXPECT_EQ(host.log.filter(QStringLiteral("monitor")), QStringList{QStringLiteral("monitor 3")});
+
+    host.log.clear();
+    startDownload();
+    machine.processInput(QByteArray("0"));
+    echoRows(3);
+    machine.guardExpired();
+    EXPECT_TRUE(machine.takeOverConfirmed());
+    EXPECT_EQ(host.link.incomplete, QList<uint16_t>{0x0007});
+    EXPECT_TRUE(host.link.tables.isEmpty());
+    EXPECT_EQ(host.log.filter(QStringLiteral("monitor")), QStringList{QStringLiteral("monitor 3")});
+    EXPECT_EQ(machine.progState(), IxoExchange::Idle);
 }
 
 TEST_F(Exchange, DeleteTranscript)
