@@ -143,16 +143,15 @@ void frmDialog::Upload()
     if (!m_obDataLayerIxo)
         return;
     try {
-        frmMain().setSavedIntoXML(false);
-        m_frame.SetMainCaption(false, QString());
-        m_frame.setSaveEnabled(false);
+        // The open project stays the file's until the device's record has arrived: an upload that
+        // fails changes nothing.
         m_bComError = false;
         m_iIxoAction = 0;
         m_obDataLayerIxo->setiPortNr(frmMain().ComPort2());
         // Demo mode: the demo data file stands in for the device's record. A file that does not
         // load has been reported with its reason: the simulated upload does not start, so no
-        // success follows.
-        if (frmMain().Demomode()) {
+        // success follows. A demo device without firmware sends no record.
+        if (frmMain().Demomode() && !m_obDataLayerIxo->bDemoFWDeleted()) {
             const QString demo = ixoDemoFile();
             if (!m_projectFiles->DatenLaden(demo, true)) {
                 qCWarning(lcDeviceWindow) << "Ixo demo data file not loaded:" << demo;
@@ -198,6 +197,12 @@ void frmDialog::m_obDataLayerIxo_OnDataReceived()
     // attempt the data layer lists what differs. The demo download checks nothing.
     if (m_iIxoAction == 1 && !frmMain().Demomode() && !m_obDataLayerIxo->Download_ok())
         return;
+    if (m_iIxoAction == 0) {
+        // The device's record replaces the project's: the project is no longer that file's.
+        frmMain().setSavedIntoXML(false);
+        m_frame.SetMainCaption(false, QString());
+        m_frame.setSaveEnabled(false);
+    }
     m_Timer1.start(100);
     if (m_iIxoAction == 0)
         m_strIxoResult = GetResText(306);
