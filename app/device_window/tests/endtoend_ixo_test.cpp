@@ -32,6 +32,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 constexpr int kPort2 = 11;
@@ -85,7 +90,7 @@ protected:
         sim.setRow(1, {3, 1, 0, 0});
         sim.setRow(2, {0, 0, 1, 0});
         sim.setRow(3, {5, 6, 7, 8});
-        sim.setRow(4, {9, 10, 11, 1});
+        sim.setRow(4, {9, 7, 8, 1});
         sim.setRow(5, {0, 20, 1, 0});
         sim.setRow(6, {0, 0, 30, 45});
         sim.setRow(7, {11, 25, 3, 26});
@@ -190,7 +195,8 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     EXPECT_TRUE(window->dataLayerIxo()->Download_ok());
     expectUsable();
 
-    // A device that reads back something else every time: the failure, never "written".
+    // A device that reads back something else every time: the failure, never "written"; the
+    // device took the rows over, and the box says so with what it read back.
     boxes.clear();
     sim.wrongReadBack(5, 3, 1, 13);
     menu("mnuDownload");
@@ -198,7 +204,8 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
-    EXPECT_TRUE(boxes.messages()[0].text.startsWith(ixoText(3))) << boxes.messages()[0].text.toStdString();
+    EXPECT_TRUE(boxes.messages()[0].text.startsWith(ixoText(10604))) << boxes.messages()[0].text.toStdString();
+    EXPECT_TRUE(boxes.messages()[0].text.contains(GetResText(180, QStringLiteral("KyrIxoControl")) + QStringLiteral(": Soll: 5<> Ist: 13")));
     EXPECT_FALSE(boxShown(GetResText(307)));
     expectUsable();
 }
@@ -358,5 +365,310 @@ TEST_F(IxoEndToEnd, AnIxoProjectSavedFromTheDeviceOpensAgain)
         EXPECT_EQ(m.style & vb::vbCritical, 0) << m.text.toStdString();
     EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().IR, 5);
     EXPECT_EQ(serialBox()->text(), QString::number(0x123456));
+    expectUsable();
+}
+
+namespace {
+
+// A file the program wrote: UTF-16 with its byte-order mark, or UTF-8.
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xFF\xFE"))
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+// The device ends the download before it took the rows over: the one box says that nothing was
+// taken over, with no read-back rows; the device, the record and the pages keep what they held
+// and what the user prepared; the next download sends what the user prepared, never zeros.
+TEST_F(IxoEndToEnd, ADownloadTheDeviceEndsEarlyTakesNothingOverAndTheRetrySendsWhatWasPrepared)
+{
+    upload();
+    const Ixo_ParameterType uploaded = window->dataLayerIxo()->AktIxoParam();
+    const testsupport::SimIxo::Data changeover = sim.row(5);
+    boxes.clear();
+    serialBox()->setText(QStringLiteral("4711"));
+    sim.setCycleRows(5);
+    menu("mnuDownload");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].text, ixoText(10100));
+    EXPECT_EQ(sim.takeOvers(), 0);
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0x12, 0x34, 0x56}));
+    EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == uploaded);
+    EXPECT_EQ(serialBox()->text(), QStringLiteral("4711"));
+    expectUsable();
+
+    boxes.clear();
+    sim.setCycleRows(16);
+    menu("mnuDownload");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].text, GetResText(307));
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
+    EXPECT_EQ(sim.row(5), changeover);
+    expectUsable();
+}
+
+// The device took the rows over ('0' after '6') but its read-back ends after five rows, one of
+// them with another Ir: the box says that the settings were taken over and the read-back could not
+// be completed, shows the row that differs, and names what was not read back instead of "Ist: 0".
+// Nothing of the partial read-back reaches the record or the pages.
+TEST_F(IxoEndToEnd, AReadBackTheDeviceEndsEarlyIsComparedAsFarAsItCameAndNeverShown)
+{
+    upload();
+    const Ixo_ParameterType uploaded = window->dataLayerIxo()->AktIxoParam();
+    boxes.clear();
+    serialBox()->setText(QStringLiteral("4711"));
+    sim.setReadBackRows(5);
+    sim.wrongReadBack(100, 3, 1, 3);
+    menu("mnuDownload");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    const QString text = boxes.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(ixoText(10605))) << text.toStdString();
+    EXPECT_TRUE(text.contains(GetResText(180, QStringLiteral("KyrIxoControl")) + QStringLiteral(": Soll: 5<> Ist: 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(ixoText(10606))) << text.toStdString();
+    EXPECT_TRUE(text.contains(GetResText(12, QStringLiteral("Druckvorlage")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Ist: 0"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Soll: 4711"))) << text.toStdString();
+    EXPECT_EQ(sim.takeOvers(), 1);
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
+    EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == uploaded);
+    EXPECT_EQ(serialBox()->text(), QStringLiteral("4711"));
+    expectUsable();
+}
+
+// A download the device never confirms ends within the download's time limit with one box that
+// says so and what to do, and the program is usable again: a device that takes the rows over
+// without a word, and one whose row checks go bad once the download has begun.
+TEST_F(IxoEndToEnd, ADownloadTheDeviceNeverConfirmsTakesOverEndsInTime)
+{
+    upload();
+    boxes.clear();
+    serialBox()->setText(QStringLiteral("4711"));
+    sim.setTakeOverUnconfirmed(true);
+    menu("mnuDownload");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 90000));
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].text, ixoText(10607));
+    EXPECT_EQ(boxes.messages()[0].style & 0xF0, vb::vbCritical);
+    EXPECT_EQ(serialBox()->text(), QStringLiteral("4711"));
+    expectUsable();
+}
+
+TEST_F(IxoEndToEnd, ADownloadWhoseRowChecksGoBadEndsInTime)
+{
+    upload();
+    boxes.clear();
+    // The version read before the rows goes well; from then on every row check is bad.
+    const auto conn = QObject::connect(&sim, &testsupport::SimIxo::cycleEnded, &sim, [&] { sim.badCheckNext(1 << 24); });
+    menu("mnuDownload");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 90000));
+    QObject::disconnect(conn);
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    EXPECT_EQ(boxes.messages()[0].text, ixoText(10607));
+    EXPECT_EQ(sim.takeOvers(), 0);
+    expectUsable();
+}
+
+// A record with a value outside its field's range is refused whole: one box names the field and
+// the value, nothing is taken over, the pages keep what they showed.
+TEST_F(IxoEndToEnd, AnUploadedRecordOutOfRangeIsRefusedWhole)
+{
+    upload();
+    const Ixo_ParameterType shown = window->dataLayerIxo()->AktIxoParam();
+    struct Case {
+        int row;
+        testsupport::SimIxo::Data data;
+        QString name;
+        QString value;
+    };
+    const Case cases[] = {
+        {8, {0x80, 0x00, 0x00, 0x00}, GetResText(12, QStringLiteral("Druckvorlage")), QStringLiteral("2147483648")},
+        {2, {0xFF, 0xFF, 0x01, 0x00}, GetResText(280, QStringLiteral("KyrIxoControl")), QStringLiteral("****")},
+        {3, {250, 6, 7, 8}, GetResText(180, QStringLiteral("KyrIxoControl")), QStringLiteral("250")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const testsupport::SimIxo::Data before = sim.row(c.row);
+        sim.setRow(c.row, c.data);
+        boxes.clear();
+        QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+        testsupport::spin(300);
+        ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+        const QString text = boxes.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(ixoText(10600))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.name + QStringLiteral(": ") + c.value)) << text.toStdString();
+        EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == shown);
+        EXPECT_EQ(serialBox()->text(), QString::number(0x123456));
+        expectUsable();
+        sim.setRow(c.row, before);
+    }
+}
+
+// An upload that fails leaves the open project as it was: its name in the title, File → Save
+// enabled. One that succeeds brings another record: the project is no longer that file's.
+TEST_F(IxoEndToEnd, AFailedUploadLeavesTheOpenProjectAttached)
+{
+    upload();
+    const QString file = dir.filePath(QStringLiteral("plant.xml"));
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    ASSERT_TRUE(files.DatenSpeichern(file));
+    // As the frame's Open leaves it.
+    frmMain().setSaveFileName(file);
+    frmMain().setSavedIntoXML(true);
+    frame->SetMainCaption(true, file);
+    frame->Config_Menu();
+    ASSERT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+    const QString title = frame->windowTitle();
+    ASSERT_TRUE(title.contains(QStringLiteral("plant.xml")));
+
+    for (int rows : {5, -1}) {
+        SCOPED_TRACE(rows);
+        boxes.clear();
+        if (rows >= 0)
+            sim.setCycleRows(rows);
+        else
+            sim.setSilent(true);
+        QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+        testsupport::spin(300);
+        EXPECT_EQ(frame->windowTitle(), title);
+        EXPECT_TRUE(frmMain().SavedIntoXML());
+        EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+        sim.setCycleRows(16);
+        sim.setSilent(false);
+    }
+
+    boxes.clear();
+    upload();
+    EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("plant.xml")));
+    EXPECT_FALSE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+}
+
+// The Ixo sequence in one run, with the language switched between the steps: an upload, a
+// download the device ends early, a download, a download the device takes over without confirming
+// it, and the upload of a record out of range. After each step the pages, a saved project and its
+// print page show the record the device sent, or, where a download did not go through, what the
+// user prepared for it, never values nobody entered; the device holds only what was sent to it;
+// the project opened after the first upload stays attached through every failure; and each step
+// says in the language chosen what happened.
+TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
+{
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    int saves = 0;
+    // The serial number the pages, a saved project and its print page show.
+    const auto expectShown = [&](const QString& serial, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(serialBox()->text(), serial);
+        const QString saved = dir.filePath(QStringLiteral("check %1.xml").arg(++saves));
+        ASSERT_TRUE(files.DatenSpeichern(saved));
+        EXPECT_TRUE(fileText(saved).contains(QStringLiteral("Seriennummer=\"%1\"").arg(serial)));
+        ASSERT_TRUE(files.Create_HTMLPage(saved));
+        EXPECT_TRUE(fileText(PrintPageName(saved)).contains(QStringLiteral(">%1<").arg(serial)));
+        // No value nobody entered: no serial number 0, no changeover time 0.
+        EXPECT_FALSE(fileText(saved).contains(QStringLiteral("Seriennummer=\"0\"")));
+        EXPECT_FALSE(fileText(saved).contains(QStringLiteral("Umschaltzeit=\"0\"")));
+    };
+    int language = 0;
+    const auto switchLanguage = [&] {
+        ++language;
+        QAction* a = frame->item(QStringLiteral("mnuLanguages_%1").arg(language % 2 + 1));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        testsupport::spin(50);
+        ASSERT_EQ(boxes.count(), 0) << boxes.messages()[0].text.toStdString();
+    };
+    const auto oneBox = [&](int waitMs) {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, waitMs));
+        testsupport::spin(300);
+        EXPECT_EQ(boxes.count(), 1) << (boxes.count() ? boxes.messages().last().text.toStdString() : std::string());
+        const QString text = boxes.count() ? boxes.messages()[0].text : QString();
+        boxes.clear();
+        return text;
+    };
+    const auto expectAttached = [&](const char* step) {
+        EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("site.xml"))) << step;
+        EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled()) << step;
+    };
+
+    // 1. Upload: the device's record everywhere; the project saved from it is the open one.
+    upload();
+    boxes.clear();
+    expectShown(QString::number(0x123456), "upload");
+    const QString project = dir.filePath(QStringLiteral("site.xml"));
+    ASSERT_TRUE(files.DatenSpeichern(project));
+    frmMain().setSaveFileName(project);
+    frmMain().setSavedIntoXML(true);
+    frame->SetMainCaption(true, project);
+    frame->Config_Menu();
+    switchLanguage();
+
+    // 2. A download the device ends before taking it over: the device keeps its record, the pages
+    // what the user prepared.
+    const Ixo_ParameterType uploaded = window->dataLayerIxo()->AktIxoParam();
+    serialBox()->setText(QStringLiteral("4711"));
+    sim.setCycleRows(5);
+    menu("mnuDownload");
+    EXPECT_EQ(oneBox(60000), ixoText(10100));
+    EXPECT_EQ(sim.takeOvers(), 0);
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0x12, 0x34, 0x56}));
+    EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == uploaded);
+    expectShown(QStringLiteral("4711"), "early-ended download");
+    expectAttached("early-ended download");
+    expectUsable();
+    switchLanguage();
+    EXPECT_EQ(serialBox()->text(), QStringLiteral("4711"));
+
+    // 3. The download again: the device holds it, the read-back shows it.
+    sim.setCycleRows(16);
+    menu("mnuDownload");
+    EXPECT_EQ(oneBox(60000), GetResText(307));
+    EXPECT_EQ(sim.takeOvers(), 1);
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
+    EXPECT_EQ(sim.row(5)[1], 20);
+    EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().Seriennr_Start, 4711);
+    expectShown(QStringLiteral("4711"), "download");
+    expectAttached("download");
+    expectUsable();
+    switchLanguage();
+
+    // 4. A download the device takes over without confirming it: one box that says so, within the
+    // download's time limit; the pages keep what was prepared.
+    serialBox()->setText(QStringLiteral("815"));
+    sim.setTakeOverUnconfirmed(true);
+    menu("mnuDownload");
+    EXPECT_EQ(oneBox(90000), ixoText(10607));
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x03, 0x2F}));
+    EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().Seriennr_Start, 4711);
+    expectShown(QStringLiteral("815"), "unconfirmed download");
+    expectAttached("unconfirmed download");
+    expectUsable();
+    switchLanguage();
+    sim.setTakeOverUnconfirmed(false);
+
+    // 5. The upload of a record out of range (password 65535): refused whole, nothing changes.
+    const Ixo_ParameterType before = window->dataLayerIxo()->AktIxoParam();
+    sim.setRow(2, {0xFF, 0xFF, 0, 0});
+    QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
+    const QString refusal = oneBox(60000);
+    EXPECT_TRUE(refusal.startsWith(ixoText(10600))) << refusal.toStdString();
+    EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == before);
+    expectShown(QStringLiteral("815"), "refused upload");
+    expectAttached("refused upload");
     expectUsable();
 }
