@@ -648,6 +648,50 @@ TEST_F(DemoTest, DiagnosisPagesTakeTheSimulatedRecordsThatHoldAnEvent)
     EXPECT_EQ(dl.Diagnose(), dg);
 }
 
+// The maximum the pages, the print and a saved project show is the largest phase current of the
+// simulated breaker, whatever maximum its demo file held, and it follows the simulation down as
+// well as up.
+TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
+{
+    LS_DataValType file;  // a demo file whose maximum is of other currents
+    file.IEff1rel = 40;
+    file.IEff1abs = 100;
+    file.IEff2rel = 60;
+    file.IEff2abs = 150;
+    file.IEff3rel = 90;
+    file.IEff3abs = 225;
+    file.Imaxrel = 52;
+    file.Imaxabs = 332.8f;
+    dl.setDemoAktDatenVal(file);
+    dl.Link();
+    dl.NewData();
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, 90.0f);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxabs, 225.0f);
+    EXPECT_EQ(dl.AktDaten().iMax, 90);  // rebuilt from the display record
+
+    struct Step {
+        const char* name;
+        float phases[4];
+        float rel;
+        float abs;
+    };
+    const Step steps[] = {
+        {"phase 3 highest", {80, 100, 120, 40}, 120, 300},
+        {"phase 1 highest, all lower", {70, 35, 35, 0}, 70, 175},
+        {"the fourth phase counts", {10, 10, 10, 30}, 30, 75},
+        {"no current", {0, 0, 0, 0}, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int16_t n = 1; n <= 4; ++n)
+            dl.SetDemoStroeme(n, step.phases[n - 1]);
+        dl.setSimulationsDatenGeaendert(true);
+        dl.NewData();
+        EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, step.rel);
+        EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxabs, step.abs);  // Ir 1.0 × 250 A
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setting values follow the firmware version the trip unit reports
 
