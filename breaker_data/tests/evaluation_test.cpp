@@ -455,6 +455,37 @@ TEST_F(CycleTest, ANestedLoadDoesNotClearTheEvaluationGuard)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A command the link dropped unacknowledged: a box names the action in words where the user has
+// to know of it; the mode and page commands a lost line took are asked for again by the next
+// cycle, and the line's loss is reported as such.
+TEST_F(CycleTest, ADroppedCommandIsToldByItsActionWhereTheUserHasToKnow)
+{
+    struct Case {
+        uint8_t command;
+        bool refused;
+        QString message;
+    };
+    const Case cases[] = {
+        {CDataLayer::CmdTrip, true, "DL10700"},
+        {CDataLayer::CmdTrip, false, "DL10701"},
+        {CDataLayer::CmdStartDiagnosis, true, "DL10702"},
+        {uint8_t(CDataLayer::CmdPageBase + 2), true, "DL10702"},
+        {CDataLayer::CmdLeaveDiagnosis, true, "DL10703"},
+        {uint8_t(0x31), true, "DL10704"},
+        {CDataLayer::CmdStartDiagnosis, false, ""},
+        {uint8_t(CDataLayer::CmdPageBase + 2), false, ""},
+        {CDataLayer::CmdLeaveDiagnosis, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.command));
+        SCOPED_TRACE(c.refused);
+        messages.clear();
+        emit dl.pCommunication()->KommandoVerworfen(c.command, c.refused);
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // No exception of a handler further up reaches the link through the data layer's handlers.
 TEST_F(CycleTest, ErrorsInTheHandlersOfLinkEventsStayThere)
 {
@@ -462,7 +493,7 @@ TEST_F(CycleTest, ErrorsInTheHandlersOfLinkEventsStayThere)
     QObject::connect(&dl, &CDataLayer::Message, &context, [](const QString&) { throw std::runtime_error("handler failed"); });
     QObject::connect(&dl, &CDataLayer::OnLinkState, &context, [](LinkState) { throw vb::VbError::standard(vb::ErrOverflow); });
     clsLSCom* link = dl.pCommunication();
-    EXPECT_NO_THROW(emit link->KommandoVerworfen(0x35, QStringLiteral("dropped")));
+    EXPECT_NO_THROW(emit link->KommandoVerworfen(0x35, true));
     EXPECT_NO_THROW(emit link->DatenUebergeben(false));
     CDataLayer::ReceiveMatrix m = cycleOf({{0, {1, 0, 0, 0}}});
     EXPECT_NO_THROW(emit link->Datenuebernahme(m));  // goes online: OnLinkState throws
