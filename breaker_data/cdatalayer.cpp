@@ -19,6 +19,28 @@ const QString kCrLf = QStringLiteral("\r\n");
 // "A settings update did not reach the trip unit."
 constexpr int kTransferFailed = 10500;
 
+// The box for a command the link dropped unacknowledged, by the action it stood for: 0 for none.
+// The mode and page commands of a diagnosis read are asked for again by the next cycle that
+// reports another mode or page, and a line that stays lost is reported as such: only the trip
+// unit's refusal of them is worth a box. A trip command is the user's and always gets one.
+int droppedCommandText(uint8_t command, bool refused)
+{
+    constexpr int kTripRefused = 10700;
+    constexpr int kTripNotConfirmed = 10701;
+    constexpr int kDiagnosisRefused = 10702;
+    constexpr int kLiveDataRefused = 10703;
+    constexpr int kCommandRefused = 10704;
+    if (command == CDataLayer::CmdTrip)
+        return refused ? kTripRefused : kTripNotConfirmed;
+    if (!refused)
+        return 0;
+    if (command >= CDataLayer::CmdPageBase && command <= CDataLayer::CmdStartDiagnosis)
+        return kDiagnosisRefused;
+    if (command == CDataLayer::CmdLeaveDiagnosis)
+        return kLiveDataRefused;
+    return kCommandRefused;
+}
+
 QString vbBoolText(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
@@ -38,13 +60,18 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
                 [this](bool ok) { mSchnittstelle_KommandoErteilt(ok); }, Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::DatenUebergeben, this,
                 [this](bool ok) { mSchnittstelle_DatenUebergeben(ok); }, Qt::DirectConnection);
-        // A command the link had to drop unacknowledged is told to the user, not lost silently.
+        // A command the link had to drop unacknowledged is told to the user in words where the
+        // user has to know of it.
         connect(m_link.get(), &clsLSCom::KommandoVerworfen, this,
-                [this](quint8, const QString& text) {
+                [this](quint8 command, bool refused) {
                     guarded("mSchnittstelle_KommandoVerworfen", [&] {
                         // The trip unit stays where it was; the next cycle reports it.
                         m_switchAwaited = false;
-                        emit Message(text);
+                        const int text = droppedCommandText(command, refused);
+                        qCInfo(lcBreakerData) << "command" << Qt::hex << int(command) << (refused ? "refused" : "not confirmed")
+                                              << "and dropped";
+                        if (text != 0)
+                            emit Message(GetText(text));
                     });
                 },
                 Qt::DirectConnection);

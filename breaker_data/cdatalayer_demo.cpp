@@ -6,6 +6,20 @@
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+
+namespace {
+
+// The maximum of the live record is its largest phase current, as a trip unit reports it: the
+// simulation sets the phases only, and a demo file's own maximum may be of other currents.
+void demoMaximumFromPhases(LS_DataValType& v)
+{
+    v.Imaxrel = std::max({0.0f, v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel});
+    v.Imaxabs = std::max({0.0f, v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs});
+}
+
+} // namespace
+
 bool CDataLayer::DemoWerteUebernehmen()
 {
     bool result = false;
@@ -18,6 +32,7 @@ bool CDataLayer::DemoWerteUebernehmen()
             m_DeviceData = m_DemoDeviceData;
             m_AktDaten = m_DemoAktDaten;
             m_AktDatenVal = m_DemoAktDatenVal;
+            demoMaximumFromPhases(m_AktDatenVal);
             m_AktParam = m_DemoAktParam;
             // The simulated breaker reports its settings; its data carry no switch positions.
             m_filledLists.reported = true;
@@ -54,6 +69,7 @@ bool CDataLayer::DemoWerteUebernehmen()
                 *phases[n].rel = m_DemoStroeme[n];
                 *phases[n].abs = static_cast<float>(m_DemoStroeme[n] / 100.0 * ir * iu);
             }
+            demoMaximumFromPhases(m_AktDatenVal);
             m_AktDatenVal.IdnEffrel = m_DemoStroeme[4];
             m_AktDatenVal.IdnEffabs = static_cast<float>(m_DemoStroeme[4] / 100.0 * iu);
             m_AktDaten.Datum = m_DemoAktDaten.Datum;

@@ -21,8 +21,6 @@ constexpr int kConfigurationError = 2;
 constexpr int kUnknownEvent = 3;
 constexpr int kOpenFailure1 = 4;
 constexpr int kOpenFailure2 = 5;
-constexpr int kCommandRefused = 6;
-constexpr int kCommandNotConfirmed = 7;
 
 // What a caught exception says, for the log.
 QString describe(const std::exception& e)
@@ -240,14 +238,24 @@ void clsLSCom::InitVerbindung(int pause)
     if (!m_stopRequested)
         SchnittstelleOeffnen();
 
-    // Nothing is lost silently: the owner hears of a command or refused update that went, and
-    // whether the trip unit refused the command or the line was lost before it confirmed it.
+    const QString hex = QString::number(dropped.commandByte, 16).toUpper();
+    // A new link starts afresh: a command or update the link before it left pending belongs to
+    // that ended link (and, after an unplug, possibly to another trip unit). Telling of it now
+    // would report a failure on a link that works.
+    if (m_startingLink) {
+        if (dropped.command)
+            qCInfo(lcBreakerLink) << "command &H" + hex << "of the ended link dropped at the start of a new link";
+        if (dropped.settingsLost || dropped.updateRefused)
+            qCInfo(lcBreakerLink) << "settings update of the ended link dropped at the start of a new link";
+        return;
+    }
+    // Nothing of a running link is lost silently: the owner hears of a command or refused update
+    // that went, and whether the trip unit refused the command or the line was lost before it
+    // confirmed it.
     if (dropped.command) {
-        const QString hex = QString::number(dropped.commandByte, 16).toUpper();
         if (traceWanted())
             trace(QStringLiteral("clsLSCom() -> Kommando verworfen &H%1").arg(hex));
-        const int reason = dropped.commandRefused ? kCommandRefused : kCommandNotConfirmed;
-        emit KommandoVerworfen(dropped.commandByte, text(reason) + QStringLiteral(" &H") + hex);
+        emit KommandoVerworfen(dropped.commandByte, dropped.commandRefused);
     }
     // A settings update the trip unit never confirmed is a failed update, whether it was refused
     // or the link had to start again while it waited. The regular hand-over of the clock and

@@ -87,10 +87,11 @@ signals:
     void Trace(const QString& Meldung);
     void TraceEmpfang(const QString& Meldung);
     void TraceSenden(const QString& Meldung);
-    // A command was dropped without the trip unit's acknowledgement: refused too often, or the
-    // line was lost (watchdog, unplug, port error) before it was confirmed. Meldung is a user
-    // text saying which, for the owner to show.
-    void KommandoVerworfen(quint8 Command, const QString& Meldung);
+    // A command of the running link was dropped without the trip unit's acknowledgement:
+    // Abgelehnt when the trip unit refused it too often, else the line was lost (watchdog,
+    // unplug, port error) before it was confirmed. What a link left pending when it was stopped
+    // is dropped without this event when the next link starts: it belongs to a link that ended.
+    void KommandoVerworfen(quint8 Command, bool Abgelehnt);
 
 private:
     // LSBlockProtocol::Host

@@ -455,6 +455,37 @@ TEST_F(CycleTest, ANestedLoadDoesNotClearTheEvaluationGuard)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A command the link dropped unacknowledged: a box names the action in words where the user has
+// to know of it; the mode and page commands a lost line took are asked for again by the next
+// cycle, and the line's loss is reported as such.
+TEST_F(CycleTest, ADroppedCommandIsToldByItsActionWhereTheUserHasToKnow)
+{
+    struct Case {
+        uint8_t command;
+        bool refused;
+        QString message;
+    };
+    const Case cases[] = {
+        {CDataLayer::CmdTrip, true, "DL10700"},
+        {CDataLayer::CmdTrip, false, "DL10701"},
+        {CDataLayer::CmdStartDiagnosis, true, "DL10702"},
+        {uint8_t(CDataLayer::CmdPageBase + 2), true, "DL10702"},
+        {CDataLayer::CmdLeaveDiagnosis, true, "DL10703"},
+        {uint8_t(0x31), true, "DL10704"},
+        {CDataLayer::CmdStartDiagnosis, false, ""},
+        {uint8_t(CDataLayer::CmdPageBase + 2), false, ""},
+        {CDataLayer::CmdLeaveDiagnosis, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.command));
+        SCOPED_TRACE(c.refused);
+        messages.clear();
+        emit dl.pCommunication()->KommandoVerworfen(c.command, c.refused);
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // No exception of a handler further up reaches the link through the data layer's handlers.
 TEST_F(CycleTest, ErrorsInTheHandlersOfLinkEventsStayThere)
 {
@@ -462,7 +493,7 @@ TEST_F(CycleTest, ErrorsInTheHandlersOfLinkEventsStayThere)
     QObject::connect(&dl, &CDataLayer::Message, &context, [](const QString&) { throw std::runtime_error("handler failed"); });
     QObject::connect(&dl, &CDataLayer::OnLinkState, &context, [](LinkState) { throw vb::VbError::standard(vb::ErrOverflow); });
     clsLSCom* link = dl.pCommunication();
-    EXPECT_NO_THROW(emit link->KommandoVerworfen(0x35, QStringLiteral("dropped")));
+    EXPECT_NO_THROW(emit link->KommandoVerworfen(0x35, true));
     EXPECT_NO_THROW(emit link->DatenUebergeben(false));
     CDataLayer::ReceiveMatrix m = cycleOf({{0, {1, 0, 0, 0}}});
     EXPECT_NO_THROW(emit link->Datenuebernahme(m));  // goes online: OnLinkState throws
@@ -646,6 +677,50 @@ TEST_F(DemoTest, DiagnosisPagesTakeTheSimulatedRecordsThatHoldAnEvent)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].title, "Get_New_Diagnoses");
     EXPECT_EQ(dl.Diagnose(), dg);
+}
+
+// The maximum the pages, the print and a saved project show is the largest phase current of the
+// simulated breaker, whatever maximum its demo file held, and it follows the simulation down as
+// well as up.
+TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
+{
+    LS_DataValType file;  // a demo file whose maximum is of other currents
+    file.IEff1rel = 40;
+    file.IEff1abs = 100;
+    file.IEff2rel = 60;
+    file.IEff2abs = 150;
+    file.IEff3rel = 90;
+    file.IEff3abs = 225;
+    file.Imaxrel = 52;
+    file.Imaxabs = 332.8f;
+    dl.setDemoAktDatenVal(file);
+    dl.Link();
+    dl.NewData();
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, 90.0f);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxabs, 225.0f);
+    EXPECT_EQ(dl.AktDaten().iMax, 90);  // rebuilt from the display record
+
+    struct Step {
+        const char* name;
+        float phases[4];
+        float rel;
+        float abs;
+    };
+    const Step steps[] = {
+        {"phase 3 highest", {80, 100, 120, 40}, 120, 300},
+        {"phase 1 highest, all lower", {70, 35, 35, 0}, 70, 175},
+        {"the fourth phase counts", {10, 10, 10, 30}, 30, 75},
+        {"no current", {0, 0, 0, 0}, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int16_t n = 1; n <= 4; ++n)
+            dl.SetDemoStroeme(n, step.phases[n - 1]);
+        dl.setSimulationsDatenGeaendert(true);
+        dl.NewData();
+        EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, step.rel);
+        EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxabs, step.abs);  // Ir 1.0 × 250 A
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

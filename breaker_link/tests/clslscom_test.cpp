@@ -42,6 +42,7 @@ protected:
     int commandAcks = 0;
     QList<bool> updateAcks;
     QList<quint8> dropped;
+    QList<bool> droppedRefused;  // for each dropped command: refused (else not confirmed)
 
     void SetUp() override
     {
@@ -50,7 +51,10 @@ protected:
         QObject::connect(&link, &clsLSCom::Datenuebernahme, [this](LSBlockMatrix& m) { cycles << m; });
         QObject::connect(&link, &clsLSCom::KommandoErteilt, [this](bool ok) { commandAcks += ok ? 1 : 0; });
         QObject::connect(&link, &clsLSCom::DatenUebergeben, [this](bool ok) { updateAcks << ok; });
-        QObject::connect(&link, &clsLSCom::KommandoVerworfen, [this](quint8 c, const QString&) { dropped << c; });
+        QObject::connect(&link, &clsLSCom::KommandoVerworfen, [this](quint8 c, bool refused) {
+            dropped << c;
+            droppedRefused << refused;
+        });
         link.setDevicePath(sim.devicePath());
         link.setPortNr(3);
     }
@@ -193,17 +197,13 @@ TEST_F(LinkTest, RefusedCommandIsResentUntilAcknowledged)
 
 TEST_F(LinkTest, CommandRefusedTooOftenIsReportedAndTheLinkRecovers)
 {
-    link.setobKyrResText(&texts);
-    QString message;
-    QObject listening;
-    QObject::connect(&link, &clsLSCom::KommandoVerworfen, &listening, [&](quint8, const QString& m) { message = m; });
     startLink();
     ASSERT_TRUE(moreCycles(1));
     sim.refuseNext(4);
     link.SendeKommando(0x35);
     ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }));
     EXPECT_EQ(dropped, QList<quint8>{0x35});
-    EXPECT_EQ(message, QStringLiteral("Tessik text 6 &H35"));
+    EXPECT_EQ(droppedRefused, QList<bool>{true});
     EXPECT_EQ(opens(), 2) << "re-initialised: port closed and opened again";
     EXPECT_EQ(commandAcks, 0);
     // The trip unit starts over and cycles flow again.
@@ -415,10 +415,6 @@ TEST_F(LinkTest, ParityErrorAbandonsTheBlockDiscardsWaitingBytesAndWaitsLonger)
 
 TEST_F(LinkTest, CommandLostWithTheLineIsReportedAsNotConfirmedNotAsRefused)
 {
-    link.setobKyrResText(&texts);
-    QStringList messages;
-    QObject listening;
-    QObject::connect(&link, &clsLSCom::KommandoVerworfen, &listening, [&](quint8, const QString& m) { messages << m; });
     startLink();
     ASSERT_TRUE(moreCycles(1));
 
@@ -432,16 +428,55 @@ TEST_F(LinkTest, CommandLostWithTheLineIsReportedAsNotConfirmedNotAsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.clear();
+        dropped.clear();
+        droppedRefused.clear();
         sim.setSilent(true);
         testsupport::spin(50);  // bytes already on the line are answered first
         link.SendeKommando(0x35);
         c.loseTheLine();
-        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
-        EXPECT_EQ(messages, QStringList{QStringLiteral("Tessik text 7 &H35")});
+        ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }));
+        EXPECT_EQ(dropped, QList<quint8>{0x35});
+        EXPECT_EQ(droppedRefused, QList<bool>{false});
         EXPECT_TRUE(sim.commands().isEmpty()) << "the trip unit never saw it";
         EXPECT_EQ(commandAcks, 0);
     }
+}
+
+// What a link left pending when it ended (a command queued after its line was lost, a settings
+// update on the wire when it was stopped) belongs to that link: a new link, here to another trip
+// unit, starts without it and reports nothing of it.
+TEST_F(LinkTest, ANewLinkStartsWithoutWhatTheEndedLinkLeftPending)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    sim.unplug();
+    ASSERT_TRUE(waitUntil([&] { return states.contains(comPortError); }));
+    link.SendeKommando(0x26);  // queued on the dead link
+    link.setCommState(false);
+
+    testsupport::SimTripUnit next;
+    next.setReplyTimeoutMs(250);
+    link.setDevicePath(next.devicePath());
+    states.clear();
+    link.InitialisiereSendeBuffer();
+    link.setCommState(true);
+    ASSERT_EQ(states, QList<ComState>{comPortOpen});
+    next.start();
+    const int before = int(cycles.size());
+    ASSERT_TRUE(waitUntil([&] { return cycles.size() >= before + 3; }));
+    EXPECT_TRUE(dropped.isEmpty()) << "a command of the ended link was reported";
+    EXPECT_TRUE(updateAcks.isEmpty());
+    EXPECT_TRUE(next.commands().isEmpty()) << "a command of the ended link went to the new trip unit";
+    EXPECT_EQ(next.mode(), 0);
+    EXPECT_FALSE(link.protocol().commandPending());
+
+    // The new link reports its own losses as before.
+    next.setSilent(true);
+    testsupport::spin(50);
+    link.SendeKommando(0x35);
+    ASSERT_TRUE(waitUntil([&] { return !dropped.isEmpty(); }));
+    EXPECT_EQ(dropped, QList<quint8>{0x35});
+    EXPECT_EQ(droppedRefused, QList<bool>{false});
 }
 
 TEST_F(LinkTest, StopFromInsideAHandlerClosesAtOnce)

@@ -30,8 +30,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"DataLayer", {1, 2, 3, 4, 10, 11, 12, 32, 33, 34, 35, 36, 37}},
         // Breaker data layer: a settings update the trip unit refused or never confirmed.
         {"DataLayer", {10500}},
+        // Breaker data layer: a command the trip unit refused or never confirmed, by its action.
+        {"DataLayer", {10700, 10701, 10702, 10703, 10704}},
         // Breaker serial link.
-        {"Tessik", {1, 2, 3, 4, 5, 6, 7}},
+        {"Tessik", {1, 2, 3, 4, 5}},
         // Display languages of the interface device.
         {"SprachenIxo", {1, 2, 3, 4, 5, 6}},
         // Log writers: the message of a log stopped by a failed write.

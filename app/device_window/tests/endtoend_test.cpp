@@ -474,3 +474,111 @@ TEST_F(EndToEnd, UnderLineNoiseAFailedTransferThatRepeatsWhileItsBoxIsOpenGetsNo
     testsupport::spin(200);
     EXPECT_EQ(boxesWith(raised.first()), 1);
 }
+
+// A diagnosis read cut by an unplug, then in the same run a unit that never answers, a new
+// working unit, another cut read and the first unit again. What the ended link left (the page
+// command it answered the unplugged unit's last cycle with) is dropped with it: no box on the
+// next connection, a connection that never came up says that it could not be made, and no box
+// shows a raw command code. A trip command the line lost is told in words.
+TEST_F(EndToEnd, ACutDiagnosisReadLeavesNothingForTheNextConnection)
+{
+    CDataLayer& dl = *window->dataLayer();
+    QList<QPair<int, int>> requests;
+    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
+        requests << qMakePair(int(mode), int(page));
+    });
+    auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    ASSERT_NE(fetch, nullptr);
+    QStringList shown;  // every box of the run
+    const auto takeBoxes = [&] {
+        QStringList texts;
+        for (const auto& m : boxes.messages())
+            texts << m.text;
+        boxes.clear();
+        shown += texts;
+        return texts;
+    };
+    const QString lost = GetResText(32, QStringLiteral("DataLayer")) + QStringLiteral("\r\n") + GetResText(34, QStringLiteral("DataLayer"));
+    QString advice = GetResText(34, QStringLiteral("DataLayer"));
+    advice.chop(1);
+    const QString neverCameUp = GetResText(33, QStringLiteral("DataLayer")) + QStringLiteral("\r\n") + advice + QLatin1Char(' ')
+                                + GetResText(35, QStringLiteral("DataLayer"));
+
+    const auto connectTo = [&](testsupport::SimTripUnit& unit, quint32 serial) {
+        QFile::remove(portNode);
+        ASSERT_TRUE(QFile::link(unit.devicePath(), portNode));
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.DeviceData().Seriennummer == qint32(serial); }, 60000));
+        testsupport::spin(1000);
+        EXPECT_EQ(takeBoxes(), QStringList()) << "a box on a connection that works";
+    };
+    // Unplugs the unit at the end of a cycle of a diagnosis page other than the one the program
+    // asks for now: the program answers that cycle with a page command the unit never sees.
+    const auto cutDiagnosisRead = [&](testsupport::SimTripUnit& unit) {
+        selectItem(8);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled(); }, 60000));
+        bool cut = false;
+        QObject watching;
+        QObject::connect(&unit, &testsupport::SimTripUnit::cycleCompleted, &watching, [&] {
+            if (cut || unit.mode() != 1 || requests.isEmpty() || requests.last().first != 1
+                || requests.last().second == unit.diagnosisPage())
+                return;
+            cut = true;
+            unit.unplug();
+        });
+        requests.clear();
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return cut; }, 60000));
+        QFile::remove(portNode);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+        testsupport::spin(600);
+        EXPECT_TRUE(takeBoxes().contains(lost));
+    };
+
+    // Unit A: a diagnosis read, cut.
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+    cutDiagnosisRead(sim);
+
+    // A unit that never answers: the connection could not be made; nothing else.
+    {
+        testsupport::SimTripUnit silent;
+        QFile::remove(portNode);
+        ASSERT_TRUE(QFile::link(silent.devicePath(), portNode));
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+        testsupport::spin(600);
+        EXPECT_EQ(takeBoxes(), QStringList{neverCameUp});
+    }
+
+    // A new working unit B, its own diagnosis read cut as well.
+    testsupport::SimTripUnit unitB;
+    unitB.setIdentification(0x654321, 0x02, 0x08, 0x49, 0x00, 0x00);
+    unitB.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
+    unitB.setCurrents(30, 31, 32, 0, 0);
+    unitB.start();
+    connectTo(unitB, 0x654321);
+    cutDiagnosisRead(unitB);
+
+    // Unit A plugged in again: it works, and nothing of B's link reaches it.
+    sim.replug();
+    const int commandsBefore = int(sim.commands().size());
+    connectTo(sim, 0x123456);
+    for (quint8 c : sim.commands().mid(commandsBefore))
+        EXPECT_TRUE(c == CDataLayer::CmdLeaveDiagnosis) << "command " << int(c) << " of the ended link";
+
+    // A trip the line loses before the unit confirmed it: the box says so in words.
+    sim.setSilent(true);
+    testsupport::spin(50);
+    boxes.answer(vb::vbOK);
+    menu("mnuCommands_3");
+    ASSERT_EQ(takeBoxes(), QStringList{GetResText(222)});
+    sim.unplug();
+    QFile::remove(portNode);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    testsupport::spin(600);
+    EXPECT_EQ(takeBoxes(), (QStringList{GetResText(10701, QStringLiteral("DataLayer")), lost}));
+
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(QStringLiteral("&H"))) << text.toStdString();
+}
