@@ -63,7 +63,9 @@ QSettings::Status parseIni(const QByteArray& bytes, QMap<QString, QVariant>* key
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(1000000 + stamp.fetch_add(1)), 0}};
     if (!written || ::futimens(fd, times) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return QSettings::AccessError;
     }
     QSettings::Status status;
@@ -214,7 +216,8 @@ QByteArray iniBytes(const QMap<QString, QVariant>& keys)
             appendEscapedKey(name, out);
             out += '=';
             const int type = value.metaType().id();
-            const QVariantList list = value.toList();
+            const bool isList = type == QMetaType::QStringList || type == QMetaType::QVariantList;
+            const QVariantList list = isList ? value.toList() : QVariantList();
             if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && list.size() != 1)) {
                 if (list.isEmpty())
                     out += "@Invalid()";
@@ -317,13 +320,19 @@ RegistryStore::Keys* RegistryStore::keys(int hive) const
         if (QFileInfo::exists(path) && !QFileInfo(path).isDir()) {
             QByteArray bytes;
             const FileReadError refusal = readablefile::readAll(path, MaxFileBytes, bytes);
-            if (refusal.cause == FileReadError::Cause::None) {
-                // What cannot be parsed is left out; the rest is taken.
-                parseIni(bytes, slot.get());
-            } else if (refusal.cause != FileReadError::Cause::NotFound) {
+            FileReadError failure = refusal;
+            // What cannot be parsed is left out; the rest is taken. Bytes that could not be
+            // handed to the reader at all count as a file not read (it is then never written
+            // over with what this run knows).
+            if (refusal.cause == FileReadError::Cause::None && parseIni(bytes, slot.get()) == QSettings::AccessError) {
+                failure.cause = FileReadError::Cause::CannotRead;
+                failure.path = path;
+                failure.systemError = errno != 0 ? errno : EIO;
+            }
+            if (failure.cause != FileReadError::Cause::None && failure.cause != FileReadError::Cause::NotFound) {
                 qCWarning(lcPlatform) << "settings file cannot be read:" << path;
                 self->m_readFromFile[hive] = false;
-                self->m_readRefusal[hive] = refusal;
+                self->m_readRefusal[hive] = failure;
             }
         }
     }
