@@ -3,6 +3,7 @@
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -69,12 +70,24 @@ struct UnreadableNumber {
     QString description;
 };
 
+// Whether a bound spells a value that is no number (NaN) or has no end (infinity), as a program
+// writing floating-point numbers may put them: such a bound compares with no index.
+bool spellsNonFinite(const QString& text)
+{
+    QString t = text.simplified().remove(QLatin1Char(' ')).toLower();
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        t.remove(0, 1);
+    return t == QLatin1String("nan") || t == QLatin1String("inf") || t == QLatin1String("infinity");
+}
+
 // The bound of an index list as a number. A text whose leading number lies beyond the double
-// range (or hex and octal beyond 64 bits) cannot be held: the database is refused.
+// range (or hex and octal beyond 64 bits), or that spells NaN or infinity, cannot be held: the
+// database is refused.
 double boundNumber(const Text& text, const std::vector<xmlNodePtr>& lists, const char* attrName)
 {
     double number = 0;
-    if (vb::tryVal(text.text, &number))
+    const bool nonFinite = spellsNonFinite(text.text);
+    if (!nonFinite && vb::tryVal(text.text, &number) && std::isfinite(number))
         return number;
     long line = 0;
     for (xmlNodePtr list : lists)
@@ -82,7 +95,8 @@ double boundNumber(const Text& text, const std::vector<xmlNodePtr>& lists, const
             line = xmlGetLineNo(list);
             break;
         }
-    throw UnreadableNumber{QStringLiteral("line %1: the number \"%2\" in attribute %3 of an indexlist is too large")
+    throw UnreadableNumber{(nonFinite ? QStringLiteral("line %1: the bound \"%2\" in attribute %3 of an indexlist is not a number")
+                                      : QStringLiteral("line %1: the number \"%2\" in attribute %3 of an indexlist is too large"))
                                .arg(line)
                                .arg(text.text.left(40), QString::fromLatin1(attrName))};
 }

@@ -54,14 +54,16 @@ KyrExcelExp2::KyrExcelExp2(QWidget* parent)
 
 KyrExcelExp2::~KyrExcelExp2() = default;
 
-void KyrExcelExp2::SetPath(const QString& p)
+void KyrExcelExp2::SetPath(const QString& p, const QString& noPathReason)
 {
     if (m_config.load(p, obKyrResText))
         return;
     // The fixed first line, then the file and why it did not load. A file that was not read at
     // all (missing, a pipe, far too large) is named by its refusal, which says the cause.
     QString text = QStringLiteral("Excel Export - Log CFG-File failed");
-    if (const FileReadError refusal = m_config.readError()) {
+    if (p.isEmpty() && !noPathReason.isEmpty()) {
+        text += QStringLiteral("\r\n") + noPathReason;
+    } else if (const FileReadError refusal = m_config.readError()) {
         text += QStringLiteral("\r\n") + refusal.text(obKyrResText);
     } else {
         if (!p.isEmpty())

@@ -84,8 +84,9 @@ public:
     // The language texts for the messages of a save that failed (English while none is set).
     ITextLookup* obKyrResText = nullptr;
 
-    // Configuration. SetPath shows "Excel Export - Log CFG-File failed" when the file does not load.
-    void SetPath(const QString& p);
+    // Configuration. SetPath shows "Excel Export - Log CFG-File failed" when the file does not load;
+    // without a path, with noPathReason (why none is named) where the caller knows it.
+    void SetPath(const QString& p, const QString& noPathReason = QString());
     QString GetDataPath() const { return m_config.dataPath(); }
     QString GetDataName() const { return m_config.dataName(); }
     void SetDataPath(const QString& p) { m_config.setDataPath(p); }

@@ -43,6 +43,9 @@ public:
     virtual bool Form_QueryUnload() = 0;
     // Saves the logging settings and releases the component objects.
     virtual void Form_Unload() = 0;
+    // The program is ended from outside (a logout): what closing the frame does, without asking
+    // anything: the logging settings saved, the links ended, the logs closed.
+    virtual void Form_EndWithoutQuestions() { Form_Unload(); }
 
     virtual void Connect() = 0;
     virtual void Disconnect() = 0;

@@ -103,8 +103,14 @@ HexReadResult FirmwareImage::read(QIODevice& in)
         }
         if (good) {
             count = hexByte(t, 1);
-            const int type = hexByte(t, 7);
-            good = len == 11 + 2 * count && (type == 0 || type == 1) && (sum & 0xFF) == 0;
+            good = len == 11 + 2 * count && (sum & 0xFF) == 0;
+        }
+        if (good && hexByte(t, 7) > 1) {
+            // A sound record of a kind the image does not take (extended addresses and the like).
+            qCWarning(lcIxo) << "firmware file: line" << lineNumber << "is a record of type" << hexByte(t, 7);
+            result = {HexReadResult::UnsupportedType, lineNumber};
+            result.recordType = hexByte(t, 7);
+            break;
         }
         if (!good) {
             qCWarning(lcIxo) << "firmware file: line" << lineNumber << "is not a valid record";
@@ -176,9 +182,13 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
     const HexReadResult result = readFile(path, &refusal);
     if (!result.rejected())
         return false;
+    // Every box names the file.
+    const QString file = QStringLiteral("\r\n") + path;
     if (result.status == HexReadResult::TooLarge)
-        MsgBox(lookupText(texts, kTextSection, TextTooLarge), vb::vbCritical, kBoxTitle);
+        MsgBox(lookupText(texts, kTextSection, TextTooLarge) + file, vb::vbCritical, kBoxTitle);
     QString prompt = lookupText(texts, kTextSection, TextRejected);
+    if (result.status != HexReadResult::FileRefused)
+        prompt += file;  // a refusal names it itself
     int detail = 0;
     switch (result.status) {
     case HexReadResult::BadLine:
@@ -196,6 +206,9 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
     case HexReadResult::AfterEndRecord:
         detail = TextAfterEndRecord;
         break;
+    case HexReadResult::UnsupportedType:
+        detail = TextUnsupportedType;
+        break;
     case HexReadResult::FileRefused:
         prompt += QStringLiteral("\r\n") + refusal.text(texts);
         break;
@@ -207,7 +220,8 @@ bool FirmwareImage::ReadHexFile(const QString& path, ITextLookup* texts)
         prompt += QStringLiteral("\r\n")
                   + lookupText(texts, kTextSection, detail)
                         .replace(QStringLiteral(";n"), QString::number(result.line))
-                        .replace(QStringLiteral(";m"), QString::number(result.otherLine));
+                        .replace(QStringLiteral(";m"), QString::number(result.otherLine))
+                        .replace(QStringLiteral(";t"), hex2(result.recordType));
     }
     MsgBox(prompt, vb::vbOKOnly, kBoxTitle);
     return true;

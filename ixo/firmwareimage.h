@@ -52,11 +52,15 @@ public:
 struct HexReadResult {
     // NoEndRecord: the file ended without a type-01 record; EndRecordWithData: a type-01 record
     // carries bytes; Overlap: a record writes an address an earlier record wrote; AfterEndRecord:
-    // a line follows the end record; FileRefused: the file was not read at all (see readFile).
-    enum Status { Ok, BadLine, TooLarge, NoEndRecord, EndRecordWithData, Overlap, AfterEndRecord, FileRefused };
+    // a line follows the end record; FileRefused: the file was not read at all (see readFile);
+    // UnsupportedType: a well-formed record of a type other than 00 (data) and 01 (end), such as
+    // the extended address records 02 and 04.
+    enum Status { Ok, BadLine, TooLarge, NoEndRecord, EndRecordWithData, Overlap, AfterEndRecord, FileRefused,
+                  UnsupportedType };
     Status status = Ok;
     int line = 0; // 1-based line of the fault (for NoEndRecord the last line of the file)
     int otherLine = 0; // Overlap: the earlier line that wrote the address first; AfterEndRecord: the end record's line
+    int recordType = -1; // UnsupportedType: the record's type
     bool rejected() const { return status != Ok; }
 };
 
@@ -81,8 +85,9 @@ public:
     // Reads the file: FileRefused, with the cause in *refusal, for a file that is not a regular
     // file, is larger than MaxFileBytes or cannot be opened.
     HexReadResult readFile(const QString& path, FileReadError* refusal = nullptr);
-    // Reads the file and shows the boxes of a rejected file (the rejection text, with the line
-    // of a bad record or the reason the file was not read). True means the file was rejected.
+    // Reads the file and shows the boxes of a rejected file (the rejection text with the file's
+    // name, and the line of a bad record or the reason the file was not read). True means the
+    // file was rejected.
     bool ReadHexFile(const QString& path, ITextLookup* texts);
 
     // The next record to send; first is true only for the first call of an update (and is left
@@ -107,6 +112,7 @@ public:
     static constexpr int TextEndRecordData = 9801;
     static constexpr int TextOverlap = 9802;
     static constexpr int TextAfterEndRecord = 10210;
+    static constexpr int TextUnsupportedType = 10750;
 
 private:
     int byteAt(int address) const;

@@ -6,6 +6,7 @@
 #include "interfaces/ixodatalayer.h"
 #include "export/userworkbook.h"
 #include "interfaces/devicelookup.h"
+#include "interfaces/textlookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
@@ -27,6 +28,9 @@
 
 namespace {
 
+// Text of object "KyrIxoControl": the install settings file (%1) names no export configuration.
+constexpr int kTextNoConfigurationNamed = 10751;
+
 QString programKey()
 {
     return controltexts::GetResText2(QStringLiteral("Filename"), 8);
@@ -45,6 +49,24 @@ QString userOrMachine(const QString& name)
 {
     const QString user = readSetting(HKEY_CURRENT_USER_IDX, name);
     return user.isEmpty() ? readSetting(HKEY_LOCAL_MACHINE_IDX, name) : user;
+}
+
+// Why the install settings name no export configuration: their file is missing or cannot be read,
+// or it lacks the value.
+QString whyNoConfiguration()
+{
+    const RegistryStore& store = RegistryStore::instance();
+    ITextLookup* texts = controltexts::Get_ResTextObject();
+    if (const FileReadError refusal = store.readRefusal(HKEY_LOCAL_MACHINE_IDX))
+        return refusal.text(texts);
+    const QString file = store.file(HKEY_LOCAL_MACHINE_IDX);
+    if (!QFileInfo(file).isFile()) {
+        FileReadError missing;
+        missing.cause = QFileInfo::exists(file) ? FileReadError::Cause::NotRegular : FileReadError::Cause::NotFound;
+        missing.path = file;
+        return missing.text(texts);
+    }
+    return controltexts::GetText(kTextNoConfigurationNamed).arg(file);
 }
 
 const QString kIec = QStringLiteral("IEC");
@@ -125,7 +147,8 @@ void ExportPanel::InitExcelExport()
         const QString konf = readSetting(HKEY_LOCAL_MACHINE_IDX, QStringLiteral("QTV_Konf"));
         if (konf.isEmpty())
             qCWarning(lcMainControl) << "no export configuration is set (QTV_Konf)";
-        x.SetPath(konf.isEmpty() ? QString() : QDir(QCoreApplication::applicationDirPath()).filePath(konf));
+        x.SetPath(konf.isEmpty() ? QString() : QDir(QCoreApplication::applicationDirPath()).filePath(konf),
+                  konf.isEmpty() ? whyNoConfiguration() : QString());
         Get_ExportPath();
         x.setVisible(false);
         x.m_errorexcel = controltexts::GetText(627);

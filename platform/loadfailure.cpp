@@ -13,6 +13,8 @@ const QString kObject = QStringLiteral("Rahmen");
 constexpr int kTextAttributes = 10300;
 constexpr int kTextAttributeLists = 10301;
 constexpr int kTextEncoding = 10302;
+constexpr int kTextEightBitDeclaredOther = 10752;
+constexpr int kTextWideDeclaredOther = 10753;
 
 QString text(ITextLookup* texts, int number, const char* english)
 {
@@ -42,6 +44,17 @@ QString RefusalText(ITextLookup* texts, const XmlRefusal& r)
                     "The file is written in the encoding %1, which the program does not read. Files of this kind are "
                     "written in UTF-8 or UTF-16.")
             .arg(r.encoding);
+    case XmlRefusal::Cause::EncodingMismatch:
+        if (r.actual.isEmpty())
+            return text(texts, kTextEightBitDeclaredOther,
+                        "The file declares the encoding %1, but its content is 8-bit text (such as UTF-8): the "
+                        "declaration contradicts the content. The file is damaged or was converted without its "
+                        "declaration.")
+                .arg(r.encoding);
+        return text(texts, kTextWideDeclaredOther,
+                    "The file declares the encoding %1, but its content is written in %2: the declaration "
+                    "contradicts the content. The file is damaged or was converted without its declaration.")
+            .arg(r.encoding, r.actual);
     }
     return QString();
 }

@@ -25,6 +25,7 @@ constexpr int kCauseTooLarge = 10205;
 constexpr int kCauseNotFound = 10206;
 constexpr int kCauseCannotRead = 10207;
 constexpr int kTextNoReadPermission = 10208;
+constexpr int kTextNameNotText = 10754;
 
 QString readText(ITextLookup* texts, int number, const char* english)
 {
@@ -36,6 +37,10 @@ QString systemCause(ITextLookup* texts, int error)
 {
     if (error == EACCES || error == EPERM)
         return readText(texts, kTextNoReadPermission, "You have no permission to read it.");
+    if (error == EILSEQ)
+        return readText(texts, kTextNameNotText,
+                        "The name of the file or of a folder on its path is not valid UTF-8 text (shown as \uFFFD), so "
+                        "the program cannot name it. Rename it.");
     return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
 }
 
@@ -62,6 +67,10 @@ FileReadError refused(FileReadError::Cause cause, const QString& path, int error
 
 FileReadError systemFailure(const QString& path, int error)
 {
+    // A name that came to the program as text with characters it could not read (no UTF-8) names
+    // another file than the one meant: that is the cause, not that this other one is missing.
+    if ((error == ENOENT || error == ENOTDIR) && path.contains(QChar::ReplacementCharacter))
+        return refused(FileReadError::Cause::CannotRead, path, EILSEQ);
     return refused(error == ENOENT || error == ENOTDIR ? FileReadError::Cause::NotFound : FileReadError::Cause::CannotRead,
                    path, error);
 }

@@ -158,8 +158,12 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
         if (!unwritableReported()) {
             unwritableReported() = true;
             ITextLookup* texts = regTexts();
+            // A file that is there but could not be read is not written over: its reading is
+            // what failed.
+            const FileReadError unread = store.readRefusal(hive);
+            const QString cause = unread ? unread.causeText(texts) : savefailure::CauseText(texts, store.lastWriteError());
             MsgBox(lookupText(texts, QStringLiteral("Rahmen"), kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive) + QStringLiteral("\r\n")
-                       + savefailure::CauseText(texts, store.lastWriteError()),
+                       + cause,
                    vb::vbExclamation, savefailure::Title(texts, savefailure::Action::Settings));
         }
         qCWarning(lcPlatform) << "settings value not saved:" << store.file(hive) << keyPath << valueName;
@@ -178,6 +182,11 @@ void SetRegTextObject(ITextLookup* texts)
 void ForgetSettingsWriteReport()
 {
     unwritableReported() = false;
+}
+
+void MarkSettingsWriteReported()
+{
+    unwritableReported() = true;
 }
 
 void WriteRegString(int hive, const QString& keyPath, const QString& valueName, const QString& text)

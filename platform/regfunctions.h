@@ -59,6 +59,8 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
 
 // Lets the next failed write say so again (a new run of the program; tests).
 void ForgetSettingsWriteReport();
+// The run has already said why its settings cannot be kept: failed writes say nothing more.
+void MarkSettingsWriteReported();
 
 // The text object the once-per-run report of an unwritable settings file takes its texts from
 // (object "Rahmen"); the frame hands over its own. Without one the texts read "?".

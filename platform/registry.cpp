@@ -3,6 +3,7 @@
 #include "platform/platformlog.h"
 #include "platform/readablefile.h"
 #include "platform/safefile.h"
+#include "platform/userhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,10 +11,15 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <QDataStream>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <atomic>
 #include <cerrno>
-#include <functional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Each key is an INI group; a key's existence is kept by the marker value below so that empty
 // keys survive. Values are stored with a type prefix: "s:" text, "d:" 32-bit number.
@@ -36,29 +42,232 @@ QString valueKey(const QString& keyPath, const QString& name)
     return g.isEmpty() ? n : g + QLatin1Char('/') + n;
 }
 
-// Parses a copy of the bytes with a reader of its own and hands it to `use`; returns the reader's
-// status after every section was parsed, AccessError when the copy cannot be written. (Readers of
-// one path share what was read and what is pending, and a section is parsed once; a reader of
-// the same path would only repeat what the hive's object knows.)
-QSettings::Status parseDetached(const QByteArray& bytes, const std::function<void(QSettings&)>& use = {})
+// A settings file is parsed from the bytes that were read of it (the file itself is opened once,
+// bounded and checked, by readablefile): the bytes go to an anonymous file in memory that the INI
+// reader reads by its /proc name, so no file is written anywhere to read the settings. The reader
+// keeps what it read by name and skips a file of the same size and time that it knows, so each
+// parse gives its file a time of its own.
+QSettings::Status parseIni(const QByteArray& bytes, QMap<QString, QVariant>* keys)
 {
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kestavo-settings-check-XXXXXX.ini"));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+    static std::atomic<qint64> stamp{0};
+    const int fd = ::memfd_create("kestavo-settings", MFD_CLOEXEC);
+    if (fd < 0)
         return QSettings::AccessError;
-    QSettings reader(copy.fileName(), QSettings::IniFormat);
-    reader.allKeys();  // parses every section
-    if (use)
-        use(reader);
-    return reader.status();
+    bool written = true;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? n : 0;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(1000000 + stamp.fetch_add(1)), 0}};
+    if (!written || ::futimens(fd, times) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return QSettings::AccessError;
+    }
+    QSettings::Status status;
+    {
+        QSettings reader(QStringLiteral("/proc/self/fd/%1").arg(fd), QSettings::IniFormat);
+        const QStringList all = reader.allKeys();  // parses every section
+        if (keys) {
+            keys->clear();
+            for (const QString& k : all)
+                keys->insert(k, reader.value(k));
+        }
+        status = reader.status();
+    }
+    ::close(fd);
+    return status;
+}
+
+// The INI writer's escapes, so that the reader above reads back exactly what a hive holds.
+void appendEscapedKey(const QString& key, QByteArray& out)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar qc : key) {
+        const char16_t ch = qc.unicode();
+        if (ch == u'/') {
+            out += '\\';
+        } else if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')
+                   || ch == u'_' || ch == u'-' || ch == u'.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch / 16];
+            out += hex[ch % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
+}
+
+void appendEscapedString(const QString& str, QByteArray& out)
+{
+    const bool raw = str.startsWith(QLatin1String("@ByteArray(")) || str.startsWith(QLatin1String("@Variant("))
+                     || str.startsWith(QLatin1String("@DateTime("));
+    const qsizetype start = out.size();
+    bool quote = false;
+    bool escapeNextIfHex = false;
+    const auto isHex = [](char32_t c) {
+        return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
+    };
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const char16_t ch = str.at(i).unicode();
+        if (ch == u';' || ch == u',' || ch == u'=')
+            quote = true;
+        if (escapeNextIfHex && isHex(ch)) {
+            out += "\\x" + QByteArray::number(uint(ch), 16);
+            continue;
+        }
+        escapeNextIfHex = false;
+        switch (ch) {
+        case u'\0': out += "\\0"; escapeNextIfHex = true; break;
+        case u'\a': out += "\\a"; break;
+        case u'\b': out += "\\b"; break;
+        case u'\f': out += "\\f"; break;
+        case u'\n': out += "\\n"; break;
+        case u'\r': out += "\\r"; break;
+        case u'\t': out += "\\t"; break;
+        case u'\v': out += "\\v"; break;
+        case u'"':
+        case u'\\': out += '\\'; out += char(ch); break;
+        default:
+            if (ch <= 0x1F || (ch >= 0x7F && raw)) {
+                out += "\\x" + QByteArray::number(uint(ch), 16);
+                escapeNextIfHex = true;
+            } else if (ch < 0x7F) {
+                out += char(ch);
+            } else if (QChar::isHighSurrogate(ch) && i + 1 < str.size() && str.at(i + 1).isLowSurrogate()) {
+                out += str.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QString(QChar(ch)).toUtf8();
+            }
+        }
+    }
+    if (quote || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+QString variantText(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType: return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: return QStringLiteral("@ByteArray(") + QLatin1StringView(v.toByteArray()) + QLatin1Char(')');
+    case QMetaType::QString: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Int:
+    case QMetaType::UInt: case QMetaType::Bool: case QMetaType::Float: case QMetaType::Double: {
+        QString text = v.toString();
+        if (text.contains(QChar::Null))
+            return QStringLiteral("@String(") + text + QLatin1Char(')');
+        if (text.startsWith(QLatin1Char('@')))
+            text.prepend(QLatin1Char('@'));
+        return text;
+    }
+    case QMetaType::QRect: {
+        const QRect r = v.toRect();
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    case QMetaType::QSize: return QStringLiteral("@Size(%1 %2)").arg(v.toSize().width()).arg(v.toSize().height());
+    case QMetaType::QPoint: return QStringLiteral("@Point(%1 %2)").arg(v.toPoint().x()).arg(v.toPoint().y());
+    default: {
+        const bool dateTime = v.metaType().id() == QMetaType::QDateTime;
+        QByteArray a;
+        {
+            QDataStream s(&a, QIODevice::WriteOnly);
+            s.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            s << v;
+        }
+        return QLatin1StringView(dateTime ? "@DateTime(" : "@Variant(") + QLatin1StringView(a) + QLatin1Char(')');
+    }
+    }
+}
+
+// The hive's keys as an INI file: a key's first part is its section, the rest its name.
+QByteArray iniBytes(const QMap<QString, QVariant>& keys)
+{
+    QMap<QString, QList<std::pair<QString, QVariant>>> sections;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            sections[QString()].append({it.key(), it.value()});
+        else
+            sections[it.key().left(slash)].append({it.key().mid(slash + 1), it.value()});
+    }
+    QByteArray out;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[';
+        if (it.key().isEmpty())
+            out += "General";
+        else if (it.key().compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+            out += '%' + it.key().toLatin1();
+        else
+            appendEscapedKey(it.key(), out);
+        out += "]\n";
+        for (const auto& [name, value] : it.value()) {
+            appendEscapedKey(name, out);
+            out += '=';
+            const int type = value.metaType().id();
+            const bool isList = type == QMetaType::QStringList || type == QMetaType::QVariantList;
+            const QVariantList list = isList ? value.toList() : QVariantList();
+            if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && list.size() != 1)) {
+                if (list.isEmpty())
+                    out += "@Invalid()";
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    if (i != 0)
+                        out += ", ";
+                    appendEscapedString(variantText(list.at(i)), out);
+                }
+            } else {
+                appendEscapedString(variantText(value), out);
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// Makes the folder and every missing one above it; 0, or the error of the first that could not be
+// made.
+int makeFolders(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int error = makeFolders(QFile::decodeName(path.left(slash))); error != 0)
+            return error;
+    }
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
 }
 
 QString defaultFile(int hive)
 {
     if (hive == HKEY_LOCAL_MACHINE_IDX)
         return QCoreApplication::applicationDirPath() + QStringLiteral("/kestavo-machine.ini");
+    // Without a home the program can name, the settings have no file: never one beside the home
+    // under a name read wrongly, nor one below "/".
+    const userhome::Problem home = userhome::problem();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    if (home != userhome::Problem::None && (configHome.isEmpty() || !configHome.startsWith('/')))
+        return QString();
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config/kestavo");
+    if (dir.isEmpty() || QFile::encodeName(dir).contains("\xEF\xBF\xBD"))
+        return QString();
     return dir + (hive == HKEY_CLASSES_ROOT_IDX ? QStringLiteral("/classes.ini") : QStringLiteral("/user.ini"));
 }
 } // namespace
@@ -69,7 +278,6 @@ RegistryStore::~RegistryStore() = default;
 void RegistryStore::forget(int hive)
 {
     m_hives[hive].reset();
-    m_copies[hive].reset();
     m_pending[hive] = false;
     m_readFromFile[hive] = true;
 }
@@ -96,73 +304,69 @@ QString RegistryStore::file(int hive) const
     return m_files[hive].isEmpty() ? defaultFile(hive) : m_files[hive];
 }
 
-QSettings* RegistryStore::settings(int hive) const
+RegistryStore::Keys* RegistryStore::keys(int hive) const
 {
     if (!isValidHive(hive))
         return nullptr;
-    auto& slot = const_cast<std::unique_ptr<QSettings>&>(m_hives[hive]);
+    auto& slot = const_cast<std::unique_ptr<Keys>&>(m_hives[hive]);
     if (!slot) {
         const QString path = file(hive);
-        // Every hive works on a private copy of its file, read within the size bound (a pipe in
-        // its place is not read at all); only persist() writes a writable hive's file.
         auto* self = const_cast<RegistryStore*>(this);
-        if (isWritable(hive))
-            QDir().mkpath(QFileInfo(path).absolutePath());
-        self->m_copies[hive] = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestavo-settings-XXXXXX"));
-        const QString copy = copyPath(hive);
+        slot = std::make_unique<Keys>();
         self->m_readFromFile[hive] = true;
-        // A folder in its place holds no settings (and no write can replace it).
+        self->m_readRefusal[hive] = {};
+        // The file is read where it is, within the size bound (a pipe in its place is not read at
+        // all). A folder in its place holds no settings (and no write can replace it).
         if (QFileInfo::exists(path) && !QFileInfo(path).isDir()) {
             QByteArray bytes;
             const FileReadError refusal = readablefile::readAll(path, MaxFileBytes, bytes);
-            bool copied = refusal.cause == FileReadError::Cause::NotFound;
-            if (!refusal) {
-                QFile out(copy);
-                copied = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+            FileReadError failure = refusal;
+            // What cannot be parsed is left out; the rest is taken. Bytes that could not be
+            // handed to the reader at all count as a file not read (it is then never written
+            // over with what this run knows).
+            if (refusal.cause == FileReadError::Cause::None && parseIni(bytes, slot.get()) == QSettings::AccessError) {
+                failure.cause = FileReadError::Cause::CannotRead;
+                failure.path = path;
+                failure.systemError = errno != 0 ? errno : EIO;
             }
-            if (!copied) {
+            if (failure.cause != FileReadError::Cause::None && failure.cause != FileReadError::Cause::NotFound) {
                 qCWarning(lcPlatform) << "settings file cannot be read:" << path;
                 self->m_readFromFile[hive] = false;
+                self->m_readRefusal[hive] = failure;
             }
         }
-        slot = std::make_unique<QSettings>(copy, QSettings::IniFormat);
     }
     return slot.get();
 }
 
-QString RegistryStore::copyPath(int hive) const
-{
-    const auto& copy = m_copies[hive];
-    return copy && copy->isValid() ? copy->filePath(QStringLiteral("hive.ini")) : QString();
-}
-
 bool RegistryStore::persist(int hive)
 {
-    QSettings* s = settings(hive);
+    const Keys* k = keys(hive);
     m_pending[hive] = true;
     const QString path = file(hive);
     // A file that was there but could not be read is never replaced by what this run knows.
     if (!m_readFromFile[hive] && QFileInfo::exists(path)) {
-        m_lastError = EACCES;
+        m_lastError = m_readRefusal[hive].systemError != 0 ? m_readRefusal[hive].systemError : EACCES;
         return false;
     }
-    s->sync();
-    QFile copy(copyPath(hive));
-    QByteArray bytes;
-    const bool copyRead = copy.open(QIODevice::ReadOnly);
-    if (copyRead)
-        bytes = copy.readAll();
-    // The copy must hold exactly what the object holds: a copy the object could not write in full
-    // never reaches the file.
-    bool same = copyRead && !copyPath(hive).isEmpty();
-    const QSettings::Status onDisk = parseDetached(bytes, [&](QSettings& reader) {
-        const QStringList keys = s->allKeys();
-        same = same && reader.allKeys() == keys;
-        for (const QString& k : keys)
-            same = same && reader.value(k) == s->value(k);
-    });
-    if (onDisk == QSettings::AccessError || !same) {
-        qCWarning(lcPlatform) << "settings not written: the working copy of" << path << "is incomplete";
+    if (path.isEmpty()) {
+        // No home folder the program can name (see defaultFile).
+        m_lastError = userhome::problem() == userhome::Problem::NotText ? EILSEQ : ENOENT;
+        return false;
+    }
+    if (isWritable(hive)) {
+        // The folder's own failure is the cause, not the missing folder it leaves.
+        if (const int error = makeFolders(QFileInfo(path).absolutePath()); error != 0) {
+            m_lastError = error;
+            return false;
+        }
+    }
+    const QByteArray bytes = iniBytes(*k);
+    // The bytes must read back as exactly what the hive holds: anything else never reaches the
+    // file.
+    Keys reread;
+    if (parseIni(bytes, &reread) != QSettings::NoError || reread != *k) {
+        qCWarning(lcPlatform) << "settings not written: they do not read back as they are held:" << path;
         m_lastError = EIO;
         return false;
     }
@@ -173,34 +377,62 @@ bool RegistryStore::persist(int hive)
     return true;
 }
 
+namespace {
+// The names directly below a group ("" is the top), values or subgroups.
+QStringList childrenOf(const QMap<QString, QVariant>& keys, const QString& group, bool groups)
+{
+    const QString prefix = group.isEmpty() ? QString() : group + QLatin1Char('/');
+    QStringList out;
+    for (auto it = keys.lowerBound(prefix); it != keys.cend() && it.key().startsWith(prefix); ++it) {
+        const QString rest = it.key().mid(prefix.size());
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        if (groups && slash > 0) {
+            const QString name = rest.left(slash);
+            if (out.isEmpty() || out.constLast() != name)
+                out << name;
+        } else if (!groups && slash < 0) {
+            out << rest;
+        }
+    }
+    return out;
+}
+
+void removeGroup(QMap<QString, QVariant>& keys, const QString& group)
+{
+    keys.remove(group);
+    const QString prefix = group + QLatin1Char('/');
+    for (auto it = keys.lowerBound(prefix); it != keys.end() && it.key().startsWith(prefix);)
+        it = keys.erase(it);
+}
+} // namespace
+
 bool RegistryStore::keyExists(int hive, const QString& keyPath) const
 {
-    QSettings* s = settings(hive);
-    if (!s)
+    const Keys* k = keys(hive);
+    if (!k)
         return false;
     const QString g = groupOf(keyPath);
     if (g.isEmpty())
         return true;
-    if (s->contains(g + QLatin1Char('/') + kKeyMarker))
+    if (k->contains(g + QLatin1Char('/') + kKeyMarker))
         return true;
     // A key also exists where values or subkeys were written under it by hand.
-    s->beginGroup(g);
-    const bool any = !s->childKeys().isEmpty() || !s->childGroups().isEmpty();
-    s->endGroup();
-    return any;
+    const QString prefix = g + QLatin1Char('/');
+    const auto it = k->lowerBound(prefix);
+    return it != k->cend() && it.key().startsWith(prefix);
 }
 
 bool RegistryStore::createKey(int hive, const QString& keyPath)
 {
     if (!isWritable(hive))
         return false;
-    QSettings* s = settings(hive);
+    const Keys* k = keys(hive);
     const QStringList parts = groupOf(keyPath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QList<std::pair<QString, QString>> markers;
     QString g;
     for (const QString& p : parts) {
         g = g.isEmpty() ? p : g + QLatin1Char('/') + p;
-        if (!s->contains(g + QLatin1Char('/') + kKeyMarker))
+        if (!k->contains(g + QLatin1Char('/') + kKeyMarker))
             markers.append({g + QLatin1Char('/') + kKeyMarker, QString()});
     }
     return markers.isEmpty() || commit(hive, markers);
@@ -210,19 +442,19 @@ bool RegistryStore::deleteKey(int hive, const QString& keyPath)
 {
     if (!isWritable(hive) || groupOf(keyPath).isEmpty())
         return false;
-    QSettings* s = settings(hive);
+    Keys* k = keys(hive);
     if (!keyExists(hive, keyPath))
         return false;
-    s->remove(groupOf(keyPath));
+    removeGroup(*k, groupOf(keyPath));
     return persist(hive);
 }
 
 std::optional<RegValue> RegistryStore::readValue(int hive, const QString& keyPath, const QString& name) const
 {
-    QSettings* s = settings(hive);
-    if (!s)
+    const Keys* k = keys(hive);
+    if (!k)
         return std::nullopt;
-    const QVariant v = s->value(valueKey(keyPath, name));
+    const QVariant v = k->value(valueKey(keyPath, name));
     if (!v.isValid())
         return std::nullopt;
     const QString raw = v.toString();
@@ -251,13 +483,13 @@ bool RegistryStore::writeRaw(int hive, const QString& keyPath, const QString& na
 
 bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& entries)
 {
-    // The entries stay in the object either way, so they apply for the rest of the run.
-    QSettings* s = settings(hive);
+    // The entries stay in the hive either way, so they apply for the rest of the run.
+    Keys* k = keys(hive);
     bool changed = false;
     for (const auto& [key, value] : entries) {
-        const QVariant old = s->value(key);
-        changed = changed || !old.isValid() || old.toString() != value;
-        s->setValue(key, value);
+        const QVariant old = k->value(key);
+        changed = changed || old.metaType().id() != QMetaType::QString || old.toString() != value;
+        k->insert(key, value);
     }
     // Nothing new: the file already holds it, unless an earlier write of this run failed or the
     // file is not (or no longer) as a write leaves it, private to its owner.
@@ -286,46 +518,31 @@ bool RegistryStore::deleteValue(int hive, const QString& keyPath, const QString&
 {
     if (!isWritable(hive))
         return false;
-    QSettings* s = settings(hive);
-    const QString k = valueKey(keyPath, name);
-    if (!s->contains(k))
+    Keys* k = keys(hive);
+    if (k->remove(valueKey(keyPath, name)) == 0)
         return false;
-    s->remove(k);
     return persist(hive);
-}
-
-// Runs f inside the key's group.
-template <typename F>
-static QStringList inGroup(QSettings* s, const QString& keyPath, F f)
-{
-    if (!s)
-        return {};
-    const QString g = groupOf(keyPath);
-    if (!g.isEmpty())
-        s->beginGroup(g);
-    QStringList out = f(*s);
-    if (!g.isEmpty())
-        s->endGroup();
-    return out;
 }
 
 QStringList RegistryStore::valueNames(int hive, const QString& keyPath) const
 {
-    return inGroup(settings(hive), keyPath, [](QSettings& s) {
-        QStringList names;
-        for (const QString& k : s.childKeys()) {
-            if (k.startsWith(QLatin1String("v_")))
-                names << k.mid(2);
-            else if (k == QLatin1String("@"))
-                names << QString();
-        }
-        return names;
-    });
+    const Keys* k = keys(hive);
+    if (!k)
+        return {};
+    QStringList names;
+    for (const QString& key : childrenOf(*k, groupOf(keyPath), false)) {
+        if (key.startsWith(QLatin1String("v_")))
+            names << key.mid(2);
+        else if (key == QLatin1String("@"))
+            names << QString();
+    }
+    return names;
 }
 
 QStringList RegistryStore::subKeys(int hive, const QString& keyPath) const
 {
-    return inGroup(settings(hive), keyPath, [](QSettings& s) { return s.childGroups(); });
+    const Keys* k = keys(hive);
+    return k ? childrenOf(*k, groupOf(keyPath), true) : QStringList();
 }
 
 void RegistryStore::sync()
@@ -344,12 +561,12 @@ RegistryStore::FileCheck RegistryStore::checkFile(int hive, FileReadError* refus
     const QString path = file(hive);
     if (!QFileInfo::exists(path))
         return FileCheck::Readable;
-    if (QFileInfo(path).isDir())
-        return FileCheck::Unreadable;
     QByteArray bytes;
     const FileReadError error = readablefile::readAll(path, MaxFileBytes, bytes);
     if (refusal)
         *refusal = error;
+    if (QFileInfo(path).isDir())
+        return FileCheck::Unreadable;
     switch (error.cause) {
     case FileReadError::Cause::None: break;
     case FileReadError::Cause::NotFound: return FileCheck::Readable;  // gone meanwhile
@@ -357,7 +574,7 @@ RegistryStore::FileCheck RegistryStore::checkFile(int hive, FileReadError* refus
     case FileReadError::Cause::TooLarge: return FileCheck::TooLarge;
     case FileReadError::Cause::CannotRead: return FileCheck::Unreadable;
     }
-    switch (parseDetached(bytes)) {
+    switch (parseIni(bytes, nullptr)) {
     case QSettings::NoError: return FileCheck::Readable;
     case QSettings::FormatError: return FileCheck::Unparseable;
     default: return FileCheck::Unreadable;
@@ -375,10 +592,57 @@ QString RegistryStore::moveFileAside(int hive, const QString& stamp)
     QString target = path + QStringLiteral(".broken-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
-    // The hive's object goes first, so that nothing it read of the file is written anywhere. (Every
-    // write went to the file at once, so it holds no changes of its own.)
+    // The hive goes first, so that nothing it read of the file is written anywhere. (Every write
+    // went to the file at once, so it holds no changes of its own.)
     forget(hive);
     if (!QFile::rename(path, target))
         return {};
     return target;
+}
+
+int RegistryStore::removeLeftoverCopies(const QString& tempFolder)
+{
+    QDir folder(tempFolder);
+    const uid_t me = ::geteuid();
+    // The six characters a temporary name gets in place of "XXXXXX".
+    const auto isSuffix = [](QStringView s) {
+        if (s.size() != 6)
+            return false;
+        for (const QChar c : s)
+            if (!(c.isDigit() || (c.unicode() < 0x80 && c.isLetter())))
+                return false;
+        return true;
+    };
+    const auto ownRegular = [me](const QString& path, bool folderExpected) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != me)
+            return false;
+        return folderExpected ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+    };
+    const QLatin1StringView copyPrefix("kestavo-settings-");
+    const QLatin1StringView checkPrefix("kestavo-settings-check-");
+    int removed = 0;
+    const QStringList names = folder.entryList({QStringLiteral("kestavo-settings-*")},
+                                               QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (name.startsWith(checkPrefix) && name.endsWith(QLatin1String(".ini"))
+            && isSuffix(QStringView(name).mid(checkPrefix.size(), name.size() - checkPrefix.size() - 4))) {
+            if (ownRegular(path, false) && QFile::remove(path))
+                ++removed;
+        } else if (isSuffix(QStringView(name).mid(copyPrefix.size())) && ownRegular(path, true)) {
+            // Only a folder as the store made it: "hive.ini" at most.
+            QDir copy(path);
+            const QStringList inside = copy.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            if (inside.size() > 1 || (inside.size() == 1 && inside.first() != QLatin1String("hive.ini")))
+                continue;
+            if (!inside.isEmpty() && !ownRegular(copy.filePath(inside.first()), false))
+                continue;
+            if ((inside.isEmpty() || copy.remove(inside.first())) && folder.rmdir(name))
+                ++removed;
+        }
+    }
+    if (removed > 0)
+        qCInfo(lcPlatform) << "removed" << removed << "settings copies that killed runs left in" << tempFolder;
+    return removed;
 }

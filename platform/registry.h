@@ -3,20 +3,21 @@
 // Settings store with a hive / key path / named value model over INI files. Hive 0 (classes) and
 // hive 1 (current user) are writable files in the user's config folder; hive 2 (local machine) is
 // a read-only install file beside the program. Key paths use "\". Every write goes to disk at
-// once and is judged by its own result. Each hive works on a private copy of its file, read only
-// from a regular file within MaxFileBytes; a writable hive writes its file only through SafeFile,
-// for its owner alone: it holds the password's derivation.
+// once and is judged by its own result. Each hive holds its keys in memory, read where the file is,
+// only from a regular file within MaxFileBytes; a writable hive writes its file only through
+// SafeFile, for its owner alone: it holds the password's derivation.
 
-#include <QString>
+#include "platform/readablefile.h"
+
 #include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <memory>
 #include <optional>
 #include <utility>
 
-class QSettings;
-class QTemporaryDir;
-struct FileReadError;
 
 enum RegHive : int {
     HKEY_CLASSES_ROOT_IDX = 0,
@@ -60,6 +61,14 @@ public:
     void sync();
     // The system's error number of the last write of a hive's file; 0 when it succeeded.
     int lastWriteError() const { return m_lastError; }
+    // Why a hive's file that is there could not be read when the hive was first used (its
+    // settings then stay out of this run, and the file is not written over); no refusal when it
+    // was read or is not there.
+    FileReadError readRefusal(int hive) const
+    {
+        keys(hive);
+        return isValidHive(hive) ? m_readRefusal[hive] : FileReadError{};
+    }
 
     // No settings file comes near this size (the program's own is a few KB); a larger one is not
     // read.
@@ -78,22 +87,29 @@ public:
     // stays as it was).
     QString moveFileAside(int hive, const QString& stamp);
 
+    // Removes from the temporary folder what killed runs left there of the program's own naming:
+    // working copies of settings files (a folder "kestavo-settings-XXXXXX" holding "hive.ini")
+    // and parse copies ("kestavo-settings-check-XXXXXX.ini"), this user's only. Returns how many
+    // were removed.
+    static int removeLeftoverCopies(const QString& tempFolder);
+
     RegistryStore();
     ~RegistryStore();
 
 private:
-    QSettings* settings(int hive) const;
+    using Keys = QMap<QString, QVariant>;
+    // The hive's keys, read from its file at the first use.
+    Keys* keys(int hive) const;
     bool writeRaw(int hive, const QString& keyPath, const QString& name, const QString& encoded);
     // Sets the entries and writes the hive's file; true when the file now holds them.
     bool commit(int hive, const QList<std::pair<QString, QString>>& entries);
-    QString copyPath(int hive) const;
-    // Writes the hive's file from its working copy; true when the file now holds what the hive
+    // Writes the hive's file from what it holds; true when the file now holds what the hive
     // holds.
     bool persist(int hive);
-    // Drops the hive's object and working copy; the next use reads the file anew.
+    // Drops what the hive holds; the next use reads the file anew.
     void forget(int hive);
-    std::unique_ptr<QSettings> m_hives[3];
-    std::unique_ptr<QTemporaryDir> m_copies[3];
+    std::unique_ptr<Keys> m_hives[3];
+    FileReadError m_readRefusal[3];
     bool m_pending[3] = {false, false, false};
     bool m_readFromFile[3] = {true, true, true};
     int m_lastError = 0;

@@ -4,9 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,54 @@ int writeAll(int fd, const char* data, qsizetype size)
     return 0;
 }
 } // namespace
+
+QByteArray SafeFile::temporaryStem(const QByteArray& folder, const QByteArray& name)
+{
+    long nameMax = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    // ".<name>.XXXXXX" while it fits the folder's longest name.
+    const qsizetype suffix = 7;  // "." and the six characters mkostemp fills in
+    if (1 + name.size() + suffix <= nameMax)
+        return '.' + name + '.';
+    // Else the name's start and a number made of the whole name, so that no two names share it.
+    quint32 hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    const QByteArray tag = '~' + QByteArray::number(hash, 16).rightJustified(8, '0');
+    return '.' + name.left(qMax<qsizetype>(1, nameMax - 1 - tag.size() - suffix)) + tag + '.';
+}
+
+void SafeFile::removeLeftovers(const QByteArray& folder, const QByteArray& stem)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const uid_t me = ::geteuid();
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != stem.size() + 6 || !name.startsWith(stem))
+            continue;
+        // The six characters mkostemp fills in.
+        bool ours = true;
+        for (qsizetype i = stem.size(); ours && i < name.size(); ++i)
+            ours = std::isalnum(static_cast<unsigned char>(name.at(i))) != 0;
+        if (!ours)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // A regular file of this user that no save holds any more (a killed save's).
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+                qCInfo(lcPlatform) << "removed the leftover of an unfinished save:" << folder + '/' + name;
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 SafeFile::SafeFile(const QString& path, Access access)
     : m_target(path), m_access(access)
@@ -90,13 +142,24 @@ bool SafeFile::open(OpenMode mode)
         fileMode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
 
     const QFileInfo info(m_target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray stem = temporaryStem(folder, QFile::encodeName(info.fileName()));
+    removeLeftovers(folder, stem);
+    QByteArray pattern = folder + '/' + stem + "XXXXXX";
     // Made with owner-only access; the final mode is set before anything is written.
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // A folder name the program read as text with characters it could not read names
+        // another folder than the one meant.
+        if ((errno == ENOENT || errno == ENOTDIR) && m_target.contains(QChar::ReplacementCharacter))
+            return fail(EILSEQ);
         return fail(errno);
+    }
     m_fd = fd;
     m_temporary = QFile::decodeName(pattern);
+    // Held while the file is written: a save that finds the file unlocked knows its writer is
+    // gone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, fileMode) != 0)
         return fail(errno);
     m_buffer.clear();

@@ -41,11 +41,18 @@ public:
 
     bool isSequential() const override { return true; }
 
+    // The start of the new file's name beside the target, six characters short of the whole
+    // name: ".<name>." where that fits the folder's longest name, else the name's start with a
+    // number made of the whole name. A save first removes what a killed save of the same file
+    // left under this name.
+    static QByteArray temporaryStem(const QByteArray& folder, const QByteArray& name);
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    static void removeLeftovers(const QByteArray& folder, const QByteArray& stem);
     bool fail(int error);
     bool flushBuffer();
 

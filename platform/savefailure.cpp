@@ -17,6 +17,7 @@ constexpr int kTextNoPermission = 9402;
 constexpr int kTextReadOnly = 9403;
 constexpr int kTextQuota = 9404;
 constexpr int kTextOldFileKept = 9406;
+constexpr int kTextNameNotText = 10754;
 constexpr int kTextFirstTitle = 9410;  // 9410 ... 9416 in the order of Action
 
 QString text(ITextLookup* texts, int number, const char* english)
@@ -33,6 +34,10 @@ QString CauseText(ITextLookup* texts, int error)
     case EPERM: return text(texts, kTextNoPermission, "You have no permission to write there.");
     case EROFS: return text(texts, kTextReadOnly, "The file system is read-only.");
     case EDQUOT: return text(texts, kTextQuota, "Your disk quota is used up.");
+    case EILSEQ:
+        return text(texts, kTextNameNotText,
+                    "The name of the file or of a folder on its path is not valid UTF-8 text (shown as \uFFFD), so "
+                    "the program cannot name it. Rename it.");
     default: return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
     }
 }

@@ -123,6 +123,10 @@ QString XmlRefusal::describe() const
         return QStringLiteral("line %1: the document type declares attribute lists or parameter entities").arg(line);
     case Cause::Encoding:
         return QStringLiteral("line %1: the encoding %2 cannot be read").arg(line).arg(encoding);
+    case Cause::EncodingMismatch:
+        return QStringLiteral("line %1: the declared encoding %2 contradicts the content (%3)")
+            .arg(line)
+            .arg(encoding, actual.isEmpty() ? QStringLiteral("8-bit text") : actual);
     }
     return QString();
 }
@@ -242,6 +246,17 @@ bool XmlPrecheck::decideEncoding(bool atEnd)
         }
         if (!fits) {
             m_refusal.encoding = declared.left(40);
+            // A name of the other width (or byte order) is not an unknown encoding: the
+            // declaration says something else than the bytes are.
+            const QString d = declared.toUpper();
+            const bool wide = d == QLatin1String("UTF-16") || d == QLatin1String("UTF16") || d == QLatin1String("UTF-16LE")
+                              || d == QLatin1String("UTF-16BE") || d == QLatin1String("UCS-2") || d == QLatin1String("UCS2");
+            if (m_width == 2 ? (keepsAscii(declared) || d == QLatin1String("UTF-16BE") || d == QLatin1String("UTF-16LE"))
+                             : wide) {
+                if (m_width == 2)
+                    m_refusal.actual = m_bigEndian ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE");
+                return refuse(XmlRefusal::Cause::EncodingMismatch);
+            }
             return refuse(XmlRefusal::Cause::Encoding);
         }
     }

@@ -24,12 +24,15 @@ struct XmlRefusal {
         TooManyAttributes,  // element on line has more than limit attributes
         AttributeLists,     // the document type on line declares attribute lists or parameter entities
         Encoding,           // the document is written in, or declares, encoding (not one read here)
+        EncodingMismatch,   // the document declares encoding, but its bytes are written in another:
+                            // `actual` names it (UTF-16LE, UTF-16BE), empty for 8-bit text
     };
     Cause cause = Cause::None;
     qint64 line = 0;
     QString element;
     int limit = 0;
     QString encoding;
+    QString actual;
 
     // In English, as the parser's own errors read: "line 3: ...".
     QString describe() const;

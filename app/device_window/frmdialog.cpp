@@ -296,6 +296,18 @@ bool frmDialog::Form_QueryUnload()
     return true;
 }
 
+void frmDialog::Form_EndWithoutQuestions()
+{
+    if (!m_loaded)
+        return;
+    try {
+        logsettings::SaveLogSettings(frmMain().REGISTRY_SUBKEY(), *m_eventWriter, *m_currentWriter);
+    } catch (const std::exception& e) {
+        qCWarning(lcDeviceWindow) << "logging settings not saved at the end:" << e.what();
+    }
+    Form_Unload();
+}
+
 void frmDialog::Form_Unload()
 {
     if (!m_loaded)

@@ -54,6 +54,7 @@ public:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void Form_Unload() override;
+    void Form_EndWithoutQuestions() override;
     void Connect() override;
     void Disconnect() override;
     void Upload() override;

@@ -15,6 +15,8 @@
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/savefailure.h"
+#include "platform/terminationwatch.h"
+#include "platform/userhome.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,6 +46,7 @@ KestavoProgram::KestavoProgram(Hooks hooks)
 
 KestavoProgram::~KestavoProgram()
 {
+    m_termination.reset();
     m_frame.reset();
     Release_Languages();
 }
@@ -52,6 +55,9 @@ namespace {
 // Texts of object "Rahmen": no lock file in the folder ...; the program starts without the check.
 constexpr int kTextNoLock = 10220;
 constexpr int kTextStartsUnguarded = 10221;
+// Texts of object "Rahmen": the home folder's name is no UTF-8 text (%1); no home folder is set.
+constexpr int kTextHomeNotText = 10755;
+constexpr int kTextNoHome = 10756;
 
 // A folder that only this user can write: a real folder (no link), owned by the user, without
 // write access for the group or others (made so when it is the user's own).
@@ -72,6 +78,8 @@ bool makePrivateFolder(const QString& path)
 // the shared temporary folder, where another user could take the name first.
 QString privateLockFolder()
 {
+    if (userhome::problem() != userhome::Problem::None)
+        return QString();  // no folder the program can name: the start runs without the lock
     QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         cache = QDir::homePath() + QStringLiteral("/.cache");
@@ -97,7 +105,7 @@ QString KestavoProgram::DefaultLockFile()
     }
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = privateLockFolder();
-    return folder + QStringLiteral("/kestavo.lock");
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/kestavo.lock");
 }
 
 namespace {
@@ -131,6 +139,16 @@ int lockFolderError(const QString& folder)
 KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
     const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
+    if (path.isEmpty()) {
+        // No runtime folder, and no home folder the program can name.
+        m_lock.reset();
+        m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + userhome::shownHome() + QStringLiteral("/.cache/kestavo")
+                        + QStringLiteral("\r\n")
+                        + savefailure::CauseText(frmMain().obKyrResText(),
+                                                 userhome::problem() == userhome::Problem::NotText ? EILSEQ : ENOENT)
+                        + QStringLiteral("\r\n") + GetResText(kTextStartsUnguarded);
+        return InstanceCheck::Unguarded;
+    }
     m_lock = std::make_unique<QLockFile>(path);
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
@@ -178,6 +196,10 @@ bool KestavoProgram::Main()
         qCDebug(lcStartup).nospace() << clock.restart() << " ms " << step;
     };
     FrameState& frame = frmMain();
+    // The home folder before anything below it is used.
+    const userhome::Problem home = userhome::settle();
+    // What killed runs left in the temporary folder goes first.
+    RegistryStore::removeLeftoverCopies(QDir::tempPath());
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
     // Without its texts the program cannot speak to the user: Get_Languages has said so.
@@ -185,6 +207,13 @@ bool KestavoProgram::Main()
         return false;
     timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
+    if (home != userhome::Problem::None && RegistryStore::instance().file(HKEY_CURRENT_USER_IDX).isEmpty()) {
+        // Said once, in place of a box at every setting that cannot be kept.
+        MsgBox(home == userhome::Problem::NotText ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
+                                                  : GetResText(kTextNoHome),
+               vb::vbExclamation, ProgramTitle());
+        MarkSettingsWriteReported();
+    }
     // A settings file that cannot be read (not parsed, far too large, a pipe) is kept aside; the
     // program starts from the defaults.
     const SetAsideSettings setAside = SetAsideUnreadableSettings(QDateTime::currentDateTime());
@@ -251,5 +280,7 @@ bool KestavoProgram::Main()
     timed("device window");
     m_frame->show();
     timed("frame load");
+    // A logout ends the program as closing the window does, without its questions.
+    m_termination = std::make_unique<TerminationWatch>([frame = m_frame.get()] { frame->endWithoutQuestions(); });
     return true;
 }

@@ -13,6 +13,8 @@ class IDeviceWindow;
 class IProjectFiles;
 class QLockFile;
 
+class TerminationWatch;
+
 class KestavoProgram {
 public:
     // What the start asks of the desktop; each empty member uses the real thing.
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<frmMainWindow> m_frame;
+    std::unique_ptr<TerminationWatch> m_termination;
 };
 
 // At the very first start (no settings of the program yet) the program starts in demo mode, so

@@ -404,6 +404,23 @@ void frmMainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void frmMainWindow::endWithoutQuestions()
+{
+    if (m_loaded && !m_unloaded) {
+        if (m_deviceWindow) {
+            try {
+                m_deviceWindow->Form_EndWithoutQuestions();
+            } catch (...) {
+                logSwallowedException("end: the device window");
+            }
+        }
+        unloadFrame();
+    }
+    RegistryStore::instance().sync();
+    hide();
+    QCoreApplication::quit();
+}
+
 void frmMainWindow::unloadFrame()
 {
     m_unloaded = true;

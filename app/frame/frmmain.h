@@ -93,6 +93,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    // The program is ended from outside (SIGTERM: a logout): what closing the window does, without
+    // its questions (unsaved project changes cannot be asked about): links ended, logs closed,
+    // settings written; then the event loop ends.
+    void endWithoutQuestions();
+
+protected:
+
 private:
     void buildMenus();
     QAction* addItem(QMenu* menu, const QString& name, const QString& formCaption);

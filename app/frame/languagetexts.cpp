@@ -84,20 +84,67 @@ void ResourceTextObject::SelectLanguage2(const QString& langId)
     m_texts->SelectLanguage2(langId);
 }
 
+namespace {
+// Texts the start shows before the user can do anything: the program's settings key, the device
+// mode chooser (its prompt and both modes) and the refusal of a second copy.
+struct NeededText {
+    const char* object;
+    int number;
+};
+constexpr NeededText kStartTexts[] = {{"Filename", 8}, {"Rahmen", 52}, {"Rahmen", 209}, {"Rahmen", 210}, {"Rahmen", 311}};
+
+// Why the loaded file cannot carry the start, in both of the program's languages; empty when it
+// can: it must name a language, and every language it names must have the start's texts.
+QString unusableTexts(ResourceTextObject& texts)
+{
+    const int count = texts.GetSupportedLanguages();
+    QStringList usable;
+    for (int i = 1; i <= count; ++i)
+        if (!texts.GetLanguageID(i).trimmed().isEmpty())
+            usable << texts.GetLanguageID(i);
+    if (usable.isEmpty())
+        return QStringLiteral("The language file names no usable language (its language list is empty).\r\n"
+                              "Die Sprachdatei nennt keine verwendbare Sprache (ihre Sprachliste ist leer).");
+    QStringList missing;
+    for (const QString& id : usable) {
+        texts.SelectLanguage2(id);
+        for (const NeededText& t : kStartTexts)
+            if (texts.GetResourceText(QString::fromLatin1(t.object), t.number).isEmpty())
+                missing << QStringLiteral("%1 %2 (%3)").arg(QString::fromLatin1(t.object)).arg(t.number).arg(id);
+    }
+    texts.GetSupportedLanguages();  // selects the first language again
+    if (missing.isEmpty())
+        return QString();
+    constexpr qsizetype shown = 8;
+    QString list = QStringList(missing.mid(0, shown)).join(QStringLiteral(", "));
+    if (missing.size() > shown)
+        list += QStringLiteral(", …");
+    return QStringLiteral("The language file lacks texts the program needs to start: %1.\r\n"
+                          "Der Sprachdatei fehlen Texte, die das Programm zum Start braucht: %1.")
+        .arg(list);
+}
+} // namespace
+
 bool Get_Languages()
 {
     try {
         auto texts = std::make_unique<ResourceTextObject>();
         const QString file = ProgramFile(QStringLiteral("KyrResourceText.xml"));
         texts->LoadData(file);
-        if (const QString failure = texts->loadFailure(); !failure.isEmpty()) {
+        QString failure = texts->loadFailure();
+        const bool unread = !failure.isEmpty();
+        if (!unread)
+            failure = unusableTexts(*texts);
+        if (!failure.isEmpty()) {
             // Without texts there is no language to speak in: the box is in both of the program's.
             qCWarning(lcApp) << "the language file" << file << "gave no texts:" << failure;
+            const QString ending = unread ? QStringLiteral("The language file cannot be read. %1 cannot run without its texts and ends now.\r\n"
+                                                           "Die Sprachdatei kann nicht gelesen werden. %1 kann ohne seine Texte nicht laufen "
+                                                           "und wird jetzt beendet.")
+                                          : QStringLiteral("%1 cannot run without its texts and ends now.\r\n"
+                                                           "%1 kann ohne seine Texte nicht laufen und wird jetzt beendet.");
             MsgBox(QDir::toNativeSeparators(file) + QStringLiteral("\r\n") + failure + QStringLiteral("\r\n\r\n")
-                       + QStringLiteral("The language file cannot be read. %1 cannot run without its texts and ends now.\r\n"
-                                        "Die Sprachdatei kann nicht gelesen werden. %1 kann ohne seine Texte nicht laufen "
-                                        "und wird jetzt beendet.")
-                             .arg(ProgramTitle()),
+                       + ending.arg(ProgramTitle()),
                    vb::vbCritical, ProgramTitle());
             return false;
         }

@@ -117,6 +117,13 @@ TEST(KyrDevInfoLoad, ANumberBeyondWhatTheTablesHoldRefusesTheDatabaseWithItsLine
         {"default min", "<KyrDevices><DefaultDEVICE><Parameter><Tr><indexlist min='&amp;O7777777777777777777777777' max='1'/>"
                         "</Tr></Parameter></DefaultDEVICE></KyrDevices>",
          "line 1: the number \"&O7777777777777777777777777\" in attribute min of an indexlist is too large"},
+        {"NaN max", "<KyrDevices><DEVICE name=\"X\"><Parameter><Ir><indexlist min=\"0\" max=\"NaN\"/></Ir></Parameter></DEVICE></KyrDevices>",
+         "line 1: the bound \"NaN\" in attribute max of an indexlist is not a number"},
+        {"negative infinity min", "<KyrDevices>\n<DEVICE name='X'><Parameter><Ir><indexlist min=' -Infinity ' max='3'/></Ir>"
+                                  "</Parameter></DEVICE></KyrDevices>",
+         "line 2: the bound \" -Infinity \" in attribute min of an indexlist is not a number"},
+        {"inf", "<KyrDevices><DefaultDEVICE><Parameter><Tr><indexlist min='0' max='inf'/></Tr></Parameter></DefaultDEVICE></KyrDevices>",
+         "line 1: the bound \"inf\" in attribute max of an indexlist is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

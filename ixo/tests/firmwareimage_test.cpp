@@ -30,6 +30,8 @@ struct ImageTexts : ITextLookup {
             return QStringLiteral("line ;n overlaps line ;m");
         if (number == FirmwareImage::TextAfterEndRecord)
             return QStringLiteral("line ;n after the end record in line ;m");
+        if (number == FirmwareImage::TextUnsupportedType)
+            return QStringLiteral("line ;n has type ;t");
         if (section == QLatin1String("Rahmen"))
             return QStringLiteral("%1 | %2 | %3").arg(number).arg(QStringLiteral("%1"), QStringLiteral("%2"));
         return section + QLatin1Char('/') + QString::number(number);
@@ -164,8 +166,9 @@ TEST(FirmwareImage, RejectedFiles)
         {"no colon", "0400000001020304F2\n", HexReadResult::BadLine, 1},
         {"line shorter than its count", ":04000000010203F5\n", HexReadResult::BadLine, 1},
         {"line longer than its count", ":040000000102030405EC\n", HexReadResult::BadLine, 1},
-        {"type 04 extended linear address", ":0400000001020304F2\n:020000040001F9\n", HexReadResult::BadLine, 2},
-        {"type 02 extended segment address", ":020000021000EC\n", HexReadResult::BadLine, 1},
+        {"type 04 extended linear address", ":0400000001020304F2\n:020000040001F9\n", HexReadResult::UnsupportedType, 2},
+        {"type 02 extended segment address", ":020000021000EC\n", HexReadResult::UnsupportedType, 1},
+        {"type 05 start address with a bad checksum", ":040000050000000000\n", HexReadResult::BadLine, 1},
         {"empty line", ":0400000001020304F2\n\n:00000001FF\n", HexReadResult::BadLine, 2},
         {"record ending exactly at 0x10000", ":10FFF000000102030405060708090A0B0C0D0E0F89\n", HexReadResult::TooLarge, 1},
     };
@@ -305,17 +308,24 @@ TEST(FirmwareImage, ReadHexFileShowsTheBoxesNamingTheLine)
     };
     const Case cases[] = {
         {"valid", ":0400000001020304F2\n:00000001FF\n", {}},
-        {"no end record", ":0400000001020304F2\n:0400040005060708DE\n", {"DataLayerIxo/11\r\nno end record after line 2"}},
-        {"end record with data", ":0400000001020304F2\n:02000001AABB98\n", {"DataLayerIxo/11\r\nend record with data in line 2"}},
+        {"no end record", ":0400000001020304F2\n:0400040005060708DE\n", {"DataLayerIxo/11\r\n@\r\nno end record after line 2"}},
+        {"end record with data", ":0400000001020304F2\n:02000001AABB98\n", {"DataLayerIxo/11\r\n@\r\nend record with data in line 2"}},
         {"overlap", ":0400000001020304F2\n:020010000102EB\n:02000300AABB96\n:00000001FF\n",
-         {"DataLayerIxo/11\r\nline 3 overlaps line 1"}},
-        {"bad checksum on line 2", ":0400000001020304F2\n:0400000001020304F3\n", {"DataLayerIxo/11\r\nbad line 2"}},
-        {"too large", ":10FFF000000102030405060708090A0B0C0D0E0F89\n", {"DataLayerIxo/12", "DataLayerIxo/11"}},
+         {"DataLayerIxo/11\r\n@\r\nline 3 overlaps line 1"}},
+        {"bad checksum on line 2", ":0400000001020304F2\n:0400000001020304F3\n", {"DataLayerIxo/11\r\n@\r\nbad line 2"}},
+        {"too large", ":10FFF000000102030405060708090A0B0C0D0E0F89\n", {"DataLayerIxo/12\r\n@", "DataLayerIxo/11\r\n@"}},
+        {"extended linear address first", ":020000040000FA\n:0400000001020304F2\n:00000001FF\n",
+         {"DataLayerIxo/11\r\n@\r\nline 1 has type 04"}},
+        {"extended segment address", ":0400000001020304F2\n:020000021000EC\n:00000001FF\n",
+         {"DataLayerIxo/11\r\n@\r\nline 2 has type 02"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::MessageRecorder boxes;
         const QString path = dir.filePath(QStringLiteral("fw.hex"));
+        QStringList expected;
+        for (const QString& box : c.boxes)
+            expected << QString(box).replace(QLatin1Char('@'), path);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.file);
@@ -327,7 +337,7 @@ TEST(FirmwareImage, ReadHexFileShowsTheBoxesNamingTheLine)
             shown << m.text;
             EXPECT_EQ(m.title, QStringLiteral("Kyr-Uvo-Soft"));
         }
-        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(shown, expected);
     }
     testsupport::MessageRecorder boxes;
     FirmwareImage image;
@@ -370,11 +380,11 @@ TEST(FirmwareImage, HostileFilesAreRefusedInBoundedMemoryAndTime)
         {"50 MB of line ends", write(QStringLiteral("lines.hex"), QByteArray(1024 * 1024, '\n'), 50),
          QStringLiteral("10201 | %1 | 1 MB").arg(dir.filePath(QStringLiteral("lines.hex")))},
         {"line ends up to the limit", write(QStringLiteral("under.hex"), QByteArray(1024 * 1024, '\n'), 1),
-         QStringLiteral("bad line 1")},
+         dir.filePath(QStringLiteral("under.hex")) + QStringLiteral("\r\nbad line 1")},
         {"one line up to the limit", write(QStringLiteral("long.hex"), QByteArray(1024 * 1024, 'A'), 1),
-         QStringLiteral("bad line 1")},
+         dir.filePath(QStringLiteral("long.hex")) + QStringLiteral("\r\nbad line 1")},
         {"a record, then text without line ends", write(QStringLiteral("tail.hex"), record + QByteArray(900 * 1024, 'B'), 1),
-         QStringLiteral("bad line 2")},
+         dir.filePath(QStringLiteral("tail.hex")) + QStringLiteral("\r\nbad line 2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

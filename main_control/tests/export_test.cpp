@@ -51,6 +51,8 @@ public:
     {
         if (objectName == QLatin1String("Rahmen") && number == 10202)
             return QStringLiteral("%1 was not found.");
+        if (objectName == QLatin1String("KyrIxoControl") && number == 10751)
+            return QStringLiteral("%1 names no export configuration.");
         return FakeTexts::GetResourceText(objectName, number);
     }
 };
@@ -219,17 +221,32 @@ TEST_F(ExportPanel, DefaultWorkbookIsTheUsersCopyOfTheSample)
     EXPECT_EQ(shownPath, dir.filePath(QStringLiteral("mine/book.xlsx")));
 }
 
-// No configuration path set: reported as a file that does not load, at every set-up (the first
-// time under the control's own title, then under the export frame's).
+// No configuration path set: reported as a file that does not load, naming the install settings
+// file that should name it and why it does not, at every set-up (the first time under the
+// control's own title, then under the export frame's).
 TEST_F(ExportPanel, AMissingConfigurationSettingIsReported)
 {
+    // The install settings file exists but names no configuration.
+    {
+        QFile f(dir.filePath(QStringLiteral("hklm.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[filename8]\nv_version=s:1.0\n");
+    }
     MarventExportPeer::init(control);
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\nno configuration file named"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\n") + dir.filePath("hklm.ini")
+                                               + QStringLiteral(" names no export configuration."));
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Excel export"));
+    messages.clear();
+    // No install settings file at all.
+    QFile::remove(dir.filePath(QStringLiteral("hklm.ini")));
+    RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("hkcr.ini")), dir.filePath(QStringLiteral("hkcu.ini")),
+                                       dir.filePath(QStringLiteral("hklm.ini")));
     MarventExportPeer::init(control);
-    ASSERT_EQ(messages.count(), 2);
-    EXPECT_EQ(messages.messages()[1].title, QStringLiteral("K635"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Excel Export - Log CFG-File failed\r\n") + dir.filePath("hklm.ini")
+                                               + QStringLiteral(" was not found."));
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("K635"));
 }
 
 TEST_F(ExportPanel, FailuresOfTheSetUpAndTheButtonAreReported)

@@ -2,12 +2,18 @@
 // as what it is, and nothing opened that is not a file.
 
 #include "platform/readablefile.h"
+#include "platform/safefile.h"
+#include "platform/savefailure.h"
 #include "testsupport/pipefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -100,4 +106,54 @@ TEST(ReadableFile, RefusalsNameTheFileAndTheCause)
     EXPECT_EQ(e.text(nullptr), QStringLiteral("/data/KyrDevInfo.xml cannot be read: You have no permission to read it."));
     EXPECT_EQ(readablefile::limitText(1024 * 1024), QStringLiteral("1 MB"));
     EXPECT_EQ(readablefile::limitText(512 * 1024), QStringLiteral("512 KB"));
+}
+
+namespace {
+// The names in a folder as the system lists them (Qt leaves out names that are no UTF-8 text).
+int namesListedIn(const QByteArray& folder)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const struct dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+} // namespace
+
+// A file or folder whose name is no UTF-8 text reaches the program with characters it could not
+// read: such a name is said to be the cause, for reading and for saving, not that the file is
+// missing.
+TEST(ReadableFile, ANameThatIsNoTextIsSaidToBeTheCause)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/Ordner-\xF6").constData(), 0700), 0);
+    const QByteArray rawFile = root + "/Ordner-\xF6/gr\xF6\xDF" "e.hex";
+    {
+        const int fd = ::open(rawFile.constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    // The names as the program gets them from a file dialog.
+    const QString file = QFile::decodeName(rawFile);
+    ASSERT_TRUE(file.contains(QChar::ReplacementCharacter));
+    QByteArray bytes;
+    const FileReadError error = readablefile::readAll(file, readablefile::NoLimit, bytes);
+    EXPECT_EQ(error.cause, FileReadError::Cause::CannotRead);
+    EXPECT_EQ(error.systemError, EILSEQ);
+    EXPECT_TRUE(error.text(nullptr).contains(QStringLiteral("not valid UTF-8 text"))) << error.text(nullptr).toStdString();
+    EXPECT_FALSE(error.text(nullptr).contains(QStringLiteral("not found")));
+    // A save into that folder says the same.
+    EXPECT_EQ(WriteFileSafely(QFile::decodeName(root + "/Ordner-\xF6/plant.xml"), "x"), EILSEQ);
+    EXPECT_TRUE(savefailure::CauseText(nullptr, EILSEQ).contains(QStringLiteral("not valid UTF-8 text")));
+    // No folder or file was made beside the one meant.
+    EXPECT_EQ(namesListedIn(root), 1);
+    EXPECT_EQ(namesListedIn(root + "/Ordner-\xF6"), 1);
+    // A plainly missing file is still missing.
+    EXPECT_EQ(readablefile::readAll(dir.filePath(QStringLiteral("none.hex")), readablefile::NoLimit, bytes).cause,
+              FileReadError::Cause::NotFound);
 }

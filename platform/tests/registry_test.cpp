@@ -1,12 +1,19 @@
 #include "platform/registry.h"
+#include "platform/userhome.h"
 #include "testsupport/fullfilesystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <cstring>
+#include <dirent.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -299,4 +306,207 @@ TEST_F(RegistryTest, AWriteThatChangesNothingLeavesTheFileAlone)
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1036"));
     EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
+namespace {
+// Sets an environment variable for a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+} // namespace
+
+// The settings are read where they are: a full, read-only or missing temporary folder (or a file
+// in its place) changes nothing, and nothing is written there.
+TEST_F(RegistryTest, SettingsAreReadWhateverTheTemporaryFolder)
+{
+    ASSERT_TRUE(reg.createKey(1, kKey));
+    ASSERT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    writeFile(dir.filePath("lm.ini"), "[software]\nkestavo\\v_demo=s:false\n");
+    writeFile(dir.filePath("not-a-folder"), "x");
+
+    testsupport::FullFileSystem full;
+    testsupport::FullFileSystem readOnly;
+    struct Case {
+        const char* what;
+        QString tmp;
+    };
+    QList<Case> cases = {{"a file in the temporary folder's place", dir.filePath("not-a-folder")},
+                         {"no such folder", dir.filePath("gone/tmp")}};
+    if (full.skipReason().isEmpty()) {
+        full.fill();
+        cases.append({"a full temporary folder", full.path(QString())});
+    } else {
+        std::cout << "[ SKIPPED  ] full temporary folder: " << full.skipReason().toStdString() << std::endl;
+    }
+    if (readOnly.makeReadOnly())
+        cases.append({"a read-only temporary folder", readOnly.path(QString())});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedEnv tmp("TMPDIR", QFile::encodeName(c.tmp));
+        RegistryStore store;
+        store.setFiles(dir.filePath("cr.ini"), dir.filePath("cu.ini"), dir.filePath("lm.ini"));
+        EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Readable);
+        const auto language = store.readValue(1, kKey, "Language");
+        ASSERT_TRUE(language);
+        EXPECT_EQ(language->text, "1031");
+        const auto demo = store.readValue(2, "Software\\Kestavo", "Demo");
+        ASSERT_TRUE(demo);
+        EXPECT_EQ(demo->text, "false");
+        EXPECT_FALSE(store.readRefusal(1));
+        EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+        EXPECT_TRUE(store.writeString(1, kKey, "Language", "1031"));
+    }
+    if (full.skipReason().isEmpty()) {
+        EXPECT_EQ(full.entries(), QStringList{QStringLiteral("filler")});
+    }
+}
+
+// Values a settings file written by hand or by another INI writer holds (quotes, commas, spaces,
+// escapes, characters beyond ASCII, lists, a leading "@") read as that writer meant them and come
+// through every later write unchanged.
+TEST_F(RegistryTest, ValuesOfAnyFormKeepTheirFormAcrossWrites)
+{
+    const QList<std::pair<QString, QVariant>> values = {
+        {"software/kestavo/v_plain", QStringLiteral("s:1031")},
+        {"software/kestavo/v_spaces", QStringLiteral("s:  two  spaces ")},
+        {"software/kestavo/v_quotes", QStringLiteral("s:\"quoted\" \\ back")},
+        {"software/kestavo/v_separators", QStringLiteral("s:a,b;c=d")},
+        {"software/kestavo/v_controls", QStringLiteral("s:tab\there\nline\x01\x7f")},
+        {"software/kestavo/v_umlauts", QStringLiteral("s:Schütz Größe \u20ac \U0001F600")},
+        {"software/kestavo/v_at", QStringLiteral("@at the start")},
+        {"software/kestavo/v_empty", QString()},
+        {"software/kestavo/ports/v_com9", QStringLiteral("s:/dev/ttyCH341USB0")},
+        {"software/kestavo/v_list", QStringList{QStringLiteral("a"), QStringLiteral("b c")}},
+        {"General/v_x", QStringLiteral("s:in a section named General")},
+        {"toplevel", QStringLiteral("s:top")},
+        {"software/kestavo/odd key %&", QStringLiteral("s:odd")},
+        {"software/kestavo/\u00e4\u4e2d", QStringLiteral("s:wide key")},
+    };
+    {
+        QSettings writer(dir.filePath("cu.ini"), QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            writer.setValue(key, value);
+    }
+    RegistryStore store;
+    store.setFiles(dir.filePath("cr.ini"), dir.filePath("cu.ini"), dir.filePath("lm.ini"));
+    EXPECT_EQ(store.readValue(1, kKey, "Spaces")->text, QStringLiteral("  two  spaces "));
+    EXPECT_EQ(store.readValue(1, kKey, "Umlauts")->text, QStringLiteral("Schütz Größe \u20ac \U0001F600"));
+    EXPECT_EQ(store.readValue(1, "Software\\Kestavo\\Ports", "COM9")->text, QStringLiteral("/dev/ttyCH341USB0"));
+    ASSERT_TRUE(store.createKey(1, kKey));
+    ASSERT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+    ASSERT_TRUE(store.deleteValue(1, kKey, "Plain"));
+    QSettings reader(dir.filePath("cu.ini"), QSettings::IniFormat);
+    EXPECT_EQ(reader.status(), QSettings::NoError);
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key.toStdString());
+        if (key.endsWith(QLatin1String("v_plain")))
+            EXPECT_FALSE(reader.contains(key));
+        else
+            EXPECT_EQ(reader.value(key), value);
+    }
+    EXPECT_EQ(reader.value("software/kestavo/v_language"), QStringLiteral("s:1033"));
+}
+
+namespace {
+// HOME (and XDG_CONFIG_HOME) for a scope; set is false to unset HOME.
+class ScopedHome {
+public:
+    ScopedHome(const QByteArray& home, bool set = true)
+        : m_home("HOME", QByteArray()), m_config("XDG_CONFIG_HOME", QByteArray())
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        if (set)
+            qputenv("HOME", home);
+        else
+            qunsetenv("HOME");
+    }
+
+private:
+    ScopedEnv m_home;
+    ScopedEnv m_config;
+};
+
+// The names in a folder as the system lists them (Qt leaves out names that are no UTF-8 text).
+int rawEntryCount(const QByteArray& folder)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const struct dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+QByteArray passwdHome()
+{
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_dir ? QByteArray(pw->pw_dir) : QByteArray();
+}
+} // namespace
+
+// The settings live below the user's own home folder, named as the system names it: an unset HOME
+// is the user database's home (never "/"), a home whose name is no UTF-8 text gets no settings
+// file (never a new folder beside it, under a name read wrongly), and a home that cannot be
+// written is said to be read-only, not missing.
+TEST_F(RegistryTest, SettingsGoBelowTheUsersOwnHomeOrNowhere)
+{
+    {
+        SCOPED_TRACE("HOME unset");
+        const ScopedHome home(QByteArray(), false);
+        const QByteArray database = passwdHome();
+        if (database.isEmpty() || database == "/") {
+            std::cout << "[ SKIPPED  ] the user database names no home for this user" << std::endl;
+        } else {
+            EXPECT_EQ(userhome::settle(), userhome::Problem::None);
+            EXPECT_EQ(qgetenv("HOME"), database);
+            RegistryStore store;
+            EXPECT_TRUE(QFile::encodeName(store.file(1)).startsWith(database + '/')) << store.file(1).toStdString();
+        }
+    }
+    {
+        SCOPED_TRACE("HOME not text");
+        const QByteArray parent = QFile::encodeName(dir.filePath("homes"));
+        const QByteArray raw = parent + "/j\xF6rg";
+        ASSERT_EQ(::mkdir(parent.constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(raw.constData(), 0700), 0);
+        const ScopedHome home(raw);
+        EXPECT_EQ(userhome::settle(), userhome::Problem::NotText);
+        EXPECT_EQ(userhome::shownHome(), QFile::decodeName(parent) + QStringLiteral("/j\\xf6rg"));
+        RegistryStore store;
+        EXPECT_TRUE(store.file(1).isEmpty());
+        EXPECT_FALSE(store.createKey(1, kKey));
+        EXPECT_EQ(store.lastWriteError(), EILSEQ);
+        EXPECT_EQ(rawEntryCount(parent), 1) << "no folder beside the home";
+        EXPECT_EQ(rawEntryCount(raw), 0);
+    }
+    {
+        SCOPED_TRACE("read-only HOME");
+        testsupport::FullFileSystem fs;
+        if (!fs.makeReadOnly()) {
+            std::cout << "[ SKIPPED  ] read-only home: " << fs.skipReason().toStdString() << std::endl;
+        } else {
+            const ScopedHome home(QFile::encodeName(fs.path(QString())));
+            RegistryStore store;
+            EXPECT_FALSE(store.createKey(1, kKey));
+            EXPECT_EQ(store.lastWriteError(), EROFS);
+        }
+    }
 }

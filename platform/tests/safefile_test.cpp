@@ -7,6 +7,7 @@
 #include "testsupport/fullfilesystem.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -130,6 +131,79 @@ TEST(SafeFile, FullAndReadOnlyFileSystemsKeepTheOldFileByteForByte)
     ASSERT_TRUE(fs.makeReadOnly());
     EXPECT_EQ(WriteFileSafely(p, "x"), EROFS);
     EXPECT_EQ(fs.bytes(p), old);
+}
+
+// A killed save leaves its new file beside the target; the next save of that file removes it,
+// but never a save still being written (it holds its file locked), a file of another name or a
+// name that only looks alike.
+TEST(SafeFile, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("plant.xml"));
+    ASSERT_EQ(WriteFileSafely(target, "old"), 0);
+    const auto put = [&dir](const char* name) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+        return dir.filePath(QString::fromLatin1(name));
+    };
+    put(".plant.xml.a1B2c3");
+    put(".plant.xml.Zz9Yy8");
+    const QStringList kept = {put(".other.xml.a1B2c3"), put(".plant.xml.a1B2c"), put(".plant.xml.a1B2c34"),
+                              put(".plant.xml.a1-2c3")};
+    // A save under way in another program: its file is locked.
+    SafeFile running(target);
+    ASSERT_TRUE(running.open());
+    running.write("half");
+    ASSERT_EQ(WriteFileSafely(target, "new"), 0);
+    EXPECT_EQ(bytesOf(target), QByteArray("new"));
+    QStringList expected = {QStringLiteral("plant.xml")};
+    for (const QString& k : kept)
+        expected << QFileInfo(k).fileName();
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(names.size(), expected.size() + 1) << names.join(QLatin1Char(' ')).toStdString();
+    for (const QString& e : expected)
+        EXPECT_TRUE(names.contains(e)) << e.toStdString();
+    running.cancel();
+    names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(names.size(), expected.size());
+}
+
+// Any name the file system takes can be saved: names up to 255 bytes (umlauts take two each), and
+// a killed save of such a name is removed by the next one like any other.
+TEST(SafeFile, NamesUpToTheLongestTheFileSystemTakesSave)
+{
+    QTemporaryDir dir;
+    const QString umlauts = QString(122, QChar(0xE4));
+    const QStringList names = {umlauts + QStringLiteral(".xml"),                       // 248 bytes
+                               umlauts + QStringLiteral("abcdefg.xml"),                 // 255 bytes
+                               QString(247, QLatin1Char('p')) + QStringLiteral(".xml"),  // 251 bytes
+                               QString(251, QLatin1Char('p')) + QStringLiteral(".xml")};  // 255 bytes
+    for (const QString& name : names) {
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        const QString target = dir.filePath(name);
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << "the file system takes the name";
+            f.write("opened");
+        }
+        EXPECT_EQ(WriteFileSafely(target, "saved"), 0);
+        EXPECT_EQ(bytesOf(target), QByteArray("saved"));
+        // What a killed save of it leaves goes with the next save.
+        const QByteArray stem = SafeFile::temporaryStem(QFile::encodeName(dir.path()), QFile::encodeName(name));
+        EXPECT_LE(stem.size() + 6, 255);
+        const QString left = dir.filePath(QFile::decodeName(stem + "q7W3e5"));
+        {
+            QFile f(left);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(WriteFileSafely(target, "again"), 0);
+        EXPECT_FALSE(QFileInfo::exists(left));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+    // Two long names alike in their first 240 bytes have new files of their own.
+    EXPECT_NE(SafeFile::temporaryStem("/tmp", QByteArray(240, 'p') + "a.xml"),
+              SafeFile::temporaryStem("/tmp", QByteArray(240, 'p') + "b.xml"));
 }
 
 TEST(SaveFailure, MessageTableNamesTheCause)

@@ -2,6 +2,7 @@
 // encodings, whole and in pieces, and that a refused document never reaches the parser.
 
 #include "platform/xmldocument.h"
+#include "platform/loadfailure.h"
 #include "platform/xmlprecheck.h"
 
 #include <QStringEncoder>
@@ -74,7 +75,7 @@ TEST(XmlPrecheck, RefusesWhatHoldsTheParserAndPassesTheRest)
         {"UTF-8 mark", "\xEF\xBB\xBF<r" + many + "/>", Cause::TooManyAttributes, 1, "r"},
         {"UTF-16 that declares UTF-8",
          encoded(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>"), QStringConverter::Utf16LE, true),
-         Cause::Encoding, 1, "UTF-8"},
+         Cause::EncodingMismatch, 1, "UTF-8"},
         {"UTF-16 little-endian", encoded(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Kyr>\r\n<\u0100\u3c3d")
                                              + QString::fromLatin1(many) + QStringLiteral("/></Kyr>"),
                                          QStringConverter::Utf16LE, true),
@@ -102,7 +103,7 @@ TEST(XmlPrecheck, RefusesWhatHoldsTheParserAndPassesTheRest)
                 EXPECT_EQ(r.element, QString::fromUtf8(c.detail));
                 EXPECT_EQ(r.limit, XmlPrecheck::kMaxAttributes);
             }
-            if (c.cause == Cause::Encoding) {
+            if (c.cause == Cause::Encoding || c.cause == Cause::EncodingMismatch) {
                 EXPECT_EQ(r.encoding, QString::fromUtf8(c.detail));
             }
         }
@@ -133,7 +134,6 @@ TEST(XmlPrecheck, DeclaredEncodingsOfSingleByteDocuments)
         {"<?xml version='1.0' encoding=''?>", nullptr},
         {"<?xml version='1.0' Encoding='UCS-4'?>", nullptr},
         {"<?xml version='1.0'encoding='UCS-4'?>", nullptr},
-        {"<?xml version='1.0' encoding='utf-16'?>", "utf-16"},
         {"<?xml version='1.0' encoding='iso-8859-123'?>", "iso-8859-123"},
         {"<?xml version='1.0' encoding='iso-8859'?>", "iso-8859"},
         {"<?xml version='1.0' encoding='iso--8859-1'?>", "iso--8859-1"},
@@ -154,6 +154,40 @@ TEST(XmlPrecheck, DeclaredEncodingsOfSingleByteDocuments)
         EXPECT_EQ(r.cause, c.refused ? XmlRefusal::Cause::Encoding : XmlRefusal::Cause::None);
         EXPECT_EQ(r.encoding, c.refused ? QString::fromUtf8(c.refused).left(40) : QString());
     }
+}
+
+// A declaration that contradicts the bytes (8-bit text declared UTF-16, UTF-16 declared as an
+// 8-bit encoding or in the other byte order) is said to contradict them, not taken for an encoding
+// the program does not read.
+TEST(XmlPrecheck, ADeclarationThatContradictsTheContentIsSaidToDoSo)
+{
+    struct Case {
+        const char* name;
+        QByteArray doc;
+        const char* declared;
+        const char* actual;
+    };
+    const QString utf8Declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>");
+    const Case cases[] = {
+        {"8-bit text declared UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>Gr\xf6\xdf" "e</r>", "UTF-16", ""},
+        {"8-bit text declared utf-16le", "<?xml version='1.0' encoding='utf-16le'?><r/>", "utf-16le", ""},
+        {"UTF-16LE declared ISO-8859-1", encoded(utf8Declared, QStringConverter::Utf16LE, true), "ISO-8859-1", "UTF-16LE"},
+        {"UTF-16BE declared UTF-16LE",
+         encoded(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><r/>"), QStringConverter::Utf16BE, true),
+         "UTF-16LE", "UTF-16BE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlRefusal r = XmlPrecheck::check(c.doc);
+        EXPECT_EQ(r.cause, XmlRefusal::Cause::EncodingMismatch);
+        EXPECT_EQ(r.encoding, QString::fromLatin1(c.declared));
+        EXPECT_EQ(r.actual, QString::fromLatin1(c.actual));
+        const QString said = loadfailure::RefusalText(nullptr, r);
+        EXPECT_TRUE(said.contains(QStringLiteral("the declaration contradicts the content"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("which the program does not read"))) << said.toStdString();
+    }
+    // An encoding of another kind altogether is still one the program does not read.
+    EXPECT_EQ(XmlPrecheck::check("<?xml version='1.0' encoding='UCS-4'?><r/>").cause, XmlRefusal::Cause::Encoding);
 }
 
 TEST(XmlPrecheck, ARefusedDocumentNeverReachesTheParser)

@@ -104,6 +104,11 @@ public:
     void Form_Load() override { calls << QStringLiteral("Form_Load"); }
     bool Form_QueryUnload() override { return !refuse; }
     void Form_Unload() override { calls << QStringLiteral("Form_Unload"); }
+    void Form_EndWithoutQuestions() override
+    {
+        calls << QStringLiteral("Form_EndWithoutQuestions");
+        Form_Unload();
+    }
     void Connect() override { calls << QStringLiteral("Connect"); }
     void Disconnect() override { calls << QStringLiteral("Disconnect"); }
     void Upload() override { calls << QStringLiteral("Upload"); }

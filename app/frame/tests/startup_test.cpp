@@ -2,6 +2,7 @@
 // chooser, and the frame in the chosen mode.
 
 #include "fixture.h"
+#include "frame_fixture.h"
 
 #include "app/frame/basmain.h"
 #include "app/frame/basregistry.h"
@@ -25,6 +26,8 @@
 #include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
+#include <QTimer>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -123,6 +126,17 @@ TEST_F(StartupTest, ALanguageFileWithoutTextsIsSaidOnceAndEndsTheProgram)
         {"empty", QByteArray(), "line 1: Document is empty"},
         {"damaged", "<KyrResources><Obj name=\"Rahmen\">", "line 1: Premature end of data"},
         {"another file", "<KyrDevices fileversion=\"1.2.10\"/>", "the file holds no texts"},
+        {"an empty language list",
+         "<KyrResources><SupportedLanguages/><Obj name=\"Filename\"><Res name=\"8\"><Text lang=\"1033\" text=\"K\"/>"
+         "</Res></Obj></KyrResources>",
+         "The language file names no usable language (its language list is empty).\r\n"
+         "Die Sprachdatei nennt keine verwendbare Sprache"},
+        {"texts the start needs missing",
+         "<KyrResources><SupportedLanguages><Language number=\"1033\" name=\"English\"/></SupportedLanguages>"
+         "<Obj name=\"Filename\"><Res name=\"8\"><Text lang=\"1033\" text=\"K\"/></Res></Obj>"
+         "<Obj name=\"Rahmen\"><Res name=\"52\"><Text lang=\"1033\" text=\"Choose\"/></Res></Obj></KyrResources>",
+         "The language file lacks texts the program needs to start: Rahmen 209 (1033), Rahmen 210 (1033), "
+         "Rahmen 311 (1033).\r\nDer Sprachdatei fehlen Texte"},
     };
     const QString folder = dir.filePath(QStringLiteral("program"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -533,4 +547,49 @@ TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")),
               demo ? QStringLiteral("false") : QStringLiteral("true"));
     EXPECT_TRUE(QFileInfo(file).isDir()) << "nothing was moved or replaced";
+}
+
+// A logout (SIGTERM) ends the program as closing the window does, without any question (here the
+// device window would refuse a close: a link is open): the device window ends its links and logs,
+// the frame unloads and the event loop ends. What killed runs left in the temporary folder under
+// the program's names is gone after the start; anything else there stays.
+TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
+{
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp + QStringLiteral("/kestavo-settings-Ab12Cd")));
+    ASSERT_TRUE(QDir().mkpath(tmp + QStringLiteral("/kestavo-settings-Other1")));
+    const auto put = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[software]\n");
+    };
+    put(tmp + QStringLiteral("/kestavo-settings-Ab12Cd/hive.ini"));
+    put(tmp + QStringLiteral("/kestavo-settings-check-Xy12Zz.ini"));
+    put(tmp + QStringLiteral("/kestavo-settings-Other1/notes.txt"));
+    put(tmp + QStringLiteral("/kestavo-settings-keep.ini"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const auto restore = qScopeGuard([&] {
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
+
+    FakeDeviceWindow device;
+    device.refuse = true;
+    hooks.makeDeviceWindow = [&device](frmMainWindow&) { return &device; };
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("kestavo-settings-Other1"), QStringLiteral("kestavo-settings-keep.ini")}));
+    messages.clear();
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_EndWithoutQuestions"))) << device.calls.join(u',').toStdString();
+    EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_Unload")));
+    EXPECT_EQ(messages.count(), 0) << "nothing is asked";
+    EXPECT_FALSE(program.frame()->isVisible());
 }
