@@ -6,17 +6,17 @@
   and the number form of KyrPrintNumber.txt in place of the plain value output. The page keeps to
   plain HTML: tables, headings, paragraphs and line breaks.
 
-  The program lends the page four functions (namespace urn:kestavo:print): k:text(object, number)
+  The program lends the page five functions (namespace urn:kestavo:print): k:text(object, number)
   gives a language text of the selected language (the names the program shows for coded values:
   the trip-unit functions, the neutral conductor, motor functions, output conditions, display
   lines), k:date(text) a date of the form YYYY-MM-DD in the program's short date form,
   k:number(text, pattern) a number in the pattern the pages use for it ('##0.0#' for currents)
   and k:value(text) a value of the device database as the pages show it; both write the decimal
-  sign of the program's language. Every coded field of a project prints as its name; a code the
+  sign of the program's language. k:lines(text) gives the lines of a text as `line` elements. Every coded field of a project prints as its name; a code the
   page does not know prints as "unknown".
 -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:k="urn:kestavo:print" exclude-result-prefixes="k">
-<xsl:output method="html" encoding="UTF-8" indent="yes"/>
+<xsl:output method="html" encoding="UTF-16" indent="yes"/>
 <xsl:strip-space elements="*"/>
 
 <xsl:template match="/">
@@ -93,17 +93,14 @@
 </xsl:choose>
 </xsl:template>
 
-<!-- A text with line breaks, line by line. -->
+<!-- A text with line breaks, line by line: a line break between two lines. The program's k:lines
+     splits the text in one pass, however many lines it has. -->
 <xsl:template name="lines">
 <xsl:param name="text"/>
-<xsl:variable name="t" select="translate($text, '&#13;', '')"/>
-<xsl:choose>
-<xsl:when test="contains($t, '&#10;')">
-<xsl:value-of select="substring-before($t, '&#10;')"/><br/>
-<xsl:call-template name="lines"><xsl:with-param name="text" select="substring-after($t, '&#10;')"/></xsl:call-template>
-</xsl:when>
-<xsl:otherwise><xsl:value-of select="$t"/></xsl:otherwise>
-</xsl:choose>
+<xsl:for-each select="k:lines(string($text))">
+<xsl:if test="position() &gt; 1"><br/></xsl:if>
+<xsl:value-of select="."/>
+</xsl:for-each>
 </xsl:template>
 
 <xsl:template name="yesno">

@@ -5,6 +5,12 @@
 
 #include <QString>
 
+// The longest user information (the comment's free text) a project keeps, in characters (UTF-16
+// code units): the comment page takes no more, and a save refuses a longer one (read from a file
+// written elsewhere) with a message. Even written out with every character escaped, such a project
+// stays far below the size up to which project files are opened.
+constexpr int kMaxUserInformation = 65535;
+
 class IProjectFiles {
 public:
     virtual ~IProjectFiles() = default;

@@ -1,6 +1,7 @@
 // The identification page and the comment page: building, refreshing, applying a comment.
 
 #include "breaker_data/cdatalayer.h"
+#include "interfaces/projectfiles.h"
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
@@ -10,6 +11,7 @@
 #include "main_control/titlepages.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
+#include "platform/regfunctions.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
@@ -18,6 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +42,8 @@ void setTextIfChanged(Box* box, const QString& text)
 }
 
 constexpr int kCommentFieldLength = 30;
+// The user information was cut back to the longest a project keeps.
+constexpr int kTextUserInfoBound = 10720;
 
 } // namespace
 
@@ -122,9 +130,15 @@ void IdentificationPage::buildIdentificationPages()
     connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });
     for (QLineEdit* typed : {m_txtBezeichn, m_txtKennz, m_txtAutor})
         connect(typed, &QLineEdit::textEdited, this, [this] { keepTypedComment(); });
+    connect(m_txtUserInfo->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        m_insertedAt = position;
+        m_inserted = added;
+    });
     connect(m_txtUserInfo, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_writingComment)
-            keepTypedComment();
+        if (m_writingComment)
+            return;
+        boundTypedUserInfo();
+        keepTypedComment();
     });
     bindTexts();
 }
@@ -149,6 +163,29 @@ void IdentificationPage::keepTypedComment()
     typed.author = m_txtAutor->text();
     typed.info = m_txtUserInfo->toPlainText();
     m_typed[mode] = typed;
+}
+
+void IdentificationPage::boundTypedUserInfo()
+{
+    QTextDocument* document = m_txtUserInfo->document();
+    const int end = document->characterCount() - 1;  // the last paragraph's end is no character
+    const int excess = end - kMaxUserInformation;
+    if (excess <= 0 || m_inserted <= 0)
+        return;
+    // Out of what this edit put in, from its end: a text beyond the bound that came from a file
+    // stays as it is, and only shortening it is taken.
+    const int insertedEnd = std::min(m_insertedAt + m_inserted, end);
+    const int cut = std::min({excess, m_inserted, insertedEnd});
+    {
+        QScopedValueRollback writing(m_writingComment, true);
+        QTextCursor cursor(document);
+        cursor.setPosition(insertedEnd - cut);
+        cursor.setPosition(insertedEnd, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    m_inserted = 0;
+    qCInfo(lcMainControl) << "user information bounded to" << kMaxUserInformation << "characters";
+    MsgBox(controltexts::GetText(kTextUserInfoBound).arg(kMaxUserInformation), vb::vbInformation, ProgramTitle());
 }
 
 void IdentificationPage::dropTypedComment(int16_t device)

@@ -43,6 +43,9 @@ private:
     // The user typed into a box of the comment page: what the editable boxes hold is kept for
     // the device mode shown, with the record the page showed when the typing began.
     void keepTypedComment();
+    // The user information takes at most kMaxUserInformation characters where it is typed: what
+    // an edit puts beyond them is taken out again, and a box says so.
+    void boundTypedUserInfo();
 
     // Text typed into the designation, plant identifier, author and user information and not
     // applied, per device mode (0 breaker, 1 Ixo). It stays in its boxes over page visits,
@@ -56,6 +59,9 @@ private:
     std::array<std::optional<CommentTexts>, 2> m_shownRecord;
     // Set while the page writes its boxes itself: no typing then.
     bool m_writingComment = false;
+    // Where the last edit of the user information put text, and how much.
+    int m_insertedAt = 0;
+    int m_inserted = 0;
     friend struct MarventTestPeer;
     // Identification page.
     QGroupBox* m_frmDevice = nullptr;

@@ -37,6 +37,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <cerrno>
+#include <new>
 
 namespace {
 
@@ -54,6 +55,13 @@ constexpr int kTextTimeAxis = 640;
 constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
 constexpr int kTextTrendFileUnread = 10340;
 constexpr int kTextFirstTrendFileCause = 10341;  // ... 10353: one per cause of a trend file's refusal
+constexpr int kTextRecordingFull = 10723;        // a recording stopped at the largest trend file it may make
+constexpr int kTextTrendFileTooLarge = 10724;    // a trend file not saved: larger than the program reads
+constexpr int kTextTrendFileIsProject = 10725;   // a trend file not saved: it is the project file
+constexpr int kTextNoMemoryForTrends = 10726;    // the cause: not enough memory for the points
+// The most one point of every curve can add to the trend file: a time run in the time column and
+// a time run and a value in the value column of each of the five curves.
+constexpr qint64 kMaxBytesPerPoint = kCurves * (20 + 20 + 4);
 constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
 constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
 
@@ -80,7 +88,7 @@ constexpr int kTrendLegendGap = 4;       // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(PageContext& ctx) : m_ctx(ctx), m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); })) {}
+TrendPage::TrendPage(PageContext& ctx) : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes), m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); })) {}
 
 TrendPage::~TrendPage() = default;
 
@@ -444,11 +452,35 @@ void TrendPage::TimerSamplingRate_Timer()
     }
 }
 
+qint64 TrendPage::trendFileBytes() const
+{
+    qint64 bytes = 0;
+    if (m_Trend1->IdenticalXData())
+        bytes += m_Trend1->ColumnBytes(0, false);
+    for (int c = 0; c < kCurves; ++c) {
+        if (!m_Trend1->CurveVisible(c))
+            continue;
+        if (!m_Trend1->IdenticalXData())
+            bytes += m_Trend1->ColumnBytes(c, false);
+        bytes += m_Trend1->ColumnBytes(c, true);
+    }
+    return bytes;
+}
+
 void TrendPage::UpdateStromtrends()
 {
     // An error box below runs a nested event loop in which the sampling timer keeps ticking;
     // those ticks must not write a second point meanwhile.
     const QScopedValueRollback<bool> writing(m_bWritingPoint, true);
+    // A recording ends before its trend file could grow past what a trend file may be (days of
+    // points every second); what it recorded stays.
+    if (trendFileBytes() + kMaxBytesPerPoint > m_maxRecordingBytes) {
+        qCWarning(lcMainControl) << "trend recording stopped: its trend file would pass" << m_maxRecordingBytes << "bytes";
+        btnStop_Click();
+        MsgBox(controltexts::GetText(kTextRecordingFull).arg(readablefile::limitText(m_maxRecordingBytes)),
+               vb::vbInformation, ProgramTitle());
+        return;
+    }
     m_ctx.guarded(QStringLiteral("UpdateStromtrends"), [&] {
         m_Trend1->setNextTime(timeValue(Clock::instance().now()));
         // A collector without samples leaves a gap.
@@ -576,37 +608,58 @@ void TrendPage::SaveTrend(const QString& name)
 {
     m_ctx.guarded(QStringLiteral("SaveTrend"), [&] {
         const QString fileName = trendrules::trendFileName(name);
+        ITextLookup* texts = controltexts::Get_ResTextObject();
+        // Every refusal names the file and the cause, as a project save does.
+        const auto refuse = [&](const QString& text) {
+            MsgBox(text, vb::vbCritical, savefailure::Title(texts, savefailure::Action::TrendFile));
+        };
         // Never over the project file, also not through a link.
         const QFileInfo trendInfo(fileName);
         const QFileInfo projectInfo(name);
         if (trendInfo.exists() && projectInfo.exists() && trendInfo.canonicalFilePath() == projectInfo.canonicalFilePath()) {
             qCWarning(lcMainControl) << "trend file" << fileName << "is the project file; not written";
-            throw vb::VbError(75, vb::VbError::standardDescription(75) + QStringLiteral(": ") + fileName);
+            refuse(controltexts::GetText(kTextTrendFileIsProject).arg(QDir::toNativeSeparators(fileName)));
+            return;
+        }
+        // A file the program would refuse to read is not written (curves loaded from a file near
+        // that size and saved in another layout); the one saved before stays.
+        if (const qint64 bytes = trendFileBytes(); bytes > trendchart::kMaxFileBytes) {
+            qCWarning(lcMainControl) << "trend file" << fileName << "of" << bytes << "bytes not written";
+            refuse(controltexts::GetText(kTextTrendFileTooLarge)
+                       .arg(QDir::toNativeSeparators(fileName), readablefile::limitText(trendchart::kMaxFileBytes)));
+            return;
         }
         // Written beside it and renamed at the end: a failure keeps the former trend file.
         SafeFile file(fileName);
         const auto failed = [&] {
-            const int error = file.systemError();
-            return vb::VbError(savefailure::ErrorNumber(error),
-                               savefailure::MessageText(controltexts::Get_ResTextObject(), fileName, error));
+            const int error = file.systemError() != 0 ? file.systemError() : EIO;
+            qCWarning(lcMainControl) << "trend file" << fileName << "not written: errno" << error;
+            file.cancel();
+            refuse(savefailure::MessageText(texts, fileName, error));
         };
         if (!file.open())
-            throw failed();
-        if (m_Trend1->IdenticalXData()) {
-            m_Trend1->WriteTimeColumn(0, file);
-            for (int c = 0; c < kCurves; ++c)
-                if (m_Trend1->CurveVisible(c))
-                    m_Trend1->WriteValueColumn(c, file);
-        } else {
-            for (int c = 0; c < kCurves; ++c) {
-                if (m_Trend1->CurveVisible(c)) {
-                    m_Trend1->WriteTimeColumn(c, file);
-                    m_Trend1->WriteValueColumn(c, file);
+            return failed();
+        try {
+            if (m_Trend1->IdenticalXData()) {
+                m_Trend1->WriteTimeColumn(0, file);
+                for (int c = 0; c < kCurves; ++c)
+                    if (m_Trend1->CurveVisible(c))
+                        m_Trend1->WriteValueColumn(c, file);
+            } else {
+                for (int c = 0; c < kCurves; ++c) {
+                    if (m_Trend1->CurveVisible(c)) {
+                        m_Trend1->WriteTimeColumn(c, file);
+                        m_Trend1->WriteValueColumn(c, file);
+                    }
                 }
             }
+        } catch (const vb::VbError& e) {
+            // The device refused a write (error 57); the file keeps the system's cause.
+            qCWarning(lcMainControl) << "writing the trend file" << fileName << "failed:" << e.description();
+            return failed();
         }
         if (!file.commit())
-            throw failed();
+            return failed();
     });
 }
 
@@ -640,17 +693,21 @@ void TrendPage::LoadTrend(const QString& name)
         // A project without a trend file has no trends; anything else in its place that cannot be
         // read (a pipe would wait for a writer for ever) is said.
         // The file is opened through its descriptor, so it does not know its name: the path is kept.
+        // A file far larger than any recording makes is refused before anything of it is read.
         QFile file;
         QString path = trendrules::firstTrendFileName(name);
-        FileReadError refusal = readablefile::open(file, path, readablefile::NoLimit);
+        FileReadError refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
         if (refusal.cause == FileReadError::Cause::NotFound) {
             path = trendrules::trendFileName(name);
-            refusal = readablefile::open(file, path, readablefile::NoLimit);
+            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
         }
         if (refusal.cause == FileReadError::Cause::NotFound)
             return;
-        if (refusal)
-            throw vb::VbError(refusal.systemError == EACCES ? 70 : 75, refusal.text(controltexts::Get_ResTextObject()));
+        if (refusal) {
+            qCWarning(lcMainControl) << "trend file" << path << "not read:" << int(refusal.cause);
+            MsgBox(refusal.text(controltexts::Get_ResTextObject()), vb::vbCritical, ProgramTitle());
+            return;
+        }
         int32_t n = 0;
         try {
             if (m_Trend1->IdenticalXData()) {
@@ -669,6 +726,12 @@ void TrendPage::LoadTrend(const QString& name)
         } catch (const trendchart::TrendFileError& e) {
             qCWarning(lcMainControl) << "trend file" << path << "not read:" << e.description();
             MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), trendFileCause(e)),
+                   vb::vbCritical, ProgramTitle());
+            return;
+        } catch (const std::bad_alloc&) {
+            qCWarning(lcMainControl) << "trend file" << path << "not read: out of memory";
+            MsgBox(controltexts::GetText(kTextTrendFileUnread)
+                       .arg(QDir::toNativeSeparators(path), controltexts::GetText(kTextNoMemoryForTrends)),
                    vb::vbCritical, ProgramTitle());
             return;
         }

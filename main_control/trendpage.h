@@ -75,6 +75,8 @@ private:
     int GetSamplingRate();
     void AddCurrentSamples();
     void UpdateStromtrends();
+    // The bytes of the trend file SaveTrend would write now.
+    qint64 trendFileBytes() const;
     void ClearTrends();
     void SaveTrendSettings(bool bSamplingRate);
     void btnActivate_Click();
@@ -103,6 +105,8 @@ private:
     bool m_bRelativeChoice = false;
     bool m_bTrendUpdating = false;
     bool m_bWritingPoint = false;
+    // A recording stops before its trend file could pass this many bytes.
+    qint64 m_maxRecordingBytes;
     bool m_bSnapshotValid = false;
     // A recording runs; a snapshot of the currents is due with the next data.
     bool m_bTrendRunning = false;

@@ -616,6 +616,12 @@ void Trend::WriteValueColumn(int c, QIODevice& file) const
     trendchart::writeValueColumn(file, c, *m_curves[c].series);
 }
 
+qint64 Trend::ColumnBytes(int c, bool values) const
+{
+    checkCurve(c);
+    return trendchart::columnBytes(*m_curves[c].series, values);
+}
+
 void Trend::setDisplayState(int state, bool redraw)
 {
     if (state >= FollowOff && state <= FollowAll)

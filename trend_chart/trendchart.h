@@ -223,6 +223,8 @@ public:
     // Writes the time column of curve c, or the value column (with its times) of curve c.
     void WriteTimeColumn(int c, QIODevice& file) const;
     void WriteValueColumn(int c, QIODevice& file) const;
+    // The bytes the time column (values False) or the value column of curve c takes in a file.
+    qint64 ColumnBytes(int c, bool values) const;
 
     // --- Drawing and printing ----------------------------------------------------------------
 

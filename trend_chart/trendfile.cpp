@@ -195,11 +195,14 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
     if (total != h.count)
         badFile(Cause::RunsTooFew, h.at, qint64(total), h.count);
     if (!out)
-        return;
+        return;  // a time column: its runs are all it holds
+    // A file (not a stream) too short for the values ends inside the column: none of them is read.
+    const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
+    if (!file.isSequential() && uint64_t{h.count} * 4 > static_cast<uint64_t>(std::max<qint64>(left, 0)))
+        badFile(Cause::EndsInside, h.at);
 
     // Room for the points up front, but never for more than the rest of the file can hold.
     TrendSeries series;
-    const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
     series.reserve(static_cast<std::size_t>(std::min<uint64_t>(h.count, static_cast<uint64_t>(std::max<qint64>(left, 0)) / 4)));
     // The values are read straight into the series, a chunk at a time, and checked while the
     // chunk is still in the cache.
@@ -230,6 +233,12 @@ TrendFileError::TrendFileError(Cause cause, qint64 column, qint64 first, qint64 
     : vb::VbError(321, QStringLiteral("Invalid trend file: %1").arg(describe(cause, column, first, second, reason))),
       m_cause(cause), m_column(column), m_first(first), m_second(second)
 {
+}
+
+qint64 columnBytes(const TrendSeries& series, bool values)
+{
+    return kHeadSize + qint64{kRunSize} * static_cast<qint64>(series.runs().size())
+        + (values ? 4 * static_cast<qint64>(series.size()) : 0);
 }
 
 void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series)

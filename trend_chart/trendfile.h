@@ -10,8 +10,9 @@
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
 // (TrendFileError) saying what is wrong and where; they never allocate more than the file has
-// shown to hold, and reserve room for a column's points only up to what the rest of the file can
-// hold.
+// shown to hold, reserve room for a column's points only up to what the rest of the file can
+// hold, and refuse a value column whose values the rest of the file cannot hold before reading
+// any of them.
 
 #include "platform/vb.h"
 #include "trend_chart/trendseries.h"
@@ -24,6 +25,18 @@ class QIODevice;
 namespace trendchart {
 
 constexpr int kFileCurves = 5;
+
+// The largest trend file the program reads, far above any it writes: a week of one point a second
+// on all five curves takes about 12 MB, and a recording stops before its file would pass
+// kMaxRecordingBytes. A larger file is refused before anything of it is read.
+constexpr qint64 kMaxFileBytes = qint64{128} * 1024 * 1024;
+// The largest trend file a recording may come to.
+constexpr qint64 kMaxRecordingBytes = qint64{64} * 1024 * 1024;
+static_assert(kMaxRecordingBytes <= kMaxFileBytes / 2, "a trend file the program writes is read with room to spare");
+
+// The bytes a column of the series takes in a file: its head and time runs, and for a value
+// column its values.
+qint64 columnBytes(const TrendSeries& series, bool values);
 using CurveSet = std::array<TrendSeries*, kFileCurves>;
 
 // A trend file the readers cannot use: error 321 with an English description, and the cause with

@@ -27,6 +27,8 @@
 #include <optional>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <libxml/xmlerror.h>
 #include <libxml/xpathInternals.h>
 #include <libxslt/extensions.h>
@@ -75,7 +77,8 @@ QByteArray readInputFile(const QString& path)
 //   number(text, pattern): a number (written with a decimal point, as project files hold it) in
 //     a number pattern of the pages ("##0.0#"), with the decimal sign of the program's locale;
 //     any other text as it stands;
-//   value(text): a value of the device database as the pages show it (ShownValue).
+//   value(text): a value of the device database as the pages show it (ShownValue);
+//   lines(text): the lines of a text as `line` elements (pageLines).
 // They only read; none reaches a file or the network.
 const xmlChar* const kPageFunctions = reinterpret_cast<const xmlChar*>("urn:kestavo:print");
 
@@ -148,6 +151,68 @@ void pageValue(xmlXPathParserContextPtr ctxt, int nargs)
 {
     if (const std::optional<QStringList> args = textArguments(ctxt, nargs, 1))
         returnText(ctxt, ShownValue(args->at(0)));
+}
+
+// lines(text): the lines of a text as a node-set of `line` elements, first to last, each holding
+// the text of one line. Lines end at LF; CRs are dropped. A text without LF is one line, the empty
+// text one empty line. Built in one pass, so a text of any number of lines costs time and memory in
+// proportion to its length.
+void pageLines(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    xmlChar* text = xmlXPathPopString(ctxt);
+    const auto freeText = qScopeGuard([text] { xmlFree(text); });
+    if (xmlXPathCheckError(ctxt))
+        return;
+    xsltTransformContextPtr transform = xsltXPathGetTransformContext(ctxt);
+    xmlDocPtr container = transform ? xsltCreateRVT(transform) : nullptr;
+    if (!container) {
+        xmlXPathSetError(ctxt, XPATH_MEMORY_ERROR);
+        return;
+    }
+    // The transformation frees the fragment with the other variables of the template.
+    xsltRegisterLocalRVT(transform, container);
+    xmlXPathObjectPtr lines = xmlXPathNewNodeSet(nullptr);
+    if (!lines) {
+        xmlXPathSetError(ctxt, XPATH_MEMORY_ERROR);
+        return;
+    }
+    const char* s = text ? reinterpret_cast<const char*>(text) : "";
+    std::string line;
+    for (;;) {
+        const char* end = std::strchr(s, '\n');
+        const std::size_t length = end ? static_cast<std::size_t>(end - s) : std::strlen(s);
+        line.clear();
+        for (std::size_t i = 0; i < length; ++i)
+            if (s[i] != '\r')
+                line.push_back(s[i]);
+        xmlNodePtr element = xmlNewDocNode(container, nullptr, reinterpret_cast<const xmlChar*>("line"), nullptr);
+        xmlNodePtr content = line.empty() ? nullptr
+                                          : xmlNewDocTextLen(container, reinterpret_cast<const xmlChar*>(line.data()),
+                                                             static_cast<int>(line.size()));
+        if (!element || (!line.empty() && !content)) {
+            xmlFreeNode(element);
+            xmlFreeNode(content);
+            xmlXPathFreeObject(lines);
+            xmlXPathSetError(ctxt, XPATH_MEMORY_ERROR);
+            return;
+        }
+        if (content)
+            xmlAddChild(element, content);
+        xmlAddChild(reinterpret_cast<xmlNodePtr>(container), element);
+        if (xmlXPathNodeSetAddUnique(lines->nodesetval, element) != 0) {
+            xmlXPathFreeObject(lines);
+            xmlXPathSetError(ctxt, XPATH_MEMORY_ERROR);
+            return;
+        }
+        if (!end)
+            break;
+        s = end + 1;
+    }
+    valuePush(ctxt, lines);
 }
 
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
@@ -369,7 +434,8 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
     if (xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("text"), kPageFunctions, &pageText) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("number"), kPageFunctions, &pageNumber) != 0
-        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0)
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("lines"), kPageFunctions, &pageLines) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
@@ -382,6 +448,12 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
         throw vb::VbError(vb::ErrInvalidProcedureCall, messages.reason(QStringLiteral("The transformation failed.")));
     }
 
+    // The page is written in UTF-16 (SaveUnicodeXMLFile), so it declares UTF-16 (an HTML page in
+    // its meta charset, an XML page in its declaration), whatever encoding the stylesheet names.
+    xmlFree(style->encoding);
+    style->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-16"));
+    if (!style->encoding)
+        throw vb::VbError(7, QStringLiteral("Out of memory"));
     xmlChar* bytes = nullptr;
     int size = 0;
     if (xsltSaveResultToString(&bytes, &size, result, style) != 0)

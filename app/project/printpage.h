@@ -66,9 +66,11 @@ QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& re
 // number) gives a language text of the selected language, date(text) a date of the form
 // YYYY-MM-DD in the program's short date form (other text as it stands), number(text, pattern) a
 // number in a pattern of the pages and value(text) a device database value as the pages show it,
-// both with the program's decimal sign. The transformation may not
-// write files, create folders or reach the network; a refused access or
-// any other failure of the stylesheet throws error 5 with the processor's reason.
+// both with the program's decimal sign, and lines(text) the lines of a text (split at LF, CRs
+// dropped) as a node-set of `line` elements. The page declares the encoding it is written in,
+// UTF-16 (an HTML page in its meta charset), whatever encoding the stylesheet's output names.
+// The transformation may not write files, create folders or reach the network; a refused access
+// or any other failure of the stylesheet throws error 5 with the processor's reason.
 QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet);
 
 // Readies the transformation machinery (the XSLT processor's one-time set-up) with a transformation

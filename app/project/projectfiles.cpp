@@ -18,6 +18,11 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+namespace {
+// A project not saved: its user information is longer than a project keeps.
+constexpr int kTextUserInformationTooLong = 10721;
+} // namespace
+
 ProjectFiles::ProjectFiles(ObjectsSource source)
     : m_source(std::move(source))
 {
@@ -32,6 +37,19 @@ bool ProjectFiles::DatenSpeichern(const QString& file)
     const QString writer = mode == 2 ? QStringLiteral("IxoDatenAusgeben") : QStringLiteral("DatenAusgeben");
     try {
         const Objects objects = m_source ? m_source() : Objects{};
+        // The comment page takes no longer user information; a longer one read from a file
+        // written elsewhere is not saved (its print page and the file would grow without bound).
+        qsizetype information = 0;
+        if (mode == 1 && objects.breaker.dataLayer)
+            information = objects.breaker.dataLayer->Comments().Benutzerinformation.size();
+        else if (mode == 2 && objects.ixo.ixo)
+            information = objects.ixo.ixo->Comments().Benutzerinformation.size();
+        if (information > kMaxUserInformation) {
+            qCWarning(lcProject) << "project" << file << "not saved: user information of" << information << "characters";
+            MsgBox(GetResText(kTextUserInformationTooLong).arg(file, QString::number(information), QString::number(kMaxUserInformation)), vb::vbCritical,
+                   savefailure::Title(frmMain().obKyrResText(), savefailure::Action::Project));
+            return false;
+        }
         if (mode == 1)
             project::DatenAusgeben(text, objects.breaker);
         else if (mode == 2)

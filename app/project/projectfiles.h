@@ -23,7 +23,9 @@ public:
     explicit ProjectFiles(ObjectsSource source);
 
     // Builds the project text of the frame's DeviceMode and writes it. False for an empty name,
-    // after a writer that stopped (the old file stays) and after a failed write.
+    // after a writer that stopped (the old file stays) and after a failed write. A project whose
+    // user information is longer than kMaxUserInformation, or whose file would be larger than
+    // project files are opened, is not written: a box names the file and the cause.
     bool DatenSpeichern(const QString& file) override;
     // Parses the file and applies it through the reader of the frame's DeviceMode.
     bool DatenLaden(const QString& file, bool upload) override;

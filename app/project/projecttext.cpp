@@ -5,7 +5,9 @@
 #include "app/frame/framestate.h"
 #include "app/project/filevalue.h"
 #include "app/project/projectlog.h"
+#include "app/project/projectreading.h"
 #include "platform/messageservice.h"
+#include "platform/readablefile.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
@@ -17,6 +19,9 @@
 namespace project {
 
 namespace {
+
+// A project or demo data file not saved: it would be larger than such a file may be to be opened.
+constexpr int kTextFileTooLargeToOpen = 10722;
 
 QTime readTime(const QVariant& value)
 {
@@ -126,6 +131,15 @@ QString FormatTime(const QVariant& value, const QString& format)
 
 bool SaveUnicodeXMLFile(const QString& path, const QString& text, savefailure::Action action, SafeFile::Access access)
 {
+    // A project or demo data file is written only when it can be opened again; the one there stays.
+    const qint64 size = 2 + 2 * qint64{text.size()};
+    if ((action == savefailure::Action::Project || action == savefailure::Action::DemoData) && size > kMaxProjectFileBytes) {
+        qCWarning(lcProject) << "file not written:" << path << "would take" << size << "bytes";
+        ITextLookup* texts = frmMain().obKyrResText();
+        MsgBox(GetResText(kTextFileTooLargeToOpen).arg(path, readablefile::limitText(kMaxProjectFileBytes)), vb::vbCritical,
+               savefailure::Title(texts, action));
+        return false;
+    }
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append(char(0xFF)).append(char(0xFE));

@@ -48,8 +48,9 @@ QString FormatTime(const QVariant& value, const QString& format);
 
 // Writes text as the file: FF FE, then every UTF-16 code unit low byte first. The file is
 // replaced only when it is complete; on any failure the old file stays as it was, a box titled by
-// the action says which file failed and why, and the result is false. Ixo project files hold the
-// device password: they are written OwnerOnly.
+// the action says which file failed and why, and the result is false. A project or demo data file
+// larger than such a file may be to be opened (kMaxProjectFileBytes) is not written: the box says
+// so. Ixo project files hold the device password: they are written OwnerOnly.
 bool SaveUnicodeXMLFile(const QString& path, const QString& text,
                         savefailure::Action action = savefailure::Action::Project,
                         SafeFile::Access access = SafeFile::Access::Shared);

@@ -5,17 +5,23 @@
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
+#include "interfaces/projectfiles.h"
 #include "platform/clock.h"
 #include "testsupport/messagerecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+
+#include <functional>
 
 using namespace maincontroltest;
 
@@ -223,6 +229,81 @@ TEST_F(MainControlIdentification, ApplyingStampsTheCommentWithTheClock)
     EXPECT_EQ(text("txtDate"), QString());
     EXPECT_EQ(text("txtUhrzeit"), QStringLiteral("10:00:00"));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The user information takes at most the characters a project keeps where it is typed: what an
+// edit would put beyond them is cut off, at the edit's own end, and a box says so. A longer text
+// that a project file brought stays whole; only shortening it is taken.
+TEST_F(MainControlIdentification, TheUserInformationTakesNoMoreThanAProjectKeeps)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    MarventCommentPeer::UpdatePageComment(control);
+    auto* info = control.findChild<QPlainTextEdit*>(QStringLiteral("txtUserInfo"));
+    const auto type = [&](Qt::Key key, const QString& text) {
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(t, key, Qt::NoModifier, text);
+            QApplication::sendEvent(info, &e);
+        }
+    };
+    const auto paste = [&](int at, const QString& text) {
+        QTextCursor cursor = info->textCursor();
+        cursor.setPosition(at);
+        info->setTextCursor(cursor);
+        info->insertPlainText(text);
+    };
+    const QString full(kMaxUserInformation - 2, QLatin1Char('x'));
+
+    struct Case {
+        const char* what;
+        QString before;
+        std::function<void()> edit;
+        QString after;
+        bool said;
+    };
+    const Case cases[] = {
+        {"pasted up to the bound", QString(), [&] { paste(0, full + QStringLiteral("ab")); }, full + QStringLiteral("ab"), false},
+        {"pasted past the bound at the end", full, [&] { paste(int(full.size()), QStringLiteral("abcdef")); },
+         full + QStringLiteral("ab"), true},
+        {"pasted past the bound in the middle", QStringLiteral("1234"),
+         [&] { paste(2, QString(kMaxUserInformation, QLatin1Char('y'))); },
+         QStringLiteral("12") + QString(kMaxUserInformation - 4, QLatin1Char('y')) + QStringLiteral("34"), true},
+        {"typed at the bound", full + QStringLiteral("ab"), [&] { type(Qt::Key_Z, QStringLiteral("z")); },
+         full + QStringLiteral("ab"), true},
+        {"a new line typed at the bound", full + QStringLiteral("ab"), [&] { type(Qt::Key_Return, QStringLiteral("\r")); },
+         full + QStringLiteral("ab"), true},
+        {"typed below the bound", full, [&] { type(Qt::Key_Z, QStringLiteral("z")); }, full + QStringLiteral("z"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        info->setPlainText(c.before);
+        info->moveCursor(QTextCursor::End);
+        ASSERT_EQ(messages.count(), 0);
+        c.edit();
+        EXPECT_EQ(text("txtUserInfo"), c.after);
+        ASSERT_EQ(messages.count(), c.said ? 1 : 0);
+        if (c.said)
+            EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10720"));
+    }
+    // What the box holds is what is applied.
+    control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"))->click();
+    EXPECT_EQ(layer.Comments().Benutzerinformation, full + QStringLiteral("z"));
+
+    // A longer text from a project file is shown whole; a character typed is not taken, one
+    // deleted is.
+    CommentType longer = layer.Comments();
+    longer.Benutzerinformation = QString(kMaxUserInformation + 10, QLatin1Char('w'));
+    layer.setComments(longer);
+    MarventCommentPeer::UpdatePageComment(control);
+    EXPECT_EQ(text("txtUserInfo").size(), kMaxUserInformation + 10);
+    info->moveCursor(QTextCursor::End);
+    messages.clear();
+    type(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_EQ(text("txtUserInfo"), longer.Benutzerinformation);
+    EXPECT_EQ(messages.count(), 1);
+    type(Qt::Key_Backspace, QString());
+    EXPECT_EQ(text("txtUserInfo").size(), kMaxUserInformation + 9);
+    EXPECT_EQ(messages.count(), 1);
 }
 
 TEST_F(MainControlIdentification, IxoCommentsAndApplyingWithoutADataLayer)

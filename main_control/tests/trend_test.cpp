@@ -11,9 +11,11 @@
 #include "platform/clock.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
+#include "testsupport/boundedchild.h"
 #include "testsupport/fullfilesystem.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendfile.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QtEndian>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace maincontroltest;
 
@@ -46,6 +51,7 @@ struct MarventTestPeer::Trend {
     static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
     static void Set_TrendCurves(Marvent& c) { c.m_trendPage->Set_TrendCurves(true); }
     static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_colTrend[curve]; }
+    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.m_trendPage->m_maxRecordingBytes = bytes; }
     static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPrintout::PrintTextAt(p, text, x, y, mode); }
 };
 using MarventTrendPeer = MarventTestPeer::Trend;
@@ -787,12 +793,25 @@ TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCanno
     QDir(dir.path()).mkdir(QStringLiteral("blocked.trnd"));
     control->SaveTrend(path("blocked.xml"));
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("SaveTrend"));
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("R9412"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("R9400\r\n") + path("blocked.trnd") + QStringLiteral("\r\n")))
+        << said();
     EXPECT_TRUE(QFileInfo(path("blocked.trnd")).isDir());
+
+    // A trend file that is the project file itself (through a link) is not written over it.
+    messages.clear();
+    writeFile(path("linked.xml"), "<project/>");
+    ASSERT_TRUE(QFile::link(path("linked.xml"), path("linked.trnd")));
+    control->SaveTrend(path("linked.xml"));
+    EXPECT_EQ(readFile(path("linked.xml")), QByteArray("<project/>"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("R9412"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10725"));
 }
 
 // A full disk: the trend file saved before stays byte for byte, nothing is left beside it, and
-// the box names the file and the cause.
+// the box names the file and the cause, as a project save does: whether the disk fills while the
+// columns are written (a long trend) or when the last of them goes to disk (a short one).
 TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
 {
     testsupport::FullFileSystem fs;
@@ -802,13 +821,121 @@ TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
     const QByteArray old("the trend file saved before");
     const QString trend = fs.put(QStringLiteral("plant.trnd"), old);
     fs.fill();
-    control->SaveTrend(fs.path(QStringLiteral("plant.xml")));
-    EXPECT_EQ(fs.bytes(trend), old);
-    EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("plant.trnd")}));
+    for (const int added : {0, 100000}) {
+        SCOPED_TRACE(added);
+        // Points a second apart after the recorded ones: far more bytes than are written at once.
+        double t = 0, x2 = 0, y1 = 0, y2 = 0;
+        chart->CurveExtents(0, t, x2, y1, y2);
+        for (int i = 0; i < added; ++i) {
+            chart->setNextTime(x2 + (i + 1) / 86400.0);
+            for (int c = 0; c < 3; ++c)
+                chart->AddPoint(c, i % 100);
+        }
+        messages.clear();
+        control->SaveTrend(fs.path(QStringLiteral("plant.xml")));
+        EXPECT_EQ(fs.bytes(trend), old);
+        EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("plant.trnd")}));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].title, QStringLiteral("R9412"));
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("R9400\r\n") + trend + QStringLiteral("\r\nR9401\r\nR9406")) << said();
+    }
+}
+
+namespace {
+
+// A trend file of curve 0's time column and value column, `points` points a second apart in one
+// time run. The values (0.0) are left to the file system as a hole, so a file of any size is made
+// at once and takes no disk.
+void writeLongTrend(const QString& file, quint32 points)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (char kind : {1, 2}) {
+        char head[36] = {'K', 'T', 'R', 'C', 1, kind, 0, 0};
+        qToLittleEndian<quint32>(points, head + 8);
+        qToLittleEndian<quint32>(1, head + 12);
+        qToLittleEndian<qint64>(qint64{1'700'000'000'000}, head + 16);  // first time (ms)
+        qToLittleEndian<qint64>(1000, head + 24);                          // step (ms)
+        qToLittleEndian<quint32>(points, head + 32);
+        ASSERT_EQ(f.write(head, sizeof head), qint64(sizeof head));
+    }
+    ASSERT_TRUE(f.resize(f.size() + qint64{points} * 4));
+}
+
+} // namespace
+
+// A trend file far larger than any recording makes is refused before anything of it is read, in
+// a box that names the file; the trend shown stays. Read in a child whose memory may grow by far
+// less than the file holds.
+TEST_F(MainControlTrendFiles, ATrendFileFarLargerThanAnyRecordingIsRefusedUnread)
+{
+    struct LimitTexts : TrendTexts {
+        QString GetResourceText(const QString& objectName, int number) override
+        {
+            return objectName == QLatin1String("Rahmen") && number == 10201 ? QStringLiteral("%1 larger than %2")
+                                                                              : TrendTexts::GetResourceText(objectName, number);
+        }
+    } limitTexts;
+    TextsSet textsSet(&limitTexts);
+    record();
+    const QString trend = path("plant.trnd");
+    // One value past the limit.
+    writeLongTrend(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1));
+    ASSERT_EQ(QFileInfo(trend).size(), trendchart::kMaxFileBytes + 4);
+
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(64, 120, [&] {
+        control->LoadTrend(path("plant.xml"));
+        const bool refused = messages.count() == 1
+            && messages.messages()[0].text == trend + QStringLiteral(" larger than 128 MB") && chart->PointCount(0) == 3;
+        if (!refused)
+            std::fprintf(stderr, "points %d, boxes: %s\n", chart->PointCount(0), said().c_str());
+        return refused ? 0 : 1;
+    });
+    EXPECT_TRUE(end.ok()) << "exit " << end.code << ", signal " << end.signal;
+}
+
+// A recording ends before its trend file could pass the most a recording may take, and says so;
+// what it recorded stays, is saved and loads again. Regular or not, every point counts.
+TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
+{
+    constexpr qint64 kLimit = 4096;
+    lookup.poles = QStringLiteral("4");
+    lookup.idn = true;
+    setDevice(250, 0.8f, true);
+    MarventTrendPeer::Set_TrendCurves(*control);
+    MarventTrendPeer::setRecordingLimit(*control, kLimit);
+    goOnline();
+    start();
+    QSignalSpy display(control.get(), &Marvent::OnTrendsDisplay);
+    int points = 1;
+    for (int i = 0; i < 1000 && timer("TimerSamplingRate")->isActive(); ++i) {
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(i % 3 == 0 ? 2000 : 1000);  // a time run every few points
+        MarventTrendPeer::intervalTick(*control);
+        points = chart->PointCount(0);
+    }
+    EXPECT_FALSE(timer("TimerSamplingRate")->isActive());
+    EXPECT_FALSE(timer("TimerAddCurrent")->isActive());
+    EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
+    ASSERT_EQ(display.count(), 1);
+    EXPECT_FALSE(display[0][0].toBool());
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("SaveTrend"));
-    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(61): R9400\r\n") + trend + QStringLiteral("\r\nR9401\r\nR9406")))
-        << said();
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10723"));
+    EXPECT_GT(points, 20);
+
+    control->SaveTrend(path("plant.xml"));
+    const qint64 size = QFileInfo(path("plant.trnd")).size();
+    EXPECT_LE(size, kLimit);
+    EXPECT_GT(size, kLimit - 400);  // the last point taken was the last that fitted
+    Marvent other;
+    other.setpDataLayer(&layer);
+    MarventTrendPeer::InitPageTrends(other, true);
+    MarventTrendPeer::Set_TrendCurves(other);
+    other.LoadTrend(path("plant.xml"));
+    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(loaded->PointCount(c), points) << c;
+    EXPECT_EQ(messages.count(), 1) << said();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,12 @@
 #include "interfaces/devicewindow.h"
 #include "platform/registry.h"
 #include "projectfixture.h"
+#include "testsupport/boundedchild.h"
+#include "trend_chart/trendfile.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+#include <cstdio>
 
 #include <deque>
 
@@ -124,4 +130,63 @@ TEST_F(FrameCommandsTest, SaveAsOpenAndSaveGoThroughTheDeviceWindowsObjects)
     EXPECT_NE(unicodeText(file), golden(QStringLiteral("breaker3.xml")));
     for (const auto& m : messages.messages())
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
+// A trend file far larger than any recording makes beside a project: the project opens all the
+// same, and one box names the trend file and its size; nothing of the trend file is read. Opened
+// in a child whose memory may grow by far less than the trend file holds.
+TEST_F(FrameCommandsTest, AProjectOpensBesideATrendFileFarTooLarge)
+{
+    texts.replaced[{QStringLiteral("Rahmen"), 10201}] = QStringLiteral("%1 is larger than %2");
+    ScriptedDialogs dialogs;
+    DeviceWindowStandIn window(control, db);
+    frmMainWindow::Services services;
+    services.dialogs = &dialogs;
+    ProjectFiles programFiles([&] { return DeviceWindowObjects(&window); });
+    services.projectFiles = &programFiles;
+    frmMainWindow frame(services);
+    frame.setDeviceWindow(&window);
+    fillThreePole();
+    const QString file = path(QStringLiteral("project.xml"));
+    dialogs.answers.push_back(file);
+    frame.mnuSaveAs_Click();
+    ASSERT_EQ(frmMain().SaveFileName(), file);
+
+    // Curve 0's time and value columns, a point a second, one value past the limit; the values
+    // are a hole in the file.
+    const QString trend = path(QStringLiteral("project.trnd"));
+    {
+        const quint32 points = quint32((trendchart::kMaxFileBytes - 72) / 4 + 1);
+        QFile f(trend);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (char kind : {1, 2}) {
+            char head[36] = {'K', 'T', 'R', 'C', 1, kind, 0, 0};
+            qToLittleEndian<quint32>(points, head + 8);
+            qToLittleEndian<quint32>(1, head + 12);
+            qToLittleEndian<qint64>(qint64{1'700'000'000'000}, head + 16);
+            qToLittleEndian<qint64>(1000, head + 24);
+            qToLittleEndian<quint32>(points, head + 32);
+            ASSERT_EQ(f.write(head, sizeof head), qint64(sizeof head));
+        }
+        ASSERT_TRUE(f.resize(f.size() + qint64{points} * 4));
+    }
+    ASSERT_GT(QFileInfo(trend).size(), trendchart::kMaxFileBytes);
+
+    fillFourPole();
+    frmMain().setSaveFileName(QString());
+    messages.clear();
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(64, 120, [&] {
+        dialogs.answers.push_back(file);
+        frame.mnuLoad_Click();
+        const bool opened = dl.DeviceData().strBaugruppe == QLatin1String("LS3") && frmMain().SaveFileName() == file
+            && frmMain().ProgramState() == 2;
+        const bool said = messages.count() == 1 && messages.messages()[0].text.startsWith(trend + QStringLiteral(" is larger than 128 MB"));
+        if (opened && said)
+            return 0;
+        std::fprintf(stderr, "opened %d, boxes %d\n", int(opened), int(messages.count()));
+        for (const auto& m : messages.messages())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text.left(300)));
+        return 1;
+    });
+    EXPECT_TRUE(end.ok()) << "exit " << end.code << ", signal " << end.signal;
 }

@@ -10,6 +10,7 @@
 #include "app/project/printpage.h"
 #include "app/project/projecttext.h"
 #include "interfaces/devicewindow.h"
+#include "interfaces/projectfiles.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
 
@@ -337,6 +338,32 @@ TEST_F(PrintPageTest, PagesAreWrittenBesideTheProjectUnderItsName)
     EXPECT_EQ(messages.count(), 0);
 
     EXPECT_FALSE(project::Create_HTMLPage(QString()));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The page file is UTF-16 with its byte-order mark and declares UTF-16, whatever encoding the
+// stylesheet's output names.
+TEST_F(PrintPageTest, ThePageDeclaresTheEncodingItIsWrittenIn)
+{
+    const QString project = path(QStringLiteral("plant.xml"));
+    writeUnicode(QStringLiteral("plant.xml"), QStringLiteral("<Kyr Datum=\"Grüße € 2026\"/>"));
+    for (const char* output : {"encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"", ""}) {
+        SCOPED_TRACE(output);
+        QByteArray style(kSmallStylesheet);
+        style.replace("encoding=\"UTF-8\"", output);
+        style.replace("<html><body>", "<html><head><title>t</title></head><body>");
+        frmMain().setstrStylesheet(writeUtf8(QStringLiteral("page.xsl"), style));
+        ASSERT_TRUE(project::Create_HTMLPage(project));
+        const QByteArray page = bytes(path(QStringLiteral("plant.htm")));
+        ASSERT_TRUE(page.startsWith("\xFF\xFE"));
+        const QString text = unicodeText(path(QStringLiteral("plant.htm")));
+        static const QRegularExpression charset(QStringLiteral("charset=([A-Za-z0-9_-]+)"));
+        QStringList declared;
+        for (auto it = charset.globalMatch(text); it.hasNext();)
+            declared << it.next().captured(1);
+        EXPECT_EQ(declared, QStringList{QStringLiteral("UTF-16")}) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("day Grüße € 2026"))) << text.toStdString();
+    }
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -695,6 +722,56 @@ TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Create_HTMLPage"));
     EXPECT_TRUE(messages.messages()[0].text.endsWith(QStringLiteral(" Line: 3"))) << messages.messages()[0].text.toStdString();
+}
+
+// The longest user information a project keeps, in lines as short as they come, prints line by
+// line (in a breaker project it is an attribute, in an Ixo project the comment's text): every
+// line in its order, a line break between two lines, CRs dropped, without any box. The page
+// declares the encoding it is written in.
+TEST_F(ShippedPrintTest, TheLongestUserInformationPrintsLineByLine)
+{
+    selectLanguage("1033", 1);
+    // "a0", "&1", "<2", ... joined by CR LF, as long as a project keeps; some lines empty.
+    QString info;
+    QStringList lines;
+    for (int i = 0;; ++i) {
+        const QString line = i % 7 == 3 ? QString() : QStringLiteral("%1%2").arg(QLatin1Char("a&<\"'"[i % 5])).arg(i);
+        if (info.size() + 2 + line.size() > kMaxUserInformation)
+            break;
+        info += (lines.isEmpty() ? QString() : QStringLiteral("\r\n")) + line;
+        lines << line;
+    }
+    ASSERT_GT(lines.size(), 10000);
+    // The page's text of the lines: escaped, a line break between two.
+    QStringList shown;
+    for (const QString& line : lines)
+        shown << line.toHtmlEscaped().replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    const QString expected = shown.join(QStringLiteral("<br>"));
+
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        frmMain().setDeviceMode(mode);
+        if (mode == 1) {
+            fillThreePole();
+            CommentType c = dl.Comments();
+            c.Benutzerinformation = info;
+            dl.setComments(c);
+        } else {
+            fillIxo(0x50, true);
+            ixo.comments.Benutzerinformation = info;
+        }
+        const QString file = path(QStringLiteral("long%1.xml").arg(mode));
+        ASSERT_TRUE(files.DatenSpeichern(file));
+        ASSERT_TRUE(project::Create_HTMLPage(file));
+        const QString page = unicodeText(PrintPageName(file));
+        // The page's serialiser may break the cell's text into lines of its own.
+        QString flat = page;
+        flat.remove(QLatin1Char('\n'));
+        EXPECT_TRUE(flat.contains(QStringLiteral(">") + expected + QStringLiteral("<"))) << flat.left(3000).toStdString();
+        EXPECT_FALSE(page.contains(QLatin1Char('\r')));
+        EXPECT_TRUE(page.contains(QStringLiteral("charset=UTF-16")));
+        EXPECT_EQ(messages.count(), 0) << messages.messages().value(0).text.left(300).toStdString();
+    }
 }
 
 // Every coded field of a project prints as the name the program shows for it, in the selected

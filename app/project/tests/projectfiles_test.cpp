@@ -216,3 +216,66 @@ TEST_F(ProjectFilesTest, AFileAboveTheSizeLimitIsRefusedBeforeItIsRead)
     EXPECT_TRUE(files.DatenLaden(below, false));
     EXPECT_EQ(messages.count(), 0);
 }
+
+// A project the program writes always opens again. Up to the longest user information a project
+// keeps, even with every character escaped, the file saved opens and gives the text back; a longer
+// one (read from a file written elsewhere) and a file that would pass the size up to which projects
+// are opened are refused before anything is written, in a box that names the file and the cause,
+// and the file saved before stays.
+TEST_F(ProjectFilesTest, AProjectThatWouldNotOpenAgainIsNotSaved)
+{
+    texts.replaced[{QStringLiteral("Rahmen"), 10721}] = QStringLiteral("information of %1: %2 of %3");
+    texts.replaced[{QStringLiteral("Rahmen"), 10722}] = QStringLiteral("too large %1: %2");
+    texts.replaced[{QStringLiteral("Rahmen"), 9410}] = QStringLiteral("Saving the project");
+    struct Case {
+        const char* what;
+        QString information;
+        QString designation;
+        QString box;  // the refusal's text, %1 the file; empty: saved
+    };
+    const QString longest(kMaxUserInformation, QLatin1Char('"'));  // each written as &quot;
+    const QString longer = longest + QLatin1Char('"');
+    const QString huge(1100 * 1000, QLatin1Char('d'));  // 2.2 MB in UTF-16
+    const Case cases[] = {
+        {"the longest user information", longest, QStringLiteral("d"), QString()},
+        {"a longer user information", longer, QStringLiteral("d"),
+         QStringLiteral("information of %1: ") + QString::number(kMaxUserInformation + 1) + QStringLiteral(" of ")
+             + QString::number(kMaxUserInformation)},
+        {"a file too large to open", QStringLiteral("i"), huge, QStringLiteral("too large %1: 2 MB")},
+    };
+    fillThreePole();
+    for (int mode : {1, 2}) {
+        if (mode == 2)
+            fillIxo(0x50, true);
+        frmMain().setDeviceMode(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("mode %1: %2").arg(mode).arg(QLatin1String(c.what)).toStdString());
+            messages.clear();
+            const QString file = writeUtf8(QStringLiteral("saved.xml"), "saved before");
+            if (mode == 1) {
+                CommentType comment = dl.Comments();
+                comment.Benutzerinformation = c.information;
+                comment.Bezeichnung = c.designation;
+                dl.setComments(comment);
+            } else {
+                ixo.comments.Benutzerinformation = c.information;
+                ixo.comments.Bezeichnung = c.designation;
+            }
+            if (c.box.isEmpty()) {
+                ASSERT_TRUE(files.DatenSpeichern(file));
+                EXPECT_EQ(messages.count(), 0);
+                EXPECT_LE(QFileInfo(file).size(), 2 * 1024 * 1024);
+                dl.setComments(CommentType{});
+                ixo.comments = CommentTypeIxo{};
+                ASSERT_TRUE(files.DatenLaden(file, false)) << messages.messages().value(0).text.left(200).toStdString();
+                EXPECT_EQ(mode == 1 ? dl.Comments().Benutzerinformation : ixo.comments.Benutzerinformation, c.information);
+                continue;
+            }
+            EXPECT_FALSE(files.DatenSpeichern(file));
+            EXPECT_EQ(bytes(file), QByteArray("saved before"));
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Saving the project"));
+            EXPECT_EQ(messages.messages()[0].text, c.box.arg(file));
+        }
+    }
+}
