@@ -121,6 +121,9 @@ LinkState CDataLayer::reportedState(LinkPhase phase)
 void CDataLayer::enterPhase(LinkPhase phase)
 {
     m_linkPhase = phase;
+    // An ended link leaves its values as the last known; a link that starts has none yet.
+    if (phase == LinkPhase::Unlinked || phase == LinkPhase::Lost || phase == LinkPhase::NoAnswer)
+        m_reported.markLastKnown();
     emit OnLinkState(reportedState(phase));
 }
 
@@ -242,6 +245,11 @@ void CDataLayer::SetSendedatenblockNull(int page, int first, int last)
 void CDataLayer::Link()
 {
     guarded("Link", [&] {
+        // Nothing of a device before is this link's: every value starts as not reported, and
+        // the pages show their no-value look.
+        m_reported.reset(true);
+        m_AktDatenVal = LS_DataValType{};
+        m_AktParamVal = ParameterValType{};
         emit InitPages();
         m_DeviceData.iGeraetetyp = 255;
         m_DeviceData.iWandlertyp = 255;
@@ -356,10 +364,12 @@ void CDataLayer::NewData()
             emit OnDataChanged(true);
         } else if (!m_bDeviceKnown) {
             Unlink();
+            m_reported.reset(false);
             emit Message(GetText(10) + kCrLf + GetText(37) + QLatin1Char(' ') + m_strDeviceName + kCrLf + GetText(11));
             emit InitPages();
         } else if (!m_bFirmwareOk) {
             Unlink();
+            m_reported.reset(false);
             QString t36 = GetText(36);
             t36.replace(QStringLiteral("xxx"), m_DeviceData.VersionLS_SW);
             emit Message(t36 + kCrLf + GetText(37) + QLatin1Char(' ') + m_DeviceData.strBaugruppe + kCrLf + GetText(11));
@@ -547,6 +557,7 @@ void CDataLayer::InitRecords(bool bAll)
         fresh.RelativStrom = m_DeviceData.RelativStrom;
         m_DeviceData = fresh;
         m_identificationData = false;
+        m_reported.reset(false);
     });
     guarded("InitAktDaten", [&] {
         LS_DataType fresh;
@@ -557,6 +568,7 @@ void CDataLayer::InitRecords(bool bAll)
         fresh.UEff2N = m_AktDaten.UEff2N;
         fresh.UEff3N = m_AktDaten.UEff3N;
         m_AktDaten = fresh;
+        m_AktDatenVal = LS_DataValType{};
     });
     guarded("InitParam", [&] {
         m_AktParam = ParameterType{};

@@ -8,6 +8,7 @@
 // Everything runs on the user-interface thread; events are signals raised synchronously.
 
 #include "breaker_data/breakerrecords.h"
+#include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/sharedtypes.h"
@@ -58,20 +59,28 @@ public:
 
     // --- Records (copies in and out) ---
     ParameterType AktParam() const { return m_AktParam; }
+    // A settings record set from outside a link (a project file, a test) is taken as reported,
+    // with each position checked against its type's list.
     void setAktParam(const ParameterType& v)
     {
         m_AktParam = v;
         m_filledLists.reported = true;
+        checkReportedSettings(false);
     }
     ParameterType NewParam() const { return m_NewParam; }
     void setNewParam(const ParameterType& v) { m_NewParam = v; }
     ParameterType SollParam() const { return m_SollParam; }
     void setSollParam(const ParameterType& v);
     LS_DataType AktDaten() const { return m_AktDaten; }
+    // A live record set from outside a link holds live values when it says so.
     void setAktDaten(const LS_DataType& v)
     {
         m_AktDaten = v;
         m_filledLists.switches = true;
+        if (v.DatenVorhanden)
+            m_reported.liveReported(QDateTime());
+        else
+            m_reported.liveCleared();
     }
     DiagnoseType Diagnose() const { return m_Diagnose; }
     void setDiagnose(const DiagnoseType& v);
@@ -190,6 +199,10 @@ public:
     SettingLists FilledSettingLists() const { return m_filledLists; }
     void setFilledSettingLists(const SettingLists& v) { m_filledLists = v; }
 
+    // What the connected device reported and the state of each value: the one place every reader
+    // of the records asks whether they are the device's of now, its last known or nobody's.
+    const ReportedValues& Reported() const { return m_reported; }
+
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
     void set_m_bIdentificationData(bool v) { m_identificationData = v; }
@@ -250,6 +263,9 @@ protected:
     void SetStatus(StatusType& status, const StatusValType& vals);
     void SetAktDaten();
     void SetDiagnose(int16_t i);
+    // The display form of AktParam: each position checked against its type's list, a position
+    // outside it no value (0). With `tell`, a setting newly outside its list is told in one box.
+    void checkReportedSettings(bool tell);
 
     void debug(const QString& text);
 
@@ -334,6 +350,7 @@ protected:
     int16_t m_PortNr = 1;
 
     SettingLists m_filledLists;
+    ReportedValues m_reported;
 
     // Identification state.
     bool m_identificationData = false;

@@ -42,6 +42,9 @@ bool CDataLayer::DemoWerteUebernehmen()
             SetDevData();
             SetParamVals(m_AktParam, m_AktParamVal);
             SetAktDaten();
+            m_reported.identificationReported();
+            checkReportedSettings(true);
+            m_reported.liveReported(Clock::instance().now());
             m_bBlock_Changed.fill(true);
             m_anyBlockChanged = true;
             m_reportedMode = Datamode;
@@ -56,6 +59,8 @@ bool CDataLayer::DemoWerteUebernehmen()
         if (m_SimulationsDatenGeaendert && CommunicationRunning() && m_requestedMode == Datamode) {
             m_AktParam = m_DemoAktParam;
             SetParamVals(m_AktParam, m_AktParamVal);
+            checkReportedSettings(true);
+            m_reported.liveReported(Clock::instance().now());
             const double ir = IrSet(m_AktParam.Ir);
             const double iu = m_DeviceData.Iu;
             struct Phase { float* rel; float* abs; };
@@ -110,6 +115,7 @@ bool CDataLayer::DemoWerteUebernehmen()
                 const QDateTime now = Clock::instance().now();
                 m_AktDaten.Datum = now.toString(QStringLiteral("yyyy-MM-dd"));
                 m_AktDaten.Uhrzeit = now.toString(QStringLiteral("hh:mm:ss"));
+                m_reported.liveReported(now);
             }
             result = true;
         }

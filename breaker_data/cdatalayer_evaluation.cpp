@@ -4,6 +4,7 @@
 // live data (data mode) or two diagnosis records of the reported page (diagnosis mode).
 
 #include "breaker_data/cdatalayer.h"
+#include "platform/clock.h"
 #include "breaker_data/cdatalayer_common.h"
 
 #include "breaker_data/breaker_datalog.h"
@@ -48,6 +49,8 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
 
     m_AktParam = cycle.settings;
     SetParamVals(m_AktParam, m_AktParamVal);
+    if (m_identificationData)
+        checkReportedSettings(true);
     if (m_identificationData && (m_bBlock_Changed[12] || m_bBlock_Changed[13]))
         m_filledLists.reported = true;
 
@@ -108,6 +111,7 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
             return true;
         }
         SetAktDatenVals();
+        m_reported.liveReported(Clock::instance().now());
         if (m_bBlock_Changed[3] || m_bBlock_Changed[4])
             m_filledLists.switches = true;
         return true;

@@ -11,6 +11,7 @@
 namespace {
 
 const QString kObi = QStringLiteral("o.Bi.");
+const QString kSettingsBoxBreak = QStringLiteral("\r\n");
 
 } // namespace
 
@@ -199,9 +200,9 @@ void CDataLayer::SetAktDatenVals()
         step = 2;
         float r = 1.0f;
         if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
-            r = IrSet(m_AktParam.Ir);
+            r = m_reported.settingInList(QStringLiteral("Ir")) ? IrSet(m_AktParam.Ir) : 0.0f;
         step = 3;
-        if (r != 0.0f) {
+        {
             const double rs = m_DeviceData.RelativStrom;
             struct Pair { int32_t reading; float* rel; float* abs; };
             const Pair pairs[5] = {
@@ -211,13 +212,14 @@ void CDataLayer::SetAktDatenVals()
                 {m_AktDaten.IEff4, &m_AktDatenVal.IEff4rel, &m_AktDatenVal.IEff4abs},
                 {m_AktDaten.iMax, &m_AktDatenVal.Imaxrel, &m_AktDatenVal.Imaxabs},
             };
+            // Without an Ir value the currents in percent of it are not worked out.
             for (const Pair& p : pairs) {
-                *p.rel = static_cast<float>(static_cast<double>(f) * p.reading / r);
+                *p.rel = r != 0.0f ? static_cast<float>(static_cast<double>(f) * p.reading / r) : 0.0f;
                 *p.abs = static_cast<float>(rs * p.reading / 100.0);
             }
         }
         step = 4;
-        const float d = IdnSet(m_AktParam.Idn);
+        const float d = m_reported.settingInList(QStringLiteral("Idn")) ? IdnSet(m_AktParam.Idn) : 0.0f;
         if (d != 0.0f) {
             m_AktDatenVal.IdnEffrel = static_cast<float>(static_cast<double>(f) * m_AktDaten.IdnEff / d);
             m_AktDatenVal.IdnEffabs = static_cast<float>(static_cast<double>(m_DeviceData.RelativStrom) * m_AktDaten.IdnEff / 100.0);
@@ -312,7 +314,7 @@ void CDataLayer::SetAktDaten()
         float r = 1.0f;
         if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
             r = IrSet(m_AktParam.Ir);
-        const float d = IdnSet(m_AktParam.Idn);
+        const float d = m_reported.settingInList(QStringLiteral("Idn")) ? IdnSet(m_AktParam.Idn) : 0.0f;
         auto raw = [f](float rel, float setting) { return vb::CLng(static_cast<double>(rel) * setting / f); };
         m_AktDaten.IEff1 = raw(m_AktDatenVal.IEff1rel, r);
         m_AktDaten.IEff2 = raw(m_AktDatenVal.IEff2rel, r);
@@ -333,5 +335,48 @@ void CDataLayer::SetDiagnose(int16_t i)
         }
         SetParams(m_Diagnose.Nr[i].Params, m_DiagnoseVal.Nr[i].Params_Val);
         SetStatus(m_Diagnose.Nr[i].Status, m_DiagnoseVal.Nr[i].Status_Val);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings positions against their type's lists
+
+void CDataLayer::checkReportedSettings(bool tell)
+{
+    guarded("checkReportedSettings", [&] {
+        IDeviceLookup& db = datalayer::database(m_obKyrInfo);
+        const QString type = m_DeviceData.strBaugruppe;
+        std::array<bool, ReportedValues::SettingCount> inList{};
+        std::array<uint8_t, ReportedValues::SettingCount> positions{};
+        for (int n = 0; n < ReportedValues::SettingCount; ++n) {
+            const QString& name = ReportedValues::settingNames()[n];
+            positions[n] = ReportedValues::positionOf(m_AktParam, n);
+            // A setting the type does not offer is not shown at all; an unidentified device has
+            // no lists.
+            if (!m_identificationData || db.GetType(type, name).isEmpty()) {
+                inList[n] = true;
+                continue;
+            }
+            const QString value = db.GetValue(type, name, QString::number(positions[n]));
+            inList[n] = !value.isEmpty() && value != QLatin1String("undef");
+        }
+        // A position outside its list is no value: nothing is worked out from it.
+        ParameterValType& v = m_AktParamVal;
+        float* currents[] = {&v.Ir, &v.Ii, nullptr, &v.Isd, nullptr, &v.Idn, nullptr};
+        int16_t* times[] = {nullptr, nullptr, &v.Tr, nullptr, &v.Tsd, nullptr, &v.Tvdn};
+        for (int n = 0; n < ReportedValues::SettingCount; ++n) {
+            if (inList[n])
+                continue;
+            if (currents[n])
+                *currents[n] = 0;
+            if (times[n])
+                *times[n] = 0;
+        }
+        const bool news = m_reported.settingsReported(inList, positions);
+        if (tell && news) {
+            qCWarning(lcBreakerData) << "settings outside their lists:" << m_reported.settingsOutsideList();
+            emit Message(GetText(10650) + kSettingsBoxBreak + m_reported.settingsOutsideList().join(QStringLiteral(", "))
+                         + kSettingsBoxBreak + GetText(37) + QLatin1Char(' ') + type + kSettingsBoxBreak + GetText(10651));
+        }
     });
 }

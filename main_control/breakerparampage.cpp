@@ -73,7 +73,12 @@ void BreakerParamPage::ensureBuilt()
     UpdatePageParam();
 }
 
-void BreakerParamPage::InitPageParam() { m_ctx.pageRoutine("InitPageParam"); }
+void BreakerParamPage::InitPageParam()
+{
+    m_ctx.pageRoutine("InitPageParam");
+    // A new link or a rejected device: the settings of the device before are not shown.
+    m_ctx.guarded(QStringLiteral("InitPageParam"), [&] { showNoSettings(); });
+}
 
 void BreakerParamPage::initIndicators()
 {
@@ -134,6 +139,11 @@ void BreakerParamPage::UpdatePageParam()
             const ParameterValType val = m_ctx.dataLayer()->AktParamVal();
             m_ctx.trace(QStringLiteral("HWIr: ") + QString::number(m_ctx.dataLayer()->AktDaten().HW.Ir));
             m_ctx.trace(QStringLiteral("AktIr: ") + QString::number(m_ctx.dataLayer()->AktParam().Ir));
+            const ReportedValues& reported = m_ctx.dataLayer()->Reported();
+            if (!reported.has(ReportedValues::Settings)) {
+                showNoSettings();
+                return;
+            }
             if (!m_ctx.dataLayer()->AktDaten().DatenVorhanden)
                 return;
             qint64 t = 0;
@@ -155,13 +165,17 @@ void BreakerParamPage::UpdatePageParam()
             const ParameterType index = m_ctx.dataLayer()->AktParam();
             const double iu = double(device.Iu);
             auto desc = [&](int row) -> const ParamDescType& { return m_ctx.paramDesc(row); };
-            // A current row: value and amperes on the live-data and trip-curve rows and the indicator.
+            const bool irKnown = reported.settingInList(QStringLiteral("Ir"));
+            // A current row: value and amperes on the live-data and trip-curve rows and the indicator;
+            // amperes that need the Ir value only with one.
             auto current = [&](int row, float v, uint8_t settingIndex, KyrStepControl* indicator) {
                 double base = iu;
-                if (row != 3 && desc(row).Depends == QLatin1String("Ir"))
+                const bool needsIr = row != 3 && desc(row).Depends == QLatin1String("Ir");
+                if (needsIr)
                     base = iu * double(val.Ir);
                 const QString valueText = vb::SingleToText(v);
-                const QString absText = pageformat::amperes(double(v) * base, desc(row).Unit);
+                const QString absText = needsIr && !irKnown ? QStringLiteral("--")
+                                                            : pageformat::amperes(double(v) * base, desc(row).Unit);
                 emit settingShown(row, valueText, absText, true);
                 if (isBuilt())
                     indicator->Set_ParamValue(settingIndex, absText);
@@ -174,28 +188,41 @@ void BreakerParamPage::UpdatePageParam()
                 if (isBuilt())
                     m_ctlKyrParam[row]->Set_ParamValue(settingIndex, valueText + QStringLiteral(" ") + desc(row).Unit);
             };
-            auto step = [&](const QString& name, const QString& timing, const std::function<void()>& fn) {
-                if (!m_ctx.isParamVisible(name))
+            // A setting the type lacks goes to the export as its start value, what a run without
+            // any breaker writes; a position outside the type's list is shown as no value.
+            auto step = [&](const QString& name, const QString& timing, double* exportedMember,
+                            const std::function<void()>& fn) {
+                if (!m_ctx.isParamVisible(name)) {
+                    if (exportedMember)
+                        *exportedMember = 0;
                     return;
+                }
+                if (!reported.settingInList(name)) {
+                    if (exportedMember)
+                        *exportedMember = 0;
+                    showNoSetting(rowOfSetting(name));
+                    return;
+                }
                 m_ctx.measureCallTime(1, t, QString());
                 fn();
                 m_ctx.measureCallTime(2, t, timing);
             };
 
-            step(QStringLiteral("Ir"), QStringLiteral("Param_Ir"), [&] {
+            step(QStringLiteral("Ir"), QStringLiteral("Param_Ir"), &exported.m_ir, [&] {
                 const QString text = current(3, val.Ir, index.Ir, m_ctlKyrIr);
                 exported.m_ir = vb::CDbl(text);
             });
-            step(QStringLiteral("Ii"), QStringLiteral("Param_Ii"), [&] {
+            step(QStringLiteral("Ii"), QStringLiteral("Param_Ii"), &exported.m_ii, [&] {
                 current(0, val.Ii, index.Ii, m_ctlKyrParam[0]);
                 exported.m_ii = double(val.Ii);
             });
-            step(QStringLiteral("Isd"), QStringLiteral("Param_Isd"), [&] {
+            step(QStringLiteral("Isd"), QStringLiteral("Param_Isd"), &exported.m_isd, [&] {
                 current(1, val.Isd, index.Isd, m_ctlKyrParam[1]);
                 exported.m_isd = double(val.Isd);
             });
-            step(QStringLiteral("Idn"), QStringLiteral("Param_Ig"), [&] { current(2, val.Idn, index.Idn, m_ctlKyrParam[2]); });
-            step(QStringLiteral("Tr"), QStringLiteral("Param_tr"), [&] {
+            step(QStringLiteral("Idn"), QStringLiteral("Param_Ig"), nullptr,
+                 [&] { current(2, val.Idn, index.Idn, m_ctlKyrParam[2]); });
+            step(QStringLiteral("Tr"), QStringLiteral("Param_tr"), &exported.m_tr, [&] {
                 const bool on = val.Tr != 0;
                 const QString valueText = on ? QString::number(val.Tr) : controltexts::GetText(112);
                 emit settingShown(6, valueText, QString(), on);
@@ -203,15 +230,17 @@ void BreakerParamPage::UpdatePageParam()
                     m_ctlKyrParam[6]->Set_ParamValue(index.Tr, on ? valueText + QStringLiteral(" ") + desc(6).Unit : valueText);
                 exported.m_tr = val.Tr;
             });
-            step(QStringLiteral("Tsd"), QStringLiteral("Param_tsd"), [&] {
+            step(QStringLiteral("Tsd"), QStringLiteral("Param_tsd"), &exported.m_tsd, [&] {
                 time(4, val.Tsd, index.Tsd);
                 exported.m_tsd = val.Tsd;
             });
-            step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), [&] { time(5, val.Tvdn, index.Tvdn); });
-            step(QStringLiteral("I2T"), QStringLiteral("Param_I2t"), [&] {
+            step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(5, val.Tvdn, index.Tvdn); });
+            if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
                 emit i2tShown(val.I2T);
                 exported.m_i2t = val.I2T;
-            });
+            } else {
+                exported.m_i2t = false;
+            }
 
             m_ctx.measureCallTime(1, t, QString());
             m_trend.setAmpereLimitLines(double(m_ctx.dataLayer()->DeviceData().Iu),
@@ -219,6 +248,44 @@ void BreakerParamPage::UpdatePageParam()
             m_ctx.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);
+}
+
+int BreakerParamPage::rowOfSetting(const QString& name) const
+{
+    for (int r = 0; r < pages::ParamRows; ++r)
+        if (m_ctx.paramName(r) == name)
+            return r;
+    return -1;
+}
+
+void BreakerParamPage::showNoSetting(int row)
+{
+    if (row < 0 || row >= pages::ParamRows)
+        return;
+    emit settingShown(row, QStringLiteral("--"), QStringLiteral("--"), true);
+    if (!isBuilt())
+        return;
+    if (row == 3)
+        m_ctlKyrIr->Init_Param();
+    else
+        m_ctlKyrParam[row]->Set_ParamValue(-1, QString());
+}
+
+void BreakerParamPage::showNoSettings()
+{
+    for (int r = 0; r < pages::ParamRows; ++r)
+        showNoSetting(r);
+    emit i2tShown(false);
+    if (isBuilt())
+        m_ctlKyrI2t->Set_ParamValue(0);
+    // Nothing reported: the export describes the breaker the data layer holds now (none after a
+    // new link) and holds the start values of the settings.
+    if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer())
+        m_curve.describeForExport(pages::DeviceBreaker);
+    BreakerExportValues exported = m_curve.exportValues();
+    exported.m_ir = exported.m_ii = exported.m_isd = exported.m_tr = exported.m_tsd = 0;
+    exported.m_i2t = false;
+    m_curve.setExportValues(exported);
 }
 
 void BreakerParamPage::SetParamScaleLabels()

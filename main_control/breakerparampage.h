@@ -29,8 +29,12 @@ public:
     void ensureBuilt();
     // Stacks the page's legends, each as high as the language's text needs.
     void layoutLegends();
-    // The page keeps no values between refreshes: its reset only traces.
+    // The no-value look of the page, its value rows and the export's settings (a new link, a
+    // rejected device).
     void InitPageParam();
+    // The one writer of the settings' value rows (through settingShown), the indicators and the
+    // export's settings, from what the data layer's reported values hold: settings nobody
+    // reported and positions outside the type's list show as no value.
     void UpdatePageParam();
     void SetParamScaleLabels();
     void CheckLabelsParam();
@@ -54,6 +58,13 @@ signals:
 
 private:
     friend struct MarventTestPeer;
+
+    // Descriptor row of the setting of database name `name` (-1 for none).
+    int rowOfSetting(const QString& name) const;
+    // No value in descriptor row `row`, on its value rows and its indicator.
+    void showNoSetting(int row);
+    // No setting anywhere: rows, indicators, I2t boxes and the export's settings.
+    void showNoSettings();
 
     PageContext& m_ctx;
     TrendPage& m_trend;

@@ -82,6 +82,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         if (linkStateChanged)
             linkStateChanged(0, myLinkState);
+        m_parts.liveData.showValueState();
         switch (myLinkState) {
         case Offline:
             m_parts.tree.setRootPicture(1);

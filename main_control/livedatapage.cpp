@@ -208,10 +208,14 @@ void LiveDataPage::UpdatePageActData(bool bForce)
         return;
     m_ctx.guarded(QStringLiteral("UpdatePageActData"), [&] {
         const ParameterValType param = m_ctx.dataLayer()->AktParamVal();
-        if (!bForce && !m_ctx.dataLayer()->AktDaten().DatenVorhanden) {
+        const ReportedValues& reported = m_ctx.dataLayer()->Reported();
+        // Live values nobody reported (a new link, a rejected device) show the no-value look,
+        // forced or not; those of an ended link stay, as the last known.
+        if (!reported.has(ReportedValues::Live) || (!bForce && !m_ctx.dataLayer()->AktDaten().DatenVorhanden)) {
             InitPageActData();
             return;
         }
+        showValueState();
         const LS_DataType data = m_ctx.dataLayer()->AktDaten();
         Update_txtZeit(data.Datum, data.Uhrzeit);
         const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
@@ -233,7 +237,12 @@ void LiveDataPage::UpdatePageActData(bool bForce)
             for (int n = 0; n < 12; ++n)
                 Set_PicAkt(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));
         }
+        // The currents in percent of Ir (of Idn for the earth fault) need a setting in its list.
+        const bool irKnown = reported.settingInList(QStringLiteral("Ir"));
+        const bool idnKnown = reported.settingInList(QStringLiteral("Idn"));
         auto current = [&](int i, float rel, float abs, const char* name) {
+            if (!(i == 4 ? idnKnown : irKnown))
+                rel = -1;
             m_ctlKyrStrom[i]->Set_Value(rel, abs);
             m_ctlKyrStromVal[i]->Set_Value(rel, abs);
             m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
@@ -269,11 +278,25 @@ void LiveDataPage::InitPageActData()
             m_curveRows->clearValues();
         m_lamps->clearPhases();
         m_values->i2tBox()->setChecked(false);
+        showValueState();
     });
+}
+
+void LiveDataPage::showValueState()
+{
+    if (!m_ctx.dataLayer())
+        return;
+    const bool last = m_ctx.dataLayer()->Reported().lastKnown(ReportedValues::Live);
+    for (int i = 0; i < 5; ++i) {
+        m_ctlKyrStrom[i]->setEnabled(!last);
+        m_ctlKyrStromVal[i]->setEnabled(!last);
+    }
 }
 
 void LiveDataPage::UpdatePhaseLanguageTexts()
 {
+    if (!m_ctx.dataLayer()->Reported().has(ReportedValues::Live))
+        return;
     const StatusValType sv = m_ctx.dataLayer()->AktDatenVal().Status_Val;
     const QStringList codes{sv.Phase1, sv.Phase2, sv.Phase3, sv.Phase4};
     const int count = m_ctx.dataLayer()->DeviceData().Polzahl == 4 ? 4 : 3;

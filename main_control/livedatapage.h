@@ -46,6 +46,9 @@ public:
     void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
     void UpdatePageActData(bool bAll);
     void InitPageActData();
+    // The currents of a link that ended are the last known: greyed, beside the time they were
+    // read; those of the link now are not.
+    void showValueState();
     // Phase-state boxes of the live-data page in the present language (codes above 0 only).
     void UpdatePhaseLanguageTexts();
     // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).

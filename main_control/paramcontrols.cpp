@@ -74,7 +74,10 @@ void ParamControls::UpdateLanguageTexts()
     m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
         m_pages.liveData.UpdatePhaseLanguageTexts();
         m_pages.breakerParams.updateLanguageScales();
-        if (Is_ParamVisible(QStringLiteral("Tr"))) {
+        // Only a reported Tr in its list has a text to put in the new language.
+        const ReportedValues& reported = m_ctx.dataLayer()->Reported();
+        if (Is_ParamVisible(QStringLiteral("Tr")) && reported.has(ReportedValues::Settings)
+            && reported.settingInList(QStringLiteral("Tr"))) {
             const int16_t value = m_ctx.dataLayer()->AktParamVal().Tr;
             const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
             m_rowSets[0]->row(6)->Set_Value(text, QString());

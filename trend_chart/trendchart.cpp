@@ -1136,6 +1136,23 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+QStringList Trend::RulerText(int64_t ms, double days) const
+{
+    QStringList lines;
+    lines << (m_timeAxisAsDate ? localDate(dateTimeOf(ms).date()) + QLatin1Char(' ') + dateTimeOf(ms).time().toString(QStringLiteral("hh:mm:ss"))
+                               : localNumber(days, 'f', 6));
+    for (int c = 0; c < kCurveCount; ++c) {
+        const TrendSeries& s = *m_curves[c].series;
+        if (!m_curves[c].visible || s.empty() || ms > s.lastMs())
+            continue;
+        const std::size_t at = s.lowerBound(ms + 1);
+        if (at == 0)
+            continue;
+        lines << QStringLiteral("%1: %2").arg(CurveName(c), localNumber(s.valueAt(at - 1), 'g', 5));
+    }
+    return lines;
+}
+
 void Trend::drawRuler(QPainter& painter) const
 {
     const QFontMetrics fm = painter.fontMetrics();
@@ -1148,18 +1165,7 @@ void Trend::drawRuler(QPainter& painter) const
     if (!std::isfinite(t) || std::fabs(t) > kMaxAbsDays * kMsPerDay)
         return;
     const auto ms = static_cast<int64_t>(std::llround(t));
-    QStringList lines;
-    lines << (m_timeAxisAsDate ? localDate(dateTimeOf(ms).date()) + QLatin1Char(' ') + dateTimeOf(ms).time().toString(QStringLiteral("hh:mm:ss"))
-                               : localNumber(t / kMsPerDay, 'f', 6));
-    for (int c = 0; c < kCurveCount; ++c) {
-        const TrendSeries& s = *m_curves[c].series;
-        if (!m_curves[c].visible || s.empty())
-            continue;
-        const std::size_t at = s.lowerBound(ms + 1);
-        if (at == 0)
-            continue;
-        lines << QStringLiteral("%1: %2").arg(CurveName(c), localNumber(s.valueAt(at - 1), 'g', 5));
-    }
+    const QStringList lines = RulerText(ms, t / kMsPerDay);
     painter.setPen(QColor(90, 90, 90));
     painter.drawLine(m_rulerX, plot.top(), m_rulerX, plot.bottom());
     int w = 0;

@@ -79,6 +79,10 @@ public:
     // visible curves there.
     bool RulerWindow() const { return m_rulerWindow; }
     void setRulerWindow(bool on);
+    // What the ruler shows at time ms (milliseconds since the epoch): the time, then the value
+    // of each visible curve that has a point at or before it. A curve shows no value after its
+    // last point: nothing was recorded there.
+    QStringList RulerText(int64_t ms, double days) const;
 
     // Colour around the chart area, and of the chart area itself.
     QColor BackColor() const { return m_backColor; }

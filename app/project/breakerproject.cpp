@@ -172,7 +172,9 @@ public:
         line(QStringLiteral("</Stromwerte>"));
         line(QStringLiteral("<Parameter>"));
         line(comment(239));
-        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported);
+        // The reported settings as the reported values hold them: a position outside its type's
+        // list is no value.
+        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported, &m_dl.Reported());
         line(QStringLiteral("</Parameter>"));
         line(QStringLiteral("</AktuelleWerte>"));
 
@@ -220,7 +222,7 @@ private:
 
     // A list nothing filled holds only start positions, no breaker's settings: its elements say
     // so with the index that means no value (and the database's answer for it), the I2t flag off.
-    void settings(const ParameterType& p, bool i2t, bool filled)
+    void settings(const ParameterType& p, bool i2t, bool filled, const ReportedValues* reported = nullptr)
     {
         const QString key = m_dev.strBaugruppe;
         for (const SettingName& s : kSettings) {
@@ -229,7 +231,8 @@ private:
                 continue;
             if (s.idnModule && !m_dev.bMitIdnModul)
                 continue;
-            const QString idx = num(filled ? indexOf(p, s.name) : kNoValue);
+            const bool known = filled && (!reported || reported->settingInList(name));
+            const QString idx = num(known ? indexOf(p, s.name) : kNoValue);
             line(QLatin1Char('<') + name + attr("Idx", idx) + attr("Wert", m_db.GetValue(key, name, idx))
                  + attr("Unit", m_db.GetUnit(key, name)) + attr("Depends", m_db.GetDepends(key, name)) + QStringLiteral("/>"));
         }

@@ -145,7 +145,9 @@ TEST_F(ConversionTest, LiveCurrentsInPercentOfIrAndInAmperes)
     EXPECT_EQ(dl.AktDatenVal().IEff1rel, 50.0f);
 }
 
-TEST_F(ConversionTest, IrValueZeroKeepsThePreviousCurrents)
+// Without an Ir value the currents in percent of it are not worked out (0, no value); the
+// amperes need no Ir and follow the reading, never the reading before.
+TEST_F(ConversionTest, IrValueZeroLeavesThePercentUnworkedAndTheAmperesFollowTheReading)
 {
     setDevice(160, 160);
     ParameterType p;
@@ -160,8 +162,8 @@ TEST_F(ConversionTest, IrValueZeroKeepsThePreviousCurrents)
     live.IEff1 = 99;
     dl.setAktDaten(live);
     dl.SetAktDatenVals();
-    EXPECT_EQ(dl.AktDatenVal().IEff1rel, 62.5f);
-    EXPECT_EQ(dl.AktDatenVal().IEff1abs, 80.0f);
+    EXPECT_EQ(dl.AktDatenVal().IEff1rel, 0.0f);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 158.4f);
 }
 
 TEST_F(ConversionTest, LiveCurrentsRoundTripThroughTheDisplayForm)

@@ -410,3 +410,52 @@ TEST_F(TripUnitEvaluationTest, NoRowOfThePageBeforeIsFiledUnderTheNewPage)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
     EXPECT_EQ(boxes.count(), 0);
 }
+
+// Setting positions the type's lists do not hold are no value: nothing is worked out from them
+// (no made-up Ir, no currents in percent of it), the box names them once for the link, and a
+// setting the type lacks is not named. The reported values follow the link: current while it
+// runs, last known after it ends, none once a new link starts.
+TEST_F(TripUnitEvaluationTest, SettingPositionsOutsideTheTypesListAreNoValueAndToldOnce)
+{
+    presentFrame2ThreePole();
+    sim.setSettings({20, 250, 2, 250, 4, 0, 0, 1});
+    link();
+    ASSERT_TRUE(waitFor([&] { return dl.AktDaten().DatenVorhanden && dl.DeviceData().strBaugruppe == kQK2; }))
+        << messages.join(" | ").toStdString();
+    const int changed = dataChanged;
+    ASSERT_TRUE(waitFor([&] { return dataChanged > changed + 3; }));
+    const ReportedValues& r = dl.Reported();
+    EXPECT_EQ(r.state(ReportedValues::Identification), ValueState::Current);
+    EXPECT_EQ(r.state(ReportedValues::Settings), ValueState::Current);
+    EXPECT_EQ(r.state(ReportedValues::Live), ValueState::Current);
+    EXPECT_FALSE(r.settingInList(QStringLiteral("Ir")));
+    EXPECT_FALSE(r.settingInList(QStringLiteral("Ii")));
+    EXPECT_TRUE(r.settingInList(QStringLiteral("Tr")));
+    EXPECT_TRUE(r.settingInList(QStringLiteral("Isd")));  // the type has no Isd
+    EXPECT_EQ(messages, QStringList({QStringLiteral("DL10650\r\nIr: 20, Ii: 250\r\nDL37 QK2 160A-QK\r\nDL10651")}));
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.0f);
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ii, 0.0f);
+    EXPECT_EQ(dl.AktParamVal().Tr, 6);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 80.0f);
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1rel, 0.0f);
+
+    poll.stop();
+    dl.Unlink();
+    EXPECT_EQ(r.state(ReportedValues::Settings), ValueState::LastKnown);
+    EXPECT_EQ(r.state(ReportedValues::Live), ValueState::LastKnown);
+    EXPECT_TRUE(r.liveReadAt().isValid());
+    EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 80.0f);
+
+    // A new link: nothing of the link before is reported; the box comes again for it.
+    sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
+    messages.clear();
+    dl.Link();
+    EXPECT_EQ(r.state(ReportedValues::Settings), ValueState::NotReported);
+    EXPECT_EQ(r.state(ReportedValues::Live), ValueState::NotReported);
+    EXPECT_EQ(dl.AktDatenVal(), LS_DataValType{});
+    poll.start();
+    ASSERT_TRUE(waitFor([&] { return dl.AktDaten().DatenVorhanden && r.state(ReportedValues::Live) == ValueState::Current; }));
+    EXPECT_TRUE(r.settingInList(QStringLiteral("Ir")));
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.8f);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}

@@ -377,6 +377,80 @@ TEST_F(MainControlParamPage, WorkedValuesOnRowsIndicatorsExportAndTrendLines)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A setting the next breaker's type lacks goes to the export as its start value (0), what a run
+// without the breaker before writes; it is not the value of the breaker before.
+TEST_F(MainControlParamPage, ASettingTheTypeLacksIsExportedAsItsStartValue)
+{
+    lookup.params[QStringLiteral("Tsd")] = {QStringLiteral("x"), QString(), QStringLiteral("ms"), QStringLiteral("0"), QStringLiteral("8")};
+    ParameterValType v = layer.AktParamVal();
+    v.Tsd = 100;
+    layer.setAktParamVal(v);
+    checkLabels();
+    MarventLabelsPeer::UpdatePageParam(control);
+    const BreakerExportValues& e = MarventTestPeer::Labels::exportValues(control);
+    ASSERT_EQ(e.m_isd, 2.5);
+    ASSERT_EQ(e.m_tsd, 100);
+    ASSERT_TRUE(e.m_i2t);
+
+    // The next breaker: a type without Isd, Tsd and I2t.
+    for (const char* n : {"Isd", "Tsd", "I2T"})
+        lookup.params.remove(QLatin1String(n));
+    setDevice(QStringLiteral("TU2"), 3, false);
+    checkLabels();
+    MarventLabelsPeer::UpdatePageParam(control);
+    EXPECT_EQ(e.m_isd, 0.0);
+    EXPECT_EQ(e.m_tsd, 0.0);
+    EXPECT_FALSE(e.m_i2t);
+    EXPECT_EQ(e.m_ir, 0.8);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// Positions outside the type's list are no value: the rows, the indicators and the export hold
+// none, and amperes that need the Ir value are not worked out. A new link shows no setting.
+TEST_F(MainControlParamPage, PositionsOutsideTheListShowNoValueAndANewLinkNone)
+{
+    lookup.values.insert(QStringLiteral("Ir/20"), QStringLiteral("undef"));
+    layer.set_m_bIdentificationData(true);
+    ParameterType idx = layer.AktParam();
+    idx.Ir = 20;
+    layer.setAktParam(idx);
+    ASSERT_FALSE(layer.Reported().settingInList(QStringLiteral("Ir")));
+    MarventLabelsPeer::UpdatePageParam(control);
+    for (int row : {3, 19}) {
+        EXPECT_EQ(box(row, "txtParamVal"), QStringLiteral("--")) << row;
+        EXPECT_EQ(box(row, "txtParamValAbs"), QStringLiteral("--")) << row;
+    }
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrIr"), "lblParamAbs"), QStringLiteral("---"));
+    // Ii and Isd are in their lists; their amperes need Ir.
+    EXPECT_EQ(box(0, "txtParamVal"), QStringLiteral("4"));
+    EXPECT_EQ(box(0, "txtParamValAbs"), QStringLiteral("--"));
+    EXPECT_EQ(box(1, "txtParamValAbs"), QStringLiteral("--"));
+    const BreakerExportValues& e = MarventTestPeer::Labels::exportValues(control);
+    EXPECT_EQ(e.m_ir, 0.0);
+    EXPECT_EQ(e.m_ii, 4.0);
+
+    // A new link: no setting anywhere, the export holds the start values.
+    idx.Ir = 6;
+    layer.setAktParam(idx);
+    ParameterValType v = layer.AktParamVal();
+    v.Ir = 0.8f;
+    layer.setAktParamVal(v);
+    MarventLabelsPeer::UpdatePageParam(control);
+    ASSERT_EQ(box(3, "txtParamVal"), QStringLiteral("0.8"));
+    layer.setDemoMode(true);
+    layer.Link();
+    for (int row : {0, 1, 3, 6, 16, 19, 22})
+        EXPECT_EQ(box(row, "txtParamVal"), QStringLiteral("--")) << row;
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrIr"), "lblParamAbs"), QStringLiteral("---"));
+    EXPECT_EQ(indicator(QStringLiteral("ctlKyrParam_0"), "lblParamVal"), QStringLiteral("---"));
+    EXPECT_EQ(e.m_ir, 0.0);
+    EXPECT_EQ(e.m_ii, 0.0);
+    EXPECT_EQ(e.m_isd, 0.0);
+    EXPECT_FALSE(e.m_i2t);
+    layer.Unlink();
+    EXPECT_EQ(messages.count(), 0) << (messages.count() ? messages.messages()[0].text.toStdString() : std::string());
+}
+
 TEST_F(MainControlParamPage, AbsoluteCurrentsKeepTwoDecimalsWithHalvesToEven)
 {
     struct Case {

@@ -15,4 +15,5 @@ struct MarventTestPeer {
     struct TypeSel;
     struct Binding;
     struct Interface;
+    struct Sequence;
 };

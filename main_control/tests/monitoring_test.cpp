@@ -204,7 +204,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Live data
 
-TEST_F(MonitoringTest, WithoutDataAForcedRefreshShowsTheEmptyRecordsAndAnUnforcedOneResets)
+TEST_F(MonitoringTest, WithoutDataAForcedRefreshShowsTheNoValueLookAndAnUnforcedOneResets)
 {
     LS_DataValType empty;
     layer.setAktDatenVal(empty);
@@ -214,8 +214,9 @@ TEST_F(MonitoringTest, WithoutDataAForcedRefreshShowsTheEmptyRecordsAndAnUnforce
         EXPECT_EQ(lamp("LEDBarAkt1", i), LEDBar4Control::Off) << i;
         EXPECT_EQ(lamp("LEDBarAkt3", i), LEDBar4Control::Off) << i;
     }
-    EXPECT_EQ(phaseBox(4), QStringLiteral("OK"));  // code 0 of the empty record
-    EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_0"))->relativeText(), QStringLiteral("0.0 % Ir"));
+    // Nothing reported: no value, not the empty record's zeros.
+    EXPECT_EQ(phaseBox(4), QStringLiteral("--"));
+    EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_0"))->relativeText(), QStringLiteral("--"));
 
     // Some data shown, then an unforced refresh while the data layer reports none: the empty look.
     setLive(phases("1", "0", "0", "0"));
@@ -230,6 +231,42 @@ TEST_F(MonitoringTest, WithoutDataAForcedRefreshShowsTheEmptyRecordsAndAnUnforce
     EXPECT_EQ(child<QLineEdit>(QStringLiteral("txtSerialNo"))->text(), QStringLiteral("-"));
     EXPECT_EQ(value(0), QStringLiteral("--"));
     EXPECT_EQ(value(16), QStringLiteral("--"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// A new link shows none of the live values of the breaker before, also on a forced refresh (a
+// page visit); an ended link keeps them, greyed as the last known, beside the time they were read.
+TEST_F(MonitoringTest, ANewLinkShowsNoValueOfTheBreakerBeforeAndAnEndedLinkKeepsTheLastKnown)
+{
+    layer.setDemoMode(true);
+    auto* text = child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_0"));
+    auto* bar = child<KyrStromControl>(QStringLiteral("ctlKyrStrom_0"));
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, true, {});
+    ASSERT_EQ(text->relativeText(), QStringLiteral("50.0 % Ir"));
+    EXPECT_TRUE(text->isEnabled());
+    EXPECT_TRUE(bar->isEnabled());
+
+    layer.Unlink();
+    EXPECT_EQ(layer.Reported().state(ReportedValues::Live), ValueState::LastKnown);
+    EXPECT_EQ(text->relativeText(), QStringLiteral("50.0 % Ir"));
+    EXPECT_FALSE(text->isEnabled());
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_FALSE(timeLine(0)->isHidden());
+    Peer::refresh(control, true, {});
+    EXPECT_EQ(text->relativeText(), QStringLiteral("50.0 % Ir"));
+    EXPECT_FALSE(text->isEnabled());
+
+    layer.Link();
+    EXPECT_EQ(text->relativeText(), QStringLiteral("--"));
+    for (bool force : {true, false}) {
+        Peer::refresh(control, force, {0, 1, 2, 10, 11});
+        EXPECT_EQ(text->relativeText(), QStringLiteral("--")) << force;
+        EXPECT_EQ(phaseBox(4), QStringLiteral("--")) << force;
+        EXPECT_TRUE(timeLine(0)->isHidden()) << force;
+        EXPECT_TRUE(text->isEnabled()) << force;
+    }
+    layer.Unlink();
     EXPECT_EQ(messages.count(), 0);
 }
 

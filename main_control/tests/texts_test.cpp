@@ -177,6 +177,7 @@ TEST_F(MainControlTexts, ALanguageChangeRetextsTheTrScaleAndTheTrValues)
     LS_DataType data;  // with data the trip-curve refresh at the end of the change keeps its rows
     data.DatenVorhanden = true;
     layer.setAktDaten(data);
+    layer.setAktParam(ParameterType{});  // the breaker reported its settings
     control.setpDataLayer(&layer);
     control.ChangeDevice(Marvent::DeviceBreaker);
     // The parameter page is made when first shown.

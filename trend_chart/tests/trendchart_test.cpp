@@ -545,6 +545,22 @@ TEST(Trend, RulerFollowsTheMouseOnlyWhenSwitchedOn)
     EXPECT_EQ(t.grab().toImage(), plain);
 }
 
+// The ruler shows a curve's value only within the time it was recorded: before its first point
+// and after its last nothing stands for it (a link that ended recorded nothing more).
+TEST(Trend, RulerShowsValuesOnlyWithinTheRecordedTime)
+{
+    Trend t;
+    record(t);
+    const auto texts = [&](double days) { return t.RulerText(std::llround(days * 86400000.0), days); };
+    const auto values = [&](double days) { return texts(days).size() - 1; };
+    EXPECT_EQ(values(kStart - kSecond), 0);
+    EXPECT_EQ(values(kStart + 4.5 * kSecond), Trend::kCurveCount);
+    EXPECT_TRUE(texts(kStart + 4.5 * kSecond).at(1).endsWith(QStringLiteral(": 4")));
+    EXPECT_EQ(values(kStart + 9 * kSecond), Trend::kCurveCount);
+    EXPECT_EQ(values(kStart + 9.01 * kSecond), 0);
+    EXPECT_EQ(values(kStart + 60 * kSecond), 0);
+}
+
 namespace {
 
 // The row holding the most pixels of that colour.

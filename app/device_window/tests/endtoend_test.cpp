@@ -3,6 +3,12 @@
 // language file and device database.
 
 #include "main_control/tests/fakes.h"
+#include "main_control/tests/marventtestpeer.h"
+#include "main_control/tripcurvepage.h"
+#include "app/project/breakerproject.h"
+#include "app/project/demodatafile.h"
+#include "export/exportvalues.h"
+#include "interfaces/devicelookup.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
 #include "app/frame/basregistry.h"
@@ -39,7 +45,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTreeWidget>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <random>
+
+struct MarventTestPeer::Sequence {
+    static BreakerExportValues exportValues(const Marvent& c) { return c.m_curvePage->exportValues(); }
+};
 
 namespace {
 
@@ -581,4 +593,234 @@ TEST_F(EndToEnd, ACutDiagnosisReadLeavesNothingForTheNextConnection)
 
     for (const QString& text : shown)
         EXPECT_FALSE(text.contains(QStringLiteral("&H"))) << text.toStdString();
+}
+
+// One run through a sequence of breakers: the demo breaker, trip unit A, a unit under line noise
+// that never gets identified, trip unit B of a type without Isd and tsd that reports positions
+// outside its lists, B unplugged and B again. Between the steps the pages are visited at random
+// and the language changes. After each step every place that shows the breaker's values (the
+// identification, the currents, the value rows of the live-data and trip-curve pages, the
+// export values and a saved project, which the printed page is made from) shows the breaker
+// connected then, or no value, or after an ended link the last known values, greyed.
+TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
+{
+    clockOutsideHeaderMinutes();
+    project::setDemoDataWriteFolder(dir.filePath(QStringLiteral("userdata")));
+    std::mt19937 random(20260053u);
+    CDataLayer& dl = *window->dataLayer();
+    IDeviceLookup& db = *dl.obKyrInfo();
+    Marvent* control = window->mainControl();
+
+    enum class Live { None, Current, LastKnown };
+    struct Expect {
+        QString type;  // empty: no breaker
+        ParameterType positions;
+        QStringList outside;  // settings reported outside their lists
+        Live live = Live::None;
+    };
+    const QStringList types{QStringLiteral("QP3 400A-QP"), QStringLiteral("QK2 160A-QK")};
+    QStringList seen = types;
+
+    auto box = [&](int row) {
+        QWidget* w = control->findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row));
+        QLineEdit* e = w ? w->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
+        return e ? e->text() : QStringLiteral("<no row>");
+    };
+    auto offered = [&](const Expect& e, const QString& name) {
+        return !e.type.isEmpty() && !db.GetType(e.type, name).isEmpty() && !e.outside.contains(name);
+    };
+    auto value = [&](const Expect& e, const QString& name, uint8_t pos) {
+        return vb::Val(db.GetValue(e.type, name, QString::number(pos)));
+    };
+    auto* l1 = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    auto* type = control->findChild<QLineEdit*>(QStringLiteral("txtBaugruppe"));
+    ASSERT_TRUE(l1 && type);
+    QString lastKnownL1;
+
+    // Every mismatch between the places and the device expected.
+    auto mismatches = [&](const Expect& e) {
+        QStringList bad;
+        auto expectEq = [&](const QString& what, const QString& got, const QString& want) {
+            if (got != want)
+                bad << what + QStringLiteral(": '") + got + QStringLiteral("' instead of '") + want + QLatin1Char('\'');
+        };
+        // Identification.
+        if (e.type.isEmpty()) {
+            if (!type->text().startsWith(QLatin1Char('-')))
+                bad << QStringLiteral("type shown: ") + type->text();
+        } else {
+            expectEq(QStringLiteral("type"), type->text(), e.type);
+        }
+        // Currents.
+        const bool irKnown = offered(e, QStringLiteral("Ir"));
+        switch (e.live) {
+        case Live::None:
+            expectEq(QStringLiteral("L1"), l1->relativeText(), QStringLiteral("--"));
+            break;
+        case Live::Current:
+            if (irKnown == l1->relativeText().startsWith(QLatin1Char('-')))
+                bad << QStringLiteral("L1 shown as ") + l1->relativeText();
+            break;
+        case Live::LastKnown:
+            expectEq(QStringLiteral("last known L1"), l1->relativeText(), lastKnownL1);
+            break;
+        }
+        if (l1->isEnabled() != (e.live != Live::LastKnown))
+            bad << QStringLiteral("L1 enabled: %1").arg(l1->isEnabled());
+        // Value rows of the live-data (0..6) and trip-curve (16..22) pages: Ii 0, Isd 1, Ir 3, Tsd 4.
+        const bool settings = !e.type.isEmpty();
+        auto currentText = [&](const QString& name, uint8_t pos) {
+            return settings && offered(e, name) ? vb::SingleToText(vb::CSng(value(e, name, pos))) : QStringLiteral("--");
+        };
+        const QString tsd = settings && offered(e, QStringLiteral("Tsd"))
+                                ? QString::number(vb::CInt(value(e, QStringLiteral("Tsd"), e.positions.Tsd)))
+                                : QStringLiteral("--");
+        for (int base : {0, 16}) {
+            expectEq(QStringLiteral("Ii row %1").arg(base), box(base + 0), currentText(QStringLiteral("Ii"), e.positions.Ii));
+            expectEq(QStringLiteral("Isd row %1").arg(base), box(base + 1), currentText(QStringLiteral("Isd"), e.positions.Isd));
+            expectEq(QStringLiteral("Ir row %1").arg(base), box(base + 3), currentText(QStringLiteral("Ir"), e.positions.Ir));
+            expectEq(QStringLiteral("Tsd row %1").arg(base), box(base + 4), tsd);
+        }
+        // Export values: a setting without a value is its start value 0.
+        const BreakerExportValues x = MarventTestPeer::Sequence::exportValues(*control);
+        auto exported = [&](const QString& name, uint8_t pos) {
+            return settings && offered(e, name) ? value(e, name, pos) : 0.0;
+        };
+        const std::array<std::pair<const char*, std::pair<double, double>>, 4> members{{
+            {"export Ir", {x.m_ir, exported(QStringLiteral("Ir"), e.positions.Ir)}},
+            {"export Ii", {x.m_ii, exported(QStringLiteral("Ii"), e.positions.Ii)}},
+            {"export Isd", {x.m_isd, exported(QStringLiteral("Isd"), e.positions.Isd)}},
+            {"export tsd", {x.m_tsd, exported(QStringLiteral("Tsd"), e.positions.Tsd)}},
+        }};
+        for (const auto& [what, pair] : members)
+            if (std::fabs(pair.first - pair.second) > 1e-6)
+                bad << QStringLiteral("%1: %2 instead of %3").arg(QLatin1String(what)).arg(pair.first).arg(pair.second);
+        // The saved project: identification and the reported settings.
+        QString doc;
+        project::DatenAusgeben(doc, {&dl, &db, control});
+        const QRegularExpression ls(QStringLiteral("<LS Baugroesse\\s*=\\s*\"([^\"]*)\""));
+        const QString savedType = ls.match(doc).captured(1);
+        if (e.type.isEmpty() ? seen.contains(savedType) : savedType != e.type)
+            bad << QStringLiteral("project type ") + savedType;
+        const int at = doc.indexOf(QStringLiteral("<AktuelleWerte"));
+        const QString current = doc.mid(at, doc.indexOf(QStringLiteral("</AktuelleWerte>")) - at);
+        for (const auto& [name, pos] : {std::pair{QStringLiteral("Ir"), e.positions.Ir}, std::pair{QStringLiteral("Ii"), e.positions.Ii}}) {
+            const QRegularExpression idx(QLatin1Char('<') + name + QStringLiteral(" Idx\\s*=\\s*\"(\\d+)\""));
+            const QRegularExpressionMatch m = idx.match(current);
+            if (!settings || db.GetType(e.type, name).isEmpty())
+                continue;
+            const QString want = offered(e, name) ? QString::number(pos) : QStringLiteral("255");
+            expectEq(QStringLiteral("project ") + name, m.captured(1), want);
+        }
+        const QRegularExpression i1(QStringLiteral("<IEff1abs Wert\\s*=\\s*\"([^\"]*)\""));
+        const QString savedL1 = i1.match(current).captured(1);
+        if ((e.live == Live::None) != (savedL1 == QStringLiteral("0")))
+            bad << QStringLiteral("project L1 ") + savedL1;
+        return bad;
+    };
+    auto check = [&](const Expect& e, const char* step) {
+        SCOPED_TRACE(step);
+        QStringList bad;
+        testsupport::waitUntil([&] { return (bad = mismatches(e)).isEmpty(); }, 30000);
+        EXPECT_TRUE(bad.isEmpty()) << bad.join(QStringLiteral(" | ")).toStdString();
+    };
+    auto wander = [&](bool language) {
+        for (int i = 0; i < 3; ++i) {
+            selectItem(1 + int(random() % 7));
+            testsupport::spin(20);
+        }
+        if (language)
+            menu(random() % 2 ? "mnuLanguages_1" : "mnuLanguages_2");
+    };
+    auto disconnect = [&] {
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
+        lastKnownL1 = l1->relativeText();
+    };
+    auto connectTo = [&](Expect& e, const char* step) {
+        menu("mnuConnect");
+        // Before the first cycle: nothing of the breaker before.
+        check(Expect{}, step);
+        wander(false);
+        e.live = Live::Current;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000)) << step;
+        wander(false);
+        check(e, step);
+    };
+
+    // The demo breaker.
+    menu("mnuDemomode");
+    ASSERT_TRUE(frmMain().Demomode());
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
+    Expect demo{dl.DemoDeviceData().strBaugruppe, dl.DemoAktParam(), {}, Live::Current};
+    ASSERT_FALSE(demo.type.isEmpty());
+    seen << demo.type;
+    wander(false);
+    check(demo, "demo breaker");
+    disconnect();
+    demo.live = Live::LastKnown;
+    check(demo, "demo breaker disconnected");
+    wander(true);
+    menu("mnuDemomode");
+    ASSERT_FALSE(frmMain().Demomode());
+
+    // Trip unit A: a type with Isd and tsd.
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 70, 0, 0);
+    Expect a{types[0], ParameterType{6, 3, 2, 4, 2, 0, 0, 1}, {}, Live::None};
+    connectTo(a, "trip unit A");
+    disconnect();
+    a.live = Live::LastKnown;
+    check(a, "trip unit A disconnected");
+    wander(true);
+
+    // A unit under noise whose identification never comes through.
+    sim.injectNoise(49, 20260054u);
+    sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    int changes = 0;
+    const auto counting = QObject::connect(&dl, &CDataLayer::OnDataChanged, window, [&] { ++changes; });
+    menu("mnuConnect");
+    check(Expect{}, "unidentified unit connecting");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return changes >= 4; }, 60000));
+    for (int i = 0; i < 3; ++i) {
+        wander(false);
+        check(Expect{}, "unidentified unit");
+    }
+    QObject::disconnect(counting);
+    disconnect();
+    check(Expect{}, "unidentified unit disconnected");
+    wander(true);
+    sim.injectNoise(0, 0);
+    sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+
+    // Trip unit B: a type without Isd and tsd, positions outside the lists of Ir and Ii.
+    boxes.clear();
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 2, 250, 4, 0, 0, 1});
+    sim.setCurrents(40, 45, 50, 0, 0);
+    Expect b{types[1], ParameterType{20, 250, 2, 250, 4, 0, 0, 1}, {QStringLiteral("Ir"), QStringLiteral("Ii")}, Live::None};
+    connectTo(b, "trip unit B");
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.messages()[0].text.contains(QStringLiteral("Ir: 20, Ii: 250"))) << boxes.messages()[0].text.toStdString();
+
+    // B unplugged: the values stay as the last known.
+    boxes.clear();
+    lastKnownL1 = l1->relativeText();
+    sim.unplug();
+    ASSERT_TRUE(QFile::remove(portNode));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+    b.live = Live::LastKnown;
+    check(b, "trip unit B unplugged");
+    wander(true);
+    check(b, "trip unit B unplugged, pages visited");
+
+    // Plugged in again.
+    boxes.clear();
+    sim.replug();
+    ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
+    connectTo(b, "trip unit B again");
+    disconnect();
 }

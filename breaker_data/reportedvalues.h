@@ -1,0 +1,79 @@
+#pragma once
+
+// What the connected trip unit (or the demo breaker) reported, held once with the state of each
+// value: its identification, its protection settings and its live values. The values themselves
+// are the data layer's records (DeviceData, AktParam/AktParamVal, AktDaten/AktDatenVal); this is
+// the one place that says whether they belong to the device connected now, to the device of a
+// link that ended, or to nobody. Every reader of the records (the pages' value rows, the export
+// values, the project writer and so the printed page) asks here first.
+//
+// A new link and a rejected device reset every value to not reported; an ended link marks what
+// was current as last known; the evaluation of a cycle marks what it took over as current.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+struct ParameterType;
+
+enum class ValueState {
+    NotReported,  // no device reported it since the last link or rejection
+    Current,      // the device connected now reported it
+    LastKnown,    // the device of a link that ended reported it last
+};
+
+class ReportedValues {
+public:
+    // The groups of values a device reports.
+    enum Group { Identification = 0, Settings = 1, Live = 2 };
+    // The protection settings by their device database names, in the order of ParameterType.
+    static constexpr int SettingCount = 7;
+    static const std::array<QString, SettingCount>& settingNames();
+    // The index of the setting of database name `name`; -1 for another name.
+    static int settingOf(const QString& name);
+    // The position of setting `n` in `p`.
+    static uint8_t positionOf(const ParameterType& p, int n);
+
+    ValueState state(Group g) const { return m_states[g]; }
+    // Whether the group holds values of a device (current or last known).
+    bool has(Group g) const { return m_states[g] != ValueState::NotReported; }
+    bool lastKnown(Group g) const { return m_states[g] == ValueState::LastKnown; }
+    // When the live values were read last (invalid while none were).
+    QDateTime liveReadAt() const { return m_liveReadAt; }
+
+    // Whether the reported position of setting `n` (or of database name `name`) is one of its
+    // type's list. A position outside the list is no value: nothing shows, prints or exports it,
+    // and nothing is worked out from it.
+    bool settingInList(int n) const { return n < 0 || n >= SettingCount || m_inList[n]; }
+    bool settingInList(const QString& name) const { return settingInList(settingOf(name)); }
+    // The settings reported outside their list, as "name: position".
+    QStringList settingsOutsideList() const;
+
+    // A new link or a rejected device: nothing reported. A new link also forgets which settings
+    // outside their lists the user was told of.
+    void reset(bool newLink);
+    // The link ended: what was current is last known.
+    void markLastKnown();
+    // The identification of the device connected now.
+    void identificationReported();
+    // The settings of the device connected now, with whether each position is in its list and the
+    // positions themselves. True when a setting is outside its list that was not before (since
+    // the last reset): the caller tells the user once.
+    bool settingsReported(const std::array<bool, SettingCount>& inList, const std::array<uint8_t, SettingCount>& positions);
+    // The live values of the device connected now, read at `at`.
+    void liveReported(const QDateTime& at);
+    // A record set from outside a link (a project file, the demo data, a test) without live
+    // values: the group holds none.
+    void liveCleared();
+
+    bool operator==(const ReportedValues&) const = default;
+
+private:
+    std::array<ValueState, 3> m_states{ValueState::NotReported, ValueState::NotReported, ValueState::NotReported};
+    std::array<bool, SettingCount> m_inList{true, true, true, true, true, true, true};
+    std::array<uint8_t, SettingCount> m_positions{};
+    std::array<bool, SettingCount> m_told{};
+    QDateTime m_liveReadAt;
+};
