@@ -45,10 +45,14 @@
 
 <xsl:template name="heading">
 <h1><xsl:apply-templates select="." mode="title"/></h1>
-<p>Text(742)
+<p><xsl:choose>
+<xsl:when test="k:saved()">Text(742)
 <xsl:value-of select="@Datum"/>
 <xsl:text> </xsl:text>
 <xsl:value-of select="@Uhrzeit"/>
+</xsl:when>
+<xsl:otherwise>Text(10802)</xsl:otherwise>
+</xsl:choose>
 <xsl:text> - Text(743) </xsl:text>
 <xsl:value-of select="@devicelistversion"/>
 </p>
@@ -144,7 +148,7 @@
 <!-- The breaker's identification (LS of a breaker project, Tripunit of an Ixo project). -->
 <xsl:template match="LS|Tripunit" mode="breaker">
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
-<tr><td width="35%">Text(9501)</td><td>
+<tr><td width="35%">Text(747)</td><td>
 <xsl:choose>
 <xsl:when test="@Baugroesse = 'unknown'">Text(9503)</xsl:when>
 <xsl:otherwise><xsl:value-of select="@Baugroesse"/></xsl:otherwise>
@@ -159,7 +163,7 @@
 <xsl:otherwise><xsl:value-of select="@Funktion"/></xsl:otherwise>
 </xsl:choose>
 </td></tr>
-<tr><td>Text(747)</td><td><xsl:value-of select="@Typ"/></td></tr>
+<tr><td>Text(9501)</td><td><xsl:value-of select="@Typ"/></td></tr>
 <tr><td>Text(12)</td><td><xsl:value-of select="@Seriennr"/></td></tr>
 <tr><td>Text(748)</td><td><xsl:value-of select="@SW-Version"/></td></tr>
 <tr><td>Text(750)</td><td><xsl:call-template name="yesno"><xsl:with-param name="v" select="@Modul"/></xsl:call-template></td></tr>
@@ -230,7 +234,12 @@
 <td><xsl:call-template name="onoff"/></td>
 </xsl:when>
 <xsl:otherwise>
-<td><xsl:value-of select="@Idx"/></td>
+<td>
+<xsl:choose>
+<xsl:when test="@Idx = '-'"><xsl:value-of select="k:text('KyrIxoControl', 202)"/></xsl:when>
+<xsl:otherwise><xsl:value-of select="@Idx"/></xsl:otherwise>
+</xsl:choose>
+</td>
 <td><xsl:call-template name="value-unit"/></td>
 </xsl:otherwise>
 </xsl:choose>

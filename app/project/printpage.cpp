@@ -150,6 +150,17 @@ void pageValue(xmlXPathParserContextPtr ctxt, int nargs)
         returnText(ctxt, ShownValue(args->at(0)));
 }
 
+// Whether the project on the page is the one last saved or opened: a page of data never saved
+// says so instead of a save date, which would only be the moment of printing.
+void pageSaved(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 0) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    xmlXPathReturnBoolean(ctxt, frmMain().SavedIntoXML() ? 1 : 0);
+}
+
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
 {
     const std::optional<QStringList> args = textArguments(ctxt, nargs, 1);
@@ -369,7 +380,8 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
     if (xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("text"), kPageFunctions, &pageText) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("number"), kPageFunctions, &pageNumber) != 0
-        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0)
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("saved"), kPageFunctions, &pageSaved) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
