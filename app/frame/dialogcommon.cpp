@@ -75,17 +75,6 @@ QLocale::Language LanguageOfId(qint32 languageId)
     }
 }
 
-QLocale ProgramLocaleOfId(qint32 languageId)
-{
-    // Numbers and numeric dates are the region's; only a system without one lends the
-    // language's.
-    const QLocale system = QLocale::system();
-    if (system.language() != QLocale::C)
-        return system;
-    const QLocale::Language language = LanguageOfId(languageId);
-    return language == QLocale::AnyLanguage ? QLocale(QLocale::English) : QLocale(language);
-}
-
 namespace {
 
 // The dialog's file list with the date column in the program's forms.

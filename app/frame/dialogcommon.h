@@ -28,10 +28,6 @@ class QFileDialog;
 // language); AnyLanguage when the program does not know it.
 QLocale::Language LanguageOfId(qint32 languageId);
 
-// The locale of numbers and numeric dates for a language identifier: the system's (the user's
-// region) whenever the system has a region, else the language's (English for an unknown one).
-QLocale ProgramLocaleOfId(qint32 languageId);
-
 // Qt's file dialog (its own, not a native one) shows the files' dates in the system's short
 // forms with two-digit years; this shows them in the program's forms (regionalforms.h).
 void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId);
