@@ -6,13 +6,14 @@
   and the number form of KyrPrintNumber.txt in place of the plain value output. The page keeps to
   plain HTML: tables, headings, paragraphs and line breaks.
 
-  The program lends the page five functions (namespace urn:kestavo:print): k:text(object, number)
+  The program lends the page six functions (namespace urn:kestavo:print): k:text(object, number)
   gives a language text of the selected language (the names the program shows for coded values:
   the trip-unit functions, the neutral conductor, motor functions, output conditions, display
-  lines), k:date(text) a date of the form YYYY-MM-DD in the program's short date form,
+  lines), k:date(text) a date of the form YYYY-MM-DD in the user's short date form,
   k:number(text, pattern) a number in the pattern the pages use for it ('##0.0#' for currents)
-  and k:value(text) a value of the device database as the pages show it; both write the decimal
-  sign of the program's language. k:lines(text) gives the lines of a text as `line` elements. Every coded field of a project prints as its name; a code the
+  and k:value(text) a value of the device database as the pages show it; both write the user's
+  decimal sign. k:lines(text) gives the lines of a text as `line` elements, and k:saved() whether
+  the project on the page was saved or opened. Every coded field of a project prints as its name; a code the
   page does not know prints as "unknown".
 -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:k="urn:kestavo:print" exclude-result-prefixes="k">
@@ -45,10 +46,14 @@
 
 <xsl:template name="heading">
 <h1><xsl:apply-templates select="." mode="title"/></h1>
-<p>Text(742)
+<p><xsl:choose>
+<xsl:when test="k:saved()">Text(742)
 <xsl:value-of select="@Datum"/>
 <xsl:text> </xsl:text>
 <xsl:value-of select="@Uhrzeit"/>
+</xsl:when>
+<xsl:otherwise>Text(10802)</xsl:otherwise>
+</xsl:choose>
 <xsl:text> - Text(743) </xsl:text>
 <xsl:value-of select="@devicelistversion"/>
 </p>
@@ -141,7 +146,7 @@
 <!-- The breaker's identification (LS of a breaker project, Tripunit of an Ixo project). -->
 <xsl:template match="LS|Tripunit" mode="breaker">
 <table border="1" cellspacing="0" cellpadding="3" width="100%">
-<tr><td width="35%">Text(9501)</td><td>
+<tr><td width="35%">Text(747)</td><td>
 <xsl:choose>
 <xsl:when test="@Baugroesse = 'unknown'">Text(9503)</xsl:when>
 <xsl:otherwise><xsl:value-of select="@Baugroesse"/></xsl:otherwise>
@@ -156,7 +161,7 @@
 <xsl:otherwise><xsl:value-of select="@Funktion"/></xsl:otherwise>
 </xsl:choose>
 </td></tr>
-<tr><td>Text(747)</td><td><xsl:value-of select="@Typ"/></td></tr>
+<tr><td>Text(9501)</td><td><xsl:value-of select="@Typ"/></td></tr>
 <tr><td>Text(12)</td><td><xsl:value-of select="@Seriennr"/></td></tr>
 <tr><td>Text(748)</td><td><xsl:value-of select="@SW-Version"/></td></tr>
 <tr><td>Text(750)</td><td><xsl:call-template name="yesno"><xsl:with-param name="v" select="@Modul"/></xsl:call-template></td></tr>
@@ -227,7 +232,12 @@
 <td><xsl:call-template name="onoff"/></td>
 </xsl:when>
 <xsl:otherwise>
-<td><xsl:value-of select="@Idx"/></td>
+<td>
+<xsl:choose>
+<xsl:when test="@Idx = '-'"><xsl:value-of select="k:text('KyrIxoControl', 202)"/></xsl:when>
+<xsl:otherwise><xsl:value-of select="@Idx"/></xsl:otherwise>
+</xsl:choose>
+</td>
 <td><xsl:call-template name="value-unit"/></td>
 </xsl:otherwise>
 </xsl:choose>

@@ -34,7 +34,9 @@ constexpr int kTextUpdateReminder = 33;
 constexpr int kTextDemoConnected = 24;
 constexpr int kTextDemoSteps[] = {17, 18, 19, 20, 21};
 constexpr int kTextDemoClosing[] = {22, 23};
-constexpr int kTextDemoNoBootloader[] = {28, 26, 29, 30, 31, 32};
+// The demo device refuses an update while it holds its firmware: it has to be deleted first.
+constexpr int kTextUpdateNotDone = 28;
+constexpr int kTextDemoFirmwarePresent = 10800;
 
 // Shared by every data layer in the process.
 ITextLookup* g_texts = nullptr;
@@ -206,6 +208,7 @@ void CDataLayerIxo::Download_Data()
 void CDataLayerIxo::Firmware_Update(FWUpdateMode iFWUpdateMode, const QString& strFileName)
 {
     applySharedState();
+    m_demoRefusedUpdate = false;
     if (m_demoMode) {
         demoFirmware(iFWUpdateMode, strFileName);
         return;
@@ -242,6 +245,20 @@ void CDataLayerIxo::InitAktuelleIxoParameter() {}
 void CDataLayerIxo::InitIxoParameter(Ixo_ParameterType& IxoParam)
 {
     initIxoParameter(IxoParam);
+}
+
+QString CDataLayerIxo::FirmwareUpdateRefusal() const
+{
+    if (m_iOperation != OpFirmwareUpdate)
+        return QString();
+    int reason = 0;
+    if (m_demoMode && m_demoRefusedUpdate)
+        reason = kTextDemoFirmwarePresent;
+    else if (!m_demoMode && m_ComIxo->loader().bootloaderNeverAnswered())
+        reason = ixo::FirmwareLoader::TxtNoBootloaderStarted;
+    if (!reason)
+        return QString();
+    return text(kTextUpdateNotDone) + QStringLiteral("\r\n") + text(reason);
 }
 
 void CDataLayerIxo::ResetComError()
@@ -464,8 +481,9 @@ void CDataLayerIxo::WaitTimer_Timer()
             if (!m_progressWindow)
                 MyForm_Unload();
         } else {
-            for (int n : kTextDemoNoBootloader)
-                emit TextToMonitor(text(n));
+            m_demoRefusedUpdate = true;
+            emit TextToMonitor(text(kTextUpdateNotDone));
+            emit TextToMonitor(text(kTextDemoFirmwarePresent));
             emit OnLinkState(ComError);
         }
         break;

@@ -137,6 +137,10 @@ public:
     void setDeviceData(const IxoDeviceDataType& v) override;
     // Raises OnLinkState(Offline), whatever the link is doing.
     void ResetComError();
+    // Why the last firmware update ended in a communication error when the cause is known or
+    // likely to be the firmware still in the device (the demo device refuses an update while it
+    // has firmware; a real one never starts its bootloader then); empty otherwise.
+    QString FirmwareUpdateRefusal() const;
     // The device database (not owned).
     IDeviceLookup* obKyrInfo() const override;
     // True while the last operation is a download (its read-backs), false after an upload.
@@ -240,6 +244,7 @@ private:
     bool m_debug = false;
     bool m_demoMode = false;
     bool m_bDemoFWDeleted = false;
+    bool m_demoRefusedUpdate = false;
     int m_iOperation = OpNone;
     QString m_firmwareFile;
 };

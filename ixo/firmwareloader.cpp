@@ -52,6 +52,7 @@ void FirmwareLoader::start(const QString& path)
     m_skipped = false;
     m_variant = false;
     m_first = false;
+    m_bootloaderSilent = false;
     {
         // Only a regular file of a firmware file's size is opened: a pipe would wait for a writer.
         QFile test;
@@ -258,7 +259,11 @@ void FirmwareLoader::receiveTimeout()
     if (!m_active)
         return;
     m_host.hideProgress();
-    for (int n : {TxtTimeout1, TxtTimeout2, TxtTimeout3, TxtTimeout4, TxtTimeout5, TxtTimeout6})
+    // Without the echo the bootloader never ran: either nothing is connected or the device still
+    // runs its firmware, which must be deleted before an update. The cable is not the only cause.
+    m_bootloaderSilent = m_step == Echo;
+    const int second = m_bootloaderSilent ? TxtNoBootloaderStarted : TxtTimeout2;
+    for (int n : {int(TxtTimeout1), second, int(TxtTimeout3), int(TxtTimeout4), int(TxtTimeout5), int(TxtTimeout6)})
         m_host.textToMonitor(text(n));
     qCWarning(lcIxo) << "firmware update: no answer in step" << m_step;
     m_active = false;

@@ -82,7 +82,13 @@ public:
     enum Text : int { TxtNoBootloader = 4, TxtBadAnswer = 5, TxtNotErased = 6, TxtNotChecked = 8, TxtUpdated = 9,
                       TxtHello = 17, TxtErase1 = 18, TxtErase2 = 19, TxtMode = 20, TxtStart = 21, TxtClose = 22,
                       TxtCheck = 23, TxtEcho = 24, TxtTimeout1 = 28, TxtTimeout2 = 26, TxtTimeout3 = 29,
-                      TxtTimeout4 = 30, TxtTimeout5 = 31, TxtTimeout6 = 32, TxtRestart = 33, TxtSkipped = 38 };
+                      TxtTimeout4 = 30, TxtTimeout5 = 31, TxtTimeout6 = 32, TxtRestart = 33, TxtSkipped = 38,
+                      TxtNoBootloaderStarted = 10801 };
+
+    // The last update ended without the bootloader ever answering (no echo of "U"): a device
+    // that still runs its firmware does not start its bootloader, so the firmware may have to be
+    // deleted first.
+    bool bootloaderNeverAnswered() const { return m_bootloaderSilent; }
 
 private:
     void sendStep();
@@ -103,6 +109,7 @@ private:
     bool m_variant = false;
     bool m_skipped = false;
     bool m_first = false;
+    bool m_bootloaderSilent = false;
 };
 
 } // namespace ixo

@@ -4,6 +4,7 @@
 #include "logging_panels/folderbrowser.h"
 #include "logging_panels/logging_panelslog.h"
 #include "param_controls/tooltipclass.h"
+#include "platform/regionalforms.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
@@ -86,7 +87,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-QString shortDateFormat(const QLocale& locale = QLocale())
+// The forms a locale gave the boxes before the program's forms changed (see restatePeriod).
+QString shortDateFormat(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QStringLiteral("yyyy")))
@@ -94,7 +96,7 @@ QString shortDateFormat(const QLocale& locale = QLocale())
     return format;
 }
 
-QString longTimeFormat(const QLocale& locale = QLocale())
+QString longTimeFormat(const QLocale& locale)
 {
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
@@ -318,6 +320,8 @@ void ProtocolControl::restatePeriod()
     for (QLineEdit* box : {m_txtDateFrom, m_txtDateTo}) {
         QDate date = before.toDate(box->text().trimmed(), shortDateFormat(before));
         if (!date.isValid())
+            date = before.toDate(box->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
             date = dateFromText(box->text());
         if (date.isValid())
             box->setText(dateText(date));
@@ -446,14 +450,14 @@ void ProtocolControl::set_m_filesize(const QString& v)
     UpdateFileSize();
 }
 
-QString ProtocolControl::dateText(const QDate& date) { return QLocale().toString(date, shortDateFormat()); }
+QString ProtocolControl::dateText(const QDate& date) { return regional::shortDate(date); }
 
-QString ProtocolControl::timeText(const QTime& time) { return QLocale().toString(time, longTimeFormat()); }
+QString ProtocolControl::timeText(const QTime& time) { return regional::longTime(time); }
 
 QDate ProtocolControl::dateFromText(const QString& text)
 {
     const QString t = text.trimmed();
-    const QDate own = QLocale().toDate(t, shortDateFormat());
+    const QDate own = regional::readDate(t);
     if (own.isValid())
         return own;
     return vb::IsDate(t) ? vb::CDate(t).date() : QDate();
@@ -462,7 +466,7 @@ QDate ProtocolControl::dateFromText(const QString& text)
 QTime ProtocolControl::timeFromText(const QString& text)
 {
     const QString t = text.trimmed();
-    const QTime own = QLocale().toTime(t, longTimeFormat());
+    const QTime own = regional::readTime(t);
     if (own.isValid())
         return own;
     return vb::IsDate(t) ? vb::CDate(t).time() : QTime();

@@ -226,7 +226,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
                 if (dep == QLatin1String("Ir")) {
                     if (irDefined)
                         return vb::CStr(vb::Val(val) * vb::Val(irVal) * in) + QStringLiteral(" ") + unit;
-                    return vb::CStr(vb::Val(val)) + QStringLiteral(" x ") + dep;
+                    return vb::CStr(vb::Val(val)) + QStringLiteral(" × ") + dep;
                 }
                 // A reference the page does not know gives no absolute value.
                 return controltexts::GetText(202);

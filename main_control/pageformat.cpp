@@ -1,5 +1,6 @@
 #include "main_control/pageformat.h"
 
+#include "platform/regionalforms.h"
 #include "platform/vb.h"
 
 #include <QDate>
@@ -15,20 +16,17 @@ QString amperes(double value, const QString& unit)
 
 QString longTime(const QTime& time)
 {
-    const QLocale locale;
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return locale.toString(time, format.trimmed());
+    return regional::longTime(time);
 }
 
 QString shortDate(const QDate& date)
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    return regional::shortDate(date);
 }
 
 QString longDate(const QDate& date)
 {
-    return QLocale().toString(date, QLocale::LongFormat);
+    return regional::longDate(date);
 }
 
 QString clockLine(const QString& date, const QString& time)

@@ -82,9 +82,9 @@ double timeValue(const QDateTime& t)
     return Trend::TimeValue(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), 0);
 }
 
-// The legend (I1 I2 I3, IN, Idn) keeps its right end in place whichever labels are shown.
-constexpr int kLegendRight = 4260;  // twips
-constexpr int kTrendLegendGap = 4;       // pixels between two labels
+// The legend (I1 I2 I3, IN, Idn) stands in the chart's free line above its chart area, from the
+// area's left end, in the chart's text size.
+constexpr int kTrendLegendGap = 4;  // pixels between two labels
 
 } // namespace
 
@@ -107,15 +107,12 @@ void TrendPage::buildTrendPage()
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
     m_Trend1->setGeometry(twips::rect(120, 480, 7080, 4335));
 
-    QFont small = m_ctx.controlWidget()->font();
-    small.setPointSizeF(6.75);
-    const std::array<int, 3> legendLeft{3300, 3720, 3885};
     const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(legendText[i], page);
+        auto* l = new QLabel(legendText[i], m_Trend1);
         l->setObjectName(QStringLiteral("lblLegendeTrends1_%1").arg(i));
-        l->setFont(small);
-        l->setGeometry(twips::rect(legendLeft[i], 240, 400, 200));
+        // The ruler follows the mouse over the chart, the legend included.
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_lblLegendeTrends1[i] = l;
     }
     controltexts::bindTexts(m_lblLegendeTrends1[2], 183, 0);
@@ -539,15 +536,18 @@ void TrendPage::Set_TrendCurves(bool)
 
 void TrendPage::placeTrendLegend()
 {
-    // Right to left from the legend's fixed right end.
-    int right = twips::toPixels(kLegendRight);
-    for (int i = 2; i >= 0; --i) {
-        QLabel* l = m_lblLegendeTrends1[i];
+    // Left to right from the chart area's left end, in the line above the area.
+    const QRect plot = m_Trend1->PlotRect();
+    const int height = m_Trend1->fontMetrics().height();
+    const int top = std::max(0, plot.top() - height);
+    int left = plot.left();
+    for (QLabel* l : m_lblLegendeTrends1) {
+        l->setFont(m_Trend1->font());
         if (l->isHidden())
             continue;
         const int width = l->sizeHint().width();
-        l->setGeometry(right - width, l->y(), width, l->height());
-        right -= width + kTrendLegendGap;
+        l->setGeometry(left, top, width, height);
+        left += width + kTrendLegendGap;
     }
 }
 
@@ -571,6 +571,8 @@ void TrendPage::ChangeTrendScale()
             m_Trend1->setCurveAuxLine2(c, s.auxLine2);
         }
     });
+    // The scales' labels set where the chart area begins.
+    placeTrendLegend();
 }
 
 double TrendPage::curveAuxLine1(int c) const

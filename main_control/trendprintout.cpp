@@ -7,6 +7,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
+#include "platform/regionalforms.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
 #include "trend_chart/trendchart.h"
@@ -100,7 +101,7 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
     text.setBold(false);
     painter.setFont(text);
     const int pageWidthTwips = int(double(painter.device()->width()) * kTwipsPerInch / painter.device()->logicalDpiX());
-    PrintTextAt(painter, QLocale().toString(Clock::instance().now(), QLocale::ShortFormat), pageWidthTwips - 800, 1100, 2);
+    PrintTextAt(painter, regional::dateTime(Clock::instance().now()), pageWidthTwips - 800, 1100, 2);
     PrintTextAt(painter,
                 controltexts::GetText(kTextPlant) + QStringLiteral(" ") + plant + QStringLiteral("  ") +
                     controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial,

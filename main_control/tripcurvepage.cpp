@@ -445,7 +445,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
                 absText = vb::CStr(result) + QStringLiteral(" ") + unit;
             } else {
                 result = -1;
-                absText = vb::CStr(vb::Val(v)) + QStringLiteral(" x ") + reference;
+                absText = vb::CStr(vb::Val(v)) + QStringLiteral(" × ") + reference;
             }
         } else {
             // A reference the page does not know: no absolute value to draw.

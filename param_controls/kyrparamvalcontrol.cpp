@@ -24,7 +24,7 @@ KyrParamValControl::KyrParamValControl(QWidget* parent) : ParamControlBase(paren
     m_lblParam1 = pelmora::makeLabel(m_frParamVal, "lblParam_1", QStringLiteral("t"), 0, 0, font());
     m_lblParamIndex = pelmora::makeLabel(m_frParamVal, "lblParamIndex", QStringLiteral("r"), 75, 60, font());
     m_txtParamVal = pelmora::makeValueBox(m_frParamVal, "txtParamVal", QStringLiteral("--"), QRect(480, 0, 525, kRowHeightTw));
-    m_lblDepends = pelmora::makeLabel(m_frParamVal, "lblDepends", QStringLiteral("x I"), 1110, 0, pelmora::fontTimes(9.75));
+    m_lblDepends = pelmora::makeLabel(m_frParamVal, "lblDepends", QStringLiteral("× I"), 1110, 0, pelmora::fontTimes(9.75));
     m_lblDependsIndex = pelmora::makeLabel(m_frParamVal, "lblDependsIndex", QStringLiteral("n"), 1320, 60, font());
     m_lblUnit = pelmora::makeLabel(m_frParamVal, "lblUnit", QStringLiteral("s"), 1110, 15, font());
     m_txtParamValAbs =
@@ -66,7 +66,7 @@ void KyrParamValControl::Set_Labels(const QString& strParam, const QString& strD
     pelmora::setAutoText(m_lblParamIndex, restChars(strParam));
     if (m_bCurrent) {
         pelmora::setAutoText(m_lblParam0, firstChar(strParam));
-        pelmora::setAutoText(m_lblDepends, QStringLiteral("x ") + firstChar(strDepends));
+        pelmora::setAutoText(m_lblDepends, QStringLiteral("× ") + firstChar(strDepends));
         pelmora::setAutoText(m_lblDependsIndex, restChars(strDepends));
         // The reference's subscript follows its letter.
         m_lblDependsIndex->move(std::max(twips::toPixels(1320), m_lblDepends->geometry().right() + 1), m_lblDependsIndex->y());

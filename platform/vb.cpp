@@ -1,5 +1,7 @@
 #include "platform/vb.h"
 
+#include "platform/regionalforms.h"
+
 #include <QLocale>
 #include <charconv>
 #include <cmath>
@@ -321,6 +323,13 @@ static QDateTime parseDate(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
+    // The program's own forms first: what its pages and boxes show reads back.
+    const QDate own = regional::readDate(t);
+    if (own.isValid())
+        return QDateTime(own, QTime(0, 0));
+    const QTime ownTime = regional::readTime(t);
+    if (ownTime.isValid())
+        return QDateTime(QDate(1899, 12, 30), ownTime);
     QLocale loc;
     const QList<QLocale::FormatType> kinds{QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat};
     for (auto kind : kinds) {

@@ -27,6 +27,10 @@ void SimIxoBootloader::answer(const QByteArray& text)
 void SimIxoBootloader::onReadyRead()
 {
     m_pending += m_pty->readMaster();
+    if (m_runningFirmware) {
+        m_pending.clear();
+        return;
+    }
     for (;;) {
         if (!m_echoed) {
             const qsizetype u = m_pending.indexOf('U');

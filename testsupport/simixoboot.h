@@ -46,6 +46,9 @@ public:
     void answerRecordWith(int index, const QByteArray& answer) { m_oddIndex = index; m_oddAnswer = answer; }
     // Stays silent from the record with this index on.
     void silentFrom(int index) { m_silentFrom = index; }
+    // The device still runs its firmware: its bootloader never starts, so "U" is not echoed and
+    // nothing is answered.
+    void setRunningFirmware(bool on) { m_runningFirmware = on; }
     // Sends each answer in two pieces, the line end a moment later.
     void setSplitAnswers(bool on) { m_split = on; }
 
@@ -65,6 +68,7 @@ private:
     QByteArray m_oddAnswer;
     int m_silentFrom = -1;
     bool m_split = false;
+    bool m_runningFirmware = false;
 };
 
 } // namespace testsupport

@@ -1,4 +1,6 @@
 // The main of every test program: an offscreen QApplication, then GoogleTest.
+#include "platform/regionalforms.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestavo-tests"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Every test runs in one region whatever the machine's: a US system, unless a test chooses.
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    regional::SetSystem(us);
+    QLocale::setDefault(us);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "trend_chart/trendchart.h"
 
+#include "platform/regionalforms.h"
 #include "platform/vb.h"
 #include "trend_chart/trend_chartlog.h"
 #include "trend_chart/trendfile.h"
@@ -85,7 +86,7 @@ int64_t niceTimeStep(double rawMs)
     return static_cast<int64_t>(niceStep(rawMs / kMsPerDay) * kMsPerDay);
 }
 
-// A number in the program's locale (its decimal sign), without digit grouping.
+// A number in the user's form (its decimal sign), without digit grouping.
 QString localNumber(double v, char format, int precision)
 {
     QLocale locale;
@@ -93,14 +94,10 @@ QString localNumber(double v, char format, int precision)
     return locale.toString(v, format, precision);
 }
 
-// A date in the program's locale's short form with the year in four digits.
+// A date in the user's numeric form with the year in four digits.
 QString localDate(const QDate& date)
 {
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(date, format);
+    return regional::shortDate(date);
 }
 
 QString valueText(double v, double step)

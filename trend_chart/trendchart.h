@@ -153,6 +153,9 @@ public:
 
     // Where value scale a lies in the widget, as high as the chart area (empty while not shown).
     QRect ValueScaleRect(int a) const;
+    // The chart area (inside the scales) in the widget; one line of the chart's text stands free
+    // above it.
+    QRect PlotRect() const { return geometryFor(chartRect(), fontMetrics()).plot; }
 
     // Tooltip over the value scales, telling how to move and zoom them (none until set).
     QString ValueScaleTip() const { return m_valueScaleTip; }

@@ -1,5 +1,6 @@
 // The trip-curve chart: grid, labels, legend and curves on the screen picture or a printer page.
 
+#include "platform/regionalforms.h"
 #include "platform/clock.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
@@ -137,9 +138,7 @@ void VKennlinien::drawBackground(ChartSurface& target)
     PrintAligned(target, m_topText, CLng((m_marginLeft + m_marginRight) / 2.0 + plotW / 2.0), top - titleGap, 1);
     if (!screen) {
         const QDateTime now = Clock::instance().now();
-        const QLocale locale;
-        const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ")
-                              + locale.toString(now.time(), QLocale::ShortFormat);
+        const QString stamp = regional::shortDate(now.date()) + QStringLiteral("  ") + regional::shortTime(now.time());
         PrintAligned(target, stamp, right, top - 600, 21);
         if (!m_unterschriftText.isEmpty()) {
             const int y = bottom + 1000;

@@ -259,8 +259,13 @@ void frmDialog::Timer1_Timer()
 {
     m_Timer1.stop();
     if (m_bComError) {
-        MsgBox(GetResText(79) + QStringLiteral("\r\n") + GetResText(80) + QStringLiteral("\r\n") + GetResText(83),
-               vb::vbCritical, ProgramTitle());
+        // An update refused because the device still holds its firmware is not a cable fault.
+        const QString refusal = m_obDataLayerIxo ? m_obDataLayerIxo->FirmwareUpdateRefusal() : QString();
+        if (!refusal.isEmpty())
+            MsgBox(refusal, vb::vbCritical, ProgramTitle());
+        else
+            MsgBox(GetResText(79) + QStringLiteral("\r\n") + GetResText(80) + QStringLiteral("\r\n") + GetResText(83),
+                   vb::vbCritical, ProgramTitle());
         if (m_obDataLayerIxo)
             m_obDataLayerIxo->ResetComError();
         m_bComError = false;

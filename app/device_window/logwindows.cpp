@@ -196,6 +196,9 @@ LogWindowBase::LogWindowBase(ILogWindowHost& owner, IFrameWindow& frame, QWidget
 {
     setModal(false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The panels' texts come from the program's text object, which the panel of a derived window
+    // already reads while it is made: a text object of an earlier program is gone by then.
+    ProtocolControl::setobKyrResText(frmMain().obKyrResText());
 }
 
 void LogWindowBase::StatusBarUpdate(int16_t iStatus)

@@ -3,6 +3,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
 
+#include "platform/regionalforms.h"
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -74,43 +75,33 @@ QLocale::Language LanguageOfId(qint32 languageId)
     }
 }
 
-QLocale ProgramLocaleOfId(qint32 languageId)
-{
-    const QLocale::Language language = LanguageOfId(languageId);
-    const QLocale system = QLocale::system();
-    if (language == QLocale::AnyLanguage || system.language() == language)
-        return system;
-    return QLocale(language);
-}
-
 namespace {
 
-// The dialog's file list with the date column in the given locale's short format.
+// The dialog's file list with the date column in the program's forms.
 class FileDatesModel : public QIdentityProxyModel {
 public:
-    FileDatesModel(const QLocale& locale, QObject* parent) : QIdentityProxyModel(parent), m_locale(locale) {}
+    explicit FileDatesModel(QObject* parent) : QIdentityProxyModel(parent) {}
 
     QVariant data(const QModelIndex& index, int role) const override
     {
         constexpr int dateColumn = 3;
         if (role == Qt::DisplayRole && index.column() == dateColumn) {
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return m_locale.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                return regional::shortDate(modified.date()) + QLatin1Char(' ') + regional::shortTime(modified.time());
+            }
         }
         return QIdentityProxyModel::data(index, role);
     }
-
-private:
-    QLocale m_locale;
 };
 
 } // namespace
 
 void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId)
 {
-    const QLocale locale = ProgramLocaleOfId(languageId);
-    if (locale == QLocale::system())
-        return;
-    // The dialog takes the model over and gives it its file system model as the source.
-    dialog.setProxyModel(new FileDatesModel(locale, &dialog));
+    // The forms were selected with the program's language (SelectFrameLanguage), whose
+    // identifier this is; the dialog takes the model over and gives it its file system model as
+    // the source.
+    Q_UNUSED(languageId)
+    dialog.setProxyModel(new FileDatesModel(&dialog));
 }

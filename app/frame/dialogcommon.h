@@ -28,11 +28,6 @@ class QFileDialog;
 // language); AnyLanguage when the program does not know it.
 QLocale::Language LanguageOfId(qint32 languageId);
 
-// The program's locale for a language identifier: the system's own when the system speaks that
-// language (the user's formats), else the language's usual ones; the system's for an unknown
-// language. Month and day names, date forms and the decimal sign follow it.
-QLocale ProgramLocaleOfId(qint32 languageId);
-
-// Qt's file dialog (its own, not a native one) shows the files' dates in the system's formats;
-// this shows them in those of the language identifier.
+// Qt's file dialog (its own, not a native one) shows the files' dates in the system's short
+// forms with two-digit years; this shows them in the program's forms (regionalforms.h).
 void ShowFileDatesInLanguage(QFileDialog& dialog, qint32 languageId);

@@ -17,6 +17,7 @@
 #include "interfaces/maincontrol.h"
 #include "interfaces/projectfiles.h"
 #include "interfaces/sharedtypes.h"
+#include "platform/regionalforms.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
@@ -763,9 +764,9 @@ void SelectFrameLanguage()
     if (IResourceText* texts = frame.obKyrResText())
         texts->SelectLanguage2(id);
     SelectQtTranslations(frame.LanguageID());
-    // The program speaks one language: month and day names, date forms and the decimal sign of
-    // every page, print and log follow it, as the texts do.
-    QLocale::setDefault(ProgramLocaleOfId(frame.LanguageID()));
+    // Month and day names follow the program's language; numbers and numeric dates follow the
+    // user's region (regionalforms.h).
+    regional::Select(LanguageOfId(frame.LanguageID()));
     WriteRegString(HKEY_CURRENT_USER_IDX, frame.REGISTRY_SUBKEY(), QStringLiteral("Language"), id);
     frame.setstrStylesheet(ProgramFile(GetResText(9, QStringLiteral("Filename"))));
 }

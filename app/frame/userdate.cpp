@@ -1,16 +1,13 @@
 #include "app/frame/userdate.h"
 
-#include <QLocale>
+#include "platform/regionalforms.h"
 
 QString UserDateFormat()
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
+    return regional::shortDateFormat();
 }
 
 QString UserDateText(const QDate& date)
 {
-    return QLocale().toString(date, UserDateFormat());
+    return regional::shortDate(date);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The one date form of the printed page, its header included: the short date form of the
-// program's locale (its language, with the user's regional forms where the system speaks it)
-// with the year in four digits.
+// The one date form of the printed page, its header included: the numeric date of the user's
+// region with the year in four digits (regionalforms.h).
 
 #include <QDate>
 #include <QString>

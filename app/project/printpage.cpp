@@ -215,6 +215,17 @@ void pageLines(xmlXPathParserContextPtr ctxt, int nargs)
     valuePush(ctxt, lines);
 }
 
+// Whether the project on the page is the one last saved or opened: a page of data never saved
+// says so instead of a save date, which would only be the moment of printing.
+void pageSaved(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 0) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    xmlXPathReturnBoolean(ctxt, frmMain().SavedIntoXML() ? 1 : 0);
+}
+
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
 {
     const std::optional<QStringList> args = textArguments(ctxt, nargs, 1);
@@ -435,7 +446,8 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("number"), kPageFunctions, &pageNumber) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0
-        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("lines"), kPageFunctions, &pageLines) != 0)
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("lines"), kPageFunctions, &pageLines) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("saved"), kPageFunctions, &pageSaved) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);

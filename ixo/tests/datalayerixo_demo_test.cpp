@@ -143,8 +143,7 @@ TEST_F(IxoDemo, OperationsRaiseTheirEventsAfterTheirDelays)
         {"delete", false, false, remove,
          {"0 text t14", "0 TryConnect", "0 Online", "500 text t15", "500 text t16", "500 ready delete", "500 Offline"}},
         {"update, firmware present", false, false, update,
-         {"0 TryConnect", "0 text t13", "0 text t24", "3000 text t28", "3000 text t26", "3000 text t29", "3000 text t30",
-          "3000 text t31", "3000 text t32", "3000 ComError"}},
+         {"0 TryConnect", "0 text t13", "0 text t24", "3000 text t28", "3000 text t10800", "3000 ComError"}},
         {"update after a delete", true, false, update,
          {"0 TryConnect", "0 text t13", "0 text t24", "0 Online", "0 text t17", "0 text t18", "0 text t19", "0 text t20",
           "0 text t21", "500 window", "500 text t22", "500 text t23"}},
@@ -162,6 +161,9 @@ TEST_F(IxoDemo, OperationsRaiseTheirEventsAfterTheirDelays)
         c.op(*dl);
         run(5000);
         EXPECT_EQ(log, c.events);
+        // Only the update the demo device refuses for its firmware has a known cause to give.
+        const bool refused = c.events.contains(QStringLiteral("3000 text t10800"));
+        EXPECT_EQ(dl->FirmwareUpdateRefusal(), refused ? QStringLiteral("t28\r\nt10800") : QString());
         EXPECT_TRUE(timersIdle());
         EXPECT_FALSE(dl->link().portOpen());
     }

@@ -202,12 +202,29 @@ TEST_F(IxoFirmwareUpdate, WrongAnswersFailWithTheirText)
     }
 }
 
+// A device that still runs its firmware never starts its bootloader: after the echo's time-out
+// the texts say that the firmware may have to be deleted first, not only that a cable may be
+// loose.
+TEST_F(IxoFirmwareUpdate, ABootloaderThatNeverStartsPointsToDeletingTheFirmwareFirst)
+{
+    sim.setRunningFirmware(true);
+    link.setiCommMode(3);
+    link.FW_Load(writeFile(QStringLiteral("fw.hex"), kTwoRecords));
+    ASSERT_TRUE(waitUntil([&] { return !link.verbindung() && !link.portOpen(); }, FirmwareLoader::EchoMs + 20000));
+    EXPECT_FALSE(sim.echoed());
+    EXPECT_EQ(states.value(states.size() - 1), ComError);
+    EXPECT_EQ(monitor.mid(monitor.size() - 6), (QStringList{"t28", "t10801", "t29", "t30", "t31", "t32"}));
+    EXPECT_TRUE(link.loader().bootloaderNeverAnswered());
+    EXPECT_EQ(updated, 0);
+}
+
 TEST_F(IxoFirmwareUpdate, SilentDeviceEndsInComErrorWithTheTimeoutTexts)
 {
     sim.silentFrom(5); // the first data record's answer never comes (2 s)
     update(writeFile(QStringLiteral("fw.hex"), kTwoRecords));
     EXPECT_EQ(states.value(states.size() - 1), ComError);
     EXPECT_EQ(monitor.mid(monitor.size() - 6), (QStringList{"t28", "t26", "t29", "t30", "t31", "t32"}));
+    EXPECT_FALSE(link.loader().bootloaderNeverAnswered());  // it did answer: the cable is to blame
     EXPECT_EQ(progress.finishes, 1); // the window is hidden
     EXPECT_EQ(updated, 0);
     EXPECT_EQ(link.receiveTimerInterval(), FirmwareLoader::TimeoutIntervalAfter);

@@ -417,7 +417,7 @@ TEST_F(IxoCurvePage, IrNotDefinedLeavesAFreeIrIncomplete)
     MarventCurvePeer::setSettings(control, [](Ixo_ParameterType& p) { p.IR = 15; });
     MarventCurvePeer::UpdatePageKennlinie(control);
     EXPECT_EQ(box(19, "txtParamVal"), QStringLiteral("K202"));
-    EXPECT_EQ(box(17, "txtParamValAbs"), QStringLiteral("2.5 x Ir"));
+    EXPECT_EQ(box(17, "txtParamValAbs"), QStringLiteral("2.5 × Ir"));
     EXPECT_FALSE(chart().slotEnabled(0));
     EXPECT_FALSE(MarventCurvePeer::exportEnabled(control));
     EXPECT_EQ(MarventCurvePeer::exportInits(control), initsBefore + 1) << "the export values are still handed over";

@@ -217,14 +217,15 @@ TEST_F(DiagnosisFromTheTripUnit, TheFivePagesAreReadAndShown)
         EXPECT_EQ(row->text(2).isEmpty(), r == 9);
         EXPECT_EQ(treeItem(9 + r)->icon(0).isNull(), r == 9);
     }
-    EXPECT_EQ(grid()->topLevelItem(2)->text(2), QLocale().toString(QDate(2021, 2, 11), QLocale::ShortFormat));
+    // The user's (here US) numeric date with a four-digit year.
+    EXPECT_EQ(grid()->topLevelItem(2)->text(2), QStringLiteral("2/11/2021"));
     EXPECT_EQ(grid()->topLevelItem(0)->text(3), QStringLiteral("--"));  // Ii trip with every phase OK
 
     // Record 2 (page 1): a trip by Isd with I2t on, with the settings of index 1 and I2t.
     emit grid()->itemDoubleClicked(grid()->topLevelItem(2), 0);
     EXPECT_EQ(control.aktItem(), 11);
     EXPECT_FALSE(child<QLabel>(QStringLiteral("txtZeit_1"))->isHidden());
-    EXPECT_TRUE(child<QLabel>(QStringLiteral("txtZeit_1"))->text().endsWith(QLocale().toString(QDate(2021, 2, 11), QLocale::ShortFormat)));
+    EXPECT_TRUE(child<QLabel>(QStringLiteral("txtZeit_1"))->text().endsWith(QStringLiteral("   2/11/2021")));
     EXPECT_EQ(child<LEDBar4Control>(QStringLiteral("LEDBarDiag1"))->GetLEDStatus(1), LEDBar4Control::Red);
     EXPECT_EQ(child<LEDBar4Control>(QStringLiteral("LEDBarDiag2"))->GetLEDStatus(0), LEDBar4Control::Red);
     EXPECT_EQ(value(11), QStringLiteral("0.45"));

@@ -188,7 +188,7 @@ TEST_F(IxoParamPage, AbsoluteValuesFollowIrAndTheTypesRatedCurrent)
     slider(3)->slider()->setValue(0);
     EXPECT_EQ(control.ixoParam().IR, 15);
     EXPECT_EQ(absText(3), QStringLiteral("K202"));
-    EXPECT_EQ(absText(1), QStringLiteral("2.5 x Ir"));
+    EXPECT_EQ(absText(1), QStringLiteral("2.5 × Ir"));
     EXPECT_EQ(absText(0), QStringLiteral("1000 A"));
     slider(3)->slider()->setValue(slider(3)->slider()->maximum() - 6);
     EXPECT_EQ(control.ixoParam().IR, 6);

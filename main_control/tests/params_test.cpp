@@ -105,7 +105,7 @@ TEST_F(MainControlParams, EveryParameterControlIsInitialisedFromTheTable)
             EXPECT_EQ(labelText(c, "lblParamIndex"), d.Symbol.mid(1));
             if (r < 4) {
                 EXPECT_EQ(labelText(c, "lblParam_0"), d.Symbol.left(1));
-                EXPECT_EQ(labelText(c, "lblDepends"), QStringLiteral("x ") + d.Depends.left(1));
+                EXPECT_EQ(labelText(c, "lblDepends"), QStringLiteral("× ") + d.Depends.left(1));
                 EXPECT_EQ(labelText(c, "lblDependsIndex"), d.Depends.mid(1));
             } else {
                 EXPECT_EQ(labelText(c, "lblParam_1"), d.Symbol.left(1));

@@ -332,7 +332,7 @@ TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
         {"3", false, true, false, false},  // a module without the type's setting
         {"3", true, false, false, false},
     }};
-    int rightEnd = -1;
+    int leftEnd = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.poles) + (c.idnParam ? " param" : "") + (c.idnModule ? " module" : ""));
         lookup.poles = QLatin1String(c.poles);
@@ -342,21 +342,32 @@ TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
         EXPECT_EQ(chart->CurveVisible(3), c.curve3);
         EXPECT_EQ(chart->CurveEnabled(3), c.curve3);
         EXPECT_EQ(chart->CurveVisible(4), c.curve4);
-        // The legend's labels of the shown curves, side by side, its right end in one place.
+        // The legend's labels of the shown curves, side by side from one left end, in the
+        // chart's text size, inside the chart in the free line above its chart area.
         const std::array<bool, 3> shown{true, c.curve3, c.curve4};
+        const QRect plot = chart->PlotRect();
         int lastRight = -1;
         for (int i = 0; i < 3; ++i) {
             auto* l = control->findChild<QLabel*>(QStringLiteral("lblLegendeTrends1_%1").arg(i));
             ASSERT_EQ(!l->isHidden(), shown[i]) << i;
             if (!shown[i])
                 continue;
+            EXPECT_EQ(l->font().pointSizeF(), chart->font().pointSizeF()) << i;
             EXPECT_GE(l->width(), l->sizeHint().width()) << i;
+            EXPECT_GE(l->height(), l->sizeHint().height()) << i;
             EXPECT_GT(l->x(), lastRight) << i;
+            const QRect inChart(l->mapTo(chart, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(chart->rect().contains(inChart)) << i;
+            EXPECT_LE(inChart.bottom(), plot.top()) << i;
+            EXPECT_GE(inChart.left(), plot.left()) << i;
+            EXPECT_LE(inChart.right(), plot.right()) << i;
+            if (i == 0) {
+                if (leftEnd < 0)
+                    leftEnd = l->x();
+                EXPECT_EQ(l->x(), leftEnd);
+            }
             lastRight = l->geometry().right();
         }
-        if (rightEnd < 0)
-            rightEnd = lastRight;
-        EXPECT_EQ(lastRight, rightEnd);
     }
     EXPECT_EQ(messages.count(), 0) << said();
 }

@@ -174,7 +174,7 @@ TEST(PelmoraKyrParamValControl, CurrentModeShowsReferenceAndAbsoluteValue)
 
     ctl.Set_Labels(QStringLiteral("Ir"), QStringLiteral("In"));
     EXPECT_EQ(ctl.findChild<QLabel*>("lblParam_0")->text(), QStringLiteral("I"));
-    EXPECT_EQ(ctl.findChild<QLabel*>("lblDepends")->text(), QStringLiteral("x I"));
+    EXPECT_EQ(ctl.findChild<QLabel*>("lblDepends")->text(), QStringLiteral("× I"));
     EXPECT_EQ(ctl.findChild<QLabel*>("lblDependsIndex")->text(), QStringLiteral("n"));
     ctl.Show_Unit(true);
     EXPECT_TRUE(shown(ctl, "lblDepends"));

@@ -79,6 +79,16 @@ TEST(ShippedTexts, KeepTheConventionsTheCodeReliesOn)
                                       "in das Gerät", "aus dem Gerät"})
             EXPECT_FALSE(failed.contains(QString::fromUtf8(direction))) << failed.toStdString();
 
+        // One unplug during a diagnosis read gives two boxes, the page's and the link's: both
+        // name the device the same way.
+        const QString device = lang == kLanguages[0] ? QStringLiteral("trip unit") : QStringLiteral("Auslöser");
+        for (const auto& [object, n] : {std::pair{"KyrIxoControl", 244}, {"DataLayer", 32}}) {
+            const QString box = s.text(lang, object, n);
+            EXPECT_TRUE(box.contains(device)) << object << " " << n << " " << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("breaker")) || box.contains(QStringLiteral("Leistungsschalter")))
+                << box.toStdString();
+        }
+
         // Names of files and keys that must not depend on the language.
         EXPECT_EQ(s.text(lang, "Filename", 8), QStringLiteral("Software\\Kestavo\\Kestavo"));
         EXPECT_EQ(s.text(lang, "Filename", 11), QStringLiteral("KyrDevInfo.xml"));

@@ -331,7 +331,7 @@ TEST_F(IxoFlows, FirmwareUpdateEndsLeaveTheWindowUsable)
          {QStringLiteral("DataLayerIxo 35"), QStringLiteral("COM77")}},
         {"demo: question cancelled", true, true, true, true, vb::vbCancel, 0, true, {QStringLiteral("DataLayerIxo 35")}},
         {"demo: no bootloader", true, true, true, true, vb::vbOK, CDataLayerIxo::DemoNoDeviceMs, true,
-         {QStringLiteral("DataLayerIxo 35"), QStringLiteral("Rahmen 79")}},
+         {QStringLiteral("DataLayerIxo 35"), QStringLiteral("DataLayerIxo 10800")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

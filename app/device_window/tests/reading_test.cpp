@@ -1,8 +1,9 @@
 // What the user reads and types, the whole program offscreen in demo mode, both device modes,
-// each language chosen from the frame's menu. The program speaks one language at a time: dates and
-// times take the language's names and forms, numbers its decimal sign, on every page, in the
-// simulation windows and in the logging panels, and a language switch keeps every value shown.
-// Labels say what they show; typed text stays until it is applied.
+// each language chosen from the frame's menu, on systems of several regions. Numbers and numeric
+// dates take the forms of the user's region (the language's where the system has none, with ISO
+// dates), names the program's language, on every page, in the simulation windows and in the
+// logging panels, and a language switch keeps every value shown. Labels say what they show; typed
+// text stays until it is applied.
 
 #include "app/device_window/demosimulation.h"
 #include "app/device_window/frmdialog.h"
@@ -20,6 +21,7 @@
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "platform/clock.h"
+#include "platform/regionalforms.h"
 #include "platform/registry.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
@@ -65,10 +67,34 @@ constexpr Language kEnglish{"1033", QLocale::English, u'.'};
 constexpr Language kGerman{"1031", QLocale::German, u','};
 const Language kLanguages[] = {kEnglish, kGerman};
 
-// The locale a language gives the program: the user's own where the system speaks it.
-QLocale localeOf(const Language& l)
+// A system's locale with the program's language, and what the user then reads.
+struct Region {
+    const char* system;
+    Language language;
+    QChar decimalSign;
+    const char* demoClock;  // the demo device's clock, 2026-03-04 05:06:07, on the settings page
+    const char* today;      // the program clock's day, 2026-12-14
+};
+const Region kRegions[] = {
+    {"en_GB", kGerman, u'.', "05:06:07   04/03/2026", "14/12/2026"},
+    {"en_US", kEnglish, u'.', "5:06:07 AM   3/4/2026", "12/14/2026"},
+    {"C", kGerman, u',', "05:06:07   2026-03-04", "2026-12-14"},
+    {"de_DE", kEnglish, u',', "05:06:07   04.03.2026", "14.12.2026"},
+    {"de_DE", kGerman, u',', "05:06:07   04.03.2026", "14.12.2026"},
+    {"C", kEnglish, u'.', "5:06:07 AM   2026-03-04", "2026-12-14"},
+};
+// Each entry changes the language, so that the menu selects the forms anew.
+
+std::string nameOf(const Region& r)
 {
-    return QLocale::system().language() == l.language ? QLocale::system() : QLocale(l.language);
+    return std::string(r.system) + " " + r.language.id;
+}
+
+// Qt writes a narrow no-break space before AM/PM in some versions.
+QString plain(QString text)
+{
+    text.replace(QChar(0x202f), QLatin1Char(' '));
+    return text;
 }
 
 // The texts a user reads in a window: labels, boxes, the chosen entries of lists and buttons of
@@ -159,6 +185,7 @@ protected:
         setProgramFolder(QString());
         frmMain() = FrameState();
         RegistryStore::instance().sync();
+        regional::SetSystem(QLocale(QLocale::English, QLocale::UnitedStates));
         QLocale::setDefault(m_locale);
     }
 
@@ -171,6 +198,14 @@ protected:
         T* w = control()->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
+    }
+
+    // The region's system, then its language chosen from the frame's menu (a change of language,
+    // which selects the forms anew).
+    void choose(const Region& r)
+    {
+        regional::SetSystem(QLocale(QLatin1String(r.system)));
+        choose(r.language);
     }
 
     // The language's entry of the frame's language menu.
@@ -271,34 +306,25 @@ protected:
     testsupport::MessageRecorder m_boxes;
 };
 
-// The clock the shipped demo device reports: 2026-03-04 05:06:07, as the settings page writes it.
-QString demoClock(const QLocale& locale)
-{
-    QString time = locale.timeFormat(QLocale::LongFormat);
-    time.remove(QLatin1Char('t'));
-    return locale.toString(QTime(5, 6, 7), time.trimmed()) + QStringLiteral("   ")
-           + locale.toString(QDate(2026, 3, 4), QLocale::ShortFormat);
-}
-
-// Every page writes its numbers with the language's decimal sign, with the values the pages got
-// in one language rewritten after a switch to the other.
-TEST_F(WhatTheUserReads, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
+// Every page writes its numbers in the user's regional form, with the values the pages got in one
+// language rewritten after a switch to the other.
+TEST_F(WhatTheUserReads, EveryPageWritesNumbersInTheUsersRegionalForm)
 {
     for (int mode : {kBreaker, kIxo}) {
         start(mode);
-        for (const Language& l : {kEnglish, kGerman, kEnglish}) {
-            SCOPED_TRACE(std::string(mode == kBreaker ? "breaker " : "Ixo ") + l.id);
+        for (const Region& r : kRegions) {
+            SCOPED_TRACE(std::string(mode == kBreaker ? "breaker " : "Ixo ") + nameOf(r));
             QStringList texts;
             if (mode == kBreaker) {
                 // The language is chosen while the link is down.
                 if (m_window->dataLayer()->CommunicationRunning())
                     m_window->Disconnect();
-                choose(l);
+                choose(r);
                 connectDemo();
                 frmSimulation* simulation = demosimulation::Find(*m_window);
                 texts << shownTexts(simulation) << shownTexts(simulation->tripUnitWindow());
             } else {
-                choose(l);
+                choose(r);
                 if (!m_window->dataLayerIxo()->AktIxoParam().Tag) {
                     upload();
                     takeTypeOver();
@@ -306,7 +332,7 @@ TEST_F(WhatTheUserReads, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
             }
             texts << textsOfEveryPage();
             int decimals = 0;
-            const QStringList faults = numberFaults(texts, l.decimalSign, decimals);
+            const QStringList faults = numberFaults(texts, r.decimalSign, decimals);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
             EXPECT_GT(decimals, 2) << "the pages should show decimals";
             EXPECT_EQ(m_boxes.count(), 0);
@@ -315,17 +341,17 @@ TEST_F(WhatTheUserReads, EveryPageWritesNumbersWithTheLanguagesDecimalSign)
     }
 }
 
-// The Ixo device's clock on the settings page: in the program's language, and still shown, in the
-// new language, after a language switch.
-TEST_F(WhatTheUserReads, TheIxoClockLineSpeaksTheLanguageAndOutlivesALanguageSwitch)
+// The Ixo device's clock on the settings page: in the user's regional forms with a four-digit
+// year (ISO where the system has no region), and still shown after a language switch.
+TEST_F(WhatTheUserReads, TheIxoClockLineCannotBeMisreadAndOutlivesALanguageSwitch)
 {
     start(kIxo);
     upload();
-    EXPECT_EQ(clockLine(), demoClock(localeOf(kEnglish)));
-    for (const Language& l : {kGerman, kEnglish, kGerman}) {
-        SCOPED_TRACE(l.id);
-        choose(l);
-        EXPECT_EQ(clockLine(), demoClock(localeOf(l)));
+    EXPECT_EQ(plain(clockLine()), QStringLiteral("5:06:07 AM   3/4/2026"));  // a US system
+    for (const Region& r : kRegions) {
+        SCOPED_TRACE(nameOf(r));
+        choose(r);
+        EXPECT_EQ(plain(clockLine()), QLatin1String(r.demoClock));
     }
     EXPECT_EQ(m_boxes.count(), 0);
 }
@@ -493,25 +519,21 @@ TEST_F(WhatTheUserReads, TheFramesSaveWritesTheProjectOfTheHostedWindow)
     }
 }
 
-// The logging panels' period: written in the language chosen, and again in the new one after a
-// switch.
-TEST_F(WhatTheUserReads, TheLoggingPanelsWriteTheirPeriodInTheLanguage)
+// The logging panels' period: written in the user's regional form with a four-digit year, and
+// again after a language switch.
+TEST_F(WhatTheUserReads, TheLoggingPanelsWriteTheirPeriodInTheUsersForm)
 {
     start(kBreaker);
     frmEventProtocol* events = m_window->eventProtocol();
     frmCurrentProtocol* currents = m_window->currentProtocol();
     ASSERT_TRUE(events && currents);
-    const QDate today = m_clock.now().date();
-    for (const Language& l : {kGerman, kEnglish}) {
-        SCOPED_TRACE(l.id);
-        choose(l);
-        QString format = localeOf(l).dateFormat(QLocale::ShortFormat);
-        if (!format.contains(QLatin1String("yyyy")))
-            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    for (const Region& r : kRegions) {
+        SCOPED_TRACE(nameOf(r));
+        choose(r);
         for (QWidget* window : {static_cast<QWidget*>(events), static_cast<QWidget*>(currents)}) {
             auto* from = window->findChild<QLineEdit*>(QStringLiteral("txtDateFrom"));
             ASSERT_NE(from, nullptr);
-            EXPECT_EQ(from->text(), localeOf(l).toString(today, format));
+            EXPECT_EQ(from->text(), QLatin1String(r.today));
         }
     }
     EXPECT_EQ(m_boxes.count(), 0);

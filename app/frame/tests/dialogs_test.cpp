@@ -12,6 +12,7 @@
 #include "app/frame/passwordhash.h"
 #include "interfaces/devicelookup.h"
 #include "testsupport/nulldevicelookup.h"
+#include "platform/regionalforms.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/vbtimer.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -582,9 +584,9 @@ TEST_F(AboutTest, LinksOpenMailAndWebThroughTheShell)
 }
 } // namespace
 
-// Qt's file dialog shows the files' dates in the program's language; sizes, and every number
-// outside the dialog, keep the user's formats.
-TEST(FileDialogDates, FollowTheProgramsLanguage)
+// Qt's file dialog shows the files' dates in the program's forms: the user's region's numeric
+// date with a four-digit year, ISO 8601 where the system has no region.
+TEST(FileDialogDates, FollowTheUsersRegion)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -600,24 +602,24 @@ TEST(FileDialogDates, FollowTheProgramsLanguage)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
-    const QLocale system = QLocale::system();
     const QLocale defaultBefore;
-    auto expected = [&](QLocale::Language language) { return system.language() == language ? system : QLocale(language); };
-    ASSERT_NE(QLocale(QLocale::German).toString(stamp, QLocale::ShortFormat),
-              QLocale(QLocale::English).toString(stamp, QLocale::ShortFormat));
+    const auto restore = qScopeGuard([&] { regional::Select(defaultBefore.language(), defaultBefore); });
 
     struct Case {
+        const char* system;
         qint32 languageId;
-        QLocale dates;
+        const char* date;  // the date column begins with it
     };
     const Case cases[] = {
-        {1031, expected(QLocale::German)},
-        {1033, expected(QLocale::English)},
-        {1036, expected(QLocale::French)},
-        {0x7f, system},  // a language the program does not know
+        {"de_DE", 1033, "04.03.2026 "},
+        {"en_GB", 1031, "04/03/2026 "},
+        {"en_US", 1031, "3/4/2026 "},
+        {"C", 1031, "2026-03-04 "},
+        {"C", 1033, "2026-03-04 "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.languageId);
+        SCOPED_TRACE(std::string(c.system) + " " + std::to_string(c.languageId));
+        regional::Select(LanguageOfId(c.languageId), QLocale(QLatin1String(c.system)));
         QFileDialog dialog(nullptr, QString(), dir.path());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         ShowFileDatesInLanguage(dialog, c.languageId);
@@ -625,27 +627,15 @@ TEST(FileDialogDates, FollowTheProgramsLanguage)
         ASSERT_NE(view, nullptr);
         const QAbstractItemModel* model = view->model();
         QModelIndex date;
-        QModelIndex size;
         const bool listed = testsupport::waitUntil([&] {
             for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
                 const QModelIndex name = model->index(row, 0, view->rootIndex());
-                if (name.data().toString() == QLatin1String("settings.xml")) {
+                if (name.data().toString() == QLatin1String("settings.xml"))
                     date = name.siblingAtColumn(3);
-                    size = name.siblingAtColumn(1);
-                }
             }
-            return date.isValid() && !date.data().toString().isEmpty() && !size.data().toString().isEmpty();
+            return date.isValid() && !date.data().toString().isEmpty();
         }, 60000);
         ASSERT_TRUE(listed);
-        EXPECT_EQ(date.data().toString(), c.dates.toString(stamp, QLocale::ShortFormat));
-        EXPECT_EQ(size.data().toString(), system.formattedDataSize(2048));
-        if (std::getenv("KESTAVO_SAVE_PICTURES")) {
-            dialog.setViewMode(QFileDialog::Detail);
-            dialog.show();
-            QCoreApplication::processEvents();
-            dialog.grab().save(QStringLiteral("/tmp/file_dialog_%1.png").arg(c.languageId));
-        }
+        EXPECT_TRUE(date.data().toString().startsWith(QLatin1String(c.date))) << date.data().toString().toStdString();
     }
-    EXPECT_EQ(QLocale(), defaultBefore);
-    EXPECT_EQ(ProgramLocaleOfId(1031).language(), QLocale::German);
 }

@@ -11,6 +11,7 @@
 #include "app/project/projecttext.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/projectfiles.h"
+#include "platform/regionalforms.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
 
@@ -98,14 +99,11 @@ public:
 // The program's short date form with a four-digit year: the form of every date on the page.
 QString userDateFormat()
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
+    return regional::shortDateFormat();
 }
 QString userDate(const QDate& date)
 {
-    return QLocale().toString(date, userDateFormat());
+    return regional::shortDate(date);
 }
 
 // The text of a PDF as pdftotext gives it (an empty text when the tool is missing).
@@ -477,14 +475,17 @@ protected:
         PagePrinter::setPreviewDialog({});
         frmMain().setstrStylesheet(QString());
         setProgramFolder(QString());
+        regional::SetSystem(QLocale(QLocale::English, QLocale::UnitedStates));
         QLocale::setDefault(m_locale);
         ProjectTest::TearDown();
     }
     const QLocale m_locale;
-    // As the frame's language menu chooses a language: its texts, the program's locale and the
-    // stylesheet.
-    void selectLanguage(const char* id, int position)
+    // As the frame's language menu chooses a language: its texts, the program's forms and the
+    // stylesheet; the system is in the language's home region unless a region is given.
+    void selectLanguage(const char* id, int position, const char* region = nullptr)
     {
+        const bool german = QLatin1String(id) == QLatin1String("1031");
+        regional::SetSystem(QLocale(QLatin1String(region ? region : german ? "de_DE" : "en_US")));
         frmMain().setiLanguage(static_cast<qint16>(position));
         frmMain().setLanguageID(QString::fromLatin1(id).toInt());
         SelectFrameLanguage();
@@ -552,6 +553,7 @@ TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
         GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
     selectLanguage("1031", 2);
     frmMain().setDeviceMode(1);
+    frmMain().setSavedIntoXML(true);
     fillFourPole();
 
     const QString text = pdfText(printFromFrame(1));
@@ -584,6 +586,7 @@ TEST_F(ShippedPrintTest, PreviewingAnIxoProjectShowsItsDataButNeverThePassword)
         GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
     selectLanguage("1033", 1);
     frmMain().setDeviceMode(2);
+    frmMain().setSavedIntoXML(true);
     fillIxo(0x50, true);
     ixo.newParam.Passwort = 8642;
 
@@ -797,7 +800,8 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
     };
     const Case cases[] = {
         {"breaker, English", 1, "1033", 1,
-         {{"Device", "LS4"},
+         {{"Type", "LS4"},  // the identification page's labels
+          {"Device", "HR <630> & Co"},
           {"Function", "Motor protection"},
           {"Number of poles", "4"},
           {"Neutral conductor", "Neutral 100 %"},
@@ -813,7 +817,8 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
          {"undef", "Seite", "Frame size", "2.0625"},
          {QDate(2026, 3, 4), QDate(2026, 3, 3), QDate(2025, 12, 31)}},
         {"breaker, German", 1, "1031", 2,
-         {{"Gerät", "LS4"},
+         {{"Typ", "LS4"},
+          {"Gerät", "HR <630> & Co"},
           {"Funktion", "Motorschutz"},
           {"Polzahl", "4"},
           {"Neutralleiter", "Neutralleiter 100 %"},
@@ -838,7 +843,7 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
           {"1", "Highest current"},
           {"2", "Earth-fault current"},
           {"4", "Current L1"},
-          {"Isd", "- n/a adjustable"},
+          {"Isd", "n/a n/a adjustable"},  // a setting not defined: n/a as on the page, never "-"
           {"I2 / Q2", "Stop & <hold>"}},
          {"undef", "Seite", "free", "Q2 101"},
          {QDate(2026, 3, 4), QDate(2026, 3, 1)}},
@@ -850,7 +855,7 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
           {"Q2", "Wendestarter"},
           {"Q3", "unbekannt"},
           {"3", "Last"},
-          {"Isd", "- n.v. einstellbar"}},
+          {"Isd", "n.v. n.v. einstellbar"}},
          {"undef", "Page ", "free", "Q2 101"},
          {QDate(2026, 3, 4), QDate(2026, 3, 1)}},
     };
@@ -858,6 +863,7 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
         SCOPED_TRACE(c.what);
         selectLanguage(c.language, c.position);
         frmMain().setDeviceMode(c.deviceMode);
+        frmMain().setSavedIntoXML(true);
         if (c.deviceMode == 1) {
             fillFourPole();
             dl.setSollParam(ParameterType{0, 0, 9, 0, 0, 0, 0, 0});  // Tr above the list's highest position
@@ -901,6 +907,44 @@ TEST_F(ShippedPrintTest, CodedFieldsPrintAsNamesInTheProgramsLanguageWithOneDate
 
         const bool english = QLatin1String(c.language) == QLatin1String("1033");
         EXPECT_TRUE(text.contains(QRegularExpression(english ? QStringLiteral("Page 1 of [1-9]") : QStringLiteral("Seite 1 von [1-9]"))));
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// A project that was never saved (nor opened) has no save date: its print says that it is not
+// saved, in both modes and languages; once saved, the save date is back.
+TEST_F(ShippedPrintTest, APrintOfDataNeverSavedSaysItIsNotSaved)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    struct Case {
+        int deviceMode;
+        const char* language;
+        int position;
+        const char* notSaved;
+        const char* savedOn;
+    };
+    const Case cases[] = {
+        {1, "1033", 1, "Not saved", "Saved on"},
+        {1, "1031", 2, "Nicht gespeichert", "Gespeichert am"},
+        {2, "1033", 1, "Not saved", "Saved on"},
+        {2, "1031", 2, "Nicht gespeichert", "Gespeichert am"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.deviceMode) + " " + c.language);
+        selectLanguage(c.language, c.position);
+        frmMain().setDeviceMode(c.deviceMode);
+        if (c.deviceMode == 1)
+            fillFourPole();
+        else
+            fillIxo(0x50, true);
+        for (const bool saved : {false, true}) {
+            frmMain().setSavedIntoXML(saved);
+            const QString text = pdfText(printFromFrame(1));
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(text.contains(QString::fromUtf8(c.notSaved)), !saved) << text.toStdString();
+            EXPECT_EQ(text.contains(QString::fromUtf8(c.savedOn)), saved) << text.toStdString();
+        }
     }
     EXPECT_EQ(messages.count(), 0);
 }
