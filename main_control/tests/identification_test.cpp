@@ -282,8 +282,9 @@ TEST_F(MainControlIdentification, TheUserInformationTakesNoMoreThanAProjectKeeps
         c.edit();
         EXPECT_EQ(text("txtUserInfo"), c.after);
         ASSERT_EQ(messages.count(), c.said ? 1 : 0);
-        if (c.said)
+        if (c.said) {
             EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10720"));
+        }
     }
     // What the box holds is what is applied.
     control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"))->click();
