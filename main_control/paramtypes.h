@@ -14,3 +14,19 @@ struct ParamDescType {
     int16_t TipIdVal = 0;     // tooltip text of the value box
     int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
 };
+
+// The rows of the descriptor table: the currents up to Ir, the times after it. The I2t setting
+// follows them as setting 7: a database name and a box, but no row of its own.
+enum ParamRow : int { kRowIi, kRowIsd, kRowIdn, kRowIr, kRowTsd, kRowTvdn, kRowTr, kRowI2t };
+
+// A current (labelled with its reference) rather than a time (labelled with its unit).
+constexpr bool isCurrentRow(int row)
+{
+    return row <= kRowIr;
+}
+
+// A setting of the earth-fault module (Idn, Tvdn).
+constexpr bool isEarthFaultRow(int row)
+{
+    return row == kRowIdn || row == kRowTvdn;
+}
