@@ -33,7 +33,7 @@ BreakerParamPage::BreakerParamPage(PageContext& ctx, TrendPage& trend, TripCurve
 void BreakerParamPage::buildParamPage()
 {
     QWidget* page = m_ctx.frame(kFrameParamPage);
-    for (int r : {0, 1, 2, 4, 5, 6}) {
+    for (int r : kRowsBesideIr) {
         m_ctlKyrParam[r] = new KyrParamControl(page);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
         parampagelayout::placeSetting(m_ctlKyrParam[r], parampagelayout::kSettingPlaces[r]);

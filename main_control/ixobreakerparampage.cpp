@@ -56,7 +56,7 @@ void IxoBreakerParamPage::build()
 {
     // The sliders in the places of the breaker parameter page's indicators, the I2t box above Ir.
     QWidget* page = m_ctx.frame(kFrameIxoLsParam);
-    for (int r : {0, 1, 2, 4, 5, 6}) {
+    for (int r : kRowsBesideIr) {
         m_ctlIxoLSParam[r] = new IxoParamControl(page);
         m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
         parampagelayout::placeSetting(m_ctlIxoLSParam[r], parampagelayout::kSettingPlaces[r]);
@@ -71,7 +71,7 @@ void IxoBreakerParamPage::build()
 
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
             [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(3, slideIndex); });
-    for (int r : {0, 1, 2, 4, 5, 6})
+    for (int r : kRowsBesideIr)
         connect(m_ctlIxoLSParam[r], &IxoSliderControl::OnParamChanged, this,
                 [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(r), slideIndex); });
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
@@ -92,7 +92,7 @@ void IxoBreakerParamPage::initSliders()
 {
     if (!isBuilt())
         return;
-    for (int i : {0, 1, 2, 4, 5, 6})
+    for (int i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
     m_ctlIxoLSI2T->Init_Param(10);
     for (int16_t i = 0; i < pages::ParamRows; ++i)
@@ -163,7 +163,7 @@ void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
         }
     }
     m_ctlIxoLSIr->Set_ParamValue(int16_t(v[kRowIr]));
-    for (int i : {0, 1, 2, 4, 5, 6})
+    for (int i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
     m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
 }
@@ -468,7 +468,7 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
 
 void IxoBreakerParamPage::initSliderPositions()
 {
-    for (int i : {0, 1, 2, 4, 5, 6})
+    for (int i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Init_Param(qint16(i));
     m_ctlIxoLSI2T->Init_Param(10);
     m_ctlIxoLSIr->Set_ParamValue(0);

@@ -131,7 +131,7 @@ void Marvent::connectIxoPages()
     // The trip-curve page's value rows follow the Ixo sliders.
     connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, this, [this](int16_t row, bool visible) {
         ValueRows& rows = m_curvePage->valueRows();
-        if (row == 7) {
+        if (row == kRowI2t) {
             rows.i2tFrame()->setVisible(visible);
         } else {
             rows.setRowShown(row, visible);

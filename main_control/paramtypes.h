@@ -3,6 +3,7 @@
 // The parameter descriptor table's row.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // One row of the parameter descriptor table: a protection setting as every page addresses it.
@@ -18,6 +19,9 @@ struct ParamDescType {
 // The rows of the descriptor table: the currents up to Ir, the times after it. The I2t setting
 // follows them as setting 7: a database name and a box, but no row of its own.
 enum ParamRow : int { kRowIi, kRowIsd, kRowIdn, kRowIr, kRowTsd, kRowTvdn, kRowTr, kRowI2t };
+
+// Every row but Ir: the parameter pages give Ir a control of its own.
+constexpr std::array<int, 6> kRowsBesideIr{kRowIi, kRowIsd, kRowIdn, kRowTsd, kRowTvdn, kRowTr};
 
 // A current (labelled with its reference) rather than a time (labelled with its unit).
 constexpr bool isCurrentRow(int row)
