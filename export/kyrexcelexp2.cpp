@@ -77,9 +77,6 @@ void KyrExcelExp2::Initialize_Tooltip(QWidget* window, const QString& strTT1, co
 {
     m_toolTip = std::make_unique<pelmora::ToolTipClass>();
     m_toolTip->Create(window, -1, -1);
-    m_toolTip->SetInitialDelay(200);
-    m_toolTip->SetAutoPopDelay(10000);
-    m_toolTip->SetReshowDelay(500);
     m_toolTip->AddTool(m_expSp, strTT1, 0);
     m_toolTip->AddTool(m_export, strTT2, 0);
 }

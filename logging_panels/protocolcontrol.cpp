@@ -340,9 +340,6 @@ void ProtocolControl::Initialize_Tooltip(QWidget* window)
     runReported(QStringLiteral("Initialize_Tooltip"), 0, [&] {
         m_tooltips = std::make_unique<pelmora::ToolTipClass>();
         m_tooltips->Create(window, -1, -1);
-        m_tooltips->SetInitialDelay(200);
-        m_tooltips->SetAutoPopDelay(10000);
-        m_tooltips->SetReshowDelay(500);
         addTooltips(*m_tooltips);
     });
 }

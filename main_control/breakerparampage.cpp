@@ -11,6 +11,7 @@
 #include "main_control/parampagelayout.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
+#include "main_control/paramtypes.h"
 #include "main_control/trendpage.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyri2tcontrol.h"
@@ -32,14 +33,14 @@ BreakerParamPage::BreakerParamPage(PageContext& ctx, TrendPage& trend, TripCurve
 void BreakerParamPage::buildParamPage()
 {
     QWidget* page = m_ctx.frame(kFrameParamPage);
-    for (int r : {0, 1, 2, 4, 5, 6}) {
+    for (int r : kRowsBesideIr) {
         m_ctlKyrParam[r] = new KyrParamControl(page);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
         parampagelayout::placeSetting(m_ctlKyrParam[r], parampagelayout::kSettingPlaces[r]);
     }
     m_ctlKyrIr = new KyrIrControl(page);
     m_ctlKyrIr->setObjectName(QStringLiteral("ctlKyrIr"));
-    parampagelayout::placeSetting(m_ctlKyrIr, parampagelayout::kSettingPlaces[3]);
+    parampagelayout::placeSetting(m_ctlKyrIr, parampagelayout::kSettingPlaces[kRowIr]);
     m_ctlKyrI2t = new KyrI2tControl(page);
     m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
     parampagelayout::placeSetting(m_ctlKyrI2t, parampagelayout::kI2tPlace);
@@ -85,7 +86,7 @@ void BreakerParamPage::initIndicators()
     if (!isBuilt())
         return;
     for (int i = 0; i < pages::ParamRows; ++i) {
-        if (i == 3)
+        if (i == kRowIr)
             m_ctlKyrIr->Init_Param();
         else
             m_ctlKyrParam[i]->Init_Param(m_ctx.paramDesc(i).ParamName);
@@ -99,8 +100,8 @@ void BreakerParamPage::setIndicatorLabels(int16_t row)
     if (!isBuilt() || row < 0 || row >= pages::ParamRows)
         return;
     const ParamDescType& desc = m_ctx.paramDesc(row);
-    const QString second = row <= 3 ? desc.Depends : desc.Unit;
-    if (row == 3)
+    const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
+    if (row == kRowIr)
         m_ctlKyrIr->Set_Labels(desc.Symbol, second);
     else
         m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
@@ -121,10 +122,8 @@ void BreakerParamPage::updateLanguageScales()
     const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
     const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
     for (int j = lo; j <= hi; ++j) {
-        QString label = ShownValue(db.GetValue(d.strBaugruppe, tr, QString::number(j)));
-        if (label == QLatin1String("o.Bi."))
-            label = controltexts::GetText(112);
-        m_ctlKyrParam[6]->Set_ScaleLabels(qint16(j), label);
+        const QString value = db.GetValue(d.strBaugruppe, tr, QString::number(j));
+        m_ctlKyrParam[kRowTr]->Set_ScaleLabels(qint16(j), pageformat::settingText(value));
     }
 }
 
@@ -170,7 +169,7 @@ void BreakerParamPage::UpdatePageParam()
             // amperes that need the Ir value only with one.
             auto current = [&](int row, float v, uint8_t settingIndex, KyrStepControl* indicator) {
                 double base = iu;
-                const bool needsIr = row != 3 && desc(row).Depends == QLatin1String("Ir");
+                const bool needsIr = row != kRowIr && desc(row).Depends == QLatin1String("Ir");
                 if (needsIr)
                     base = iu * double(val.Ir);
                 const QString valueText = vb::SingleToText(v);
@@ -209,32 +208,31 @@ void BreakerParamPage::UpdatePageParam()
             };
 
             step(QStringLiteral("Ir"), QStringLiteral("Param_Ir"), &exported.m_ir, [&] {
-                const QString text = current(3, val.Ir, index.Ir, m_ctlKyrIr);
+                const QString text = current(kRowIr, val.Ir, index.Ir, m_ctlKyrIr);
                 exported.m_ir = vb::CDbl(text);
             });
             step(QStringLiteral("Ii"), QStringLiteral("Param_Ii"), &exported.m_ii, [&] {
-                current(0, val.Ii, index.Ii, m_ctlKyrParam[0]);
+                current(kRowIi, val.Ii, index.Ii, m_ctlKyrParam[kRowIi]);
                 exported.m_ii = double(val.Ii);
             });
             step(QStringLiteral("Isd"), QStringLiteral("Param_Isd"), &exported.m_isd, [&] {
-                current(1, val.Isd, index.Isd, m_ctlKyrParam[1]);
+                current(kRowIsd, val.Isd, index.Isd, m_ctlKyrParam[kRowIsd]);
                 exported.m_isd = double(val.Isd);
             });
             step(QStringLiteral("Idn"), QStringLiteral("Param_Ig"), nullptr,
-                 [&] { current(2, val.Idn, index.Idn, m_ctlKyrParam[2]); });
+                 [&] { current(kRowIdn, val.Idn, index.Idn, m_ctlKyrParam[kRowIdn]); });
             step(QStringLiteral("Tr"), QStringLiteral("Param_tr"), &exported.m_tr, [&] {
                 const bool on = val.Tr != 0;
-                const QString valueText = on ? QString::number(val.Tr) : controltexts::GetText(112);
-                emit settingShown(6, valueText, QString(), on);
+                emit settingShown(kRowTr, pageformat::trText(val.Tr), QString(), on);
                 if (isBuilt())
-                    m_ctlKyrParam[6]->Set_ParamValue(index.Tr, on ? valueText + QStringLiteral(" ") + desc(6).Unit : valueText);
+                    m_ctlKyrParam[kRowTr]->Set_ParamValue(index.Tr, pageformat::trText(val.Tr, desc(kRowTr).Unit));
                 exported.m_tr = val.Tr;
             });
             step(QStringLiteral("Tsd"), QStringLiteral("Param_tsd"), &exported.m_tsd, [&] {
-                time(4, val.Tsd, index.Tsd);
+                time(kRowTsd, val.Tsd, index.Tsd);
                 exported.m_tsd = val.Tsd;
             });
-            step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(5, val.Tvdn, index.Tvdn); });
+            step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(kRowTvdn, val.Tvdn, index.Tvdn); });
             if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
                 emit i2tShown(val.I2T);
                 exported.m_i2t = val.I2T;
@@ -265,7 +263,7 @@ void BreakerParamPage::showNoSetting(int row)
     emit settingShown(row, QStringLiteral("--"), QStringLiteral("--"), true);
     if (!isBuilt())
         return;
-    if (row == 3)
+    if (row == kRowIr)
         m_ctlKyrIr->Init_Param();
     else
         m_ctlKyrParam[row]->Set_ParamValue(-1, QString());
@@ -314,13 +312,13 @@ void BreakerParamPage::SetParamScaleLabels()
             line = 4;
             qint16 first = 0;
             qint16 last = 0;
-            if (k == 3)
+            if (k == kRowIr)
                 m_ctlKyrIr->GetScaleRange(first, last);
             else
                 m_ctlKyrParam[k]->GetScaleRange(first, last);
             for (int j = first; j <= last; ++j) {
                 line = 5;
-                const int idx = k == 3 ? 2 * j : j;
+                const int idx = k == kRowIr ? 2 * j : j;
                 QString label;
                 if (idx < lo)
                     label.clear();
@@ -331,12 +329,11 @@ void BreakerParamPage::SetParamScaleLabels()
                 line = 6;
                 m_ctx.trace(name + QStringLiteral(" ") + label);
                 line = 7;
-                if (k == 3) {
+                if (k == kRowIr) {
                     m_ctlKyrIr->Set_ScaleLabels(qint16(j), label);
                 } else {
-                    if (label == QLatin1String("o.Bi."))
-                        label = controltexts::GetText(112);
-                    m_ctlKyrParam[k]->Set_ScaleLabels(qint16(j), label);
+                    // A shown value stays as it is; only "o.Bi." changes.
+                    m_ctlKyrParam[k]->Set_ScaleLabels(qint16(j), pageformat::settingText(label));
                 }
             }
         }
@@ -361,22 +358,22 @@ void BreakerParamPage::CheckLabelsParam()
             m_ctx.measureCallTime(2, t, QStringLiteral("SetParamScaleLabels"));
             m_ctx.measureCallTime(1, t, QString());
             IDeviceLookup& db = m_ctx.kyrInfo();
-            for (int k = 0; k < 8; ++k) {
+            for (int k = 0; k <= kRowI2t; ++k) {
                 const bool visible = device.iGeraetetyp == Geraetetype_undef ||
                                      !db.GetType(device.strBaugruppe, m_ctx.paramName(k)).isEmpty();
-                if (k == 7)
+                if (k == kRowI2t)
                     emit i2tOffered(visible);
                 if (!isBuilt())
                     continue;
                 switch (k) {
-                case 2:
-                case 5:
+                case kRowIdn:
+                case kRowTvdn:
                     m_ctlKyrParam[k]->Set_VisibleState(device.bMitIdnModul ? visible : false);
                     break;
-                case 3:
+                case kRowIr:
                     m_ctlKyrIr->Set_VisibleState(visible);
                     break;
-                case 7:
+                case kRowI2t:
                     m_ctlKyrI2t->Set_VisibleState(visible);
                     break;
                 default:

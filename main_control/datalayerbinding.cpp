@@ -143,7 +143,8 @@ void DataLayerBinding::ShowGlobalData()
             m_parts.diagnosis.InitMainDiag();
         }
         m_parts.identification.UpdatePageIdentifikation();
-        if (m_bBlockChanged[3] || m_bBlockChanged[4] || m_bBlockChanged[12] || m_bBlockChanged[13]) {
+        if (m_bBlockChanged[kBlockLiveSettings1] || m_bBlockChanged[kBlockLiveSettings2] ||
+            m_bBlockChanged[kBlockSettings1] || m_bBlockChanged[kBlockSettings2]) {
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
             m_parts.breakerParams.UpdatePageParam();

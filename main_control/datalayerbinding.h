@@ -76,7 +76,7 @@ private:
     Parts m_parts;
     QList<QMetaObject::Connection> m_dataLayerConnections;
     QList<QMetaObject::Connection> m_dataLayerIxoConnections;
-    std::array<bool, 16> m_bBlockChanged{};
+    std::array<bool, kBlockCount> m_bBlockChanged{};
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
 };

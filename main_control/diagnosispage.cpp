@@ -10,6 +10,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
+#include "main_control/paramtypes.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -154,7 +155,7 @@ DiagnosisPage::DiagnosisPage(PageContext& ctx, LiveDataPage& live) : m_ctx(ctx),
 
 void DiagnosisPage::buildValueRows()
 {
-    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameDiagRecord), 8, 1, true);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameDiagRecord), ValueRows::Record, true);
 }
 
 void DiagnosisPage::buildDiagnosisPages()
@@ -162,15 +163,6 @@ void DiagnosisPage::buildDiagnosisPages()
     buildRecordPage();
     buildDiagnosisOverview();
     m_lamps->bindTexts();
-    const std::array<std::pair<const char*, int>, 4> captions{{
-        {"frmParameter_1", 36}, {"lblStroeme_1", 37}, {"lblZeiten_1", 38}, {"Label2", 42},
-    }};
-    for (const auto& [name, caption] : captions) {
-        if (auto* w = m_ctx.controlWidget()->findChild<QWidget*>(QLatin1String(name)))
-            controltexts::bindTexts(w, caption, 0);
-        else
-            qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
-    }
 }
 
 void DiagnosisPage::buildRecordPage()
@@ -178,17 +170,7 @@ void DiagnosisPage::buildRecordPage()
     QWidget* page = m_ctx.frame(kFrameDiagRecord);
     m_lamps = std::make_unique<LampPanel>(page, LampPanel::Kind::Record);
     // The settings the record was taken with.
-    auto* params = new QGroupBox(page);
-    params->setObjectName(QStringLiteral("frmParameter_1"));
-    params->setGeometry(8, 222, 232, 284);
-    auto label = [params](const QString& name, const QRect& r) {
-        auto* l = new QLabel(params);
-        l->setObjectName(name);
-        l->setGeometry(r);
-    };
-    label(QStringLiteral("lblStroeme_1"), QRect(8, 18, 200, 16));
-    label(QStringLiteral("lblZeiten_1"), QRect(8, 146, 200, 16));
-    m_values->placeInColumn(params);
+    m_values->fillSettingsFrame(new QGroupBox(page));
     m_lamps->buildPhaseRows(page);
     // The I2t box puts back what it must show whatever code writes into it.
     connect(m_values->i2tBox(), &QCheckBox::toggled, this, [this] { lblI2TVal_Click(); });
@@ -206,6 +188,7 @@ void DiagnosisPage::buildDiagnosisOverview()
     heading->setObjectName(QStringLiteral("Label2"));
     heading->setGeometry(10, 24, 469, 48);
     heading->setWordWrap(true);
+    controltexts::bindTexts(heading, 42, 0);
 
     m_SftTree1 = new QTreeWidget(page);
     m_SftTree1->setObjectName(QStringLiteral("SftTree1"));
@@ -718,17 +701,17 @@ void DiagnosisPage::UpdatePageDiag()
         auto referenceOf = [&](int row) {
             return m_ctx.paramDesc(row).Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
         };
-        current(3, pv.Ir, base);
-        current(0, pv.Ii, referenceOf(0));
-        current(1, pv.Isd, referenceOf(1));
-        current(2, pv.Idn, referenceOf(2));
+        current(kRowIr, pv.Ir, base);
+        current(kRowIi, pv.Ii, referenceOf(kRowIi));
+        current(kRowIsd, pv.Isd, referenceOf(kRowIsd));
+        current(kRowIdn, pv.Idn, referenceOf(kRowIdn));
         const bool trOn = pv.Tr != 0;
-        m_values->row(6)->Set_Value(trOn ? QString::number(pv.Tr) : controltexts::GetText(112), QString());
-        m_values->row(6)->Show_Unit(trOn);
-        m_values->row(4)->Set_Value(QString::number(pv.Tsd), QString());
-        m_values->row(4)->Show_Unit(true);
-        m_values->row(5)->Set_Value(QString::number(pv.Tvdn), QString());
-        m_values->row(5)->Show_Unit(true);
+        m_values->row(kRowTr)->Set_Value(pageformat::trText(pv.Tr), QString());
+        m_values->row(kRowTr)->Show_Unit(trOn);
+        m_values->row(kRowTsd)->Set_Value(QString::number(pv.Tsd), QString());
+        m_values->row(kRowTsd)->Show_Unit(true);
+        m_values->row(kRowTvdn)->Set_Value(QString::number(pv.Tvdn), QString());
+        m_values->row(kRowTvdn)->Show_Unit(true);
         m_values->i2tBox()->setChecked(pv.I2T);
     });
 }

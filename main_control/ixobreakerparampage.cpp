@@ -9,6 +9,7 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/parampagelayout.h"
 #include "main_control/paramtypes.h"
@@ -33,7 +34,7 @@ constexpr std::array<uint8_t Ixo_ParameterType::*, pages::ParamRows> kRowField{
 // The "not defined" index of a row's setting byte.
 int notDefined(int row)
 {
-    return row == 3 ? 15 : 9;
+    return row == kRowIr ? 15 : 9;
 }
 
 // Ir slider: label k stands at position 2k, label 7 at the top position 13; the odd positions
@@ -55,14 +56,14 @@ void IxoBreakerParamPage::build()
 {
     // The sliders in the places of the breaker parameter page's indicators, the I2t box above Ir.
     QWidget* page = m_ctx.frame(kFrameIxoLsParam);
-    for (int r : {0, 1, 2, 4, 5, 6}) {
+    for (int r : kRowsBesideIr) {
         m_ctlIxoLSParam[r] = new IxoParamControl(page);
         m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
         parampagelayout::placeSetting(m_ctlIxoLSParam[r], parampagelayout::kSettingPlaces[r]);
     }
     m_ctlIxoLSIr = new IxoIrControl(page);
     m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
-    parampagelayout::placeSetting(m_ctlIxoLSIr, parampagelayout::kSettingPlaces[3]);
+    parampagelayout::placeSetting(m_ctlIxoLSIr, parampagelayout::kSettingPlaces[kRowIr]);
     m_ctlIxoLSI2T = new KyrI2tControl(page);
     m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
     parampagelayout::placeSetting(m_ctlIxoLSI2T, parampagelayout::kI2tPlace);
@@ -70,7 +71,7 @@ void IxoBreakerParamPage::build()
 
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
             [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(3, slideIndex); });
-    for (int r : {0, 1, 2, 4, 5, 6})
+    for (int r : kRowsBesideIr)
         connect(m_ctlIxoLSParam[r], &IxoSliderControl::OnParamChanged, this,
                 [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(r), slideIndex); });
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
@@ -91,7 +92,7 @@ void IxoBreakerParamPage::initSliders()
 {
     if (!isBuilt())
         return;
-    for (int i : {0, 1, 2, 4, 5, 6})
+    for (int i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
     m_ctlIxoLSI2T->Init_Param(10);
     for (int16_t i = 0; i < pages::ParamRows; ++i)
@@ -103,9 +104,9 @@ void IxoBreakerParamPage::setSliderLabels(int16_t row)
     if (!isBuilt() || row < 0 || row >= pages::ParamRows)
         return;
     const ParamDescType& desc = m_ctx.paramDesc(row);
-    const QString second = row <= 3 ? desc.Depends : desc.Unit;
+    const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
     const QString sliderText = m_ctx.ixoType().selected ? second : controltexts::GetText(113);
-    if (row == 3)
+    if (row == kRowIr)
         m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
     else
         m_ctlIxoLSParam[row]->Set_Labels(desc.Symbol, sliderText);
@@ -157,12 +158,12 @@ void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
             if (db.GetType(type.name, QString::fromLatin1(names[i])).isEmpty())
                 v[i] = notDefined(i);
         if (!type.earthFaultModule) {
-            v[2] = 9;
-            v[5] = 9;
+            v[kRowIdn] = 9;
+            v[kRowTvdn] = 9;
         }
     }
-    m_ctlIxoLSIr->Set_ParamValue(int16_t(v[3]));
-    for (int i : {0, 1, 2, 4, 5, 6})
+    m_ctlIxoLSIr->Set_ParamValue(int16_t(v[kRowIr]));
+    for (int i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
     m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
 }
@@ -203,7 +204,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
         [&] {
             if (i < 0 || i >= pages::ParamRows)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-            IxoSliderControl* slider = i == 3 ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
+            IxoSliderControl* slider = i == kRowIr ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = notDefined(i);
             const int v = Get_IxoLsParam(i);
             const IxoTypeChoice& chosen = m_ctx.ixoType();
@@ -214,7 +215,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             }
             IDeviceLookup& db = m_ctx.kyrInfo();
             const QString& type = chosen.name;
-            const int irIdx = Get_IxoLsParam(3);
+            const int irIdx = Get_IxoLsParam(kRowIr);
             const QString irVal = db.GetValue(type, QStringLiteral("Ir"), QString::number(irIdx));
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
@@ -242,16 +243,16 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
                 const QString val = db.GetValue(type, name, QString::number(v));
                 if (val == QLatin1String("undef"))
                     text = controltexts::GetText(202);
-                else if (i >= 4)
-                    text = val == QLatin1String("o.Bi.") ? controltexts::GetText(112) : ShownValue(val) + QStringLiteral(" ") + unit;
+                else if (!isCurrentRow(i))
+                    text = pageformat::settingText(val, unit);
                 else
                     text = currentText(val, dep, unit);
             }
             slider->Set_ParamAbsValue(text);
 
             // A new Ir moves the currents that refer to it.
-            if (i == 3) {
-                for (int k = 0; k < 3; ++k) {
+            if (i == kRowIr) {
+                for (int k = 0; k < kRowIr; ++k) {
                     const QString nameK = m_ctx.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
                     const int vk = Get_IxoLsParam(k);
@@ -298,7 +299,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
                 if (selected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
-                    if (i == 3)
+                    if (i == kRowIr)
                         m_ctlIxoLSIr->Set_ParamFixValue(-1);
                     else
                         m_ctlIxoLSParam[i]->Set_ParamFixValue(-1);
@@ -331,7 +332,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
             line = 3;
             qint16 first = 0;
             qint16 last = 0;
-            if (row == 3)
+            if (row == kRowIr)
                 m_ctlIxoLSIr->GetSliderRange(first, last);
             else
                 m_ctlIxoLSParam[row]->GetSliderRange(first, last);
@@ -343,12 +344,11 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
                 } else if (pos > hi) {
                     text = controltexts::GetText(202);
                 } else {
-                    text = ShownValue(db.GetValue(type, name, QString::number(pos)));
-                    if (row != 3 && text == QLatin1String("o.Bi."))
-                        text = controltexts::GetText(112);
+                    const QString value = db.GetValue(type, name, QString::number(pos));
+                    text = row == kRowIr ? ShownValue(value) : pageformat::settingText(value);
                 }
                 line = 5;
-                if (row == 3) {
+                if (row == kRowIr) {
                     // Each label belongs to one position; the positions between carry none. Values
                     // reach the even positions only; a position beyond the type's maximum marks
                     // its own label, the top position 13 included.
@@ -371,17 +371,17 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, co
     m_ctx.guarded(
         QStringLiteral("Set_ParamStateIxo"),
         [&] {
-            if (i < 0 || i > 7)
+            if (i < 0 || i > kRowI2t)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             IDeviceLookup& db = m_ctx.kyrInfo();
             const IxoTypeChoice& type = m_ctx.ixoType();
             auto fix = [&](qint16 index) {
-                if (i == 3)
+                if (i == kRowIr)
                     m_ctlIxoLSIr->Set_ParamFixValue(index);
-                else if (i < 7)
+                else if (i < kRowI2t)
                     m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
             };
-            const bool earthFault = i == 2 || i == 5;
+            const bool earthFault = isEarthFaultRow(i);
             if (db.GetType(type.name, ParamName).isEmpty()) {
                 SetParamVisStateIxo(i, 0);
             } else {
@@ -390,12 +390,12 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, co
                     SetParamVisStateIxo(i, earthFault && !m_ctx.ixoType().earthFaultModule ? 0 : 2);
                     fix(-1);
                 } else {
-                    const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == 3 ? 13 : 9) : vb::CInt(vb::Val(fv));
+                    const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == kRowIr ? 13 : 9) : vb::CInt(vb::Val(fv));
                     fix(fixIdx);
                     SetParamVisStateIxo(i, earthFault && !m_ctx.ixoType().earthFaultModule ? 0 : 1);
                 }
             }
-            if (i != 7)
+            if (i != kRowI2t)
                 Update_IxoParamLabels(i, Symbol, ParamName);
         },
         -1);
@@ -404,18 +404,18 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, co
 void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
 {
     try {
-        if (i < 0 || i > 7)
+        if (i < 0 || i > kRowI2t)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         const bool visible = State != 0;
-        if (i == 3) {
+        if (i == kRowIr) {
             m_ctlIxoLSIr->Set_VisibleState(visible);
-        } else if (i == 7) {
+        } else if (i == kRowI2t) {
             m_ctlIxoLSI2T->Set_VisibleState(visible);
         } else {
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
         }
         emit curveRowShown(i, visible);
-        if (i == 0 && m_ctx.ixoType().selected) {
+        if (i == kRowIi && m_ctx.ixoType().selected) {
             // The Ii row of the trip-curve page names the reference of the Ixo device's type.
             IIxoDataLayer* layer = m_ctx.dataLayerIxo();
             if (!layer || !layer->obKyrInfo())
@@ -440,9 +440,9 @@ void IxoBreakerParamPage::Update_IxoParamLabels(int16_t i, const QString& Symbol
             const IxoTypeChoice& type = m_ctx.ixoType();
             if (type.selected) {
                 IDeviceLookup& db = m_ctx.kyrInfo();
-                second = i <= 3 ? db.GetDepends(type.name, ParamName) : db.GetUnit(type.name, ParamName);
+                second = isCurrentRow(i) ? db.GetDepends(type.name, ParamName) : db.GetUnit(type.name, ParamName);
             }
-            if (i == 3)
+            if (i == kRowIr)
                 m_ctlIxoLSIr->Set_Labels(Symbol, second);
             else
                 m_ctlIxoLSParam[i]->Set_Labels(Symbol, second);
@@ -457,7 +457,7 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
         [&] {
             const bool showIndex = !m_ctx.ixoType().selected;
             for (int i = 0; i < pages::ParamRows; ++i) {
-                if (i == 3)
+                if (i == kRowIr)
                     m_ctlIxoLSIr->Set_ParamCaption(showIndex);
                 else
                     m_ctlIxoLSParam[i]->Set_ParamCaption(showIndex);
@@ -468,7 +468,7 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
 
 void IxoBreakerParamPage::initSliderPositions()
 {
-    for (int i : {0, 1, 2, 4, 5, 6})
+    for (int i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Init_Param(qint16(i));
     m_ctlIxoLSI2T->Init_Param(10);
     m_ctlIxoLSIr->Set_ParamValue(0);

@@ -389,9 +389,6 @@ void IxoIOSettings::Initialize_Tooltip(QWidget* mhWnd)
             m_toolTip->Destroy();
         m_toolTip = std::make_unique<pelmora::ToolTipClass>();
         m_toolTip->Create(mhWnd, -1, -1);
-        m_toolTip->SetInitialDelay(pelmora::ToolTipClass::kWakeUpDelayMs);
-        m_toolTip->SetAutoPopDelay(pelmora::ToolTipClass::kVisibleMs);
-        m_toolTip->SetReshowDelay(pelmora::ToolTipClass::kReshowDelayMs);
         m_toolTip->AddTool(m_frInputOutput, m_strFrameToolTip, 0);
         const QString free = controltexts::GetText(542);
         const QString motor = controltexts::GetResText2(QStringLiteral("Motorstarter"), m_iMotorFunction);

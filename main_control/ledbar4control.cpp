@@ -121,9 +121,6 @@ void LEDBar4Control::Initialize_Tooltip(QWidget* mhWnd)
     try {
         m_toolTip = std::make_unique<pelmora::ToolTipClass>();
         m_toolTip->Create(mhWnd, -1, -1);
-        m_toolTip->SetInitialDelay(pelmora::ToolTipClass::kWakeUpDelayMs);
-        m_toolTip->SetAutoPopDelay(pelmora::ToolTipClass::kVisibleMs);
-        m_toolTip->SetReshowDelay(pelmora::ToolTipClass::kReshowDelayMs);
         for (int i = 0; i < LampCount; ++i) {
             const QString text = m_tipIds[i] > 0
                                      ? controltexts::GetText(m_tipIds[i])

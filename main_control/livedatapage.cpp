@@ -60,7 +60,7 @@ LiveDataPage::LiveDataPage(PageContext& ctx, IdentificationPage& ident) : m_ctx(
 
 void LiveDataPage::buildLabelControls()
 {
-    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameActData), 0, 0, true);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameActData), ValueRows::LiveData, true);
     // Current texts (live data) and bars (currents page): L1, L2, L3, N, earth fault.
     for (int i = 0; i < 5; ++i) {
         m_ctlKyrStromVal[i] = new KyrStromValControl(m_ctx.frame(kFrameActData));
@@ -87,17 +87,7 @@ void LiveDataPage::buildMonitoringPages()
     m_lamps = std::make_unique<LampPanel>(page, LampPanel::Kind::LiveData);
 
     auto* params = new LinkFrame(page, [this] { frmParameter_Click(); });
-    params->setObjectName(QStringLiteral("frmParameter_0"));
-    params->setGeometry(8, 222, 232, 284);
-    auto label = [params](const QString& name, const QRect& r) {
-        auto* l = new QLabel(params);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        return l;
-    };
-    label(QStringLiteral("lblStroeme_0"), QRect(8, 18, 200, 16));
-    label(QStringLiteral("lblZeiten_0"), QRect(8, 146, 200, 16));
-    m_values->placeInColumn(params);
+    m_values->fillSettingsFrame(params);
     params->underlineCaption();
     m_lamps->buildPhaseRows(page);
     // The I2t box puts back what it must show whatever code writes into it.
@@ -112,23 +102,8 @@ void LiveDataPage::buildMonitoringPages()
         place(m_ctlKyrStrom[i], m_ctx.frame(kFrameCurrents), 96 * i, 30);
     }
     currents->underlineCaption();
-
-    bindMonitoringTexts();
-}
-
-void LiveDataPage::bindMonitoringTexts()
-{
+    controltexts::bindTexts(currents, 45, 0);
     m_lamps->bindTexts();
-    const std::array<std::pair<const char*, int>, 4> captions{{
-        {"frmParameter_0", 36}, {"lblStroeme_0", 37}, {"lblZeiten_0", 38}, {"frmCurrent", 45},
-    }};
-    QWidget* page = m_ctx.frame(kFrameActData);
-    for (const auto& [name, caption] : captions) {
-        if (auto* w = page->findChild<QWidget*>(QLatin1String(name)))
-            controltexts::bindTexts(w, caption, 0);
-        else
-            qCWarning(lcMainControl) << "no control" << name << "to bind its texts to";
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,12 +196,12 @@ void LiveDataPage::UpdatePageActData(bool bForce)
         const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
         const StatusValType& sv = v.Status_Val;
 
-        if (m_ctx.blockChanged(11) || bForce) {
+        if (m_ctx.blockChanged(kBlockStatusBytes) || bForce) {
             // Each phase text on its own, so the "--" rule sees N only on a four-pole breaker.
             const int16_t poles = m_ctx.dataLayer()->DeviceData().Polzahl;
             m_lamps->setPhaseTexts(phaseTexts(sv, poles), poles);
         }
-        if (m_ctx.blockChanged(10) || bForce) {
+        if (m_ctx.blockChanged(kBlockTripAlarmStatus) || bForce) {
             // The data layer reports a trip by the Isd release in bI2T instead of bIsd while I2t is
             // on: the Isd lamp shows either, the I2t lamp such a trip with the I2t setting on.
             const bool isdTrip = sv.bIsd || sv.bI2T;
@@ -247,16 +222,16 @@ void LiveDataPage::UpdatePageActData(bool bForce)
             m_ctlKyrStromVal[i]->Set_Value(rel, abs);
             m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
         };
-        if (m_ctx.blockChanged(0) || bForce) {
+        if (m_ctx.blockChanged(kBlockCurrentsL1L2) || bForce) {
             m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :Stromwerte"));
             current(0, v.IEff1rel, v.IEff1abs, "Ieff1");
             current(1, v.IEff2rel, v.IEff2abs, "IEff2");
         }
-        if (m_ctx.blockChanged(1) || bForce) {
+        if (m_ctx.blockChanged(kBlockCurrentsL3N) || bForce) {
             current(2, v.IEff3rel, v.IEff3abs, "IEff3");
             current(3, v.IEff4rel, v.IEff4abs, "IEff4");
         }
-        if (m_ctx.blockChanged(2) || bForce)
+        if (m_ctx.blockChanged(kBlockEarthFaultCurrent) || bForce)
             current(4, v.IdnEffrel, v.IdnEffabs, "Idneff");
     });
 }

@@ -38,7 +38,6 @@ public:
     // built before the pages around them.
     void buildLabelControls();
     void buildMonitoringPages();
-    void bindMonitoringTexts();
     void Init_LEDBarAkt();
     void Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTID);
     void Change_DependsIr();

@@ -131,7 +131,7 @@ void Marvent::connectIxoPages()
     // The trip-curve page's value rows follow the Ixo sliders.
     connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, this, [this](int16_t row, bool visible) {
         ValueRows& rows = m_curvePage->valueRows();
-        if (row == 7) {
+        if (row == kRowI2t) {
             rows.i2tFrame()->setVisible(visible);
         } else {
             rows.setRowShown(row, visible);
@@ -139,7 +139,7 @@ void Marvent::connectIxoPages()
         }
     });
     connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, this,
-            [this](const QString& depends) { m_curvePage->valueRows().row(0)->Set_Labels(QStringLiteral("Ii"), depends); });
+            [this](const QString& depends) { m_curvePage->valueRows().row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends); });
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoDownload.get(), &IxoDownloadPage::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
 }

@@ -127,8 +127,8 @@ void Marvent::ChangeDevice(int16_t iDevice)
             ensureIxoPages();
         m_iTreeMode = iDevice;
         rebuildTree();
-        m_pageTree->setFrameHelpContextID(3, iDevice == DeviceBreaker ? 1004 : 1023);
-        m_pageTree->setFrameHelpContextID(15, iDevice == DeviceBreaker ? 1031 : 1037);
+        m_pageTree->setFrameHelpContextID(kFrameComment, iDevice == DeviceBreaker ? 1004 : 1023);
+        m_pageTree->setFrameHelpContextID(kFrameCurve, iDevice == DeviceBreaker ? 1031 : 1037);
         m_identPage->clearDesignation();
         m_curvePage->InitPageKennlinie();
     });

@@ -38,6 +38,21 @@ constexpr int ParamRows = 7;
 
 } // namespace pages
 
+// The protocol blocks of the breaker's data cycle whose change the control and the pages follow
+// (data mode), of kBlockCount.
+enum ProtocolBlock : int {
+    kBlockCurrentsL1L2 = 0,
+    kBlockCurrentsL3N = 1,
+    kBlockEarthFaultCurrent = 2,
+    kBlockLiveSettings1 = 3,  // the settings sent with the live data, in two blocks
+    kBlockLiveSettings2 = 4,
+    kBlockTripAlarmStatus = 10,  // the clock's last bytes, trip and alarm status (the lamps)
+    kBlockStatusBytes = 11,      // the phase states
+    kBlockSettings1 = 12,        // the settings the trip unit reports, in two blocks
+    kBlockSettings2 = 13,
+    kBlockCount = 16,
+};
+
 // The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
 // position in the type list, its device-database name ("unknown" while none is chosen), and
 // whether the chosen breaker carries the earth-fault module (the type selection's module box).
@@ -68,7 +83,7 @@ public:
     virtual bool initializing() const = 0;
     // The last link state of the breaker (0) or the Ixo (1) data layer.
     virtual LinkState linkState(int layer) const = 0;
-    // Whether protocol block `block` (0..15) changed with the breaker data now shown.
+    // Whether protocol block `block` (0..kBlockCount-1) changed with the breaker data now shown.
     virtual bool blockChanged(int block) const = 0;
 
     // --- The breaker type chosen for the Ixo device ---

@@ -1,5 +1,7 @@
 #include "main_control/pageformat.h"
 
+#include "interfaces/devicelookup.h"
+#include "main_control/controltexts.h"
 #include "platform/regionalforms.h"
 #include "platform/vb.h"
 
@@ -39,6 +41,36 @@ QString clockLine(const QString& date, const QString& time)
 QString changeoverTime(int tenths)
 {
     return vb::Format(tenths / 10.0, QStringLiteral("#0.0"));
+}
+
+namespace {
+
+// The words for a setting switched off.
+QString switchedOffText()
+{
+    return controltexts::GetText(112);
+}
+
+QString withUnit(const QString& value, const QString& unit)
+{
+    return unit.isEmpty() ? value : value + QStringLiteral(" ") + unit;
+}
+
+} // namespace
+
+bool isSwitchedOff(const QString& value)
+{
+    return value == QLatin1String("o.Bi.");
+}
+
+QString settingText(const QString& value, const QString& unit)
+{
+    return isSwitchedOff(value) ? switchedOffText() : withUnit(ShownValue(value), unit);
+}
+
+QString trText(int seconds, const QString& unit)
+{
+    return seconds == 0 ? switchedOffText() : withUnit(QString::number(seconds), unit);
 }
 
 } // namespace pageformat

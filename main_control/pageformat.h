@@ -21,6 +21,14 @@ QString longDate(const QDate& date);
 QString clockLine(const QString& date, const QString& time);
 // The motor changeover time, held in tenths of a second, in seconds with one decimal.
 QString changeoverTime(int tenths);
+// A setting switched off: the device database's value "o.Bi." (Tr only).
+bool isSwitchedOff(const QString& value);
+// A setting's device-database value as the pages show it: switched off in the words of the
+// present language; another value with the language's decimal sign and, given one, its unit.
+QString settingText(const QString& value, const QString& unit = QString());
+// Tr as read from the device, in seconds, as the pages show it: 0 is switched off; another value
+// with, given one, its unit.
+QString trText(int seconds, const QString& unit = QString());
 // A setting byte of the Ixo record.
 inline bool isByte(int v)
 {

@@ -135,9 +135,6 @@ void PageTexts::LoadTooltipDeluxeControls()
     QWidget* current = nullptr;
     try {
         m_obToolTip->Create(m_control.window(), -1, -1);
-        m_obToolTip->SetInitialDelay(pelmora::ToolTipClass::kWakeUpDelayMs);
-        m_obToolTip->SetAutoPopDelay(pelmora::ToolTipClass::kVisibleMs);
-        m_obToolTip->SetReshowDelay(pelmora::ToolTipClass::kReshowDelayMs);
         const QList<QWidget*> controls = m_control.findChildren<QWidget*>();
         for (QWidget* w : controls) {
             current = w;

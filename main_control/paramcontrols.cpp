@@ -11,6 +11,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/livedatapage.h"
+#include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
 #include "main_control/valuerows.h"
@@ -79,9 +80,9 @@ void ParamControls::UpdateLanguageTexts()
         if (Is_ParamVisible(QStringLiteral("Tr")) && reported.has(ReportedValues::Settings)
             && reported.settingInList(QStringLiteral("Tr"))) {
             const int16_t value = m_ctx.dataLayer()->AktParamVal().Tr;
-            const QString text = value != 0 ? QString::number(value) : controltexts::GetText(112);
-            m_rowSets[0]->row(6)->Set_Value(text, QString());
-            m_rowSets[2]->row(6)->Set_Value(text, QString());
+            const QString text = pageformat::trText(value);
+            m_rowSets[ValueRows::LiveData]->row(kRowTr)->Set_Value(text, QString());
+            m_rowSets[ValueRows::Curve]->row(kRowTr)->Set_Value(text, QString());
         }
     });
 }
@@ -97,7 +98,7 @@ void ParamControls::InitPelmora()
         for (int i = 0; i < pages::ParamRows; ++i) {
             const ParamDescType& row = m_ParamDesc[i];
             for (ValueRows* rows : m_rowSets)
-                rows->row(i)->Init_Control(row.TipIdVal, row.TipIdAbsVal, i < 4);
+                rows->row(i)->Init_Control(row.TipIdVal, row.TipIdAbsVal, isCurrentRow(i));
             Set_ParamLabels(int16_t(i));
         }
         m_pages.breakerParams.initIndicators();
@@ -110,8 +111,8 @@ void ParamControls::Set_CtlToolTipTexts(int16_t i)
     m_ctx.guarded(QStringLiteral("Set_CtlToolTipTexts"), [&] {
         if (i < 0 || i >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        const int16_t id1 = m_rowSets[0]->row(i)->Get_ToolTipID(TooltipParamVal);
-        const int16_t id2 = m_rowSets[0]->row(i)->Get_ToolTipID(TooltipParamAbsVal);
+        const int16_t id1 = m_rowSets[ValueRows::LiveData]->row(i)->Get_ToolTipID(TooltipParamVal);
+        const int16_t id2 = m_rowSets[ValueRows::LiveData]->row(i)->Get_ToolTipID(TooltipParamAbsVal);
         QString text1;
         QString text2;
         if (id2 <= 0) {

@@ -59,7 +59,7 @@ private:
     friend struct MarventTestPeer;
 
     // Database names of the settings: the descriptor rows' names and "I2T" (7).
-    std::array<QString, 8> m_strParamName;
+    std::array<QString, kRowI2t + 1> m_strParamName;
     std::array<ParamDescType, pages::ParamRows> m_ParamDesc{};
     // The pages' value rows: live data, diagnosis record, trip curve.
     std::array<ValueRows*, 3> m_rowSets{};

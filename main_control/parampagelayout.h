@@ -7,6 +7,7 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/pagecontext.h"
+#include "main_control/paramtypes.h"
 
 #include <array>
 #include <initializer_list>
@@ -26,7 +27,7 @@ void placeSetting(QWidget* w, int place);
 template <typename Setting>
 void bindSettingTexts(const std::array<Setting*, pages::ParamRows>& settings, QWidget* ir, QWidget* i2t)
 {
-    for (int r : {0, 1, 2, 4, 5, 6})
+    for (int r : kRowsBesideIr)
         controltexts::bindTexts(settings[r], 0, 360 + r);
     controltexts::bindTexts(ir, 0, 363);
     controltexts::bindTexts(i2t, 0, 367);

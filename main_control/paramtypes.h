@@ -3,6 +3,7 @@
 // The parameter descriptor table's row.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // One row of the parameter descriptor table: a protection setting as every page addresses it.
@@ -14,3 +15,22 @@ struct ParamDescType {
     int16_t TipIdVal = 0;     // tooltip text of the value box
     int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
 };
+
+// The rows of the descriptor table: the currents up to Ir, the times after it. The I2t setting
+// follows them as setting 7: a database name and a box, but no row of its own.
+enum ParamRow : int { kRowIi, kRowIsd, kRowIdn, kRowIr, kRowTsd, kRowTvdn, kRowTr, kRowI2t };
+
+// Every row but Ir: the parameter pages give Ir a control of its own.
+constexpr std::array<int, 6> kRowsBesideIr{kRowIi, kRowIsd, kRowIdn, kRowTsd, kRowTvdn, kRowTr};
+
+// A current (labelled with its reference) rather than a time (labelled with its unit).
+constexpr bool isCurrentRow(int row)
+{
+    return row <= kRowIr;
+}
+
+// A setting of the earth-fault module (Idn, Tvdn).
+constexpr bool isEarthFaultRow(int row)
+{
+    return row == kRowIdn || row == kRowTvdn;
+}

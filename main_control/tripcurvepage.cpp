@@ -10,7 +10,9 @@
 #include "main_control/exportpanel.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
+#include "main_control/paramtypes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/twips.h"
@@ -61,7 +63,7 @@ void TripCurvePage::buildValueRows()
 {
     // Made with the control: the settings follow the breaker and the Ixo sliders before the page
     // is first shown, which places them in its settings frame.
-    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameCurve), 16, 2, false);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameCurve), ValueRows::Curve, false);
 }
 
 void TripCurvePage::buildCurvePage()
@@ -89,15 +91,20 @@ void TripCurvePage::buildCurvePage()
 
     // The panel rows: currents Ir, Isd, Ii, Idn in the left column, times Tr, Tsd, Tvdn in the right.
     struct Place {
-        int index;
+        ParamRow row;
         int x;
         int y;
     };
-    constexpr std::array<Place, 7> places{{{19, 255, 585}, {17, 255, 960}, {16, 255, 1320}, {18, 255, 1680},
-                                           {22, 3240, 585}, {20, 3240, 960}, {21, 3240, 1320}}};
+    constexpr std::array<Place, pages::ParamRows> places{{{kRowIr, 255, 585},
+                                                          {kRowIsd, 255, 960},
+                                                          {kRowIi, 255, 1320},
+                                                          {kRowIdn, 255, 1680},
+                                                          {kRowTr, 3240, 585},
+                                                          {kRowTsd, 3240, 960},
+                                                          {kRowTvdn, 3240, 1320}}};
     for (const Place& p : places) {
-        m_values->row(p.index - 16)->setParent(m_frParameter);
-        m_values->row(p.index - 16)->move(twips::toPixels(p.x), twips::toPixels(p.y));
+        m_values->row(p.row)->setParent(m_frParameter);
+        m_values->row(p.row)->move(twips::toPixels(p.x), twips::toPixels(p.y));
     }
     m_values->i2tFrame()->setParent(m_frParameter);
     m_values->i2tFrame()->setGeometry(twips::rect(3240, 1680, 1080, 255));
@@ -264,9 +271,12 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     describeForExport(pages::DeviceIxo);
     IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
     m_export.m_i2t = i2t;
-    m_export.m_ir = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ir"), QString::number(m_ixoLsParam.Get_IxoLsParam(3))));
-    m_export.m_isd = vb::Val(ixoDb->GetValue(key, QStringLiteral("Isd"), QString::number(m_ixoLsParam.Get_IxoLsParam(1))));
-    m_export.m_ii = vb::Val(ixoDb->GetValue(key, QStringLiteral("Ii"), QString::number(m_ixoLsParam.Get_IxoLsParam(0))));
+    auto setting = [&](const char* name, ParamRow row) {
+        return vb::Val(ixoDb->GetValue(key, QLatin1String(name), QString::number(m_ixoLsParam.Get_IxoLsParam(row))));
+    };
+    m_export.m_ir = setting("Ir", kRowIr);
+    m_export.m_isd = setting("Isd", kRowIsd);
+    m_export.m_ii = setting("Ii", kRowIi);
     m_export.m_tr = vb::CInt(tr);
     m_export.m_tsd = vb::CInt(tsd);
     m_exportPanel->setValues(m_export);
@@ -347,7 +357,7 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
             }
             if (tr != -1 && m_bKennlLegend[LegendTr]) {
                 s[4] = QStringLiteral("tr = ");
-                s[5] = tr == 0 ? controltexts::GetText(112) : QString::number(tr) + QStringLiteral(" s");
+                s[5] = pageformat::trText(tr, QStringLiteral("s"));
             }
             if (isd != -1 && m_bKennlLegend[LegendIsd]) {
                 s[6] = QStringLiteral("Isd = ");
@@ -383,7 +393,7 @@ double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index
             return;
         double factor = double(m_ctx.dataLayer()->DeviceData().Iu);
         const QString& depends = m_ctx.paramDesc(index).Depends;
-        if (depends == m_ctx.paramName(3))
+        if (depends == m_ctx.paramName(kRowIr))
             factor = double(m_ctx.dataLayer()->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
@@ -412,7 +422,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         const QString unit = db.GetUnit(m_ctx.ixoType().name, name);
         const QString reference = db.GetDepends(m_ctx.ixoType().name, name);
-        const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(3);
+        const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(kRowIr);
         const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
@@ -422,12 +432,12 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             result = -1;
             v = controltexts::GetText(202);
             absText = v;
-        } else if (index >= 4) {
+        } else if (!isCurrentRow(index)) {
             line = 1002;
-            if (index == 6 && v == QLatin1String("o.Bi.")) {
+            if (index == kRowTr && pageformat::isSwitchedOff(v)) {
                 result = 0;
-                v = controltexts::GetText(112);
-            } else if (index == 6) {
+                v = pageformat::settingText(v);
+            } else if (index == kRowTr) {
                 result = vb::CDbl(v);
                 absText = v;
             } else {
@@ -479,12 +489,12 @@ void TripCurvePage::Set_KennlinieParamState()
         bool visible = true;
         if (identified) {
             visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_ctx.paramName(i)).isEmpty();
-            if (i == 2 || i == 5)
+            if (isEarthFaultRow(i))
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
             visible = !m_ctx.kyrInfo().GetType(m_ctx.ixoType().name, m_ctx.paramName(i)).isEmpty();
-            if (i == 2 || i == 5)
+            if (isEarthFaultRow(i))
                 visible = visible && m_ctx.ixoType().earthFaultModule;
             row->Show_Unit(visible);
         } else {

@@ -10,11 +10,15 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
 
-ValueRows::ValueRows(QWidget* parent, int firstIndex, int set, bool withI2tHeader)
+static_assert(kRowI2t == pages::ParamRows, "I2t follows the descriptor rows");
+
+ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
 {
+    const int firstIndex = firstName(set);
     for (int r = 0; r < pages::ParamRows; ++r) {
         auto* row = new KyrParamValControl(parent);
         row->setObjectName(QStringLiteral("ctlParam_%1").arg(firstIndex + r));
@@ -25,13 +29,13 @@ ValueRows::ValueRows(QWidget* parent, int firstIndex, int set, bool withI2tHeade
     m_i2tFrame->setObjectName(QStringLiteral("frParam_%1").arg(firstIndex + pages::ParamRows));
     m_i2tFrame->setGeometry(210, 250, 90, 24);
     m_i2tBox = new QCheckBox(m_i2tFrame);
-    m_i2tBox->setObjectName(QStringLiteral("lblI2TVal_%1").arg(set));
+    m_i2tBox->setObjectName(QStringLiteral("lblI2TVal_%1").arg(int(set)));
     m_i2tBox->setText(QStringLiteral("I\u00b2t"));
     m_i2tBox->setEnabled(false);
     m_i2tBox->move(4, 2);
     if (withI2tHeader) {
         m_i2tHeader = new QLabel(parent);
-        m_i2tHeader->setObjectName(QStringLiteral("lblParameterI2t_%1").arg(set));
+        m_i2tHeader->setObjectName(QStringLiteral("lblParameterI2t_%1").arg(int(set)));
         m_i2tHeader->setGeometry(210, 230, 90, 18);
         controltexts::bindTexts(m_i2tHeader, 39, 0);
     }
@@ -48,13 +52,13 @@ void ValueRows::initRows(const PageContext& ctx)
 {
     for (int r = 0; r < pages::ParamRows; ++r) {
         const ParamDescType& desc = ctx.paramDesc(r);
-        m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, r < 4);
+        m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, isCurrentRow(r));
     }
 }
 
 void ValueRows::setLabels(int r, const ParamDescType& desc)
 {
-    m_rows[r]->Set_Labels(desc.Symbol, r <= 3 ? desc.Depends : desc.Unit);
+    m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.Depends : desc.Unit);
 }
 
 void ValueRows::setToolTips(int r, const QString& text1, const QString& text2, QWidget* window)
@@ -96,16 +100,29 @@ void ValueRows::clearValues()
     }
 }
 
-void ValueRows::placeInColumn(QWidget* frame)
+void ValueRows::fillSettingsFrame(QGroupBox* frame)
 {
+    const int set = m_set;
+    frame->setObjectName(QStringLiteral("frmParameter_%1").arg(set));
+    frame->setGeometry(8, 222, 232, 284);
+    controltexts::bindTexts(frame, 36, 0);
+    auto heading = [frame, set](const QString& name, int y, int caption) {
+        auto* l = new QLabel(frame);
+        l->setObjectName(name.arg(set));
+        l->setGeometry(8, y, 200, 16);
+        controltexts::bindTexts(l, caption, 0);
+    };
+    heading(QStringLiteral("lblStroeme_%1"), 18, 37);
+    heading(QStringLiteral("lblZeiten_%1"), 146, 38);
+
     auto place = [frame](QWidget* w, int x, int y) {
         w->setParent(frame);
         w->move(x, y);
     };
-    const std::array<int, 4> currentRows{3, 0, 1, 2};
+    const std::array<int, 4> currentRows{kRowIr, kRowIi, kRowIsd, kRowIdn};
     for (int i = 0; i < 4; ++i)
         place(m_rows[currentRows[i]], 8, 36 + 27 * i);
-    const std::array<int, 3> timeRows{6, 4, 5};
+    const std::array<int, 3> timeRows{kRowTr, kRowTsd, kRowTvdn};
     for (int i = 0; i < 3; ++i)
         place(m_rows[timeRows[i]], 8, 164 + 27 * i);
     if (m_i2tHeader) {
@@ -119,5 +136,5 @@ bool ValueRows::rowShownFor(IDeviceLookup& db, const QString& type, const QStrin
 {
     if (db.GetType(type, name).isEmpty())
         return false;
-    return (r == 2 || r == 5) ? earthFaultModule : true;
+    return isEarthFaultRow(r) ? earthFaultModule : true;
 }

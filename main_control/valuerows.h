@@ -13,15 +13,23 @@
 class KyrParamValControl;
 class QCheckBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QWidget;
 struct ParamDescType;
 
 class ValueRows {
 public:
-    // The rows are named ctlParam_<firstIndex + r>, the I2t frame frParam_<firstIndex + 7>, its box
-    // lblI2TVal_<set> and, with a header, the header lblParameterI2t_<set>.
-    ValueRows(QWidget* parent, int firstIndex, int set, bool withI2tHeader);
+    // The sets: live data, diagnosis record, trip curve.
+    enum Set : int { LiveData, Record, Curve };
+    // Each set names kNamesPerSet controls: its rows ctlParam_<firstName(set) + r>, then its I2t
+    // frame frParam_<firstName(set) + pages::ParamRows>.
+    static constexpr int kNamesPerSet = pages::ParamRows + 1;
+    static constexpr int firstName(Set set) { return set * kNamesPerSet; }
+
+    // The rows, the I2t frame, its box lblI2TVal_<set> and, with a header, the header
+    // lblParameterI2t_<set>.
+    ValueRows(QWidget* parent, Set set, bool withI2tHeader);
 
     KyrParamValControl* row(int r) const { return m_rows[r]; }
     QFrame* i2tFrame() const { return m_i2tFrame; }
@@ -43,9 +51,11 @@ public:
     void holdI2tBox(const std::function<bool()>& value, int set);
     // Every row "--" with its unit.
     void clearValues();
-    // Places the rows in a settings frame of the monitoring pages: currents Ir, Ii, Isd, Idn from
-    // the top, times Tr, Tsd, Tvdn below, the I2t header and box at the foot.
-    void placeInColumn(QWidget* frame);
+    // Makes `frame` the settings frame of a monitoring page (live data, diagnosis record), named
+    // frmParameter_<set>: the headings lblStroeme_<set> and lblZeiten_<set>, under them the rows in
+    // one column (currents Ir, Ii, Isd, Idn from the top, times Tr, Tsd, Tvdn below), the I2t
+    // header and box at the foot.
+    void fillSettingsFrame(QGroupBox* frame);
 
     // Whether the breaker of type `type` (with or without the earth-fault module) shows the setting
     // of database name `name` in descriptor row r: the type must offer it, the earth-fault rows
@@ -57,4 +67,5 @@ private:
     QFrame* m_i2tFrame = nullptr;
     QCheckBox* m_i2tBox = nullptr;
     QLabel* m_i2tHeader = nullptr;
+    Set m_set;
 };

@@ -275,12 +275,6 @@ void ParamControlBase::setupToolTip(QWidget* mhWnd, const QList<Tool>& tools, in
         m_obToolTip = std::make_unique<ToolTipClass>();
         line = 1002;
         m_obToolTip->Create(mhWnd, -1, -1);
-        line = 1003;
-        m_obToolTip->SetInitialDelay(ToolTipClass::kWakeUpDelayMs);
-        line = 1004;
-        m_obToolTip->SetAutoPopDelay(ToolTipClass::kVisibleMs);
-        line = 1005;
-        m_obToolTip->SetReshowDelay(ToolTipClass::kReshowDelayMs);
         for (const Tool& tool : tools) {
             line = tool.line;
             m_obToolTip->AddTool(tool.widget, tool.text, 0);

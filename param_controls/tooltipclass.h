@@ -17,6 +17,7 @@ namespace pelmora {
 class ToolTipClass : public QObject {
     Q_OBJECT
 public:
+    // The timing every new object starts with; the product's tooltips all keep it.
     static constexpr int kWakeUpDelayMs = 200;
     static constexpr int kVisibleMs = 10000;
     static constexpr int kReshowDelayMs = 500;

@@ -242,12 +242,6 @@ void StromDemoControl::Initialize_Tooltip()
         auto tips = std::make_unique<pelmora::ToolTipClass>();
         line = 1002;
         tips->Create(window());
-        line = 1003;
-        tips->SetInitialDelay(200);
-        line = 1004;
-        tips->SetAutoPopDelay(10000);
-        line = 1005;
-        tips->SetReshowDelay(500);
         line = 1006;
         const std::pair<QWidget*, int> tools[] = {
             {m_frKyrON, 11}, {m_frKyrTrip, 12}, {m_btnKurzschl, 13}, {m_btnVerzKurzschl, 14},

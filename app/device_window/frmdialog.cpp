@@ -433,9 +433,6 @@ void frmDialog::Set_Texts()
     });
     step("tooltips", [&] {
         m_obToolTip->Create(this, -1, -1);
-        m_obToolTip->SetInitialDelay(200);
-        m_obToolTip->SetAutoPopDelay(10000);
-        m_obToolTip->SetReshowDelay(500);
         m_obToolTip->AddTool(m_cmdConnect, tipConnect);
         m_obToolTip->AddTool(m_cmdDisconnect, tipDisconnect);
     });

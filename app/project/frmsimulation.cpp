@@ -402,12 +402,6 @@ void frmSimulation::Initialize_Tooltip()
         m_obToolTip = std::make_unique<pelmora::ToolTipClass>();
         line = 1002;
         m_obToolTip->Create(this, -1, -1);
-        line = 1003;
-        m_obToolTip->SetInitialDelay(200);
-        line = 1004;
-        m_obToolTip->SetAutoPopDelay(10000);
-        line = 1005;
-        m_obToolTip->SetReshowDelay(500);
         line = 1006;
         m_obToolTip->AddTool(m_btnHelp, GetResText(326) + QStringLiteral(" : ") + GetResText(323), 0);
         line = 1007;
