@@ -317,7 +317,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
 void IxoBreakerParamPage::SetIxoSliderScaleLabels()
 {
     int line = 0;
-    try {
+    m_ctx.guardedAt(QStringLiteral("SetIxoSliderScaleLabels"), line, [&] {
         line = 1;
         const QString type = m_ctx.ixoType().name;
         if (type.isEmpty() || !isBuilt())
@@ -360,9 +360,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
                 }
             }
         }
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("SetIxoSliderScaleLabels"), e.number(), e.description(), line);
-    }
+    });
 }
 
 void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)

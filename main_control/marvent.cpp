@@ -443,10 +443,10 @@ void Marvent::guarded(const QString& procedure, const std::function<void()>& fn,
 {
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(procedure, e.number(), e.description(), e.line() >= 0 ? e.line() : line);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(procedure, 51, QString::fromLocal8Bit(e.what()), line);
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(procedure, report.number, report.description,
+                                             report.line >= 0 ? report.line : line);
     }
 }
 

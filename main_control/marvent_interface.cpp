@@ -218,10 +218,9 @@ void PageContext::guardedAt(const QString& procedure, const int& line, const std
     guarded(procedure, [&] {
         try {
             fn();
-        } catch (const vb::VbError& e) {
-            throw vb::VbError(e.number(), e.description(), line);
         } catch (const std::exception& e) {
-            throw vb::VbError(51, QString::fromLocal8Bit(e.what()), line);
+            const vb::ErrorReport report = vb::errorReport(e);
+            throw vb::VbError(report.number, report.description, line);
         }
     });
 }

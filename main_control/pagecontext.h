@@ -117,8 +117,9 @@ public:
     virtual void raiseTrendsDisplay(bool active) = 0;
 
     // --- Errors and tracing ---
-    // Runs fn; a run-time error shows the standard error box titled with the procedure's name
-    // (the line as the error or the procedure gives it) and ends the procedure.
+    // Runs fn; a fault shows the standard error box titled with the procedure's name, its number
+    // as vb::errorReport gives it (the line as the error or the procedure gives it), and ends the
+    // procedure.
     virtual void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0) = 0;
     // The same for a procedure that counts its lines: the box names the line it had reached
     // (`line`, which fn advances).
