@@ -86,29 +86,26 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             m_parts.tree.setRootPicture(1);
-            m_parts.diagnosis.onLinkState(myLinkState);
-            m_parts.trend.onLinkState(myLinkState);
             break;
         case TryConnect:
             if (m_lOnlineTick > 0)
                 m_ctx.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
             m_parts.tree.setRootPicture(2);
-            m_parts.diagnosis.onLinkState(myLinkState);
             break;
         case Online:
             m_ctx.measureCallTime(1, m_lOnlineTick, QString());
             m_parts.tree.setRootPicture(3);
-            m_parts.diagnosis.onLinkState(myLinkState);
             if (m_ctx.currentItem() == 0 || (m_ctx.currentItem() >= 9 && m_ctx.currentItem() <= 18)) {
                 m_ctx.showItem(1);
             }
-            m_parts.trend.onLinkState(myLinkState);
             break;
         case ComError:
             m_parts.tree.setRootPicture(4);
-            m_parts.diagnosis.onLinkState(myLinkState);
             break;
         }
+        // The pages hear every state and decide themselves what it means to them.
+        m_parts.diagnosis.onLinkState(myLinkState);
+        m_parts.trend.onLinkState(myLinkState);
     });
 }
 

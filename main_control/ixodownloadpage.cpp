@@ -206,16 +206,16 @@ void IxoDownloadPage::SaveAktIxoSettings()
 // ---------------------------------------------------------------------------------------------
 // The record display
 
-void IxoDownloadPage::AnzeigeAktualisieren()
+void IxoDownloadPage::AnzeigeAktualisieren(bool passStep)
 {
     m_ctx.pageRoutine("AnzeigeAktualisieren");
-    showRecord();
+    showRecord(passStep);
 }
 
-void IxoDownloadPage::showRecord()
+void IxoDownloadPage::showRecord(bool passStep)
 {
     IIxoDataLayer* layer = m_ctx.dataLayerIxo();
-    if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning || m_ctx.initializing())
+    if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning || (m_ctx.initializing() && !passStep))
         return;
     // A data layer that cannot give its record is the caller's error; what fails in showing it
     // is this routine's.

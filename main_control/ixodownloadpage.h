@@ -51,9 +51,11 @@ public:
     // Writes the settings shown on the Ixo pages into the data layer's record, once Ixo data were
     // received or loaded.
     void SaveAktIxoSettings();
-    // Refreshes every Ixo page from the data layer's record; nothing outside Ixo mode, without a
-    // bound Ixo data layer or while the control initialises.
-    void AnzeigeAktualisieren();
+    // Refreshes every Ixo page from the data layer's record; nothing outside Ixo mode or without a
+    // bound Ixo data layer. While the control runs a pass (initialising, changing the language)
+    // refreshes are held back but the one the pass asks for itself (passStep), after its other
+    // steps.
+    void AnzeigeAktualisieren(bool passStep = false);
     // Refills the motor-function and firmware-version lists and sets the control functions up.
     void InitPageMotorstarter();
     // Reads the input and output texts the motor function does not fix from the data layer.
@@ -67,7 +69,7 @@ signals:
 
 private:
     friend struct MarventTestPeer;
-    void showRecord();
+    void showRecord(bool passStep = false);
     // The pages without a breaker type (nothing without an Ixo data layer).
     void clearKyrType();
     // The user chose another firmware version on the settings page.

@@ -158,9 +158,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
             m_ixoLsParam->CheckIxoLabelsParam();
             m_ixoSettings->InitPageIxoGeneralParam();
             m_ixoDownload->InitPageMotorstarter();
-            m_bInitializing = false;
-            m_ixoDownload->AnzeigeAktualisieren();
-            m_bInitializing = true;
+            m_ixoDownload->AnzeigeAktualisieren(true);
             m_ixoLsParam->UpdatePageIxoLsParam();
             m_ixoMotor->UpdatePageMotorstarter();
         }
