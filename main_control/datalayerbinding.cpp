@@ -6,15 +6,15 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
-#include "main_control/ixodownloadpage.h"
+#include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
-#include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
+#include "main_control/tripcurvepage.h"
 
 
 DataLayerBinding::DataLayerBinding(PageContext& ctx, const Parts& parts) : m_ctx(ctx), m_parts(parts) {}
@@ -246,7 +246,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
         const bool uploaded = m_ctx.dataLayerIxo() && !m_ctx.dataLayerIxo()->ReceivedReadBack();
         if (uploaded)
             m_parts.identification.dropTypedComment(pages::DeviceIxo);
-        m_parts.ixoDownload.onIxoRecordReceived(uploaded);
+        m_parts.ixoRecord.onIxoRecordReceived(uploaded);
         m_parts.curve.UpdatePageKennlinie();
         if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6) {
             m_ctx.showItem(3);
@@ -264,7 +264,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
         step = 1002;
         m_parts.ixoTypeSel.Set_KyrType();
         step = 1003;
-        m_parts.ixoDownload.onIxoLoadData();
+        m_parts.ixoRecord.onIxoLoadData();
         m_parts.curve.UpdatePageKennlinie();
         step = 1004;
         if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6)

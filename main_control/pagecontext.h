@@ -41,6 +41,8 @@ constexpr int ParamRows = 7;
 // The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
 // position in the type list, its device-database name ("unknown" while none is chosen), and
 // whether the chosen breaker carries the earth-fault module (the type selection's module box).
+// The type selection page owns it and announces each change; the pages that read it keep the
+// value announced.
 struct IxoTypeChoice {
     bool selected = false;
     int16_t listIndex = 0;
@@ -70,10 +72,6 @@ public:
     virtual LinkState linkState(int layer) const = 0;
     // Whether protocol block `block` (0..15) changed with the breaker data now shown.
     virtual bool blockChanged(int block) const = 0;
-
-    // --- The breaker type chosen for the Ixo device ---
-    virtual const IxoTypeChoice& ixoType() const = 0;
-    virtual void setIxoType(const IxoTypeChoice& choice) = 0;
 
     // --- The parameter descriptor table ---
     // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings

@@ -4,6 +4,7 @@
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -34,8 +35,8 @@ struct MarventTestPeer::Labels {
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_ixoType.name = type;
-        c.m_ixoType.selected = type != QLatin1String("unknown");
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = type != QLatin1String("unknown"); });
     }
 };
 using MarventLabelsPeer = MarventTestPeer::Labels;

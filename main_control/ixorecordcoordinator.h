@@ -1,10 +1,11 @@
 #pragma once
 
-// The Ixo download record and the record display, composed of the Ixo pages: the settings page,
-// the control-functions page, the type selection and the page of breaker parameters each read and
-// write their own part of the record. Here the control's Ixo record is assembled for a download,
-// the pages' state is kept in the data layer's present record before the pages are rebuilt, that
-// record is shown on every Ixo page, and the two one-shot checks follow a received record.
+// The coordinator of the Ixo pages, keeper of the control's Ixo record. It is no page (no
+// widget, frame or tree row): the settings page, the control-functions page, the type selection
+// and the page of breaker parameters each read and write their own part of the record. Here the
+// control's Ixo record is assembled for a download, the pages' state is kept in the data layer's
+// present record before the pages are rebuilt, that record is shown on every Ixo page, and the
+// two one-shot checks follow a received record.
 
 #include "interfaces/ixorecords.h"
 #include "main_control/pagecontext.h"
@@ -19,11 +20,11 @@ class IxoMotorPage;
 class IxoSettingsPage;
 class IxoTypeSelPage;
 
-class IxoDownloadPage : public QObject {
+class IxoRecordCoordinator : public QObject {
     Q_OBJECT
 public:
-    IxoDownloadPage(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
-                    IxoBreakerParamPage& breaker);
+    IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
+                         IxoBreakerParamPage& breaker);
 
     // The state UserControl_Initialize starts with: no Ixo data received or loaded.
     void resetState();
