@@ -142,12 +142,12 @@ void CDataLayer::guarded(const char* procedure, const std::function<void()>& fn)
     };
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        report(e.number(), e.description(), e.line());
     } catch (const std::exception& e) {
-        report(vb::ErrInvalidProcedureCall, QString::fromLocal8Bit(e.what()), -1);
+        const vb::ErrorReport caught = vb::errorReport(e);
+        report(caught.number, caught.description, caught.line);
     } catch (...) {
-        report(vb::ErrInvalidProcedureCall, vb::VbError::standard(vb::ErrInvalidProcedureCall).description(), -1);
+        const vb::ErrorReport caught = vb::unknownErrorReport();
+        report(caught.number, caught.description, caught.line);
     }
 }
 

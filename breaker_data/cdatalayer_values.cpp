@@ -227,13 +227,10 @@ void CDataLayer::SetAktDatenVals()
         step = 5;
         SetParamVals(m_AktDaten.HW, m_AktDatenVal.HW_Val);
         SetStatusVals(m_AktDaten.Status, m_AktDatenVal.Status_Val, m_AktParamVal.I2T);
-    } catch (const vb::VbError& e) {
-        qCWarning(lcBreakerData) << "SetAktDatenVals step" << step << "error" << e.number() << e.description();
-        MessageService::instance().showError(QStringLiteral("SetAktDatenVals"), e.number(), e.description(), step);
     } catch (const std::exception& e) {
-        qCWarning(lcBreakerData) << "SetAktDatenVals step" << step << "error" << e.what();
-        MessageService::instance().showError(QStringLiteral("SetAktDatenVals"), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()), step);
+        const vb::ErrorReport report = vb::errorReport(e);
+        qCWarning(lcBreakerData) << "SetAktDatenVals step" << step << "error" << report.number << report.description;
+        MessageService::instance().showError(QStringLiteral("SetAktDatenVals"), report.number, report.description, step);
     }
 }
 

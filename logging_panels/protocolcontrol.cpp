@@ -48,11 +48,12 @@ void runReported(const QString& procedure, int line, const std::function<void()>
 {
     try {
         step();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(procedure, e.number(), e.description(), e.line() >= 0 ? e.line() : line);
     } catch (const std::exception& e) {
-        qCWarning(lcLoggingPanels).nospace() << procedure << ": " << e.what();
-        MessageService::instance().showError(procedure, 51, QString::fromLocal8Bit(e.what()), line);
+        const vb::ErrorReport report = vb::errorReport(e);
+        if (!dynamic_cast<const vb::VbError*>(&e))
+            qCWarning(lcLoggingPanels).nospace() << procedure << ": " << e.what();
+        MessageService::instance().showError(procedure, report.number, report.description,
+                                             report.line >= 0 ? report.line : line);
     }
 }
 

@@ -6,15 +6,15 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
-#include "main_control/ixodownloadpage.h"
+#include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
-#include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
+#include "main_control/tripcurvepage.h"
 
 
 DataLayerBinding::DataLayerBinding(PageContext& ctx, const Parts& parts) : m_ctx(ctx), m_parts(parts) {}
@@ -86,29 +86,26 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         switch (myLinkState) {
         case Offline:
             m_parts.tree.setRootPicture(1);
-            m_parts.diagnosis.onLinkState(myLinkState);
-            m_parts.trend.onLinkState(myLinkState);
             break;
         case TryConnect:
             if (m_lOnlineTick > 0)
                 m_ctx.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
             m_parts.tree.setRootPicture(2);
-            m_parts.diagnosis.onLinkState(myLinkState);
             break;
         case Online:
             m_ctx.measureCallTime(1, m_lOnlineTick, QString());
             m_parts.tree.setRootPicture(3);
-            m_parts.diagnosis.onLinkState(myLinkState);
             if (m_ctx.currentItem() == 0 || (m_ctx.currentItem() >= 9 && m_ctx.currentItem() <= 18)) {
                 m_ctx.showItem(1);
             }
-            m_parts.trend.onLinkState(myLinkState);
             break;
         case ComError:
             m_parts.tree.setRootPicture(4);
-            m_parts.diagnosis.onLinkState(myLinkState);
             break;
         }
+        // The pages hear every state and decide themselves what it means to them.
+        m_parts.diagnosis.onLinkState(myLinkState);
+        m_parts.trend.onLinkState(myLinkState);
     });
 }
 
@@ -250,7 +247,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
         const bool uploaded = m_ctx.dataLayerIxo() && !m_ctx.dataLayerIxo()->ReceivedReadBack();
         if (uploaded)
             m_parts.identification.dropTypedComment(pages::DeviceIxo);
-        m_parts.ixoDownload.onIxoRecordReceived(uploaded);
+        m_parts.ixoRecord.onIxoRecordReceived(uploaded);
         m_parts.curve.UpdatePageKennlinie();
         if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6) {
             m_ctx.showItem(3);
@@ -268,7 +265,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
         step = 1002;
         m_parts.ixoTypeSel.Set_KyrType();
         step = 1003;
-        m_parts.ixoDownload.onIxoLoadData();
+        m_parts.ixoRecord.onIxoLoadData();
         m_parts.curve.UpdatePageKennlinie();
         step = 1004;
         if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6)

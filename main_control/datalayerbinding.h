@@ -15,7 +15,7 @@
 class BreakerParamPage;
 class DiagnosisPage;
 class IdentificationPage;
-class IxoDownloadPage;
+class IxoRecordCoordinator;
 class IxoSettingsPage;
 class IxoTypeSelPage;
 class LiveDataPage;
@@ -40,7 +40,7 @@ public:
         TrendPage& trend;
         IxoSettingsPage& ixoSettings;
         IxoTypeSelPage& ixoTypeSel;
-        IxoDownloadPage& ixoDownload;
+        IxoRecordCoordinator& ixoRecord;
     };
     DataLayerBinding(PageContext& ctx, const Parts& parts);
 

@@ -229,7 +229,7 @@ void ExportPanel::btnExcelExport_Click()
         QString norm = kIec;
         CDataLayer* layer = m_ctx.dataLayer();
         IIxoDataLayer* ixoLayer = m_ctx.dataLayerIxo();
-        const QString& typeName = m_ctx.ixoType().name;
+        const QString& typeName = m_ixoType.name;
         if (m_ctx.device() == pages::DeviceBreaker && layer) {
             norm = layer->DeviceData().strGeraet;
         } else if (m_ctx.device() == pages::DeviceIxo && !typeName.isEmpty() && ixoLayer) {

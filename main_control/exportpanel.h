@@ -30,6 +30,9 @@ public:
     explicit ExportPanel(PageContext& ctx);
     ~ExportPanel() override;
 
+    // The breaker type chosen for the Ixo device, as the type selection announces it.
+    void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
+
     void buildExportPanel(QWidget* page);
     void InitExcelExport();
     void setExportPanelEnabled(bool on);
@@ -45,6 +48,7 @@ private:
     KyrExcelExp2& exportControl();
 
     PageContext& m_ctx;
+    IxoTypeChoice m_ixoType;  // as the type selection announced it
     QGroupBox* m_frmExport = nullptr;
     QLabel* m_lblExcelSpalte = nullptr;
     QComboBox* m_comExcelSpalte = nullptr;

@@ -342,7 +342,7 @@ void IdentificationPage::UpdatePageComment()
             if (!m_ctx.dataLayerIxo())
                 return;
             show(m_ctx.dataLayerIxo()->Comments(),
-                 [&]() -> std::optional<QString> { return m_ctx.ixoType().selected ? m_ctx.ixoType().name : QString(); });
+                 [&]() -> std::optional<QString> { return m_ixoType.selected ? m_ixoType.name : QString(); });
         }
     });
 }

@@ -21,6 +21,9 @@ class IdentificationPage : public QObject {
 public:
     IdentificationPage(PageContext& ctx, TitlePages& titles);
 
+    // The breaker type chosen for the Ixo device, as the type selection announces it.
+    void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
+
     void buildIdentificationPages();
     void Update_CommentsDateTime(QString& date, QString& time);
     void cmdApplyComment_Click();
@@ -88,5 +91,6 @@ private:
     QPushButton* m_cmdApplyComment = nullptr;
 
     PageContext& m_ctx;
+    IxoTypeChoice m_ixoType;  // as the type selection announced it
     TitlePages& m_titles;
 };

@@ -105,7 +105,7 @@ void IxoBreakerParamPage::setSliderLabels(int16_t row)
         return;
     const ParamDescType& desc = m_ctx.paramDesc(row);
     const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
-    const QString sliderText = m_ctx.ixoType().selected ? second : controltexts::GetText(113);
+    const QString sliderText = m_ixoType.selected ? second : controltexts::GetText(113);
     if (row == kRowIr)
         m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
     else
@@ -150,7 +150,7 @@ void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
     std::array<int, pages::ParamRows> v{};
     for (int i = 0; i < pages::ParamRows; ++i)
         v[i] = r.*kRowField[i];
-    const IxoTypeChoice& type = m_ctx.ixoType();
+    const IxoTypeChoice& type = m_ixoType;
     if (type.selected) {
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
         const std::array<const char*, pages::ParamRows> names{"Ii", "Isd", "Idn", "Ir", "Tsd", "Tvdn", "Tr"};
@@ -207,7 +207,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             IxoSliderControl* slider = i == kRowIr ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = notDefined(i);
             const int v = Get_IxoLsParam(i);
-            const IxoTypeChoice& chosen = m_ctx.ixoType();
+            const IxoTypeChoice& chosen = m_ixoType;
             const double in = double(chosen.listIndex);
             if (!chosen.selected) {
                 slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
@@ -293,7 +293,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
         [&] {
             SetIxoSliderScaleLabels();
             SetParamLabelsIxo();
-            const bool selected = m_ctx.ixoType().selected;
+            const bool selected = m_ixoType.selected;
             for (int16_t i = 0; i < pages::ParamRows; ++i) {
                 const ParamDescType& d = m_ctx.paramDesc(i);
                 if (selected) {
@@ -318,9 +318,9 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
 void IxoBreakerParamPage::SetIxoSliderScaleLabels()
 {
     int line = 0;
-    try {
+    m_ctx.guardedAt(QStringLiteral("SetIxoSliderScaleLabels"), line, [&] {
         line = 1;
-        const QString type = m_ctx.ixoType().name;
+        const QString type = m_ixoType.name;
         if (type.isEmpty() || !isBuilt())
             return;
         IDeviceLookup& db = m_ctx.kyrInfo();
@@ -360,9 +360,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
                 }
             }
         }
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("SetIxoSliderScaleLabels"), e.number(), e.description(), line);
-    }
+    });
 }
 
 void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
@@ -374,7 +372,7 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, co
             if (i < 0 || i > kRowI2t)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             IDeviceLookup& db = m_ctx.kyrInfo();
-            const IxoTypeChoice& type = m_ctx.ixoType();
+            const IxoTypeChoice& type = m_ixoType;
             auto fix = [&](qint16 index) {
                 if (i == kRowIr)
                     m_ctlIxoLSIr->Set_ParamFixValue(index);
@@ -387,12 +385,12 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, co
             } else {
                 const QString fv = db.GetFixValue(type.name, ParamName);
                 if (fv == QLatin1String("free")) {
-                    SetParamVisStateIxo(i, earthFault && !m_ctx.ixoType().earthFaultModule ? 0 : 2);
+                    SetParamVisStateIxo(i, earthFault && !m_ixoType.earthFaultModule ? 0 : 2);
                     fix(-1);
                 } else {
                     const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == kRowIr ? 13 : 9) : vb::CInt(vb::Val(fv));
                     fix(fixIdx);
-                    SetParamVisStateIxo(i, earthFault && !m_ctx.ixoType().earthFaultModule ? 0 : 1);
+                    SetParamVisStateIxo(i, earthFault && !m_ixoType.earthFaultModule ? 0 : 1);
                 }
             }
             if (i != kRowI2t)
@@ -415,7 +413,7 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
         }
         emit curveRowShown(i, visible);
-        if (i == kRowIi && m_ctx.ixoType().selected) {
+        if (i == kRowIi && m_ixoType.selected) {
             // The Ii row of the trip-curve page names the reference of the Ixo device's type.
             IIxoDataLayer* layer = m_ctx.dataLayerIxo();
             if (!layer || !layer->obKyrInfo())
@@ -437,7 +435,7 @@ void IxoBreakerParamPage::Update_IxoParamLabels(int16_t i, const QString& Symbol
             if (i < 0 || i >= pages::ParamRows)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             QString second = controltexts::GetText(113);
-            const IxoTypeChoice& type = m_ctx.ixoType();
+            const IxoTypeChoice& type = m_ixoType;
             if (type.selected) {
                 IDeviceLookup& db = m_ctx.kyrInfo();
                 second = isCurrentRow(i) ? db.GetDepends(type.name, ParamName) : db.GetUnit(type.name, ParamName);
@@ -455,7 +453,7 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
     m_ctx.guarded(
         QStringLiteral("SetParamLabelsIxo"),
         [&] {
-            const bool showIndex = !m_ctx.ixoType().selected;
+            const bool showIndex = !m_ixoType.selected;
             for (int i = 0; i < pages::ParamRows; ++i) {
                 if (i == kRowIr)
                     m_ctlIxoLSIr->Set_ParamCaption(showIndex);

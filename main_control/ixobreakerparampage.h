@@ -22,6 +22,9 @@ class IxoBreakerParamPage : public QObject {
 public:
     explicit IxoBreakerParamPage(PageContext& ctx);
 
+    // The breaker type chosen for the Ixo device, as the type selection announces it.
+    void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
+
     // Makes the sliders in the places of the breaker parameter page's indicators, the I2t box and
     // the legends, and binds their handlers.
     void build();
@@ -78,6 +81,7 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
+    IxoTypeChoice m_ixoType;  // as the type selection announced it
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<IxoParamControl*, pages::ParamRows> m_ctlIxoLSParam{};
     IxoIrControl* m_ctlIxoLSIr = nullptr;

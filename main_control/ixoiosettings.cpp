@@ -61,10 +61,9 @@ void guarded(const char* procedure, const std::function<void()>& fn)
 {
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QString::fromLatin1(procedure), e.number(), e.description());
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QString::fromLatin1(procedure), 51, QString::fromLocal8Bit(e.what()));
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QString::fromLatin1(procedure), report.number, report.description);
     }
 }
 

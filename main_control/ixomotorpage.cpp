@@ -148,7 +148,7 @@ void IxoMotorPage::initControlFunctions()
         fw = layer->AktIxoParam().SWVersion;
     }
     m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
-    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ctx.ixoType().name, fw);
+    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ixoType.name, fw);
     m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
     m_cmbSwitchelement->clear();
@@ -203,7 +203,7 @@ void IxoMotorPage::show(const Ixo_ParameterType& r)
     IDeviceLookup& db = m_ctx.ixoKyrInfo();
     const QString key = ixo::FWByteToFormatedString(r.SWVersion);
     const QString out = QStringLiteral("Out");
-    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ctx.ixoType().name, r.SWVersion);
+    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ixoType.name, r.SWVersion);
     for (int i = 0; i < 6; ++i) {
         int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
         if (!pageformat::isByte(idx))
@@ -251,7 +251,7 @@ void IxoMotorPage::Update_InputsOutputs()
 void IxoMotorPage::Set_MotorstarterState()
 {
     try {
-        const IxoTypeChoice& type = m_ctx.ixoType();
+        const IxoTypeChoice& type = m_ixoType;
         IIxoDataLayer* layer = m_ctx.dataLayerIxo();
         if (type.selected) {
             QString f;

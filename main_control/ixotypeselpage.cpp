@@ -162,7 +162,7 @@ void IxoTypeSelPage::build()
 void IxoTypeSelPage::languageChanged()
 {
     m_strNoTypeText = controltexts::GetText(111);
-    if (!m_ctx.ixoType().selected)
+    if (!m_choice.selected)
         changeType([](IxoTypeChoice& t) { t.name = kUnknown; });
 }
 
@@ -207,7 +207,7 @@ void IxoTypeSelPage::InitPageTypSelect()
         clearOptions({m_optNorm.begin(), m_optNorm.end()});
         clearOptions({m_optPol.begin(), m_optPol.end()});
         m_iFilterBaugroesse = m_iFilterNorm = m_iFilterPole = m_iFilterEinsatzbereich = 0;
-        if (!m_ctx.ixoType().name.isEmpty())
+        if (!m_choice.name.isEmpty())
             return;
         m_lstSelectedType->clear();
         m_strNoTypeText = controltexts::GetText(111);
@@ -337,7 +337,7 @@ void IxoTypeSelPage::UpdatePageTypSelect()
             fillTypeList(false);
             return;
         }
-        const IxoTypeChoice& type = m_ctx.ixoType();
+        const IxoTypeChoice& type = m_choice;
         QString shown;
         if (IIxoDataLayer* ixo = m_ctx.dataLayerIxo(); ixo && ixo->obKyrInfo())
             shown = ixo->obKyrInfo()->getLongTypeStr(type.name, m_strKyrTypeFW);
@@ -394,12 +394,12 @@ void IxoTypeSelPage::Set_NewKyrType()
 
 void IxoTypeSelPage::setNewKyrType()
 {
-    if (m_ctx.ixoType().name.isEmpty())
+    if (m_choice.name.isEmpty())
         return;
     m_ctx.guarded(QStringLiteral("Set_NewKyrType"), [&] {
         changeType([](IxoTypeChoice& t) { t.selected = t.name != kUnknown; });
-        SetStatus_chkMitIdnModul(m_ctx.ixoType().name, true, 255);
-        Set_lblKyrTyp(m_ctx.ixoType().selected);
+        SetStatus_chkMitIdnModul(m_choice.name, true, 255);
+        Set_lblKyrTyp(m_choice.selected);
         SetIxoDeviceData();
         fillSelectedTypeSummary();
     });
@@ -408,7 +408,7 @@ void IxoTypeSelPage::setNewKyrType()
 void IxoTypeSelPage::fillSelectedTypeSummary()
 {
     m_lstSelectedType->clear();
-    const IxoTypeChoice& type = m_ctx.ixoType();
+    const IxoTypeChoice& type = m_choice;
     if (!type.selected) {
         m_lstSelectedType->addItem(m_strNoTypeText);
         return;
@@ -429,7 +429,7 @@ void IxoTypeSelPage::fillSelectedTypeSummary()
 
 QString IxoTypeSelPage::Get_Auswahl(const QString& strWhat, const QString& strValue)
 {
-    const QString t = m_ctx.ixoType().name;
+    const QString t = m_choice.name;
     const auto has = [&](const char* part) { return t.contains(QLatin1String(part)); };
     if (strWhat == QLatin1String("Baug")) {
         QString s = controltexts::GetText(120) + QLatin1Char(' ') + strValue;
@@ -485,7 +485,7 @@ void IxoTypeSelPage::chkMitIdnModul_Click()
     m_ctx.guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
         if (m_lstSelectedType->count() >= 2) {
             IDeviceLookup* db = typeKyrInfo();
-            const QString bg = db ? db->GetDevParam(m_ctx.ixoType().name, QStringLiteral("Baugroesse")) : QString();
+            const QString bg = db ? db->GetDevParam(m_choice.name, QStringLiteral("Baugroesse")) : QString();
             if (!bg.isEmpty() && vb::Val(bg) != 2) {
                 m_lstSelectedType->item(1)->setText(Get_Auswahl(QStringLiteral("Baug"), bg));
             } else if (m_chkMitIdnModul->isChecked()) {
@@ -506,10 +506,10 @@ void IxoTypeSelPage::SetIxoDeviceData()
         return;
     m_ctx.guarded(QStringLiteral("SetIxoDeviceData"), [&] {
         IxoDeviceDataType d{};
-        if (m_ctx.ixoType().selected) {
+        if (m_choice.selected) {
             const int16_t in = Get_Nennstrom();
             changeType([in](IxoTypeChoice& t) { t.listIndex = in; });
-            const IxoTypeChoice& type = m_ctx.ixoType();
+            const IxoTypeChoice& type = m_choice;
             IDeviceLookup& db = m_ctx.ixoKyrInfo();
             d.strBaugruppe = db.getLongTypeStr(type.name, m_strKyrTypeFW);
             d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(type.name, QStringLiteral("Baugroesse"))));
@@ -526,7 +526,7 @@ int16_t IxoTypeSelPage::Get_Nennstrom()
     if (!m_ctx.dataLayer())
         return in;
     m_ctx.guarded(QStringLiteral("Get_Nennstrom"), [&] {
-        const double v = vb::Val(m_ctx.kyrInfo().GetDevParam(m_ctx.ixoType().name, QStringLiteral("Nennstrom")));
+        const double v = vb::Val(m_ctx.kyrInfo().GetDevParam(m_choice.name, QStringLiteral("Nennstrom")));
         in = v > 0 ? vb::CInt(v) : 0;
     });
     return in;
@@ -537,7 +537,7 @@ void IxoTypeSelPage::Set_lblKyrTyp(bool bVisible)
     m_ctx.guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
         QString caption;
         if (bVisible)
-            caption = m_ctx.ixoKyrInfo().getLongTypeStr(m_ctx.ixoType().name, m_strKyrTypeFW);
+            caption = m_ctx.ixoKyrInfo().getLongTypeStr(m_choice.name, m_strKyrTypeFW);
         emit typeLabelChanged(caption, bVisible);
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The Ixo page of breaker type selection (filters, type list, chosen type, the earth-fault module
-// box). The page chooses the type the context holds for every page.
+// box). The page owns the breaker type chosen for the Ixo device and announces every change of it
+// as one value (typeChoiceChanged); the other pages keep the value it announces.
 
 #include "main_control/pagecontext.h"
 
@@ -48,6 +49,8 @@ public:
     void Set_lblKyrTyp(bool bVisible);
     // Whether the earth-fault module box is checked (the chosen breaker has the module).
     bool MitIdnModul() const;
+    // The breaker type chosen for the Ixo device.
+    const IxoTypeChoice& choice() const { return m_choice; }
     // No type: the device record's type cleared, the page as after a fresh start. False (nothing
     // done) without an Ixo data layer.
     bool clearKyrType();
@@ -82,6 +85,8 @@ signals:
     void newTypeSet();
     // The user checked or cleared the earth-fault module box.
     void earthFaultModuleChanged();
+    // The chosen type changed: the whole new choice.
+    void typeChoiceChanged(const IxoTypeChoice& choice);
 
 private:
     friend struct MarventTestPeer;
@@ -90,16 +95,20 @@ private:
     bool setKyrType();
     // The earth-fault module box checked or cleared by the page, the chosen type's flag with it.
     void setModuleBox(bool on);
-    // Writes one part of the chosen type.
+    // Changes the chosen type and announces the new choice when it differs.
     template <typename F>
     void changeType(F&& change)
     {
-        IxoTypeChoice t = m_ctx.ixoType();
+        IxoTypeChoice t = m_choice;
         change(t);
-        m_ctx.setIxoType(t);
+        if (t == m_choice)
+            return;
+        m_choice = t;
+        emit typeChoiceChanged(m_choice);
     }
 
     PageContext& m_ctx;
+    IxoTypeChoice m_choice;
     QString m_strKyrTypeFW;  // firmware version of the chosen list entry
     QString m_strNoTypeText;  // the list entry that stands for no chosen type
     int16_t m_iFilterBaugroesse = 0;

@@ -8,8 +8,8 @@
 #include "main_control/diagnosispage.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
-#include "main_control/ixodownloadpage.h"
 #include "main_control/ixomotorpage.h"
+#include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
@@ -86,7 +86,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(context());
     m_identPage = std::make_unique<IdentificationPage>(context(), *m_titlePages);
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context());
-    m_ixoDownload = std::make_unique<IxoDownloadPage>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
+    m_ixoRecord = std::make_unique<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
     m_liveData = std::make_unique<LiveDataPage>(context(), *m_identPage);
     m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_liveData);
     m_curvePage = std::make_unique<TripCurvePage>(context(), *m_ixoLsParam);
@@ -103,7 +103,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_binding = std::make_unique<DataLayerBinding>(
         context(), DataLayerBinding::Parts{*m_pageTree, *m_titlePages, *m_identPage, *m_diagPage, *m_liveData, *m_params,
                                            *m_paramPage, *m_curvePage, *m_trendPage, *m_ixoSettings, *m_ixoTypeSel,
-                                           *m_ixoDownload});
+                                           *m_ixoRecord});
     m_binding->linkStateChanged = [this](int layer, LinkState state) { m_iLinkState[layer] = state; };
     m_binding->ensureIxoPages = [this] { ensureIxoPages(); };
     buildFrames();
@@ -125,6 +125,13 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
 
 void Marvent::connectIxoPages()
 {
+    // The type selection owns the chosen type; the pages that read it keep what it announces.
+    connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeChoiceChanged, this, [this](const IxoTypeChoice& choice) {
+        m_identPage->setIxoType(choice);
+        m_ixoLsParam->setIxoType(choice);
+        m_ixoMotor->setIxoType(choice);
+        m_curvePage->setIxoType(choice);
+    });
     // The type labels at the head of the Ixo pages.
     connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeLabelChanged, this,
             [this](const QString& caption, bool visible) { m_titlePages->showIxoType(caption, visible); });
@@ -141,7 +148,7 @@ void Marvent::connectIxoPages()
     connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, this,
             [this](const QString& depends) { m_curvePage->valueRows().row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends); });
     // The record shown on the Ixo pages comes with its comment.
-    connect(m_ixoDownload.get(), &IxoDownloadPage::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
+    connect(m_ixoRecord.get(), &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
 }
 
 void Marvent::connectBreakerParamPage()
@@ -217,7 +224,7 @@ void Marvent::UserControl_Initialize()
         m_bInitializing = true;
         m_binding->reset();
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
-        m_ixoDownload->resetState();
+        m_ixoRecord->resetState();
         m_diagPage->reset();
         m_iLanguage = 1;
         m_params->reset();
@@ -443,10 +450,10 @@ void Marvent::guarded(const QString& procedure, const std::function<void()>& fn,
 {
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(procedure, e.number(), e.description(), e.line() >= 0 ? e.line() : line);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(procedure, 51, QString::fromLocal8Bit(e.what()), line);
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(procedure, report.number, report.description,
+                                             report.line >= 0 ? report.line : line);
     }
 }
 

@@ -34,7 +34,7 @@ class DiagnosisPage;
 class PageTree;
 class PageTexts;
 class IxoBreakerParamPage;
-class IxoDownloadPage;
+class IxoRecordCoordinator;
 class LiveDataPage;
 class TripCurvePage;
 class BreakerParamPage;
@@ -183,8 +183,6 @@ private:
     bool demoMode() const override { return m_bDemoMode; }
     bool debugMode() const override { return m_bDebugMode; }
     bool initializing() const override { return m_bInitializing; }
-    const IxoTypeChoice& ixoType() const override { return m_ixoType; }
-    void setIxoType(const IxoTypeChoice& choice) override { m_ixoType = choice; }
     int16_t currentItem() const override { return m_iAktItem; }
     void showItem(int16_t item) override;
     void refreshValues() override;
@@ -211,7 +209,6 @@ private:
     int16_t m_iTreeMode = 0;
     int16_t m_iLanguage = 1;
     std::array<LinkState, 2> m_iLinkState{Offline, Offline};
-    IxoTypeChoice m_ixoType;
 
     QPointer<CDataLayer> m_obDataLayer;
     QPointer<IIxoDataLayer> m_obDataLayerIxo;
@@ -236,7 +233,7 @@ private:
     std::unique_ptr<IdentificationPage> m_identPage;
     std::unique_ptr<DiagnosisPage> m_diagPage;
     std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
-    std::unique_ptr<IxoDownloadPage> m_ixoDownload;
+    std::unique_ptr<IxoRecordCoordinator> m_ixoRecord;
     std::unique_ptr<LiveDataPage> m_liveData;
     std::unique_ptr<ParamControls> m_params;
     std::unique_ptr<BreakerParamPage> m_paramPage;

@@ -9,8 +9,8 @@
 #include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
-#include "main_control/ixodownloadpage.h"
 #include "main_control/ixomotorpage.h"
+#include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
@@ -18,9 +18,9 @@
 #include "main_control/pagetree.h"
 #include "main_control/paramcontrols.h"
 #include "main_control/titlepages.h"
-#include "main_control/tripcurvepage.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
+#include "main_control/tripcurvepage.h"
 #include "platform/vb.h"
 
 #include <QGroupBox>
@@ -51,12 +51,12 @@ void Marvent::InitPageIxoGeneralParam()
 bool Marvent::PrepareDownload()
 {
     ensureIxoPages();
-    return m_ixoDownload->PrepareDownload();
+    return m_ixoRecord->PrepareDownload();
 }
 
 Ixo_ParameterType Marvent::ixoParam() const
 {
-    return m_ixoDownload->ixoParam();
+    return m_ixoRecord->ixoParam();
 }
 
 void Marvent::UpdateMonitor(const QString&) {}
@@ -113,7 +113,7 @@ void Marvent::setpDataLayerIxo(IIxoDataLayer* layer)
     m_obDataLayerIxo = layer;
     if (layer) {
         m_binding->bindDataLayerIxo(layer);
-        m_ixoDownload->InitIxoParameter(*layer);
+        m_ixoRecord->InitIxoParameter(*layer);
     }
 }
 
@@ -152,15 +152,13 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         m_pageTree->setHelpMenuText(controltexts::GetText(119));
         if (m_iDevice == DeviceIxo) {
             ensureIxoPages();
-            m_ixoDownload->SaveAktIxoSettings();
+            m_ixoRecord->SaveAktIxoSettings();
             m_ixoTypeSel->Fill_lstTypen(false);
             m_ixoTypeSel->Set_NewKyrType();
             m_ixoLsParam->CheckIxoLabelsParam();
             m_ixoSettings->InitPageIxoGeneralParam();
-            m_ixoDownload->InitPageMotorstarter();
-            m_bInitializing = false;
-            m_ixoDownload->AnzeigeAktualisieren();
-            m_bInitializing = true;
+            m_ixoRecord->InitPageMotorstarter();
+            m_ixoRecord->AnzeigeAktualisieren(true);
             m_ixoLsParam->UpdatePageIxoLsParam();
             m_ixoMotor->UpdatePageMotorstarter();
         }
@@ -218,10 +216,9 @@ void PageContext::guardedAt(const QString& procedure, const int& line, const std
     guarded(procedure, [&] {
         try {
             fn();
-        } catch (const vb::VbError& e) {
-            throw vb::VbError(e.number(), e.description(), line);
         } catch (const std::exception& e) {
-            throw vb::VbError(51, QString::fromLocal8Bit(e.what()), line);
+            const vb::ErrorReport report = vb::errorReport(e);
+            throw vb::VbError(report.number, report.description, line);
         }
     });
 }

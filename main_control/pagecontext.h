@@ -56,6 +56,8 @@ enum ProtocolBlock : int {
 // The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
 // position in the type list, its device-database name ("unknown" while none is chosen), and
 // whether the chosen breaker carries the earth-fault module (the type selection's module box).
+// The type selection page owns it and announces each change; the pages that read it keep the
+// value announced.
 struct IxoTypeChoice {
     bool selected = false;
     int16_t listIndex = 0;
@@ -85,10 +87,6 @@ public:
     virtual LinkState linkState(int layer) const = 0;
     // Whether protocol block `block` (0..kBlockCount-1) changed with the breaker data now shown.
     virtual bool blockChanged(int block) const = 0;
-
-    // --- The breaker type chosen for the Ixo device ---
-    virtual const IxoTypeChoice& ixoType() const = 0;
-    virtual void setIxoType(const IxoTypeChoice& choice) = 0;
 
     // --- The parameter descriptor table ---
     // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
@@ -132,8 +130,9 @@ public:
     virtual void raiseTrendsDisplay(bool active) = 0;
 
     // --- Errors and tracing ---
-    // Runs fn; a run-time error shows the standard error box titled with the procedure's name
-    // (the line as the error or the procedure gives it) and ends the procedure.
+    // Runs fn; a fault shows the standard error box titled with the procedure's name, its number
+    // as vb::errorReport gives it (the line as the error or the procedure gives it), and ends the
+    // procedure.
     virtual void guarded(const QString& procedure, const std::function<void()>& fn, int line = 0) = 0;
     // The same for a procedure that counts its lines: the box names the line it had reached
     // (`line`, which fn advances).

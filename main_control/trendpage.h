@@ -54,8 +54,8 @@ public:
     void layoutButtons();
 
     // --- Handlers the control and the binding call ---
-    // The breaker link state: Offline and Online stop a recording and set the buttons; Online
-    // also asks for a snapshot of the currents with the next data.
+    // Every breaker link state: Offline and Online stop a recording and set the buttons; Online
+    // also asks for a snapshot of the currents with the next data. The others change nothing.
     void onLinkState(LinkState state);
     // New data of the breaker were shown: the snapshot of the currents follows while a recording
     // runs or one is due.

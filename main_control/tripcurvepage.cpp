@@ -66,6 +66,12 @@ void TripCurvePage::buildValueRows()
     m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameCurve), ValueRows::Curve, false);
 }
 
+void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
+{
+    m_ixoType = choice;
+    m_exportPanel->setIxoType(choice);
+}
+
 void TripCurvePage::buildCurvePage()
 {
     QGroupBox* page = m_ctx.frame(kFrameCurve);
@@ -215,7 +221,7 @@ void TripCurvePage::updatePageKennlinieBreaker()
 
 void TripCurvePage::updatePageKennlinieIxo(int& line)
 {
-    if (!m_ctx.ixoType().selected) {
+    if (!m_ixoType.selected) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
         ++m_iExportInits;
@@ -240,13 +246,13 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IxoParamVal(key, QStringLiteral("Tvdn"), 5);
 
     IDeviceLookup& db = m_ctx.kyrInfo();
-    const bool i2tAvailable = !db.GetType(m_ctx.ixoType().name, QStringLiteral("I2T")).isEmpty();
+    const bool i2tAvailable = !db.GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
     const bool i2t = i2tAvailable && (m_ixoLsParam.paramByte() & 0x01) != 0;
     m_values->i2tBox()->setChecked(i2t);
 
     line = 1500;
     auto isFree = [&](const char* name) {
-        return db.GetFixValue(m_ctx.ixoType().name, QLatin1String(name)) == QLatin1String("free");
+        return db.GetFixValue(m_ixoType.name, QLatin1String(name)) == QLatin1String("free");
     };
     const bool incomplete = (isFree("Ir") && !(ir > 0)) || (isFree("Isd") && !(isd > 0)) || (isFree("Ii") && !(ii > 0)) ||
                             (isFree("Tr") && tr < 0) || (isFree("Tsd") && tsd < 0);
@@ -408,7 +414,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
     int line = 0;
     bool done = false;
     m_ctx.guardedAt(QStringLiteral("IxoParamVal"), line, [&] {
-        if (!m_ctx.ixoType().selected || m_ctx.ixoType().listIndex <= 0) {
+        if (!m_ixoType.selected || m_ixoType.listIndex <= 0) {
             done = true;
             return;
         }
@@ -420,8 +426,8 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
         IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
         if (!ixoDb)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        const QString unit = db.GetUnit(m_ctx.ixoType().name, name);
-        const QString reference = db.GetDepends(m_ctx.ixoType().name, name);
+        const QString unit = db.GetUnit(m_ixoType.name, name);
+        const QString reference = db.GetDepends(m_ixoType.name, name);
         const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(kRowIr);
         const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
@@ -478,11 +484,11 @@ void TripCurvePage::Set_KennlinieParamState()
     const bool breaker = m_ctx.device() == pages::DeviceBreaker;
     const DeviceDataType device = (breaker && m_ctx.dataLayer()) ? m_ctx.dataLayer()->DeviceData() : DeviceDataType{};
     const bool identified = breaker && m_ctx.dataLayer() && device.iGeraetetyp != Geraetetype_undef;
-    const bool typeChosen = !breaker && m_ctx.ixoType().selected;
+    const bool typeChosen = !breaker && m_ixoType.selected;
     // In Ixo mode the chosen type's newest firmware picks the value lists. In breaker mode the data
     // layer has set the connected trip unit's firmware: that selection stays.
     if (typeChosen)
-        m_ctx.kyrInfo().SetTUVersion(m_ctx.kyrInfo().getMaxFW(m_ctx.ixoType().name));
+        m_ctx.kyrInfo().SetTUVersion(m_ctx.kyrInfo().getMaxFW(m_ixoType.name));
     for (int i = 0; i < pages::ParamRows; ++i) {
         KyrParamValControl* row = m_values->row(i);
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
@@ -493,9 +499,9 @@ void TripCurvePage::Set_KennlinieParamState()
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m_ctx.kyrInfo().GetType(m_ctx.ixoType().name, m_ctx.paramName(i)).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(m_ixoType.name, m_ctx.paramName(i)).isEmpty();
             if (isEarthFaultRow(i))
-                visible = visible && m_ctx.ixoType().earthFaultModule;
+                visible = visible && m_ixoType.earthFaultModule;
             row->Show_Unit(visible);
         } else {
             row->Show_Unit(false);
@@ -507,7 +513,7 @@ void TripCurvePage::Set_KennlinieParamState()
     if (breaker)
         i2tShown = !identified || !m_ctx.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
     else if (IDeviceLookup* db = m_ctx.dataLayer() ? m_ctx.dataLayer()->obKyrInfo() : nullptr)
-        i2tShown = !db->GetType(m_ctx.ixoType().name, QStringLiteral("I2T")).isEmpty();
+        i2tShown = !db->GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
     m_values->i2tFrame()->setVisible(i2tShown);
 }
 
@@ -517,7 +523,7 @@ void TripCurvePage::InitPageKennlinie()
     m_ctx.guarded(QStringLiteral("InitPageKennlinie"), [&] {
         if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer() && m_ctx.dataLayer()->AktDaten().DatenVorhanden)
             describeForExport(pages::DeviceBreaker);
-        else if (m_ctx.device() == pages::DeviceIxo && m_ctx.ixoType().selected && m_ctx.dataLayerIxo())
+        else if (m_ctx.device() == pages::DeviceIxo && m_ixoType.selected && m_ctx.dataLayerIxo())
             describeForExport(pages::DeviceIxo);
         if (!isBuilt())
             return;

@@ -32,6 +32,9 @@ public:
     TripCurvePage(PageContext& ctx, IxoBreakerParamPage& ixoLsParam);
     ~TripCurvePage() override;
 
+    // The breaker type chosen for the Ixo device, as the type selection announces it.
+    void setIxoType(const IxoTypeChoice& choice);
+
     // The page's value rows, made with the control (see ValueRows); the page places them.
     void buildValueRows();
     ValueRows& valueRows() { return *m_values; }
@@ -76,6 +79,7 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
+    IxoTypeChoice m_ixoType;  // as the type selection announced it
     IxoBreakerParamPage& m_ixoLsParam;
     BreakerExportValues m_export;
     std::unique_ptr<ValueRows> m_values;

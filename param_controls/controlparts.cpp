@@ -281,11 +281,10 @@ void ParamControlBase::setupToolTip(QWidget* mhWnd, const QList<Tool>& tools, in
         }
         line = closingLine;
         closing();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Initialize_Tooltip"), e.number(), e.description(), line);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("Initialize_Tooltip"), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()), line);
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QStringLiteral("Initialize_Tooltip"), report.number, report.description,
+                                             line);
     }
 }
 

@@ -78,10 +78,8 @@ void MessageService::showError(const QString& procedure, int number, const QStri
 
 void MessageService::showError(const QString& procedure, const std::exception& e)
 {
-    if (const auto* vbError = dynamic_cast<const vb::VbError*>(&e))
-        showError(procedure, vbError->number(), vbError->description(), vbError->line());
-    else
-        showError(procedure, 0, QString::fromLocal8Bit(e.what()));
+    const vb::ErrorReport report = vb::errorReport(e);
+    showError(procedure, report.number, report.description, report.line);
 }
 
 void MessageService::beep()

@@ -54,8 +54,8 @@ public:
     // The standard error box: OK button, no icon, titled with the procedure's name,
     // text "Error(n): description" with " Zeile: n" where line >= 0. Queued like MsgBox.
     void showError(const QString& procedure, int number, const QString& description, int line = -1);
-    // The same box for a caught exception: a VbError with its number, description and line,
-    // anything else as error 0 with its what() text.
+    // The same box for a caught exception, as vb::errorReport gives it: a VbError with its number,
+    // description and line, anything else as error 51 with its what() text.
     void showError(const QString& procedure, const std::exception& e);
 
     // The warning sound that goes with an error box. Plays at once, also inside a step (it runs

@@ -25,6 +25,7 @@ QString VbError::standardDescription(int number)
     case ErrSubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case ErrDivisionByZero: return QStringLiteral("Division by zero");
     case ErrTypeMismatch: return QStringLiteral("Type mismatch");
+    case ErrInternal: return QStringLiteral("Internal error");
     case ErrFileNotFound: return QStringLiteral("File not found");
     case ErrPathNotFound: return QStringLiteral("Path not found");
     case ErrObjectRequired: return QStringLiteral("Object required");
@@ -53,6 +54,18 @@ QString errorText(const std::exception& e)
     if (const auto* vbError = dynamic_cast<const VbError*>(&e))
         return errorText(*vbError);
     return QString::fromLocal8Bit(e.what());
+}
+
+ErrorReport errorReport(const std::exception& e)
+{
+    if (const auto* vbError = dynamic_cast<const VbError*>(&e))
+        return {vbError->number(), vbError->description(), vbError->line()};
+    return {ErrInternal, QString::fromLocal8Bit(e.what()), -1};
+}
+
+ErrorReport unknownErrorReport()
+{
+    return {ErrInternal, VbError::standardDescription(ErrInternal), -1};
 }
 
 double roundHalfEven(double value)

@@ -20,6 +20,7 @@ enum ErrorNumber : int {
     ErrSubscriptOutOfRange = 9,
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
+    ErrInternal = 51,
     ErrFileNotFound = 53,
     ErrPathNotFound = 76,
     ErrObjectRequired = 424,
@@ -51,6 +52,18 @@ QString errorText(int number, const QString& description, int line = -1);
 QString errorText(const VbError& e);
 // The same for any caught exception: a VbError as above, anything else its what() text.
 QString errorText(const std::exception& e);
+
+// What the standard error box shows for a caught fault. A VbError gives its own number,
+// description and line; any other exception is error 51 (ErrInternal) with its what() text and
+// no line; a throw of something that is no std::exception is error 51 with its standard text.
+// Every routine that catches a fault and reports it takes its number from here.
+struct ErrorReport {
+    int number = ErrInternal;
+    QString description;
+    int line = -1;
+};
+ErrorReport errorReport(const std::exception& e);
+ErrorReport unknownErrorReport();
 
 // Banker's rounding (halves to the even neighbour). CInt is 16-bit, CLng 32-bit; out of range or
 // not a number throws error 6.

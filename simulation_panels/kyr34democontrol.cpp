@@ -337,13 +337,10 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         for (QWidget* w : {static_cast<QWidget*>(m_btnI2tOn), static_cast<QWidget*>(m_btnI2tOff),
                            static_cast<QWidget*>(m_lblI2t), m_shape6, m_switchI2t})
             w->setVisible(i2t);
-    } catch (const vb::VbError& e) {
-        qCWarning(lcSimulationPanels) << "SetKyrType error" << e.number() << e.description();
-        MessageService::instance().showError(QStringLiteral("SetKyrType"), e.number(), e.description(), line);
     } catch (const std::exception& e) {
-        qCWarning(lcSimulationPanels) << "SetKyrType error" << e.what();
-        MessageService::instance().showError(QStringLiteral("SetKyrType"), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()), line);
+        const vb::ErrorReport report = vb::errorReport(e);
+        qCWarning(lcSimulationPanels) << "SetKyrType error" << report.number << report.description;
+        MessageService::instance().showError(QStringLiteral("SetKyrType"), report.number, report.description, line);
     }
 }
 
@@ -407,13 +404,10 @@ void Kyr34DemoControl::InitData()
             m_btnI2tOff->setEnabled(on);
         }
         UpdateStatusLED();
-    } catch (const vb::VbError& e) {
-        qCWarning(lcSimulationPanels) << "InitData error" << e.number() << e.description();
-        MessageService::instance().showError(QStringLiteral("InitData"), e.number(), e.description());
     } catch (const std::exception& e) {
-        qCWarning(lcSimulationPanels) << "InitData error" << e.what();
-        MessageService::instance().showError(QStringLiteral("InitData"), vb::ErrInvalidProcedureCall,
-                                             QString::fromLocal8Bit(e.what()));
+        const vb::ErrorReport report = vb::errorReport(e);
+        qCWarning(lcSimulationPanels) << "InitData error" << report.number << report.description;
+        MessageService::instance().showError(QStringLiteral("InitData"), report.number, report.description);
     }
 }
 

@@ -61,10 +61,9 @@ void StromDemoCore::guarded(const char* procedure, const std::function<void()>& 
     };
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        report(e.number(), e.description());
     } catch (const std::exception& e) {
-        report(vb::ErrInvalidProcedureCall, QString::fromLocal8Bit(e.what()));
+        const vb::ErrorReport caught = vb::errorReport(e);
+        report(caught.number, caught.description);
     }
 }
 

@@ -135,6 +135,7 @@ private:
     void changed() { emit viewChanged(); }
     // Runs fn; an error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn, int line = -1);
+    friend struct GuardedTestPeer;  // the error-number test runs the guard directly
 
     QPointer<CDataLayer> m_obDataLayer;
     ITextLookup* m_obKyrResText = nullptr;

@@ -86,7 +86,8 @@ bool frmDialog::TestComPort(int port)
             text = QStringLiteral("Error%1: ").arg(e.number()) + e.description();
         MsgBox(text, vb::vbCritical, QStringLiteral("Kyr-Uvo-Soft"));
     } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("Error0: ") + QString::fromLocal8Bit(e.what()), vb::vbCritical,
+        const vb::ErrorReport report = vb::errorReport(e);
+        MsgBox(QStringLiteral("Error%1: ").arg(report.number) + report.description, vb::vbCritical,
                QStringLiteral("Kyr-Uvo-Soft"));
     }
     return false;
@@ -125,10 +126,9 @@ void frmDialog::cmdDisconnect_Click()
         eventProtocol()->EventProtocolDeactivate();
         currentProtocol()->UpdateStatus();
         eventProtocol()->UpdateStatus();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("cmdDisconnect_Click"), e.number(), e.description(), line);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("cmdDisconnect_Click"), 0, QString::fromLocal8Bit(e.what()),
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QStringLiteral("cmdDisconnect_Click"), report.number, report.description,
                                              line);
     }
 }

@@ -38,9 +38,8 @@ const QString kDataLayerIxo = QStringLiteral("DataLayerIxo");
 // The error number, ": " and the description.
 QString errorText(const std::exception& e)
 {
-    if (const auto* vbe = dynamic_cast<const vb::VbError*>(&e))
-        return QStringLiteral("%1: ").arg(vbe->number()) + vbe->description();
-    return QStringLiteral("0: ") + QString::fromLocal8Bit(e.what());
+    const vb::ErrorReport report = vb::errorReport(e);
+    return QStringLiteral("%1: ").arg(report.number) + report.description;
 }
 
 bool endsTransfer(LinkState s)

@@ -229,10 +229,9 @@ void LogWindowBase::handle(const char* procedure, const std::function<void()>& f
 {
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QLatin1String(procedure), e.number(), e.description());
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QLatin1String(procedure), 0, QString::fromLocal8Bit(e.what()));
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QLatin1String(procedure), report.number, report.description);
     }
 }
 
@@ -329,10 +328,9 @@ frmEventProtocol::frmEventProtocol(ILogWindowHost& owner, IFrameWindow& frame, Q
         CopySettingsToControl();
         LinkStateIsChanged(owner.linkRunning());
         UpdateStatus();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Form_Load"), e.number(), e.description());
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("Form_Load"), 0, QString::fromLocal8Bit(e.what()));
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QStringLiteral("Form_Load"), report.number, report.description);
     }
 }
 
@@ -515,11 +513,9 @@ void frmCurrentProtocol::CurrentProtocolDeactivate()
         SetActive(false);
         line = 4;
         StatusBarUpdate(0);
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("CurrentProtocolDeactivate"), e.number(), e.description(),
-                                             line);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("CurrentProtocolDeactivate"), 0,
-                                             QString::fromLocal8Bit(e.what()), line);
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QStringLiteral("CurrentProtocolDeactivate"), report.number,
+                                             report.description, line);
     }
 }

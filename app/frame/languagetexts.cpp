@@ -152,10 +152,9 @@ bool Get_Languages()
         frmMain().setobKyrResText(texts.get());
         ownedTexts() = std::move(texts);
         return true;
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QStringLiteral("Get_Languages"), e.number(), e.description(), 0);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QStringLiteral("Get_Languages"), 7, QString::fromUtf8(e.what()), 0);
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QStringLiteral("Get_Languages"), report.number, report.description, 0);
     }
     return false;
 }

@@ -103,10 +103,9 @@ void frmSimulation::guarded(const char* procedure, const std::function<void()>& 
 {
     try {
         fn();
-    } catch (const vb::VbError& e) {
-        MessageService::instance().showError(QLatin1String(procedure), e.number(), e.description(), 0);
     } catch (const std::exception& e) {
-        MessageService::instance().showError(QLatin1String(procedure), 0, QString::fromLocal8Bit(e.what()), 0);
+        const vb::ErrorReport report = vb::errorReport(e);
+        MessageService::instance().showError(QLatin1String(procedure), report.number, report.description, 0);
     }
 }
 

@@ -103,6 +103,7 @@ private:
     project::DemoDataObjects demoObjects();
     // Runs fn; an error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn);
+    friend struct GuardedTestPeer;  // the error-number test runs the guard directly
 
     SimulationHost m_host;
     QPointer<CDataLayer> m_dataLayer;

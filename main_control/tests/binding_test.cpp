@@ -1,7 +1,7 @@
 // The events of both data layers: link states (root picture, fetch button, page switch on Online,
 // trend display), breaker data changes, loaded data and the interface device's received record.
 
-#include "main_control/ixodownloadpage.h"
+#include "main_control/ixorecordcoordinator.h"
 #include "main_control/marvent.h"
 #include "main_control/pagetree.h"
 #include "main_control/tests/fakes.h"
@@ -22,8 +22,8 @@ using namespace maincontroltest;
 
 struct MarventTestPeer::Binding {
     // The one-shot checks after an upload and after a download.
-    static const QTimer& timer1(const Marvent& c) { return c.m_ixoDownload->m_timer1; }
-    static const QTimer& timer2(const Marvent& c) { return c.m_ixoDownload->m_timer2; }
+    static const QTimer& timer1(const Marvent& c) { return c.m_ixoRecord->m_timer1; }
+    static const QTimer& timer2(const Marvent& c) { return c.m_ixoRecord->m_timer2; }
 };
 using MarventBindingPeer = MarventTestPeer::Binding;
 

@@ -44,9 +44,9 @@ struct MarventTestPeer::Curve {
     }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
-        c.m_ixoType.name = type;
-        c.m_ixoType.selected = !type.isEmpty();
-        c.m_ixoType.listIndex = in;
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.listIndex = in; });
     }
     // The breaker settings of the Ixo record (the Ixo page of breaker parameters holds them).
     static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)

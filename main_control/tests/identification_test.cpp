@@ -2,6 +2,7 @@
 
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
@@ -28,8 +29,8 @@ using namespace maincontroltest;
 struct MarventTestPeer::Comment {
     static void selectType(Marvent& c, const QString& type, bool selected)
     {
-        c.m_ixoType.name = type;
-        c.m_ixoType.selected = selected;
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = selected; });
     }
     static void UpdatePageComment(Marvent& c) { c.m_identPage->UpdatePageComment(); }
 };

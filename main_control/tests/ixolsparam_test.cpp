@@ -32,9 +32,9 @@ struct MarventTestPeer::IxoParam {
     static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
-        c.m_ixoType.name = type;
-        c.m_ixoType.selected = !type.isEmpty();
-        c.m_ixoType.listIndex = in;
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.listIndex = in; });
     }
 };
 using MarventIxoParamPeer = MarventTestPeer::IxoParam;

@@ -2,9 +2,9 @@
 // display and the checks after a received record.
 
 #include "main_control/ixobreakerparampage.h"
-#include "main_control/ixodownloadpage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
+#include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
@@ -32,17 +32,17 @@ struct MarventTestPeer::IxoPages {
     static void initPages(Marvent& c)
     {
         c.m_ixoSettings->InitPageIxoGeneralParam();
-        c.m_ixoDownload->InitPageMotorstarter();
+        c.m_ixoRecord->InitPageMotorstarter();
     }
-    static void show(Marvent& c) { c.m_ixoDownload->AnzeigeAktualisieren(); }
-    static void save(Marvent& c) { c.m_ixoDownload->SaveAktIxoSettings(); }
+    static void show(Marvent& c) { c.m_ixoRecord->AnzeigeAktualisieren(); }
+    static void save(Marvent& c) { c.m_ixoRecord->SaveAktIxoSettings(); }
     static bool snRefused(Marvent& c) { return c.m_ixoSettings->txtSNVal_Validate(); }
     static void setMotorstarterState(Marvent& c) { c.m_ixoMotor->Set_MotorstarterState(); }
-    static void timer1(Marvent& c) { c.m_ixoDownload->Timer1_Timer(); }
-    static void timer2(Marvent& c) { c.m_ixoDownload->Timer2_Timer(); }
-    // The control's record as the download page holds it (its breaker settings are the breaker
+    static void timer1(Marvent& c) { c.m_ixoRecord->Timer1_Timer(); }
+    static void timer2(Marvent& c) { c.m_ixoRecord->Timer2_Timer(); }
+    // The control's record as the record coordinator holds it (its breaker settings are the breaker
     // page's), and those settings.
-    static Ixo_ParameterType& record(Marvent& c) { return c.m_ixoDownload->m_IxoParam; }
+    static Ixo_ParameterType& record(Marvent& c) { return c.m_ixoRecord->m_IxoParam; }
     static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)
     {
         Ixo_ParameterType p = c.ixoParam();
@@ -50,8 +50,8 @@ struct MarventTestPeer::IxoPages {
         c.m_ixoLsParam->takeSettings(p);
     }
     static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
-    static bool& received(Marvent& c) { return c.m_ixoDownload->m_bIxoDataReceived; }
-    static bool pending(const Marvent& c) { return c.m_ixoDownload->m_bDownloadPending; }
+    static bool& received(Marvent& c) { return c.m_ixoRecord->m_bIxoDataReceived; }
+    static bool pending(const Marvent& c) { return c.m_ixoRecord->m_bDownloadPending; }
     // Positions chosen in the six condition lists of the inputs and outputs control.
     static std::array<int, 6> outputs(const Marvent& c)
     {
@@ -67,8 +67,8 @@ struct MarventTestPeer::IxoPages {
     }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_ixoType.name = type;
-        c.m_ixoType.selected = !type.isEmpty();
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
     }
 };
 using MarventIxoPagesPeer = MarventTestPeer::IxoPages;

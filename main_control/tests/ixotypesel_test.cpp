@@ -4,9 +4,13 @@
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/ixoprojectdata.h"
 #include "main_control/controltexts.h"
+#include "main_control/exportpanel.h"
+#include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/tripcurvepage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
@@ -32,14 +36,21 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::TypeSel {
-    static const QString& type(const Marvent& c) { return c.m_ixoType.name; }
+    static const QString& type(const Marvent& c) { return c.m_ixoTypeSel->choice().name; }
     static const QString& typeFW(const Marvent& c) { return c.m_ixoTypeSel->m_strKyrTypeFW; }
-    static bool chosen(const Marvent& c) { return c.m_ixoType.selected; }
+    static bool chosen(const Marvent& c) { return c.m_ixoTypeSel->choice().selected; }
     static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->Set_KyrType(); }
     static void updatePage(Marvent& c) { c.m_ixoTypeSel->UpdatePageTypSelect(); }
     static bool module(const Marvent& c) { return c.m_ixoTypeSel->MitIdnModul(); }
-    static bool chosenModule(const Marvent& c) { return c.m_ixoType.earthFaultModule; }
+    static bool chosenModule(const Marvent& c) { return c.m_ixoTypeSel->choice().earthFaultModule; }
     static IxoIOSettings& io(Marvent& c) { return *c.m_ixoMotor->m_ctlIxo_IOSettings; }
+    static const IxoTypeSelPage& page(const Marvent& c) { return *c.m_ixoTypeSel; }
+    // The chosen type as each page that reads it holds it.
+    static QList<IxoTypeChoice> heard(const Marvent& c)
+    {
+        return {c.m_identPage->m_ixoType, c.m_ixoLsParam->m_ixoType, c.m_ixoMotor->m_ixoType,
+                c.m_curvePage->m_ixoType, c.m_curvePage->m_exportPanel->m_ixoType};
+    }
 };
 using MarventTypeSelPeer = MarventTestPeer::TypeSel;
 
@@ -322,6 +333,29 @@ TEST_F(TypeSelection, ATypeWithFirmwareRangesIsFoundAgain)
     EXPECT_EQ(typeList()->currentRow(), typeList()->count() - 1);
     EXPECT_EQ(summary().first(), ranged);
     EXPECT_EQ(ixo.DeviceData(), before);
+}
+
+TEST_F(TypeSelection, EachChangeOfTheChoiceIsAnnouncedWholeAndThePagesHoldIt)
+{
+    QList<IxoTypeChoice> announced;
+    QObject::connect(&MarventTypeSelPeer::page(control), &IxoTypeSelPage::typeChoiceChanged,
+                     [&](const IxoTypeChoice& choice) { announced << choice; });
+    take(QStringLiteral("K3-630-4-QP/60"));
+    moduleBox()->click();
+    const IxoTypeChoice chosen = MarventTypeSelPeer::page(control).choice();
+    EXPECT_TRUE(chosen.selected);
+    EXPECT_EQ(chosen.name, QStringLiteral("K3-630-4-QP/60"));
+    EXPECT_TRUE(chosen.earthFaultModule);
+    ASSERT_FALSE(announced.isEmpty());
+    EXPECT_EQ(announced.last(), chosen);
+    for (const IxoTypeChoice& held : MarventTypeSelPeer::heard(control))
+        EXPECT_EQ(held, chosen);
+
+    // No type: the pages hear that too.
+    take(QStringLiteral("K111"));
+    EXPECT_FALSE(announced.last().selected);
+    for (const IxoTypeChoice& held : MarventTypeSelPeer::heard(control))
+        EXPECT_EQ(held, announced.last());
 }
 
 TEST_F(TypeSelection, TheRecordGivesTheChoiceBack)

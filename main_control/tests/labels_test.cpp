@@ -4,6 +4,7 @@
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <stdexcept>
 
 using namespace maincontroltest;
 
@@ -33,8 +35,8 @@ struct MarventTestPeer::Labels {
     static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_params->Is_ParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_ixoType.name = type;
-        c.m_ixoType.selected = type != QLatin1String("unknown");
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = type != QLatin1String("unknown"); });
     }
 };
 using MarventLabelsPeer = MarventTestPeer::Labels;
@@ -56,11 +58,17 @@ public:
     QMap<QString, QString> devParams;
     QMap<QString, QString> values;  // "name/index" -> text, overriding the default
     int calls = 0;
+    bool minFails = false;  // GetMin throws an exception of the standard library
 
     QString GetType(const QString&, const QString& name) override { return ++calls, params.value(name).type; }
     QString GetDepends(const QString&, const QString& name) override { return ++calls, params.value(name).depends; }
     QString GetUnit(const QString&, const QString& name) override { return ++calls, params.value(name).unit; }
-    QString GetMin(const QString&, const QString& name) override { return ++calls, params.value(name).min; }
+    QString GetMin(const QString&, const QString& name) override
+    {
+        if (minFails)
+            throw std::runtime_error("lookup failed");
+        return ++calls, params.value(name).min;
+    }
     QString GetMax(const QString&, const QString& name) override { return ++calls, params.value(name).max; }
     QString GetDevParam(const QString&, const QString& key) override { return ++calls, devParams.value(key); }
     QString GetValue(const QString&, const QString& name, const QString& index) override
@@ -264,6 +272,14 @@ TEST_F(MainControlLabels, IxoSliderScalesForTheChosenType)
     EXPECT_EQ(scale(QStringLiteral("ctlIxoLSParam_1"), 6), QStringLiteral("Isd6"));
     EXPECT_EQ(scale(QStringLiteral("ctlIxoLSParam_1"), 9), QStringLiteral("K202"));
     EXPECT_EQ(scale(QStringLiteral("ctlIxoLSParam_6"), 0), QStringLiteral("K112"));
+
+    // A fault of any kind is reported with the line it reached; one that is no run-time error of
+    // the program's own is error 51.
+    lookup.minFails = true;
+    MarventLabelsPeer::SetIxoSliderScaleLabels(control);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("SetIxoSliderScaleLabels"));
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Error(51): lookup failed Zeile: 2"));
 }
 
 class MainControlParamPage : public MainControlLabels {

@@ -16,4 +16,5 @@ struct MarventTestPeer {
     struct Binding;
     struct Interface;
     struct Sequence;
+    struct Guarded;
 };

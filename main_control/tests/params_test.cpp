@@ -2,6 +2,7 @@
 
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramcontrols.h"
@@ -23,7 +24,7 @@ using namespace maincontroltest;
 
 struct MarventTestPeer::Params {
     static void setDepends(Marvent& c, int row, const QString& depends) { c.m_params->m_ParamDesc[row].Depends = depends; }
-    static void setTypeSelected(Marvent& c, bool on) { c.m_ixoType.selected = on; }
+    static void setTypeSelected(Marvent& c, bool on) { c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
     static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_params->Set_CtlToolTipTexts(row); }
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
     static void Set_ParamLabels(Marvent& c, int16_t row) { c.m_params->Set_ParamLabels(row); }

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 using namespace vb;
 
@@ -208,4 +209,19 @@ TEST(VbBool, TrueIsMinusOne)
     EXPECT_TRUE(VbToBool(-1));
     EXPECT_TRUE(VbToBool(1));
     EXPECT_FALSE(VbToBool(0));
+}
+
+TEST(VbErrorReport, MapsEachFaultToItsNumber)
+{
+    const vb::ErrorReport vbError = vb::errorReport(vb::VbError(13, QStringLiteral("Type mismatch"), 7));
+    EXPECT_EQ(vbError.number, 13);
+    EXPECT_EQ(vbError.description, QStringLiteral("Type mismatch"));
+    EXPECT_EQ(vbError.line, 7);
+    const vb::ErrorReport other = vb::errorReport(std::out_of_range("index 9"));
+    EXPECT_EQ(other.number, 51);
+    EXPECT_EQ(other.description, QStringLiteral("index 9"));
+    EXPECT_EQ(other.line, -1);
+    const vb::ErrorReport unknown = vb::unknownErrorReport();
+    EXPECT_EQ(unknown.number, 51);
+    EXPECT_EQ(unknown.description, QStringLiteral("Internal error"));
 }

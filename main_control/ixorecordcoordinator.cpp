@@ -5,7 +5,7 @@
 // the pages are rebuilt; AnzeigeAktualisieren shows that record on every Ixo page. Two one-shot
 // checks follow a received record.
 
-#include "main_control/ixodownloadpage.h"
+#include "main_control/ixorecordcoordinator.h"
 
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
@@ -47,8 +47,8 @@ uint8_t notDefinedMarker(const SettingField& s)
 
 } // namespace
 
-IxoDownloadPage::IxoDownloadPage(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor,
-                                 IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker)
+IxoRecordCoordinator::IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor,
+                                           IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker)
     : m_ctx(ctx), m_settings(settings), m_motor(motor), m_typeSel(typeSel), m_breaker(breaker)
 {
     for (QTimer* timer : {&m_timer1, &m_timer2}) {
@@ -62,7 +62,7 @@ IxoDownloadPage::IxoDownloadPage(PageContext& ctx, IxoSettingsPage& settings, Ix
     connect(&m_typeSel, &IxoTypeSelPage::earthFaultModuleChanged, this, [this] { m_breaker.CheckIxoLabelsParam(); });
 }
 
-void IxoDownloadPage::resetState()
+void IxoRecordCoordinator::resetState()
 {
     m_bIxoDataReceived = false;
     m_bIxoDataLoaded = false;
@@ -71,20 +71,20 @@ void IxoDownloadPage::resetState()
 // ---------------------------------------------------------------------------------------------
 // The record
 
-Ixo_ParameterType IxoDownloadPage::ixoParam() const
+Ixo_ParameterType IxoRecordCoordinator::ixoParam() const
 {
     Ixo_ParameterType p = m_IxoParam;
     m_breaker.collect(p);
     return p;
 }
 
-void IxoDownloadPage::InitIxoParameter(IIxoDataLayer& layer)
+void IxoRecordCoordinator::InitIxoParameter(IIxoDataLayer& layer)
 {
     layer.InitIxoParameter(m_IxoParam);
     m_breaker.takeSettings(m_IxoParam);
 }
 
-bool IxoDownloadPage::PrepareDownload()
+bool IxoRecordCoordinator::PrepareDownload()
 {
     m_ctx.pageRoutine("PrepareDownload");
     bool ok = false;
@@ -127,7 +127,7 @@ bool IxoDownloadPage::PrepareDownload()
         p.Sekunden = uint8_t(t.second());
 
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
-        const IxoTypeChoice& type = m_ctx.ixoType();
+        const IxoTypeChoice& type = m_typeSel.choice();
         if (type.selected) {
             for (const SettingField& s : kSettings)
                 if (db.GetType(type.name, QString::fromLatin1(s.name)).isEmpty())
@@ -169,7 +169,7 @@ bool IxoDownloadPage::PrepareDownload()
     return ok;
 }
 
-void IxoDownloadPage::SaveAktIxoSettings()
+void IxoRecordCoordinator::SaveAktIxoSettings()
 {
     m_ctx.pageRoutine("SaveAktIxoSettings");
     if (!m_bIxoDataReceived && !m_bIxoDataLoaded)
@@ -206,16 +206,16 @@ void IxoDownloadPage::SaveAktIxoSettings()
 // ---------------------------------------------------------------------------------------------
 // The record display
 
-void IxoDownloadPage::AnzeigeAktualisieren()
+void IxoRecordCoordinator::AnzeigeAktualisieren(bool passStep)
 {
     m_ctx.pageRoutine("AnzeigeAktualisieren");
-    showRecord();
+    showRecord(passStep);
 }
 
-void IxoDownloadPage::showRecord()
+void IxoRecordCoordinator::showRecord(bool passStep)
 {
     IIxoDataLayer* layer = m_ctx.dataLayerIxo();
-    if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning || m_ctx.initializing())
+    if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning || (m_ctx.initializing() && !passStep))
         return;
     // A data layer that cannot give its record is the caller's error; what fails in showing it
     // is this routine's.
@@ -229,7 +229,7 @@ void IxoDownloadPage::showRecord()
     });
 }
 
-void IxoDownloadPage::InitPageMotorstarter()
+void IxoRecordCoordinator::InitPageMotorstarter()
 {
     m_ctx.pageRoutine("InitPageMotorstarter");
     // The refill raises the lists' change handling.
@@ -241,13 +241,13 @@ void IxoDownloadPage::InitPageMotorstarter()
     });
 }
 
-void IxoDownloadPage::Update_InputsOutputs()
+void IxoRecordCoordinator::Update_InputsOutputs()
 {
     m_ctx.pageRoutine("Update_InputsOutputs");
     m_motor.Update_InputsOutputs();
 }
 
-void IxoDownloadPage::cmbFirmwareVer_Click(uint8_t version)
+void IxoRecordCoordinator::cmbFirmwareVer_Click(uint8_t version)
 {
     IIxoDataLayer* layer = m_ctx.dataLayerIxo();
     if (m_ctx.device() != pages::DeviceIxo || !layer || m_bRefreshRunning)
@@ -260,7 +260,7 @@ void IxoDownloadPage::cmbFirmwareVer_Click(uint8_t version)
     });
 }
 
-void IxoDownloadPage::newTypeSet()
+void IxoRecordCoordinator::newTypeSet()
 {
     m_ctx.guarded(QStringLiteral("cmdSetNewType_Click"), [&] {
         SaveAktIxoSettings();
@@ -271,7 +271,7 @@ void IxoDownloadPage::newTypeSet()
     });
 }
 
-void IxoDownloadPage::clearKyrType()
+void IxoRecordCoordinator::clearKyrType()
 {
     if (m_typeSel.clearKyrType())
         m_breaker.CheckIxoLabelsParam();
@@ -280,7 +280,7 @@ void IxoDownloadPage::clearKyrType()
 // ---------------------------------------------------------------------------------------------
 // Received and loaded records
 
-void IxoDownloadPage::onIxoRecordReceived(bool uploaded)
+void IxoRecordCoordinator::onIxoRecordReceived(bool uploaded)
 {
     m_bIxoDataReceived = true;
     // An uploaded record is what that device holds, and the device holds no breaker type: a type
@@ -295,7 +295,7 @@ void IxoDownloadPage::onIxoRecordReceived(bool uploaded)
         m_motor.UpdatePageMotorstarter();
     }
     IIxoDataLayer* layer = m_ctx.dataLayerIxo();
-    if (layer && layer->AktIxoParam().Motorfunktion > 99 && m_ctx.ixoType().selected && !m_bDownloadPending)
+    if (layer && layer->AktIxoParam().Motorfunktion > 99 && m_typeSel.choice().selected && !m_bDownloadPending)
         m_timer1.start();
     if (m_bDownloadPending) {
         m_timer2.start();
@@ -303,7 +303,7 @@ void IxoDownloadPage::onIxoRecordReceived(bool uploaded)
     }
 }
 
-void IxoDownloadPage::onIxoLoadData()
+void IxoRecordCoordinator::onIxoLoadData()
 {
     m_bIxoDataLoaded = true;
     AnzeigeAktualisieren();
@@ -316,11 +316,11 @@ void IxoDownloadPage::onIxoLoadData()
 // ---------------------------------------------------------------------------------------------
 // The one-shot checks
 
-void IxoDownloadPage::Timer1_Timer()
+void IxoRecordCoordinator::Timer1_Timer()
 {
     m_ctx.guarded(QStringLiteral("Timer1_Timer"), [&] {
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
-        const QString type = m_ctx.ixoType().name;
+        const QString type = m_typeSel.choice().name;
         if (db.GetDevParam(type, QStringLiteral("IxoFunction")) == QLatin1String("Motor"))
             return;
         const QString crlf = QStringLiteral("\r\n");
@@ -336,7 +336,7 @@ void IxoDownloadPage::Timer1_Timer()
     });
 }
 
-void IxoDownloadPage::Timer2_Timer()
+void IxoRecordCoordinator::Timer2_Timer()
 {
     m_ctx.guarded(QStringLiteral("Timer2_Timer"), [&] {
         IIxoDataLayer* layer = m_ctx.dataLayerIxo();

@@ -1,10 +1,11 @@
 #pragma once
 
-// The Ixo download record and the record display, composed of the Ixo pages: the settings page,
-// the control-functions page, the type selection and the page of breaker parameters each read and
-// write their own part of the record. Here the control's Ixo record is assembled for a download,
-// the pages' state is kept in the data layer's present record before the pages are rebuilt, that
-// record is shown on every Ixo page, and the two one-shot checks follow a received record.
+// The coordinator of the Ixo pages, keeper of the control's Ixo record. It is no page (no
+// widget, frame or tree row): the settings page, the control-functions page, the type selection
+// and the page of breaker parameters each read and write their own part of the record. Here the
+// control's Ixo record is assembled for a download, the pages' state is kept in the data layer's
+// present record before the pages are rebuilt, that record is shown on every Ixo page, and the
+// two one-shot checks follow a received record.
 
 #include "interfaces/ixorecords.h"
 #include "main_control/pagecontext.h"
@@ -19,11 +20,11 @@ class IxoMotorPage;
 class IxoSettingsPage;
 class IxoTypeSelPage;
 
-class IxoDownloadPage : public QObject {
+class IxoRecordCoordinator : public QObject {
     Q_OBJECT
 public:
-    IxoDownloadPage(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
-                    IxoBreakerParamPage& breaker);
+    IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
+                         IxoBreakerParamPage& breaker);
 
     // The state UserControl_Initialize starts with: no Ixo data received or loaded.
     void resetState();
@@ -51,9 +52,11 @@ public:
     // Writes the settings shown on the Ixo pages into the data layer's record, once Ixo data were
     // received or loaded.
     void SaveAktIxoSettings();
-    // Refreshes every Ixo page from the data layer's record; nothing outside Ixo mode, without a
-    // bound Ixo data layer or while the control initialises.
-    void AnzeigeAktualisieren();
+    // Refreshes every Ixo page from the data layer's record; nothing outside Ixo mode or without a
+    // bound Ixo data layer. While the control runs a pass (initialising, changing the language)
+    // refreshes are held back but the one the pass asks for itself (passStep), after its other
+    // steps.
+    void AnzeigeAktualisieren(bool passStep = false);
     // Refills the motor-function and firmware-version lists and sets the control functions up.
     void InitPageMotorstarter();
     // Reads the input and output texts the motor function does not fix from the data layer.
@@ -67,7 +70,7 @@ signals:
 
 private:
     friend struct MarventTestPeer;
-    void showRecord();
+    void showRecord(bool passStep = false);
     // The pages without a breaker type (nothing without an Ixo data layer).
     void clearKyrType();
     // The user chose another firmware version on the settings page.
