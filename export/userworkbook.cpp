@@ -1,6 +1,7 @@
 #include "export/userworkbook.h"
 
 #include "platform/readablefile.h"
+#include "platform/userhome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +20,7 @@ QString UserWorkbookFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/Kestavo") : folder;
+    return userhome::standardFolder(QStandardPaths::AppDataLocation);
 }
 
 void setUserWorkbookFolder(const QString& folder)

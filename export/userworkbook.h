@@ -6,7 +6,8 @@
 
 #include <QString>
 
-// The user's data folder (~/.local/share/Kestavo), where the copy lies.
+// The user's data folder (~/.local/share/Kestavo), where the copy lies. Empty when there is no data
+// folder the program can name (see userhome::standardFolder): no copy is made then.
 QString UserWorkbookFolder();
 // Tests point the user's data folder elsewhere; empty: the real one.
 void setUserWorkbookFolder(const QString& folder);

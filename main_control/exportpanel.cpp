@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/twips.h"
 #include "platform/twipsrect.h"
+#include "platform/userhome.h"
 #include "platform/vb.h"
 
 #include <QComboBox>
@@ -271,6 +272,14 @@ void ExportPanel::btnExcelExport_Click()
             return;
         // The default workbook is made from the sample on first use.
         if (const auto sample = m_exportSamples.constFind(x.m_values.m_norm); sample != m_exportSamples.cend()) {
+            // Without a data folder the program can name, no workbook is written anywhere else.
+            if (UserWorkbookFolder().isEmpty()) {
+                MessageService::instance().MsgBox(
+                    controltexts::GetText(9307) + QStringLiteral("\n")
+                        + userhome::folderText(controltexts::Get_ResTextObject(), QStandardPaths::AppDataLocation),
+                    vb::vbExclamation | vb::vbOKOnly, m_frmExport->title());
+                return;
+            }
             const QString target = x.workbookPath(x.m_values.m_norm);
             QString error;
             if (QFileInfo(target).absolutePath() == QFileInfo(UserWorkbookFolder()).absoluteFilePath() &&

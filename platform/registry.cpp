@@ -261,12 +261,8 @@ QString defaultFile(int hive)
         return QCoreApplication::applicationDirPath() + QStringLiteral("/kestavo-machine.ini");
     // Without a home the program can name, the settings have no file: never one beside the home
     // under a name read wrongly, nor one below "/".
-    const userhome::Problem home = userhome::problem();
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    if (home != userhome::Problem::None && (configHome.isEmpty() || !configHome.startsWith('/')))
-        return QString();
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (dir.isEmpty() || QFile::encodeName(dir).contains("\xEF\xBF\xBD"))
+    const QString dir = userhome::standardFolder(QStandardPaths::AppConfigLocation);
+    if (dir.isEmpty())
         return QString();
     return dir + (hive == HKEY_CLASSES_ROOT_IDX ? QStringLiteral("/classes.ini") : QStringLiteral("/user.ini"));
 }

@@ -1,8 +1,10 @@
 #include "platform/userhome.h"
 
+#include "interfaces/textlookup.h"
 #include "platform/platformlog.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <cerrno>
@@ -83,6 +85,59 @@ QString shownHome()
         i += len;
     }
     return out;
+}
+
+QString standardFolder(QStandardPaths::StandardLocation location)
+{
+    const char* variable = "XDG_DATA_HOME";
+    switch (location) {
+    case QStandardPaths::ConfigLocation:
+    case QStandardPaths::GenericConfigLocation:
+    case QStandardPaths::AppConfigLocation:
+        variable = "XDG_CONFIG_HOME";
+        break;
+    case QStandardPaths::CacheLocation:
+    case QStandardPaths::GenericCacheLocation:
+        variable = "XDG_CACHE_HOME";
+        break;
+    default:
+        break;
+    }
+    if (problem() != Problem::None && !qgetenv(variable).startsWith('/'))
+        return QString();
+    const QString folder = QStandardPaths::writableLocation(location);
+    // A name read wrongly holds U+FFFD where the bytes were no text.
+    if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')) || folder.contains(QChar(QChar::ReplacementCharacter)))
+        return QString();
+    return folder;
+}
+
+int problemError()
+{
+    return problem() == Problem::NotSet ? ENOENT : EILSEQ;
+}
+
+QString folderText(ITextLookup* texts, QStandardPaths::StandardLocation location)
+{
+    // The folder Qt would take, with the home as the messages show it.
+    QString shown = QStandardPaths::writableLocation(location);
+    const QString home = QDir::homePath();
+    if (problem() == Problem::NotSet)
+        shown = QStringLiteral("~") + (home == QLatin1String("/") ? shown : shown.mid(home.size()));
+    else if (shown.startsWith(home + QLatin1Char('/')))
+        shown = shownHome() + shown.mid(home.size());
+    // Texts of object "Rahmen".
+    constexpr int kTextFolderNotText = 10870;
+    constexpr int kTextFolderNoHome = 10871;
+    const bool notText = problem() != Problem::NotSet;
+    const QString text =
+        texts ? texts->GetResourceText(QStringLiteral("Rahmen"), notText ? kTextFolderNotText : kTextFolderNoHome)
+        : notText ? QStringLiteral("The folder %1 cannot be used: the name of your home folder is not valid UTF-8 "
+                                        "text, so the program cannot name the folders below it. Nothing is written there "
+                                        "in this run.")
+                       : QStringLiteral("The folder %1 cannot be used: no home folder is set (HOME is empty), and the "
+                                        "user database names none. Nothing is written there in this run.");
+    return text.arg(shown);
 }
 
 } // namespace userhome

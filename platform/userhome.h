@@ -5,7 +5,10 @@
 // cannot be named by the program at all (reading it as text would name another folder beside
 // it). An unset or empty HOME is taken from the user database, never left to mean "/".
 
+#include <QStandardPaths>
 #include <QString>
+
+class ITextLookup;
 
 namespace userhome {
 
@@ -22,5 +25,18 @@ Problem settle();
 Problem problem();
 // HOME as the messages show it: bytes that are no UTF-8 text as \xNN.
 QString shownHome();
+
+// The user's folder of this kind (settings, data, cache) as the system names it: below the home
+// unless its XDG variable names another folder. Empty when the program cannot name it: the home
+// stands against it (problem()) and no variable names another folder, or the folder's own name is
+// no UTF-8 text. Nothing is ever written into a folder beside the home under a name read wrongly.
+QString standardFolder(QStandardPaths::StandardLocation location);
+// The system's error number for a folder below a home that cannot be named: EILSEQ for a name
+// that is no text, ENOENT for no home.
+int problemError();
+// What the user is told when the folder of this kind cannot be used (standardFolder() is empty):
+// the folder, named as the messages show the home, and why, and that nothing is written there in
+// this run. Texts of object "Rahmen"; without a text object, English.
+QString folderText(ITextLookup* texts, QStandardPaths::StandardLocation location);
 
 } // namespace userhome

@@ -181,9 +181,12 @@ void frmDialog::Download()
         m_obDataLayerIxo->Download_Data();
         if (frmMain().Demomode()) {
             // The program's folder need not be writable: the demo data go to the user's.
-            const QString folder = project::DemoDataWriteFolder();
-            QDir().mkpath(folder);
-            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, devicewindow::kFilenameTexts)));
+            // Without a data folder the program can name the user is told, and nothing is written.
+            if (project::DemoDataFolderUsable()) {
+                const QString folder = project::DemoDataWriteFolder();
+                QDir().mkpath(folder);
+                m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, devicewindow::kFilenameTexts)));
+            }
         }
     } catch (const std::exception& e) {
         devicewindow::showProcedureError("Download", e);

@@ -58,6 +58,9 @@ constexpr int kTextStartsUnguarded = 10221;
 // Texts of object "Rahmen": the home folder's name is no UTF-8 text (%1); no home folder is set.
 constexpr int kTextHomeNotText = 10755;
 constexpr int kTextNoHome = 10756;
+// ... and no lock file either, so the program starts without the check; no data folder either.
+constexpr int kTextHomeNoLock = 10872;
+constexpr int kTextHomeNoData = 10873;
 
 // A folder that only this user can write: a real folder (no link), owned by the user, without
 // write access for the group or others (made so when it is the user's own).
@@ -78,11 +81,9 @@ bool makePrivateFolder(const QString& path)
 // the shared temporary folder, where another user could take the name first.
 QString privateLockFolder()
 {
-    if (userhome::problem() != userhome::Problem::None)
-        return QString();  // no folder the program can name: the start runs without the lock
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString cache = userhome::standardFolder(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
-        cache = QDir::homePath() + QStringLiteral("/.cache");
+        return QString();  // no folder the program can name: the start runs without the lock
     QDir().mkpath(cache);
     const QString folder = cache + QStringLiteral("/kestavo");
     if (makePrivateFolder(folder))
@@ -140,12 +141,15 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
     const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
     if (path.isEmpty()) {
-        // No runtime folder, and no home folder the program can name.
+        // No runtime folder, and no home folder the program can name. Said once: where the box
+        // about the home has said it, not again.
         m_lock.reset();
+        m_lockProblem.clear();
+        if (m_noLockReported)
+            return InstanceCheck::Unguarded;
         m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + userhome::shownHome() + QStringLiteral("/.cache/kestavo")
                         + QStringLiteral("\r\n")
-                        + savefailure::CauseText(frmMain().obKyrResText(),
-                                                 userhome::problem() == userhome::Problem::NotText ? EILSEQ : ENOENT)
+                        + savefailure::CauseText(frmMain().obKyrResText(), userhome::problemError())
                         + QStringLiteral("\r\n") + GetResText(kTextStartsUnguarded);
         return InstanceCheck::Unguarded;
     }
@@ -208,10 +212,16 @@ bool KestavoProgram::Main()
     timed("language texts");
     frame.setREGISTRY_SUBKEY(GetResText(8, QStringLiteral("Filename")));
     if (home != userhome::Problem::None && RegistryStore::instance().file(HKEY_CURRENT_USER_IDX).isEmpty()) {
-        // Said once, in place of a box at every setting that cannot be kept.
-        MsgBox(home == userhome::Problem::NotText ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
-                                                  : GetResText(kTextNoHome),
-               vb::vbExclamation, ProgramTitle());
+        // Said once, in place of a box at every setting that cannot be kept, with the other folders
+        // below the home that cannot be used in this run.
+        QString text = home == userhome::Problem::NotText ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
+                                                          : GetResText(kTextNoHome);
+        if (userhome::standardFolder(QStandardPaths::AppDataLocation).isEmpty())
+            text += QStringLiteral("\r\n") + GetResText(kTextHomeNoData);
+        m_noLockReported = m_hooks.lockFile.isEmpty() && DefaultLockFile().isEmpty();
+        if (m_noLockReported)
+            text += QStringLiteral("\r\n") + GetResText(kTextHomeNoLock);
+        MsgBox(text, vb::vbExclamation, ProgramTitle());
         MarkSettingsWriteReported();
     }
     // A settings file that cannot be read (not parsed, far too large, a pipe) is kept aside; the
@@ -232,7 +242,8 @@ bool KestavoProgram::Main()
         MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311), vb::vbCritical, ProgramTitle());
         return false;
     case InstanceCheck::Unguarded:
-        MsgBox(m_lockProblem, vb::vbExclamation, ProgramTitle());
+        if (!m_lockProblem.isEmpty())
+            MsgBox(m_lockProblem, vb::vbExclamation, ProgramTitle());
         break;
     }
 

@@ -53,6 +53,8 @@ private:
     enum class InstanceCheck { Alone, AnotherRuns, Unguarded };
     InstanceCheck checkSingleInstance();
     QString m_lockProblem;
+    // The start's box about the home has said already that there is no lock.
+    bool m_noLockReported = false;
 
     struct Services;
     Hooks m_hooks;

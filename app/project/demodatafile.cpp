@@ -2,6 +2,7 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
+#include "app/frame/framestate.h"
 #include "app/project/breakerfilereader.h"
 #include "app/project/projectlog.h"
 #include "app/project/projectreading.h"
@@ -11,6 +12,8 @@
 #include "main_control/marvent.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
+#include "platform/savefailure.h"
+#include "platform/userhome.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
@@ -212,8 +215,17 @@ QString DemoDataWriteFolder()
 {
     if (!writeFolderOverride().isEmpty())
         return writeFolderOverride();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/kestavo") : folder;
+    return userhome::standardFolder(QStandardPaths::AppDataLocation);
+}
+
+bool DemoDataFolderUsable()
+{
+    if (!DemoDataWriteFolder().isEmpty())
+        return true;
+    ITextLookup* texts = frmMain().obKyrResText();
+    MsgBox(userhome::folderText(texts, QStandardPaths::AppDataLocation), vb::vbExclamation,
+           savefailure::Title(texts, savefailure::Action::DemoData));
+    return false;
 }
 
 void setDemoDataWriteFolder(const QString& folder)
@@ -231,6 +243,8 @@ QString DemoDataFileName(const QString& configured)
 
 QString DemoDataReadFile(const QString& programFolder, const QString& name)
 {
+    if (DemoDataWriteFolder().isEmpty())
+        return programFolder + QLatin1Char('/') + name;
     const QString written = DemoDataWriteFolder() + QLatin1Char('/') + name;
     if (QFileInfo::exists(written))
         return written;

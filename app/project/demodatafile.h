@@ -44,8 +44,12 @@ bool LoadKyrDemoDataFromXML(const XmlDocument& doc, const DemoDataObjects& objec
 bool LoadDefaultData(const QString& file, const DemoDataObjects& objects);
 
 // The folder the program writes its demo data file to (the user's data folder) and the file it
-// reads: the one written there, else the one beside the program.
+// reads: the one written there, else the one beside the program. Empty when there is no data
+// folder the program can name (see userhome::standardFolder): nothing is written then.
 QString DemoDataWriteFolder();
+// True when the demo data have a folder to go to; else the user is told which folder cannot be
+// used and why, and false.
+bool DemoDataFolderUsable();
 // Points the write folder at another folder (tests); the empty text restores the user's one.
 void setDemoDataWriteFolder(const QString& folder);
 QString DemoDataReadFile(const QString& programFolder, const QString& name);

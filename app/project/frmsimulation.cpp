@@ -430,7 +430,10 @@ void frmSimulation::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    guarded("SaveDefaultData", [&] { project::SaveDefaultData(demoFileWritePath(), demoObjects()); });
+    guarded("SaveDefaultData", [&] {
+        if (project::DemoDataFolderUsable())
+            project::SaveDefaultData(demoFileWritePath(), demoObjects());
+    });
     if (m_isSimulTripUnitActive && m_tripUnit)
         delete m_tripUnit.data();
 }

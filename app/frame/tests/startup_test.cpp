@@ -9,6 +9,8 @@
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/programfolder.h"
+#include "app/project/demodatafile.h"
+#include "export/userworkbook.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/devicewindow.h"
 #include "platform/registry.h"
@@ -28,6 +30,9 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
+#include <functional>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -592,4 +597,84 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_Unload")));
     EXPECT_EQ(messages.count(), 0) << "nothing is asked";
     EXPECT_FALSE(program.frame()->isVisible());
+}
+
+// A home whose name is no UTF-8 text: no folder the program derives from it (settings, demo data,
+// the export's workbook copy, the lock) is made under the name read wrongly beside it, and the
+// start says so in one box, naming the folders that cannot be used.
+TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
+{
+    const LockFolderEnvironment restore;
+    std::map<std::string, QByteArray> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        saved[name] = qgetenv(name);
+    const auto back = qScopeGuard([&] {
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name.c_str());
+            else
+                qputenv(name.c_str(), value);
+        }
+    });
+    const QByteArray parent = QFile::encodeName(dir.filePath(QStringLiteral("users")));
+    const QByteArray home = parent + "/j\xf6rg";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(parent)));
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    qputenv("HOME", home);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        qunsetenv(name);
+    const QString shown = QFile::decodeName(parent) + QStringLiteral("/j\\xf6rg");
+
+    // Each folder below the home: none the program could write.
+    struct Case {
+        const char* name;
+        std::function<QString()> folder;
+    };
+    const Case cases[] = {
+        {"data folder for demo data", [] { return project::DemoDataWriteFolder(); }},
+        {"export workbook copy", [] { return UserWorkbookFolder(); }},
+        {"lock folder", [] { return KestavoProgram::DefaultLockFile(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.folder(), QString());
+    }
+
+    // The start: the settings have no file, and one box names the home, the data and the lock.
+    RegistryStore::instance().setFiles(QString(), QString(), dir.filePath(QStringLiteral("machine.ini")));
+    messages.clear();
+    frmMain() = FrameState();
+    hooks.lockFile.clear();
+    {
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+    }
+    ASSERT_EQ(messages.count(), 1);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Demo data and the export's default workbook are not saved"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("whether another copy of it is running"))) << text.toStdString();
+
+    // The demo data's save is refused with the folder and why.
+    messages.clear();
+    EXPECT_FALSE(project::DemoDataFolderUsable());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("The folder ") + shown + QStringLiteral("/.local/share/")))
+        << messages.messages()[0].text.toStdString();
+
+    // Nothing beside the home, nothing made in it.
+    // Listed by bytes: Qt's listing cannot name what is no text.
+    const auto entries = [](const QByteArray& folder) {
+        QList<QByteArray> names;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (const dirent* e = ::readdir(d)) {
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names << QByteArray(e->d_name);
+            }
+            ::closedir(d);
+        }
+        return names;
+    };
+    EXPECT_EQ(entries(parent), QList<QByteArray>{QByteArray("j\xf6rg")});
+    EXPECT_EQ(entries(home), QList<QByteArray>());
 }
