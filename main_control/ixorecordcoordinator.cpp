@@ -294,13 +294,16 @@ void IxoRecordCoordinator::onIxoRecordReceived(bool uploaded)
         m_breaker.UpdatePageIxoLsParam();
         m_motor.UpdatePageMotorstarter();
     }
+    // Only the read-back of the download prepared last is checked against what was prepared. A
+    // download that ended without a read-back leaves its mark set; the next record, an upload,
+    // perhaps of another device, is that device's own and ends the mark.
+    const bool readBack = m_bDownloadPending && !uploaded;
+    m_bDownloadPending = false;
     IIxoDataLayer* layer = m_ctx.dataLayerIxo();
-    if (layer && layer->AktIxoParam().Motorfunktion > 99 && m_typeSel.choice().selected && !m_bDownloadPending)
+    if (layer && layer->AktIxoParam().Motorfunktion > 99 && m_typeSel.choice().selected && !readBack)
         m_timer1.start();
-    if (m_bDownloadPending) {
+    if (readBack)
         m_timer2.start();
-        m_bDownloadPending = false;
-    }
 }
 
 void IxoRecordCoordinator::onIxoLoadData()

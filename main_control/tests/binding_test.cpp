@@ -307,12 +307,25 @@ TEST_F(MainControlBinding, AReceivedIxoRecordShowsTheSettingsAndChecksADownload)
 
     // The read-back of a download checks the firmware bands, once.
     control.PrepareDownload();
+    ixo.readBack = true;
     emit ixo.OnDataReceived();
     EXPECT_FALSE(timer1.isActive());
     EXPECT_TRUE(timer2.isActive());
     EXPECT_EQ(timer2.interval(), 100);
     EXPECT_TRUE(timer2.isSingleShot());
     EXPECT_EQ(messages.count(), 0);
+
+    // A download that brought no read-back: the next upload is no read-back to check, nor is
+    // a read-back after it that nothing prepared.
+    const_cast<QTimer&>(timer2).stop();
+    control.PrepareDownload();
+    ixo.readBack = false;
+    emit ixo.OnDataReceived();
+    EXPECT_FALSE(timer2.isActive());
+    ixo.readBack = true;
+    emit ixo.OnDataReceived();
+    EXPECT_FALSE(timer2.isActive());
+    ixo.readBack = false;
 }
 
 TEST_F(MainControlBinding, AFailingIxoRecordEndsTheHandlerWithItsErrorBox)

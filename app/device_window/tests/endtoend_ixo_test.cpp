@@ -30,7 +30,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <random>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -152,6 +154,18 @@ protected:
             if (m.text == text)
                 return true;
         return false;
+    }
+
+    // Shows the page of the Ixo tree's item at this position (0 the root), as a click on it does.
+    void selectItem(int index)
+    {
+        auto* tree = window->mainControl()->findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; i < index && *it; ++i)
+            ++it;
+        ASSERT_NE(*it, nullptr) << index;
+        tree->setCurrentItem(*it);
     }
 
     QLineEdit* serialBox() const { return window->mainControl()->findChild<QLineEdit*>(QStringLiteral("txtSNVal")); }
@@ -483,6 +497,41 @@ TEST_F(IxoEndToEnd, ADownloadWhoseRowChecksGoBadEndsInTime)
     expectUsable();
 }
 
+// A download that ended without a read-back is no longer pending: the next upload, of a device of
+// another firmware band, is that device's own record. It brings the upload's one box, as the same
+// upload does on its own, and no warning that the read-back's firmware differs from the prepared.
+TEST_F(IxoEndToEnd, AnUploadAfterAFailedDownloadIsNoReadBack)
+{
+    upload();
+    boxes.clear();
+    serialBox()->setText(QStringLiteral("4711"));
+    sim.setCycleRows(5);
+    menu("mnuDownload");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+    testsupport::spin(300);
+    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    ASSERT_EQ(boxes.messages()[0].text, ixoText(10100));
+    sim.setCycleRows(16);
+
+    // Another device: firmware 1.2.0 (the prepared record's is 1.3.0), serial number 0x000102.
+    sim.setVersions(2, 80);
+    sim.setRow(0, {2, 80, 1, 0});
+    sim.setRow(8, {0, 0x00, 0x01, 0x02});
+    for (const char* step : {"after the failed download", "on its own"}) {
+        SCOPED_TRACE(step);
+        boxes.clear();
+        upload();
+        testsupport::spin(500);
+        QStringList texts;
+        for (const auto& m : boxes.messages())
+            texts << m.text;
+        EXPECT_EQ(texts, QStringList{GetResText(306)});
+        EXPECT_EQ(serialBox()->text(), QString::number(0x000102));
+        EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().SWVersion, 80);
+        expectUsable();
+    }
+}
+
 // A record with a value outside its field's range is refused whole: one box names the field and
 // the value, nothing is taken over, the pages keep what they showed.
 TEST_F(IxoEndToEnd, AnUploadedRecordOutOfRangeIsRefusedWhole)
@@ -559,19 +608,27 @@ TEST_F(IxoEndToEnd, AFailedUploadLeavesTheOpenProjectAttached)
     EXPECT_FALSE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
 }
 
-// The Ixo sequence in one run, with the language switched between the steps: an upload, a
-// download the device ends early, a download, a download the device takes over without confirming
-// it, and the upload of a record out of range. After each step the pages, a saved project and its
-// print page show the record the device sent, or, where a download did not go through, what the
-// user prepared for it, never values nobody entered; the device holds only what was sent to it;
-// the project opened after the first upload stays attached through every failure; and each step
-// says in the language chosen what happened.
+// The Ixo sequence in one run: an upload, a download the device ends early, a download, a
+// download the device takes over without confirming it, and the upload of a record out of range.
+// Between the steps the Ixo pages are visited at random and the language changes. After each step,
+// and again after the visits, the pages, a saved project and its print page show the record the
+// device sent, or, where a download did not go through, what the user prepared for it, never
+// values nobody entered; the device holds only what was sent to it; the project opened after the
+// first upload stays attached through every failure; and each step says in the language chosen
+// what happened. The visits are drawn from a fixed seed, printed with every failure;
+// KESTAVO_SEQUENCE_SEED=<seed> runs the sequence with another one.
 TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
 {
+    const QByteArray givenSeed = qgetenv("KESTAVO_SEQUENCE_SEED");
+    const uint32_t seed = givenSeed.isEmpty() ? 20261215u : givenSeed.toUInt();
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " (KESTAVO_SEQUENCE_SEED=" << seed << " runs it again)");
+    std::mt19937 random(seed);
+
     ProjectFiles files([this] { return DeviceWindowObjects(window); });
     int saves = 0;
-    // The serial number the pages, a saved project and its print page show.
-    const auto expectShown = [&](const QString& serial, const char* step) {
+    // The serial number the pages, a saved project and its print page show, the serial number the
+    // device holds (its row 8), and the project opened after the first upload still attached.
+    const auto expectShown = [&](const QString& serial, const testsupport::SimIxo::Data& deviceSerial, const char* step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(serialBox()->text(), serial);
         const QString saved = dir.filePath(QStringLiteral("check %1.xml").arg(++saves));
@@ -582,14 +639,37 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
         // No value nobody entered: no serial number 0, no changeover time 0.
         EXPECT_FALSE(fileText(saved).contains(QStringLiteral("Seriennummer=\"0\"")));
         EXPECT_FALSE(fileText(saved).contains(QStringLiteral("Umschaltzeit=\"0\"")));
+        EXPECT_EQ(sim.row(8), deviceSerial);
+        EXPECT_EQ(sim.row(5)[1], 20);
+        if (saves > 1) {
+            EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("site.xml")));
+            EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
+        }
     };
-    int language = 0;
-    const auto switchLanguage = [&] {
-        ++language;
-        QAction* a = frame->item(QStringLiteral("mnuLanguages_%1").arg(language % 2 + 1));
-        ASSERT_NE(a, nullptr);
-        ASSERT_TRUE(a->isEnabled());
-        a->trigger();
+    int pageCount = 0;
+    if (auto* tree = window->mainControl()->findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr")))
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++pageCount;
+    ASSERT_GT(pageCount, 1);
+    // One to four page visits with a language switch before, between or after them; nothing of it
+    // raises a box.
+    const auto wander = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const int visits = 1 + int(random() % 4);
+        const int switchAt = int(random() % (visits + 1));
+        for (int i = 0; i <= visits; ++i) {
+            if (i == switchAt) {
+                QAction* a = frame->item(QStringLiteral("mnuLanguages_%1").arg(1 + random() % 2));
+                ASSERT_NE(a, nullptr);
+                ASSERT_TRUE(a->isEnabled());
+                a->trigger();
+                testsupport::spin(50);
+            }
+            if (i < visits) {
+                selectItem(int(random() % pageCount));
+                testsupport::spin(20);
+            }
+        }
         testsupport::spin(50);
         ASSERT_EQ(boxes.count(), 0) << boxes.messages()[0].text.toStdString();
     };
@@ -601,22 +681,21 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
         boxes.clear();
         return text;
     };
-    const auto expectAttached = [&](const char* step) {
-        EXPECT_TRUE(frame->windowTitle().contains(QStringLiteral("site.xml"))) << step;
-        EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled()) << step;
-    };
+    const testsupport::SimIxo::Data first{0, 0x12, 0x34, 0x56}, serial4711{0, 0, 0x12, 0x67}, serial815{0, 0, 0x03, 0x2F};
 
     // 1. Upload: the device's record everywhere; the project saved from it is the open one.
+    wander("start");
     upload();
     boxes.clear();
-    expectShown(QString::number(0x123456), "upload");
+    expectShown(QString::number(0x123456), first, "upload");
     const QString project = dir.filePath(QStringLiteral("site.xml"));
     ASSERT_TRUE(files.DatenSpeichern(project));
     frmMain().setSaveFileName(project);
     frmMain().setSavedIntoXML(true);
     frame->SetMainCaption(true, project);
     frame->Config_Menu();
-    switchLanguage();
+    wander("after the upload");
+    expectShown(QString::number(0x123456), first, "upload, pages visited");
 
     // 2. A download the device ends before taking it over: the device keeps its record, the pages
     // what the user prepared.
@@ -626,26 +705,22 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
     menu("mnuDownload");
     EXPECT_EQ(oneBox(60000), ixoText(10100));
     EXPECT_EQ(sim.takeOvers(), 0);
-    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0x12, 0x34, 0x56}));
     EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == uploaded);
-    expectShown(QStringLiteral("4711"), "early-ended download");
-    expectAttached("early-ended download");
+    expectShown(QStringLiteral("4711"), first, "early-ended download");
     expectUsable();
-    switchLanguage();
-    EXPECT_EQ(serialBox()->text(), QStringLiteral("4711"));
+    wander("after the early-ended download");
+    expectShown(QStringLiteral("4711"), first, "early-ended download, pages visited");
 
     // 3. The download again: the device holds it, the read-back shows it.
     sim.setCycleRows(16);
     menu("mnuDownload");
     EXPECT_EQ(oneBox(60000), GetResText(307));
     EXPECT_EQ(sim.takeOvers(), 1);
-    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
-    EXPECT_EQ(sim.row(5)[1], 20);
     EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().Seriennr_Start, 4711);
-    expectShown(QStringLiteral("4711"), "download");
-    expectAttached("download");
+    expectShown(QStringLiteral("4711"), serial4711, "download");
     expectUsable();
-    switchLanguage();
+    wander("after the download");
+    expectShown(QStringLiteral("4711"), serial4711, "download, pages visited");
 
     // 4. A download the device takes over without confirming it: one box that says so, within the
     // download's time limit; the pages keep what was prepared.
@@ -653,12 +728,11 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
     sim.setTakeOverUnconfirmed(true);
     menu("mnuDownload");
     EXPECT_EQ(oneBox(90000), ixoText(10607));
-    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x03, 0x2F}));
     EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().Seriennr_Start, 4711);
-    expectShown(QStringLiteral("815"), "unconfirmed download");
-    expectAttached("unconfirmed download");
+    expectShown(QStringLiteral("815"), serial815, "unconfirmed download");
     expectUsable();
-    switchLanguage();
+    wander("after the unconfirmed download");
+    expectShown(QStringLiteral("815"), serial815, "unconfirmed download, pages visited");
     sim.setTakeOverUnconfirmed(false);
 
     // 5. The upload of a record out of range (password 65535): refused whole, nothing changes.
@@ -668,7 +742,8 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
     const QString refusal = oneBox(60000);
     EXPECT_TRUE(refusal.startsWith(ixoText(10600))) << refusal.toStdString();
     EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == before);
-    expectShown(QStringLiteral("815"), "refused upload");
-    expectAttached("refused upload");
+    expectShown(QStringLiteral("815"), serial815, "refused upload");
     expectUsable();
+    wander("after the refused upload");
+    expectShown(QStringLiteral("815"), serial815, "refused upload, pages visited");
 }
