@@ -2,6 +2,7 @@
 // as what it is, and nothing opened that is not a file.
 
 #include "platform/readablefile.h"
+#include "platform/tests/rawentries.h"
 #include "platform/safefile.h"
 #include "platform/savefailure.h"
 #include "testsupport/pipefile.h"
@@ -108,21 +109,6 @@ TEST(ReadableFile, RefusalsNameTheFileAndTheCause)
     EXPECT_EQ(readablefile::limitText(512 * 1024), QStringLiteral("512 KB"));
 }
 
-namespace {
-// The names in a folder as the system lists them (Qt leaves out names that are no UTF-8 text).
-int namesListedIn(const QByteArray& folder)
-{
-    int n = 0;
-    if (DIR* d = ::opendir(folder.constData())) {
-        while (const struct dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                ++n;
-        ::closedir(d);
-    }
-    return n;
-}
-} // namespace
-
 // A file or folder whose name is no UTF-8 text reaches the program with characters it could not
 // read: such a name is said to be the cause, for reading and for saving, not that the file is
 // missing.
@@ -151,8 +137,8 @@ TEST(ReadableFile, ANameThatIsNoTextIsSaidToBeTheCause)
     EXPECT_EQ(WriteFileSafely(QFile::decodeName(root + "/Ordner-\xF6/plant.xml"), "x"), EILSEQ);
     EXPECT_TRUE(savefailure::CauseText(nullptr, EILSEQ).contains(QStringLiteral("not valid UTF-8 text")));
     // No folder or file was made beside the one meant.
-    EXPECT_EQ(namesListedIn(root), 1);
-    EXPECT_EQ(namesListedIn(root + "/Ordner-\xF6"), 1);
+    EXPECT_EQ(platformtest::rawEntryCount(root), 1);
+    EXPECT_EQ(platformtest::rawEntryCount(root + "/Ordner-\xF6"), 1);
     // A plainly missing file is still missing.
     EXPECT_EQ(readablefile::readAll(dir.filePath(QStringLiteral("none.hex")), readablefile::NoLimit, bytes).cause,
               FileReadError::Cause::NotFound);

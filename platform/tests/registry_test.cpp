@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/tests/rawentries.h"
 #include "platform/userhome.h"
 #include "testsupport/fullfilesystem.h"
 
@@ -442,19 +443,6 @@ private:
     ScopedEnv m_config;
 };
 
-// The names in a folder as the system lists them (Qt leaves out names that are no UTF-8 text).
-int rawEntryCount(const QByteArray& folder)
-{
-    int n = 0;
-    if (DIR* d = ::opendir(folder.constData())) {
-        while (const struct dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                ++n;
-        ::closedir(d);
-    }
-    return n;
-}
-
 QByteArray passwdHome()
 {
     const struct passwd* pw = ::getpwuid(::geteuid());
@@ -494,8 +482,8 @@ TEST_F(RegistryTest, SettingsGoBelowTheUsersOwnHomeOrNowhere)
         EXPECT_TRUE(store.file(1).isEmpty());
         EXPECT_FALSE(store.createKey(1, kKey));
         EXPECT_EQ(store.lastWriteError(), EILSEQ);
-        EXPECT_EQ(rawEntryCount(parent), 1) << "no folder beside the home";
-        EXPECT_EQ(rawEntryCount(raw), 0);
+        EXPECT_EQ(platformtest::rawEntryCount(parent), 1) << "no folder beside the home";
+        EXPECT_EQ(platformtest::rawEntryCount(raw), 0);
     }
     {
         SCOPED_TRACE("read-only HOME");
