@@ -12,7 +12,6 @@
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramtypes.h"
-#include "main_control/trendpage.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
@@ -25,9 +24,16 @@
 #include <QLabel>
 #include <QScopeGuard>
 
-BreakerParamPage::BreakerParamPage(PageContext& ctx, TrendPage& trend, TripCurvePage& curve)
-    : m_ctx(ctx), m_trend(trend), m_curve(curve)
+BreakerParamPage::BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
+                                   TripCurvePage& curve)
+    : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_curve(curve)
 {
+}
+
+QString BreakerParamPage::shown(PageRow)
+{
+    UpdatePageParam();
+    return QStringLiteral("UpdatePageParam");
 }
 
 void BreakerParamPage::buildParamPage()
@@ -64,8 +70,8 @@ void BreakerParamPage::ensureBuilt()
     // What the page missed while it did not exist: the set-up from the descriptor table, the
     // texts, the scales and visibility for the breaker last reported, and the values.
     initIndicators();
-    m_ctx.applyTextsToNew(page, before);
-    if (m_ctx.textPassDone())
+    m_texts.applyTextsToNew(page, before);
+    if (m_texts.textPassDone())
         layoutLegends();
     m_strLastParamBaugruppe.clear();
     m_strLastParamVersionLS.clear();
@@ -76,7 +82,7 @@ void BreakerParamPage::ensureBuilt()
 
 void BreakerParamPage::InitPageParam()
 {
-    m_ctx.pageRoutine("InitPageParam");
+    m_ctx.traceRoutine("InitPageParam");
     // A new link or a rejected device: the settings of the device before are not shown.
     m_ctx.guarded(QStringLiteral("InitPageParam"), [&] { showNoSettings(); });
 }
@@ -89,7 +95,7 @@ void BreakerParamPage::initIndicators()
         if (i == kRowIr)
             m_ctlKyrIr->Init_Param();
         else
-            m_ctlKyrParam[i]->Init_Param(m_ctx.paramDesc(i).ParamName);
+            m_ctlKyrParam[i]->Init_Param(m_descriptors.paramDesc(i).ParamName);
         setIndicatorLabels(int16_t(i));
     }
     m_ctlKyrI2t->Init_Param();
@@ -99,7 +105,7 @@ void BreakerParamPage::setIndicatorLabels(int16_t row)
 {
     if (!isBuilt() || row < 0 || row >= pages::ParamRows)
         return;
-    const ParamDescType& desc = m_ctx.paramDesc(row);
+    const ParamDescType& desc = m_descriptors.paramDesc(row);
     const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
     if (row == kRowIr)
         m_ctlKyrIr->Set_Labels(desc.Symbol, second);
@@ -158,12 +164,12 @@ void BreakerParamPage::UpdatePageParam()
             BreakerExportValues exported = m_curve.exportValues();
             const auto handOver = qScopeGuard([&] { m_curve.setExportValues(exported); });
 
-            if (isBuilt() && m_ctx.isParamVisible(QStringLiteral("I2T")))
+            if (isBuilt() && m_descriptors.isParamVisible(QStringLiteral("I2T")))
                 m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
 
             const ParameterType index = m_ctx.dataLayer()->AktParam();
             const double iu = double(device.Iu);
-            auto desc = [&](int row) -> const ParamDescType& { return m_ctx.paramDesc(row); };
+            auto desc = [&](int row) -> const ParamDescType& { return m_descriptors.paramDesc(row); };
             const bool irKnown = reported.settingInList(QStringLiteral("Ir"));
             // A current row: value and amperes on the live-data and trip-curve rows and the indicator;
             // amperes that need the Ir value only with one.
@@ -191,7 +197,7 @@ void BreakerParamPage::UpdatePageParam()
             // any breaker writes; a position outside the type's list is shown as no value.
             auto step = [&](const QString& name, const QString& timing, double* exportedMember,
                             const std::function<void()>& fn) {
-                if (!m_ctx.isParamVisible(name)) {
+                if (!m_descriptors.isParamVisible(name)) {
                     if (exportedMember)
                         *exportedMember = 0;
                     return;
@@ -233,7 +239,7 @@ void BreakerParamPage::UpdatePageParam()
                 exported.m_tsd = val.Tsd;
             });
             step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(kRowTvdn, val.Tvdn, index.Tvdn); });
-            if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
+            if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
                 emit i2tShown(val.I2T);
                 exported.m_i2t = val.I2T;
             } else {
@@ -241,8 +247,7 @@ void BreakerParamPage::UpdatePageParam()
             }
 
             m_ctx.measureCallTime(1, t, QString());
-            m_trend.setAmpereLimitLines(double(m_ctx.dataLayer()->DeviceData().Iu),
-                                        double(m_ctx.dataLayer()->AktParamVal().Ir));
+            emit ampereLimitsShown(double(m_ctx.dataLayer()->DeviceData().Iu), double(m_ctx.dataLayer()->AktParamVal().Ir));
             m_ctx.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);
@@ -251,7 +256,7 @@ void BreakerParamPage::UpdatePageParam()
 int BreakerParamPage::rowOfSetting(const QString& name) const
 {
     for (int r = 0; r < pages::ParamRows; ++r)
-        if (m_ctx.paramName(r) == name)
+        if (m_descriptors.paramName(r) == name)
             return r;
     return -1;
 }
@@ -298,7 +303,7 @@ void BreakerParamPage::SetParamScaleLabels()
             return;
         IDeviceLookup& db = m_ctx.kyrInfo();
         for (int k = 0; k < pages::ParamRows; ++k) {
-            const QString name = m_ctx.paramName(k);
+            const QString name = m_descriptors.paramName(k);
             line = 2;
             const QString minText = db.GetMin(device.strBaugruppe, name);
             const QString maxText = db.GetMax(device.strBaugruppe, name);
@@ -360,7 +365,7 @@ void BreakerParamPage::CheckLabelsParam()
             IDeviceLookup& db = m_ctx.kyrInfo();
             for (int k = 0; k <= kRowI2t; ++k) {
                 const bool visible = device.iGeraetetyp == Geraetetype_undef ||
-                                     !db.GetType(device.strBaugruppe, m_ctx.paramName(k)).isEmpty();
+                                     !db.GetType(device.strBaugruppe, m_descriptors.paramName(k)).isEmpty();
                 if (k == kRowI2t)
                     emit i2tOffered(visible);
                 if (!isBuilt())

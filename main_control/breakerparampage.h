@@ -3,10 +3,12 @@
 // The breaker parameter page: an indicator per setting (the Ir control of its own, the I2t box)
 // with its scale for the breaker type; its refresh puts the effective settings on the indicators,
 // hands them to the value rows of the live-data and trip-curve pages and to the I2t boxes (as
-// signals), to the trip-curve page for the workbook export and to the trend page as the chart's
-// limit lines.
+// signals), to the trip-curve page for the workbook export and, as a signal, to the trend page as
+// the chart's limit lines.
 
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 
 #include <QObject>
 #include <QString>
@@ -15,18 +17,25 @@
 class KyrI2tControl;
 class KyrIrControl;
 class KyrParamControl;
-class TrendPage;
 class TripCurvePage;
 
-class BreakerParamPage : public QObject {
+class BreakerParamPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
-    BreakerParamPage(PageContext& ctx, TrendPage& trend, TripCurvePage& curve);
+    // The page labels its indicators from the descriptor table, gives the controls it makes when
+    // first shown their texts, and writes the breaker's settings into the trip-curve page's export.
+    BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, TripCurvePage& curve);
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameParamPage}; }
+    void firstShown() override { InitPageParam(); }
+    void afterTextPass() override { layoutLegends(); }
+    void ensureBuilt() override;
+    QString shown(PageRow row) override;
 
     void buildParamPage();
     // The page's controls are made when it is first shown.
     bool isBuilt() const { return m_ctlKyrI2t != nullptr; }
-    void ensureBuilt();
     // Stacks the page's legends, each as high as the language's text needs.
     void layoutLegends();
     // The no-value look of the page, its value rows and the export's settings (a new link, a
@@ -55,6 +64,9 @@ signals:
     void i2tShown(bool on);
     // Whether the reported breaker offers the I2t setting: its boxes and their labels shown.
     void i2tOffered(bool offered);
+    // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
+    // limit lines).
+    void ampereLimitsShown(double iu, double ir);
 
 private:
     friend struct MarventTestPeer;
@@ -67,7 +79,8 @@ private:
     void showNoSettings();
 
     PageContext& m_ctx;
-    TrendPage& m_trend;
+    ParamDescriptorTable& m_descriptors;
+    TextPass& m_texts;
     TripCurvePage& m_curve;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<KyrParamControl*, pages::ParamRows> m_ctlKyrParam{};

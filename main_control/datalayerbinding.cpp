@@ -11,7 +11,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/pagetree.h"
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/tripcurvepage.h"
@@ -64,8 +64,7 @@ void DataLayerBinding::bindDataLayerIxo(IIxoDataLayer* layer)
         connect(layer, &IIxoDataLayer::TextToMonitor, this,
                 [this](const QString& text) {
                     m_ctx.guarded(QStringLiteral("TextToMonitor"), [&] {
-                        if (ensureIxoPages)
-                            ensureIxoPages();
+                        emit ixoPagesNeeded();
                         m_parts.ixoSettings.TextToMonitor(text);
                     });
                 },
@@ -80,8 +79,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
 {
     m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
-        if (linkStateChanged)
-            linkStateChanged(0, myLinkState);
+        emit linkStateChanged(0, myLinkState);
         m_parts.liveData.showValueState();
         switch (myLinkState) {
         case Offline:
@@ -95,9 +93,8 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         case Online:
             m_ctx.measureCallTime(1, m_lOnlineTick, QString());
             m_parts.tree.setRootPicture(3);
-            if (m_ctx.currentItem() == 0 || (m_ctx.currentItem() >= 9 && m_ctx.currentItem() <= 18)) {
-                m_ctx.showItem(1);
-            }
+            if (m_ctx.currentPage() == PageRow::BreakerTitle || pages::isRecordRow(m_ctx.currentPage()))
+                m_ctx.showPage(PageRow::Identification);
             break;
         case ComError:
             m_parts.tree.setRootPicture(4);
@@ -117,7 +114,7 @@ void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
         m_parts.params.CheckLabels();
         ShowGlobalData();
         if (bResult) {
-            WerteAnzeigen(m_ctx.currentItem());
+            WerteAnzeigen(m_ctx.currentPage());
             m_parts.trend.onDataShown();
         }
     });
@@ -154,26 +151,15 @@ void DataLayerBinding::ShowGlobalData()
     });
 }
 
-void DataLayerBinding::WerteAnzeigen(int16_t item)
+void DataLayerBinding::WerteAnzeigen(PageRow row)
 {
     m_ctx.guarded(QStringLiteral("WerteAnzeigen"), [&] {
         if (!m_ctx.dataLayer())
             return;
         const Betriebsart mode = m_ctx.dataLayer()->Mode();
-        m_parts.diagnosis.showValues(item, mode);
-        if (mode == Datamode) {
-            switch (item) {
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 6:
-                m_parts.liveData.UpdatePageActData(false);
-                break;
-            default:
-                break;
-            }
-        }
+        m_parts.diagnosis.showValues(row, mode);
+        if (mode == Datamode && pages::isLiveValueRow(row))
+            m_parts.liveData.UpdatePageActData(false);
     });
 }
 
@@ -191,9 +177,9 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
         ShowGlobalData();
         m_parts.breakerParams.UpdatePageParam();
         m_parts.curve.UpdatePageKennlinie();
-        WerteAnzeigen(3);
+        WerteAnzeigen(PageRow::LiveData);
         m_parts.diagnosis.SetDiagHook();
-        m_ctx.showItem(1);
+        m_ctx.showPage(PageRow::Identification);
     });
 }
 
@@ -217,8 +203,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
 {
     m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
-        if (linkStateChanged)
-            linkStateChanged(1, myLinkState);
+        emit linkStateChanged(1, myLinkState);
         switch (myLinkState) {
         case Offline:
             m_parts.tree.setRootPicture(1);
@@ -240,8 +225,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
 void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
 {
     m_ctx.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
-        if (ensureIxoPages)
-            ensureIxoPages();
+        emit ixoPagesNeeded();
         // An upload brings another record (a download's read-back is the record the user edits):
         // the comment typed for the record before is not its, nor the breaker type chosen.
         const bool uploaded = m_ctx.dataLayerIxo() && !m_ctx.dataLayerIxo()->ReceivedReadBack();
@@ -249,9 +233,8 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
             m_parts.identification.dropTypedComment(pages::DeviceIxo);
         m_parts.ixoRecord.onIxoRecordReceived(uploaded);
         m_parts.curve.UpdatePageKennlinie();
-        if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6) {
-            m_ctx.showItem(3);
-        }
+        if (!pages::isIxoRecordRow(m_ctx.currentPage()))
+            m_ctx.showPage(PageRow::IxoSettings);
     });
 }
 
@@ -260,15 +243,14 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
     int step = 1001;
     m_ctx.guardedAt(QStringLiteral("Ixo:OnLoadData"), step, [&] {
         m_parts.identification.dropTypedComment(pages::DeviceIxo);
-        if (ensureIxoPages)
-            ensureIxoPages();
+        emit ixoPagesNeeded();
         step = 1002;
         m_parts.ixoTypeSel.Set_KyrType();
         step = 1003;
         m_parts.ixoRecord.onIxoLoadData();
         m_parts.curve.UpdatePageKennlinie();
         step = 1004;
-        if (m_ctx.currentItem() < 3 || m_ctx.currentItem() > 6)
-            m_ctx.showItem(3);
+        if (!pages::isIxoRecordRow(m_ctx.currentPage()))
+            m_ctx.showPage(PageRow::IxoSettings);
     });
 }

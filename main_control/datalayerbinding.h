@@ -20,12 +20,13 @@ class IxoSettingsPage;
 class IxoTypeSelPage;
 class LiveDataPage;
 class PageTree;
-class ParamControls;
+class ParamDescriptors;
 class TitlePages;
 class TrendPage;
 class TripCurvePage;
 
 class DataLayerBinding : public QObject {
+    Q_OBJECT
 public:
     // The parts the events go to.
     struct Parts {
@@ -34,7 +35,7 @@ public:
         IdentificationPage& identification;
         DiagnosisPage& diagnosis;
         LiveDataPage& liveData;
-        ParamControls& params;
+        ParamDescriptors& params;
         BreakerParamPage& breakerParams;
         TripCurvePage& curve;
         TrendPage& trend;
@@ -44,10 +45,6 @@ public:
     };
     DataLayerBinding(PageContext& ctx, const Parts& parts);
 
-    // What the binding asks of the control: keep the link state of layer 0 (breaker) or 1 (Ixo);
-    // make the Ixo pages' widgets.
-    std::function<void(int layer, LinkState state)> linkStateChanged;
-    std::function<void()> ensureIxoPages;
 
     void bindDataLayer(CDataLayer* layer);
     void bindDataLayerIxo(IIxoDataLayer* layer);
@@ -65,9 +62,16 @@ public:
     void m_obDataLayerIxo_OnDataReceived();
     void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);
     void m_obDataLayerIxo_OnLoadData();
-    // Shows the breaker data layer's present values on the page of tree item `item`.
-    void WerteAnzeigen(int16_t item);
+    // Shows the breaker data layer's present values on the page of row `row`.
+    void WerteAnzeigen(PageRow row);
     void ShowGlobalData();
+
+signals:
+    // Layer 0 (breaker) or 1 (Ixo) reported a link state; the control keeps it before the pages
+    // hear it.
+    void linkStateChanged(int layer, LinkState state);
+    // An Ixo event needs the Ixo pages' widgets.
+    void ixoPagesNeeded();
 
 private:
     friend struct MarventTestPeer;

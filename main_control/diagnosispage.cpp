@@ -3,7 +3,6 @@
 // and the record page with the lamps, phase states and settings of one record.
 
 #include "breaker_data/cdatalayer.h"
-#include "main_control/livedatapage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
@@ -36,8 +35,6 @@
 namespace {
 
 constexpr int kRecordRole = Qt::UserRole;  // record 0..9 a grid row shows
-constexpr int kFirstRecordItem = 9;
-constexpr int kRecords = 10;
 
 // Status pictures: 1 OK, 2 warning, 3 overload, 4 trip, 5 no data.
 QIcon statusPicture(int n)
@@ -148,7 +145,26 @@ QString shortDateText(const QString& text)
 
 } // namespace
 
-DiagnosisPage::DiagnosisPage(PageContext& ctx, LiveDataPage& live) : m_ctx(ctx), m_live(live) {}
+DiagnosisPage::DiagnosisPage(PageContext& ctx, TreeMarks& marks, ParamDescriptorTable& descriptors)
+    : m_ctx(ctx), m_marks(marks), m_descriptors(descriptors)
+{
+}
+
+void DiagnosisPage::languageChanged()
+{
+    if (m_ctx.device() == pages::DeviceBreaker)
+        HeadLineText();
+}
+
+QString DiagnosisPage::shown(PageRow row)
+{
+    if (row == PageRow::DiagnosisOverview) {
+        UpdateMainDiag();
+        return QStringLiteral("UpdateMainDiag");
+    }
+    UpdatePageDiag();
+    return QStringLiteral("UpdatePageDiag");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -248,7 +264,7 @@ bool DiagnosisPage::HasDiagnoseData()
     if (!m_ctx.dataLayer())
         return false;
     const DiagnoseType store = m_ctx.dataLayer()->Diagnose();
-    for (int i = 0; i < kRecords; ++i)
+    for (int i = 0; i < pages::RecordCount; ++i)
         if (store.Nr[i].DatenVorhanden)
             return true;
     return false;
@@ -274,7 +290,7 @@ void DiagnosisPage::UpdateMainDiag()
         if (!HasDiagnoseData())
             return;
         const int16_t poles = m_ctx.dataLayer()->DeviceData().Polzahl;
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < pages::RecordCount; ++i) {
             const LS_DiagType record = m_ctx.dataLayer()->Diagnose().Nr[i];
             if (!record.DatenVorhanden) {
                 if (!m_bMainDiagCleared)
@@ -299,9 +315,9 @@ void DiagnosisPage::UpdateMainDiag()
                 {sv.bIdn, QStringLiteral("Trip Idn"), 4},
                 {sv.HWErr, controltexts::GetText(35), 4},
                 {sv.Temp, QStringLiteral("Trip Temp"), 4},
-                {sv.Lastwng, controltexts::GetText(m_live.loadWarnText()), 2},
-                {sv.Ueberl1, controltexts::GetText(m_live.loadWarnText() + 1), 3},
-                {sv.Ueberl2, controltexts::GetText(m_live.loadWarnText() + 2), 3},
+                {sv.Lastwng, controltexts::GetText(m_reference.loadWarnText), 2},
+                {sv.Ueberl1, controltexts::GetText(m_reference.loadWarnText + 1), 3},
+                {sv.Ueberl2, controltexts::GetText(m_reference.loadWarnText + 2), 3},
                 {sv.Unsymm, controltexts::GetText(33), 2},
             }};
             QString status = QStringLiteral("OK");
@@ -313,7 +329,7 @@ void DiagnosisPage::UpdateMainDiag()
                     break;
                 }
             }
-            QStringList phases = m_live.phaseTexts(sv, poles);
+            QStringList phases = phaseTexts(sv, poles, m_reference);
             if (poles != 4)
                 phases[3].clear();
             for (QString& text : phases) {
@@ -385,7 +401,7 @@ void DiagnosisPage::openRecordOfRow(int row)
     if (!item)
         return;
     const int record = item->data(0, kRecordRole).toInt();
-    m_ctx.showItem(int16_t(kFirstRecordItem + record));
+    m_ctx.showPage(pages::rowOfRecord(record));
 }
 
 void DiagnosisPage::SftTree1_MouseMove(int x, int y)
@@ -404,22 +420,22 @@ void DiagnosisPage::SftTree1_MouseMove(int x, int y)
 void DiagnosisPage::SetDiagHook()
 {
     m_ctx.guarded(QStringLiteral("SetDiagHook"), [&] {
-        if (m_ctx.treeMode() != pages::DeviceBreaker)
+        if (m_marks.treeMode() != pages::DeviceBreaker)
             return;
         const DiagnoseType store = m_ctx.dataLayer() ? m_ctx.dataLayer()->Diagnose() : DiagnoseType{};
         // Runs on every data change: the tree leaves an item whose mark is already right alone.
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords; ++i)
-            m_ctx.markTreeItem(i, store.Nr[i - kFirstRecordItem].DatenVorhanden, m_imgCheck);
+        for (int record = 0; record < pages::RecordCount; ++record)
+            m_marks.markRow(pages::rowOfRecord(record), store.Nr[record].DatenVorhanden, m_imgCheck);
     });
 }
 
 void DiagnosisPage::InitDiagHook()
 {
     m_ctx.guarded(QStringLiteral("InitDiagHook"), [&] {
-        if (m_ctx.treeMode() != pages::DeviceBreaker)
+        if (m_marks.treeMode() != pages::DeviceBreaker)
             return;
-        for (int i = kFirstRecordItem; i < kFirstRecordItem + kRecords; ++i)
-            m_ctx.markTreeItem(i, false, QIcon());
+        for (int record = 0; record < pages::RecordCount; ++record)
+            m_marks.markRow(pages::rowOfRecord(record), false, QIcon());
     });
 }
 
@@ -442,7 +458,7 @@ void DiagnosisPage::cmdFetchDiag_Click()
     m_ctx.guarded(QStringLiteral("cmdFetchDiag_Click"), [&] {
         m_bFetchRunning = true;
         m_bFetchDone = false;
-        m_iItemBeforeFetch = m_ctx.currentItem();
+        m_rowBeforeFetch = m_ctx.currentPage();
         m_cmdFetchDiag->setEnabled(false);
         setWaitCursor(true);
         m_ProgressBar1->setVisible(true);
@@ -454,7 +470,7 @@ void DiagnosisPage::cmdFetchDiag_Click()
         m_iFetchMode = Diagnosemode;
         mSelectedPage = 0;
         m_iAskedPageChanges = 0;
-        m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+        emit pageSelect(m_iFetchMode, mSelectedPage);
         m_ctx.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
     });
 }
@@ -490,14 +506,14 @@ void DiagnosisPage::FetchDiag()
             m_ProgressBar1->setValue((mSelectedPage + 1) * 20);
             if (mSelectedPage < 4) {
                 ++mSelectedPage;
-                m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+                emit pageSelect(m_iFetchMode, mSelectedPage);
                 m_ctx.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
             } else {
                 m_bFetchRunning = false;
                 m_bFetchDone = true;
                 m_iFetchMode = Datamode;
                 mSelectedPage = 0;
-                m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
+                emit pageSelect(m_iFetchMode, mSelectedPage);
                 m_ctx.trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
             }
         } else if (m_bFetchDone) {
@@ -506,18 +522,18 @@ void DiagnosisPage::FetchDiag()
             m_ProgressBar1->setVisible(false);
             // The button follows the link: an end shown after a link loss leaves it disabled.
             m_cmdFetchDiag->setEnabled(m_ctx.linkState(0) == Online);
-            if (m_ctx.currentItem() != m_iItemBeforeFetch) {
-                m_ctx.showItem(m_iItemBeforeFetch);
+            if (m_ctx.currentPage() != m_rowBeforeFetch) {
+                m_ctx.showPage(m_rowBeforeFetch);
             }
-            m_ctx.refreshValues();
+            emit valuesDue();
         } else {
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             m_iFetchMode = Datamode;
             mSelectedPage = 0;
             m_bFetchDone = false;
-            m_ctx.raisePageSelect(m_iFetchMode, mSelectedPage);
-            m_ctx.raiseParamUpdate();
+            emit pageSelect(m_iFetchMode, mSelectedPage);
+            emit paramUpdate();
         }
     });
 }
@@ -563,25 +579,25 @@ bool DiagnosisPage::onDataChanged()
     return running;
 }
 
-void DiagnosisPage::showValues(int16_t item, Betriebsart mode)
+void DiagnosisPage::showValues(PageRow row, Betriebsart mode)
 {
     auto fetchFinish = [this] {
         m_bFetchDone = false;
         m_bMainDiagCleared = false;
         UpdateMainDiag();
-        m_ctx.raiseParamUpdate();
+        emit paramUpdate();
     };
     if (mode == Datamode) {
         if (!HasDiagnoseData())
             SetDiagHook();
-        if (item == 8 && m_bFetchDone) {
+        if (row == PageRow::DiagnosisOverview && m_bFetchDone) {
             fetchFinish();
-        } else if (item >= 9 && item <= 18 && m_bFetchDone) {
+        } else if (pages::isRecordRow(row) && m_bFetchDone) {
             m_bFetchDone = false;
             UpdatePageDiag();
         }
     } else if (mode == Diagnosemode) {
-        if (item == 8 && m_bFetchDone)
+        if (row == PageRow::DiagnosisOverview && m_bFetchDone)
             fetchFinish();
     }
 }
@@ -595,6 +611,7 @@ void DiagnosisPage::onLoadData()
 void DiagnosisPage::reset()
 {
     m_bMainDiagCleared = true;
+    Init_LEDBarDiag();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -611,9 +628,10 @@ void DiagnosisPage::Init_LEDBarDiag()
     m_lamps->initBars();
 }
 
-void DiagnosisPage::setWarningTexts(int16_t loadWarnText, int16_t lampTips)
+void DiagnosisPage::setCurrentReference(const CurrentReference& reference)
 {
-    m_lamps->setWarningTexts(loadWarnText, lampTips);
+    m_reference = reference;
+    m_lamps->setWarningTexts(reference.loadWarnText, reference.lampTips);
 }
 
 void DiagnosisPage::setNeutralShown(bool shown)
@@ -631,9 +649,9 @@ void DiagnosisPage::lblI2TVal_Click()
 {
     m_values->holdI2tBox(
         [this] {
-            if (!m_ctx.dataLayer() || m_ctx.currentItem() < 0 || m_ctx.currentItem() >= pages::PageRows)
+            if (!m_ctx.dataLayer())
                 return false;
-            const int k = m_ctx.pageSubIndex(m_ctx.currentItem());
+            const int k = pages::recordOfRow(m_ctx.currentPage());
             return k >= 0 && k <= 9 && m_ctx.dataLayer()->DiagnoseVal().Nr[k].Params_Val.I2T;
         },
         1);
@@ -662,9 +680,7 @@ void DiagnosisPage::UpdatePageDiag()
     if (!m_ctx.dataLayer())
         return;
     m_ctx.guarded(QStringLiteral("UpdatePageDiag"), [&] {
-        if (m_ctx.currentItem() < 0 || m_ctx.currentItem() >= pages::PageRows)
-            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        mOffset = m_ctx.pageSubIndex(m_ctx.currentItem());
+        mOffset = pages::recordOfRow(m_ctx.currentPage());
         m_ctx.trace(QStringLiteral("UpdatePageDiag()-mOffset: =") + QString::number(mOffset));
         const LS_DiagType record = m_ctx.dataLayer()->Diagnose().Nr[mOffset];
         if (!record.DatenVorhanden) {
@@ -689,17 +705,17 @@ void DiagnosisPage::UpdatePageDiag()
 
         const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
         m_lamps->setNeutralShown(device.Polzahl != 3);
-        m_lamps->setPhaseTexts(m_live.phaseTexts(sv, device.Polzahl), device.Polzahl);
+        m_lamps->setPhaseTexts(phaseTexts(sv, device.Polzahl, m_reference), device.Polzahl);
 
         // Settings the record was taken with; currents as multiples and in amperes.
         const double base = double(device.Iu);
         auto current = [&](int row, float value, double reference) {
             KyrParamValControl* box = m_values->row(row);
-            box->Set_Value(vb::SingleToText(value), pageformat::amperes(double(value) * reference, m_ctx.paramDesc(row).Unit));
+            box->Set_Value(vb::SingleToText(value), pageformat::amperes(double(value) * reference, m_descriptors.paramDesc(row).Unit));
             box->Show_Unit(true);
         };
         auto referenceOf = [&](int row) {
-            return m_ctx.paramDesc(row).Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
+            return m_descriptors.paramDesc(row).Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
         };
         current(kRowIr, pv.Ir, base);
         current(kRowIi, pv.Ii, referenceOf(kRowIi));

@@ -4,8 +4,10 @@
 // the overview of the records, the check marks of the record items in the tree and the page of
 // one record.
 
+#include "main_control/controlpage.h"
 #include "main_control/lamppanel.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 #include "main_control/valuerows.h"
 
 #include <QIcon>
@@ -13,15 +15,24 @@
 #include <array>
 #include <memory>
 
-class LiveDataPage;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
-class DiagnosisPage : public QObject {
+class DiagnosisPage : public QObject, public ControlPage {
+    Q_OBJECT
 public:
-    // The phase texts and load-warning texts of a record follow the live-data page's current reference.
-    DiagnosisPage(PageContext& ctx, LiveDataPage& live);
+    // The page marks the tree's record items and labels its value rows from the descriptor table.
+    DiagnosisPage(PageContext& ctx, TreeMarks& marks, ParamDescriptorTable& descriptors);
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameOverview, kFrameDiagRecord}; }
+    // The overview counts as cleared; the lamp bars of the record page as at start.
+    void reset() override;
+    void firstShown() override { HeadLineText(); }
+    // In breaker mode the overview's column headers.
+    void languageChanged() override;
+    QString shown(PageRow row) override;
 
     // The record page's value rows; made before the pages around them.
     void buildValueRows();
@@ -56,20 +67,18 @@ public:
     // New data: a running read takes its next step and the event ends there (true); otherwise a
     // finished read is wound up and the event goes on to the other pages (false).
     bool onDataChanged();
-    // The values of the data layer are shown for tree item `item` in the layer's mode `mode`: the
+    // The values of the data layer are shown for the page of `row` in the layer's mode `mode`: the
     // check marks while no record is there, the overview and record page after a read. No handler
     // of its own: a failure reaches the caller's box.
-    void showValues(int16_t item, Betriebsart mode);
+    void showValues(PageRow row, Betriebsart mode);
     // A project was loaded: the record page empties, the overview lists the loaded records.
     void onLoadData();
-    // The control starts over: the overview counts as cleared.
-    void reset();
     // Record page.
     void Set_PicDiag(bool bState, int16_t iLED, int16_t iBar);
     // Lamp count and tooltip numbers of the record page's lamp bars (no handler of its own).
     void Init_LEDBarDiag();
-    // The warning lamps in the present current reference (see LiveDataPage::Change_DependsIr).
-    void setWarningTexts(int16_t loadWarnText, int16_t lampTips);
+    // The texts of the breaker's current reference, as the live-data page announces them.
+    void setCurrentReference(const CurrentReference& reference);
     // Adapts the record page to the breaker: the N phase row, the optional lamps (motor
     // protection, asymmetry).
     void setNeutralShown(bool shown);
@@ -81,6 +90,14 @@ public:
     void Update_txtZeit(const QString& date, const QString& time);
     void InitPageDiag();
     void UpdatePageDiag();
+
+signals:
+    // The diagnosis read asks the data layer for another mode or page.
+    void pageSelect(Betriebsart mode, int16_t page);
+    // A read ended: the breaker's settings are to be read again.
+    void paramUpdate();
+    // A finished read went back to the page shown before it: the data layer's values are due there.
+    void valuesDue();
 
 private:
     void buildRecordPage();
@@ -99,10 +116,12 @@ private:
     bool m_bMainDiagCleared = true;
     int16_t mSelectedPage = 0;
     int16_t mOffset = 0;
-    int16_t m_iItemBeforeFetch = 0;
+    PageRow m_rowBeforeFetch = PageRow::BreakerTitle;
+    CurrentReference m_reference;
     int16_t m_iAskedPageChanges = 0;  // data changes in a row that reported the page asked for
     bool m_bWaitCursor = false;
 
     PageContext& m_ctx;
-    LiveDataPage& m_live;
+    TreeMarks& m_marks;
+    ParamDescriptorTable& m_descriptors;
 };

@@ -138,7 +138,7 @@ void ExportPanel::setExportPanelEnabled(bool on)
 
 void ExportPanel::InitExcelExport()
 {
-    m_ctx.pageRoutine("InitExcelExport");
+    m_ctx.traceRoutine("InitExcelExport");
     // The box of a failure names no line.
     m_ctx.guarded(QStringLiteral("InitExcelExport"), [&] {
         KyrExcelExp2& x = exportControl();

@@ -8,7 +8,6 @@
 #include "main_control/main_controllog.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
-#include "main_control/titlepages.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/regfunctions.h"
@@ -47,7 +46,21 @@ constexpr int kTextUserInfoBound = 10720;
 
 } // namespace
 
-IdentificationPage::IdentificationPage(PageContext& ctx, TitlePages& titles) : m_ctx(ctx), m_titles(titles) {}
+IdentificationPage::IdentificationPage(PageContext& ctx) : m_ctx(ctx) {}
+
+void IdentificationPage::languageChanged()
+{
+    if (m_ctx.device() == pages::DeviceBreaker)
+        UpdatePageIdentifikation();
+}
+
+QString IdentificationPage::shown(PageRow row)
+{
+    if (row != PageRow::Comment)
+        return {};
+    UpdatePageComment();
+    return QStringLiteral("UpdatePageComment");
+}
 
 void IdentificationPage::buildIdentificationPages()
 {
@@ -284,7 +297,7 @@ void IdentificationPage::UpdatePageIdentifikation()
                     setTextIfChanged(m_txtModulHWVal, d.VersionModul_HW);
             }
         }
-        m_titles.showBreakerType(d.strBaugruppe, present);
+        emit breakerTypeShown(d.strBaugruppe, present);
     });
 }
 

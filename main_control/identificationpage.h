@@ -4,8 +4,8 @@
 // other breaker pages' type labels) and the comment page of either data layer: their boxes and
 // their refreshes.
 
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
-#include "main_control/titlepages.h"
 
 #include <QObject>
 #include <array>
@@ -17,9 +17,17 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class IdentificationPage : public QObject {
+class IdentificationPage : public QObject, public ControlPage {
+    Q_OBJECT
 public:
-    IdentificationPage(PageContext& ctx, TitlePages& titles);
+    explicit IdentificationPage(PageContext& ctx);
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameIdentification, kFrameComment}; }
+    // In breaker mode the identification in the new language.
+    void languageChanged() override;
+    // The comment page shows the comment record of the device mode.
+    QString shown(PageRow row) override;
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
@@ -29,7 +37,7 @@ public:
     void cmdApplyComment_Click();
     void UpdatePageComment();
     void UpdatePageIdentifikation();
-    // The comment record of the device mode (Marvent::DeviceBreaker or DeviceIxo) was replaced
+    // The comment record of the device mode (pages::DeviceBreaker or pages::DeviceIxo) was replaced
     // (an upload, a project load): text typed on the comment page and not applied goes with it.
     void dropTypedComment(int16_t device);
 
@@ -37,6 +45,10 @@ public:
     void clearDeviceData();
     // The device mode changed: the designation box empties until the comment page is refreshed.
     void clearDesignation();
+
+signals:
+    // The breaker's type for the type labels of the breaker pages, while one is identified.
+    void breakerTypeShown(const QString& type, bool present);
 
 private:
     // Gives the page's controls the numbers of their texts.
@@ -92,5 +104,4 @@ private:
 
     PageContext& m_ctx;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
-    TitlePages& m_titles;
 };

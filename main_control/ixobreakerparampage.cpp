@@ -50,7 +50,7 @@ constexpr int kLegendBarRoom = 16;  // the green bar before its legend
 
 } // namespace
 
-IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx) : m_ctx(ctx) {}
+IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors) : m_ctx(ctx), m_descriptors(descriptors) {}
 
 void IxoBreakerParamPage::build()
 {
@@ -103,7 +103,7 @@ void IxoBreakerParamPage::setSliderLabels(int16_t row)
 {
     if (!isBuilt() || row < 0 || row >= pages::ParamRows)
         return;
-    const ParamDescType& desc = m_ctx.paramDesc(row);
+    const ParamDescType& desc = m_descriptors.paramDesc(row);
     const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
     const QString sliderText = m_ixoType.selected ? second : controltexts::GetText(113);
     if (row == kRowIr)
@@ -237,7 +237,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             if (v >= notDef || chosen.listIndex <= 0) {
                 text = controltexts::GetText(202);
             } else {
-                const QString name = m_ctx.paramDesc(i).ParamName;
+                const QString name = m_descriptors.paramDesc(i).ParamName;
                 const QString dep = db.GetDepends(type, name);
                 const QString unit = db.GetUnit(type, name);
                 const QString val = db.GetValue(type, name, QString::number(v));
@@ -253,7 +253,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             // A new Ir moves the currents that refer to it.
             if (i == kRowIr) {
                 for (int k = 0; k < kRowIr; ++k) {
-                    const QString nameK = m_ctx.paramDesc(k).ParamName;
+                    const QString nameK = m_descriptors.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
                     const int vk = Get_IxoLsParam(k);
                     if (depK != QLatin1String("Ir") || vk >= 9)
@@ -268,7 +268,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
 
 void IxoBreakerParamPage::UpdatePageIxoLsParam()
 {
-    m_ctx.pageRoutine("UpdatePageIxoLsParam");
+    m_ctx.traceRoutine("UpdatePageIxoLsParam");
     if (!m_ctx.dataLayer())
         return;
     m_ctx.guarded(
@@ -285,7 +285,7 @@ void IxoBreakerParamPage::UpdatePageIxoLsParam()
 
 void IxoBreakerParamPage::CheckIxoLabelsParam()
 {
-    m_ctx.pageRoutine("CheckIxoLabelsParam");
+    m_ctx.traceRoutine("CheckIxoLabelsParam");
     if (!m_ctx.dataLayer())
         return;
     m_ctx.guarded(
@@ -295,7 +295,7 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
             SetParamLabelsIxo();
             const bool selected = m_ixoType.selected;
             for (int16_t i = 0; i < pages::ParamRows; ++i) {
-                const ParamDescType& d = m_ctx.paramDesc(i);
+                const ParamDescType& d = m_descriptors.paramDesc(i);
                 if (selected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
@@ -325,7 +325,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
             return;
         IDeviceLookup& db = m_ctx.kyrInfo();
         for (int row = 0; row < pages::ParamRows; ++row) {
-            const QString& name = m_ctx.paramDesc(row).ParamName;
+            const QString& name = m_descriptors.paramDesc(row).ParamName;
             line = 2;
             const int lo = vb::tryWholeVal<int16_t>(db.GetMin(type, name)).value_or(0);
             const int hi = vb::tryWholeVal<int16_t>(db.GetMax(type, name)).value_or(0);

@@ -6,7 +6,9 @@
 // keeps them in step with its sliders; the download record takes them from here.
 
 #include "interfaces/ixorecords.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 
 #include <QObject>
 #include <QString>
@@ -17,10 +19,21 @@ class IxoIrControl;
 class IxoParamControl;
 class KyrI2tControl;
 
-class IxoBreakerParamPage : public QObject {
+class IxoBreakerParamPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
-    explicit IxoBreakerParamPage(PageContext& ctx);
+    // The sliders are labelled from the descriptor table.
+    IxoBreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors);
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameIxoLsParam}; }
+    void firstShown() override { InitPageIxoLSParam(); }
+    void afterTextPass() override { layoutLegends(); }
+    QString shown(PageRow) override
+    {
+        UpdatePageIxoLsParam();
+        return QStringLiteral("UpdatePageIxoLsParam");
+    }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
@@ -81,6 +94,7 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
+    ParamDescriptorTable& m_descriptors;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<IxoParamControl*, pages::ParamRows> m_ctlIxoLSParam{};

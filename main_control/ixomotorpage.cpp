@@ -171,7 +171,7 @@ void IxoMotorPage::initControlFunctions()
 
 void IxoMotorPage::UpdatePageMotorstarter()
 {
-    m_ctx.pageRoutine("UpdatePageMotorstarter");
+    m_ctx.traceRoutine("UpdatePageMotorstarter");
     Set_MotorstarterState();
 }
 

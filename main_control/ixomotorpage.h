@@ -5,6 +5,7 @@
 // reserve.
 
 #include "interfaces/ixorecords.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 
 #include <QObject>
@@ -17,10 +18,19 @@ class QGroupBox;
 class QLineEdit;
 class QScrollBar;
 
-class IxoMotorPage : public QObject {
+class IxoMotorPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     explicit IxoMotorPage(PageContext& ctx);
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameIxoMotor}; }
+    void reset() override { resetState(); }
+    QString shown(PageRow) override
+    {
+        UpdatePageMotorstarter();
+        return QStringLiteral("UpdatePageMotorstarter");
+    }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }

@@ -62,6 +62,21 @@ IxoRecordCoordinator::IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& se
     connect(&m_typeSel, &IxoTypeSelPage::earthFaultModuleChanged, this, [this] { m_breaker.CheckIxoLabelsParam(); });
 }
 
+void IxoRecordCoordinator::languageChanged()
+{
+    if (m_ctx.device() != pages::DeviceIxo)
+        return;
+    SaveAktIxoSettings();
+    m_typeSel.Fill_lstTypen(false);
+    m_typeSel.Set_NewKyrType();
+    m_breaker.CheckIxoLabelsParam();
+    m_settings.InitPageIxoGeneralParam();
+    InitPageMotorstarter();
+    AnzeigeAktualisieren(true);
+    m_breaker.UpdatePageIxoLsParam();
+    m_motor.UpdatePageMotorstarter();
+}
+
 void IxoRecordCoordinator::resetState()
 {
     m_bIxoDataReceived = false;
@@ -86,7 +101,7 @@ void IxoRecordCoordinator::InitIxoParameter(IIxoDataLayer& layer)
 
 bool IxoRecordCoordinator::PrepareDownload()
 {
-    m_ctx.pageRoutine("PrepareDownload");
+    m_ctx.traceRoutine("PrepareDownload");
     bool ok = false;
     m_ctx.guarded(QStringLiteral("PrepareDownload"), [&] {
         m_bDownloadPending = true;
@@ -171,7 +186,7 @@ bool IxoRecordCoordinator::PrepareDownload()
 
 void IxoRecordCoordinator::SaveAktIxoSettings()
 {
-    m_ctx.pageRoutine("SaveAktIxoSettings");
+    m_ctx.traceRoutine("SaveAktIxoSettings");
     if (!m_bIxoDataReceived && !m_bIxoDataLoaded)
         return;
     m_ctx.guarded(QStringLiteral("SaveAktIxoSettings"), [&] {
@@ -208,7 +223,7 @@ void IxoRecordCoordinator::SaveAktIxoSettings()
 
 void IxoRecordCoordinator::AnzeigeAktualisieren(bool passStep)
 {
-    m_ctx.pageRoutine("AnzeigeAktualisieren");
+    m_ctx.traceRoutine("AnzeigeAktualisieren");
     showRecord(passStep);
 }
 
@@ -231,7 +246,7 @@ void IxoRecordCoordinator::showRecord(bool passStep)
 
 void IxoRecordCoordinator::InitPageMotorstarter()
 {
-    m_ctx.pageRoutine("InitPageMotorstarter");
+    m_ctx.traceRoutine("InitPageMotorstarter");
     // The refill raises the lists' change handling.
     QScopedValueRollback refresh(m_bRefreshRunning, true);
     m_ctx.guarded(QStringLiteral("InitPageMotorstarter"), [&] {
@@ -243,7 +258,7 @@ void IxoRecordCoordinator::InitPageMotorstarter()
 
 void IxoRecordCoordinator::Update_InputsOutputs()
 {
-    m_ctx.pageRoutine("Update_InputsOutputs");
+    m_ctx.traceRoutine("Update_InputsOutputs");
     m_motor.Update_InputsOutputs();
 }
 

@@ -8,6 +8,7 @@
 // two one-shot checks follow a received record.
 
 #include "interfaces/ixorecords.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 
 #include <QObject>
@@ -20,11 +21,19 @@ class IxoMotorPage;
 class IxoSettingsPage;
 class IxoTypeSelPage;
 
-class IxoRecordCoordinator : public QObject {
+class IxoRecordCoordinator : public QObject, public ControlPage {
     Q_OBJECT
 public:
     IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
                          IxoBreakerParamPage& breaker);
+
+    // --- In the control's passes (it has no frame of its own) ---
+    void reset() override { resetState(); }
+    // In Ixo mode it takes the Ixo pages through the language change together, in the order the
+    // record needs: the edits kept into the record, the type list and type again, the slider
+    // labels, the settings page's lists, the motor page's lists, the record shown, and the page of
+    // breaker parameters and the motor page refreshed.
+    void languageChanged() override;
 
     // The state UserControl_Initialize starts with: no Ixo data received or loaded.
     void resetState();

@@ -227,7 +227,7 @@ void IxoSettingsPage::show(const Ixo_ParameterType& r)
 
 void IxoSettingsPage::InitPageIxoGeneralParam()
 {
-    m_ctx.pageRoutine("InitPageIxoGeneralParam");
+    m_ctx.traceRoutine("InitPageIxoGeneralParam");
     m_ctx.guarded(QStringLiteral("InitPageIxoGeneralParam"), [&] {
         Update_txtZeit(QString(), QString());
         m_cmbSprache->clear();
@@ -482,7 +482,7 @@ void IxoSettingsPage::buildFirmwarePage()
     for (const auto& [button, mode] : {std::pair{m_CmdFWDelete, FW_Delete}, std::pair{m_CmdFWLaden, FW_Update}}) {
         connect(button, &QPushButton::clicked, this, [this, mode = mode] {
             TextToMonitor(QString());
-            m_ctx.raiseFWUpdate(mode);
+            emit fwUpdate(mode);
         });
     }
     setFirmwareButtonsEnabled(m_bFirmwareButtons);

@@ -4,6 +4,7 @@
 // the value lists and the device's clock) and the firmware page with its download monitor.
 
 #include "interfaces/ixorecords.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 
 #include <QObject>
@@ -19,10 +20,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class IxoSettingsPage : public QObject {
+class IxoSettingsPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     explicit IxoSettingsPage(PageContext& ctx);
+
+    // --- As a page of the control: the settings and the firmware page, nothing to refresh ---
+    QList<int> frames() const override { return {kFrameIxoSettings, kFrameIxoFirmware}; }
 
     void build();
     void buildFirmwarePage();
@@ -64,6 +68,8 @@ public:
     QString passwordTitle(bool keepColon) const;
 
 signals:
+    // The user asked for a firmware update (or its deletion).
+    void fwUpdate(FWUpdateMode mode);
     // The user chose another firmware version (its version byte) for the record.
     void firmwareVersionChosen(uint8_t version);
 

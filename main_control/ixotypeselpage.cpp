@@ -301,7 +301,7 @@ bool IxoTypeSelPage::Check_Filter(const QString& device, const TypeFilterType& f
 
 void IxoTypeSelPage::Fill_lstTypen(bool bSelectLast)
 {
-    m_ctx.pageRoutine("Fill_lstTypen");
+    m_ctx.traceRoutine("Fill_lstTypen");
     fillTypeList(bSelectLast);
 }
 
@@ -330,7 +330,7 @@ void IxoTypeSelPage::fillTypeList(bool bSelectLast)
 
 void IxoTypeSelPage::UpdatePageTypSelect()
 {
-    m_ctx.pageRoutine("UpdatePageTypSelect");
+    m_ctx.traceRoutine("UpdatePageTypSelect");
     m_ctx.guarded(QStringLiteral("UpdatePageTypSelect"), [&] {
         m_ctx.trace(QStringLiteral("Aufruf->UpdatePageTypSelect ListCount=") + QString::number(m_lstTypen->count()));
         if (m_lstTypen->count() == 0) {
@@ -388,7 +388,7 @@ void IxoTypeSelPage::cmdDelete_Click()
 
 void IxoTypeSelPage::Set_NewKyrType()
 {
-    m_ctx.pageRoutine("Set_NewKyrType");
+    m_ctx.traceRoutine("Set_NewKyrType");
     setNewKyrType();
 }
 
@@ -554,7 +554,7 @@ bool IxoTypeSelPage::clearKyrType()
 
 bool IxoTypeSelPage::Set_KyrType()
 {
-    m_ctx.pageRoutine("Set_KyrType");
+    m_ctx.traceRoutine("Set_KyrType");
     return setKyrType();
 }
 

@@ -4,6 +4,7 @@
 // box). The page owns the breaker type chosen for the Ixo device and announces every change of it
 // as one value (typeChoiceChanged); the other pages keep the value it announces.
 
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 
 #include <QList>
@@ -18,10 +19,18 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-class IxoTypeSelPage : public QObject {
+class IxoTypeSelPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     explicit IxoTypeSelPage(PageContext& ctx);
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameIxoTypeSel}; }
+    QString shown(PageRow) override
+    {
+        UpdatePageTypSelect();
+        return QStringLiteral("UpdatePageTypSelect");
+    }
 
     // The four filters as texts; an empty text is no filter.
     struct TypeFilterType {
@@ -33,7 +42,7 @@ public:
 
     void build();
     // The language changed: the no-type entry's text, and "unknown" while no type is chosen.
-    void languageChanged();
+    void languageChanged() override;
 
     // --- The page's routines ---
     // Refills the type list; with bSelectLast also selects the last entry.

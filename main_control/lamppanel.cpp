@@ -2,6 +2,7 @@
 
 #include "main_control/lamppanel.h"
 
+#include "breaker_data/breakerrecords.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/pageformat.h"
@@ -199,4 +200,17 @@ void LampPanel::setWarningTexts(int16_t loadWarnText, int16_t lampTips)
         m_lampLabels[2][j]->setProperty("captionTextId", loadWarnText + j);
         m_bars[2]->Set_ToolTipID(int16_t(j), int16_t(lampTips + j));
     }
+}
+
+QStringList phaseTexts(const StatusValType& sv, int16_t poles, const CurrentReference& reference)
+{
+    const QStringList codes{sv.Phase1, sv.Phase2, sv.Phase3, sv.Phase4};
+    QStringList texts;
+    for (const QString& code : codes)
+        texts << controltexts::GetText(reference.phaseTextBase + vb::CInt(vb::Val(code)));
+    const QString ok = QStringLiteral("OK");
+    const bool allOk = texts[0] == ok && texts[1] == ok && texts[2] == ok && (poles != 4 || texts[3] == ok);
+    if (allOk && sv.bIi)
+        texts = QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")};
+    return texts;
 }

@@ -10,12 +10,28 @@
 #include <array>
 #include <cstdint>
 
+struct StatusValType;
 class LEDBar4Control;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
+
+// The texts the lamps and phase boxes take for the breaker's current reference: its currents in
+// percent of Ir, or of In for a breaker without an Ir setting. The live-data page works it out for
+// the breaker and announces it; the diagnosis page keeps what it announced.
+struct CurrentReference {
+    int16_t phaseTextBase = 250;  // phase code n reads text phaseTextBase + n
+    int16_t loadWarnText = 30;    // load warning, overload 1 and 2 from here on
+    int16_t lampTips = 388;       // their tooltips from here on
+    static CurrentReference ofIr() { return {}; }
+    static CurrentReference ofIn() { return {579, 580, 584}; }
+    bool operator==(const CurrentReference&) const = default;
+};
+
+// Phase texts L1..N of status values by the "--" rule: all "OK" with an Ii trip reads "--".
+QStringList phaseTexts(const StatusValType& sv, int16_t poles, const CurrentReference& reference);
 
 class LampPanel {
 public:

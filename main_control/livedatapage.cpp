@@ -56,7 +56,21 @@ private:
 
 } // namespace
 
-LiveDataPage::LiveDataPage(PageContext& ctx, IdentificationPage& ident) : m_ctx(ctx), m_ident(ident) {}
+LiveDataPage::LiveDataPage(PageContext& ctx, TextPass& texts) : m_ctx(ctx), m_texts(texts) {}
+
+void LiveDataPage::reset()
+{
+    m_reference.phaseTextBase = CurrentReference::ofIr().phaseTextBase;
+    emit currentReferenceChanged(m_reference);
+    Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
+    Init_LEDBarAkt();
+}
+
+QString LiveDataPage::shown(PageRow)
+{
+    UpdatePageActData(true);
+    return QStringLiteral("UpdatePageActData");
+}
 
 void LiveDataPage::buildLabelControls()
 {
@@ -136,17 +150,14 @@ void LiveDataPage::Change_DependsIr()
         const QString type = m_ctx.dataLayer() ? m_ctx.dataLayer()->DeviceData().strBaugruppe : QString();
         const bool percentOfIn = m_ctx.kyrInfo().GetType(type, QStringLiteral("Ir")).isEmpty();
         const int barTips = percentOfIn ? 570 : 420;
-        const int lampTips = percentOfIn ? 584 : 388;
         Init_ctlKyrStromSettings(percentOfIn ? QStringLiteral("% In") : QStringLiteral("% Ir"), percentOfIn ? 560 : 407);
-        m_iPhaseTextBase = percentOfIn ? 579 : 250;
-        m_iLoadWarnText = percentOfIn ? 580 : 30;
+        m_reference = percentOfIn ? CurrentReference::ofIn() : CurrentReference::ofIr();
         for (int i = 0; i < 5; ++i)
             m_ctlKyrStrom[i]->setProperty("toolTipTextId", barTips + i);
         // Load warning, overload 1 and 2 of both pages; the asymmetry labels keep their caption.
-        m_lamps->setWarningTexts(m_iLoadWarnText, int16_t(lampTips));
-        if (m_onWarningTexts)
-            m_onWarningTexts(m_iLoadWarnText, int16_t(lampTips));
-        m_ctx.reloadTooltips();
+        m_lamps->setWarningTexts(m_reference.loadWarnText, m_reference.lampTips);
+        emit currentReferenceChanged(m_reference);
+        m_texts.reloadTooltips();
     });
 }
 
@@ -161,19 +172,6 @@ void LiveDataPage::Update_txtZeit(const QString& date, const QString& time)
 void LiveDataPage::Set_PicAkt(bool bState, int16_t iLED, int16_t iBar)
 {
     m_ctx.guarded(QStringLiteral("Set_PicAkt"), [&] { m_lamps->setLamp(bState, iLED, iBar); });
-}
-
-QStringList LiveDataPage::phaseTexts(const StatusValType& sv, int16_t poles) const
-{
-    const QStringList codes{sv.Phase1, sv.Phase2, sv.Phase3, sv.Phase4};
-    QStringList texts;
-    for (const QString& code : codes)
-        texts << controltexts::GetText(m_iPhaseTextBase + vb::CInt(vb::Val(code)));
-    const QString ok = QStringLiteral("OK");
-    const bool allOk = texts[0] == ok && texts[1] == ok && texts[2] == ok && (poles != 4 || texts[3] == ok);
-    if (allOk && sv.bIi)
-        texts = QStringList{QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")};
-    return texts;
 }
 
 void LiveDataPage::UpdatePageActData(bool bForce)
@@ -199,7 +197,7 @@ void LiveDataPage::UpdatePageActData(bool bForce)
         if (m_ctx.blockChanged(kBlockStatusBytes) || bForce) {
             // Each phase text on its own, so the "--" rule sees N only on a four-pole breaker.
             const int16_t poles = m_ctx.dataLayer()->DeviceData().Polzahl;
-            m_lamps->setPhaseTexts(phaseTexts(sv, poles), poles);
+            m_lamps->setPhaseTexts(phaseTexts(sv, poles, m_reference), poles);
         }
         if (m_ctx.blockChanged(kBlockTripAlarmStatus) || bForce) {
             // The data layer reports a trip by the Isd release in bI2T instead of bIsd while I2t is
@@ -246,7 +244,7 @@ void LiveDataPage::InitPageActData()
             m_ctlKyrStrom[i]->Set_Value(-1, 0);
             m_ctlKyrStromVal[i]->Set_Value(-1, 0);
         }
-        m_ident.clearDeviceData();
+        emit deviceValuesCleared();
         m_values->i2tBox()->setChecked(false);
         m_values->clearValues();
         if (m_curveRows)
@@ -278,7 +276,7 @@ void LiveDataPage::UpdatePhaseLanguageTexts()
     for (int i = 0; i < count; ++i) {
         const int code = vb::CInt(vb::Val(codes[i]));
         if (code > 0)
-            m_lamps->phaseBox(i)->setText(controltexts::GetText(code + m_iPhaseTextBase));
+            m_lamps->phaseBox(i)->setText(controltexts::GetText(code + m_reference.phaseTextBase));
     }
 }
 
@@ -288,14 +286,14 @@ void LiveDataPage::UpdatePhaseLanguageTexts()
 void LiveDataPage::frmCurrent_Click()
 {
     m_ctx.guarded(QStringLiteral("frmCurrent_Click"), [&] {
-        m_ctx.showItem(6);
+        m_ctx.showPage(PageRow::Currents);
     });
 }
 
 void LiveDataPage::frmParameter_Click()
 {
     m_ctx.guarded(QStringLiteral("frmParameter_Click"), [&] {
-        m_ctx.showItem(4);
+        m_ctx.showPage(PageRow::Settings);
     });
 }
 

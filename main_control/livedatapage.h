@@ -5,9 +5,10 @@
 // the read-only I2t box.
 
 #include "breaker_data/breakerrecords.h"
-#include "main_control/identificationpage.h"
+#include "main_control/controlpage.h"
 #include "main_control/lamppanel.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 #include "main_control/valuerows.h"
 
 #include <QObject>
@@ -24,15 +25,19 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 
-class LiveDataPage : public QObject {
+class LiveDataPage : public QObject, public ControlPage {
+    Q_OBJECT
 public:
-    // The page clears the identification page's device data with its own values.
-    LiveDataPage(PageContext& ctx, IdentificationPage& ident);
+    // The text pass reloads the tooltips the current reference renumbers.
+    LiveDataPage(PageContext& ctx, TextPass& texts);
     // The trip-curve page's value rows, cleared with the page's own before any data came.
     void setCurveRows(ValueRows* rows) { m_curveRows = rows; }
-    // Called when the current reference changes the warning lamps' texts (text and tooltip
-    // numbers from), for the diagnosis record page's lamps.
-    void setWarningTextsHandler(std::function<void(int16_t, int16_t)> handler) { m_onWarningTexts = std::move(handler); }
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
+    // The phase texts of the current reference Ir, the current displays and lamps of the start.
+    void reset() override;
+    QString shown(PageRow row) override;
 
     // The current displays and the value rows that the device-dependent labels show or hide;
     // built before the pages around them.
@@ -50,12 +55,8 @@ public:
     void showValueState();
     // Phase-state boxes of the live-data page in the present language (codes above 0 only).
     void UpdatePhaseLanguageTexts();
-    // Phase texts of a record or of the live data by the "--" rule (all "OK" with an Ii trip).
-    QStringList phaseTexts(const StatusValType& sv, int16_t poles) const;
-    // The first text number of the load-warning texts in the present current reference.
-    int16_t loadWarnText() const { return m_iLoadWarnText; }
-    // Back to the phase texts of the current reference Ir (the control starts over).
-    void resetPhaseTexts() { m_iPhaseTextBase = 250; }
+    // The texts of the present current reference.
+    const CurrentReference& currentReference() const { return m_reference; }
     // The page's value rows (the settings of the breaker).
     ValueRows& valueRows() { return *m_values; }
     // Adapts the page to the breaker the data layer reports: the N and earth-fault currents, the
@@ -69,18 +70,22 @@ public:
     // The read-only I2t box puts back the breaker's setting.
     void lblI2TVal_Click();
 
+signals:
+    // The current reference changed the texts of the lamps and phase boxes.
+    void currentReferenceChanged(const CurrentReference& reference);
+    // The page cleared its device values: the identification page's go with them.
+    void deviceValuesCleared();
+
 private:
     friend struct MarventTestPeer;
     std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};
     std::array<KyrStromControl*, 5> m_ctlKyrStrom{};
     std::unique_ptr<ValueRows> m_values;
     std::unique_ptr<LampPanel> m_lamps;
-    int16_t m_iLoadWarnText = 30;
-    int16_t m_iPhaseTextBase = 250;
+    CurrentReference m_reference;
 
     ValueRows* m_curveRows = nullptr;
-    std::function<void(int16_t, int16_t)> m_onWarningTexts;
 
     PageContext& m_ctx;
-    IdentificationPage& m_ident;
+    TextPass& m_texts;
 };

@@ -16,7 +16,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/tripcurvepage.h"
@@ -49,10 +49,6 @@
 
 namespace {
 
-// Help context ids the frames start with.
-constexpr std::array<int, Marvent::FrameCount> kFrameHelpIds{
-    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008, 1026, 1021, 1022, 1025, 1027, 1024, 0, 1032};
-
 // Controls alive in this process. The library's text object is the host's; it is forgotten when
 // the last control goes, so a later control never reaches a text object its host has freed.
 int& liveControls()
@@ -68,59 +64,93 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("KyrControl"));
     resize(twips::toPixels(kControlWidth), twips::toPixels(kControlHeight));
     m_pageTree = std::make_unique<PageTree>(*this, context());
-    m_pageTree->onItemChosen = [this](int16_t item) {
+    connect(m_pageTree.get(), &PageTree::itemChosen, this, [this](TreeItem item) {
         m_iAktItem = item;
-        ShowPage(m_iAktItem);
-    };
-    m_pageTree->onSizeNeeded = [this](const QSize& size) {
+        ShowPage(item);
+    });
+    connect(m_pageTree.get(), &PageTree::sizeNeeded, this, [this](const QSize& size) {
         if (m_lWidth > 0)
             m_lWidth = size.width();
         if (this->size() != size)
             resize(size.width(), m_lHeight > 0 ? m_lHeight : size.height());
-    };
-    m_pageTree->helpFile = [this] { return HelpFile(); };
-    m_texts = std::make_unique<PageTexts>(*this, context());
+    });
+    m_descriptors = std::make_unique<ParamDescriptors>(context());
+    m_texts = std::make_unique<PageTexts>(*this, context(), *m_descriptors);
     m_titlePages = std::make_unique<TitlePages>(context());
     m_ixoSettings = std::make_unique<IxoSettingsPage>(context());
     m_ixoMotor = std::make_unique<IxoMotorPage>(context());
     m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(context());
-    m_identPage = std::make_unique<IdentificationPage>(context(), *m_titlePages);
-    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context());
+    m_identPage = std::make_unique<IdentificationPage>(context());
+    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context(), *m_descriptors);
     m_ixoRecord = std::make_unique<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
-    m_liveData = std::make_unique<LiveDataPage>(context(), *m_identPage);
-    m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_liveData);
-    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_ixoLsParam);
-    m_trendPage = std::make_unique<TrendPage>(context());
-    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_trendPage, *m_curvePage);
-    m_params = std::make_unique<ParamControls>(
-        context(), ParamControls::Pages{*m_liveData, *m_diagPage, *m_paramPage, *m_ixoLsParam, *m_trendPage});
-    m_texts->dependsOfRow = [this](const KyrParamValControl* row) { return m_params->dependsOfRow(row); };
-    m_texts->afterPass = [this] {
-        m_ixoLsParam->layoutLegends();
-        m_paramPage->layoutLegends();
-        m_trendPage->layoutButtons();
-    };
+    m_liveData = std::make_unique<LiveDataPage>(context(), *m_texts);
+    m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
+    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
+    m_trendPage = std::make_unique<TrendPage>(context(), *m_descriptors);
+    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts, *m_curvePage);
+    m_descriptors->attachPages(ParamDescriptors::Pages{*m_liveData, *m_diagPage, *m_paramPage, *m_ixoLsParam, *m_trendPage});
+    // The passes walk the pages in this order: the language pass needs the identification, then the
+    // descriptor table's labels, then the diagnosis overview; the type selection's texts before the
+    // Ixo record's steps; and the trip curve and trends last.
+    registerPages({m_titlePages.get(), m_identPage.get(), m_descriptors.get(), m_liveData.get(), m_paramPage.get(), m_diagPage.get(),
+                   m_ixoTypeSel.get(), m_ixoSettings.get(), m_ixoLsParam.get(), m_ixoMotor.get(), m_ixoRecord.get(),
+                   m_curvePage.get(), m_trendPage.get()});
+    connect(m_texts.get(), &PageTexts::passFinished, this, [this] {
+        for (ControlPage* page : m_pages)
+            page->afterTextPass();
+    });
     m_binding = std::make_unique<DataLayerBinding>(
-        context(), DataLayerBinding::Parts{*m_pageTree, *m_titlePages, *m_identPage, *m_diagPage, *m_liveData, *m_params,
+        context(), DataLayerBinding::Parts{*m_pageTree, *m_titlePages, *m_identPage, *m_diagPage, *m_liveData, *m_descriptors,
                                            *m_paramPage, *m_curvePage, *m_trendPage, *m_ixoSettings, *m_ixoTypeSel,
                                            *m_ixoRecord});
-    m_binding->linkStateChanged = [this](int layer, LinkState state) { m_iLinkState[layer] = state; };
-    m_binding->ensureIxoPages = [this] { ensureIxoPages(); };
+    connect(m_binding.get(), &DataLayerBinding::linkStateChanged, this,
+            [this](int layer, LinkState state) { m_iLinkState[size_t(layer)] = state; });
+    connect(m_binding.get(), &DataLayerBinding::ixoPagesNeeded, this, [this] { ensureIxoPages(); });
     buildFrames();
     m_liveData->buildLabelControls();
     m_diagPage->buildValueRows();
     m_curvePage->buildValueRows();
-    m_params->setValueRows(m_liveData->valueRows(), m_diagPage->valueRows(), m_curvePage->valueRows());
+    m_descriptors->setValueRows(m_liveData->valueRows(), m_diagPage->valueRows(), m_curvePage->valueRows());
     m_liveData->setCurveRows(&m_curvePage->valueRows());
-    m_liveData->setWarningTextsHandler(
-        [this](int16_t loadWarnText, int16_t lampTips) { m_diagPage->setWarningTexts(loadWarnText, lampTips); });
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
     m_diagPage->buildDiagnosisPages();
     m_trendPage->buildTrendPage();
     connectIxoPages();
     connectBreakerParamPage();
+    connectBreakerPages();
     UserControl_Initialize();
+}
+
+void Marvent::registerPages(std::initializer_list<ControlPage*> pages)
+{
+    for (ControlPage* page : pages) {
+        m_pages.push_back(page);
+        for (int frame : page->frames())
+            m_pageOfFrame[size_t(frame)] = page;
+    }
+}
+
+void Marvent::connectBreakerPages()
+{
+    // The type labels at the head of the breaker pages.
+    connect(m_identPage.get(), &IdentificationPage::breakerTypeShown, this,
+            [this](const QString& type, bool present) { m_titlePages->showBreakerType(type, present); });
+    // The live-data page clears the device values of the identification page with its own.
+    connect(m_liveData.get(), &LiveDataPage::deviceValuesCleared, this, [this] { m_identPage->clearDeviceData(); });
+    // The record page's lamps and phase texts follow the breaker's current reference.
+    connect(m_liveData.get(), &LiveDataPage::currentReferenceChanged, this,
+            [this](const CurrentReference& reference) { m_diagPage->setCurrentReference(reference); });
+    // What the diagnosis read asks of the host, and the values shown again once it ended.
+    connect(m_diagPage.get(), &DiagnosisPage::pageSelect, this, &Marvent::PageSelect);
+    connect(m_diagPage.get(), &DiagnosisPage::paramUpdate, this, &Marvent::ParamUpdate);
+    connect(m_diagPage.get(), &DiagnosisPage::valuesDue, this, [this] { m_binding->WerteAnzeigen(currentPage()); });
+    // The trend chart's limit lines follow the settings shown.
+    connect(m_paramPage.get(), &BreakerParamPage::ampereLimitsShown, this,
+            [this](double iu, double ir) { m_trendPage->setAmpereLimitLines(iu, ir); });
+    connect(m_trendPage.get(), &TrendPage::trendsDisplay, this, &Marvent::OnTrendsDisplay);
+    // The trip-curve page shows the breaker's settings as the parameter page's refresh gives them.
+    connect(m_curvePage.get(), &TripCurvePage::settingsDue, this, [this] { m_paramPage->UpdatePageParam(); });
 }
 
 void Marvent::connectIxoPages()
@@ -149,6 +179,7 @@ void Marvent::connectIxoPages()
             [this](const QString& depends) { m_curvePage->valueRows().row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends); });
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoRecord.get(), &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
+    connect(m_ixoSettings.get(), &IxoSettingsPage::fwUpdate, this, &Marvent::OnFWUpdate);
 }
 
 void Marvent::connectBreakerParamPage()
@@ -224,28 +255,23 @@ void Marvent::UserControl_Initialize()
         m_bInitializing = true;
         m_binding->reset();
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
-        m_ixoRecord->resetState();
-        m_diagPage->reset();
         m_iLanguage = 1;
-        m_params->reset();
+        m_descriptors->reset();
         m_texts->reset();
-        m_liveData->resetPhaseTexts();
         m_pageTree->FillTreeInputArray();
         m_iLinkState = {Offline, Offline};
         m_iLastFrame = -1;
         HideAllPages();
         m_lWidth = width();
         m_lHeight = height();
-        // The descriptor table first; the current and lamp controls of the live-data page next; then
-        // every parameter control from the table.
-        m_params->Init_ctlDefaultSettings();
-        m_liveData->Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
-        m_liveData->Init_LEDBarAkt();
-        m_diagPage->Init_LEDBarDiag();
-        m_params->InitPelmora();
+        // The descriptor table first; the pages next (the current and lamp controls among them);
+        // then every parameter control from the table.
+        m_descriptors->Init_ctlDefaultSettings();
+        for (ControlPage* page : m_pages)
+            page->reset();
+        m_descriptors->InitPelmora();
         m_bFirstShow = true;
         m_bInitializing = false;
-        m_ixoMotor->resetState();
     });
 }
 
@@ -260,10 +286,8 @@ void Marvent::UserControl_Show()
     if (!m_bFirstShow)
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
-        m_paramPage->InitPageParam();
-        m_ixoLsParam->InitPageIxoLSParam();
-        m_diagPage->HeadLineText();
-        m_trendPage->InitPageTrends(true);
+        for (ControlPage* page : m_pages)
+            page->firstShown();
         m_bFirstShow = false;
     });
 }
@@ -305,67 +329,28 @@ void Marvent::UpdateUserControl()
     });
 }
 
-void Marvent::ShowPage(int16_t& item)
+void Marvent::ShowPage(TreeItem item)
 {
     guarded(QStringLiteral("ShowPage"), [&] {
-        trace(QStringLiteral("ShowPage()-Methode Index:") + QString::number(item));
-        const int row = m_pageTree->rowOfItem(item);
+        trace(QStringLiteral("ShowPage()-Methode Index:") + QString::number(int(item)));
+        const PageRow row = m_pageTree->rowOfItem(item);
         const int frame = m_pageTree->pageEntry(row).FrameIndex;
-        // A page whose controls are made on first showing.
-        if (frame == kFrameCurve)
-            m_curvePage->ensureBuilt();
-        else if (frame == kFrameParamPage)
-            m_paramPage->ensureBuilt();
+        ControlPage* page = m_pageOfFrame[size_t(frame)];
+        if (!page)
+            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        // The Ixo pages are made together when Ixo mode first needs them; some breaker pages make
+        // their controls when first shown.
+        if (m_iDevice == DeviceIxo)
+            ensureIxoPages();
+        page->ensureBuilt();
         qint64 t = 0;
         measureCallTime(1, t, QString());
-        QString name;
-        switch (row) {
-        case 2:
-            m_identPage->UpdatePageComment();
-            name = QStringLiteral("UpdatePageComment");
-            break;
-        case 3:
-        case 6:
-            m_liveData->UpdatePageActData(true);
-            name = QStringLiteral("UpdatePageActData");
-            break;
-        case 4:
-            m_paramPage->UpdatePageParam();
-            name = QStringLiteral("UpdatePageParam");
-            break;
-        case 5:
-            if (m_iDevice == DeviceBreaker)
-                m_paramPage->UpdatePageParam();
-            m_curvePage->UpdatePageKennlinie();
-            name = QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
-            break;
-        case 8:
-            m_diagPage->UpdateMainDiag();
-            name = QStringLiteral("UpdateMainDiag");
-            break;
-        case 19:
-            ensureIxoPages();
-            m_ixoMotor->UpdatePageMotorstarter();
-            name = QStringLiteral("UpdatePageMotorstarter");
-            break;
-        case 23:
-            ensureIxoPages();
-            m_ixoTypeSel->UpdatePageTypSelect();
-            name = QStringLiteral("UpdatePageTypSelect");
-            break;
-        case 24:
-            m_ixoLsParam->UpdatePageIxoLsParam();
-            name = QStringLiteral("UpdatePageIxoLsParam");
-            break;
-        default:
-            if (row >= 9 && row <= 18) {
-                m_diagPage->UpdatePageDiag();
-                name = QStringLiteral("UpdatePageDiag");
-            }
-            break;
-        }
+        const QString name = page->shown(row);
         measureCallTime(2, t, name);
-        m_trendPage->setRulerWindow(row == 7);
+        for (ControlPage* other : m_pages) {
+            if (other != page)
+                other->hidden();
+        }
         m_frames[frame]->setTitle(m_pageTree->pageEntry(row).Caption);
         if (m_iLastFrame >= 0)
             m_frames[m_iLastFrame]->setVisible(false);
@@ -381,38 +366,27 @@ void Marvent::rebuildTree()
     m_diagPage->SetDiagHook();
 }
 
-void Marvent::showItem(int16_t item)
+PageRow Marvent::currentPage() const
 {
-    m_iAktItem = item;
-    m_pageTree->selectTreeItem(item);
-    ShowPage(m_iAktItem);
+    // Before the tree of a device mode stands: its root, the breaker's title page.
+    if (int(m_iAktItem) >= m_pageTree->itemCount())
+        return PageRow::BreakerTitle;
+    return m_pageTree->rowOfItem(m_iAktItem);
+}
+
+void Marvent::showPage(PageRow row)
+{
+    const std::optional<TreeItem> item = m_pageTree->itemOfRow(row);
+    if (!item)
+        return;
+    m_iAktItem = *item;
+    m_pageTree->selectTreeItem(*item);
+    ShowPage(*item);
 }
 
 bool Marvent::blockChanged(int block) const
 {
     return m_binding->blockChanged(block);
-}
-
-void Marvent::refreshValues()
-{
-    m_binding->WerteAnzeigen(m_iAktItem);
-}
-
-void Marvent::markTreeItem(int item, bool marked, const QIcon& picture)
-{
-    m_pageTree->setItemMark(item, marked, picture);
-}
-
-int16_t Marvent::pageSubIndex(int item) const
-{
-    if (item < 0 || item >= PageRows)
-        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-    return m_pageTree->pageEntry(item).SubIndex;
-}
-
-void Marvent::reloadTooltips()
-{
-    m_texts->LoadTooltipDeluxeControls();
 }
 
 void Marvent::HideAllPages()

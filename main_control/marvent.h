@@ -1,10 +1,11 @@
 #pragma once
 
 // The main control: a navigation tree on the left and one page at a time to its right, out of 17
-// page frames. A page table of 25 rows says which frame shows which page under which title; the
-// tree offers the rows of the device mode (breaker or interface device). The host hands the
-// control both data layers, the text object and its settings, switches its device mode and
-// language, and handles its events.
+// page frames. The tree's page table says which frame shows which page under which title; the
+// tree offers the rows of the device mode (breaker or interface device). The control keeps its
+// pages in one list and walks it to set them up, to change their language and to show the page of
+// a frame (controlpage.h). The host hands the control both data layers, the text object and its
+// settings, switches its device mode and language, and handles its events.
 //
 // Everything runs on the user-interface thread; events are signals raised synchronously.
 
@@ -12,6 +13,7 @@
 #include "interfaces/ixodatalayer.h"
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 #include "main_control/paramtypes.h"
 
@@ -22,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ITextLookup;
 class TitlePages;
@@ -38,7 +41,7 @@ class IxoRecordCoordinator;
 class LiveDataPage;
 class TripCurvePage;
 class BreakerParamPage;
-class ParamControls;
+class ParamDescriptors;
 class TrendPage;
 namespace pelmora {
 class ToolTipClass;
@@ -73,6 +76,7 @@ public:
     void setpDataLayerIxo(IIxoDataLayer* layer);
     void ChangeDevice(int16_t iDevice);
     void ChangeLanguage(int16_t iLanguage);
+    // Fills the Ixo settings page's lists (the language pass runs it too).
     void InitPageIxoGeneralParam();
     // Accepted and without effect.
     void UpdateMonitor(const QString& strMsg);
@@ -107,8 +111,9 @@ public:
 
     // --- State the host and the tests read ---
     int16_t device() const override { return m_iDevice; }
-    int16_t treeMode() const override { return m_iTreeMode; }
-    int16_t aktItem() const { return m_iAktItem; }
+    int16_t treeMode() const { return m_iTreeMode; }
+    // The tree item shown, counted from the root.
+    int16_t aktItem() const { return int16_t(m_iAktItem); }
     int16_t lastFrame() const { return m_iLastFrame; }
     LinkState linkState(int layer) const override { return m_iLinkState[layer]; }
     // The navigation tree with the page table, its root picture and help context ids.
@@ -116,9 +121,8 @@ public:
     // The control's Ixo record: the breaker settings of the Ixo page of breaker parameters, the
     // rest as the last prepared download (or the Ixo data layer's defaults) left it.
     Ixo_ParameterType ixoParam() const;
-    const ParamDescType& paramDesc(int row) const override;
-    QString paramName(int k) const override;
-    bool isParamVisible(const QString& name) override;
+    // Row `row` of the parameter descriptor table.
+    const ParamDescType& paramDesc(int row) const;
     // The trend chart's limit lines (load warning, overload) of curves 0..4.
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
@@ -154,7 +158,9 @@ private:
     void UserControl_Terminate();
     void buildFrames();
     void UpdateUserControl();
-    void ShowPage(int16_t& item);
+    void ShowPage(TreeItem item);
+    // Every page of the control, in the order of its passes; the page of each frame.
+    void registerPages(std::initializer_list<ControlPage*> pages);
     // The tree of the present device mode, standing on its root, with the diagnosis records' marks.
     void rebuildTree();
     void HideAllPages();
@@ -164,6 +170,8 @@ private:
     void connectIxoPages();
     // The signals of the breaker parameter page that reach the shared value rows.
     void connectBreakerParamPage();
+    // What the other breaker pages announce to their neighbours and to the host.
+    void connectBreakerPages();
     void measureCallTime(int mode, qint64& t, const QString& name) override;
     void trace(const QString& text) override;
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
@@ -183,21 +191,11 @@ private:
     bool demoMode() const override { return m_bDemoMode; }
     bool debugMode() const override { return m_bDebugMode; }
     bool initializing() const override { return m_bInitializing; }
-    int16_t currentItem() const override { return m_iAktItem; }
-    void showItem(int16_t item) override;
-    void refreshValues() override;
+    PageRow currentPage() const override;
+    void showPage(PageRow row) override;
     bool blockChanged(int block) const override;
-    void markTreeItem(int item, bool marked, const QIcon& picture) override;
-    int16_t pageSubIndex(int item) const override;
-    void reloadTooltips() override;
     QGroupBox* frame(int index) const override { return m_frames[index]; }
     QWidget* controlWidget() const override { return const_cast<Marvent*>(this); }
-    void applyTextsToNew(QWidget* page, const QList<QWidget*>& before) override;
-    bool textPassDone() const override;
-    void raisePageSelect(Betriebsart mode, int16_t page) override { emit PageSelect(mode, page); }
-    void raiseParamUpdate() override { emit ParamUpdate(); }
-    void raiseFWUpdate(FWUpdateMode mode) override { emit OnFWUpdate(mode); }
-    void raiseTrendsDisplay(bool active) override { emit OnTrendsDisplay(active); }
     // The context the pages are made with.
     PageContext& context() { return *this; }
 
@@ -212,7 +210,7 @@ private:
 
     QPointer<CDataLayer> m_obDataLayer;
     QPointer<IIxoDataLayer> m_obDataLayerIxo;
-    int16_t m_iAktItem = 0;
+    TreeItem m_iAktItem = TreeItem::Root;
     int16_t m_iLastFrame = -1;
     int m_lWidth = 0;
     int m_lHeight = 0;
@@ -235,10 +233,13 @@ private:
     std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
     std::unique_ptr<IxoRecordCoordinator> m_ixoRecord;
     std::unique_ptr<LiveDataPage> m_liveData;
-    std::unique_ptr<ParamControls> m_params;
+    std::unique_ptr<ParamDescriptors> m_descriptors;
     std::unique_ptr<BreakerParamPage> m_paramPage;
     std::unique_ptr<TrendPage> m_trendPage;
     std::unique_ptr<PageTexts> m_texts;
 
     std::unique_ptr<TripCurvePage> m_curvePage;
+
+    std::vector<ControlPage*> m_pages;
+    std::array<ControlPage*, FrameCount> m_pageOfFrame{};
 };

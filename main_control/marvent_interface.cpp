@@ -16,7 +16,7 @@
 #include "main_control/marvent.h"
 #include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
@@ -25,16 +25,9 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QTreeWidget>
-
-namespace {
-QString& libraryHelpFileRef()
-{
-    static QString file;
-    return file;
-}
-} // namespace
 
 void Marvent::Set_lblKyrTyp(bool bVisible)
 {
@@ -65,12 +58,12 @@ void Marvent::SetSliderToAkt() {}
 
 QString Marvent::HelpFile() const
 {
-    return libraryHelpFileRef();
+    return PageTree::helpFile();
 }
 
 void Marvent::setHelpFile(const QString& file)
 {
-    libraryHelpFileRef() = file;
+    PageTree::setHelpFile(file);
 }
 
 ITextLookup* Marvent::obKyrResText() const
@@ -91,9 +84,9 @@ void Marvent::setDemoMode(bool on)
         m_identPage->UpdatePageComment();
     if (m_pageTree->itemCount() == 0) {
         // No tree yet: only the frames' ids change.
-        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(0).FrameIndex, on ? 1035 : 1001);
-        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(20).FrameIndex, on ? 1038 : 1021);
-        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(22).FrameIndex, on ? 1039 : 1025);
+        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(PageRow::BreakerTitle).FrameIndex, on ? 1035 : 1001);
+        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(PageRow::IxoTitle).FrameIndex, on ? 1038 : 1021);
+        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(PageRow::IxoFirmware).FrameIndex, on ? 1039 : 1025);
         return;
     }
     m_pageTree->Set_HelpContextIDs();
@@ -137,36 +130,17 @@ void Marvent::ChangeDevice(int16_t iDevice)
 void Marvent::ChangeLanguage(int16_t iLanguage)
 {
     guarded(QStringLiteral("ChangeLanguage"), [&] {
-        m_bInitializing = true;
+        const QScopedValueRollback<bool> pass(m_bInitializing, true);
         m_iLanguage = iLanguage;
         UpdateUserControl();
         m_pageTree->updateTreeTexts();
         m_texts->LoadTooltipDeluxeControls();
-        // The title labels draw any script as they are: their fonts need no character set.
-        if (m_iDevice == DeviceBreaker) {
-            m_identPage->UpdatePageIdentifikation();
-            m_params->UpdateLanguageTexts();
-            m_diagPage->HeadLineText();
-        }
-        m_ixoTypeSel->languageChanged();
         m_pageTree->setHelpMenuText(controltexts::GetText(119));
-        if (m_iDevice == DeviceIxo) {
+        // The title labels draw any script as they are: their fonts need no character set.
+        if (m_iDevice == DeviceIxo)
             ensureIxoPages();
-            m_ixoRecord->SaveAktIxoSettings();
-            m_ixoTypeSel->Fill_lstTypen(false);
-            m_ixoTypeSel->Set_NewKyrType();
-            m_ixoLsParam->CheckIxoLabelsParam();
-            m_ixoSettings->InitPageIxoGeneralParam();
-            m_ixoRecord->InitPageMotorstarter();
-            m_ixoRecord->AnzeigeAktualisieren(true);
-            m_ixoLsParam->UpdatePageIxoLsParam();
-            m_ixoMotor->UpdatePageMotorstarter();
-        }
-        m_curvePage->InitExcelExport();
-        m_curvePage->UpdatePageKennlinie();
-        if (m_iDevice == DeviceBreaker)
-            m_trendPage->Set_TrendLanguage();
-        m_bInitializing = false;
+        for (ControlPage* page : m_pages)
+            page->languageChanged();
     });
 }
 
@@ -179,8 +153,7 @@ void Marvent::ChangePageToIxoFW()
 {
     guarded(QStringLiteral("ChangePageToIxoFW"), [&] {
         m_pageTree->focusTree();
-        m_pageTree->selectTreeItem(7);
-        m_pageTree->Tree_Kyr_CaretChange(7);
+        showPage(PageRow::IxoFirmware);
         ensureIxoPages();
         m_ixoSettings->TextToMonitor(QString());
     });
@@ -188,28 +161,9 @@ void Marvent::ChangePageToIxoFW()
 
 const ParamDescType& Marvent::paramDesc(int row) const
 {
-    return m_params->paramDesc(row);
+    return m_descriptors->paramDesc(row);
 }
 
-QString Marvent::paramName(int k) const
-{
-    return m_params->paramName(k);
-}
-
-bool Marvent::isParamVisible(const QString& name)
-{
-    return m_params->Is_ParamVisible(name);
-}
-
-void Marvent::applyTextsToNew(QWidget* page, const QList<QWidget*>& before)
-{
-    m_texts->applyToNewControls(page, before);
-}
-
-bool Marvent::textPassDone() const
-{
-    return m_texts->passDone();
-}
 
 void PageContext::guardedAt(const QString& procedure, const int& line, const std::function<void()>& fn)
 {

@@ -1,15 +1,16 @@
 #pragma once
 
-// What a page of the main control may use of the control that hosts it, and nothing more: the
-// data layers and their device databases, the device mode and language, the breaker type chosen
-// for the Ixo device, the page frames, navigation to a page, the control's events, and the one
-// error and trace routine. A page includes this header and its own widgets' headers, never the
-// control's; what it needs of another page goes through that page's public methods or signals.
+// What every page of the main control may use of the control that hosts it, and nothing more: the
+// data layers and their device databases, the device mode, language and switches, the page
+// frames, showing a page, and the one error and trace routine. The services only some parts need
+// come to those parts alone (pageservices.h): the descriptor table, the text pass and the tree's
+// marks. What a page announces it announces as a signal of its own, which the control routes.
 //
 // The control implements the context and hands it to every page it makes.
 
 #include "interfaces/sharedtypes.h"
 #include "main_control/pageframes.h"
+#include "main_control/pagerow.h"
 
 #include <QList>
 #include <QString>
@@ -21,18 +22,15 @@ class CDataLayer;
 class IDeviceLookup;
 class IIxoDataLayer;
 class QGroupBox;
-class QIcon;
 class QWidget;
-struct ParamDescType;
 
 namespace pages {
 
 // The device modes of the control.
 constexpr int16_t DeviceBreaker = 1;
 constexpr int16_t DeviceIxo = 2;
-// Page frames, page-table rows (0..24 filled, 25 stays empty).
-constexpr int FrameCount = 17;
-constexpr int PageRows = 26;
+// Page frames.
+constexpr int FrameCount = kFrameCount;
 // Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
 constexpr int ParamRows = 7;
 
@@ -88,46 +86,15 @@ public:
     // Whether protocol block `block` (0..kBlockCount-1) changed with the breaker data now shown.
     virtual bool blockChanged(int block) const = 0;
 
-    // --- The parameter descriptor table ---
-    // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
-    // from; the breaker pages and the Ixo page of breaker parameters all read it.
-    virtual const ParamDescType& paramDesc(int row) const = 0;
-    // The device-database name of setting k: the descriptor rows' names (0..6) and "I2T" (7).
-    virtual QString paramName(int k) const = 0;
-    // Whether the reported breaker offers the setting `name` (the standard box on a failure).
-    virtual bool isParamVisible(const QString& name) = 0;
-
-    // --- Pages and navigation ---
-    // The tree item whose page is shown.
-    virtual int16_t currentItem() const = 0;
-    // Selects tree item `item` and shows its page.
-    virtual void showItem(int16_t item) = 0;
-    // Shows the data layer's present values on the page shown.
-    virtual void refreshValues() = 0;
-    // The device mode whose items the tree offers.
-    virtual int16_t treeMode() const = 0;
-    // Shows `picture` at the right of tree item `item` while `marked` (a diagnosis record that
-    // holds data); nothing beyond the tree's items.
-    virtual void markTreeItem(int item, bool marked, const QIcon& picture) = 0;
-    // The sub-index of page-table row `item` (a diagnosis record 0..9, 255 for any other page);
-    // error 9 beyond the table.
-    virtual int16_t pageSubIndex(int item) const = 0;
-    // The controls' tooltips again from their text numbers (after the numbers changed).
-    virtual void reloadTooltips() = 0;
+    // --- Pages ---
+    // The page-table row of the page shown.
+    virtual PageRow currentPage() const = 0;
+    // Selects the tree item of `row` and shows its page; nothing when the tree of the present
+    // device mode has no item for it.
+    virtual void showPage(PageRow row) = 0;
     virtual QGroupBox* frame(int index) const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;
-    // Gives the controls made under page since `before` was taken the texts of the present
-    // language (a page made when first shown).
-    virtual void applyTextsToNew(QWidget* page, const QList<QWidget*>& before) = 0;
-    // True once the control's first text pass has run.
-    virtual bool textPassDone() const = 0;
-
-    // --- The control's events, raised for a page ---
-    virtual void raisePageSelect(Betriebsart mode, int16_t page) = 0;
-    virtual void raiseParamUpdate() = 0;
-    virtual void raiseFWUpdate(FWUpdateMode mode) = 0;
-    virtual void raiseTrendsDisplay(bool active) = 0;
 
     // --- Errors and tracing ---
     // Runs fn; a fault shows the standard error box titled with the procedure's name, its number
@@ -140,7 +107,7 @@ public:
     // Raises the control's trace event with text while its debug mode is on.
     virtual void trace(const QString& text) = 0;
     // Traces "<name>()-Methode".
-    void pageRoutine(const char* name) { trace(QString::fromLatin1(name) + QStringLiteral("()-Methode")); }
+    void traceRoutine(const char* name) { trace(QString::fromLatin1(name) + QStringLiteral("()-Methode")); }
     // Mode 1 starts a measurement in t; mode 2 traces how long the call `name` took since.
     virtual void measureCallTime(int mode, qint64& t, const QString& name) = 0;
 

@@ -1,6 +1,7 @@
 // Texts and tooltips: the numbers sit in the properties "captionTextId" and "toolTipTextId".
 
 #include "main_control/controltexts.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pagetexts.h"
@@ -49,7 +50,10 @@ bool takesPlainToolTip(const QWidget* w)
 
 } // namespace
 
-PageTexts::PageTexts(QWidget& control, PageContext& context) : m_control(control), m_ctx(context) {}
+PageTexts::PageTexts(QWidget& control, PageContext& context, const ParamDescriptors& descriptors)
+    : m_control(control), m_ctx(context), m_descriptors(descriptors)
+{
+}
 
 PageTexts::~PageTexts() = default;
 
@@ -116,7 +120,7 @@ void PageTexts::applyTexts(QWidget* w)
         if (id2 < 1)
             row->Set_ToolTipText(controltexts::GetText(id1), QString());
         else
-            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + (dependsOfRow ? dependsOfRow(row) : QString()),
+            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + m_descriptors.dependsOfRow(row),
                                  controltexts::GetText(id2));
         row->Initialize_Tooltip(m_control.window());
     } else if (auto* current = qobject_cast<KyrStromValControl*>(w)) {
@@ -130,7 +134,7 @@ void PageTexts::applyTexts(QWidget* w)
 
 void PageTexts::LoadTooltipDeluxeControls()
 {
-    m_ctx.pageRoutine("LoadTooltipDeluxeControls");
+    m_ctx.traceRoutine("LoadTooltipDeluxeControls");
     m_obToolTip = std::make_unique<pelmora::ToolTipClass>();
     QWidget* current = nullptr;
     try {
@@ -142,8 +146,7 @@ void PageTexts::LoadTooltipDeluxeControls()
         }
         m_bTagsPacked = true;
         // What the language's texts make longer or shorter.
-        if (afterPass)
-            afterPass();
+        emit passFinished();
     } catch (const vb::VbError& e) {
         QString text = vb::errorText(e.number(), e.description(), 0);
         if (current) {

@@ -31,28 +31,57 @@ constexpr int kTreeTop = 180;
 constexpr int kTreeWidth = 2295;
 constexpr int kTreeHeight = 7755;
 
-// Rows of the page table: caption text number, frame.
+// The page table: each row's caption text number and frame, in the order of the rows. The
+// diagnosis records share one caption, followed by their number.
 struct PageRowDef {
+    PageRow row;
     int text;
     int16_t frame;
 };
-constexpr std::array<PageRowDef, 25> kPageRows{{
-    {120, 0},  {121, 1},  {123, 3},  {125, 5},  {124, 4},  {597, 15}, {126, 6},  {598, 16}, {127, 7},
-    {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},  {127, 8},
-    {127, 8},  {128, 9},  {130, 10}, {131, 11}, {132, 12}, {129, 13}, {133, 14},
-}};
+constexpr PageRowDef kPageRows[] = {
+    {PageRow::BreakerTitle, 120, kFrameBreakerTitle},
+    {PageRow::Identification, 121, kFrameIdentification},
+    {PageRow::Comment, 123, kFrameComment},
+    {PageRow::LiveData, 125, kFrameActData},
+    {PageRow::Settings, 124, kFrameParamPage},
+    {PageRow::TripCurve, 597, kFrameCurve},
+    {PageRow::Currents, 126, kFrameCurrents},
+    {PageRow::Trends, 598, kFrameTrends},
+    {PageRow::DiagnosisOverview, 127, kFrameOverview},
+    {PageRow::FirstRecord, 127, kFrameDiagRecord},  // up to PageRow::LastRecord
+    {PageRow::IxoMotor, 128, kFrameIxoMotor},
+    {PageRow::IxoTitle, 130, kFrameIxoTitle},
+    {PageRow::IxoSettings, 131, kFrameIxoSettings},
+    {PageRow::IxoFirmware, 132, kFrameIxoFirmware},
+    {PageRow::IxoTypeSelection, 129, kFrameIxoTypeSel},
+    {PageRow::IxoBreakerParams, 133, kFrameIxoLsParam},
+};
 
 // Tree items of each device mode: page-table row and level.
 struct TreeItemDef {
-    int16_t row;
+    PageRow row;
     int level;
 };
-const std::vector<TreeItemDef> kBreakerTree{
-    {0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 2}, {7, 3}, {8, 1}, {9, 2}, {10, 2}, {11, 2},
-    {12, 2}, {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {18, 2},
-};
+constexpr auto recordItems(int level)
+{
+    std::array<TreeItemDef, pages::RecordCount> items{};
+    for (int r = 0; r < pages::RecordCount; ++r)
+        items[size_t(r)] = {pages::rowOfRecord(r), level};
+    return items;
+}
+const std::vector<TreeItemDef> kBreakerTree = [] {
+    std::vector<TreeItemDef> items{
+        {PageRow::BreakerTitle, 0}, {PageRow::Identification, 1}, {PageRow::Comment, 1},
+        {PageRow::LiveData, 1},     {PageRow::Settings, 2},       {PageRow::TripCurve, 3},
+        {PageRow::Currents, 2},     {PageRow::Trends, 3},         {PageRow::DiagnosisOverview, 1},
+    };
+    for (const TreeItemDef& record : recordItems(2))
+        items.push_back(record);
+    return items;
+}();
 const std::vector<TreeItemDef> kIxoTree{
-    {20, 0}, {23, 1}, {2, 1}, {21, 1}, {24, 2}, {5, 3}, {19, 2}, {22, 1},
+    {PageRow::IxoTitle, 0},    {PageRow::IxoTypeSelection, 1}, {PageRow::Comment, 1},  {PageRow::IxoSettings, 1},
+    {PageRow::IxoBreakerParams, 2}, {PageRow::TripCurve, 3},   {PageRow::IxoMotor, 2}, {PageRow::IxoFirmware, 1},
 };
 
 // The root item shows its picture at the right of its text.
@@ -84,6 +113,24 @@ QIcon linkStatePicture(const QColor& fill)
 } // namespace
 
 PageTree::PageTree(QWidget& control, PageContext& context) : m_control(control), m_ctx(context) {}
+
+namespace {
+QString& helpFileOfProcess()
+{
+    static QString file;
+    return file;
+}
+} // namespace
+
+QString PageTree::helpFile()
+{
+    return helpFileOfProcess();
+}
+
+void PageTree::setHelpFile(const QString& file)
+{
+    helpFileOfProcess() = file;
+}
 
 void PageTree::buildTree()
 {
@@ -121,13 +168,18 @@ void PageTree::buildTree()
 void PageTree::FillTreeInputArray()
 {
     m_ctx.guarded(QStringLiteral("FillTreeInputArray"), [&] {
-        for (int row = 0; row < int(kPageRows.size()); ++row) {
-            PageEntryType& entry = m_PageTable[row];
-            entry.Caption = controltexts::GetText(kPageRows[row].text);
-            if (row >= 9 && row <= 18)
-                entry.Caption += QStringLiteral(" ") + vb::Format(row - 8, QStringLiteral("00"));
-            entry.FrameIndex = kPageRows[row].frame;
-            entry.SubIndex = (row >= 9 && row <= 18) ? int16_t(row - 9) : int16_t(255);
+        for (const PageRowDef& def : kPageRows) {
+            const bool records = def.row == PageRow::FirstRecord;
+            const int last = records ? int(PageRow::LastRecord) : int(def.row);
+            for (int r = int(def.row); r <= last; ++r) {
+                const PageRow row = PageRow(r);
+                PageEntryType& entry = m_PageTable[size_t(r)];
+                entry.Caption = controltexts::GetText(def.text);
+                if (records)
+                    entry.Caption += QStringLiteral(" ") + vb::Format(pages::recordOfRow(row) + 1, QStringLiteral("00"));
+                entry.FrameIndex = def.frame;
+                entry.SubIndex = pages::recordOfRow(row);
+            }
         }
     });
 }
@@ -136,6 +188,7 @@ void PageTree::SetTreeState(int16_t treeMode)
 {
     m_ctx.guarded(QStringLiteral("SetTreeState"), [&] {
         m_ctx.trace(QStringLiteral("SetTreeState()-Methode"));
+        m_treeMode = treeMode;
         {
             // Rebuilding moves the caret; the page is shown once the tree stands.
             const QSignalBlocker block(m_tree);
@@ -151,7 +204,7 @@ void PageTree::SetTreeState(int16_t treeMode)
                     } else {
                         item = new QTreeWidgetItem(lastOfLevel[def.level - 1]);
                     }
-                    item->setText(0, m_PageTable[def.row].Caption);
+                    item->setText(0, pageEntry(def.row).Caption);
                     item->setData(0, kItemRowRole, int(def.row));
                     lastOfLevel.resize(def.level);
                     lastOfLevel.append(item);
@@ -166,8 +219,7 @@ void PageTree::SetTreeState(int16_t treeMode)
         }
         fitTreeWidth();
         // The root is the selected item now; what reads the selected item must agree with the page.
-        if (onItemChosen)
-            onItemChosen(0);
+        emit itemChosen(TreeItem::Root);
         // The root shows the link state of the mode's own data layer.
         const LinkState state = m_ctx.linkState(treeMode == pages::DeviceIxo ? 1 : 0);
         setRootPicture(state == ComError ? 4 : int(state) + 1);
@@ -179,8 +231,8 @@ void PageTree::updateTreeTexts()
     m_ctx.guarded(QStringLiteral("updateTreeTexts"), [&] {
         for (QTreeWidgetItem* item : std::as_const(m_treeItems)) {
             const int row = item->data(0, kItemRowRole).toInt();
-            if (row >= 0 && row < int(kPageRows.size()))
-                item->setText(0, m_PageTable[row].Caption);
+            if (row >= 0 && row < pages::PageRows)
+                item->setText(0, m_PageTable[size_t(row)].Caption);
         }
         fitTreeWidth();
     });
@@ -216,23 +268,33 @@ void PageTree::fitTreeWidth()
             if (QGroupBox* frame = m_ctx.frame(i))
                 frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
         }
-        if (onSizeNeeded)
-            onSizeNeeded(QSize(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight)));
+        emit sizeNeeded(QSize(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight)));
     });
 }
 
-int PageTree::rowOfItem(int item) const
+PageRow PageTree::rowOfItem(TreeItem item) const
 {
-    if (item < 0 || item >= m_treeItems.size())
+    const int index = int(item);
+    if (index < 0 || index >= m_treeItems.size())
         throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-    const int row = m_treeItems[item]->data(0, kItemRowRole).toInt();
+    const int row = m_treeItems[index]->data(0, kItemRowRole).toInt();
     if (row < 0 || row >= pages::PageRows)
         throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-    return row;
+    return PageRow(row);
 }
 
-void PageTree::selectTreeItem(int index)
+std::optional<TreeItem> PageTree::itemOfRow(PageRow row) const
 {
+    for (int i = 0; i < m_treeItems.size(); ++i) {
+        if (m_treeItems[i]->data(0, kItemRowRole).toInt() == int(row))
+            return TreeItem(i);
+    }
+    return std::nullopt;
+}
+
+void PageTree::selectTreeItem(TreeItem item)
+{
+    const int index = int(item);
     if (index < 0 || index >= m_treeItems.size())
         return;
     // The caller shows the page itself.
@@ -257,8 +319,7 @@ void PageTree::Tree_Kyr_CaretChange(int index)
 {
     m_ctx.guarded(QStringLiteral("Tree_Kyr_CaretChange"), [&] {
         m_ctx.trace(QStringLiteral("Tree_Kyr_CaretChange()-Methode Index:") + QString::number(index));
-        if (onItemChosen)
-            onItemChosen(int16_t(index));
+        emit itemChosen(TreeItem(index));
     });
 }
 
@@ -287,7 +348,7 @@ void PageTree::mnuContextHelp_Click()
 
 void PageTree::openContextHelp()
 {
-    const QString file = helpFile ? helpFile() : QString();
+    const QString file = helpFile();
     if (file.isEmpty())
         return;
     QUrl url = QUrl::fromLocalFile(file);
@@ -316,11 +377,10 @@ int PageTree::treeHelpContextID() const
 
 void PageTree::Set_HelpContextIDs()
 {
-    setFrameHelpContextID(m_PageTable[0].FrameIndex, m_ctx.demoMode() ? 1035 : 1001);
-    setFrameHelpContextID(m_PageTable[20].FrameIndex, m_ctx.demoMode() ? 1038 : 1021);
-    setFrameHelpContextID(m_PageTable[22].FrameIndex, m_ctx.demoMode() ? 1039 : 1025);
-    const int row = rowOfItem(m_ctx.currentItem());
-    m_treeHelpId = m_frameHelpIds[m_PageTable[row].FrameIndex];
+    setFrameHelpContextID(pageEntry(PageRow::BreakerTitle).FrameIndex, m_ctx.demoMode() ? 1035 : 1001);
+    setFrameHelpContextID(pageEntry(PageRow::IxoTitle).FrameIndex, m_ctx.demoMode() ? 1038 : 1021);
+    setFrameHelpContextID(pageEntry(PageRow::IxoFirmware).FrameIndex, m_ctx.demoMode() ? 1039 : 1025);
+    m_treeHelpId = m_frameHelpIds[pageEntry(m_ctx.currentPage()).FrameIndex];
     m_tree->setProperty("HelpContextID", m_treeHelpId);
 }
 
@@ -346,11 +406,12 @@ void PageTree::focusTree()
     m_tree->setFocus();
 }
 
-void PageTree::setItemMark(int item, bool marked, const QIcon& picture)
+void PageTree::markRow(PageRow row, bool marked, const QIcon& picture)
 {
-    if (item < 0 || item >= m_treeItems.size())
+    const std::optional<TreeItem> item = itemOfRow(row);
+    if (!item)
         return;
-    QTreeWidgetItem* treeItem = m_treeItems[item];
+    QTreeWidgetItem* treeItem = m_treeItems[int(*item)];
     // The role travels with the icon, so an item without it (new, or cleared) is always set.
     const QVariant shown = treeItem->data(0, PictureRightRole);
     if (shown.isValid() && shown.toBool() == marked)

@@ -1,16 +1,23 @@
 #pragma once
 
-// The navigation tree at the left of the control: its items of the device mode's rows of the page
-// table, the link-state picture at its root, its context menu with the help entry, and the help
-// context ids of the page frames and of the tree. The control owns one tree.
+// The navigation tree at the left of the control and the page table it shows: its items of the
+// device mode's rows of the page table, the link-state picture at its root, the marks of its items,
+// its context menu with the help entry, and the help context ids of the page frames and of the
+// tree. The control owns one tree.
+//
+// The page table (pagetree.cpp) gives each row its caption text and frame; the tree of each device
+// mode lists its rows with their levels. A new page takes a row there and a place in its mode's
+// tree.
 
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 
 #include <QIcon>
 #include <QList>
 #include <QObject>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -23,10 +30,11 @@ class QWidget;
 struct PageEntryType {
     QString Caption;
     int16_t FrameIndex = 0;
-    int16_t SubIndex = 0;  // diagnosis record 0..9, 255 for every other page
+    int16_t SubIndex = 0;  // diagnosis record 0..9, pages::NoRecord for every other page
 };
 
-class PageTree : public QObject {
+class PageTree : public QObject, public TreeMarks {
+    Q_OBJECT
 public:
     // Tree items keep a picture at the right of their text under this role.
     static constexpr int PictureRightRole = Qt::UserRole + 2;
@@ -34,14 +42,11 @@ public:
     // The tree is made on `control`, at the left of the page frames the context gives.
     PageTree(QWidget& control, PageContext& context);
 
-    // What the tree asks of the control that holds it: show tree item `item` (the user moved the
-    // caret, or the tree was rebuilt and stands on its root); take on the size the tree and the
-    // frames need; the help file to open.
-    std::function<void(int16_t item)> onItemChosen;
-    std::function<void(const QSize& size)> onSizeNeeded;
-    std::function<QString()> helpFile;
+    // The help file the context menu and F1 open, for every control of the process.
+    static QString helpFile();
+    static void setHelpFile(const QString& file);
 
-    const PageEntryType& pageEntry(int row) const { return m_PageTable[row]; }
+    const PageEntryType& pageEntry(PageRow row) const { return m_PageTable[size_t(row)]; }
 
     // The tree widget, its context menu and the help key; made before the page frames.
     void buildTree();
@@ -52,8 +57,11 @@ public:
     // pages and the control move right by as much) and narrows back to its own width.
     void updateTreeTexts();
     void fitTreeWidth();
-    void selectTreeItem(int index);
-    int rowOfItem(int item) const;
+    void selectTreeItem(TreeItem item);
+    // The row tree item `item` shows; error 9 for an item the tree does not have.
+    PageRow rowOfItem(TreeItem item) const;
+    // The item of the present tree that shows `row`, if it has one.
+    std::optional<TreeItem> itemOfRow(PageRow row) const;
     // Picture 1..4 of the link-state pictures shown at the tree's root; 0 without a root.
     void setRootPicture(int n);
     int rootPicture() const;
@@ -73,9 +81,17 @@ public:
     void setHelpMenuText(const QString& text);
     void focusTree();
     int itemCount() const { return int(m_treeItems.size()); }
-    // The picture at the right of tree item `item` (a diagnosis record that holds data); an item
-    // whose mark is already right is left alone, as setting a picture re-lays out the tree.
-    void setItemMark(int item, bool marked, const QIcon& picture);
+    // --- The marks of the tree's items ---
+    int16_t treeMode() const override { return m_treeMode; }
+    // An item whose mark is already right is left alone, as setting a picture re-lays out the tree.
+    void markRow(PageRow row, bool marked, const QIcon& picture) override;
+
+signals:
+    // Tree item `item` is to be shown: the user moved the caret, or the tree was rebuilt and
+    // stands on its root.
+    void itemChosen(TreeItem item);
+    // The tree and the frames need the control to take on `size`.
+    void sizeNeeded(const QSize& size);
 
 private:
     QWidget& m_control;
@@ -84,6 +100,7 @@ private:
     QList<QTreeWidgetItem*> m_treeItems;  // by item index
     std::array<int, pages::FrameCount> m_frameHelpIds{};
     int m_treeHelpId = 0;
+    int16_t m_treeMode = 0;
     QMenu* m_mnuContext = nullptr;
     QAction* m_mnuContextHelp = nullptr;
     std::array<QIcon, 4> m_ilConnStatus;

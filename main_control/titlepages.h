@@ -4,6 +4,7 @@
 // and build. Also the type labels at the head of the device pages (hidden at start), which the
 // identification page fills for a breaker and the type selection for an Ixo device.
 
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 
 #include <QString>
@@ -11,9 +12,12 @@
 
 class QLabel;
 
-class TitlePages {
+class TitlePages : public ControlPage {
 public:
     explicit TitlePages(PageContext& ctx);
+
+    // --- As a page of the control: nothing to refresh ---
+    QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
 
     // Builds both title pages and the type labels on the control's frames.
     void buildTitlePages();

@@ -88,7 +88,17 @@ constexpr int kTrendLegendGap = 4;  // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(PageContext& ctx) : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes), m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); })) {}
+TrendPage::TrendPage(PageContext& ctx, ParamDescriptorTable& descriptors)
+    : m_ctx(ctx), m_descriptors(descriptors), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
+      m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); }))
+{
+}
+
+void TrendPage::languageChanged()
+{
+    if (m_ctx.device() == pages::DeviceBreaker)
+        Set_TrendLanguage();
+}
 
 TrendPage::~TrendPage() = default;
 
@@ -352,7 +362,7 @@ void TrendPage::btnActivate_Click()
         // The first point at once, from the first sample.
         AddCurrentSamples();
         UpdateStromtrends();
-        m_ctx.raiseTrendsDisplay(true);
+        emit trendsDisplay(true);
     });
 }
 
@@ -374,7 +384,7 @@ void TrendPage::btnStop_Click()
     m_TimerSamplingRate->stop();
     m_TimerAddCurrent->stop();
     m_bTrendRunning = false;
-    m_ctx.raiseTrendsDisplay(false);
+    emit trendsDisplay(false);
     for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                        static_cast<QWidget*>(m_cmbSamplingRate)})
         w->setEnabled(true);
@@ -496,7 +506,7 @@ void TrendPage::UpdateStromtrends()
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m_descriptors.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
@@ -524,7 +534,7 @@ void TrendPage::Set_TrendCurves(bool)
     const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m_descriptors.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);

@@ -8,7 +8,9 @@
 // read and set them here.
 
 #include "main_control/clscollectvals.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 
 #include <QObject>
 #include <array>
@@ -23,10 +25,26 @@ class QTimer;
 class Trend;
 class TrendPrintout;
 
-class TrendPage : public QObject {
+class TrendPage : public QObject, public ControlPage {
+    Q_OBJECT
 public:
-    explicit TrendPage(PageContext& ctx);
+    // The page shows the earth-fault current while the descriptor table says the breaker has it.
+    TrendPage(PageContext& ctx, ParamDescriptorTable& descriptors);
     ~TrendPage() override;
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameTrends}; }
+    void firstShown() override { InitPageTrends(true); }
+    // In breaker mode the chart's texts.
+    void languageChanged() override;
+    // The ruler window follows the mouse over the chart while the page is shown.
+    QString shown(PageRow) override
+    {
+        setRulerWindow(true);
+        return {};
+    }
+    void hidden() override { setRulerWindow(false); }
+    void afterTextPass() override { layoutButtons(); }
 
     void buildTrendPage();
     void InitPageTrends(bool bFirst);
@@ -68,6 +86,10 @@ public:
     // The chart, for its printout.
     Trend& chart() const { return *m_Trend1; }
 
+signals:
+    // A recording started (true) or stopped (false).
+    void trendsDisplay(bool active);
+
 private:
     friend struct MarventTestPeer;
     // Places the shown legend labels side by side, each as wide as its text.
@@ -88,6 +110,7 @@ private:
     void PrintTrends();
 
     PageContext& m_ctx;
+    ParamDescriptorTable& m_descriptors;
     Trend* m_Trend1 = nullptr;
     std::array<QLabel*, 3> m_lblLegendeTrends1{};
     QGroupBox* m_frScaleSettings = nullptr;

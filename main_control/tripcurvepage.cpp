@@ -52,9 +52,25 @@ QString jobFileName(const QString& chosen, int job)
 
 } // namespace
 
-TripCurvePage::TripCurvePage(PageContext& ctx, IxoBreakerParamPage& ixoLsParam)
-    : m_ctx(ctx), m_ixoLsParam(ixoLsParam), m_exportPanel(std::make_unique<ExportPanel>(ctx))
+TripCurvePage::TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
+                             IxoBreakerParamPage& ixoLsParam)
+    : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_ixoLsParam(ixoLsParam),
+      m_exportPanel(std::make_unique<ExportPanel>(ctx))
 {
+}
+
+void TripCurvePage::languageChanged()
+{
+    InitExcelExport();
+    UpdatePageKennlinie();
+}
+
+QString TripCurvePage::shown(PageRow)
+{
+    if (m_ctx.device() == pages::DeviceBreaker)
+        emit settingsDue();
+    UpdatePageKennlinie();
+    return QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
 }
 
 TripCurvePage::~TripCurvePage() = default;
@@ -137,7 +153,7 @@ void TripCurvePage::ensureBuilt()
     const QList<QWidget*> before = page->findChildren<QWidget*>();
     buildCurvePage();
     // The value rows placed on the page have their texts already.
-    m_ctx.applyTextsToNew(page, before);
+    m_texts.applyTextsToNew(page, before);
     InitPageKennlinie();
     UpdatePageKennlinie();
 }
@@ -197,11 +213,11 @@ void TripCurvePage::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (m_ctx.isParamVisible(QStringLiteral("Tr")))
+    if (m_descriptors.isParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (m_ctx.isParamVisible(QStringLiteral("Tsd")))
+    if (m_descriptors.isParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
+    if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -395,11 +411,11 @@ double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index
     m_ctx.guarded(QStringLiteral("CurrentVal"), [&] {
         if (index < 0 || index >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_ctx.dataLayer() || !m_ctx.isParamVisible(name))
+        if (!m_ctx.dataLayer() || !m_descriptors.isParamVisible(name))
             return;
         double factor = double(m_ctx.dataLayer()->DeviceData().Iu);
-        const QString& depends = m_ctx.paramDesc(index).Depends;
-        if (depends == m_ctx.paramName(kRowIr))
+        const QString& depends = m_descriptors.paramDesc(index).Depends;
+        if (depends == m_descriptors.paramName(kRowIr))
             factor = double(m_ctx.dataLayer()->AktParamVal().Ir) * factor;
         else if (depends != QLatin1String("In"))
             return;  // a current against an unknown reference cannot be drawn
@@ -494,12 +510,12 @@ void TripCurvePage::Set_KennlinieParamState()
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_ctx.paramName(i)).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_descriptors.paramName(i)).isEmpty();
             if (isEarthFaultRow(i))
                 visible = visible && device.bMitIdnModul;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m_ctx.kyrInfo().GetType(m_ixoType.name, m_ctx.paramName(i)).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(m_ixoType.name, m_descriptors.paramName(i)).isEmpty();
             if (isEarthFaultRow(i))
                 visible = visible && m_ixoType.earthFaultModule;
             row->Show_Unit(visible);

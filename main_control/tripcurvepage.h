@@ -3,15 +3,17 @@
 // The trip-curve page: one set of protection settings drawn in the trip-curve control with its
 // legend, the settings listed in the panel below the chart, the values for the workbook export
 // and the print command. In breaker mode the settings are those the trip unit reports; in Ixo mode
-// those of the Ixo device's record for the chosen breaker type. The panel's value rows (16..22 and
-// the I2t box) are the shared parameter controls, placed on the page when it is built.
+// those of the Ixo device's record for the chosen breaker type. The panel's value rows (a row per
+// descriptor row and the I2t box) are the page's own ValueRows, placed on the page when it is built.
 //
 // The page owns the values the workbook export writes: the breaker's description (one routine for
 // both modes) and its settings, which it hands to its export panel whenever they change; in
 // breaker mode the breaker parameter page's refresh hands it the settings.
 
 #include "export/exportvalues.h"
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 #include "main_control/valuerows.h"
 
 #include <QObject>
@@ -27,10 +29,20 @@ class QPrinter;
 class QPushButton;
 class VKennlinien;
 
-class TripCurvePage : public QObject {
+class TripCurvePage : public QObject, public ControlPage {
+    Q_OBJECT
 public:
-    TripCurvePage(PageContext& ctx, IxoBreakerParamPage& ixoLsParam);
+    // In Ixo mode the page draws the settings of the Ixo page of breaker parameters.
+    TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, IxoBreakerParamPage& ixoLsParam);
     ~TripCurvePage() override;
+
+    // --- As a page of the control ---
+    QList<int> frames() const override { return {kFrameCurve}; }
+    // The export's set-up and the curve in the new language.
+    void languageChanged() override;
+    void ensureBuilt() override;
+    // In breaker mode the breaker's settings are shown first (settingsDue), then the curve.
+    QString shown(PageRow row) override;
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
@@ -43,7 +55,6 @@ public:
     // button and the export panel, with their texts and the page's first refresh. Until then the
     // refreshes keep only the values the export reads.
     bool isBuilt() const { return m_Kennlinien1 != nullptr; }
-    void ensureBuilt();
     void UpdatePageKennlinie();
     void InitPageKennlinie();
     // Hands one parameter set with its legend to the trip-curve control and redraws.
@@ -75,10 +86,17 @@ public:
     // The standard's key in the device database's "Norm" answer: its name before the first blank.
     static QString normKey(const QString& norm);
 
+signals:
+    // The breaker's settings are to be shown on the page's value rows (breaker mode, before the
+    // page shows).
+    void settingsDue();
+
 private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
+    ParamDescriptorTable& m_descriptors;
+    TextPass& m_texts;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
     IxoBreakerParamPage& m_ixoLsParam;
     BreakerExportValues m_export;

@@ -48,14 +48,6 @@ int ValueRows::rowOf(const KyrParamValControl* row) const
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
-void ValueRows::initRows(const PageContext& ctx)
-{
-    for (int r = 0; r < pages::ParamRows; ++r) {
-        const ParamDescType& desc = ctx.paramDesc(r);
-        m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, isCurrentRow(r));
-    }
-}
-
 void ValueRows::setLabels(int r, const ParamDescType& desc)
 {
     m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.Depends : desc.Unit);

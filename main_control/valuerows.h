@@ -37,8 +37,6 @@ public:
     // The descriptor row `row` shows; -1 for a control not of this set.
     int rowOf(const KyrParamValControl* row) const;
 
-    // Tooltip numbers and kind (current or time) from the descriptor table.
-    void initRows(const PageContext& ctx);
     // Symbol and reference (currents) or unit (times) of descriptor row r.
     void setLabels(int r, const ParamDescType& desc);
     void setToolTips(int r, const QString& text1, const QString& text2, QWidget* window);

@@ -84,8 +84,8 @@ public:
     QPushButton* cmdDisconnect() const { return m_cmdDisconnect; }
 
     // --- ILogWindowHost: what the logging windows use ---
-    LogEventFile& m_obLogEventFile() const override { return *m_eventWriter; }
-    LogCurrentFile& m_obLogCurrentFile() const override { return *m_currentWriter; }
+    LogEventFile& logEventFile() const override { return *m_eventWriter; }
+    LogCurrentFile& logCurrentFile() const override { return *m_currentWriter; }
     // The device header block of a log file.
     QString GetHeaderText(const QString& strSeperator) const override;
     bool linkRunning() const override;

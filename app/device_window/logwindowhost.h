@@ -14,8 +14,8 @@ class ILogWindowHost {
 public:
     virtual ~ILogWindowHost() = default;
 
-    virtual LogEventFile& m_obLogEventFile() const = 0;
-    virtual LogCurrentFile& m_obLogCurrentFile() const = 0;
+    virtual LogEventFile& logEventFile() const = 0;
+    virtual LogCurrentFile& logCurrentFile() const = 0;
     // The device header block of a log file, its fields parted by strSeperator.
     virtual QString GetHeaderText(const QString& strSeperator) const = 0;
     // True while the breaker's data layer runs its communication.

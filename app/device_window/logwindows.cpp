@@ -338,7 +338,7 @@ frmEventProtocol::~frmEventProtocol() = default;
 
 int32_t frmEventProtocol::writerIsActive() const
 {
-    return m_owner.m_obLogEventFile().IsActive();
+    return m_owner.logEventFile().IsActive();
 }
 
 void frmEventProtocol::panelSetActive(bool on)
@@ -360,7 +360,7 @@ void frmEventProtocol::ChangeLanguage()
 
 void frmEventProtocol::CopySettingsToControl()
 {
-    const logwindows::EventPanelSettings s = logwindows::FromWriter(m_owner.m_obLogEventFile());
+    const logwindows::EventPanelSettings s = logwindows::FromWriter(m_owner.logEventFile());
     EventProtocolControl& p = *m_panel;
     fileSettingsToPanel(s, p);
     p.set_m_bAllParams(s.allParams);
@@ -385,12 +385,12 @@ void frmEventProtocol::EventsUebernehmen()
     s.allParams = p.m_bAllParams();
     s.allPhases = p.m_bAllPhases();
     s.allTrips = p.m_bAllTrips();
-    logwindows::ToWriter(s, m_owner.m_obLogEventFile());
+    logwindows::ToWriter(s, m_owner.logEventFile());
 }
 
 void frmEventProtocol::EventsAktivieren()
 {
-    LogEventFile& w = m_owner.m_obLogEventFile();
+    LogEventFile& w = m_owner.logEventFile();
     w.setsHeaderText(m_owner.GetHeaderText(logwriters::separatorFromName(w.Separator())));
     if (!startWriter([&] { return w.Activate(); }, [&] { w.Deactivate(); },
                      [&](bool on) { m_owner.setEventProtocolIsActive(on); }, [&] { return w.GetFileName(); }))
@@ -405,7 +405,7 @@ void frmEventProtocol::EventsStoppen()
 
 void frmEventProtocol::EventProtocolDeactivate()
 {
-    m_owner.m_obLogEventFile().Deactivate();
+    m_owner.logEventFile().Deactivate();
     m_owner.setEventProtocolIsActive(false);
     SetActive(false);
     StatusBarUpdate(0);
@@ -440,7 +440,7 @@ frmCurrentProtocol::~frmCurrentProtocol() = default;
 
 int32_t frmCurrentProtocol::writerIsActive() const
 {
-    return m_owner.m_obLogCurrentFile().IsActive();
+    return m_owner.logCurrentFile().IsActive();
 }
 
 void frmCurrentProtocol::panelSetActive(bool on)
@@ -462,7 +462,7 @@ void frmCurrentProtocol::ChangeLanguage()
 
 void frmCurrentProtocol::CopySettingsToControl()
 {
-    const logwindows::CurrentPanelSettings s = logwindows::FromWriter(m_owner.m_obLogCurrentFile());
+    const logwindows::CurrentPanelSettings s = logwindows::FromWriter(m_owner.logCurrentFile());
     CurrentProtocolControl& p = *m_panel;
     fileSettingsToPanel(s, p);
     p.set_m_sAbtastrate(s.abtastrate);
@@ -484,12 +484,12 @@ void frmCurrentProtocol::CurrentsUebernehmen()
     s.erdschlussstrom = p.m_bErdschlussstrom();
     s.nulleiterstrom = p.m_bNulleiterstrom();
     s.relValues = p.m_bRelValues();
-    logwindows::ToWriter(s, m_owner.m_obLogCurrentFile());
+    logwindows::ToWriter(s, m_owner.logCurrentFile());
 }
 
 void frmCurrentProtocol::CurrentsAktivieren()
 {
-    LogCurrentFile& w = m_owner.m_obLogCurrentFile();
+    LogCurrentFile& w = m_owner.logCurrentFile();
     w.setsHeaderText(m_owner.GetHeaderText(logwriters::separatorFromName(w.Separator())));
     if (!startWriter([&] { return w.Activate(); }, [&] { w.Deactivate(); },
                      [&](bool on) { m_owner.setCurrentProtocolIsActive(on); }, [&] { return w.GetFileName(); }))
@@ -506,7 +506,7 @@ void frmCurrentProtocol::CurrentProtocolDeactivate()
 {
     int line = 1;
     try {
-        m_owner.m_obLogCurrentFile().Deactivate();
+        m_owner.logCurrentFile().Deactivate();
         line = 2;
         m_owner.setCurrentProtocolIsActive(false);
         line = 3;

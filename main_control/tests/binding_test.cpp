@@ -104,6 +104,25 @@ TEST_F(MainControlBinding, OnlineSwitchesFromTheTitleAndRecordPagesToIdentificat
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(MainControlBinding, TheBreakerLinkLeavesThePageOfTheIxoTreeAlone)
+{
+    // The breaker pages it brings forward are not in the Ixo tree: no Ixo page takes their place.
+    control.ChangeDevice(Marvent::DeviceIxo);
+    for (int item = 0; item < 8; ++item) {
+        SCOPED_TRACE(item);
+        selectItem(item);
+        const int frameBefore = control.lastFrame();
+        emit layer.OnLinkState(Offline);
+        emit layer.OnLinkState(Online);
+        EXPECT_EQ(control.aktItem(), item);
+        EXPECT_EQ(currentTreeIndex(), item);
+        emit layer.OnLoadData();
+        EXPECT_EQ(control.aktItem(), item);
+        EXPECT_EQ(control.lastFrame(), frameBefore);
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(MainControlBinding, LinkStatesPaintTheRootAndSetTheButtons)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);

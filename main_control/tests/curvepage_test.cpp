@@ -7,7 +7,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -57,7 +57,7 @@ struct MarventTestPeer::Curve {
     }
     // The earth-fault module box of the type selection.
     static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
-    static void setDepends(Marvent& c, int row, const QString& d) { c.m_params->m_ParamDesc[row].Depends = d; }
+    static void setDepends(Marvent& c, int row, const QString& d) { c.m_descriptors->m_ParamDesc[row].Depends = d; }
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
     static const BreakerExportValues& exportValues(const Marvent& c) { return c.m_curvePage->exportValues(); }

@@ -90,7 +90,7 @@ TEST_F(MainControlFrame, BeforeTheFirstDeviceTheTreeIsEmptyAndNoPageShows)
     control.ChangeLanguage(2);
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(visibleFrames().isEmpty());
-    EXPECT_EQ(control.pageTree().pageEntry(4).Caption, QStringLiteral("K124"));
+    EXPECT_EQ(control.pageTree().pageEntry(PageRow(4)).Caption, QStringLiteral("K124"));
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(MainControlFrame, TreeOfEachDeviceMode)
             SCOPED_TRACE(i);
             EXPECT_EQ(infos[i].row, c.rows[i]);
             EXPECT_EQ(infos[i].level, c.levels[i]);
-            EXPECT_EQ(infos[i].caption, control.pageTree().pageEntry(c.rows[i]).Caption);
+            EXPECT_EQ(infos[i].caption, control.pageTree().pageEntry(PageRow(c.rows[i])).Caption);
         }
         EXPECT_TRUE(items().at(0)->font(0).bold());
         EXPECT_FALSE(items().at(1)->font(0).bold());
@@ -134,11 +134,11 @@ TEST_F(MainControlFrame, PageTableCaptionsFramesAndRecordNumbers)
                                  127, 127, 127, 127, 127, 127, 128, 130, 131, 132, 129, 133};
     const int frames[25] = {0, 1, 3, 5, 4, 15, 6, 16, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 9, 10, 11, 12, 13, 14};
     // Captions are read when the table is filled: the text object came after the control.
-    EXPECT_EQ(control.pageTree().pageEntry(1).Caption, QStringLiteral("?"));
+    EXPECT_EQ(control.pageTree().pageEntry(PageRow(1)).Caption, QStringLiteral("?"));
     control.ChangeLanguage(1);
     for (int row = 0; row < 25; ++row) {
         SCOPED_TRACE(row);
-        const PageEntryType& e = control.pageTree().pageEntry(row);
+        const PageEntryType& e = control.pageTree().pageEntry(PageRow(row));
         QString caption = QStringLiteral("K%1").arg(captionText[row]);
         if (row >= 9 && row <= 18)
             caption += QStringLiteral(" %1").arg(row - 8, 2, 10, QLatin1Char('0'));
@@ -146,17 +146,17 @@ TEST_F(MainControlFrame, PageTableCaptionsFramesAndRecordNumbers)
         EXPECT_EQ(e.FrameIndex, frames[row]);
         EXPECT_EQ(e.SubIndex, row >= 9 && row <= 18 ? row - 9 : 255);
     }
-    EXPECT_EQ(control.pageTree().pageEntry(9).Caption, QStringLiteral("K127 01"));
-    EXPECT_EQ(control.pageTree().pageEntry(18).Caption, QStringLiteral("K127 10"));
-    EXPECT_TRUE(control.pageTree().pageEntry(25).Caption.isEmpty());
+    EXPECT_EQ(control.pageTree().pageEntry(PageRow(9)).Caption, QStringLiteral("K127 01"));
+    EXPECT_EQ(control.pageTree().pageEntry(PageRow(18)).Caption, QStringLiteral("K127 10"));
+    EXPECT_TRUE(control.pageTree().pageEntry(PageRow(25)).Caption.isEmpty());
 }
 
 TEST_F(MainControlFrame, WithoutATextObjectEveryCaptionIsAQuestionMark)
 {
     control.setobKyrResText(nullptr);
     control.ChangeLanguage(1);
-    EXPECT_EQ(control.pageTree().pageEntry(0).Caption, QStringLiteral("?"));
-    EXPECT_EQ(control.pageTree().pageEntry(12).Caption, QStringLiteral("? 04"));
+    EXPECT_EQ(control.pageTree().pageEntry(PageRow(0)).Caption, QStringLiteral("?"));
+    EXPECT_EQ(control.pageTree().pageEntry(PageRow(12)).Caption, QStringLiteral("? 04"));
 }
 
 TEST_F(MainControlFrame, SwitchingPagesShowsOneFrameWithTheRowsCaption)

@@ -9,7 +9,7 @@
 #include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
@@ -48,11 +48,11 @@ struct MarventTestPeer::Monitoring {
     static void SetDiagHook(Marvent& c) { c.m_diagPage->SetDiagHook(); }
     static void InitDiagHook(Marvent& c) { c.m_diagPage->InitDiagHook(); }
     static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagPage->m_diagStatusBmp[n - 1].cacheKey(); }
-    static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_iPhaseTextBase; }
+    static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_reference.phaseTextBase; }
     static void setParamDepends(Marvent& c, int row, const QString& depends, const QString& unit)
     {
-        c.m_params->m_ParamDesc[row].Depends = depends;
-        c.m_params->m_ParamDesc[row].Unit = unit;
+        c.m_descriptors->m_ParamDesc[row].Depends = depends;
+        c.m_descriptors->m_ParamDesc[row].Unit = unit;
     }
 };
 using MarventMonitoringPeer = MarventTestPeer::Monitoring;

@@ -5,7 +5,7 @@
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -23,11 +23,11 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Params {
-    static void setDepends(Marvent& c, int row, const QString& depends) { c.m_params->m_ParamDesc[row].Depends = depends; }
+    static void setDepends(Marvent& c, int row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = depends; }
     static void setTypeSelected(Marvent& c, bool on) { c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
-    static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_params->Set_CtlToolTipTexts(row); }
+    static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_descriptors->Set_CtlToolTipTexts(row); }
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
-    static void Set_ParamLabels(Marvent& c, int16_t row) { c.m_params->Set_ParamLabels(row); }
+    static void Set_ParamLabels(Marvent& c, int16_t row) { c.m_descriptors->Set_ParamLabels(row); }
 };
 
 namespace {

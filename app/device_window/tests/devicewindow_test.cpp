@@ -162,11 +162,11 @@ TEST_F(DeviceWindowTest, LinkStatesDriveStatusProgramStateMenusAndButtons)
 TEST_F(DeviceWindowTest, MessageAfterComErrorDisconnectsAndStopsActiveLogs)
 {
     frmDialog& w = load();
-    w.m_obLogEventFile().setPath(dir.path());
-    w.m_obLogCurrentFile().setPath(dir.path());
+    w.logEventFile().setPath(dir.path());
+    w.logCurrentFile().setPath(dir.path());
     w.eventProtocol()->EventsAktivieren();
     w.currentProtocol()->CurrentsAktivieren();
-    ASSERT_EQ(w.m_obLogEventFile().IsActive(), 1);
+    ASSERT_EQ(w.logEventFile().IsActive(), 1);
     boxes.clear();
 
     emit w.dataLayer()->OnLinkState(ComError);
@@ -176,8 +176,8 @@ TEST_F(DeviceWindowTest, MessageAfterComErrorDisconnectsAndStopsActiveLogs)
     EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("link lost"));
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
     EXPECT_EQ(frmMain().ProgramState(), 2);  // Disconnect reported Offline
-    EXPECT_EQ(w.m_obLogEventFile().IsActive(), 0);
-    EXPECT_EQ(w.m_obLogCurrentFile().IsActive(), 0);
+    EXPECT_EQ(w.logEventFile().IsActive(), 0);
+    EXPECT_EQ(w.logCurrentFile().IsActive(), 0);
     EXPECT_FALSE(w.EventProtocolIsActive());
     EXPECT_EQ(frame.status.value(9), QString());
 
@@ -297,9 +297,9 @@ TEST_F(DeviceWindowTest, ClosingIsRefusedWhileOnlineConnectingOrInComErrorAndSav
             EXPECT_EQ(boxes.messages()[0].title, QStringLiteral("Rahmen 305"));
         }
     }
-    EXPECT_EQ(userValue(QStringLiteral("LogEvents"), QStringLiteral("Filename")), w.m_obLogEventFile().Filename());
+    EXPECT_EQ(userValue(QStringLiteral("LogEvents"), QStringLiteral("Filename")), w.logEventFile().Filename());
     EXPECT_EQ(userValue(QStringLiteral("LogCurrents"), QStringLiteral("Abtastrate")),
-              QString::number(w.m_obLogCurrentFile().Intervall()));
+              QString::number(w.logCurrentFile().Intervall()));
 }
 
 TEST_F(DeviceWindowTest, ALogWhoseFileCannotBeCreatedIsReportedAndStaysOff)
@@ -318,13 +318,13 @@ TEST_F(DeviceWindowTest, ALogWhoseFileCannotBeCreatedIsReportedAndStaysOff)
         frame.status.remove(statusMode);
         bool active;
         if (c.events) {
-            w.m_obLogEventFile().setPath(folder);
+            w.logEventFile().setPath(folder);
             w.eventProtocol()->EventsAktivieren();
-            active = w.m_obLogEventFile().IsActive() == 1 && w.EventProtocolIsActive();
+            active = w.logEventFile().IsActive() == 1 && w.EventProtocolIsActive();
         } else {
-            w.m_obLogCurrentFile().setPath(folder);
+            w.logCurrentFile().setPath(folder);
             w.currentProtocol()->CurrentsAktivieren();
-            active = w.m_obLogCurrentFile().IsActive() == 1 && w.CurrentProtocolIsActive();
+            active = w.logCurrentFile().IsActive() == 1 && w.CurrentProtocolIsActive();
         }
         EXPECT_EQ(active, c.folderExists);
         if (c.folderExists) {
@@ -344,7 +344,7 @@ TEST_F(DeviceWindowTest, DisconnectButtonAsksWhileLoggingAndStopsBothLogsOnYes)
 {
     frmDialog& w = load();
     connectDemo(w);
-    w.m_obLogEventFile().setPath(dir.path());
+    w.logEventFile().setPath(dir.path());
     w.eventProtocol()->EventsAktivieren();
     texts.set(R, 327, QStringLiteral("stop/nlogs?"));
     boxes.clear();
@@ -353,12 +353,12 @@ TEST_F(DeviceWindowTest, DisconnectButtonAsksWhileLoggingAndStopsBothLogsOnYes)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("stop\nlogs?"));
     EXPECT_EQ(frmMain().ProgramState(), 1);
-    EXPECT_EQ(w.m_obLogEventFile().IsActive(), 1);
+    EXPECT_EQ(w.logEventFile().IsActive(), 1);
 
     boxes.answer(vb::vbYes);
     w.cmdDisconnect_Click();
     EXPECT_EQ(frmMain().ProgramState(), 2);
-    EXPECT_EQ(w.m_obLogEventFile().IsActive(), 0);
+    EXPECT_EQ(w.logEventFile().IsActive(), 0);
     EXPECT_FALSE(w.eventProtocol()->panelActive());
 }
 
@@ -367,7 +367,7 @@ TEST_F(DeviceWindowTest, RecordingWatchReportsWaitingThenRecordingAndStopsAtTheW
     ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0)));
     Clock* previous = Clock::install(&clock);
     frmDialog& w = load();
-    LogEventFile& writer = w.m_obLogEventFile();
+    LogEventFile& writer = w.logEventFile();
     writer.setPath(dir.path());
     writer.setbTimerMode(1);
     const auto edge = [](LogEventFile& f, bool start, int h, int m) {
@@ -424,20 +424,20 @@ TEST_F(DeviceWindowTest, PanelActionsReachTheWriterAndTheLinkReachesThePanel)
     w.ShowCurrentProtocol();
     CurrentProtocolControl* panel = w.currentProtocol()->panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->m_path(), w.m_obLogCurrentFile().Path());
+    EXPECT_EQ(panel->m_path(), w.logCurrentFile().Path());
 
     panel->set_m_path(dir.path());
     panel->set_m_bManual(true);
     panel->set_m_sAbtastrate(QStringLiteral("5"));
     panel->set_m_trenn(QStringLiteral("[TAB]"));
     emit panel->CurrentsUebernehmen();
-    EXPECT_EQ(w.m_obLogCurrentFile().Path(), dir.path());
-    EXPECT_EQ(w.m_obLogCurrentFile().DirectRecord(), 1);
-    EXPECT_EQ(w.m_obLogCurrentFile().Intervall(), 5);
-    EXPECT_EQ(w.m_obLogCurrentFile().Separator(), QStringLiteral("[TAB]"));
+    EXPECT_EQ(w.logCurrentFile().Path(), dir.path());
+    EXPECT_EQ(w.logCurrentFile().DirectRecord(), 1);
+    EXPECT_EQ(w.logCurrentFile().Intervall(), 5);
+    EXPECT_EQ(w.logCurrentFile().Separator(), QStringLiteral("[TAB]"));
 
     emit panel->CurrentsAktivieren();
-    EXPECT_EQ(w.m_obLogCurrentFile().IsActive(), 1);
+    EXPECT_EQ(w.logCurrentFile().IsActive(), 1);
     EXPECT_TRUE(w.CurrentProtocolIsActive());
     EXPECT_EQ(frame.status.value(10), QStringLiteral("Rahmen 328"));
 
@@ -447,7 +447,7 @@ TEST_F(DeviceWindowTest, PanelActionsReachTheWriterAndTheLinkReachesThePanel)
     EXPECT_FALSE(panel->bIsOnline());
 
     emit panel->CurrentsStoppen();
-    EXPECT_EQ(w.m_obLogCurrentFile().IsActive(), 0);
+    EXPECT_EQ(w.logCurrentFile().IsActive(), 0);
     EXPECT_FALSE(w.CurrentProtocolIsActive());
     EXPECT_EQ(frame.status.value(10), QString());
     EXPECT_EQ(boxes.count(), 0);

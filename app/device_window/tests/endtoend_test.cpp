@@ -300,8 +300,8 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     currents->set_m_sAbtastrate(QStringLiteral("1"));
     emit currents->CurrentsUebernehmen();
     emit currents->CurrentsAktivieren();
-    ASSERT_EQ(window->m_obLogEventFile().IsActive(), 1);
-    ASSERT_EQ(window->m_obLogCurrentFile().IsActive(), 1);
+    ASSERT_EQ(window->logEventFile().IsActive(), 1);
+    ASSERT_EQ(window->logCurrentFile().IsActive(), 1);
     EXPECT_EQ(frame->panel(5)->text(), GetResText(329));
     EXPECT_EQ(frame->panel(6)->text(), GetResText(328));
 
@@ -354,8 +354,8 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     testsupport::spin(600);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
-    EXPECT_EQ(window->m_obLogEventFile().IsActive(), 0);
-    EXPECT_EQ(window->m_obLogCurrentFile().IsActive(), 0);
+    EXPECT_EQ(window->logEventFile().IsActive(), 0);
+    EXPECT_EQ(window->logCurrentFile().IsActive(), 0);
     EXPECT_TRUE(window->cmdConnect()->isEnabled());
 
     // Connect right after the unplug says that the port's device is not present.

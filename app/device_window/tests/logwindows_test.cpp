@@ -16,8 +16,8 @@ using dwtest::DeviceWindowTest;
 // A host that owns the two writers and records what the windows tell it.
 class RecordingHost : public ILogWindowHost {
 public:
-    LogEventFile& m_obLogEventFile() const override { return events; }
-    LogCurrentFile& m_obLogCurrentFile() const override { return currents; }
+    LogEventFile& logEventFile() const override { return events; }
+    LogCurrentFile& logCurrentFile() const override { return currents; }
     QString GetHeaderText(const QString& strSeperator) const override
     {
         separators << strSeperator;

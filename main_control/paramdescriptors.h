@@ -7,11 +7,14 @@
 // lamps the pages show for the breaker the data layer reports. The pages reach the table through
 // the page context (paramDesc, paramName).
 
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageservices.h"
 #include "main_control/paramtypes.h"
 
 #include <QString>
 #include <array>
+#include <optional>
 
 class KyrParamValControl;
 class BreakerParamPage;
@@ -23,7 +26,7 @@ class QFrame;
 class QLabel;
 class ValueRows;
 
-class ParamControls {
+class ParamDescriptors : public ParamDescriptorTable, public ControlPage {
 public:
     // The pages whose labels, lamps and scales follow the descriptor table and the breaker.
     struct Pages {
@@ -33,15 +36,18 @@ public:
         IxoBreakerParamPage& ixoBreakerParams;
         TrendPage& trend;
     };
-    ParamControls(PageContext& ctx, const Pages& pages);
+    // The table is made before the pages that read it; the pages follow once they are made.
+    explicit ParamDescriptors(PageContext& ctx);
+    void attachPages(const Pages& pages) { m_pages.emplace(pages); }
 
     // The value rows of the live-data, diagnosis record and trip-curve pages that the table labels.
     void setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve);
     // The control starts over: the database names of the settings, no device adapted to yet.
     void reset();
-    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[row]; }
+    const ParamDescType& paramDesc(int row) const override { return m_ParamDesc[row]; }
     // Database name k of the settings: the descriptor rows' names, "I2T" (7).
-    const QString& paramName(int k) const { return m_strParamName[k]; }
+    QString paramName(int k) const override { return m_strParamName[k]; }
+    bool isParamVisible(const QString& name) override { return Is_ParamVisible(name); }
 
     void Init_ctlDefaultSettings();
     void InitPelmora();
@@ -54,6 +60,8 @@ public:
     QString dependsOfRow(const KyrParamValControl* row) const;
     // The breaker pages' texts that follow the language and the device: phase states, the Tr scale.
     void UpdateLanguageTexts();
+    // In the control's language pass (no frame of its own): in breaker mode UpdateLanguageTexts.
+    void languageChanged() override;
 
 private:
     friend struct MarventTestPeer;
@@ -69,5 +77,5 @@ private:
     bool m_bLastMitIdnModul = false;
 
     PageContext& m_ctx;
-    Pages m_pages;
+    std::optional<Pages> m_pages;
 };

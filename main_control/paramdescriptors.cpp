@@ -1,7 +1,7 @@
 // The parameter descriptor table and the device-dependent labels: the pages' value rows and I2t
 // boxes, current displays and optional lamps follow the breaker the data layer reports.
 
-#include "main_control/paramcontrols.h"
+#include "main_control/paramdescriptors.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
@@ -43,21 +43,27 @@ const std::array<ParamDescType, pages::ParamRows> kParamDefaults{{
 
 } // namespace
 
-ParamControls::ParamControls(PageContext& ctx, const Pages& pages) : m_ctx(ctx), m_pages(pages) {}
+ParamDescriptors::ParamDescriptors(PageContext& ctx) : m_ctx(ctx) {}
 
-void ParamControls::setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve)
+void ParamDescriptors::languageChanged()
+{
+    if (m_ctx.device() == pages::DeviceBreaker)
+        UpdateLanguageTexts();
+}
+
+void ParamDescriptors::setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve)
 {
     m_rowSets = {&live, &record, &curve};
 }
 
-void ParamControls::reset()
+void ParamDescriptors::reset()
 {
     m_strLastBaugruppe.clear();
     m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"), QStringLiteral("Ir"),
                       QStringLiteral("Tsd"), QStringLiteral("Tvdn"), QStringLiteral("Tr"),  QStringLiteral("I2T")};
 }
 
-QString ParamControls::dependsOfRow(const KyrParamValControl* row) const
+QString ParamDescriptors::dependsOfRow(const KyrParamValControl* row) const
 {
     for (const ValueRows* rows : m_rowSets) {
         const int r = rows ? rows->rowOf(row) : -1;
@@ -67,14 +73,14 @@ QString ParamControls::dependsOfRow(const KyrParamValControl* row) const
     return QString();
 }
 
-void ParamControls::UpdateLanguageTexts()
+void ParamDescriptors::UpdateLanguageTexts()
 {
-    m_ctx.pageRoutine("UpdateLanguageTexts");
+    m_ctx.traceRoutine("UpdateLanguageTexts");
     if (!m_ctx.dataLayer())
         return;
     m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
-        m_pages.liveData.UpdatePhaseLanguageTexts();
-        m_pages.breakerParams.updateLanguageScales();
+        m_pages->liveData.UpdatePhaseLanguageTexts();
+        m_pages->breakerParams.updateLanguageScales();
         // Only a reported Tr in its list has a text to put in the new language.
         const ReportedValues& reported = m_ctx.dataLayer()->Reported();
         if (Is_ParamVisible(QStringLiteral("Tr")) && reported.has(ReportedValues::Settings)
@@ -87,12 +93,12 @@ void ParamControls::UpdateLanguageTexts()
     });
 }
 
-void ParamControls::Init_ctlDefaultSettings()
+void ParamDescriptors::Init_ctlDefaultSettings()
 {
     m_ctx.guarded(QStringLiteral("Init_ctlDefaultSettings"), [&] { m_ParamDesc = kParamDefaults; });
 }
 
-void ParamControls::InitPelmora()
+void ParamDescriptors::InitPelmora()
 {
     m_ctx.guarded(QStringLiteral("InitPelmora"), [&] {
         for (int i = 0; i < pages::ParamRows; ++i) {
@@ -101,12 +107,12 @@ void ParamControls::InitPelmora()
                 rows->row(i)->Init_Control(row.TipIdVal, row.TipIdAbsVal, isCurrentRow(i));
             Set_ParamLabels(int16_t(i));
         }
-        m_pages.breakerParams.initIndicators();
-        m_pages.ixoBreakerParams.initSliders();
+        m_pages->breakerParams.initIndicators();
+        m_pages->ixoBreakerParams.initSliders();
     });
 }
 
-void ParamControls::Set_CtlToolTipTexts(int16_t i)
+void ParamDescriptors::Set_CtlToolTipTexts(int16_t i)
 {
     m_ctx.guarded(QStringLiteral("Set_CtlToolTipTexts"), [&] {
         if (i < 0 || i >= pages::ParamRows)
@@ -126,18 +132,18 @@ void ParamControls::Set_CtlToolTipTexts(int16_t i)
     });
 }
 
-void ParamControls::Set_ParamLabels(int16_t row)
+void ParamDescriptors::Set_ParamLabels(int16_t row)
 {
     // No handler of its own: a failure ends the caller's procedure with the caller's box.
     if (row < 0 || row >= pages::ParamRows)
         return;
     for (ValueRows* rows : m_rowSets)
         rows->setLabels(row, m_ParamDesc[row]);
-    m_pages.breakerParams.setIndicatorLabels(row);
-    m_pages.ixoBreakerParams.setSliderLabels(row);
+    m_pages->breakerParams.setIndicatorLabels(row);
+    m_pages->ixoBreakerParams.setSliderLabels(row);
 }
 
-void ParamControls::CheckLabels()
+void ParamDescriptors::CheckLabels()
 {
     m_ctx.trace(QStringLiteral("CheckLabels()-Methode"));
     if (!m_ctx.dataLayer())
@@ -157,16 +163,16 @@ void ParamControls::CheckLabels()
                 }
             } else {
                 m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                m_pages.trend.Set_TrendCurves(true);
+                m_pages->trend.Set_TrendCurves(true);
                 for (int r = 0; r < pages::ParamRows; ++r)
                     Set_ParamState2(int16_t(r), m_ParamDesc[r].ParamName);
-                m_pages.diagnosis.setNeutralShown(device.Polzahl != 3);
-                m_pages.liveData.adaptToDevice(device);
+                m_pages->diagnosis.setNeutralShown(device.Polzahl != 3);
+                m_pages->liveData.adaptToDevice(device);
                 IDeviceLookup& db = m_ctx.kyrInfo();
                 const bool motorProtection = db.GetDevParam(device.strBaugruppe, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
                 const bool asymmetry = db.GetDevParam(device.strBaugruppe, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
-                m_pages.liveData.showOptionalLamps(motorProtection, asymmetry);
-                m_pages.diagnosis.showOptionalLamps(motorProtection, asymmetry);
+                m_pages->liveData.showOptionalLamps(motorProtection, asymmetry);
+                m_pages->diagnosis.showOptionalLamps(motorProtection, asymmetry);
             }
             // Remembered last: a failure above tries the adaptation again on the next change.
             device = m_ctx.dataLayer()->DeviceData();
@@ -177,7 +183,7 @@ void ParamControls::CheckLabels()
         0);
 }
 
-void ParamControls::Set_ParamState2(int16_t row, const QString& name)
+void ParamDescriptors::Set_ParamState2(int16_t row, const QString& name)
 {
     m_ctx.guarded(QStringLiteral("Set_ParamState2"), [&] {
         if (row < 0 || row >= pages::ParamRows)
@@ -197,7 +203,7 @@ void ParamControls::Set_ParamState2(int16_t row, const QString& name)
     });
 }
 
-bool ParamControls::Is_ParamVisible(const QString& name)
+bool ParamDescriptors::Is_ParamVisible(const QString& name)
 {
     bool visible = false;
     m_ctx.guarded(QStringLiteral("Is_ParamVisible"), [&] {

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the control asks of each of its pages. The control keeps its pages in one list, in the
+// order its passes need, and walks it: to set the pages up, when it is first shown, for a new
+// language, and to show the page whose frame a page-table row names. A page overrides the steps
+// it has something to do in; the Ixo record coordinator takes part in the passes too, for the
+// steps the Ixo pages take together, and has no frame.
+
+#include "main_control/pagerow.h"
+
+#include <QList>
+#include <QString>
+
+class ControlPage {
+public:
+    // The page frames the page draws on; a frame belongs to one page.
+    virtual QList<int> frames() const { return {}; }
+    // The control sets itself up (made, or set up again): the page forgets what it showed and
+    // takes its start state. The descriptor table has its start rows by then.
+    virtual void reset() {}
+    // The control is shown for the first time.
+    virtual void firstShown() {}
+    // The program's language changed. The page table's captions, the tree, the tooltips and the
+    // descriptor table's labels are in the new language by then.
+    virtual void languageChanged() {}
+    // Makes the page's controls if they are made only when first needed.
+    virtual void ensureBuilt() {}
+    // The page is shown under `row`, one of its frames' rows: it shows the present values.
+    // Returns the name of the routine that refreshed it, for the trace of the time it took.
+    virtual QString shown(PageRow row)
+    {
+        (void)row;
+        return {};
+    }
+    // Another page is shown.
+    virtual void hidden() {}
+    // A text pass ended: what the language's texts make longer or shorter is laid out again.
+    virtual void afterTextPass() {}
+
+protected:
+    ~ControlPage() = default;
+};
