@@ -245,12 +245,7 @@ void LiveDataPage::InitPageActData()
             m_ctlKyrStromVal[i]->Set_Value(-1, 0);
         }
         emit deviceValuesCleared();
-        m_values->i2tBox()->setChecked(false);
-        m_values->clearValues();
-        if (m_curveRows)
-            m_curveRows->clearValues();
         m_lamps->clearPhases();
-        m_values->i2tBox()->setChecked(false);
         showValueState();
     });
 }

@@ -30,8 +30,6 @@ class LiveDataPage : public QObject, public ControlPage {
 public:
     // The text pass reloads the tooltips the current reference renumbers.
     LiveDataPage(PageContext& ctx, TextPass& texts);
-    // The trip-curve page's value rows, cleared with the page's own before any data came.
-    void setCurveRows(ValueRows* rows) { m_curveRows = rows; }
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
@@ -84,7 +82,6 @@ private:
     std::unique_ptr<LampPanel> m_lamps;
     CurrentReference m_reference;
 
-    ValueRows* m_curveRows = nullptr;
 
     PageContext& m_ctx;
     TextPass& m_texts;

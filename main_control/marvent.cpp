@@ -111,7 +111,6 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_diagPage->buildValueRows();
     m_curvePage->buildValueRows();
     m_descriptors->setValueRows(m_liveData->valueRows(), m_diagPage->valueRows(), m_curvePage->valueRows());
-    m_liveData->setCurveRows(&m_curvePage->valueRows());
     m_identPage->buildIdentificationPages();
     m_liveData->buildMonitoringPages();
     m_diagPage->buildDiagnosisPages();
