@@ -165,18 +165,6 @@ const ParamDescType& Marvent::paramDesc(int row) const
 }
 
 
-void PageContext::guardedAt(const QString& procedure, const int& line, const std::function<void()>& fn)
-{
-    guarded(procedure, [&] {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            const vb::ErrorReport report = vb::errorReport(e);
-            throw vb::VbError(report.number, report.description, line);
-        }
-    });
-}
-
 IDeviceLookup& Marvent::kyrInfo() const
 {
     if (!m_obDataLayer || !m_obDataLayer->obKyrInfo())
