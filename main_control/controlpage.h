@@ -15,6 +15,9 @@ class ControlPage {
 public:
     // The page frames the page draws on; a frame belongs to one page.
     virtual QList<int> frames() const { return {}; }
+    // Makes the widgets the page has from the control's start, on its frames (made by then). A
+    // page that makes its widgets only when first needed does that in ensureBuilt.
+    virtual void makeWidgets() {}
     // The control sets itself up (made, or set up again): the page forgets what it showed and
     // takes its start state. The descriptor table has its start rows by then.
     virtual void reset() {}

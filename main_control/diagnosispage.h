@@ -27,6 +27,12 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameOverview, kFrameDiagRecord}; }
+    // The value rows first, then the pages around them.
+    void makeWidgets() override
+    {
+        buildValueRows();
+        buildDiagnosisPages();
+    }
     // The overview counts as cleared; the lamp bars of the record page as at start.
     void reset() override;
     void firstShown() override { HeadLineText(); }

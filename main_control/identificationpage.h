@@ -24,6 +24,7 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameIdentification, kFrameComment}; }
+    void makeWidgets() override { buildIdentificationPages(); }
     // In breaker mode the identification in the new language.
     void languageChanged() override;
     // The comment page shows the comment record of the device mode.

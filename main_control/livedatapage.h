@@ -33,6 +33,12 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
+    // The current displays and the value rows first, then the pages around them.
+    void makeWidgets() override
+    {
+        buildLabelControls();
+        buildMonitoringPages();
+    }
     // The phase texts of the current reference Ir, the current displays and lamps of the start.
     void reset() override;
     QString shown(PageRow row) override;

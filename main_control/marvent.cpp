@@ -107,14 +107,9 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
             [this](int layer, LinkState state) { m_iLinkState[size_t(layer)] = state; });
     connect(m_binding.get(), &DataLayerBinding::ixoPagesNeeded, this, [this] { ensureIxoPages(); });
     buildFrames();
-    m_liveData->buildLabelControls();
-    m_diagPage->buildValueRows();
-    m_curvePage->buildValueRows();
+    for (ControlPage* page : m_pages)
+        page->makeWidgets();
     m_descriptors->setValueRows(m_liveData->valueRows(), m_diagPage->valueRows(), m_curvePage->valueRows());
-    m_identPage->buildIdentificationPages();
-    m_liveData->buildMonitoringPages();
-    m_diagPage->buildDiagnosisPages();
-    m_trendPage->buildTrendPage();
     connectIxoPages();
     connectBreakerParamPage();
     connectBreakerPages();
@@ -241,9 +236,6 @@ void Marvent::buildFrames()
         frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
         m_frames[i] = frame;
     }
-
-    // Title pages and type labels.
-    m_titlePages->buildTitlePages();
 
     m_pageTree->setFrameHelpIds(kFrameHelpIds);
 }

@@ -18,6 +18,8 @@ public:
 
     // --- As a page of the control: nothing to refresh ---
     QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
+    // Also the type labels on the device pages' frames.
+    void makeWidgets() override { buildTitlePages(); }
 
     // Builds both title pages and the type labels on the control's frames.
     void buildTitlePages();

@@ -34,6 +34,7 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameTrends}; }
+    void makeWidgets() override { buildTrendPage(); }
     void firstShown() override { InitPageTrends(true); }
     // In breaker mode the chart's texts.
     void languageChanged() override;

@@ -38,6 +38,8 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameCurve}; }
+    // Only the value rows: the rest of the page is made when it is first shown.
+    void makeWidgets() override { buildValueRows(); }
     // The export's set-up and the curve in the new language.
     void languageChanged() override;
     void ensureBuilt() override;
