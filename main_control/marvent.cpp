@@ -89,9 +89,10 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_trendPage = std::make_unique<TrendPage>(context(), *m_descriptors);
     m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts, *m_curvePage);
     m_descriptors->attachPages(ParamDescriptors::Pages{*m_liveData, *m_diagPage, *m_paramPage, *m_ixoLsParam, *m_trendPage});
-    // The passes walk the pages in this order: the language pass needs the identification, then the
-    // descriptor table's labels, then the diagnosis overview; the type selection's texts before the
-    // Ixo record's steps; and the trip curve and trends last.
+    // The passes walk the pages in this order: the reset needs the descriptor table's start rows
+    // before the pages; the language pass needs the identification, then the descriptor table's
+    // labels, then the diagnosis overview; the type selection's texts before the Ixo record's
+    // steps; and the trip curve and trends last.
     registerPages({m_titlePages.get(), m_identPage.get(), m_descriptors.get(), m_liveData.get(), m_paramPage.get(), m_diagPage.get(),
                    m_ixoTypeSel.get(), m_ixoSettings.get(), m_ixoLsParam.get(), m_ixoMotor.get(), m_ixoRecord.get(),
                    m_curvePage.get(), m_trendPage.get()});
@@ -247,7 +248,6 @@ void Marvent::UserControl_Initialize()
         m_binding->reset();
         trace(QStringLiteral("UserControl_Initialize()-Methode"));
         m_iLanguage = 1;
-        m_descriptors->reset();
         m_texts->reset();
         m_pageTree->FillTreeInputArray();
         m_iLinkState = {Offline, Offline};
@@ -255,9 +255,8 @@ void Marvent::UserControl_Initialize()
         HideAllPages();
         m_lWidth = width();
         m_lHeight = height();
-        // The descriptor table first; the pages next (the current and lamp controls among them);
-        // then every parameter control from the table.
-        m_descriptors->Init_ctlDefaultSettings();
+        // The descriptor table takes its start rows ahead of the pages (it stands before them in
+        // the list); then every parameter control from the table.
         for (ControlPage* page : m_pages)
             page->reset();
         m_descriptors->InitPelmora();

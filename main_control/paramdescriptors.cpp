@@ -61,6 +61,7 @@ void ParamDescriptors::reset()
     m_strLastBaugruppe.clear();
     m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"), QStringLiteral("Ir"),
                       QStringLiteral("Tsd"), QStringLiteral("Tvdn"), QStringLiteral("Tr"),  QStringLiteral("I2T")};
+    Init_ctlDefaultSettings();
 }
 
 QString ParamDescriptors::dependsOfRow(const KyrParamValControl* row) const

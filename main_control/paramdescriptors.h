@@ -26,7 +26,7 @@ class QFrame;
 class QLabel;
 class ValueRows;
 
-class ParamDescriptors : public ParamDescriptorTable, public ControlPage {
+class ParamDescriptors final : public ParamDescriptorTable, public ControlPage {
 public:
     // The pages whose labels, lamps and scales follow the descriptor table and the breaker.
     struct Pages {
@@ -42,8 +42,9 @@ public:
 
     // The value rows of the live-data, diagnosis record and trip-curve pages that the table labels.
     void setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve);
-    // The control starts over: the database names of the settings, no device adapted to yet.
-    void reset();
+    // The control starts over: the database names of the settings, no device adapted to yet, the
+    // table's start rows (Init_ctlDefaultSettings). It runs before the pages' own reset.
+    void reset() override;
     const ParamDescType& paramDesc(int row) const override { return m_ParamDesc[row]; }
     // Database name k of the settings: the descriptor rows' names, "I2T" (7).
     QString paramName(int k) const override { return m_strParamName[k]; }

@@ -12,7 +12,7 @@
 
 class QLabel;
 
-class TitlePages : public ControlPage {
+class TitlePages final : public ControlPage {
 public:
     explicit TitlePages(PageContext& ctx);
 
