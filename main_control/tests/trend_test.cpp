@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/fullfilesystem.h"
+#include "testsupport/longtrendfile.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendfile.h"
@@ -38,7 +39,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
-#include <QtEndian>
 #include <QTimer>
 
 #include <cstdio>
@@ -853,29 +853,6 @@ TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
     }
 }
 
-namespace {
-
-// A trend file of curve 0's time column and value column, `points` points a second apart in one
-// time run. The values (0.0) are left to the file system as a hole, so a file of any size is made
-// at once and takes no disk.
-void writeLongTrend(const QString& file, quint32 points)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (char kind : {1, 2}) {
-        char head[36] = {'K', 'T', 'R', 'C', 1, kind, 0, 0};
-        qToLittleEndian<quint32>(points, head + 8);
-        qToLittleEndian<quint32>(1, head + 12);
-        qToLittleEndian<qint64>(qint64{1'700'000'000'000}, head + 16);  // first time (ms)
-        qToLittleEndian<qint64>(1000, head + 24);                          // step (ms)
-        qToLittleEndian<quint32>(points, head + 32);
-        ASSERT_EQ(f.write(head, sizeof head), qint64(sizeof head));
-    }
-    ASSERT_TRUE(f.resize(f.size() + qint64{points} * 4));
-}
-
-} // namespace
-
 // A trend file far larger than any recording makes is refused before anything of it is read, in
 // a box that names the file; the trend shown stays. Read in a child whose memory may grow by far
 // less than the file holds.
@@ -892,7 +869,7 @@ TEST_F(MainControlTrendFiles, ATrendFileFarLargerThanAnyRecordingIsRefusedUnread
     record();
     const QString trend = path("plant.trnd");
     // One value past the limit.
-    writeLongTrend(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1));
+    ASSERT_TRUE(testsupport::WriteLongTrendFile(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1)));
     ASSERT_EQ(QFileInfo(trend).size(), trendchart::kMaxFileBytes + 4);
 
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(64, 120, [&] {

@@ -8,10 +8,10 @@
 #include "platform/registry.h"
 #include "projectfixture.h"
 #include "testsupport/boundedchild.h"
+#include "testsupport/longtrendfile.h"
 #include "trend_chart/trendfile.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 #include <cstdio>
 
 #include <deque>
@@ -171,21 +171,7 @@ TEST_F(FrameCommandsTest, AProjectOpensBesideATrendFileFarTooLarge)
     // Curve 0's time and value columns, a point a second, one value past the limit; the values
     // are a hole in the file.
     const QString trend = path(QStringLiteral("project.trnd"));
-    {
-        const quint32 points = quint32((trendchart::kMaxFileBytes - 72) / 4 + 1);
-        QFile f(trend);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (char kind : {1, 2}) {
-            char head[36] = {'K', 'T', 'R', 'C', 1, kind, 0, 0};
-            qToLittleEndian<quint32>(points, head + 8);
-            qToLittleEndian<quint32>(1, head + 12);
-            qToLittleEndian<qint64>(qint64{1'700'000'000'000}, head + 16);
-            qToLittleEndian<qint64>(1000, head + 24);
-            qToLittleEndian<quint32>(points, head + 32);
-            ASSERT_EQ(f.write(head, sizeof head), qint64(sizeof head));
-        }
-        ASSERT_TRUE(f.resize(f.size() + qint64{points} * 4));
-    }
+    ASSERT_TRUE(testsupport::WriteLongTrendFile(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1)));
     ASSERT_GT(QFileInfo(trend).size(), trendchart::kMaxFileBytes);
 
     fillFourPole();
