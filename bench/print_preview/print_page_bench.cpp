@@ -7,14 +7,12 @@
 //   BM_PrintPageLongestComment/80  time per page, lines of 80 characters (goal: < 500 ms)
 //   peak memory of the first page  growth of the process's peak resident size (goal: < 48 MB)
 
-#include "app/project/printpage.h"
 #include "app/project/projecttext.h"
+#include "bench/print_preview/printpagesample.h"
 #include "bench/summary/benchsummary.h"
 #include "interfaces/projectfiles.h"
-#include "platform/xmldocument.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +24,7 @@ namespace {
 // The sample breaker project with the user information replaced by `info`, as the file holds it.
 QByteArray projectWith(const QString& info)
 {
-    QFile sample(QStringLiteral(KESTAVO_PROJECT_SAMPLE));
-    QByteArray bytes = sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray();
-    bytes.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
+    QByteArray bytes = printbench::sampleProject();
     bytes.replace("Benutzerinformation=\"checked\"", ("Benutzerinformation=\"" + project::XmlAttr(info) + "\"").toUtf8());
     return bytes;
 }
@@ -51,15 +47,8 @@ QString longestInformation(int width)
 // The page of the project; its length in characters, or -1 on failure.
 qsizetype page(const QByteArray& projectBytes)
 {
-    const QString prepared = project::PrepareStylesheet(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/Kyr.xsl"),
-                                                        QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrPrintDate.txt"),
-                                                        QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrPrintNumber.txt"),
-                                                        QStringLiteral("1033"));
-    XmlDocument projectDoc;
-    XmlDocument stylesheet;
-    if (!projectDoc.loadMemory(projectBytes) || !stylesheet.loadMemory(prepared.toUtf8()))
-        return -1;
-    return project::TransformToPage(projectDoc, stylesheet).size();
+    const std::optional<QString> page = printbench::printPage(projectBytes);
+    return page ? page->size() : -1;
 }
 
 long peakKiB()

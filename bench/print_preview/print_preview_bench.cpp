@@ -16,13 +16,12 @@
 
 #include "app/frame/pageprinter.h"
 #include "app/project/printpage.h"
+#include "bench/print_preview/printpagesample.h"
 #include "bench/summary/benchsummary.h"
-#include "platform/xmldocument.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -63,28 +62,11 @@ double previewOnce(const QString& folder)
 {
     QElapsedTimer timer;
     timer.start();
-    const QString prepared = project::PrepareStylesheet(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/Kyr.xsl"),
-                                                        QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrPrintDate.txt"),
-                                                        QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrPrintNumber.txt"),
-                                                        QStringLiteral("1033"));
-    XmlDocument projectDoc;
-    XmlDocument stylesheet;
-    // The sample project, kept as UTF-8 text, read as the file a save writes (its declaration
-    // names UTF-16, the encoding of the saved file).
-    QFile sample(QStringLiteral(KESTAVO_PROJECT_SAMPLE));
-    QByteArray projectBytes = sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray();
-    projectBytes.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
-    if (!projectDoc.loadMemory(projectBytes)) {
-        std::fprintf(stderr, "the project sample %s did not load\n", KESTAVO_PROJECT_SAMPLE);
+    const std::optional<QString> page = printbench::printPage(printbench::sampleProject());
+    if (!page)
         return -1;
-    }
-    if (!stylesheet.loadMemory(prepared.toUtf8())) {
-        std::fprintf(stderr, "the prepared stylesheet did not load\n");
-        return -1;
-    }
-    const QString page = project::TransformToPage(projectDoc, stylesheet);
     PagePrinter printer;
-    printer.setPage(page.toUtf8(), folder);
+    printer.setPage(page->toUtf8(), folder);
     printer.PreviewPage();
     return double(timer.nsecsElapsed()) / 1e6;
 }

@@ -494,19 +494,24 @@ TEST_F(RowMaps, ARecordOutOfRangeIsRefusedWhole)
         {"hour 24", 7, {0x18, 0x19, 0x03, 0x1A}, "DataLayerIxo 45: 24"},
         {"minute 60", 6, {0x00, 0x00, 0x1E, 0x3C}, "DataLayerIxo 10602: 60"},
     };
+    // The valid record with the case's row replaced, taken over; the boxes it raised are shown.
+    const auto takeOver = [&](const Case& c) {
+        ReceiveTable rows = validRows();
+        for (int i = 0; i < 4; ++i)
+            rows[c.row][i + 1] = c.data[i];
+        boxes.clear();
+        bool after = false;
+        const bool taken = maps.KopiereAktuelleIxoParameter(rows, after);
+        MessageService::showQueued();
+        return taken;
+    };
     QSignalSpy received(&maps, &IxoRowMaps::OnDataReceived);
     const Ixo_ParameterType aktBefore = maps.AktIxoParam;
     const Ixo_ParameterType newBefore = maps.NewIxoParam;
     const auto languagesBefore = maps.Sprache;
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
-        ReceiveTable rows = validRows();
-        for (int i = 0; i < 4; ++i)
-            rows[c.row][i + 1] = c.data[i];
-        boxes.clear();
-        bool after = false;
-        EXPECT_FALSE(maps.KopiereAktuelleIxoParameter(rows, after));
-        MessageService::showQueued();
+        EXPECT_FALSE(takeOver(c));
         EXPECT_EQ(maps.AktIxoParam, aktBefore);
         EXPECT_EQ(maps.NewIxoParam, newBefore);
         EXPECT_EQ(maps.Sprache, languagesBefore);
@@ -525,13 +530,7 @@ TEST_F(RowMaps, ARecordOutOfRangeIsRefusedWhole)
     };
     for (const Case& c : taken) {
         SCOPED_TRACE(c.what);
-        ReceiveTable rows = validRows();
-        for (int i = 0; i < 4; ++i)
-            rows[c.row][i + 1] = c.data[i];
-        boxes.clear();
-        bool after = false;
-        EXPECT_TRUE(maps.KopiereAktuelleIxoParameter(rows, after));
-        MessageService::showQueued();
+        EXPECT_TRUE(takeOver(c));
         EXPECT_EQ(boxes.count(), 0);
     }
     EXPECT_EQ(received.count(), 4);

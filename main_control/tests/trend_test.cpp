@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/fullfilesystem.h"
+#include "testsupport/longtrendfile.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendfile.h"
@@ -38,7 +39,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
-#include <QtEndian>
 #include <QTimer>
 
 #include <cstdio>
@@ -130,7 +130,7 @@ protected:
         setCurrents(10, 20, 30, 40, 50, true);
         control = std::make_unique<Marvent>();
         control->setpDataLayer(&layer);
-        chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+        chart = chartOf(*control);
     }
     ~MainControlTrends() override
     {
@@ -197,6 +197,15 @@ protected:
             all << m.title + QStringLiteral(": ") + m.text;
         return all.join(QStringLiteral(" | ")).toStdString();
     }
+    // Another main control on the same data layer, its trend page shown for the first time.
+    std::unique_ptr<Marvent> freshControl()
+    {
+        auto c = std::make_unique<Marvent>();
+        c->setpDataLayer(&layer);
+        MarventTrendPeer::InitPageTrends(*c, true);
+        return c;
+    }
+    static Trend* chartOf(const Marvent& c) { return c.findChild<Trend*>(QStringLiteral("Trend1")); }
     // Enabled states of activate, stop, set, print.
     std::array<bool, 4> buttons()
     {
@@ -497,13 +506,11 @@ TEST_F(MainControlTrends, StoredSettingsAreReadAtTheFirstShowAndHeldInRange)
         SCOPED_TRACE(std::string(c.mode) + "/" + c.rate);
         writeSetting("TrendValues", QLatin1String(c.mode));
         writeSetting("SamplingRate", QLatin1String(c.rate));
-        Marvent fresh;
-        fresh.setpDataLayer(&layer);
-        MarventTrendPeer::InitPageTrends(fresh, true);
-        EXPECT_EQ(fresh.bRelativeTrendValues(), c.relative);
-        EXPECT_EQ(fresh.iSamplingRate(), c.kept);
-        EXPECT_EQ(fresh.findChild<QComboBox*>(QStringLiteral("cmbSamplingRate"))->currentText(), QLatin1String(c.shown));
-        EXPECT_EQ(fresh.findChild<QComboBox*>(QStringLiteral("cmbSamplingRate"))->count(), 9);
+        const auto fresh = freshControl();
+        EXPECT_EQ(fresh->bRelativeTrendValues(), c.relative);
+        EXPECT_EQ(fresh->iSamplingRate(), c.kept);
+        EXPECT_EQ(fresh->findChild<QComboBox*>(QStringLiteral("cmbSamplingRate"))->currentText(), QLatin1String(c.shown));
+        EXPECT_EQ(fresh->findChild<QComboBox*>(QStringLiteral("cmbSamplingRate"))->count(), 9);
     }
     EXPECT_EQ(messages.count(), 0) << said();
 }
@@ -603,6 +610,16 @@ protected:
         }
         button("btnStop")->click();
     }
+    // The trend file beside `project` loaded into another main control on the same data layer;
+    // with `chooseCurves`, the curves are chosen for the device as it stands before.
+    std::unique_ptr<Marvent> loadedElsewhere(const QString& project, bool chooseCurves = false)
+    {
+        auto other = freshControl();
+        if (chooseCurves)
+            MarventTrendPeer::Set_TrendCurves(*other);
+        other->LoadTrend(project);
+        return other;
+    }
 };
 
 TEST_F(MainControlTrendFiles, SavedTrendsLoadBackBesideTheProjectWithTheirWindowAndRange)
@@ -618,13 +635,11 @@ TEST_F(MainControlTrendFiles, SavedTrendsLoadBackBesideTheProjectWithTheirWindow
     ASSERT_TRUE(QFile::exists(path("plant.trnd")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
 
-    Marvent other;
-    other.setpDataLayer(&layer);
-    MarventTrendPeer::InitPageTrends(other, true);
-    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
-    other.setiSamplingRate(30);
-    other.setbRelativeTrendValues(false);
-    other.LoadTrend(project);
+    const auto other = freshControl();
+    auto* loaded = chartOf(*other);
+    other->setiSamplingRate(30);
+    other->setbRelativeTrendValues(false);
+    other->LoadTrend(project);
     EXPECT_EQ(messages.count(), 0) << said();
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(loaded->PointCount(c), 3) << c;
@@ -635,8 +650,8 @@ TEST_F(MainControlTrendFiles, SavedTrendsLoadBackBesideTheProjectWithTheirWindow
     EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 1009);
     EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1031);
     EXPECT_FALSE(loaded->LockUpdate());
-    EXPECT_TRUE(other.findChild<QPushButton*>(QStringLiteral("btnPrintTrends"))->isEnabled());
-    EXPECT_FALSE(other.findChild<QPushButton*>(QStringLiteral("btnActivate"))->isEnabled());
+    EXPECT_TRUE(other->findChild<QPushButton*>(QStringLiteral("btnPrintTrends"))->isEnabled());
+    EXPECT_FALSE(other->findChild<QPushButton*>(QStringLiteral("btnActivate"))->isEnabled());
     // The settings in force become the stored defaults.
     EXPECT_EQ(setting("SamplingRate"), QStringLiteral("30"));
     EXPECT_EQ(setting("TrendValues"), QStringLiteral("ABS"));
@@ -658,12 +673,9 @@ TEST_F(MainControlTrendFiles, AConstantTrendLoadsInSight)
     ASSERT_EQ(chart->PointCount(0), 4);
     control->SaveTrend(path("plant.xml"));
 
-    Marvent other;
-    other.setpDataLayer(&layer);
-    MarventTrendPeer::InitPageTrends(other, true);
-    other.LoadTrend(path("plant.xml"));
+    const auto other = loadedElsewhere(path("plant.xml"));
     EXPECT_EQ(messages.count(), 0) << said();
-    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* loaded = chartOf(*other);
     EXPECT_DOUBLE_EQ(loaded->AxisVisibleMin(0), 1020 - 51);
     EXPECT_DOUBLE_EQ(loaded->AxisVisibleMax(0), 1020 + 51);
     // I3 is drawn over I1 and I2, along the middle of the chart.
@@ -690,20 +702,13 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
     ASSERT_TRUE(QFile::rename(path("other.trnd"), path("plant.xml_trnd")));
     writeFile(path("plant.trnd"), "not a trend file");
 
-    auto loadInto = [&](const QString& file) {
-        auto fresh = std::make_unique<Marvent>();
-        fresh->setpDataLayer(&layer);
-        MarventTrendPeer::InitPageTrends(*fresh, true);
-        fresh->LoadTrend(file);
-        return fresh;
-    };
-    auto first = loadInto(project);
-    EXPECT_EQ(first->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 3);
+    const auto first = loadedElsewhere(project);
+    EXPECT_EQ(chartOf(*first)->PointCount(0), 3);
     EXPECT_EQ(messages.count(), 0) << said();
 
     // No trend file at all: nothing happens, nothing is said.
-    auto none = loadInto(path("missing.xml"));
-    EXPECT_EQ(none->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
+    const auto none = loadedElsewhere(path("missing.xml"));
+    EXPECT_EQ(chartOf(*none)->PointCount(0), 0);
     EXPECT_EQ(messages.count(), 0) << said();
 
     // A file the chart cannot use: one box that names the file and what is wrong with it, in the
@@ -738,8 +743,8 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         SCOPED_TRACE(c.what);
         messages.clear();
         writeFile(c.file, c.bytes);
-        auto bad = loadInto(project);
-        EXPECT_EQ(bad->findChild<Trend*>(QStringLiteral("Trend1"))->PointCount(0), 0);
+        const auto bad = loadedElsewhere(project);
+        EXPECT_EQ(chartOf(*bad)->PointCount(0), 0);
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
         EXPECT_EQ(messages.messages()[0].text, QStringLiteral("unread %1: %2").arg(c.file, c.cause));
@@ -767,12 +772,8 @@ TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
 
     // Loaded with IN shown: Ig's values stay Ig's, IN stays empty.
     lookup.poles = QStringLiteral("4");
-    Marvent other;
-    other.setpDataLayer(&layer);
-    MarventTrendPeer::InitPageTrends(other, true);
-    MarventTrendPeer::Set_TrendCurves(other);
-    other.LoadTrend(path("plant.xml"));
-    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    const auto other = loadedElsewhere(path("plant.xml"), true);
+    auto* loaded = chartOf(*other);
     EXPECT_EQ(loaded->PointCount(3), 0);
     ASSERT_EQ(loaded->PointCount(4), 2);
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -852,29 +853,6 @@ TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
     }
 }
 
-namespace {
-
-// A trend file of curve 0's time column and value column, `points` points a second apart in one
-// time run. The values (0.0) are left to the file system as a hole, so a file of any size is made
-// at once and takes no disk.
-void writeLongTrend(const QString& file, quint32 points)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (char kind : {1, 2}) {
-        char head[36] = {'K', 'T', 'R', 'C', 1, kind, 0, 0};
-        qToLittleEndian<quint32>(points, head + 8);
-        qToLittleEndian<quint32>(1, head + 12);
-        qToLittleEndian<qint64>(qint64{1'700'000'000'000}, head + 16);  // first time (ms)
-        qToLittleEndian<qint64>(1000, head + 24);                          // step (ms)
-        qToLittleEndian<quint32>(points, head + 32);
-        ASSERT_EQ(f.write(head, sizeof head), qint64(sizeof head));
-    }
-    ASSERT_TRUE(f.resize(f.size() + qint64{points} * 4));
-}
-
-} // namespace
-
 // A trend file far larger than any recording makes is refused before anything of it is read, in
 // a box that names the file; the trend shown stays. Read in a child whose memory may grow by far
 // less than the file holds.
@@ -891,7 +869,7 @@ TEST_F(MainControlTrendFiles, ATrendFileFarLargerThanAnyRecordingIsRefusedUnread
     record();
     const QString trend = path("plant.trnd");
     // One value past the limit.
-    writeLongTrend(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1));
+    ASSERT_TRUE(testsupport::WriteLongTrendFile(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1)));
     ASSERT_EQ(QFileInfo(trend).size(), trendchart::kMaxFileBytes + 4);
 
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(64, 120, [&] {
@@ -938,12 +916,8 @@ TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
     const qint64 size = QFileInfo(path("plant.trnd")).size();
     EXPECT_LE(size, kLimit);
     EXPECT_GT(size, kLimit - 400);  // the last point taken was the last that fitted
-    Marvent other;
-    other.setpDataLayer(&layer);
-    MarventTrendPeer::InitPageTrends(other, true);
-    MarventTrendPeer::Set_TrendCurves(other);
-    other.LoadTrend(path("plant.xml"));
-    auto* loaded = other.findChild<Trend*>(QStringLiteral("Trend1"));
+    const auto other = loadedElsewhere(path("plant.xml"), true);
+    auto* loaded = chartOf(*other);
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(loaded->PointCount(c), points) << c;
     EXPECT_EQ(messages.count(), 1) << said();

@@ -170,6 +170,26 @@ protected:
 
     QLineEdit* serialBox() const { return window->mainControl()->findChild<QLineEdit*>(QStringLiteral("txtSNVal")); }
 
+    // The action just started ends with the program ready again and exactly one box, given time to
+    // show any box that comes late.
+    void awaitOneBox(int waitMs = 60000)
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, waitMs));
+        testsupport::spin(300);
+        ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    }
+
+    // A download of serial number 4711 that the device ends after five rows, before it took them
+    // over: one box.
+    void downloadTheDeviceEndsEarly()
+    {
+        boxes.clear();
+        serialBox()->setText(QStringLiteral("4711"));
+        sim.setCycleRows(5);
+        menu("mnuDownload");
+        ASSERT_NO_FATAL_FAILURE(awaitOneBox());
+    }
+
     void upload()
     {
         QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
@@ -214,9 +234,7 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     boxes.clear();
     sim.wrongReadBack(5, 3, 1, 13);
     menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-    testsupport::spin(300);
-    ASSERT_EQ(boxes.count(), 1);
+    ASSERT_NO_FATAL_FAILURE(awaitOneBox());
     EXPECT_EQ(boxes.messages()[0].style, vb::vbCritical);
     EXPECT_TRUE(boxes.messages()[0].text.startsWith(ixoText(10604))) << boxes.messages()[0].text.toStdString();
     EXPECT_TRUE(boxes.messages()[0].text.contains(GetResText(180, QStringLiteral("KyrIxoControl")) + QStringLiteral(": Soll: 5<> Ist: 13")));
@@ -239,9 +257,7 @@ TEST_F(IxoEndToEnd, AnUploadTheDeviceEndsEarlyChangesNothing)
         sim.setCycleRows(rows);
         boxes.clear();
         QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-        testsupport::spin(300);
-        ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(awaitOneBox());
         EXPECT_EQ(boxes.messages()[0].text, ixoText(10100));
         EXPECT_EQ(boxes.messages()[0].style & 0xF0, vb::vbCritical);
         EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == shown);
@@ -406,13 +422,7 @@ TEST_F(IxoEndToEnd, ADownloadTheDeviceEndsEarlyTakesNothingOverAndTheRetrySendsW
     upload();
     const Ixo_ParameterType uploaded = window->dataLayerIxo()->AktIxoParam();
     const testsupport::SimIxo::Data changeover = sim.row(5);
-    boxes.clear();
-    serialBox()->setText(QStringLiteral("4711"));
-    sim.setCycleRows(5);
-    menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-    testsupport::spin(300);
-    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(downloadTheDeviceEndsEarly());
     EXPECT_EQ(boxes.messages()[0].text, ixoText(10100));
     EXPECT_EQ(sim.takeOvers(), 0);
     EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0x12, 0x34, 0x56}));
@@ -423,9 +433,7 @@ TEST_F(IxoEndToEnd, ADownloadTheDeviceEndsEarlyTakesNothingOverAndTheRetrySendsW
     boxes.clear();
     sim.setCycleRows(16);
     menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-    testsupport::spin(300);
-    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitOneBox());
     EXPECT_EQ(boxes.messages()[0].text, GetResText(307));
     EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
     EXPECT_EQ(sim.row(5), changeover);
@@ -445,9 +453,7 @@ TEST_F(IxoEndToEnd, AReadBackTheDeviceEndsEarlyIsComparedAsFarAsItCameAndNeverSh
     sim.setReadBackRows(5);
     sim.wrongReadBack(100, 3, 1, 3);
     menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-    testsupport::spin(300);
-    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitOneBox());
     const QString text = boxes.messages()[0].text;
     EXPECT_TRUE(text.startsWith(ixoText(10605))) << text.toStdString();
     EXPECT_TRUE(text.contains(GetResText(180, QStringLiteral("KyrIxoControl")) + QStringLiteral(": Soll: 5<> Ist: 3"))) << text.toStdString();
@@ -472,9 +478,7 @@ TEST_F(IxoEndToEnd, ADownloadTheDeviceNeverConfirmsTakesOverEndsInTime)
     serialBox()->setText(QStringLiteral("4711"));
     sim.setTakeOverUnconfirmed(true);
     menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 90000));
-    testsupport::spin(300);
-    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitOneBox(90000));
     EXPECT_EQ(boxes.messages()[0].text, ixoText(10607));
     EXPECT_EQ(boxes.messages()[0].style & 0xF0, vb::vbCritical);
     EXPECT_EQ(serialBox()->text(), QStringLiteral("4711"));
@@ -503,13 +507,7 @@ TEST_F(IxoEndToEnd, ADownloadWhoseRowChecksGoBadEndsInTime)
 TEST_F(IxoEndToEnd, AnUploadAfterAFailedDownloadIsNoReadBack)
 {
     upload();
-    boxes.clear();
-    serialBox()->setText(QStringLiteral("4711"));
-    sim.setCycleRows(5);
-    menu("mnuDownload");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-    testsupport::spin(300);
-    ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(downloadTheDeviceEndsEarly());
     ASSERT_EQ(boxes.messages()[0].text, ixoText(10100));
     sim.setCycleRows(16);
 
@@ -555,9 +553,7 @@ TEST_F(IxoEndToEnd, AnUploadedRecordOutOfRangeIsRefusedWhole)
         sim.setRow(c.row, c.data);
         boxes.clear();
         QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
-        testsupport::spin(300);
-        ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(awaitOneBox());
         const QString text = boxes.messages()[0].text;
         EXPECT_TRUE(text.startsWith(ixoText(10600))) << text.toStdString();
         EXPECT_TRUE(text.contains(c.name + QStringLiteral(": ") + c.value)) << text.toStdString();

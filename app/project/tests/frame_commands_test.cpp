@@ -8,10 +8,10 @@
 #include "platform/registry.h"
 #include "projectfixture.h"
 #include "testsupport/boundedchild.h"
+#include "testsupport/longtrendfile.h"
 #include "trend_chart/trendfile.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 #include <cstdio>
 
 #include <deque>
@@ -93,31 +93,55 @@ protected:
         RegistryStore::instance().sync();
         ProjectTest::TearDown();
     }
+
+    // The frame window in the program's own wiring: its file dialogs answer from `dialogs`, its
+    // project files reach the objects of a device window that holds the test's main control.
+    struct Frame {
+        explicit Frame(FrameCommandsTest& test)
+            : window(test.control, test.db), programFiles([this] { return DeviceWindowObjects(&window); }),
+              main(services())
+        {
+            main.setDeviceWindow(&window);
+        }
+        frmMainWindow::Services services()
+        {
+            frmMainWindow::Services s;
+            s.dialogs = &dialogs;
+            s.projectFiles = &programFiles;
+            return s;
+        }
+        // The frame's Save As and Open, the file dialog answering with `file`, and its Save.
+        void saveAs(const QString& file)
+        {
+            dialogs.answers.push_back(file);
+            main.mnuSaveAs_Click();
+        }
+        void open(const QString& file)
+        {
+            dialogs.answers.push_back(file);
+            main.mnuLoad_Click();
+        }
+        void save() { main.mnuSave_Click(); }
+        ScriptedDialogs dialogs;
+        DeviceWindowStandIn window;
+        ProjectFiles programFiles;
+        frmMainWindow main;
+    };
 };
 
 TEST_F(FrameCommandsTest, SaveAsOpenAndSaveGoThroughTheDeviceWindowsObjects)
 {
-    ScriptedDialogs dialogs;
-    DeviceWindowStandIn window(control, db);
-    frmMainWindow::Services services;
-    services.dialogs = &dialogs;
-    ProjectFiles programFiles([&] { return DeviceWindowObjects(&window); });
-    services.projectFiles = &programFiles;
-    frmMainWindow frame(services);
-    frame.setDeviceWindow(&window);
-
-    fillThreePole();
+    Frame frame(*this);
     const QString file = path(QStringLiteral("project.xml"));
-    dialogs.answers.push_back(file);
-    frame.mnuSaveAs_Click();
+    fillThreePole();
+    frame.saveAs(file);
     EXPECT_EQ(unicodeText(file), golden(QStringLiteral("breaker3.xml")));
     EXPECT_EQ(frmMain().SaveFileName(), file);
     EXPECT_TRUE(unicodeText(path(QStringLiteral("project.htm"))).contains(QStringLiteral("Feeder 7")));
 
     // Other data in the data layer; opening the project brings the saved data back.
     fillFourPole();
-    dialogs.answers.push_back(file);
-    frame.mnuLoad_Click();
+    frame.open(file);
     EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("LS3"));
     EXPECT_EQ(dl.Comments().Autor, QStringLiteral("M. Keller"));
     EXPECT_FALSE(control.bRelativeTrendValues());
@@ -125,7 +149,7 @@ TEST_F(FrameCommandsTest, SaveAsOpenAndSaveGoThroughTheDeviceWindowsObjects)
 
     // Save writes the same project again, only the time stamp moves on.
     clock.advance(60 * 1000);
-    frame.mnuSave_Click();
+    frame.save();
     EXPECT_EQ(withoutStamp(unicodeText(file)), withoutStamp(golden(QStringLiteral("breaker3.xml"))));
     EXPECT_NE(unicodeText(file), golden(QStringLiteral("breaker3.xml")));
     for (const auto& m : messages.messages())
@@ -138,46 +162,23 @@ TEST_F(FrameCommandsTest, SaveAsOpenAndSaveGoThroughTheDeviceWindowsObjects)
 TEST_F(FrameCommandsTest, AProjectOpensBesideATrendFileFarTooLarge)
 {
     texts.replaced[{QStringLiteral("Rahmen"), 10201}] = QStringLiteral("%1 is larger than %2");
-    ScriptedDialogs dialogs;
-    DeviceWindowStandIn window(control, db);
-    frmMainWindow::Services services;
-    services.dialogs = &dialogs;
-    ProjectFiles programFiles([&] { return DeviceWindowObjects(&window); });
-    services.projectFiles = &programFiles;
-    frmMainWindow frame(services);
-    frame.setDeviceWindow(&window);
-    fillThreePole();
+    Frame frame(*this);
     const QString file = path(QStringLiteral("project.xml"));
-    dialogs.answers.push_back(file);
-    frame.mnuSaveAs_Click();
+    fillThreePole();
+    frame.saveAs(file);
     ASSERT_EQ(frmMain().SaveFileName(), file);
 
     // Curve 0's time and value columns, a point a second, one value past the limit; the values
     // are a hole in the file.
     const QString trend = path(QStringLiteral("project.trnd"));
-    {
-        const quint32 points = quint32((trendchart::kMaxFileBytes - 72) / 4 + 1);
-        QFile f(trend);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (char kind : {1, 2}) {
-            char head[36] = {'K', 'T', 'R', 'C', 1, kind, 0, 0};
-            qToLittleEndian<quint32>(points, head + 8);
-            qToLittleEndian<quint32>(1, head + 12);
-            qToLittleEndian<qint64>(qint64{1'700'000'000'000}, head + 16);
-            qToLittleEndian<qint64>(1000, head + 24);
-            qToLittleEndian<quint32>(points, head + 32);
-            ASSERT_EQ(f.write(head, sizeof head), qint64(sizeof head));
-        }
-        ASSERT_TRUE(f.resize(f.size() + qint64{points} * 4));
-    }
+    ASSERT_TRUE(testsupport::WriteLongTrendFile(trend, quint32((trendchart::kMaxFileBytes - 72) / 4 + 1)));
     ASSERT_GT(QFileInfo(trend).size(), trendchart::kMaxFileBytes);
 
     fillFourPole();
     frmMain().setSaveFileName(QString());
     messages.clear();
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(64, 120, [&] {
-        dialogs.answers.push_back(file);
-        frame.mnuLoad_Click();
+        frame.open(file);
         const bool opened = dl.DeviceData().strBaugruppe == QLatin1String("LS3") && frmMain().SaveFileName() == file
             && frmMain().ProgramState() == 2;
         const bool said = messages.count() == 1 && messages.messages()[0].text.startsWith(trend + QStringLiteral(" is larger than 128 MB"));

@@ -2,10 +2,8 @@
 // serial numbers, the device record built for a type, an empty list, a trip driven through the
 // data layer with a stepped clock, the trip-unit window and the demo data file on unload.
 
-#include "projectfixture.h"
+#include "demofixture.h"
 
-#include "app/project/demodatafile.h"
-#include "app/project/frmsimulation.h"
 #include "simulation_panels/kyr34democontrol.h"
 #include "simulation_panels/stromdemocontrol.h"
 #include "simulation_panels/stromdemocore.h"
@@ -33,21 +31,12 @@ namespace {
 
 constexpr int32_t kBase = frmSimulation::SerialNumberBase;
 
-class SimulationWindowTest : public ProjectTest {
+class SimulationWindowTest : public DemoProjectTest {
 protected:
-    void SetUp() override
-    {
-        ProjectTest::SetUp();
-        db.LoadData(dataPath(QStringLiteral("demo_devices.xml")));
-        dl.setDemoMode(true);
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("program")));
-        project::setDemoDataWriteFolder(path(QStringLiteral("user")));
-    }
     void TearDown() override
     {
         window.reset();
-        project::setDemoDataWriteFolder(QString());
-        ProjectTest::TearDown();
+        DemoProjectTest::TearDown();
     }
 
     // A demo data file beside the program for a simulated breaker of this type.
@@ -71,12 +60,7 @@ protected:
 
     frmSimulation& open()
     {
-        SimulationHost host;
-        host.dataLayer = &dl;
-        host.control = &control;
-        host.texts = &texts;
-        host.programFolder = path(QStringLiteral("program"));
-        window = std::make_unique<frmSimulation>(host);
+        window = std::make_unique<frmSimulation>(simulationHost());
         window->show();
         window->ChangeLanguage();
         return *window;
@@ -401,11 +385,8 @@ TEST_F(SimulationWindowTest, TextsFitInBothLanguagesForEveryDemoType)
         ShippedLanguage shipped(language);
         frmMain().setobKyrResText(&shipped.texts);
         window.reset();
-        SimulationHost host;
-        host.dataLayer = &dl;
-        host.control = &control;
+        SimulationHost host = simulationHost();
         host.texts = &shipped.texts;
-        host.programFolder = path(QStringLiteral("program"));
         window = std::make_unique<frmSimulation>(host);
         frmSimulation& w = *window;
         w.show();
@@ -481,12 +462,8 @@ TEST_F(SimulationWindowTest, OpensBesideTheFrameClearOfItsTree)
         frame.setGeometry(area.left() + c.left, area.top() + 40, c.width, 400);
         QCoreApplication::processEvents();
         window.reset();
-        SimulationHost host;
-        host.dataLayer = &dl;
-        host.control = &control;
-        host.texts = &texts;
+        SimulationHost host = simulationHost();
         host.frame = &frame;
-        host.programFolder = path(QStringLiteral("program"));
         window = std::make_unique<frmSimulation>(host);
         window->show();
         QCoreApplication::processEvents();

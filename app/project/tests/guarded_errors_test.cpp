@@ -1,17 +1,14 @@
 // One number for one kind of fault: every guarded routine shows a caught exception that is no
 // run-time error of the program's own as error 51, and a run-time error with its own number.
 
-#include "projectfixture.h"
+#include "demofixture.h"
 
-#include "app/project/demodatafile.h"
-#include "app/project/frmsimulation.h"
 #include "main_control/pagecontext.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 #include "simulation_panels/stromdemocore.h"
 
-#include <QDir>
 #include <functional>
 #include <memory>
 #include <new>
@@ -35,27 +32,17 @@ public:
     using CDataLayer::guarded;
 };
 
-class GuardedErrors : public ProjectTest {
+class GuardedErrors : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        db.LoadData(dataPath(QStringLiteral("demo_devices.xml")));
-        dl.setDemoMode(true);
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("program")));
-        project::setDemoDataWriteFolder(path(QStringLiteral("user")));
-        SimulationHost host;
-        host.dataLayer = &dl;
-        host.control = &control;
-        host.texts = &texts;
-        host.programFolder = path(QStringLiteral("program"));
-        simulation = std::make_unique<frmSimulation>(host);
+        ASSERT_NO_FATAL_FAILURE(DemoProjectTest::SetUp());
+        simulation = std::make_unique<frmSimulation>(simulationHost());
     }
     void TearDown() override
     {
         simulation.reset();
-        project::setDemoDataWriteFolder(QString());
-        ProjectTest::TearDown();
+        DemoProjectTest::TearDown();
     }
 
     std::unique_ptr<frmSimulation> simulation;
