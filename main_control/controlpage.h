@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 
 class ControlPage {
 public:
@@ -18,6 +19,14 @@ public:
     // Makes the widgets the page has from the control's start, on its frames (made by then). A
     // page that makes its widgets only when first needed does that in ensureBuilt.
     virtual void makeWidgets() {}
+    // Makes the widgets the page has only in device mode `device`, the first time that mode needs
+    // them (the Ixo pages are made together, so that the Ixo record finds all of them);
+    // `controlShown` says whether the control was shown already.
+    virtual void makeModeWidgets(int16_t device, bool controlShown)
+    {
+        (void)device;
+        (void)controlShown;
+    }
     // The control sets itself up (made, or set up again): the page forgets what it showed and
     // takes its start state. The descriptor table has its start rows by then.
     virtual void reset() {}

@@ -27,6 +27,17 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameIxoLsParam}; }
+    // The sliders with the set-up the control gave them when it was made and, once it was shown,
+    // their start positions.
+    void makeModeWidgets(int16_t device, bool controlShown) override
+    {
+        if (device != pages::DeviceIxo)
+            return;
+        build();
+        initSliders();
+        if (controlShown)
+            initSliderPositions();
+    }
     void firstShown() override { InitPageIxoLSParam(); }
     void afterTextPass() override { layoutLegends(); }
     QString shown(PageRow) override

@@ -25,6 +25,11 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameIxoMotor}; }
+    void makeModeWidgets(int16_t device, bool) override
+    {
+        if (device == pages::DeviceIxo)
+            build();
+    }
     void reset() override { resetState(); }
     QString shown(PageRow) override
     {

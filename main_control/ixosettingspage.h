@@ -27,6 +27,13 @@ public:
 
     // --- As a page of the control: the settings and the firmware page, nothing to refresh ---
     QList<int> frames() const override { return {kFrameIxoSettings, kFrameIxoFirmware}; }
+    void makeModeWidgets(int16_t device, bool) override
+    {
+        if (device != pages::DeviceIxo)
+            return;
+        build();
+        buildFirmwarePage();
+    }
 
     void build();
     void buildFirmwarePage();

@@ -26,6 +26,11 @@ public:
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameIxoTypeSel}; }
+    void makeModeWidgets(int16_t device, bool) override
+    {
+        if (device == pages::DeviceIxo)
+            build();
+    }
     QString shown(PageRow) override
     {
         UpdatePageTypSelect();

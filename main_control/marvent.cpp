@@ -200,21 +200,18 @@ void Marvent::connectBreakerParamPage()
 
 void Marvent::ensureIxoPages()
 {
-    if (m_ixoLsParam->isBuilt())
+    if (m_bIxoPagesMade)
         return;
+    m_bIxoPagesMade = true;
     const QList<QWidget*> before = findChildren<QWidget*>();
-    m_ixoLsParam->build();
-    m_ixoSettings->build();
-    m_ixoMotor->build();
-    m_ixoSettings->buildFirmwarePage();
-    m_ixoTypeSel->build();
-    // The set-up the control gave the pages it had when it was made and first shown.
-    m_ixoLsParam->initSliders();
-    if (!m_bFirstShow)
-        m_ixoLsParam->initSliderPositions();
+    for (ControlPage* page : m_pages)
+        page->makeModeWidgets(DeviceIxo, !m_bFirstShow);
+    // The texts of the present language, and what their lengths lay out, as a pass gave them.
     m_texts->applyToNewControls(this, before);
-    if (m_texts->passDone())
-        m_ixoLsParam->layoutLegends();
+    if (m_texts->passDone()) {
+        for (ControlPage* page : m_pages)
+            page->afterTextPass();
+    }
 }
 
 Marvent::~Marvent()

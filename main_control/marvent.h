@@ -216,6 +216,7 @@ private:
     int m_lHeight = 0;
     bool m_bFirstShow = true;
     bool m_bInitializing = false;
+    bool m_bIxoPagesMade = false;
 
     // --- Properties ---
     bool m_bSetKyrParameter = false;
