@@ -59,8 +59,6 @@ public:
     void showValueState();
     // Phase-state boxes of the live-data page in the present language (codes above 0 only).
     void UpdatePhaseLanguageTexts();
-    // The texts of the present current reference.
-    const CurrentReference& currentReference() const { return m_reference; }
     // The page's value rows (the settings of the breaker).
     ValueRows& valueRows() { return *m_values; }
     // Adapts the page to the breaker the data layer reports: the N and earth-fault currents, the

@@ -310,8 +310,7 @@ void Marvent::UpdateUserControl()
         m_lWidth = width();
         m_lHeight = height();
         if (m_iDevice == DeviceBreaker || m_iDevice == DeviceIxo) {
-            m_iTreeMode = m_iDevice;
-            rebuildTree();
+            rebuildTree(m_iDevice);
         }
     });
 }
@@ -347,9 +346,14 @@ void Marvent::ShowPage(TreeItem item)
     });
 }
 
-void Marvent::rebuildTree()
+int16_t Marvent::treeMode() const
 {
-    m_pageTree->SetTreeState(m_iTreeMode);
+    return m_pageTree->treeMode();
+}
+
+void Marvent::rebuildTree(int16_t mode)
+{
+    m_pageTree->SetTreeState(mode);
     m_diagPage->SetDiagHook();
 }
 

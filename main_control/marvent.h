@@ -111,7 +111,7 @@ public:
 
     // --- State the host and the tests read ---
     int16_t device() const override { return m_iDevice; }
-    int16_t treeMode() const { return m_iTreeMode; }
+    int16_t treeMode() const;
     // The tree item shown, counted from the root.
     int16_t aktItem() const { return int16_t(m_iAktItem); }
     int16_t lastFrame() const { return m_iLastFrame; }
@@ -161,8 +161,8 @@ private:
     void ShowPage(TreeItem item);
     // Every page of the control, in the order of its passes; the page of each frame.
     void registerPages(std::initializer_list<ControlPage*> pages);
-    // The tree of the present device mode, standing on its root, with the diagnosis records' marks.
-    void rebuildTree();
+    // The tree of device mode `mode`, standing on its root, with the diagnosis records' marks.
+    void rebuildTree(int16_t mode);
     void HideAllPages();
     // The interface-device pages are made when first needed, breaker mode never needs them.
     void ensureIxoPages();
@@ -204,7 +204,6 @@ private:
 
     // --- Module state shared by the pages ---
     int16_t m_iDevice = 0;
-    int16_t m_iTreeMode = 0;
     int16_t m_iLanguage = 1;
     std::array<LinkState, 2> m_iLinkState{Offline, Offline};
 

@@ -118,8 +118,7 @@ void Marvent::ChangeDevice(int16_t iDevice)
             return;
         if (iDevice == DeviceIxo)
             ensureIxoPages();
-        m_iTreeMode = iDevice;
-        rebuildTree();
+        rebuildTree(iDevice);
         m_pageTree->setFrameHelpContextID(kFrameComment, iDevice == DeviceBreaker ? 1004 : 1023);
         m_pageTree->setFrameHelpContextID(kFrameCurve, iDevice == DeviceBreaker ? 1031 : 1037);
         m_identPage->clearDesignation();
