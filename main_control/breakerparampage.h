@@ -55,6 +55,9 @@ public:
     // The scales' texts of the reported breaker in the present language (decimal sign, the Tr
     // scale's "off"), once the page is made.
     void updateLanguageScales();
+    // The settings of a link that ended are the last known: the indicators and, through
+    // settingsLastKnown, the value rows and the trip curve are greyed; those of the link now are not.
+    void showValueState();
 
 signals:
     // A setting of descriptor row `row` for the value rows: its value, its value in amperes
@@ -67,6 +70,8 @@ signals:
     // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
     // limit lines).
     void ampereLimitsShown(double iu, double ir);
+    // Whether the settings shown are the last known of a link that ended.
+    void settingsLastKnown(bool lastKnown);
 
 private:
     friend struct MarventTestPeer;

@@ -2,6 +2,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
@@ -81,6 +82,7 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         emit linkStateChanged(0, myLinkState);
         m_parts.liveData.showValueState();
+        m_parts.breakerParams.showValueState();
         switch (myLinkState) {
         case Offline:
             m_parts.tree.setRootPicture(1);

@@ -46,6 +46,9 @@ public:
     // In breaker mode the breaker's settings are shown first (settingsDue), then the curve.
     QString shown(PageRow row) override;
 
+    // Whether the breaker's settings are the last known of a link that ended: the curve is drawn
+    // grey then, and in colour while they are current.
+    void setSettingsLastKnown(bool lastKnown);
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
 
@@ -130,11 +133,13 @@ private:
         QString heading;
         bool i2tAvailable = false;
         QString name;
+        bool lastKnown = false;
         double maxIi = 0;
         int16_t language = 0;
         bool operator==(const KennlinieInputs&) const = default;
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
+    bool m_bSettingsLastKnown = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
 };

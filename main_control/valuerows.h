@@ -47,6 +47,8 @@ public:
     // be worked out (an exception) leaves it unchecked. Writing the value raises the box's
     // handler again, which then finds it equal and ends.
     void holdI2tBox(const std::function<bool()>& value, int set);
+    // The rows and the I2t frame greyed (values of a link that ended) or not.
+    void setValuesEnabled(bool enabled);
     // Every row "--" with its unit.
     void clearValues();
     // Makes `frame` the settings frame of a monitoring page (live data, diagnosis record), named
