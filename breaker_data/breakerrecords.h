@@ -7,6 +7,7 @@
 // Widths: byte uint8_t, integer int16_t, long int32_t, single float, text QString. Booleans are
 // bool here; where one is exposed as a number it is -1/0 (vb::BoolToVb).
 
+#include "interfaces/breakersetting.h"
 #include "interfaces/sharedtypes.h"
 #include "platform/vb.h"
 
@@ -146,6 +147,40 @@ struct ParameterValType {
     bool I2T = false;
     bool operator==(const ParameterValType&) const = default;
 };
+
+// The position of setting `s` in a settings record.
+inline uint8_t& settingPosition(ParameterType& p, Setting s)
+{
+    switch (s) {
+    case Setting::Ir: return p.Ir;
+    case Setting::Ii: return p.Ii;
+    case Setting::Tr: return p.Tr;
+    case Setting::Isd: return p.Isd;
+    case Setting::Tsd: return p.Tsd;
+    case Setting::Idn: return p.Idn;
+    case Setting::Tvdn: break;
+    }
+    return p.Tvdn;
+}
+inline uint8_t settingPosition(const ParameterType& p, Setting s)
+{
+    return settingPosition(const_cast<ParameterType&>(p), s);
+}
+
+// The value of setting `s` in a values record (times as whole numbers).
+inline float settingValue(const ParameterValType& v, Setting s)
+{
+    switch (s) {
+    case Setting::Ir: return v.Ir;
+    case Setting::Ii: return v.Ii;
+    case Setting::Tr: return float(v.Tr);
+    case Setting::Isd: return v.Isd;
+    case Setting::Tsd: return float(v.Tsd);
+    case Setting::Idn: return v.Idn;
+    case Setting::Tvdn: break;
+    }
+    return float(v.Tvdn);
+}
 
 // Trip and alarm status as reported. StatusBytes[2]: load level of the four phases (two bits
 // each); StatusBytes[3]: bits 0-3 mark phases 1-4 as tripped; [4] and [5] are kept, not read.

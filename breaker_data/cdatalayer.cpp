@@ -53,6 +53,11 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
     guarded("Class_Initialize", [&] {
         m_Debugmessage = true;
         m_link = std::make_unique<clsLSCom>();
+        // The settings are filled first of all handlers of the layer's own events.
+        connect(this, &CDataLayer::OnDataChanged, this, [this] { publishSettings(); }, Qt::DirectConnection);
+        connect(this, &CDataLayer::OnLinkState, this, [this] { publishSettings(); }, Qt::DirectConnection);
+        connect(this, &CDataLayer::OnLoadData, this, [this] { publishSettings(); }, Qt::DirectConnection);
+        connect(this, &CDataLayer::InitPages, this, [this] { publishSettings(); }, Qt::DirectConnection);
         // Every handler of a link event catches its own errors: none reaches the link's step.
         connect(m_link.get(), &clsLSCom::Datenuebernahme, this,
                 [this](const ReceiveMatrix& data) { mSchnittstelle_Datenuebernahme(data); }, Qt::DirectConnection);
@@ -792,6 +797,19 @@ void CDataLayer::LoadData()
         SetDevData();
         SetParams(m_AktParam, m_AktParamVal);
         SetParams(m_SollParam, m_SollParamVal);
+        // The reported settings of a loaded file are taken as reported, each position checked
+        // against its type's list; one the file held outside its list stays outside it.
+        if (m_loadedOutside) {
+            for (Setting s : kAllSettings)
+                if ((*m_loadedOutside)[size_t(settingIndex(s))])
+                    settingPosition(m_AktParam, s) = 255;
+            m_loadedOutside.reset();
+            // The file names the type: its lists are checked as an identified device's are.
+            if (m_filledLists.reported) {
+                QScopedValueRollback<bool> identified(m_identificationData, true);
+                checkReportedSettings(true);
+            }
+        }
         SetAktDaten();
         for (int16_t i = 0; i <= 9; ++i) {
             if (m_Diagnose.Nr[i].DatenVorhanden)

@@ -8,6 +8,7 @@
 // Everything runs on the user-interface thread; events are signals raised synchronously.
 
 #include "breaker_data/breakerrecords.h"
+#include "breaker_data/breakersettings.h"
 #include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
 #include "interfaces/devicelookup.h"
@@ -66,6 +67,7 @@ public:
         m_AktParam = v;
         m_filledLists.reported = true;
         checkReportedSettings(false);
+        publishSettings();
     }
     ParameterType NewParam() const { return m_NewParam; }
     void setNewParam(const ParameterType& v) { m_NewParam = v; }
@@ -77,6 +79,8 @@ public:
     {
         m_AktDaten = v;
         m_filledLists.switches = true;
+        // A record set from outside a link: the database is asked again for the type's settings.
+        m_settingTypes.identity.clear();
         if (v.DatenVorhanden)
             m_reported.liveReported(QDateTime());
         else
@@ -85,7 +89,11 @@ public:
     DiagnoseType Diagnose() const { return m_Diagnose; }
     void setDiagnose(const DiagnoseType& v);
     DeviceDataType DeviceData() const { return m_DeviceData; }
-    void setDeviceData(const DeviceDataType& v) { m_DeviceData = v; }
+    void setDeviceData(const DeviceDataType& v)
+    {
+        m_DeviceData = v;
+        publishSettings();
+    }
     DeviceDataType NewDeviceData() const { return m_NewDeviceData; }
     void setNewDeviceData(const DeviceDataType& v) { m_NewDeviceData = v; }
     // True while the trip unit has answered since the link (also while its cycles have stopped).
@@ -117,7 +125,11 @@ public:
     QString TvdnSetText(uint8_t iIndex);
 
     ParameterValType AktParamVal() const { return m_AktParamVal; }
-    void setAktParamVal(const ParameterValType& v) { m_AktParamVal = v; }
+    void setAktParamVal(const ParameterValType& v)
+    {
+        m_AktParamVal = v;
+        publishSettings();
+    }
     ParameterValType SollParamVal() const { return m_SollParamVal; }
     void setSollParamVal(const ParameterValType& v) { m_SollParamVal = v; }
     LS_DataValType AktDatenVal() const { return m_AktDatenVal; }
@@ -202,6 +214,15 @@ public:
     // What the connected device reported and the state of each value: the one place every reader
     // of the records asks whether they are the device's of now, its last known or nobody's.
     const ReportedValues& Reported() const { return m_reported; }
+    // The breaker's settings with their state, as the records hold them now (see BreakerSettings).
+    // The data layer fills it before it tells of changed data, a link state, loaded data or
+    // pages to reset, so that every handler of those reads it filled.
+    const BreakerSettings& settings() const { return m_settings; }
+    // Fills the settings from the records now (a record set from outside a link).
+    void publishSettings();
+    // The settings a file being loaded holds at no position of its type's list (or at no number):
+    // LoadData takes them as reported outside their lists, so that they load as not available.
+    void setLoadedOutsideList(const std::array<bool, kSettingCount>& outside) { m_loadedOutside = outside; }
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
@@ -351,6 +372,19 @@ protected:
 
     SettingLists m_filledLists;
     ReportedValues m_reported;
+    BreakerSettings m_settings;
+    std::optional<std::array<bool, kSettingCount>> m_loadedOutside;
+    // What the device database says of the settings of the breaker's type, asked once per
+    // identity (type, firmware, device type, database).
+    struct SettingTypes {
+        QString identity;
+        bool typed = false;
+        bool i2tOffered = false;
+        std::array<bool, kSettingCount> offered{};
+        std::array<QString, kSettingCount> unit;
+        std::array<QString, kSettingCount> reference;
+    };
+    SettingTypes m_settingTypes;
 
     // Identification state.
     bool m_identificationData = false;

@@ -22,35 +22,35 @@ float CDataLayer::IrSet(uint8_t iIndex)
 {
     if (iIndex > 12)
         return 0.5f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ir"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Ir), QString::number(iIndex))));
 }
 
 float CDataLayer::IiSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Ii"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Ii), QString::number(iIndex))));
 }
 
 float CDataLayer::IsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Isd"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Isd), QString::number(iIndex))));
 }
 
 float CDataLayer::IdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0.2f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Idn"), QString::number(iIndex))));
+    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Idn), QString::number(iIndex))));
 }
 
 int16_t CDataLayer::TrSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2;
-    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
+    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tr), QString::number(iIndex));
     if (t == kObi)
         return 0;
     if (t.isEmpty())
@@ -62,14 +62,14 @@ int16_t CDataLayer::TsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0;
-    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex))));
+    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tsd), QString::number(iIndex))));
 }
 
 int16_t CDataLayer::TvdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0;
-    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex))));
+    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tvdn), QString::number(iIndex))));
 }
 
 namespace {
@@ -83,27 +83,27 @@ QString valueWithDepends(IDeviceLookup* info, const QString& type, const QString
 
 QString CDataLayer::IrSetText(uint8_t iIndex)
 {
-    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Ir"), iIndex);
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, settingName(Setting::Ir), iIndex);
 }
 
 QString CDataLayer::IiSetText(uint8_t iIndex)
 {
-    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Ii"), iIndex);
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, settingName(Setting::Ii), iIndex);
 }
 
 QString CDataLayer::IsdSetText(uint8_t iIndex)
 {
-    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Isd"), iIndex);
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, settingName(Setting::Isd), iIndex);
 }
 
 QString CDataLayer::IdnSetText(uint8_t iIndex)
 {
-    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, QStringLiteral("Idn"), iIndex);
+    return valueWithDepends(m_obKyrInfo, m_DeviceData.strBaugruppe, settingName(Setting::Idn), iIndex);
 }
 
 QString CDataLayer::TrSetText(uint8_t iIndex)
 {
-    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tr"), QString::number(iIndex));
+    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tr), QString::number(iIndex));
     if (t == kObi)
         return GetText(12);
     if (t.isEmpty())
@@ -115,14 +115,14 @@ QString CDataLayer::TsdSetText(uint8_t iIndex)
 {
     if (iIndex == 9)
         return QStringLiteral("0 s");
-    return ShownValue(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tsd"), QString::number(iIndex))) + QStringLiteral(" ms");
+    return ShownValue(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tsd), QString::number(iIndex))) + QStringLiteral(" ms");
 }
 
 QString CDataLayer::TvdnSetText(uint8_t iIndex)
 {
     if (iIndex == 9)
         return QStringLiteral("0 s");
-    return ShownValue(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, QStringLiteral("Tvdn"), QString::number(iIndex))) + QStringLiteral(" ms");
+    return ShownValue(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tvdn), QString::number(iIndex))) + QStringLiteral(" ms");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,8 +199,8 @@ void CDataLayer::SetAktDatenVals()
         const float f = transformerFactor(m_DeviceData);
         step = 2;
         float r = 1.0f;
-        if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
-            r = m_reported.settingInList(QStringLiteral("Ir")) ? IrSet(m_AktParam.Ir) : 0.0f;
+        if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, settingName(Setting::Ir)).isEmpty())
+            r = m_reported.settingInList(Setting::Ir) ? IrSet(m_AktParam.Ir) : 0.0f;
         step = 3;
         {
             const double rs = m_DeviceData.RelativStrom;
@@ -219,7 +219,7 @@ void CDataLayer::SetAktDatenVals()
             }
         }
         step = 4;
-        const float d = m_reported.settingInList(QStringLiteral("Idn")) ? IdnSet(m_AktParam.Idn) : 0.0f;
+        const float d = m_reported.settingInList(Setting::Idn) ? IdnSet(m_AktParam.Idn) : 0.0f;
         if (d != 0.0f) {
             m_AktDatenVal.IdnEffrel = static_cast<float>(static_cast<double>(f) * m_AktDaten.IdnEff / d);
             m_AktDatenVal.IdnEffabs = static_cast<float>(static_cast<double>(m_DeviceData.RelativStrom) * m_AktDaten.IdnEff / 100.0);
@@ -309,9 +309,9 @@ void CDataLayer::SetAktDaten()
         if (f == 0.0f)
             f = 1.0f;
         float r = 1.0f;
-        if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, QStringLiteral("Ir")).isEmpty())
+        if (!datalayer::database(m_obKyrInfo).GetType(m_DeviceData.strBaugruppe, settingName(Setting::Ir)).isEmpty())
             r = IrSet(m_AktParam.Ir);
-        const float d = m_reported.settingInList(QStringLiteral("Idn")) ? IdnSet(m_AktParam.Idn) : 0.0f;
+        const float d = m_reported.settingInList(Setting::Idn) ? IdnSet(m_AktParam.Idn) : 0.0f;
         auto raw = [f](float rel, float setting) { return vb::CLng(static_cast<double>(rel) * setting / f); };
         m_AktDaten.IEff1 = raw(m_AktDatenVal.IEff1rel, r);
         m_AktDaten.IEff2 = raw(m_AktDatenVal.IEff2rel, r);
@@ -346,8 +346,8 @@ void CDataLayer::checkReportedSettings(bool tell)
         std::array<bool, ReportedValues::SettingCount> inList{};
         std::array<uint8_t, ReportedValues::SettingCount> positions{};
         for (int n = 0; n < ReportedValues::SettingCount; ++n) {
-            const QString& name = ReportedValues::settingNames()[n];
-            positions[n] = ReportedValues::positionOf(m_AktParam, n);
+            const QString name = settingName(kAllSettings[size_t(n)]);
+            positions[n] = settingPosition(m_AktParam, kAllSettings[size_t(n)]);
             // A setting the type does not offer is not shown at all; an unidentified device has
             // no lists.
             if (!m_identificationData || db.GetType(type, name).isEmpty()) {
@@ -376,4 +376,79 @@ void CDataLayer::checkReportedSettings(bool tell)
                          + kSettingsBoxBreak + GetText(37) + QLatin1Char(' ') + type + kSettingsBoxBreak + GetText(10651));
         }
     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings' home
+
+void CDataLayer::publishSettings()
+{
+    // Called from every event of the layer: a failing lookup is logged, never a box per cycle.
+    try {
+        // Without a device database (a data layer not yet given one) no type is known: nothing is
+        // available, and nothing to tell.
+        IDeviceLookup* const db = m_obKyrInfo;
+        const QString type = m_DeviceData.strBaugruppe;
+        const QString identity = type + QLatin1Char('|') + m_DeviceData.VersionLS_SW + QLatin1Char('|') +
+                                 QString::number(m_DeviceData.iGeraetetyp) + QLatin1Char('|') +
+                                 QString::number(quintptr(db));
+        if (identity != m_settingTypes.identity) {
+            SettingTypes t;
+            t.identity = identity;
+            // A setting the database lists for the type (an unidentified device's placeholder has
+            // none); the type is known when it lists one or the device type is identified.
+            const bool asked = db && !type.isEmpty();
+            t.i2tOffered = asked && !db->GetType(type, QStringLiteral("I2T")).isEmpty();
+            t.typed = asked && m_DeviceData.iGeraetetyp != Geraetetype_undef;
+            for (Setting s : kAllSettings) {
+                const size_t n = size_t(settingIndex(s));
+                t.offered[n] = asked && !db->GetType(type, settingName(s)).isEmpty();
+                t.typed = t.typed || t.offered[n];
+                if (!t.offered[n])
+                    continue;
+                t.unit[n] = db->GetUnit(type, settingName(s));
+                if (isCurrentSetting(s))
+                    t.reference[n] = s == Setting::Ir ? QStringLiteral("In") : db->GetDepends(type, settingName(s));
+            }
+            m_settingTypes = t;
+        }
+        const SettingTypes& t = m_settingTypes;
+        BreakerSettings::Values v;
+        v.typed = t.typed;
+        v.held = m_reported.has(ReportedValues::Settings);
+        v.lastKnown = m_reported.lastKnown(ReportedValues::Settings);
+        v.ratedCurrent = double(m_DeviceData.Iu);
+        v.i2t = v.held && m_AktParamVal.I2T;
+        v.i2tOffered = t.i2tOffered;
+        for (Setting s : kAllSettings) {
+            const size_t n = size_t(settingIndex(s));
+            SettingFact& f = v.facts[n];
+            f.offered = t.offered[n];
+            f.unit = t.unit[n];
+            f.reference = t.reference[n];
+            f.position = settingPosition(m_AktParam, s);
+            f.value = settingValue(m_AktParamVal, s);
+            if (!v.held)
+                f.state = SettingState::NotReported;
+            else if (!m_reported.settingInList(settingIndex(s)))
+                f.state = SettingState::OutsideList;
+            else
+                f.state = v.lastKnown ? SettingState::LastKnown : SettingState::Current;
+        }
+        // Amperes where the reference is known: In for a current relative to In, In and an
+        // available Ir for one relative to Ir.
+        const SettingFact& ir = v.facts[size_t(settingIndex(Setting::Ir))];
+        for (Setting s : kAllSettings) {
+            SettingFact& f = v.facts[size_t(settingIndex(s))];
+            if (!f.available() || !isCurrentSetting(s))
+                continue;
+            if (f.reference == QLatin1String("In"))
+                f.amperes = double(f.value) * v.ratedCurrent;
+            else if (f.reference == settingName(Setting::Ir) && ir.available())
+                f.amperes = double(f.value) * (v.ratedCurrent * double(ir.value));
+        }
+        m_settings.update(v);
+    } catch (const std::exception& e) {
+        qCWarning(lcBreakerData) << "settings not published:" << e.what();
+    }
 }

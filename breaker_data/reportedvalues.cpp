@@ -1,45 +1,12 @@
 #include "breaker_data/reportedvalues.h"
 
-#include "breaker_data/breakerrecords.h"
-
-const std::array<QString, ReportedValues::SettingCount>& ReportedValues::settingNames()
-{
-    static const std::array<QString, SettingCount> names{QStringLiteral("Ir"),  QStringLiteral("Ii"),
-                                                         QStringLiteral("Tr"),  QStringLiteral("Isd"),
-                                                         QStringLiteral("Tsd"), QStringLiteral("Idn"),
-                                                         QStringLiteral("Tvdn")};
-    return names;
-}
-
-int ReportedValues::settingOf(const QString& name)
-{
-    const auto& names = settingNames();
-    for (int n = 0; n < SettingCount; ++n)
-        if (names[n] == name)
-            return n;
-    return -1;
-}
-
-uint8_t ReportedValues::positionOf(const ParameterType& p, int n)
-{
-    switch (n) {
-    case 0: return p.Ir;
-    case 1: return p.Ii;
-    case 2: return p.Tr;
-    case 3: return p.Isd;
-    case 4: return p.Tsd;
-    case 5: return p.Idn;
-    case 6: return p.Tvdn;
-    default: return Parameter_init;
-    }
-}
 
 QStringList ReportedValues::settingsOutsideList() const
 {
     QStringList out;
     for (int n = 0; n < SettingCount; ++n)
         if (!m_inList[n])
-            out << settingNames()[n] + QStringLiteral(": ") + QString::number(m_positions[n]);
+            out << settingName(kAllSettings[size_t(n)]) + QStringLiteral(": ") + QString::number(m_positions[n]);
     return out;
 }
 

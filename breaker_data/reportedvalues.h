@@ -10,13 +10,13 @@
 // A new link and a rejected device reset every value to not reported; an ended link marks what
 // was current as last known; the evaluation of a cycle marks what it took over as current.
 
+#include "interfaces/breakersetting.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
-
-struct ParameterType;
 
 enum class ValueState {
     NotReported,  // no device reported it since the last link or rejection
@@ -28,13 +28,8 @@ class ReportedValues {
 public:
     // The groups of values a device reports.
     enum Group { Identification = 0, Settings = 1, Live = 2 };
-    // The protection settings by their device database names, in the order of ParameterType.
-    static constexpr int SettingCount = 7;
-    static const std::array<QString, SettingCount>& settingNames();
-    // The index of the setting of database name `name`; -1 for another name.
-    static int settingOf(const QString& name);
-    // The position of setting `n` in `p`.
-    static uint8_t positionOf(const ParameterType& p, int n);
+    // The protection settings, counted as the kind Setting counts them.
+    static constexpr int SettingCount = kSettingCount;
 
     ValueState state(Group g) const { return m_states[g]; }
     // Whether the group holds values of a device (current or last known).
@@ -47,7 +42,7 @@ public:
     // type's list. A position outside the list is no value: nothing shows, prints or exports it,
     // and nothing is worked out from it.
     bool settingInList(int n) const { return n < 0 || n >= SettingCount || m_inList[n]; }
-    bool settingInList(const QString& name) const { return settingInList(settingOf(name)); }
+    bool settingInList(Setting s) const { return settingInList(settingIndex(s)); }
     // The settings reported outside their list, as "name: position".
     QStringList settingsOutsideList() const;
 

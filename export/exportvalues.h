@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct BreakerExportValues {
     int16_t m_bg = 0;       // frame size
@@ -12,11 +13,13 @@ struct BreakerExportValues {
     QString m_norm;         // standard key: "IEC" or "UL/CSA"
     double m_inenn = 0;     // rated current Iu in A
     QString m_nam;          // designation from the comment page
-    double m_ir = 0;
-    double m_isd = 0;
-    double m_ii = 0;
-    double m_tr = 0;
-    double m_tsd = 0;
+    // The settings; none for a setting not available (its cell is left empty, as in an unused
+    // column of the workbook).
+    std::optional<double> m_ir;
+    std::optional<double> m_isd;
+    std::optional<double> m_ii;
+    std::optional<double> m_tr;  // 0: switched off
+    std::optional<double> m_tsd;
     bool m_i2t = false;
     bool operator==(const BreakerExportValues&) const = default;
 };

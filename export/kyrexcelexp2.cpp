@@ -353,23 +353,30 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
                           QStringLiteral("The workbook %1 has no worksheet \"%2\".").arg(path, sheet));
 
     // The cells in writing order.
-    const QString trText = m_values.m_tr > 0 ? vb::CStr(m_values.m_tr) : QStringLiteral("OFF");
+    // A setting not available leaves its cell empty.
+    using Cell = std::variant<double, QString, std::monostate>;
+    auto setting = [](const std::optional<double>& v) -> Cell {
+        return v ? Cell(*v) : Cell(std::monostate{});
+    };
+    const Cell trText = !m_values.m_tr     ? Cell(std::monostate{})
+                             : *m_values.m_tr > 0 ? Cell(vb::CStr(*m_values.m_tr))
+                                                  : Cell(QStringLiteral("OFF"));
     QString device = QStringLiteral("KyrN") + size;
     if (m_values.m_polzahl == 4)
         device += QStringLiteral("-4");
     struct Value {
         const char* position;
-        std::variant<double, QString> value;
+        Cell value;
     };
     const std::array<Value, 10> values{{{"name", m_values.m_nam},
                                         {"device", device},
                                         {"tripunit", m_values.m_typ},
                                         {"In", m_values.m_inenn},
-                                        {"Ir", m_values.m_ir},
+                                        {"Ir", setting(m_values.m_ir)},
                                         {"Tr", trText},
-                                        {"Isd", m_values.m_isd},
-                                        {"Tsd", m_values.m_tsd},
-                                        {"Ii", m_values.m_ii},
+                                        {"Isd", setting(m_values.m_isd)},
+                                        {"Tsd", setting(m_values.m_tsd)},
+                                        {"Ii", setting(m_values.m_ii)},
                                         {"I2T", m_values.m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
     std::vector<CellWrite> cells;
     QString column;

@@ -809,8 +809,8 @@ std::optional<QByteArray> writeCells(const QByteArray& sheetXml, const std::vect
             char buf[64];
             const auto res = std::to_chars(buf, buf + sizeof buf, *number);
             xmlNewTextChild(cell, cell->ns, BAD_CAST "v", BAD_CAST std::string(buf, res.ptr).c_str());
-        } else {
-            const QString text = xmlSafe(std::get<QString>(w.value));
+        } else if (const QString* value = std::get_if<QString>(&w.value)) {
+            const QString text = xmlSafe(*value);
             if (text.size() > kMaxCellText) {
                 *error = QStringLiteral("the text for %1 is too long for a cell").arg(w.address);
                 return std::nullopt;

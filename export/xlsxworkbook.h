@@ -29,7 +29,8 @@
 
 struct CellWrite {
     QString address;                      // "C7"
-    std::variant<double, QString> value;  // a number or a text
+    // A number, a text, or nothing: the cell keeps its style and holds no value.
+    std::variant<double, QString, std::monostate> value;
 };
 
 // A cell's value as the worksheet holds it (a formula's last result for a formula cell).

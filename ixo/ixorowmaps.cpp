@@ -1,5 +1,6 @@
 #include "ixo/ixorowmaps.h"
 
+#include "interfaces/breakersetting.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
@@ -13,6 +14,12 @@
 #include <exception>
 
 namespace ixo {
+
+namespace {
+// The settings in the order of the Ixo record's fields (IR, II, ISD, IDN, TR, TSD, TVDN).
+constexpr std::array<Setting, 7> kIxoSettingOrder{Setting::Ir,  Setting::Ii,  Setting::Isd, Setting::Idn,
+                                                  Setting::Tr, Setting::Tsd, Setting::Tvdn};
+} // namespace
 
 namespace {
 
@@ -504,10 +511,9 @@ QStringList IxoRowMaps::outOfRange(const ReadRecord& r) const
     check(text(kControl, 605), a.DarstellungAbsolut, 0, 1);
     // The setting positions: within the device database's list, or the mark of a setting left to
     // the breaker's own switches (15 for Ir, 9 for the others). A list without limits checks nothing.
-    static const char* const settings[7] = {"Ir", "Ii", "Isd", "Idn", "Tr", "Tsd", "Tvdn"};
     const uint8_t values[7] = {a.IR, a.II, a.ISD, a.IDN, a.TR, a.TSD, a.TVDN};
     for (int k = 0; k < 7; ++k) {
-        const QString p = QString::fromLatin1(settings[k]);
+        const QString p = settingName(kIxoSettingOrder[size_t(k)]);
         double lo = 0;
         double hi = 0;
         const QString min = db().GetMin(QStringLiteral("unknown"), p);
@@ -633,12 +639,11 @@ bool IxoRowMaps::compareRecord(const ReadRecord& r)
                 cmp(text(kTextSection, kTextDisplayLine).replace(QStringLiteral(";n"), QString::number(i)), lineRow(i), s.Zeile[i],
                     r.unknownLine[i] ? -1 : a.Zeile[i], 0, displayEnd);
         }
-        static const char* const settings[7] = {"Ir", "Ii", "Isd", "Idn", "Tr", "Tsd", "Tvdn"};
         const uint8_t sollSettings[7] = {s.IR, s.II, s.ISD, s.IDN, s.TR, s.TSD, s.TVDN};
         const uint8_t istSettings[7] = {a.IR, a.II, a.ISD, a.IDN, a.TR, a.TSD, a.TVDN};
         const int settingRows[7] = {3, 3, 3, 4, 3, 4, 4};
         for (int k = 0; k < 7; ++k) {
-            const QString p = QString::fromLatin1(settings[k]);
+            const QString p = settingName(kIxoSettingOrder[size_t(k)]);
             const qint64 lo = limit(db().GetMin(QStringLiteral("unknown"), p));
             const qint64 hi = limit(db().GetMax(QStringLiteral("unknown"), p));
             cmp(text(kControl, 180 + k), rowBit(settingRows[k]), sollSettings[k], istSettings[k], lo, hi);

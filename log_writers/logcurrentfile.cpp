@@ -40,6 +40,7 @@ int32_t LogCurrentFile::Activate()
 void LogCurrentFile::ResetSums(const LocalTime& now)
 {
     m_count = 0;
+    m_relMissing = {};
     m_sum = {};
     m_min = {};
     m_max = {};
@@ -82,6 +83,8 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
         const int32_t abs[5] = {l1Abs, l2Abs, l3Abs, lNAbs, lIDNAbs};
         const int32_t rel[5] = {l1Rel, l2Rel, l3Rel, lNRel, lIDNRel};
         const bool first = m_count == 0;
+        for (int c = 0; c < 5; ++c)
+            m_relMissing[c] = m_relMissing[c] || rel[c] < 0;
         for (int k = 0; k < 2; ++k) {
             const int32_t* v = k == Abs ? abs : rel;
             for (int c = 0; c < 5; ++c) {
@@ -220,7 +223,8 @@ std::string_view LogCurrentFile::currentLine(const LocalTime& now)
             char* const averages = at;
             forEachChannel([&](Channel c) {
                 at = m_separator.copyTo(at);
-                at = text[k * 5 + c].copyTo(at);
+                if (k == Abs || !m_relMissing[c])
+                    at = text[k * 5 + c].copyTo(at);
             });
             if (m_LogMinMax) {
                 const std::size_t size = std::size_t(at - averages);
@@ -241,7 +245,8 @@ std::string_view LogCurrentFile::currentLine(const LocalTime& now)
         logwriters::NumberText::make(value, text, m_LogMinMax ? kMaxValueColumns : 10);
         forEachColumn([&](Kind k, Statistic s, Channel c) {
             at = m_separator.copyTo(at);
-            at = text[s * 10 + k * 5 + c].copyTo(at);
+            if (k == Abs || !m_relMissing[c])
+                at = text[s * 10 + k * 5 + c].copyTo(at);
         });
     }
     at = m_separator.copyTo(at);

@@ -12,6 +12,7 @@
 // A line the file refuses (full disk, I/O error) stops the log: the writer deactivates, shows a
 // message (title "LogEventFile") and every line written before stays in the file.
 
+#include "interfaces/breakersetting.h"
 #include "log_writers/logwriter.h"
 
 #include <QString>
@@ -204,9 +205,9 @@ private:
             m_sAsym = QStringLiteral("Asym");
     QString m_sTripIr, m_sTripIi, m_sTripIsd, m_sTripIdn, m_sTripTemp, m_sTripComm, m_sTripMotor;
     std::array<QString, 4> m_sP{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("PN")};
-    std::array<QString, 8> m_sParam{QStringLiteral("Ir"),  QStringLiteral("Ii"),  QStringLiteral("Tr"),
-                                    QStringLiteral("Isd"), QStringLiteral("Tsd"), QStringLiteral("Idn"),
-                                    QStringLiteral("Tvdn"), QStringLiteral("I2T")};
+    std::array<QString, 8> m_sParam{settingName(Setting::Ir),  settingName(Setting::Ii),  settingName(Setting::Tr),
+                                    settingName(Setting::Isd), settingName(Setting::Tsd), settingName(Setting::Idn),
+                                    settingName(Setting::Tvdn), QStringLiteral("I2T")};
     QString m_sSWPos;
     std::array<QString, 3> m_sComm{QStringLiteral("CommLS"), QStringLiteral("CommIxo"), QStringLiteral("CommDPV1")};
     QString m_sTrue = QStringLiteral("1"), m_sFalse = QStringLiteral("0"), m_sOK = QStringLiteral("OK"),

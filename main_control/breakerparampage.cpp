@@ -1,9 +1,9 @@
 // The breaker parameter page: its indicators and their scales for the breaker type, and the
-// refresh that puts the effective settings on the indicators, in the value rows of the live-data
-// and trip-curve pages, on the I2t boxes, for the workbook export and as the trend chart's limit
-// lines.
+// refresh that puts the breaker's settings on the indicators and hands In and Ir to the trend
+// chart's limit lines.
 
 #include "main_control/breakerparampage.h"
+#include "interfaces/breakersetting.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
@@ -12,7 +12,6 @@
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramtypes.h"
-#include "main_control/tripcurvepage.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -22,11 +21,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScopeGuard>
 
-BreakerParamPage::BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
-                                   TripCurvePage& curve)
-    : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_curve(curve)
+BreakerParamPage::BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts)
+    : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts)
 {
 }
 
@@ -84,14 +81,13 @@ void BreakerParamPage::ensureBuilt()
 void BreakerParamPage::showValueState()
 {
     CDataLayer* layer = m_ctx.dataLayer();
-    const bool last = layer && layer->Reported().lastKnown(ReportedValues::Settings);
+    const bool last = layer && layer->settings().lastKnown();
     if (isBuilt()) {
         for (int r : kRowsBesideIr)
             m_ctlKyrParam[r]->setEnabled(!last);
         m_ctlKyrIr->setEnabled(!last);
         m_ctlKyrI2t->setEnabled(!last);
     }
-    emit settingsLastKnown(last);
 }
 
 void BreakerParamPage::InitPageParam()
@@ -138,7 +134,7 @@ void BreakerParamPage::updateLanguageScales()
     // The scales write their numbers with the language's decimal sign.
     SetParamScaleLabels();
     IDeviceLookup& db = m_ctx.kyrInfo();
-    const QString tr = QStringLiteral("Tr");
+    const QString tr = settingName(Setting::Tr);
     const int lo = vb::CInt(vb::Val(db.GetMin(d.strBaugruppe, tr)));
     const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
     for (int j = lo; j <= hi; ++j) {
@@ -155,12 +151,11 @@ void BreakerParamPage::UpdatePageParam()
     m_ctx.guarded(
         QStringLiteral("UpdatePageParam"),
         [&] {
-            const ParameterValType val = m_ctx.dataLayer()->AktParamVal();
             m_ctx.trace(QStringLiteral("HWIr: ") + QString::number(m_ctx.dataLayer()->AktDaten().HW.Ir));
             m_ctx.trace(QStringLiteral("AktIr: ") + QString::number(m_ctx.dataLayer()->AktParam().Ir));
-            const ReportedValues& reported = m_ctx.dataLayer()->Reported();
+            const BreakerSettings& settings = m_ctx.dataLayer()->settings();
             showValueState();
-            if (!reported.has(ReportedValues::Settings)) {
+            if (!settings.held()) {
                 showNoSettings();
                 return;
             }
@@ -171,117 +166,47 @@ void BreakerParamPage::UpdatePageParam()
             CheckLabelsParam();
             m_ctx.measureCallTime(2, t, QStringLiteral("CheckLabelsParam"));
 
-            m_ctx.measureCallTime(1, t, QString());
-            const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            m_curve.describeForExport(pages::DeviceBreaker);
-            m_ctx.measureCallTime(2, t, QStringLiteral("KyrExcelExp1"));
-            // The settings go to the export as they are shown, also when a later one fails.
-            BreakerExportValues exported = m_curve.exportValues();
-            const auto handOver = qScopeGuard([&] { m_curve.setExportValues(exported); });
-
-            if (isBuilt() && m_descriptors.isParamVisible(QStringLiteral("I2T")))
-                m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
-
-            const ParameterType index = m_ctx.dataLayer()->AktParam();
-            const double iu = double(device.Iu);
-            auto desc = [&](int row) -> const ParamDescType& { return m_descriptors.paramDesc(row); };
-            const bool irKnown = reported.settingInList(QStringLiteral("Ir"));
-            // A current row: value and amperes on the live-data and trip-curve rows and the indicator;
-            // amperes that need the Ir value only with one.
-            auto current = [&](int row, float v, uint8_t settingIndex, KyrStepControl* indicator) {
-                double base = iu;
-                const bool needsIr = row != kRowIr && desc(row).Depends == QLatin1String("Ir");
-                if (needsIr)
-                    base = iu * double(val.Ir);
-                const QString valueText = vb::SingleToText(v);
-                const QString absText = needsIr && !irKnown ? QStringLiteral("--")
-                                                            : pageformat::amperes(double(v) * base, desc(row).Unit);
-                emit settingShown(row, valueText, absText, true);
-                if (isBuilt())
-                    indicator->Set_ParamValue(settingIndex, absText);
-                return valueText;
-            };
-            // A time row: value and unit.
-            auto time = [&](int row, int16_t v, uint8_t settingIndex) {
-                const QString valueText = QString::number(v);
-                emit settingShown(row, valueText, QString(), true);
-                if (isBuilt())
-                    m_ctlKyrParam[row]->Set_ParamValue(settingIndex, valueText + QStringLiteral(" ") + desc(row).Unit);
-            };
-            // A setting the type lacks goes to the export as its start value, what a run without
-            // any breaker writes; a position outside the type's list is shown as no value.
-            auto step = [&](const QString& name, const QString& timing, double* exportedMember,
-                            const std::function<void()>& fn) {
-                if (!m_descriptors.isParamVisible(name)) {
-                    if (exportedMember)
-                        *exportedMember = 0;
-                    return;
+            if (isBuilt()) {
+                for (int row = 0; row < pages::ParamRows; ++row) {
+                    const Setting s = settingOfRow(row);
+                    const SettingFact& fact = settings[s];
+                    // A setting the type lacks keeps its hidden indicator as it is.
+                    if (!fact.offered)
+                        continue;
+                    if (!fact.available()) {
+                        showNoSetting(row);
+                        continue;
+                    }
+                    QString text;
+                    if (isCurrentSetting(s))
+                        text = pageformat::settingAmperesText(fact);
+                    else if (s == Setting::Tr)
+                        text = pageformat::trText(int(fact.value), fact.unit);
+                    else
+                        text = pageformat::settingValueText(fact, s) + QStringLiteral(" ") + fact.unit;
+                    indicator(row)->Set_ParamValue(fact.position, text);
                 }
-                if (!reported.settingInList(name)) {
-                    if (exportedMember)
-                        *exportedMember = 0;
-                    showNoSetting(rowOfSetting(name));
-                    return;
-                }
-                m_ctx.measureCallTime(1, t, QString());
-                fn();
-                m_ctx.measureCallTime(2, t, timing);
-            };
-
-            step(QStringLiteral("Ir"), QStringLiteral("Param_Ir"), &exported.m_ir, [&] {
-                const QString text = current(kRowIr, val.Ir, index.Ir, m_ctlKyrIr);
-                exported.m_ir = vb::CDbl(text);
-            });
-            step(QStringLiteral("Ii"), QStringLiteral("Param_Ii"), &exported.m_ii, [&] {
-                current(kRowIi, val.Ii, index.Ii, m_ctlKyrParam[kRowIi]);
-                exported.m_ii = double(val.Ii);
-            });
-            step(QStringLiteral("Isd"), QStringLiteral("Param_Isd"), &exported.m_isd, [&] {
-                current(kRowIsd, val.Isd, index.Isd, m_ctlKyrParam[kRowIsd]);
-                exported.m_isd = double(val.Isd);
-            });
-            step(QStringLiteral("Idn"), QStringLiteral("Param_Ig"), nullptr,
-                 [&] { current(kRowIdn, val.Idn, index.Idn, m_ctlKyrParam[kRowIdn]); });
-            step(QStringLiteral("Tr"), QStringLiteral("Param_tr"), &exported.m_tr, [&] {
-                const bool on = val.Tr != 0;
-                emit settingShown(kRowTr, pageformat::trText(val.Tr), QString(), on);
-                if (isBuilt())
-                    m_ctlKyrParam[kRowTr]->Set_ParamValue(index.Tr, pageformat::trText(val.Tr, desc(kRowTr).Unit));
-                exported.m_tr = val.Tr;
-            });
-            step(QStringLiteral("Tsd"), QStringLiteral("Param_tsd"), &exported.m_tsd, [&] {
-                time(kRowTsd, val.Tsd, index.Tsd);
-                exported.m_tsd = val.Tsd;
-            });
-            step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(kRowTvdn, val.Tvdn, index.Tvdn); });
-            if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
-                emit i2tShown(val.I2T);
-                exported.m_i2t = val.I2T;
-            } else {
-                exported.m_i2t = false;
+                if (settings.i2tOffered())
+                    m_ctlKyrI2t->Set_ParamValue(settings.i2t() ? 1 : 0);
             }
 
             m_ctx.measureCallTime(1, t, QString());
-            emit ampereLimitsShown(double(m_ctx.dataLayer()->DeviceData().Iu), double(m_ctx.dataLayer()->AktParamVal().Ir));
+            emit ampereLimitsShown(settings.ratedCurrent(), double(settings.value(Setting::Ir).value_or(0.0f)));
             m_ctx.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);
 }
 
-int BreakerParamPage::rowOfSetting(const QString& name) const
+KyrStepControl* BreakerParamPage::indicator(int row) const
 {
-    for (int r = 0; r < pages::ParamRows; ++r)
-        if (m_descriptors.paramName(r) == name)
-            return r;
-    return -1;
+    if (row == kRowIr)
+        return m_ctlKyrIr;
+    return m_ctlKyrParam[size_t(row)];
 }
 
 void BreakerParamPage::showNoSetting(int row)
 {
-    if (row < 0 || row >= pages::ParamRows)
-        return;
-    emit settingShown(row, QStringLiteral("--"), QStringLiteral("--"), true);
-    if (!isBuilt())
+    if (row < 0 || row >= pages::ParamRows || !isBuilt())
         return;
     if (row == kRowIr)
         m_ctlKyrIr->Init_Param();
@@ -293,17 +218,8 @@ void BreakerParamPage::showNoSettings()
 {
     for (int r = 0; r < pages::ParamRows; ++r)
         showNoSetting(r);
-    emit i2tShown(false);
     if (isBuilt())
         m_ctlKyrI2t->Set_ParamValue(0);
-    // Nothing reported: the export describes the breaker the data layer holds now (none after a
-    // new link) and holds the start values of the settings.
-    if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer())
-        m_curve.describeForExport(pages::DeviceBreaker);
-    BreakerExportValues exported = m_curve.exportValues();
-    exported.m_ir = exported.m_ii = exported.m_isd = exported.m_tr = exported.m_tsd = 0;
-    exported.m_i2t = false;
-    m_curve.setExportValues(exported);
 }
 
 void BreakerParamPage::SetParamScaleLabels()

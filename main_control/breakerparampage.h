@@ -1,10 +1,9 @@
 #pragma once
 
 // The breaker parameter page: an indicator per setting (the Ir control of its own, the I2t box)
-// with its scale for the breaker type; its refresh puts the effective settings on the indicators,
-// hands them to the value rows of the live-data and trip-curve pages and to the I2t boxes (as
-// signals), to the trip-curve page for the workbook export and, as a signal, to the trend page as
-// the chart's limit lines.
+// with its scale for the breaker type; its refresh puts the breaker's settings, as the data
+// layer's settings home holds them, on the indicators and, as a signal, hands In and Ir to the
+// trend page as the chart's limit lines.
 
 #include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
@@ -17,14 +16,14 @@
 class KyrI2tControl;
 class KyrIrControl;
 class KyrParamControl;
-class TripCurvePage;
+class KyrStepControl;
 
 class BreakerParamPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
-    // The page labels its indicators from the descriptor table, gives the controls it makes when
-    // first shown their texts, and writes the breaker's settings into the trip-curve page's export.
-    BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, TripCurvePage& curve);
+    // The page labels its indicators from the descriptor table and gives the controls it makes
+    // when first shown their texts.
+    BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameParamPage}; }
@@ -38,12 +37,9 @@ public:
     bool isBuilt() const { return m_ctlKyrI2t != nullptr; }
     // Stacks the page's legends, each as high as the language's text needs.
     void layoutLegends();
-    // The no-value look of the page, its value rows and the export's settings (a new link, a
-    // rejected device).
+    // The no-value look of the page (a new link, a rejected device).
     void InitPageParam();
-    // The one writer of the settings' value rows (through settingShown), the indicators and the
-    // export's settings, from what the data layer's reported values hold: settings nobody
-    // reported and positions outside the type's list show as no value.
+    // The indicators from the data layer's settings: settings not available show as no value.
     void UpdatePageParam();
     void SetParamScaleLabels();
     void CheckLabelsParam();
@@ -55,38 +51,30 @@ public:
     // The scales' texts of the reported breaker in the present language (decimal sign, the Tr
     // scale's "off"), once the page is made.
     void updateLanguageScales();
-    // The settings of a link that ended are the last known: the indicators and, through
-    // settingsLastKnown, the value rows and the trip curve are greyed; those of the link now are not.
+    // The settings of a link that ended are the last known: the indicators are greyed; those of
+    // the link now are not.
     void showValueState();
 
 signals:
-    // A setting of descriptor row `row` for the value rows: its value, its value in amperes
-    // (currents) and whether the row shows its unit.
-    void settingShown(int row, const QString& value, const QString& amperes, bool unitShown);
-    // The I2t setting for the I2t boxes.
-    void i2tShown(bool on);
     // Whether the reported breaker offers the I2t setting: its boxes and their labels shown.
     void i2tOffered(bool offered);
     // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
     // limit lines).
     void ampereLimitsShown(double iu, double ir);
-    // Whether the settings shown are the last known of a link that ended.
-    void settingsLastKnown(bool lastKnown);
 
 private:
     friend struct MarventTestPeer;
 
-    // Descriptor row of the setting of database name `name` (-1 for none).
-    int rowOfSetting(const QString& name) const;
-    // No value in descriptor row `row`, on its value rows and its indicator.
+    // The indicator of descriptor row `row`, once the page is made.
+    KyrStepControl* indicator(int row) const;
+    // No value on the indicator of descriptor row `row`.
     void showNoSetting(int row);
-    // No setting anywhere: rows, indicators, I2t boxes and the export's settings.
+    // No setting on any indicator nor the I2t box.
     void showNoSettings();
 
     PageContext& m_ctx;
     ParamDescriptorTable& m_descriptors;
     TextPass& m_texts;
-    TripCurvePage& m_curve;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<KyrParamControl*, pages::ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;

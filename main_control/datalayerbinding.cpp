@@ -50,6 +50,8 @@ void DataLayerBinding::bindDataLayer(CDataLayer* layer)
         connect(layer, &CDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayer_OnLinkState(s); },
                 Qt::DirectConnection),
         connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
+        connect(&layer->settings(), &BreakerSettings::changed, this, [this] { emit settingsChanged(); },
+                Qt::DirectConnection),
     };
 }
 
@@ -82,7 +84,6 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         emit linkStateChanged(0, myLinkState);
         m_parts.liveData.showValueState();
-        m_parts.breakerParams.showValueState();
         switch (myLinkState) {
         case Offline:
             m_parts.tree.setRootPicture(1);

@@ -72,6 +72,8 @@ signals:
     void linkStateChanged(int layer, LinkState state);
     // An Ixo event needs the Ixo pages' widgets.
     void ixoPagesNeeded();
+    // The breaker data layer's settings changed (values or state).
+    void settingsChanged();
 
 private:
     friend struct MarventTestPeer;

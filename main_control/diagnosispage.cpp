@@ -3,6 +3,7 @@
 // and the record page with the lamps, phase states and settings of one record.
 
 #include "breaker_data/cdatalayer.h"
+#include "interfaces/breakersetting.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
@@ -715,7 +716,7 @@ void DiagnosisPage::UpdatePageDiag()
             box->Show_Unit(true);
         };
         auto referenceOf = [&](int row) {
-            return m_descriptors.paramDesc(row).Depends == QLatin1String("Ir") ? base * double(pv.Ir) : base;
+            return m_descriptors.paramDesc(row).Depends == settingName(Setting::Ir) ? base * double(pv.Ir) : base;
         };
         current(kRowIr, pv.Ir, base);
         current(kRowIi, pv.Ii, referenceOf(kRowIi));

@@ -5,6 +5,7 @@
 // locked; without a chosen type every slider is free and shows bare indices.
 
 #include "main_control/ixobreakerparampage.h"
+#include "interfaces/breakersetting.h"
 
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
@@ -153,9 +154,8 @@ void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
     const IxoTypeChoice& type = m_ixoType;
     if (type.selected) {
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
-        const std::array<const char*, pages::ParamRows> names{"Ii", "Isd", "Idn", "Ir", "Tsd", "Tvdn", "Tr"};
         for (int i = 0; i < pages::ParamRows; ++i)
-            if (db.GetType(type.name, QString::fromLatin1(names[i])).isEmpty())
+            if (db.GetType(type.name, settingName(settingOfRow(i))).isEmpty())
                 v[i] = notDefined(i);
         if (!type.earthFaultModule) {
             v[kRowIdn] = 9;
@@ -216,7 +216,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             IDeviceLookup& db = m_ctx.kyrInfo();
             const QString& type = chosen.name;
             const int irIdx = Get_IxoLsParam(kRowIr);
-            const QString irVal = db.GetValue(type, QStringLiteral("Ir"), QString::number(irIdx));
+            const QString irVal = db.GetValue(type, settingName(Setting::Ir), QString::number(irIdx));
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
@@ -224,7 +224,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
                     return controltexts::GetText(202);
                 if (dep == QLatin1String("In"))
                     return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
-                if (dep == QLatin1String("Ir")) {
+                if (dep == settingName(Setting::Ir)) {
                     if (irDefined)
                         return vb::CStr(vb::Val(val) * vb::Val(irVal) * in) + QStringLiteral(" ") + unit;
                     return vb::CStr(vb::Val(val)) + QStringLiteral(" × ") + dep;
@@ -256,7 +256,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
                     const QString nameK = m_descriptors.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
                     const int vk = Get_IxoLsParam(k);
-                    if (depK != QLatin1String("Ir") || vk >= 9)
+                    if (depK != settingName(Setting::Ir) || vk >= 9)
                         continue;
                     const QString valK = db.GetValue(type, nameK, QString::number(vk));
                     m_ctlIxoLSParam[k]->Set_ParamAbsValue(currentText(valK, depK, db.GetUnit(type, nameK)));
@@ -418,7 +418,7 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
             IIxoDataLayer* layer = m_ctx.dataLayerIxo();
             if (!layer || !layer->obKyrInfo())
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            emit curveIiReference(layer->obKyrInfo()->GetDepends(layer->DeviceData().strBaugruppe, QStringLiteral("Ii")));
+            emit curveIiReference(layer->obKyrInfo()->GetDepends(layer->DeviceData().strBaugruppe, settingName(Setting::Ii)));
         }
     } catch (const vb::VbError& e) {
         // This routine's box shows the error's own description only.

@@ -6,6 +6,7 @@
 // checks follow a received record.
 
 #include "main_control/ixorecordcoordinator.h"
+#include "interfaces/breakersetting.h"
 
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
@@ -29,15 +30,15 @@ namespace {
 // maxima are applied.
 struct SettingField {
     uint8_t Ixo_ParameterType::*field;
-    const char* name;
+    Setting setting;
 };
-constexpr std::array<SettingField, 7> kSettings{{{&Ixo_ParameterType::IR, "Ir"},
-                                                 {&Ixo_ParameterType::ISD, "Isd"},
-                                                 {&Ixo_ParameterType::II, "Ii"},
-                                                 {&Ixo_ParameterType::IDN, "Idn"},
-                                                 {&Ixo_ParameterType::TR, "Tr"},
-                                                 {&Ixo_ParameterType::TSD, "Tsd"},
-                                                 {&Ixo_ParameterType::TVDN, "Tvdn"}}};
+constexpr std::array<SettingField, 7> kIxoFields{{{&Ixo_ParameterType::IR, Setting::Ir},
+                                                  {&Ixo_ParameterType::ISD, Setting::Isd},
+                                                  {&Ixo_ParameterType::II, Setting::Ii},
+                                                  {&Ixo_ParameterType::IDN, Setting::Idn},
+                                                  {&Ixo_ParameterType::TR, Setting::Tr},
+                                                  {&Ixo_ParameterType::TSD, Setting::Tsd},
+                                                  {&Ixo_ParameterType::TVDN, Setting::Tvdn}}};
 
 // The index that marks a setting as not defined: 15 for Ir, 9 for the others.
 uint8_t notDefinedMarker(const SettingField& s)
@@ -144,8 +145,8 @@ bool IxoRecordCoordinator::PrepareDownload()
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
         const IxoTypeChoice& type = m_typeSel.choice();
         if (type.selected) {
-            for (const SettingField& s : kSettings)
-                if (db.GetType(type.name, QString::fromLatin1(s.name)).isEmpty())
+            for (const SettingField& s : kIxoFields)
+                if (db.GetType(type.name, settingName(s.setting)).isEmpty())
                     p.*s.field = notDefinedMarker(s);
             if (!type.earthFaultModule) {
                 p.IDN = 9;
@@ -157,10 +158,10 @@ bool IxoRecordCoordinator::PrepareDownload()
         // switches and goes out as it is. Without a chosen type there is no list to limit to (the
         // database's default list is no type's), so every setting goes out as the pages hold it.
         if (p.SWVersion >= 80 && type.selected) {
-            for (const SettingField& s : kSettings) {
+            for (const SettingField& s : kIxoFields) {
                 if (p.*s.field == notDefinedMarker(s))
                     continue;
-                const QString maxText = db.GetMax(type.name, QString::fromLatin1(s.name));
+                const QString maxText = db.GetMax(type.name, settingName(s.setting));
                 // A setting without a maximum keeps its value; a maximum that is no number is an error.
                 if (maxText.trimmed().isEmpty())
                     continue;

@@ -5,6 +5,7 @@
 // chosen type; the earth-fault module box says whether the breaker carries one.
 
 #include "main_control/ixotypeselpage.h"
+#include "interfaces/breakersetting.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
@@ -468,7 +469,7 @@ void IxoTypeSelPage::SetStatus_chkMitIdnModul(const QString& strType, bool bSetV
         const QSignalBlocker quiet(m_chkMitIdnModul);
         // Without a device database no type is known to carry the module.
         IDeviceLookup* db = typeKyrInfo();
-        if (db && !db->GetType(strType, QStringLiteral("Idn")).isEmpty()) {
+        if (db && !db->GetType(strType, settingName(Setting::Idn)).isEmpty()) {
             m_chkMitIdnModul->setEnabled(true);
             if (bSetValue && iValue != 255)
                 setModuleBox(iValue != 0);

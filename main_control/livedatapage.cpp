@@ -3,6 +3,7 @@
 // (percent of Ir or of In) and the read-only I2t boxes of the monitoring pages.
 
 #include "breaker_data/cdatalayer.h"
+#include "interfaces/breakersetting.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
@@ -148,7 +149,7 @@ void LiveDataPage::Change_DependsIr()
 {
     m_ctx.guarded(QStringLiteral("Change_DependsIr"), [&] {
         const QString type = m_ctx.dataLayer() ? m_ctx.dataLayer()->DeviceData().strBaugruppe : QString();
-        const bool percentOfIn = m_ctx.kyrInfo().GetType(type, QStringLiteral("Ir")).isEmpty();
+        const bool percentOfIn = m_ctx.kyrInfo().GetType(type, settingName(Setting::Ir)).isEmpty();
         const int barTips = percentOfIn ? 570 : 420;
         Init_ctlKyrStromSettings(percentOfIn ? QStringLiteral("% In") : QStringLiteral("% Ir"), percentOfIn ? 560 : 407);
         m_reference = percentOfIn ? CurrentReference::ofIn() : CurrentReference::ofIr();
@@ -210,14 +211,22 @@ void LiveDataPage::UpdatePageActData(bool bForce)
             for (int n = 0; n < 12; ++n)
                 Set_PicAkt(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));
         }
-        // The currents in percent of Ir (of Idn for the earth fault) need a setting in its list.
-        const bool irKnown = reported.settingInList(QStringLiteral("Ir"));
-        const bool idnKnown = reported.settingInList(QStringLiteral("Idn"));
+        // The currents in percent of Ir (of Idn for the earth fault) need that setting available;
+        // in amperes they need only In.
+        const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+        const bool irKnown = settings.relativeKnown(Setting::Ir);
+        const bool idnKnown = settings.relativeKnown(Setting::Idn);
         auto current = [&](int i, float rel, float abs, const char* name) {
-            if (!(i == 4 ? idnKnown : irKnown))
-                rel = -1;
-            m_ctlKyrStrom[i]->Set_Value(rel, abs);
-            m_ctlKyrStromVal[i]->Set_Value(rel, abs);
+            if (i == 4 ? idnKnown : irKnown) {
+                m_ctlKyrStrom[i]->Set_Value(rel, abs);
+                m_ctlKyrStromVal[i]->Set_Value(rel, abs);
+            } else if (settings.typed()) {
+                m_ctlKyrStrom[i]->Set_Absolute(abs);
+                m_ctlKyrStromVal[i]->Set_Absolute(abs);
+            } else {
+                m_ctlKyrStrom[i]->Set_Value(-1, 0);
+                m_ctlKyrStromVal[i]->Set_Value(-1, 0);
+            }
             m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
         };
         if (m_ctx.blockChanged(kBlockCurrentsL1L2) || bForce) {
@@ -248,6 +257,19 @@ void LiveDataPage::InitPageActData()
         m_lamps->clearPhases();
         showValueState();
     });
+}
+
+void LiveDataPage::showSettings()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    if (!layer)
+        return;
+    // Settings held without live data (a record set from outside a link) leave the rows as they
+    // are, greyed or not.
+    if (layer->settings().held() && !layer->AktDaten().DatenVorhanden)
+        m_values->setValuesEnabled(!layer->settings().lastKnown());
+    else
+        m_values->showSettings(layer->settings());
 }
 
 void LiveDataPage::showValueState()
@@ -294,7 +316,14 @@ void LiveDataPage::frmParameter_Click()
 
 void LiveDataPage::lblI2TVal_Click()
 {
-    m_values->holdI2tBox([this] { return m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().I2T; }, 0);
+    m_values->holdI2tBox(
+        [this] {
+            if (!m_ctx.dataLayer())
+                return false;
+            const BreakerSettings& s = m_ctx.dataLayer()->settings();
+            return s.held() && s.i2tOffered() && s.i2t();
+        },
+        0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,9 @@ public:
     void showValueState();
     // Phase-state boxes of the live-data page in the present language (codes above 0 only).
     void UpdatePhaseLanguageTexts();
+    // The value rows from the breaker data layer's settings.
+    void showSettings();
+    void languageChanged() override { showSettings(); }
     // The page's value rows (the settings of the breaker).
     ValueRows& valueRows() { return *m_values; }
     // Adapts the page to the breaker the data layer reports: the N and earth-fault currents, the

@@ -87,7 +87,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
     m_curvePage = std::make_unique<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
     m_trendPage = std::make_unique<TrendPage>(context(), *m_descriptors);
-    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts, *m_curvePage);
+    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts);
     m_descriptors->attachPages(ParamDescriptors::Pages{*m_liveData, *m_diagPage, *m_paramPage, *m_ixoLsParam, *m_trendPage});
     // The passes walk the pages in this order: the reset needs the descriptor table's start rows
     // before the pages; the language pass needs the identification, then the descriptor table's
@@ -107,6 +107,12 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     connect(m_binding.get(), &DataLayerBinding::linkStateChanged, this,
             [this](int layer, LinkState state) { m_iLinkState[size_t(layer)] = state; });
     connect(m_binding.get(), &DataLayerBinding::ixoPagesNeeded, this, [this] { ensureIxoPages(); });
+    // The pages that show the breaker's settings read them again when they change.
+    connect(m_binding.get(), &DataLayerBinding::settingsChanged, this, [this] {
+        m_liveData->showSettings();
+        m_paramPage->showValueState();
+        m_curvePage->showSettings();
+    });
     buildFrames();
     for (ControlPage* page : m_pages)
         page->makeWidgets();
@@ -144,8 +150,6 @@ void Marvent::connectBreakerPages()
     connect(m_paramPage.get(), &BreakerParamPage::ampereLimitsShown, this,
             [this](double iu, double ir) { m_trendPage->setAmpereLimitLines(iu, ir); });
     connect(m_trendPage.get(), &TrendPage::trendsDisplay, this, &Marvent::OnTrendsDisplay);
-    // The trip-curve page shows the breaker's settings as the parameter page's refresh gives them.
-    connect(m_curvePage.get(), &TripCurvePage::settingsDue, this, [this] { m_paramPage->UpdatePageParam(); });
 }
 
 void Marvent::connectIxoPages()
@@ -179,24 +183,6 @@ void Marvent::connectIxoPages()
 
 void Marvent::connectBreakerParamPage()
 {
-    // The settings the parameter page's refresh shows go to the value rows of the live-data and
-    // trip-curve pages and to their I2t boxes.
-    connect(m_paramPage.get(), &BreakerParamPage::settingShown, this,
-            [this](int row, const QString& value, const QString& amperes, bool unitShown) {
-                for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()}) {
-                    rows->row(row)->Set_Value(value, amperes);
-                    rows->row(row)->Show_Unit(unitShown);
-                }
-            });
-    connect(m_paramPage.get(), &BreakerParamPage::settingsLastKnown, this, [this](bool lastKnown) {
-        for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()})
-            rows->setValuesEnabled(!lastKnown);
-        m_curvePage->setSettingsLastKnown(lastKnown);
-    });
-    connect(m_paramPage.get(), &BreakerParamPage::i2tShown, this, [this](bool on) {
-        for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()})
-            rows->i2tBox()->setChecked(on);
-    });
     connect(m_paramPage.get(), &BreakerParamPage::i2tOffered, this, [this](bool offered) {
         for (ValueRows* rows : {&m_liveData->valueRows(), &m_diagPage->valueRows(), &m_curvePage->valueRows()})
             rows->setI2tShown(offered);

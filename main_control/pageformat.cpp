@@ -1,5 +1,7 @@
 #include "main_control/pageformat.h"
 
+#include "breaker_data/breakersettings.h"
+
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "platform/regionalforms.h"
@@ -71,6 +73,24 @@ QString settingText(const QString& value, const QString& unit)
 QString trText(int seconds, const QString& unit)
 {
     return seconds == 0 ? switchedOffText() : withUnit(QString::number(seconds), unit);
+}
+
+QString settingValueText(const SettingFact& fact, Setting s)
+{
+    if (!fact.available())
+        return QStringLiteral("--");
+    if (isCurrentSetting(s))
+        return vb::SingleToText(fact.value);
+    if (s == Setting::Tr)
+        return trText(int(fact.value));
+    return QString::number(int(fact.value));
+}
+
+QString settingAmperesText(const SettingFact& fact)
+{
+    if (!fact.available() || !fact.amperes)
+        return QStringLiteral("--");
+    return amperes(*fact.amperes, fact.unit);
 }
 
 } // namespace pageformat

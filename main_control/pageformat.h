@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct SettingFact;
+enum class Setting : int;
 class QDate;
 class QTime;
 
@@ -29,6 +31,11 @@ QString settingText(const QString& value, const QString& unit = QString());
 // Tr as read from the device, in seconds, as the pages show it: 0 is switched off; another value
 // with, given one, its unit.
 QString trText(int seconds, const QString& unit = QString());
+// A setting of the breaker's settings as the value rows and indicators show it: its value (a
+// multiple of the reference, Tr "off" or in s, a time in ms) and its amperes with their unit;
+// "--" for a setting not available, and for amperes whose reference is not available.
+QString settingValueText(const SettingFact& fact, Setting s);
+QString settingAmperesText(const SettingFact& fact);
 // A setting byte of the Ixo record.
 inline bool isByte(int v)
 {

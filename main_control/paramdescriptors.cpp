@@ -82,15 +82,6 @@ void ParamDescriptors::UpdateLanguageTexts()
     m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
         m_pages->liveData.UpdatePhaseLanguageTexts();
         m_pages->breakerParams.updateLanguageScales();
-        // Only a reported Tr in its list has a text to put in the new language.
-        const ReportedValues& reported = m_ctx.dataLayer()->Reported();
-        if (Is_ParamVisible(QStringLiteral("Tr")) && reported.has(ReportedValues::Settings)
-            && reported.settingInList(QStringLiteral("Tr"))) {
-            const int16_t value = m_ctx.dataLayer()->AktParamVal().Tr;
-            const QString text = pageformat::trText(value);
-            m_rowSets[ValueRows::LiveData]->row(kRowTr)->Set_Value(text, QString());
-            m_rowSets[ValueRows::Curve]->row(kRowTr)->Set_Value(text, QString());
-        }
     });
 }
 

@@ -2,6 +2,8 @@
 
 // The parameter descriptor table's row.
 
+#include "interfaces/breakersetting.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -19,6 +21,14 @@ struct ParamDescType {
 // The rows of the descriptor table: the currents up to Ir, the times after it. The I2t setting
 // follows them as setting 7: a database name and a box, but no row of its own.
 enum ParamRow : int { kRowIi, kRowIsd, kRowIdn, kRowIr, kRowTsd, kRowTvdn, kRowTr, kRowI2t };
+
+// The setting descriptor row `row` shows (row < kRowI2t).
+constexpr Setting settingOfRow(int row)
+{
+    constexpr std::array<Setting, kRowI2t> settings{Setting::Ii,  Setting::Isd,  Setting::Idn, Setting::Ir,
+                                                    Setting::Tsd, Setting::Tvdn, Setting::Tr};
+    return settings[size_t(row)];
+}
 
 // Every row but Ir: the parameter pages give Ir a control of its own.
 constexpr std::array<int, 6> kRowsBesideIr{kRowIi, kRowIsd, kRowIdn, kRowTsd, kRowTvdn, kRowTr};

@@ -61,6 +61,8 @@ TripCurvePage::TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors
 
 void TripCurvePage::languageChanged()
 {
+    // The rows' texts (Tr switched off) in the new language.
+    showSettings();
     InitExcelExport();
     UpdatePageKennlinie();
 }
@@ -68,9 +70,51 @@ void TripCurvePage::languageChanged()
 QString TripCurvePage::shown(PageRow)
 {
     if (m_ctx.device() == pages::DeviceBreaker)
-        emit settingsDue();
+        showSettings();
     UpdatePageKennlinie();
-    return QStringLiteral("UpdatePageParam, UpdatePageKennlinie");
+    return QStringLiteral("showSettings, UpdatePageKennlinie");
+}
+
+void TripCurvePage::showSettings()
+{
+    // In Ixo mode the rows follow the Ixo sliders.
+    if (m_ctx.device() == pages::DeviceIxo || !m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(QStringLiteral("showSettings"), [&] {
+        const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+        m_bSettingsLastKnown = settings.lastKnown();
+        // Settings held without live data (a record set from outside a link) leave the rows and
+        // the export as they are.
+        if (settings.held() && !m_ctx.dataLayer()->AktDaten().DatenVorhanden) {
+            m_values->setValuesEnabled(!settings.lastKnown());
+            return;
+        }
+        m_values->showSettings(settings);
+        exportBreakerSettings();
+    });
+    // The curve drawn again (grey for the last known); a page not yet made draws when it is.
+    if (isBuilt())
+        UpdatePageKennlinie();
+}
+
+void TripCurvePage::exportBreakerSettings()
+{
+    const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+    describeForExport(pages::DeviceBreaker);
+    auto value = [&](Setting s) -> std::optional<double> {
+        const std::optional<float> v = settings.value(s);
+        if (!v)
+            return std::nullopt;
+        // The value as the rows show it, not the single's binary neighbour.
+        return vb::CDbl(vb::SingleToText(*v));
+    };
+    m_export.m_ir = value(Setting::Ir);
+    m_export.m_ii = value(Setting::Ii);
+    m_export.m_isd = value(Setting::Isd);
+    m_export.m_tr = value(Setting::Tr);
+    m_export.m_tsd = value(Setting::Tsd);
+    m_export.m_i2t = settings.held() && settings.i2tOffered() && settings.i2t();
+    m_exportPanel->setValues(m_export);
 }
 
 TripCurvePage::~TripCurvePage() = default;
@@ -86,14 +130,6 @@ void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
 {
     m_ixoType = choice;
     m_exportPanel->setIxoType(choice);
-}
-
-void TripCurvePage::setSettingsLastKnown(bool lastKnown)
-{
-    if (m_bSettingsLastKnown == lastKnown)
-        return;
-    m_bSettingsLastKnown = lastKnown;
-    UpdatePageKennlinie();
 }
 
 void TripCurvePage::buildCurvePage()
@@ -213,25 +249,36 @@ void TripCurvePage::updatePageKennlinieBreaker()
     const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
     const QString heading = kennlinieHeading(m_ctx.dataLayer()->Comments().Anlagenkennzeichen);
     const double inenn = double(device.Iu);
-    const ParameterValType val = m_ctx.dataLayer()->AktParamVal();
-    double ir = CurrentVal(val.Ir, QStringLiteral("Ir"), 3);
-    double ii = CurrentVal(val.Ii, QStringLiteral("Ii"), 0);
-    const double isd = CurrentVal(val.Isd, QStringLiteral("Isd"), 1);
-    int32_t tr = -1;
-    int32_t tsd = 0;
-    bool i2t = false;
-    bool i2tAvailable = false;
-    if (m_descriptors.isParamVisible(QStringLiteral("Tr")))
-        tr = val.Tr;
-    if (m_descriptors.isParamVisible(QStringLiteral("Tsd")))
-        tsd = val.Tsd;
-    if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
-        i2t = val.I2T;
-        i2tAvailable = true;
-    }
+    // Each setting from the settings home: amperes where the reference is known, -1 (tr, isd,
+    // ir, ii) or 0 (tsd) where the type lacks it. A setting the type offers that is not available
+    // is noted: the curve is not drawn from it and its legend says so.
+    const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+    m_naSettings = 0;
+    auto noted = [&](Setting s) {
+        if (settings[s].offered && !settings[s].available())
+            m_naSettings |= 1u << settingIndex(s);
+    };
+    auto amperes = [&](Setting s) {
+        noted(s);
+        const std::optional<double> a = settings.amperes(s);
+        if (settings[s].available() && !a && settings[s].reference == settingName(Setting::Ir))
+            m_naSettings |= 1u << settingIndex(s);  // its reference Ir not available
+        return a ? vb::roundHalfEven(*a * 100.0) / 100.0 : -1.0;
+    };
+    double ir = amperes(Setting::Ir);
+    double ii = amperes(Setting::Ii);
+    const double isd = amperes(Setting::Isd);
+    noted(Setting::Tr);
+    noted(Setting::Tsd);
+    const int32_t tr = settings[Setting::Tr].available() ? int32_t(settings[Setting::Tr].value) : -1;
+    const int32_t tsd = settings[Setting::Tsd].available() ? int32_t(settings[Setting::Tsd].value) : 0;
+    const bool i2tAvailable = settings.i2tOffered();
+    const bool i2t = i2tAvailable && settings.i2t();
     if (ii == -1) {
         ii = 999;
-        enable = false;
+        // Without Ii the type has no curve; with an Ii not available the legend still shows.
+        if (!(m_naSettings & (1u << settingIndex(Setting::Ii))))
+            enable = false;
     }
     if (!(ir > 0) && tr != -1)
         ir = inenn;
@@ -260,14 +307,14 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     const double inenn = double(device.Iu);
     const QString heading = kennlinieHeading(m_ctx.dataLayerIxo()->Comments().Anlagenkennzeichen);
 
-    double ir = IxoParamVal(key, QStringLiteral("Ir"), 3);
-    double ii = IxoParamVal(key, QStringLiteral("Ii"), 0);
-    const double isd = IxoParamVal(key, QStringLiteral("Isd"), 1);
-    int32_t tr = vb::CLng(IxoParamVal(key, QStringLiteral("Tr"), 6));
-    int32_t tsd = vb::CLng(IxoParamVal(key, QStringLiteral("Tsd"), 4));
-    IxoParamVal(key, QStringLiteral("Idn"), 2);
+    double ir = IxoParamVal(key, settingName(Setting::Ir), 3);
+    double ii = IxoParamVal(key, settingName(Setting::Ii), 0);
+    const double isd = IxoParamVal(key, settingName(Setting::Isd), 1);
+    int32_t tr = vb::CLng(IxoParamVal(key, settingName(Setting::Tr), 6));
+    int32_t tsd = vb::CLng(IxoParamVal(key, settingName(Setting::Tsd), 4));
+    IxoParamVal(key, settingName(Setting::Idn), 2);
     line = 1000;
-    IxoParamVal(key, QStringLiteral("Tvdn"), 5);
+    IxoParamVal(key, settingName(Setting::Tvdn), 5);
 
     IDeviceLookup& db = m_ctx.kyrInfo();
     const bool i2tAvailable = !db.GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
@@ -275,11 +322,9 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     m_values->i2tBox()->setChecked(i2t);
 
     line = 1500;
-    auto isFree = [&](const char* name) {
-        return db.GetFixValue(m_ixoType.name, QLatin1String(name)) == QLatin1String("free");
-    };
-    const bool incomplete = (isFree("Ir") && !(ir > 0)) || (isFree("Isd") && !(isd > 0)) || (isFree("Ii") && !(ii > 0)) ||
-                            (isFree("Tr") && tr < 0) || (isFree("Tsd") && tsd < 0);
+    auto isFree = [&](Setting s) { return db.GetFixValue(m_ixoType.name, settingName(s)) == QLatin1String("free"); };
+    const bool incomplete = (isFree(Setting::Ir) && !(ir > 0)) || (isFree(Setting::Isd) && !(isd > 0)) || (isFree(Setting::Ii) && !(ii > 0)) ||
+                            (isFree(Setting::Tr) && tr < 0) || (isFree(Setting::Tsd) && tsd < 0);
 
     line = 2000;
     if (ii == -1) {
@@ -301,12 +346,12 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     describeForExport(pages::DeviceIxo);
     IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
     m_export.m_i2t = i2t;
-    auto setting = [&](const char* name, ParamRow row) {
-        return vb::Val(ixoDb->GetValue(key, QLatin1String(name), QString::number(m_ixoLsParam.Get_IxoLsParam(row))));
+    auto setting = [&](Setting s, ParamRow row) {
+        return vb::Val(ixoDb->GetValue(key, settingName(s), QString::number(m_ixoLsParam.Get_IxoLsParam(row))));
     };
-    m_export.m_ir = setting("Ir", kRowIr);
-    m_export.m_isd = setting("Isd", kRowIsd);
-    m_export.m_ii = setting("Ii", kRowIi);
+    m_export.m_ir = setting(Setting::Ir, kRowIr);
+    m_export.m_isd = setting(Setting::Isd, kRowIsd);
+    m_export.m_ii = setting(Setting::Ii, kRowIi);
     m_export.m_tr = vb::CInt(tr);
     m_export.m_tsd = vb::CInt(tsd);
     m_exportPanel->setValues(m_export);
@@ -324,9 +369,9 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
                 m_bKennlLegend.fill(false);
             } else {
                 IDeviceLookup& db = m_ctx.kyrInfo();
-                const std::array<const char*, 4> names{"Ir", "Isd", "Tr", "Tsd"};
+                const std::array<Setting, 4> legend{Setting::Ir, Setting::Isd, Setting::Tr, Setting::Tsd};
                 for (int k = 0; k < 4; ++k)
-                    m_bKennlLegend[k] = !db.GetFixValue(typeKey, QLatin1String(names[k])).isEmpty();
+                    m_bKennlLegend[k] = !db.GetFixValue(typeKey, settingName(legend[size_t(k)])).isEmpty();
                 if (typeKey.contains(QLatin1String("QK")))
                     m_dKennlMaxIi = vb::Val(db.GetDevParam(typeKey, QStringLiteral("NewMaxIi"))) * inenn;
             }
@@ -342,9 +387,13 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
 
         // The page is refreshed on every data change; the curve only when what it shows changed.
         // The settings of a link that ended are drawn grey, as the last known.
-        const bool lastKnown = m_ctx.device() == pages::DeviceBreaker && m_bSettingsLastKnown;
+        const bool breaker = m_ctx.device() == pages::DeviceBreaker;
+        const bool lastKnown = breaker && m_bSettingsLastKnown;
+        // A setting not available: no curve, "n/a" in the legend.
+        const unsigned notAvailable = breaker && !typeKey.isEmpty() ? m_naSettings : 0;
+        auto na = [notAvailable](Setting s) { return (notAvailable & (1u << settingIndex(s))) != 0; };
         KennlinieInputs inputs{enable, typ, typeKey, inenn, ir, tr, isd, tsd, ii, i2t, icu, hz, heading,
-                               i2tAvailable, name, lastKnown, m_dKennlMaxIi, m_ctx.language()};
+                               i2tAvailable, name, lastKnown, notAvailable, m_dKennlMaxIi, m_ctx.language()};
         if (m_kennlDrawn && *m_kennlDrawn == inputs)
             return;
         m_kennlDrawn.reset();
@@ -378,6 +427,7 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         const int16_t blue = lastKnown ? 128 : 240;
         const int16_t red = lastKnown ? 128 : 0;
         chart.setLParam(0, enable, name, red, red, blue, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
+        chart.setCurveShown(0, notAvailable == 0);
         m_ctx.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
 
         std::array<QString, VKennlinien::kLegendStrings> s;
@@ -385,24 +435,37 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
             m_ctx.measureCallTime(1, t, QString());
             s[0] = QStringLiteral("In = ");
             s[1] = number(inenn) + QStringLiteral(" A");
-            if (ir != -1 && m_bKennlLegend[LegendIr]) {
+            const QString notAvailableText = controltexts::GetText(202);
+            if (na(Setting::Ir) && m_bKennlLegend[LegendIr]) {
+                s[2] = QStringLiteral("Ir = ");
+                s[3] = notAvailableText;
+            } else if (ir != -1 && m_bKennlLegend[LegendIr]) {
                 s[2] = QStringLiteral("Ir = ");
                 s[3] = number(ir) + QStringLiteral(" A");
             }
-            if (tr != -1 && m_bKennlLegend[LegendTr]) {
+            if (na(Setting::Tr) && m_bKennlLegend[LegendTr]) {
+                s[4] = QStringLiteral("tr = ");
+                s[5] = notAvailableText;
+            } else if (tr != -1 && m_bKennlLegend[LegendTr]) {
                 s[4] = QStringLiteral("tr = ");
                 s[5] = pageformat::trText(tr, QStringLiteral("s"));
             }
-            if (isd != -1 && m_bKennlLegend[LegendIsd]) {
+            if (na(Setting::Isd) && m_bKennlLegend[LegendIsd]) {
+                s[6] = QStringLiteral("Isd = ");
+                s[7] = notAvailableText;
+            } else if (isd != -1 && m_bKennlLegend[LegendIsd]) {
                 s[6] = QStringLiteral("Isd = ");
                 s[7] = number(isd) + QStringLiteral(" A");
             }
-            if (tsd != 0 && m_bKennlLegend[LegendTsd]) {
+            if (na(Setting::Tsd) && m_bKennlLegend[LegendTsd]) {
+                s[8] = QStringLiteral("tsd = ");
+                s[9] = notAvailableText;
+            } else if (tsd != 0 && m_bKennlLegend[LegendTsd]) {
                 s[8] = QStringLiteral("tsd = ");
                 s[9] = QString::number(tsd) + QStringLiteral(" ms");
             }
             s[10] = QStringLiteral("Ii = ");
-            s[11] = number(ii) + QStringLiteral(" A");
+            s[11] = na(Setting::Ii) ? notAvailableText : number(ii) + QStringLiteral(" A");
             if (i2tAvailable) {
                 s[12] = QStringLiteral("I2t = ");
                 s[13] = controltexts::GetResText2(QStringLiteral("Druckvorlage"), i2t ? 58 : 59);
@@ -415,25 +478,6 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
         chart.MyDraw();
         m_kennlDrawn = std::move(inputs);
     });
-}
-
-double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index)
-{
-    double result = -1;
-    m_ctx.guarded(QStringLiteral("CurrentVal"), [&] {
-        if (index < 0 || index >= pages::ParamRows)
-            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_ctx.dataLayer() || !m_descriptors.isParamVisible(name))
-            return;
-        double factor = double(m_ctx.dataLayer()->DeviceData().Iu);
-        const QString& depends = m_descriptors.paramDesc(index).Depends;
-        if (depends == m_descriptors.paramName(kRowIr))
-            factor = double(m_ctx.dataLayer()->AktParamVal().Ir) * factor;
-        else if (depends != QLatin1String("In"))
-            return;  // a current against an unknown reference cannot be drawn
-        result = vb::roundHalfEven(double(value) * factor * 100.0) / 100.0;
-    });
-    return result;
 }
 
 double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, int16_t index)
@@ -457,7 +501,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
         const QString unit = db.GetUnit(m_ixoType.name, name);
         const QString reference = db.GetDepends(m_ixoType.name, name);
         const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(kRowIr);
-        const QString irValue = db.GetValue(typeKey, QStringLiteral("Ir"), QString::number(irByte));
+        const QString irValue = db.GetValue(typeKey, settingName(Setting::Ir), QString::number(irByte));
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
         QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoLsParam.Get_IxoLsParam(index)));
@@ -481,7 +525,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
         } else if (reference == QLatin1String("In")) {
             result = vb::Val(v) * iu;
             absText = vb::CStr(result) + QStringLiteral(" ") + unit;
-        } else if (reference == QLatin1String("Ir")) {
+        } else if (reference == settingName(Setting::Ir)) {
             // Relative to a defined Ir the current is absolute; to Ir at "n.def." (or an Ir the
             // type's list lacks) it stays a multiple of Ir and is not drawn.
             if (irByte < 13 && irValue != QLatin1String("undef")) {

@@ -7,8 +7,10 @@
 // descriptor row and the I2t box) are the page's own ValueRows, placed on the page when it is built.
 //
 // The page owns the values the workbook export writes: the breaker's description (one routine for
-// both modes) and its settings, which it hands to its export panel whenever they change; in
-// breaker mode the breaker parameter page's refresh hands it the settings.
+// both modes) and its settings, which it hands to its export panel whenever they change. In
+// breaker mode the value rows, the curve with its legend and the export's settings read the
+// breaker data layer's settings home; a setting not available draws no curve, shows "n/a" in the
+// legend and leaves its workbook cell empty.
 
 #include "export/exportvalues.h"
 #include "main_control/controlpage.h"
@@ -43,12 +45,12 @@ public:
     // The export's set-up and the curve in the new language.
     void languageChanged() override;
     void ensureBuilt() override;
-    // In breaker mode the breaker's settings are shown first (settingsDue), then the curve.
+    // In breaker mode the breaker's settings are shown first, then the curve.
     QString shown(PageRow row) override;
+    // Breaker mode: the value rows and the export's settings from the breaker data layer's
+    // settings, and the curve again (grey for the last known settings of a link that ended).
+    void showSettings();
 
-    // Whether the breaker's settings are the last known of a link that ended: the curve is drawn
-    // grey then, and in colour while they are current.
-    void setSettingsLastKnown(bool lastKnown);
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
 
@@ -70,8 +72,6 @@ public:
     void updatePageKennlinieBreaker();
     void updatePageKennlinieIxo(int& line);
     void Set_KennlinieParamState();
-    // The setting in A (current rows) or as given (times); -1 where the setting is not drawable.
-    double CurrentVal(float value, const QString& name, int16_t index);
     double IxoParamVal(const QString& typeKey, const QString& name, int16_t index);
     QString kennlinieHeading(const QString& plantId) const;
     void btnPrintKennl_Click();
@@ -82,7 +82,6 @@ public:
     void InitExcelExport();
     // The values the export writes, as the page holds them.
     const BreakerExportValues& exportValues() const { return m_export; }
-    void setExportValues(const BreakerExportValues& values);
     // Describes the breaker of a device mode (pages::DeviceBreaker: the breaker data layer's
     // device; pages::DeviceIxo: the Ixo data layer's) for the export: frame size, poles, rated
     // current, designation, field of application and standard. Error 91 without the data layer
@@ -91,13 +90,12 @@ public:
     // The standard's key in the device database's "Norm" answer: its name before the first blank.
     static QString normKey(const QString& norm);
 
-signals:
-    // The breaker's settings are to be shown on the page's value rows (breaker mode, before the
-    // page shows).
-    void settingsDue();
-
 private:
     friend struct MarventTestPeer;
+
+    void setExportValues(const BreakerExportValues& values);
+    // The export's settings from the breaker data layer's settings (none for one not available).
+    void exportBreakerSettings();
 
     PageContext& m_ctx;
     ParamDescriptorTable& m_descriptors;
@@ -134,12 +132,16 @@ private:
         bool i2tAvailable = false;
         QString name;
         bool lastKnown = false;
+        unsigned notAvailable = 0;
         double maxIi = 0;
         int16_t language = 0;
         bool operator==(const KennlinieInputs&) const = default;
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
+    // Breaker mode: the settings are the last known of a link that ended; the settings the type
+    // offers that are not available (bits 1 << settingIndex).
     bool m_bSettingsLastKnown = false;
+    unsigned m_naSettings = 0;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
 };

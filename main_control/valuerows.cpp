@@ -2,9 +2,11 @@
 
 #include "main_control/valuerows.h"
 
+#include "breaker_data/breakersettings.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageformat.h"
 #include "main_control/paramtypes.h"
 #include "param_controls/kyrparamvalcontrol.h"
 
@@ -89,6 +91,30 @@ void ValueRows::setValuesEnabled(bool enabled)
     for (KyrParamValControl* row : m_rows)
         row->setEnabled(enabled);
     m_i2tFrame->setEnabled(enabled);
+}
+
+void ValueRows::showSettings(const BreakerSettings& settings)
+{
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        const Setting s = settingOfRow(r);
+        const SettingFact& fact = settings[s];
+        KyrParamValControl* row = m_rows[r];
+        if (!fact.available()) {
+            row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
+            row->Show_Unit(true);
+        } else if (isCurrentSetting(s)) {
+            row->Set_Value(pageformat::settingValueText(fact, s), pageformat::settingAmperesText(fact));
+            row->Show_Unit(true);
+        } else {
+            row->Set_Value(pageformat::settingValueText(fact, s), QString());
+            // Tr switched off shows no unit.
+            row->Show_Unit(s != Setting::Tr || fact.value != 0);
+        }
+    }
+    const bool on = settings.held() && settings.i2tOffered() && settings.i2t();
+    if (m_i2tBox->isChecked() != on)
+        m_i2tBox->setChecked(on);
+    setValuesEnabled(!settings.lastKnown());
 }
 
 void ValueRows::clearValues()

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class BreakerSettings;
 class KyrParamValControl;
 class QCheckBox;
 class QFrame;
@@ -49,6 +50,10 @@ public:
     void holdI2tBox(const std::function<bool()>& value, int set);
     // The rows and the I2t frame greyed (values of a link that ended) or not.
     void setValuesEnabled(bool enabled);
+    // Every row, the I2t box and the greying from the breaker's settings: a setting not available
+    // shows "--", amperes whose reference is not available "--"; the settings of a link that
+    // ended are greyed.
+    void showSettings(const BreakerSettings& settings);
     // Every row "--" with its unit.
     void clearValues();
     // Makes `frame` the settings frame of a monitoring page (live data, diagnosis record), named

@@ -88,6 +88,12 @@ void KyrStromControl::Init_ControlNew(const QString& strStromIndex, const QStrin
     Set_Value(-1, 0);
 }
 
+void KyrStromControl::Set_Absolute(float Ieffabs)
+{
+    Set_Value(-1, 0);
+    m_lblStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+}
+
 void KyrStromControl::Set_Value(float Ieffrel, float Ieffabs)
 {
     if (Ieffrel >= 0) {

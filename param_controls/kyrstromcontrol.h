@@ -15,6 +15,8 @@ public:
 
     // A relative value below 0 means there is no value; above 150 is an overload.
     void Set_Value(float Ieffrel, float Ieffabs);
+    // The current in amperes without a relative value (its reference is not available).
+    void Set_Absolute(float Ieffabs);
     void Set_ToolTipText(const QString& strTTT);
     // Kept for hosts of the first form; it changes nothing.
     void Init_Control(const QString& strStromIndex);

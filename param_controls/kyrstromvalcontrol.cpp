@@ -72,6 +72,12 @@ void KyrStromValControl::Set_Value(float Ieffrel, float Ieffabs)
     }
 }
 
+void KyrStromValControl::Set_Absolute(float Ieffabs)
+{
+    Set_Value(-1, 0);
+    m_txtStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+}
+
 void KyrStromValControl::Set_ToolTipText(const QString& strTTT1, const QString& strTTT2)
 {
     pelmora::setOwnTips(m_strTTT1, strTTT1, {m_txtStromwertRel});

@@ -16,6 +16,8 @@ public:
 
     // Texts of both boxes; a relative value below 0 means there is no value.
     void Set_Value(float Ieffrel, float Ieffabs);
+    // The current in amperes without a relative value (its reference is not available).
+    void Set_Absolute(float Ieffabs);
     void Set_ToolTipText(const QString& strTTT1, const QString& strTTT2);
     // The text number kept for the relative box (1) or the absolute box (any other number).
     qint16 Get_ToolTipID(qint16 Number) const;

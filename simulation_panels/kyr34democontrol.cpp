@@ -1,4 +1,5 @@
 #include "simulation_panels/kyr34democontrol.h"
+#include "interfaces/breakersetting.h"
 
 #include "interfaces/devicelookup.h"
 #include "platform/messageservice.h"
@@ -326,7 +327,7 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         setSettingVisible(Ir, irFree);
         setSettingVisible(Isd, free("Isd"));
         setSettingVisible(Ii, free("Ii"));
-        const QString iiCaption = QStringLiteral("Ii/nx") + db.GetDepends(typ, QStringLiteral("Ii"));
+        const QString iiCaption = QStringLiteral("Ii/nx") + db.GetDepends(typ, settingName(::Setting::Ii));
         m_rows[Ii].layout[0].name->setText(iiCaption);
         m_rows[Ii].layout[1].name->setText(iiCaption);
         setSettingVisible(Idn, free("Idn") && idnModule);

@@ -1,4 +1,5 @@
 #include "simulation_panels/stromdemocore.h"
+#include "interfaces/breakersetting.h"
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
@@ -451,7 +452,7 @@ void StromDemoCore::Strom_Ein()
         ShowSwitchState(2);
         m_view.sliderEnabled = true;
         m_view.kurzschlEnabled = true;
-        m_view.verzKurzschlEnabled = !database(layer()).GetFixValue(deviceType(), QStringLiteral("Isd")).isEmpty();
+        m_view.verzKurzschlEnabled = !database(layer()).GetFixValue(deviceType(), settingName(Setting::Isd)).isEmpty();
         m_view.resetVisible = false;
         m_bTripped = false;
     });
@@ -563,7 +564,7 @@ void StromDemoCore::poll()
         m_iLastTr = tr;
         currentEvaluation();
     }
-    if (database(dl).GetFixValue(deviceType(), QStringLiteral("Isd")).isEmpty())
+    if (database(dl).GetFixValue(deviceType(), settingName(Setting::Isd)).isEmpty())
         m_view.verzKurzschlEnabled = false;
     else
         m_view.verzKurzschlEnabled = !m_bTripped;
@@ -585,7 +586,7 @@ void StromDemoCore::InitData()
         CDataLayer& dl = layer();
         IDeviceLookup& db = database(dl);
         const QString typ = deviceType();
-        m_view.verzKurzschlEnabled = !db.GetType(typ, QStringLiteral("Isd")).isEmpty();
+        m_view.verzKurzschlEnabled = !db.GetType(typ, settingName(Setting::Isd)).isEmpty();
         setIdnChecked(false);
         m_view.idnEnabled = dl.DeviceData().bMitIdnModul;
         m_view.unsymmEnabled = true;

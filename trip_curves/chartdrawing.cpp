@@ -237,7 +237,7 @@ public:
         for (int nr = 0; nr < kDrawnSlots; ++nr) {
             const Slot& s = chart.m_slots[nr];
             m_job[nr] = -1;
-            if (!s.enable)
+            if (!s.enable || !s.curveShown)
                 continue;
             KeptCurve& kept = chart.m_keptCurves[nr];
             const CurveInputs inputs{s.trip,       chart.xstart(),      chart.plotWidth(), chart.plotHeight(),
@@ -404,7 +404,7 @@ void VKennlinien::drawCurves(ChartSurface& target, CurveWork* work)
     target.setFont(kSmallFonts, 6);
     for (int nr = 0; nr < kDrawnSlots; ++nr) {
         const Slot& s = m_slots[nr];
-        if (!s.enable)
+        if (!s.enable || !s.curveShown)
             continue;
         if (work)
             DrawCurve(target, s, nr, work->shape(nr));

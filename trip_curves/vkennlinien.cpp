@@ -107,6 +107,16 @@ void VKennlinien::setLParam(int16_t nr, bool enable, const QString& name, int16_
         scheduleRedraw();
 }
 
+void VKennlinien::setCurveShown(int16_t nr, bool shown)
+{
+    checkSlot(nr);
+    if (assignIfDifferent(m_slots[nr].curveShown, shown)) {
+        m_redrawPending = true;
+        m_imageFresh = false;
+        scheduleRedraw();
+    }
+}
+
 void VKennlinien::setXstart(double v)
 {
     m_scale = kennlinien::ChartScale(v, m_scale.plotWidth(), m_scale.plotHeight());

@@ -71,6 +71,9 @@ public:
     void setLParam(int16_t nr, bool enable, const QString& name, int16_t r, int16_t g, int16_t b, int16_t typ,
                    double ir, int32_t tr, double isd, int32_t tsd, double ii, bool i2t, double inenn, double icu,
                    int32_t hz);
+    // Whether slot nr draws its curve (true unless said otherwise); a slot whose curve is not
+    // drawn (a setting it needs is not available) still shows its legend.
+    void setCurveShown(int16_t nr, bool shown);
     // The type string of slot nr, the second label beside its curve.
     void setlTypStr(int16_t nr, const QString& s);
     // The sixteen legend strings of slot nr: odd ones are labels, even ones their values.
@@ -97,6 +100,7 @@ public:
 
     // What slot nr holds (enable as the control keeps it); nr outside 0 … 10: error 9.
     bool slotEnabled(int16_t nr) const { checkSlot(nr); return m_slots[nr].enable; }
+    bool slotCurveShown(int16_t nr) const { checkSlot(nr); return m_slots[nr].curveShown; }
     QString slotName(int16_t nr) const { checkSlot(nr); return m_slots[nr].name; }
     QColor slotRgb(int16_t nr) const { checkSlot(nr); return QColor(m_slots[nr].r, m_slots[nr].g, m_slots[nr].b); }
     const kennlinien::TripSettings& slotSettings(int16_t nr) const { checkSlot(nr); return m_slots[nr].trip; }
@@ -122,6 +126,7 @@ protected:
 private:
     struct Slot {
         bool enable = false;
+        bool curveShown = true;
         QString name;
         int16_t r = 0, g = 0, b = 0;
         kennlinien::TripSettings trip;

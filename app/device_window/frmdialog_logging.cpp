@@ -31,6 +31,11 @@ logfeeds::FeedInput feedInput(const CDataLayer* layer, bool isOnline)
     in.device = layer->DeviceData();
     in.param = layer->AktParamVal();
     in.values = layer->AktDatenVal();
+    in.irRelative = layer->settings().relativeKnown(Setting::Ir);
+    in.idnRelative = layer->settings().relativeKnown(Setting::Idn);
+    for (Setting s : kAllSettings)
+        if (layer->settings()[s].offered && !layer->settings()[s].available())
+            in.notAvailable |= 1u << settingIndex(s);
     return in;
 }
 

@@ -41,17 +41,19 @@ EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QS
 
     const DeviceDataType& d = in.device;
     const ParameterValType& p = in.param;
-    static const char* const names[8] = {"Ir", "Ii", "Tr", "Isd", "Tsd", "Idn", "Tvdn", "I2T"};
+    // The seven settings in the order of the log's columns, then I2t.
     for (int i = 0; i < 8; ++i) {
+        const QString name = i < kSettingCount ? settingName(kAllSettings[size_t(i)]) : QStringLiteral("I2T");
         QString type;
         if (devices) {
             try {
-                type = devices->GetType(d.strBaugruppe, QLatin1String(names[i]));
+                type = devices->GetType(d.strBaugruppe, name);
             } catch (const std::exception& e) {
-                qCWarning(lcDeviceWindow) << "log feed: setting type lookup failed" << names[i] << e.what();
+                qCWarning(lcDeviceWindow) << "log feed: setting type lookup failed" << name << e.what();
             }
         }
-        if (type.isEmpty())
+        // A setting not available has no value to log: its cell stays empty.
+        if (type.isEmpty() || (i < kSettingCount && (in.notAvailable & (1u << i))))
             continue;
         QString& cell = s.params[i];
         switch (i) {
@@ -119,8 +121,10 @@ CurrentSample BuildCurrentSample(const FeedInput& in)
     CurrentSample s;
     s.abs = {whole(v.IEff1abs), whole(v.IEff2abs), whole(v.IEff3abs), fourPoles ? whole(v.IEff4abs) : 0,
              idn ? whole(v.IdnEffabs) : 0};
-    s.rel = {whole(v.IEff1rel), whole(v.IEff2rel), whole(v.IEff3rel), fourPoles ? whole(v.IEff4rel) : 0,
-             idn ? whole(v.IdnEffrel) : 0};
+    // A relative current whose reference is not available is no value (-1), never 0.
+    const auto rel = [](float v, bool known) { return known ? whole(v) : -1; };
+    s.rel = {rel(v.IEff1rel, in.irRelative), rel(v.IEff2rel, in.irRelative), rel(v.IEff3rel, in.irRelative),
+             fourPoles ? rel(v.IEff4rel, in.irRelative) : 0, idn ? rel(v.IdnEffrel, in.idnRelative) : 0};
     s.valid = in.isOnline && in.dataPresent && in.communicationRunning;
     return s;
 }

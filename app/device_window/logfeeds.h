@@ -25,6 +25,11 @@ struct FeedInput {
     DeviceDataType device;
     ParameterValType param;
     LS_DataValType values;
+    // The relative currents' references (Ir, Idn) are available (see BreakerSettings).
+    bool irRelative = true;
+    bool idnRelative = true;
+    // The settings the type offers that are not available (bits 1 << settingIndex).
+    unsigned notAvailable = 0;
 };
 
 struct EventState {

@@ -46,24 +46,9 @@ std::optional<QString> fileDate(const QString& text)
 // The setting index that means no value.
 constexpr uint8_t kNoValue = 255;
 
-struct SettingName {
-    const char* name;
-    bool idnModule;  // written and read only with the earth-fault module
-};
-constexpr SettingName kSettings[] = {{"Ir", false}, {"Ii", false},  {"Isd", false}, {"Idn", true},
-                                     {"Tr", false}, {"Tsd", false}, {"Tvdn", true}};
-
-uint8_t indexOf(const ParameterType& p, const char* name)
-{
-    const QLatin1String n(name);
-    if (n == QLatin1String("Ir")) return p.Ir;
-    if (n == QLatin1String("Ii")) return p.Ii;
-    if (n == QLatin1String("Isd")) return p.Isd;
-    if (n == QLatin1String("Idn")) return p.Idn;
-    if (n == QLatin1String("Tr")) return p.Tr;
-    if (n == QLatin1String("Tsd")) return p.Tsd;
-    return p.Tvdn;
-}
+// The settings in the order the file writes them; the earth-fault ones only with the module.
+constexpr std::array<Setting, kSettingCount> kFileSettings{Setting::Ir, Setting::Ii,  Setting::Isd, Setting::Idn,
+                                                           Setting::Tr, Setting::Tsd, Setting::Tvdn};
 
 // The date of a stored text in the file's form: the ISO form as it stands, another date form the
 // program reads (older records kept the regional short date) turned into it; any other text
@@ -161,14 +146,21 @@ public:
         if (idn)
             line(wert("IdnEffabs", current(aktVal.IdnEffabs)));
         line(wert("Imaxabs", current(aktVal.Imaxabs)));
-        line(wert("IEff1rel", current(aktVal.IEff1rel)));
-        line(wert("IEff2rel", current(aktVal.IEff2rel)));
-        line(wert("IEff3rel", current(aktVal.IEff3rel)));
+        // Live values in percent of a reference not available are no values: they are written
+        // empty, never as 0.
+        const BreakerSettings& st = m_dl.settings();
+        const bool live = m_dl.Reported().has(ReportedValues::Live);
+        const bool irRel = !live || st.relativeKnown(Setting::Ir);
+        const bool idnRel = !live || st.relativeKnown(Setting::Idn);
+        const auto relative = [&](float v, bool known) { return known ? current(v) : QString(); };
+        line(wert("IEff1rel", relative(aktVal.IEff1rel, irRel)));
+        line(wert("IEff2rel", relative(aktVal.IEff2rel, irRel)));
+        line(wert("IEff3rel", relative(aktVal.IEff3rel, irRel)));
         if (four)
-            line(wert("IEff4rel", current(aktVal.IEff4rel)));
+            line(wert("IEff4rel", relative(aktVal.IEff4rel, irRel)));
         if (idn)
-            line(wert("IdnEffrel", current(aktVal.IdnEffrel)));
-        line(wert("Imaxrel", current(aktVal.Imaxrel)));
+            line(wert("IdnEffrel", relative(aktVal.IdnEffrel, idnRel)));
+        line(wert("Imaxrel", relative(aktVal.Imaxrel, irRel)));
         line(QStringLiteral("</Stromwerte>"));
         line(QStringLiteral("<Parameter>"));
         line(comment(239));
@@ -225,14 +217,14 @@ private:
     void settings(const ParameterType& p, bool i2t, bool filled, const ReportedValues* reported = nullptr)
     {
         const QString key = m_dev.strBaugruppe;
-        for (const SettingName& s : kSettings) {
-            const QString name = QLatin1String(s.name);
+        for (Setting s : kFileSettings) {
+            const QString name = settingName(s);
             if (m_db.GetType(key, name).isEmpty())
                 continue;
-            if (s.idnModule && !m_dev.bMitIdnModul)
+            if (isEarthFaultSetting(s) && !m_dev.bMitIdnModul)
                 continue;
-            const bool known = filled && (!reported || reported->settingInList(name));
-            const QString idx = num(known ? indexOf(p, s.name) : kNoValue);
+            const bool known = filled && (!reported || reported->settingInList(s));
+            const QString idx = num(known ? settingPosition(p, s) : kNoValue);
             line(QLatin1Char('<') + name + attr("Idx", idx) + attr("Wert", m_db.GetValue(key, name, idx))
                  + attr("Unit", m_db.GetUnit(key, name)) + attr("Depends", m_db.GetDepends(key, name)) + QStringLiteral("/>"));
         }
@@ -319,7 +311,10 @@ public:
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
         ReadLiveValues(m_doc, [this](const QString& path) { return mustValue(path); }, dev.Polzahl == 4, dev.bMitIdnModul, aktVal);
         const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
+        m_outside.emplace();
         filled.reported = settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
+        const std::array<bool, kSettingCount> outside = *m_outside;
+        m_outside.reset();
 
         // 5. Hand-over.
         m_dl.setDeviceData(dev);
@@ -330,6 +325,7 @@ public:
         akt.DatenVorhanden = true;
         m_dl.setAktDaten(akt);
         m_dl.setFilledSettingLists(filled);
+        m_dl.setLoadedOutsideList(outside);
         m_handedOver = true;
 
         // 6. Diagnosis records; each one the file holds starts empty.
@@ -379,10 +375,22 @@ private:
         int noValue = 0;
         const auto get = [&](const char* node) {
             const FileValue v = mustValue(block + QLatin1Char('/') + QLatin1String(node));
-            if (QLatin1String(node).endsWith(QLatin1String("/@Idx"))) {
+            const QLatin1String path(node);
+            if (path.endsWith(QLatin1String("/@Idx"))) {
                 ++settings;
                 if (vb::Val(v.text) == kNoValue)
                     ++noValue;
+                // A position that is no whole number or not one of its type's list is no value.
+                else if (m_outside) {
+                    const QString name = QString(path).section(QLatin1Char('/'), 0, 0);
+                    bool number = false;
+                    const uint idx = v.text.trimmed().toUInt(&number);
+                    const QString listed = number && idx < kNoValue ? m_db.GetValue(m_dev.strBaugruppe, name, QString::number(idx))
+                                                                     : QString();
+                    if (const std::optional<Setting> s = settingNamed(name);
+                        s && (listed.isEmpty() || listed == QLatin1String("undef")))
+                        (*m_outside)[size_t(settingIndex(*s))] = true;
+                }
             }
             return v;
         };
@@ -417,6 +425,8 @@ private:
 
     CDataLayer& m_dl;
     Marvent& m_control;
+    // While the reported settings are read: those at no position of their type's list.
+    std::optional<std::array<bool, kSettingCount>> m_outside;
 };
 
 } // namespace
@@ -446,6 +456,12 @@ void ReadLiveValues(const XmlDocument& doc, const std::function<FileValue(const 
 
     const QString st = a + QStringLiteral("Stromwerte/");
     const auto cur = [&](const char* name) { return ToSingle(mustValue(st + QLatin1String(name) + QStringLiteral("/@Wert"))); };
+    // A relative current written empty had no reference: it reads as 0, what the data layer
+    // holds for it.
+    const auto rel = [&](const char* name) {
+        const FileValue v = mustValue(st + QLatin1String(name) + QStringLiteral("/@Wert"));
+        return v.text.isEmpty() ? 0.0f : ToSingle(v);
+    };
     aktVal.IEff1abs = cur("IEff1abs");
     aktVal.IEff2abs = cur("IEff2abs");
     aktVal.IEff3abs = cur("IEff3abs");
@@ -454,14 +470,14 @@ void ReadLiveValues(const XmlDocument& doc, const std::function<FileValue(const 
     if (idnModule)
         aktVal.IdnEffabs = cur("IdnEffabs");
     aktVal.Imaxabs = cur("Imaxabs");
-    aktVal.IEff1rel = cur("IEff1rel");
-    aktVal.IEff2rel = cur("IEff2rel");
-    aktVal.IEff3rel = cur("IEff3rel");
+    aktVal.IEff1rel = rel("IEff1rel");
+    aktVal.IEff2rel = rel("IEff2rel");
+    aktVal.IEff3rel = rel("IEff3rel");
     if (fourPole)
-        aktVal.IEff4rel = cur("IEff4rel");
+        aktVal.IEff4rel = rel("IEff4rel");
     if (idnModule)
-        aktVal.IdnEffrel = cur("IdnEffrel");
-    aktVal.Imaxrel = cur("Imaxrel");
+        aktVal.IdnEffrel = rel("IdnEffrel");
+    aktVal.Imaxrel = rel("Imaxrel");
 }
 
 void DatenAusgeben(QString& text, const BreakerProjectObjects& objects)

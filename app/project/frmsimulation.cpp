@@ -1,4 +1,5 @@
 #include "app/project/frmsimulation.h"
+#include "interfaces/breakersetting.h"
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/project/projectlog.h"
@@ -151,7 +152,7 @@ void frmSimulation::Form_Load()
             SetDemoDeviceData();
         }
         IDeviceLookup* db = m_dataLayer ? m_dataLayer->obKyrInfo() : nullptr;
-        if (db && !db->GetType(m_strDemoType, QStringLiteral("Idn")).isEmpty()) {
+        if (db && !db->GetType(m_strDemoType, settingName(Setting::Idn)).isEmpty()) {
             m_chkErdschluss->setEnabled(true);
             setEarthFaultBox(m_bIdnModul);
         } else {
@@ -274,7 +275,7 @@ void frmSimulation::SetDemoDeviceData()
         else
             d.strGeraetetyp = QStringLiteral("-1");
         d.strGeraet = db.GetDevParam(type, QStringLiteral("Norm"));
-        if (db.GetType(type, QStringLiteral("Idn")).isEmpty()) {
+        if (db.GetType(type, settingName(Setting::Idn)).isEmpty()) {
             m_bIdnModul = false;
             setEarthFaultBox(false);
             m_chkErdschluss->setEnabled(false);

@@ -428,10 +428,10 @@ TEST_F(TripUnitEvaluationTest, SettingPositionsOutsideTheTypesListAreNoValueAndT
     EXPECT_EQ(r.state(ReportedValues::Identification), ValueState::Current);
     EXPECT_EQ(r.state(ReportedValues::Settings), ValueState::Current);
     EXPECT_EQ(r.state(ReportedValues::Live), ValueState::Current);
-    EXPECT_FALSE(r.settingInList(QStringLiteral("Ir")));
-    EXPECT_FALSE(r.settingInList(QStringLiteral("Ii")));
-    EXPECT_TRUE(r.settingInList(QStringLiteral("Tr")));
-    EXPECT_TRUE(r.settingInList(QStringLiteral("Isd")));  // the type has no Isd
+    EXPECT_FALSE(r.settingInList(Setting::Ir));
+    EXPECT_FALSE(r.settingInList(Setting::Ii));
+    EXPECT_TRUE(r.settingInList(Setting::Tr));
+    EXPECT_TRUE(r.settingInList(Setting::Isd));  // the type has no Isd
     EXPECT_EQ(messages, QStringList({QStringLiteral("DL10650\r\nIr: 20, Ii: 250\r\nDL37 QK2 160A-QK\r\nDL10651")}));
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.0f);
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ii, 0.0f);
@@ -455,7 +455,7 @@ TEST_F(TripUnitEvaluationTest, SettingPositionsOutsideTheTypesListAreNoValueAndT
     EXPECT_EQ(dl.AktDatenVal(), LS_DataValType{});
     poll.start();
     ASSERT_TRUE(waitFor([&] { return dl.AktDaten().DatenVorhanden && r.state(ReportedValues::Live) == ValueState::Current; }));
-    EXPECT_TRUE(r.settingInList(QStringLiteral("Ir")));
+    EXPECT_TRUE(r.settingInList(Setting::Ir));
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.8f);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }

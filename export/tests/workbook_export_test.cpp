@@ -251,6 +251,30 @@ TEST(WorkbookExport, SlotsPolesTripTimeAndMissingPositions)
     }
 }
 
+// A setting not available (a position outside its type's list, a setting the type lacks) leaves
+// its cell as an unused column has it: no value, never 0 nor "OFF", which are real settings. A
+// cell that held a value before holds none after.
+TEST(WorkbookExport, SettingsNotAvailableLeaveTheirCellsWithoutValue)
+{
+    ExportFixture fx;
+    fx.control.DoExport(1);
+    ASSERT_EQ(cells(readEntries(fx.book), kSheet).at(QStringLiteral("C9")).second, QStringLiteral("200"));
+    fx.control.m_values.m_ir.reset();
+    fx.control.m_values.m_tr.reset();
+    fx.control.m_values.m_ii.reset();
+    fx.control.DoExport(1);
+    EXPECT_EQ(fx.boxes.count(), 0);
+    const auto got = cells(readEntries(fx.book), kSheet);
+    for (const char* cell : {"C9", "C10", "C13"}) {
+        SCOPED_TRACE(cell);
+        const auto it = got.find(QLatin1String(cell));
+        ASSERT_NE(it, got.end());
+        EXPECT_EQ(it->second, std::make_pair(QString(), QString()));
+    }
+    EXPECT_EQ(got.at(QStringLiteral("C11")).second, QStringLiteral("1500"));
+    EXPECT_EQ(got.at(QStringLiteral("C14")).second, QStringLiteral("ON"));
+}
+
 TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)
 {
     struct Case {

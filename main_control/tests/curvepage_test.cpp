@@ -131,6 +131,8 @@ protected:
         LS_DataType data;
         data.DatenVorhanden = true;
         layer.setAktDaten(data);
+        // The settings are the device's reported ones.
+        layer.setAktParam(ParameterType{});
         ParameterValType v;
         v.Ir = ir;
         v.Ii = ii;
@@ -326,6 +328,8 @@ TEST_F(CurvePage, WithoutBreakerDataTheChartIsEmptyAndTheFirmwareSelectionStays)
 TEST_F(CurvePage, ACurrentAgainstAnUnknownReferenceIsNotDrawn)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);
+    // The database gives Isd a reference the page does not know.
+    lookup.depends[QStringLiteral("Isd")] = QStringLiteral("Ue");
     setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
     MarventCurvePeer::setDepends(control, 1, QStringLiteral("Ue"));
     MarventCurvePeer::UpdatePageKennlinie(control);

@@ -200,7 +200,7 @@ TEST_F(MainControlFrame, ShowPageTimesTheRefreshRoutineOfTheRow)
         {2, QStringLiteral("UpdatePageComment")},
         {3, QStringLiteral("UpdatePageActData")},
         {4, QStringLiteral("UpdatePageParam")},
-        {5, QStringLiteral("UpdatePageParam, UpdatePageKennlinie")},
+        {5, QStringLiteral("showSettings, UpdatePageKennlinie")},
         {7, QString()},  // trends
         {8, QStringLiteral("UpdateMainDiag")},
         {12, QStringLiteral("UpdatePageDiag")},

@@ -4,6 +4,7 @@
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tripcurvepage.h"
@@ -393,11 +394,15 @@ TEST_F(MainControlParamPage, WorkedValuesOnRowsIndicatorsExportAndTrendLines)
     EXPECT_EQ(messages.count(), 0);
 }
 
-// A setting the next breaker's type lacks goes to the export as its start value (0), what a run
-// without the breaker before writes; it is not the value of the breaker before.
-TEST_F(MainControlParamPage, ASettingTheTypeLacksIsExportedAsItsStartValue)
+// A setting the next breaker's type lacks goes to the export as no value (its cell stays empty,
+// as in an unused column); it is not the value of the breaker before.
+TEST_F(MainControlParamPage, ASettingTheTypeLacksIsExportedAsNoValue)
 {
     lookup.params[QStringLiteral("Tsd")] = {QStringLiteral("x"), QString(), QStringLiteral("ms"), QStringLiteral("0"), QStringLiteral("8")};
+    // The data layer asks the database once per identity: the breaker with Tsd is another one.
+    DeviceDataType d = layer.DeviceData();
+    d.VersionLS_SW = QStringLiteral("1.1");
+    layer.setDeviceData(d);
     ParameterValType v = layer.AktParamVal();
     v.Tsd = 100;
     layer.setAktParamVal(v);
@@ -414,8 +419,8 @@ TEST_F(MainControlParamPage, ASettingTheTypeLacksIsExportedAsItsStartValue)
     setDevice(QStringLiteral("TU2"), 3, false);
     checkLabels();
     MarventLabelsPeer::UpdatePageParam(control);
-    EXPECT_EQ(e.m_isd, 0.0);
-    EXPECT_EQ(e.m_tsd, 0.0);
+    EXPECT_FALSE(e.m_isd.has_value());
+    EXPECT_FALSE(e.m_tsd.has_value());
     EXPECT_FALSE(e.m_i2t);
     EXPECT_EQ(e.m_ir, 0.8);
     EXPECT_EQ(messages.count(), 0);
@@ -430,7 +435,7 @@ TEST_F(MainControlParamPage, PositionsOutsideTheListShowNoValueAndANewLinkNone)
     ParameterType idx = layer.AktParam();
     idx.Ir = 20;
     layer.setAktParam(idx);
-    ASSERT_FALSE(layer.Reported().settingInList(QStringLiteral("Ir")));
+    ASSERT_FALSE(layer.Reported().settingInList(Setting::Ir));
     MarventLabelsPeer::UpdatePageParam(control);
     for (int row : {3, 19}) {
         EXPECT_EQ(box(row, "txtParamVal"), QStringLiteral("--")) << row;
@@ -442,10 +447,10 @@ TEST_F(MainControlParamPage, PositionsOutsideTheListShowNoValueAndANewLinkNone)
     EXPECT_EQ(box(0, "txtParamValAbs"), QStringLiteral("--"));
     EXPECT_EQ(box(1, "txtParamValAbs"), QStringLiteral("--"));
     const BreakerExportValues& e = MarventTestPeer::Labels::exportValues(control);
-    EXPECT_EQ(e.m_ir, 0.0);
+    EXPECT_FALSE(e.m_ir.has_value());
     EXPECT_EQ(e.m_ii, 4.0);
 
-    // A new link: no setting anywhere, the export holds the start values.
+    // A new link: no setting anywhere, the export holds none.
     idx.Ir = 6;
     layer.setAktParam(idx);
     ParameterValType v = layer.AktParamVal();
@@ -459,9 +464,9 @@ TEST_F(MainControlParamPage, PositionsOutsideTheListShowNoValueAndANewLinkNone)
         EXPECT_EQ(box(row, "txtParamVal"), QStringLiteral("--")) << row;
     EXPECT_EQ(indicator(QStringLiteral("ctlKyrIr"), "lblParamAbs"), QStringLiteral("---"));
     EXPECT_EQ(indicator(QStringLiteral("ctlKyrParam_0"), "lblParamVal"), QStringLiteral("---"));
-    EXPECT_EQ(e.m_ir, 0.0);
-    EXPECT_EQ(e.m_ii, 0.0);
-    EXPECT_EQ(e.m_isd, 0.0);
+    EXPECT_FALSE(e.m_ir.has_value());
+    EXPECT_FALSE(e.m_ii.has_value());
+    EXPECT_FALSE(e.m_isd.has_value());
     EXPECT_FALSE(e.m_i2t);
     layer.Unlink();
     EXPECT_EQ(messages.count(), 0) << (messages.count() ? messages.messages()[0].text.toStdString() : std::string());

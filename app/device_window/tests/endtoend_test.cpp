@@ -455,6 +455,96 @@ TEST_F(EndToEnd, SettingsOfABreakerNoLongerConnectedLookLastKnownOnEveryPage)
     connectUnit("unit A plugged in again");
 }
 
+// Trip unit B reports positions outside its type's lists for Ir, Ii and tr: the user is told
+// once, and every place that shows, draws, exports or saves a setting takes them as not
+// available. The trip curve draws no curve from them and its legend says "n/a" (never "tr = off",
+// a real switch position); the export values hold none (their cells stay empty); the currents
+// are shown in amperes, which need only In, but not in percent of Ir; the saved project writes
+// the relative currents empty and the settings at the index that means no value.
+TEST_F(EndToEnd, SettingsOutsideTheirListsAreNotAvailableOnEverySurface)
+{
+    Marvent* control = window->mainControl();
+    CDataLayer& dl = *window->dataLayer();
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 20, 2, 4, 0, 0, 1});
+    sim.setCurrents(40, 45, 50, 0, 0);
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    ASSERT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+    for (int item : {4, 5, 6, 3}) {
+        selectItem(item);
+        testsupport::spin(20);
+    }
+    auto* l1 = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    ASSERT_NE(l1, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().IEff1abs > 0.f && l1->absoluteText() != QStringLiteral("- A"); }, 10000))
+        << l1->absoluteText().toStdString();
+    EXPECT_EQ(boxes.count(), 1);
+
+    // The value rows of the live-data and trip-curve pages: Ii 0, Ir 3, Tr 6.
+    auto box = [&](int row) {
+        QWidget* w = control->findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row));
+        QLineEdit* e = w ? w->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
+        return e ? e->text() : QStringLiteral("<no row>");
+    };
+    for (int row : {0, 3, 6, 16, 19, 22})
+        EXPECT_EQ(box(row), QStringLiteral("--")) << row;
+
+    // The trip curve: no curve, "n/a" for Ir, tr and Ii in the legend.
+    auto* curve = control->findChild<VKennlinien*>(QStringLiteral("Kennlinien1"));
+    ASSERT_NE(curve, nullptr);
+    const auto& legend = curve->slotLegend(0);
+    const QString na = GetResText(202, QStringLiteral("KyrIxoControl"));
+    EXPECT_EQ(legend[1], QStringLiteral("160 A"));
+    EXPECT_EQ(legend[3], na);
+    EXPECT_EQ(legend[5], na);
+    EXPECT_EQ(legend[11], na);
+    EXPECT_TRUE(curve->slotEnabled(0));
+    EXPECT_FALSE(curve->slotCurveShown(0));
+
+    // The export values: none for the settings not available.
+    const BreakerExportValues x = MarventTestPeer::Sequence::exportValues(*control);
+    EXPECT_FALSE(x.m_ir.has_value());
+    EXPECT_FALSE(x.m_tr.has_value());
+    EXPECT_FALSE(x.m_ii.has_value());
+    EXPECT_DOUBLE_EQ(x.m_inenn, 160.0);
+
+    // The currents: in amperes, not in percent of Ir.
+    EXPECT_TRUE(l1->absoluteText().endsWith(QStringLiteral(" A")));
+    EXPECT_FALSE(l1->absoluteText().startsWith(QLatin1Char('-')));
+    EXPECT_EQ(l1->relativeText(), QStringLiteral("--"));
+
+    // The saved project (and so the printed page): no relative current, no position outside a list.
+    QString doc;
+    project::DatenAusgeben(doc, {&dl, dl.obKyrInfo(), control});
+    const int at = doc.indexOf(QStringLiteral("<AktuelleWerte"));
+    const QString current = doc.mid(at, doc.indexOf(QStringLiteral("</AktuelleWerte>")) - at);
+    const QRegularExpression rel(QStringLiteral("<IEff1rel Wert\\s*=\\s*\"([^\"]*)\""));
+    const QRegularExpressionMatch relMatch = rel.match(current);
+    ASSERT_TRUE(relMatch.hasMatch());
+    EXPECT_EQ(relMatch.captured(1), QString());
+    for (const char* name : {"Ir", "Ii", "Tr"}) {
+        const QRegularExpression idx(QStringLiteral("<%1 Idx\\s*=\\s*\"(\\d+)\"").arg(QLatin1String(name)));
+        EXPECT_EQ(idx.match(current).captured(1), QStringLiteral("255")) << name;
+    }
+
+    // The current log: no relative value of L1 to L3 (never a 0 % marked valid).
+    window->ShowCurrentProtocol();
+    CurrentProtocolControl* currents = window->currentProtocol()->panel();
+    currents->set_m_path(logs);
+    currents->set_m_bManual(true);
+    currents->set_m_sAbtastrate(QStringLiteral("1"));
+    currents->set_m_bRelValues(true);
+    emit currents->CurrentsUebernehmen();
+    emit currents->CurrentsAktivieren();
+    ASSERT_EQ(window->logCurrentFile().IsActive(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return linesOf(logs, QStringLiteral("KyrCurrents")).size() >= 4; }, 60000));
+    const QString last = linesOf(logs, QStringLiteral("KyrCurrents")).last();
+    const QStringList cellsOfLast = last.split(QLatin1Char(';'));
+    ASSERT_GE(cellsOfLast.size(), 8) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral(";;;"))) << last.toStdString();
+}
+
 // The regular hand-over of the clock pages (twice a second) meets the faults of a noisy line:
 // the trip unit refuses its end until the link starts again, and starts the link again while an
 // end it refused is still pending. The pages are lost each time; the next hand-over carries them
@@ -761,10 +851,10 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
             return settings && offered(e, name) ? value(e, name, pos) : 0.0;
         };
         const std::array<std::pair<const char*, std::pair<double, double>>, 4> members{{
-            {"export Ir", {x.m_ir, exported(QStringLiteral("Ir"), e.positions.Ir)}},
-            {"export Ii", {x.m_ii, exported(QStringLiteral("Ii"), e.positions.Ii)}},
-            {"export Isd", {x.m_isd, exported(QStringLiteral("Isd"), e.positions.Isd)}},
-            {"export tsd", {x.m_tsd, exported(QStringLiteral("Tsd"), e.positions.Tsd)}},
+            {"export Ir", {x.m_ir.value_or(0), exported(QStringLiteral("Ir"), e.positions.Ir)}},
+            {"export Ii", {x.m_ii.value_or(0), exported(QStringLiteral("Ii"), e.positions.Ii)}},
+            {"export Isd", {x.m_isd.value_or(0), exported(QStringLiteral("Isd"), e.positions.Isd)}},
+            {"export tsd", {x.m_tsd.value_or(0), exported(QStringLiteral("Tsd"), e.positions.Tsd)}},
         }};
         for (const auto& [what, pair] : members)
             if (std::fabs(pair.first - pair.second) > 1e-6)

@@ -124,6 +124,37 @@ TEST_F(BreakerProjectTest, ReadingRules)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A reported setting at a position its type's list does not have, or at no number, loads as not
+// available and saves back as no value (the index that means none), never as a position the file
+// did not hold; the relative currents, which need Ir, are saved without a value.
+TEST_F(BreakerProjectTest, ReportedSettingsOutsideTheirListsLoadAsNotAvailable)
+{
+    for (const char* idx : {"20", "NaN"}) {
+        SCOPED_TRACE(idx);
+        fillFourPole();
+        QString text = golden(QStringLiteral("breaker4.xml"));
+        const int block = text.indexOf(QStringLiteral("<Parameter>"), text.indexOf(QStringLiteral("<AktuelleWerte")));
+        const QString from = QStringLiteral("<Ir Idx=\"2\" Wert=\"1\"");
+        const int ir = text.indexOf(from, block);
+        ASSERT_GT(ir, block);
+        text.replace(ir, from.size(), QStringLiteral("<Ir Idx=\"%1\" Wert=\"1\"").arg(QLatin1String(idx)));
+        ASSERT_TRUE(load(writeUnicode(QStringLiteral("outside.xml"), text)));
+        EXPECT_EQ(dl.settings()[Setting::Ir].state, SettingState::OutsideList);
+        EXPECT_FALSE(dl.settings().value(Setting::Ir).has_value());
+        EXPECT_TRUE(dl.settings().value(Setting::Tsd).has_value());
+        EXPECT_FALSE(dl.settings().relativeKnown(Setting::Ir));
+
+        const QString saved = unicodeText(save(QStringLiteral("back.xml")));
+        const int live = saved.indexOf(QStringLiteral("<AktuelleWerte"));
+        const QString current = saved.mid(live, saved.indexOf(QStringLiteral("</AktuelleWerte>")) - live);
+        EXPECT_TRUE(current.contains(QStringLiteral("<Ir Idx=\"255\""))) << current.toStdString();
+        EXPECT_TRUE(current.contains(QStringLiteral("<IEff1rel Wert=\"\"/>"))) << current.toStdString();
+        // Read back, the file says the same.
+        ASSERT_TRUE(load(path(QStringLiteral("back.xml"))));
+        EXPECT_EQ(dl.settings()[Setting::Ir].state, SettingState::OutsideList);
+    }
+}
+
 TEST_F(BreakerProjectTest, RecordsBeyondTheTenTheFormatHoldsAreNotRead)
 {
     // Ten records, numbered 0 to 9, then two the format does not hold: one that would overwrite

@@ -1,0 +1,30 @@
+#include "breaker_data/breakersettings.h"
+
+std::optional<float> BreakerSettings::value(Setting s) const
+{
+    const SettingFact& f = (*this)[s];
+    return f.available() ? std::optional<float>(f.value) : std::nullopt;
+}
+
+std::optional<double> BreakerSettings::amperes(Setting s) const
+{
+    const SettingFact& f = (*this)[s];
+    return f.available() ? f.amperes : std::nullopt;
+}
+
+void BreakerSettings::update(const Values& values)
+{
+    if (values == m_values)
+        return;
+    unsigned bits = 0;
+    const bool whole = values.ratedCurrent != m_values.ratedCurrent || values.typed != m_values.typed || values.i2t != m_values.i2t ||
+                       values.i2tOffered != m_values.i2tOffered || values.held != m_values.held ||
+                       values.lastKnown != m_values.lastKnown;
+    for (Setting s : kAllSettings) {
+        const size_t n = size_t(settingIndex(s));
+        if (whole || values.facts[n] != m_values.facts[n])
+            bits |= 1u << n;
+    }
+    m_values = values;
+    emit changed(bits);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// The protection settings of the breaker on one link, held once: for each setting its position,
+// its value, its amperes and its state. The data layer fills it from its records each time they
+// change (every cycle, an ended or new link, a loaded project, a rejected device) and it announces
+// which settings changed. The pages' value rows and indicators, the trip curve and its legend,
+// the trend chart's limit lines, the export values, the project writer (and so the printed page)
+// and the current log read it; none of them works a setting out on its own.
+//
+// A setting is available when the device connected now reported it (current) or the device of a
+// link that ended did (last known), the breaker's type offers it and its position is one of its
+// type's list. Anything else is not available: nothing shows, draws, prints, exports or logs a
+// value for it, and nothing is worked out from it.
+
+#include "interfaces/breakersetting.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+enum class SettingState {
+    NotReported,  // no device reported it since the last link or rejection
+    Current,      // the device connected now reported it
+    LastKnown,    // the device of a link that ended reported it last
+    OutsideList,  // reported at a position its type's list does not have
+};
+
+struct SettingFact {
+    SettingState state = SettingState::NotReported;
+    // The breaker's type has the setting (an unidentified breaker offers none).
+    bool offered = false;
+    // The position as reported (255: none).
+    uint8_t position = 255;
+    // Currents: a multiple of the reference; Tr in s (0: switched off); Tsd and Tvdn in ms.
+    float value = 0;
+    // Currents: the reference ("In" or "Ir") and the value in amperes, where the reference is
+    // known (In for one relative to In; In and an available Ir for one relative to Ir).
+    QString reference;
+    std::optional<double> amperes;
+    // The unit of the amperes ("A") or of a time ("ms", "s"), as the type's list gives it.
+    QString unit;
+
+    bool available() const
+    {
+        return offered && (state == SettingState::Current || state == SettingState::LastKnown);
+    }
+    bool operator==(const SettingFact&) const = default;
+};
+
+class BreakerSettings : public QObject {
+    Q_OBJECT
+public:
+    struct Values {
+        std::array<SettingFact, kSettingCount> facts{};
+        // The rated current In in A (0 while no breaker is identified).
+        double ratedCurrent = 0;
+        // The I2t setting and whether the type offers it.
+        bool i2t = false;
+        bool i2tOffered = false;
+        // The breaker's type is known (its lists and In).
+        bool typed = false;
+        // Some device's settings are held: current or last known.
+        bool held = false;
+        bool lastKnown = false;
+        bool operator==(const Values&) const = default;
+    };
+    using QObject::QObject;
+
+    const SettingFact& operator[](Setting s) const { return m_values.facts[size_t(settingIndex(s))]; }
+    const Values& values() const { return m_values; }
+    double ratedCurrent() const { return m_values.ratedCurrent; }
+    bool i2t() const { return m_values.i2t; }
+    bool i2tOffered() const { return m_values.i2tOffered; }
+    bool held() const { return m_values.held; }
+    bool lastKnown() const { return m_values.lastKnown; }
+    bool typed() const { return m_values.typed; }
+    // Whether currents relative to `reference` (Ir, or Idn for the earth-fault current) can be
+    // given: not when the type offers the reference and it is not available. The one rule for
+    // every page, the project file and the logs.
+    bool relativeKnown(Setting reference) const
+    {
+        const SettingFact& f = (*this)[reference];
+        return !f.offered || f.available();
+    }
+    // The value of an available setting; none otherwise.
+    std::optional<float> value(Setting s) const;
+    // The amperes of an available current whose reference is known; none otherwise.
+    std::optional<double> amperes(Setting s) const;
+
+    // The values of the present records; announces `changed` with the settings that differ (and
+    // with all of them when only In, I2t or the held state changed).
+    void update(const Values& values);
+
+signals:
+    // The settings that changed, as bits 1 << settingIndex(s); all bits when In, I2t or the held
+    // state changed.
+    void changed(unsigned settings);
+
+private:
+    Values m_values;
+};
