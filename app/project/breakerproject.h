@@ -25,7 +25,7 @@ struct BreakerProjectObjects {
     IDeviceLookup* devInfo = nullptr;
     Marvent* control = nullptr;
     // The moment the document's root names as its saving; invalid: the clock's now.
-    QDateTime savedOn;
+    QDateTime savedOn{};
 };
 
 // Appends every line of the document to text (empty on entry). Throws vb::VbError when a source

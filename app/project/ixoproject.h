@@ -22,7 +22,7 @@ struct IxoProjectObjects {
     std::function<void()> prepareDownload;
     bool demoMode = false;
     // The moment the document's root names as its saving; invalid: the clock's now.
-    QDateTime savedOn;
+    QDateTime savedOn{};
 };
 
 // The firmware byte as three numbers (bits 7-6, 5-3, 2-0) joined by dots: "1.2.0"; with three

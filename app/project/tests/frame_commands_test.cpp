@@ -270,11 +270,14 @@ TEST_F(FrameCommandsTest, ALongMultiLineCommentReadsBackAsTypedThroughSaveOpenSa
     // The preview prints every line.
     frame.main.mnuPrintPreview_Click();
     EXPECT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
-    ASSERT_EQ(frame.main.tempFiles().size(), 2);
-    const QString page = unicodeText(frame.main.tempFiles()[1]);
-    EXPECT_GE(page.count(QStringLiteral("<br")), 29999);
+    EXPECT_EQ(frame.main.tempFiles().size(), 2);
+    if (frame.main.tempFiles().size() == 2) {
+        EXPECT_GE(unicodeText(frame.main.tempFiles()[1]).count(QStringLiteral("<br")), 29999);
+    }
 
     // A user information longer than a project keeps, as a file written elsewhere brings it.
+    // (The texts with their file names and numbers in sight.)
+    texts.replaced[{QStringLiteral("Rahmen"), 10721}] = QStringLiteral("project %1 not saved: %2 characters, more than %3");
     texts.replaced[{QStringLiteral("Rahmen"), 10782}] = QStringLiteral("%1 characters, more than %2");
     CommentType c = dl.Comments();
     c.Benutzerinformation = QString(kMaxUserInformation + 1, QLatin1Char('w'));
@@ -288,7 +291,7 @@ TEST_F(FrameCommandsTest, ALongMultiLineCommentReadsBackAsTypedThroughSaveOpenSa
         EXPECT_NE(box.title, savefailure::Title(&texts, savefailure::Action::Project));
         EXPECT_NE(box.title, savefailure::Title(&texts, savefailure::Action::PrintPage));
         EXPECT_EQ(box.title, GetResText(10780));
-        EXPECT_FALSE(box.text.contains(folder)) << box.text.toStdString();
+        EXPECT_FALSE(!folder.isEmpty() && box.text.contains(folder)) << box.text.toStdString();
         EXPECT_FALSE(box.text.contains(GetResText(15, QStringLiteral("Filename")))) << box.text.toStdString();
         EXPECT_TRUE(box.text.contains(QString::number(kMaxUserInformation + 1))) << box.text.toStdString();
     }
