@@ -62,6 +62,12 @@ private:
     // The user information takes at most kMaxUserInformation characters where it is typed: what
     // an edit puts beyond them is taken out again, and a box says so.
     void boundTypedUserInfo();
+    // The user information as the page shows it, in the record's form: every line break of the
+    // box (a paragraph or a line separator) as CR LF, every other character as typed.
+    QString userInfoOfPage() const;
+    // Shows the user information of a record (line breaks CR LF, or a lone CR or LF as a file
+    // may hold them); a box that already shows it is not written again.
+    void showUserInfo(const QString& info);
 
     // Text typed into the designation, plant identifier, author and user information and not
     // applied, per device mode (0 breaker, 1 Ixo). It stays in its boxes over page visits,

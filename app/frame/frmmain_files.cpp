@@ -193,11 +193,11 @@ void frmMainWindow::printCommand(qint32 mode)
             throw vb::VbError(75, QStringLiteral("Path/file access error"));
         // Only the name of the configured print file is used: it always lies in our own folder.
         const QString file = folder + QLatin1Char('/') + QFileInfo(GetResText(15, QStringLiteral("Filename"))).fileName();
-        if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))
+        if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file, ProjectUse::Print))
             return;
         Add_TempFile(file);
         // A page that was not made has been reported; an older page of that name is never printed.
-        if (!m_services.projectFiles->Create_HTMLPage(file))
+        if (!m_services.projectFiles->Create_HTMLPage(file, ProjectUse::Print))
             return;
         const QString page = PrintPageName(file);
         Add_TempFile(page);

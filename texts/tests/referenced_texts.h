@@ -64,6 +64,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},
+        // Print and preview: the title and lines of a print that could not be prepared, and the
+        // print page's word for a project changed since its file was saved.
+        {"Rahmen", {10780, 10781, 10782, 10783}},
+        {"Druckvorlage", {10810}},
         // Main control: live-data, currents, diagnosis overview and record pages.
         {"KyrIxoControl",
          {21, 22, 27, 28, 29, 30, 31, 32, 40, 42, 43, 44, 45, 46, 92, 93, 94, 95, 250, 251, 252, 253, 254,

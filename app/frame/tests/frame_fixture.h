@@ -64,9 +64,9 @@ public:
     bool writeFolderInstead = false;  // the "file" written is a non-empty folder
     bool makesPages = true;
     QStringList calls;
-    bool DatenSpeichern(const QString& file) override;
+    bool DatenSpeichern(const QString& file, ProjectUse use = ProjectUse::Save) override;
     bool DatenLaden(const QString& file, bool upload) override;
-    bool Create_HTMLPage(const QString& file) override;
+    bool Create_HTMLPage(const QString& file, ProjectUse use = ProjectUse::Save) override;
 };
 
 class FakeMainControl : public IMainControl {

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QDir>
 #include <QFile>
