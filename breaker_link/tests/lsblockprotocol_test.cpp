@@ -554,8 +554,9 @@ TEST_F(BlockProtocolTest, NoDamagedBlockIsStoredAndACutCycleHoldsTheWholeOnes)
             send(n);
         for (int n = 0; n < 16; ++n) {
             const LSBlockRow& stored = p.cycleData()[n];
-            if (stored[0] != 0)
+            if (stored[0] != 0) {
                 EXPECT_EQ(stored, rowOf(n)) << "block " << n;
+            }
         }
         EXPECT_EQ(p.cycleData()[14][0], 0) << "the damaged block is not stored";
         EXPECT_EQ(p.cycleData()[12], rowOf(12));

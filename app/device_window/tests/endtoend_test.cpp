@@ -49,7 +49,6 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <functional>
-#include <iostream>
 #include <random>
 
 struct MarventTestPeer::Sequence {
