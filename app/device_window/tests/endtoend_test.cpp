@@ -275,6 +275,17 @@ TEST_F(EndToEnd, OnALossyLineTheTripUnitComesOnlineFromTheBlocksThatCameThroughW
         {"a byte lost in every 101", [](testsupport::SimTripUnit& s) { s.dropBytes(101); }},
         {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260060u); }},
         {"a bit flipped in every 97th", [](testsupport::SimTripUnit& s) { s.flipBits(97, 20260061u); }},
+        // From the handshake on, a byte lost in every 100 that falls on the cycle end each time: 96
+        // block bytes, then the cycle end; a unit that waits for the restart then sends one block
+        // header the restarted program ignores, the connect and the start byte, and the next cycle.
+        {"every cycle end lost",
+         [](testsupport::SimTripUnit& s) {
+             auto* once = new QObject(&s);
+             QObject::connect(&s, &testsupport::SimTripUnit::handshakeDone, once, [&s, once] {
+                 s.dropBytes(100, 97);
+                 once->deleteLater();
+             });
+         }},
     };
     const std::pair<const char*, int> units[] = {{"unit goes on after 200 ms", 200}, {"unit waits for the restart", 1000}};
 
