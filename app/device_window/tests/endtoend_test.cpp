@@ -19,6 +19,7 @@
 #include "app/programstart.h"
 #include "breaker_data/cdatalayer.h"
 #include "breaker_link/lsblockprotocol.h"
+#include "breaker_link/clslscom.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "logging_panels/currentprotocolcontrol.h"
@@ -47,6 +48,7 @@
 #include <QTreeWidget>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 
 struct MarventTestPeer::Sequence {
@@ -256,6 +258,98 @@ TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
         60000))
         << current->absoluteText().toStdString();
     EXPECT_EQ(type->text(), QStringLiteral("QK2 160A-QK"));
+}
+
+// Lossy lines: a byte lost, a random byte added or a bit flipped now and then on the way from the
+// trip unit, with a unit that gives up an unanswered block after 200 ms and goes on with the next,
+// and with one that waits until the program has restarted the link (its 500 ms watchdog) and then
+// starts over with the handshake. A block the line damaged fails its check; the others come
+// through whole, and the unit repeats every block in every cycle. The link comes online from the
+// whole blocks even when a restart cuts every cycle short, a unit whose identification blocks
+// came through whole is identified, and no row the line changed is taken.
+TEST_F(EndToEnd, OnALossyLineTheTripUnitComesOnlineFromTheBlocksThatCameThroughWhole)
+{
+    clockOutsideHeaderMinutes();
+    using Fault = std::function<void(testsupport::SimTripUnit&)>;
+    const std::pair<const char*, Fault> lines[] = {
+        {"a byte lost in every 101", [](testsupport::SimTripUnit& s) { s.dropBytes(101); }},
+        {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260060u); }},
+        {"a bit flipped in every 97th", [](testsupport::SimTripUnit& s) { s.flipBits(97, 20260061u); }},
+        // From the handshake on, a byte lost in every 100 that falls on the cycle end each time: 96
+        // block bytes, then the cycle end; a unit that waits for the restart then sends one block
+        // header the restarted program ignores, the connect and the start byte, and the next cycle.
+        {"every cycle end lost",
+         [](testsupport::SimTripUnit& s) {
+             auto* once = new QObject(&s);
+             QObject::connect(&s, &testsupport::SimTripUnit::handshakeDone, once, [&s, once] {
+                 s.dropBytes(100, 97);
+                 once->deleteLater();
+             });
+         }},
+    };
+    const std::pair<const char*, int> units[] = {{"unit goes on after 200 ms", 200}, {"unit waits for the restart", 1000}};
+
+    CDataLayer& dl = *window->dataLayer();
+    // The unit's rows that do not change in this run: settings and identification.
+    QStringList damaged;
+    const auto expectedRow = [&](int block) {
+        const auto d = sim.block(block);
+        return LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]};
+    };
+    QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, window, [&](const LSBlockMatrix& rows) {
+        for (int block : {12, 14, 15}) {
+            if (rows[block][0] != 0 && rows[block] != expectedRow(block))
+                damaged << QStringLiteral("block %1").arg(block);
+        }
+        if (rows[13][0] != 0 && (rows[13][0] != testsupport::SimTripUnit::header(13) || rows[13][1] != 4 || rows[13][2] != 0 || rows[13][3] != 0))
+            damaged << QStringLiteral("block 13");
+    });
+
+    for (const auto& [line, fault] : lines) {
+        for (const auto& [unit, replyTimeoutMs] : units) {
+            SCOPED_TRACE(std::string(line) + ", " + unit);
+            boxes.clear();
+            damaged.clear();
+            sim.setReplyTimeoutMs(replyTimeoutMs);
+            fault(sim);
+            const int faults = sim.lineFaults();
+            const int handshakes = sim.handshakes();
+            const int echoed14 = sim.blocksEchoed(14);
+            const int echoed15 = sim.blocksEchoed(15);
+            const auto identificationCameWhole = [&] { return sim.blocksEchoed(14) > echoed14 && sim.blocksEchoed(15) > echoed15; };
+            menu("mnuConnect");
+            // Online and identified; or online, and the unit has started over several times without
+            // its identification blocks ever coming through whole.
+            const bool settled = testsupport::waitUntil(
+                [&] {
+                    return boxes.count() > 0 || (frmMain().ProgramState() == 1 && dl.m_bIdentificationData())
+                           || (frmMain().ProgramState() == 1 && !identificationCameWhole() && sim.handshakes() >= handshakes + 6);
+                },
+                120000);
+            ASSERT_TRUE(settled) << "link state " << frmMain().ProgramState() << ", cycles " << sim.cycles();
+            EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+            EXPECT_EQ(frmMain().ProgramState(), 1) << "the trip unit answers with whole blocks: the link is online";
+            EXPECT_GT(sim.lineFaults(), faults) << "the line was lossy while the unit came online";
+            if (identificationCameWhole()) {
+                ASSERT_TRUE(testsupport::waitUntil([&] { return dl.m_bIdentificationData() || boxes.count() > 0; }, 60000));
+                EXPECT_TRUE(dl.m_bIdentificationData());
+                EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+                EXPECT_EQ(dl.DeviceData().Seriennummer, 0x123456);
+            } else {
+                EXPECT_FALSE(dl.AktDaten().DatenVorhanden) << "nothing of an unidentified unit is shown";
+            }
+            EXPECT_TRUE(damaged.isEmpty()) << damaged.join(QStringLiteral(", ")).toStdString();
+
+            sim.injectNoise(0, 0);
+            sim.dropBytes(0);
+            sim.flipBits(0, 0);
+            sim.setReplyTimeoutMs(200);
+            if (frmMain().ProgramState() != 2) {
+                menu("mnuDisconnect");
+                ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+            }
+        }
+    }
 }
 
 TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
