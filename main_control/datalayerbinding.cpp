@@ -2,6 +2,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
@@ -193,6 +194,7 @@ void DataLayerBinding::m_obDataLayer_InitPages()
         m_parts.diagnosis.InitMainDiag();
         m_parts.diagnosis.InitDiagHook();
         m_parts.titles.hideBreakerType();
+        m_parts.trend.hideBreakerType();
     });
 }
 
