@@ -42,6 +42,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace maincontroltest;
 
@@ -1058,6 +1059,61 @@ TEST_F(MainControlTrendFiles, AClockSetBackDuringARecordingKeepsTheTimesTrueAndI
     EXPECT_EQ(std::llround(x2 * 86'400'000.0), startMs + 1000 * (points - 1));
     other->SaveTrend(path("again.xml"));
     EXPECT_EQ(readFile(path("again.trnd")), bytes);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// At the end of summer time the local clock goes back an hour: a recording that runs through it
+// goes on in the time it started in, a second a point, and saved and opened again it is so.
+TEST_F(MainControlTrendFiles, AtTheEndOfSummerTimeTheRecordingRunsOnInTheTimeItStartedIn)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+        GTEST_SKIP() << "the time zone data for Europe/Berlin is needed (Debian package tzdata)";
+    const QByteArray previousZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", previousZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // 25 October 2026: at 03:00 summer time the clocks go back to 02:00.
+    clock.setNow(QDateTime(QDate(2026, 10, 25), QTime(1, 59, 57)));
+    ASSERT_EQ(clock.now().offsetFromUtc(), 7200);
+    goOnline();
+    start();  // a second later: 01:59:58
+    const QDateTime first = clock.now();
+    const std::array<qint64, 4> advances{3600'000, 1000, 1000, 1000};  // 02:59:58, 02:59:59, 02:00:00, 02:00:01
+    for (const qint64 ms : advances) {
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(ms);
+        MarventTrendPeer::intervalTick(*control);
+    }
+    button("btnStop")->click();
+    ASSERT_EQ(clock.now().offsetFromUtc(), 3600);
+    ASSERT_EQ(clock.now().time(), QTime(2, 0, 1));
+    ASSERT_EQ(chart->PointCount(0), 5);
+
+    control->SaveTrend(path("plant.xml"));
+    const auto other = loadedElsewhere(path("plant.xml"), true);
+    QFile f(path("plant.trnd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    trendchart::TrendSeries s;
+    trendchart::TrendSeries unused;
+    trendchart::readValueColumn(f, 0, {&s, &unused, &unused, &unused, &unused});
+    ASSERT_EQ(s.size(), 5u);
+    // In the summer time the recording started in: 01:59:58, 02:59:58, 02:59:59, 03:00:00, 03:00:01.
+    const qint64 startMs = std::llround(Trend::TimeValue(2026, 10, 25, 1, 59, 58) * 86'400'000.0);
+    const std::array<qint64, 5> seconds{0, 3600, 3601, 3602, 3603};
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        EXPECT_EQ(s.timeAt(i), startMs + 1000 * seconds[i]) << i;
+    EXPECT_EQ(first.time(), QTime(1, 59, 58));
+    EXPECT_EQ(chartOf(*other)->PointCount(0), 5);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(chartOf(*other)->CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_EQ(std::llround(x2 * 86'400'000.0), startMs + 3603'000);
     EXPECT_EQ(messages.count(), 0) << said();
 }
 

@@ -17,6 +17,7 @@
 #include "testsupport/fullfilesystem.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QDir>
 #include <QFile>
