@@ -83,6 +83,11 @@ double timeValue(const QDateTime& t)
     return Trend::TimeValue(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), 0);
 }
 
+// The type label at the head of the page, as the other pages have it; a longer text reaches
+// further left, never over the page's title.
+const QRect kTypeLabelRect = twips::rect(2500, 0, 4700, 255);
+constexpr int kTypeLabelLeftmostTwips = 900;
+
 // The legend (I1 I2 I3, IN, Idn) stands in the chart's free line above its chart area, from the
 // area's left end, in the chart's text size.
 constexpr int kTrendLegendGap = 4;  // pixels between two labels
@@ -134,7 +139,7 @@ void TrendPage::buildTrendPage()
     // until a breaker or a recording is named.
     m_lblKyrTyp = new QLabel(page);
     m_lblKyrTyp->setObjectName(QStringLiteral("lblKyrTyp_8"));
-    m_lblKyrTyp->setGeometry(twips::rect(2500, 0, 4700, 255));
+    m_lblKyrTyp->setGeometry(kTypeLabelRect);
     m_lblKyrTyp->setVisible(false);
 
     m_frScaleSettings = new QGroupBox(page);
@@ -589,8 +594,12 @@ void TrendPage::refreshHeading()
     } else if (m_breakerShown) {
         text = m_shownType;
     }
-    if (shown && m_lblKyrTyp->text() != text)
+    if (shown && m_lblKyrTyp->text() != text) {
         m_lblKyrTyp->setText(text);
+        const int width = std::max(kTypeLabelRect.width(), m_lblKyrTyp->fontMetrics().horizontalAdvance(text) + 2);
+        const int left = std::max(twips::toPixels(kTypeLabelLeftmostTwips), kTypeLabelRect.right() + 1 - width);
+        m_lblKyrTyp->setGeometry(left, kTypeLabelRect.y(), kTypeLabelRect.right() + 1 - left, kTypeLabelRect.height());
+    }
     m_lblKyrTyp->setVisible(shown);
 }
 

@@ -43,6 +43,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 using namespace maincontroltest;
 
@@ -96,6 +97,24 @@ public:
     QString GetLanguageName(int) override { return {}; }
     QString GetLanguageID(int n) override { return n == 2 ? QStringLiteral("1031") : QStringLiteral("1033"); }
     void SelectLanguage2(const QString&) override {}
+};
+
+// The language texts above with one text of one object in its own words.
+class TrendTextsWith : public TrendTexts {
+public:
+    TrendTextsWith(QString objectName, int number, QString text)
+        : m_objectName(std::move(objectName)), m_number(number), m_text(std::move(text))
+    {
+    }
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        return objectName == m_objectName && number == m_number ? m_text : TrendTexts::GetResourceText(objectName, number);
+    }
+
+private:
+    QString m_objectName;
+    int m_number;
+    QString m_text;
 };
 
 // The device database answers the number of poles and whether the type has an earth-fault setting.
@@ -859,13 +878,7 @@ TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
 // less than the file holds.
 TEST_F(MainControlTrendFiles, ATrendFileFarLargerThanAnyRecordingIsRefusedUnread)
 {
-    struct LimitTexts : TrendTexts {
-        QString GetResourceText(const QString& objectName, int number) override
-        {
-            return objectName == QLatin1String("Rahmen") && number == 10201 ? QStringLiteral("%1 larger than %2")
-                                                                              : TrendTexts::GetResourceText(objectName, number);
-        }
-    } limitTexts;
+    TrendTextsWith limitTexts(QStringLiteral("Rahmen"), 10201, QStringLiteral("%1 larger than %2"));
     TextsSet textsSet(&limitTexts);
     record();
     const QString trend = path("plant.trnd");
@@ -932,13 +945,7 @@ TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
 // as they always were.
 TEST_F(MainControlTrendFiles, AnotherBreakersRecordingIsHeadedSavedAndOpenedAsThatBreakers)
 {
-    struct HeadingTexts : TrendTexts {
-        QString GetResourceText(const QString& objectName, int number) override
-        {
-            return objectName == QLatin1String("KyrIxoControl") && number == 10790 ? QStringLiteral("on %1 no. %2")
-                                                                                    : TrendTexts::GetResourceText(objectName, number);
-        }
-    } headingTexts;
+    TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("on %1 no. %2"));
     TextsSet textsSet(&headingTexts);
     auto heading = [](const Marvent& c) {
         auto* l = c.findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
