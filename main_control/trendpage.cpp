@@ -487,7 +487,7 @@ bool TrendPage::savedCurve(int c, bool otherBreakers) const
 qint64 TrendPage::trendFileBytes() const
 {
     const bool otherBreakers = otherBreakersRecording().has_value();
-    qint64 bytes = otherBreakers ? 16 + qint64{trendchart::kMaxSourceTypeBytes} : 0;
+    qint64 bytes = otherBreakers ? trendchart::kMaxSourceColumnBytes : 0;
     if (m_Trend1->IdenticalXData())
         bytes += m_Trend1->ColumnBytes(0, false);
     for (int c = 0; c < kCurves; ++c) {
@@ -820,7 +820,11 @@ void TrendPage::LoadTrend(const QString& name)
             } else {
                 for (int c = 0; c < kCurves; ++c) {
                     if (read(c)) {
-                        n = m_Trend1->ReadTimeColumn(c, file);
+                        // Of another breaker's file every curve is read: the count of the last
+                        // curve it holds stays.
+                        const int32_t count = m_Trend1->ReadTimeColumn(c, file);
+                        if (count > 0 || !source)
+                            n = count;
                         m_Trend1->ReadValueColumn(c, file);
                     }
                 }

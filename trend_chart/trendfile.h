@@ -49,8 +49,9 @@ struct RecordingSource {
     int32_t serial = 0;
     bool operator==(const RecordingSource&) const = default;
 };
-// The longest type a source column holds, in bytes.
+// The longest type a source column holds, in bytes, and the most bytes the column takes.
 constexpr uint32_t kMaxSourceTypeBytes = 256;
+constexpr qint64 kMaxSourceColumnBytes = 16 + kMaxSourceTypeBytes;
 
 // The bytes a column of the series takes in a file: its head and time runs, and for a value
 // column its values.

@@ -996,6 +996,16 @@ TEST_F(MainControlTrendFiles, AnotherBreakersRecordingIsHeadedSavedAndOpenedAsTh
     // Saved again from there: the same file.
     opened->SaveTrend(path("again.xml"));
     EXPECT_EQ(readFile(path("again.trnd")), readFile(path("other.trnd")));
+    // The same with a time column of each curve's own: all five curves, in the window recorded.
+    chart->setIdenticalXData(false);
+    control->SaveTrend(path("separate.xml"));
+    const auto separate = freshControl();
+    MarventTrendPeer::Set_TrendCurves(*separate);
+    chartOf(*separate)->setIdenticalXData(false);
+    separate->LoadTrend(path("separate.xml"));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(chartOf(*separate)->PointCount(c), 3) << c;
+    EXPECT_DOUBLE_EQ(chartOf(*separate)->WindowEnd(), chartOf(*opened)->WindowEnd());
 
     // The file of K250's own project, opened while K160 is the breaker: the project's file names
     // no breaker, so it is the project's breaker's, and so is its heading.
