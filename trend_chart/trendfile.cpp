@@ -274,10 +274,13 @@ void writeValueColumn(QIODevice& file, int c, const TrendSeries& series)
 
 void writeSourceColumn(QIODevice& file, const RecordingSource& source)
 {
-    QString type = source.type;
+    // Every character takes a byte at least: no more characters than bytes are tried.
+    QString type = source.type.left(qsizetype{kMaxSourceTypeBytes});
+    if (type.size() < source.type.size() && !type.isEmpty() && type.back().isHighSurrogate())
+        type.chop(1);
     QByteArray bytes = type.toUtf8();
     while (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
-        type.chop(type.size() > 1 && type.at(type.size() - 1).isLowSurrogate() ? 2 : 1);
+        type.chop(type.size() > 1 && type.back().isLowSurrogate() ? 2 : 1);
         bytes = type.toUtf8();
     }
     char head[kHeadSize] = {};
