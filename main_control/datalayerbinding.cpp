@@ -194,6 +194,7 @@ void DataLayerBinding::m_obDataLayer_InitPages()
         m_parts.diagnosis.InitMainDiag();
         m_parts.diagnosis.InitDiagHook();
         m_parts.titles.hideBreakerType();
+        m_parts.trend.hideBreakerType();
     });
 }
 

@@ -130,7 +130,10 @@ void Marvent::connectBreakerPages()
 {
     // The type labels at the head of the breaker pages.
     connect(m_identPage.get(), &IdentificationPage::breakerTypeShown, this,
-            [this](const QString& type, bool present) { m_titlePages->showBreakerType(type, present); });
+            [this](const QString& type, bool present) {
+                m_titlePages->showBreakerType(type, present);
+                m_trendPage->showBreakerType(type, present);
+            });
     // The live-data page clears the device values of the identification page with its own.
     connect(m_liveData.get(), &LiveDataPage::deviceValuesCleared, this, [this] { m_identPage->clearDeviceData(); });
     // The record page's lamps and phase texts follow the breaker's current reference.

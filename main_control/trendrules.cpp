@@ -1,5 +1,6 @@
 #include "main_control/trendrules.h"
 
+#include "platform/clock.h"
 #include "platform/vb.h"
 
 #include <algorithm>
@@ -23,6 +24,33 @@ SamplingTimer samplingTimer(int seconds)
     if (ms <= 65535)
         return {int(ms), 1};
     return {1000, seconds};
+}
+
+double RecordingClock::start(const Clock& clock)
+{
+    m_utcMs = clock.msecsSinceEpoch();
+    m_ticks = clock.tickCount();
+    m_offsetSeconds = clock.now().offsetFromUtc();
+    return dayNumber();
+}
+
+double RecordingClock::now(const Clock& clock)
+{
+    const qint64 ticks = clock.tickCount();
+    m_utcMs = std::max(m_utcMs + std::max<qint64>(0, ticks - m_ticks), clock.msecsSinceEpoch());
+    m_ticks = ticks;
+    return dayNumber();
+}
+
+double RecordingClock::dayNumber() const
+{
+    // Whole seconds of local time; day 0 is 30 Dec 1899, 25569 days before 1 Jan 1970.
+    constexpr qint64 kEpochDay = 25569;
+    constexpr qint64 kSecondsPerDay = 86400;
+    const auto floorDiv = [](qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    const qint64 seconds = floorDiv(m_utcMs, 1000) + m_offsetSeconds;
+    const qint64 day = floorDiv(seconds, kSecondsPerDay);
+    return double(kEpochDay + day) + double(seconds - day * kSecondsPerDay) / double(kSecondsPerDay);
 }
 
 QString trendFileName(const QString& projectFile)

@@ -2,6 +2,7 @@
 
 #include "platform/vb.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -18,6 +19,7 @@ constexpr char kMagic[4] = {'K', 'T', 'R', 'C'};
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kTimeKind = 1;
 constexpr uint8_t kValueKind = 2;
+constexpr uint8_t kSourceKind = 3;
 constexpr int kHeadSize = 16;
 constexpr int kRunSize = 20;
 // Times beyond ten million days either side of day 0 are not dates.
@@ -60,6 +62,8 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
     case Cause::RunsTooFew:
         return QStringLiteral("the time runs of the column at byte %1 hold %2 of %3 points").arg(column).arg(first).arg(second);
     case Cause::NotANumber: return QStringLiteral("point %1 of the column at byte %2 holds no number").arg(first).arg(column);
+    case Cause::SourceTooLong:
+        return QStringLiteral("the source column at byte %1 names a type of %2 bytes").arg(column).arg(first);
     }
     return QString();
 }
@@ -128,12 +132,19 @@ std::optional<Head> peekHead(QIODevice& file)
     h.curve = static_cast<uint8_t>(raw[6]);
     h.count = qFromLittleEndian<quint32>(raw + 8);
     h.runs = qFromLittleEndian<quint32>(raw + 12);
-    if (h.kind != kTimeKind && h.kind != kValueKind)
+    if (h.kind != kTimeKind && h.kind != kValueKind && h.kind != kSourceKind)
         badFile(Cause::UnknownKind, at, h.kind);
-    if (h.curve >= kFileCurves)
+    // A source column names no curve.
+    if (h.curve >= kFileCurves || (h.kind == kSourceKind && h.curve != 0))
         badFile(Cause::CurveNumber, at, h.curve);
     if (raw[7] != 0)
         badFile(Cause::ReservedByte, at, static_cast<uint8_t>(raw[7]));
+    if (h.kind == kSourceKind) {
+        // Serial number and length of the type, in place of the point count and the runs.
+        if (h.runs > kMaxSourceTypeBytes)
+            badFile(Cause::SourceTooLong, at, h.runs);
+        return h;
+    }
     if (h.count > TrendSeries::kMaxPoints || h.runs > h.count || (h.count > 0 && h.runs == 0))
         badFile(Cause::PointsInRuns, at, h.count, h.runs);
     return h;
@@ -162,6 +173,16 @@ bool allNumbers(const float* values, std::size_t n)
         carried |= (bits & 0x7f800000u) + 0x00800000u;
     }
     return (carried & 0x80000000u) == 0;
+}
+
+// Reads the source column whose head was peeked.
+RecordingSource readSource(QIODevice& file, const Head& h)
+{
+    char head[kHeadSize];
+    take(file, h, head, kHeadSize);
+    QByteArray type(static_cast<qsizetype>(h.runs), Qt::Uninitialized);
+    take(file, h, type.data(), type.size());
+    return {QString::fromUtf8(type), static_cast<int32_t>(h.count)};
 }
 
 // Reads the column whose head was peeked: its runs, checked, and with values its points.
@@ -251,6 +272,35 @@ void writeValueColumn(QIODevice& file, int c, const TrendSeries& series)
     writeColumn(file, kValueKind, c, series);
 }
 
+void writeSourceColumn(QIODevice& file, const RecordingSource& source)
+{
+    // Every character takes a byte at least: no more characters than bytes are tried.
+    QString type = source.type.left(qsizetype{kMaxSourceTypeBytes});
+    if (type.size() < source.type.size() && !type.isEmpty() && type.back().isHighSurrogate())
+        type.chop(1);
+    QByteArray bytes = type.toUtf8();
+    while (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
+        type.chop(type.size() > 1 && type.back().isLowSurrogate() ? 2 : 1);
+        bytes = type.toUtf8();
+    }
+    char head[kHeadSize] = {};
+    std::memcpy(head, kMagic, 4);
+    head[4] = static_cast<char>(kVersion);
+    head[5] = static_cast<char>(kSourceKind);
+    qToLittleEndian<qint32>(source.serial, head + 8);
+    qToLittleEndian<quint32>(static_cast<quint32>(bytes.size()), head + 12);
+    put(file, head, kHeadSize);
+    put(file, bytes.constData(), bytes.size());
+}
+
+std::optional<RecordingSource> readSourceColumn(QIODevice& file)
+{
+    const std::optional<Head> h = peekHead(file);
+    if (!h || h->kind != kSourceKind)
+        return std::nullopt;
+    return readSource(file, *h);
+}
+
 namespace {
 
 // The curves read by one call, handed over only when the whole call succeeded.
@@ -277,6 +327,10 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves)
     PendingCurves pending;
     uint32_t count = 0;
     while (const std::optional<Head> h = peekHead(file)) {
+        if (h->kind == kSourceKind) {
+            readSource(file, *h);
+            continue;
+        }
         if (h->curve > c)
             break;
         if (h->kind == kValueKind) {
@@ -298,6 +352,10 @@ void readValueColumn(QIODevice& file, int c, const CurveSet& curves)
     PendingCurves pending;
     bool found = false;
     while (const std::optional<Head> h = peekHead(file)) {
+        if (h->kind == kSourceKind) {
+            readSource(file, *h);
+            continue;
+        }
         if (h->curve > c)
             break;
         if (h->kind == kTimeKind) {

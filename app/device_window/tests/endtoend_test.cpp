@@ -25,6 +25,7 @@
 #include "logging_panels/currentprotocolcontrol.h"
 #include "logging_panels/eventprotocolcontrol.h"
 #include "main_control/marvent.h"
+#include "trend_chart/trendchart.h"
 #include "param_controls/kyrstromvalcontrol.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
@@ -35,6 +36,13 @@
 #include "testsupport/simtripunit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -917,4 +925,134 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
     ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
     connectTo(b, "trip unit B again");
     disconnect();
+}
+
+namespace {
+
+// Answers the next file dialog of the frame with `file`, as the user picks it there.
+void answerFileDialog(const QString& file)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    poll->start();
+}
+
+// The text of a PDF as pdftotext gives it, its runs of white space made one blank.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(120000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}  // namespace
+
+// A recording belongs to the trip unit it was made on. Trends recorded on unit A, then unit B of
+// another type connected, B's project saved and opened again, the trends printed: the trend page,
+// the project's trend file and the printout name A with its serial number, never B, and nothing
+// of the recording is lost.
+TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAndAPrint)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* heading = control->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* print = control->findChild<QPushButton*>(QStringLiteral("btnPrintTrends"));
+    ASSERT_TRUE(chart && heading && start && stop && print);
+    const QString typeA = QStringLiteral("QP3 400A-QP");
+    const QString typeB = QStringLiteral("QK2 160A-QK");
+    const QString serialA = QString::number(0xA1A1);
+    const QString serialB = QString::number(0xB2B2);
+    auto disconnect = [&] {
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
+    };
+    auto connectTo = [&](const QString& type) {
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
+            << type.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(control, type); })) << type.toStdString();
+    };
+    // The trend page names A and its serial number, not B.
+    auto namesA = [&](const QString& text) {
+        return text.contains(typeA) && text.contains(serialA) && !text.contains(typeB) && !text.contains(serialB);
+    };
+
+    // Unit A: a recording of a few points.
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectTo(typeA);
+    selectItem(7);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 3; }, 60000));
+    stop->click();
+    const int recorded = chart->PointCount(0);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(chart->CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_TRUE(heading->text().contains(typeA)) << heading->text().toStdString();
+    disconnect();
+
+    // Unit B of another type: the recording is kept, and shown as A's.
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
+    sim.setCurrents(40, 45, 50, 0, 0);
+    connectTo(typeB);
+    selectItem(7);
+    testsupport::spin(300);
+    EXPECT_EQ(chart->PointCount(0), recorded);
+    EXPECT_FALSE(heading->isHidden());
+    EXPECT_TRUE(namesA(heading->text())) << heading->text().toStdString();
+    disconnect();
+
+    // B's project saved as a new file and opened again: B's project, A's recording, named A's.
+    const QString projB = dir.filePath(QStringLiteral("projB.xml"));
+    answerFileDialog(projB);
+    menu("mnuSaveAs");
+    ASSERT_TRUE(QFile::exists(projB));
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("projB.trnd"))));
+    answerFileDialog(projB);
+    menu("mnuLoad");
+    ASSERT_EQ(frmMain().SaveFileName(), projB);
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, typeB);
+    EXPECT_EQ(chart->PointCount(0), recorded);
+    double l1 = 0, l2 = 0;
+    ASSERT_TRUE(chart->CurveExtents(0, l1, l2, y1, y2));
+    EXPECT_DOUBLE_EQ(l1, x1);
+    EXPECT_DOUBLE_EQ(l2, x2);
+    EXPECT_FALSE(heading->isHidden());
+    EXPECT_TRUE(namesA(heading->text())) << heading->text().toStdString();
+
+    // The printed trends: titled with A's type, A's serial number, A's curves.
+    const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
+    Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    const auto noDialog = qScopeGuard([] { Marvent::setTrendPrintDialog({}); });
+    ASSERT_TRUE(print->isEnabled());
+    print->click();
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(namesA(printed)) << printed.toStdString();
+    EXPECT_EQ(chart->PointCount(0), recorded);
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }
