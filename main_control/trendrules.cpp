@@ -39,7 +39,7 @@ std::pair<QString, QString> splitPath(const QString& path)
     return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
 }
 
-qsizetype bytes(const QString& name)
+qsizetype encodedSize(const QString& name)
 {
     return QFile::encodeName(name).size();
 }
@@ -52,12 +52,12 @@ QString trendFileName(const QString& projectFile)
     const QString base = projectFile.endsWith(xml, Qt::CaseInsensitive) ? projectFile.chopped(xml.size()) : projectFile;
     const auto [folder, name] = splitPath(base);
     const qsizetype longest = filenamelimit::longestName(QFile::encodeName(folder));
-    if (bytes(name + trnd) <= longest)
+    if (encodedSize(name + trnd) <= longest)
         return base + trnd;
     // The name's start in whole characters, a tag made of the project file's whole name, ".trnd".
     const QString ending = QString::fromLatin1(filenamelimit::tagOf(QFile::encodeName(splitPath(projectFile).second))) + trnd;
     QString start = name;
-    while (!start.isEmpty() && bytes(start + ending) > longest)
+    while (!start.isEmpty() && encodedSize(start + ending) > longest)
         start.chop(start.size() > 1 && start.back().isLowSurrogate() ? 2 : 1);
     return base.left(base.size() - name.size()) + start + ending;
 }
@@ -66,7 +66,7 @@ QString firstTrendFileName(const QString& projectFile)
 {
     const QString name = projectFile + QStringLiteral("_trnd");
     const auto [folder, last] = splitPath(name);
-    return bytes(last) <= filenamelimit::longestName(QFile::encodeName(folder)) ? name : QString();
+    return encodedSize(last) <= filenamelimit::longestName(QFile::encodeName(folder)) ? name : QString();
 }
 
 TrendScale trendScale(bool relative, int ratedCurrent, double irFactor)

@@ -4,7 +4,6 @@
 #include "platform/platformlog.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cctype>
 #include <cerrno>
 #include <climits>

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cerrno>
@@ -273,38 +274,15 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The variables that choose the lock's folder, restored as they were when the test ends.
-class LockFolderEnvironment {
+// Environment variables restored as they were when the test ends.
+class KeptEnvironment {
 public:
-    LockFolderEnvironment()
+    explicit KeptEnvironment(std::initializer_list<const char*> names)
     {
-        for (const char* name : kNames)
+        for (const char* name : names)
             m_saved[name] = qgetenv(name);
     }
-    ~LockFolderEnvironment()
-    {
-        for (const char* name : kNames) {
-            if (m_saved[name].isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, m_saved[name]);
-        }
-    }
-
-private:
-    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
-    std::map<std::string, QByteArray> m_saved;
-};
-
-// The home and the folders below it as the test found them, back at its end.
-class HomeEnvironment {
-public:
-    HomeEnvironment()
-    {
-        for (const char* name : kNames)
-            m_saved[name] = qgetenv(name);
-    }
-    ~HomeEnvironment()
+    ~KeptEnvironment()
     {
         for (const auto& [name, value] : m_saved) {
             if (value.isNull())
@@ -315,8 +293,19 @@ public:
     }
 
 private:
-    static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
     std::map<std::string, QByteArray> m_saved;
+};
+
+// The variables that choose the lock's folder.
+class LockFolderEnvironment : public KeptEnvironment {
+public:
+    LockFolderEnvironment() : KeptEnvironment({"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"}) {}
+};
+
+// The home and the folders below it.
+class HomeEnvironment : public KeptEnvironment {
+public:
+    HomeEnvironment() : KeptEnvironment({"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {}
 };
 } // namespace
 
