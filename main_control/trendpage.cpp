@@ -793,7 +793,10 @@ void TrendPage::LoadTrend(const QString& name)
         // A file far larger than any recording makes is refused before anything of it is read.
         QFile file;
         QString path = trendrules::firstTrendFileName(name);
-        FileReadError refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
+        FileReadError refusal;
+        refusal.cause = FileReadError::Cause::NotFound;
+        if (!path.isEmpty())
+            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
         if (refusal.cause == FileReadError::Cause::NotFound) {
             path = trendrules::trendFileName(name);
             refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);

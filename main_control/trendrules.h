@@ -50,9 +50,13 @@ private:
 };
 
 // The trend file that belongs to a project file: a final ".xml" (any case) becomes ".trnd";
-// any other name gets ".trnd" appended. Never the project file's own name.
+// any other name gets ".trnd" appended. Never the project file's own name. Where that name would
+// be longer than the folder takes, the name's start with a tag made of the project file's whole
+// name and ".trnd": every project name the folder takes has a trend file of its own. Saving and
+// loading both name it here.
 QString trendFileName(const QString& projectFile);
-// The name tried first when loading: the project file's name with "_trnd" appended.
+// The name tried first when loading: the project file's name with "_trnd" appended; empty where
+// that is longer than the folder takes (no such file can be there).
 QString firstTrendFileName(const QString& projectFile);
 
 // Scales of each value axis and the two limit lines of each curve for one scale mode.

@@ -161,7 +161,8 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
             // A file that is there but could not be read is not written over: its reading is
             // what failed.
             const FileReadError unread = store.readRefusal(hive);
-            const QString cause = unread ? unread.causeText(texts) : savefailure::CauseText(texts, store.lastWriteError());
+            const QString cause = unread ? unread.causeText(texts)
+                                         : savefailure::CauseText(texts, store.lastWriteError(), store.file(hive));
             MsgBox(lookupText(texts, QStringLiteral("Rahmen"), kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive) + QStringLiteral("\r\n")
                        + cause,
                    vb::vbExclamation, savefailure::Title(texts, savefailure::Action::Settings));

@@ -58,6 +58,8 @@ constexpr int kTextStartsUnguarded = 10221;
 // Texts of object "Rahmen": the home folder's name is no UTF-8 text (%1); no home folder is set.
 constexpr int kTextHomeNotText = 10755;
 constexpr int kTextNoHome = 10756;
+// HOME is a relative path (%1).
+constexpr int kTextHomeRelative = 10942;
 // ... and no lock file either, so the program starts without the check; no data folder either.
 constexpr int kTextHomeNoLock = 10872;
 constexpr int kTextHomeNoData = 10873;
@@ -149,7 +151,7 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
             return InstanceCheck::Unguarded;
         m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + userhome::shownHome() + QStringLiteral("/.cache/kestavo")
                         + QStringLiteral("\r\n")
-                        + savefailure::CauseText(frmMain().obKyrResText(), userhome::problemError())
+                        + userhome::causeText(frmMain().obKyrResText())
                         + QStringLiteral("\r\n") + GetResText(kTextStartsUnguarded);
         return InstanceCheck::Unguarded;
     }
@@ -214,8 +216,9 @@ bool KestavoProgram::Main()
     if (home != userhome::Problem::None && RegistryStore::instance().file(HKEY_CURRENT_USER_IDX).isEmpty()) {
         // Said once, in place of a box at every setting that cannot be kept, with the other folders
         // below the home that cannot be used in this run.
-        QString text = home == userhome::Problem::NotText ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
-                                                          : GetResText(kTextNoHome);
+        QString text = home == userhome::Problem::NotText       ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
+                       : home == userhome::Problem::NotAbsolute ? GetResText(kTextHomeRelative).arg(userhome::shownHome())
+                                                                : GetResText(kTextNoHome);
         if (userhome::standardFolder(QStandardPaths::AppDataLocation).isEmpty())
             text += QStringLiteral("\r\n") + GetResText(kTextHomeNoData);
         m_noLockReported = m_hooks.lockFile.isEmpty() && DefaultLockFile().isEmpty();

@@ -8,6 +8,7 @@
 #include "main_control/tests/fakes.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
+#include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
@@ -35,6 +36,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -839,6 +841,49 @@ TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCanno
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("R9412"));
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10725"));
+}
+
+// Every project name the file system takes has its trend file beside it, and a load finds it by
+// the same rule: "<name>.trnd" wherever that fits the folder's longest name, else a shorter name
+// of its own; the name with "_trnd" that a load tries first is tried only where it fits. Names up
+// to the longest (255 bytes), of two-byte characters, and two long names alike but for their end.
+TEST_F(MainControlTrendFiles, EveryProjectNameThatSavesHasItsTrendSavedAndLoadedBack)
+{
+    record();
+    const QString p = QStringLiteral("p");
+    const struct {
+        QString name;
+        const char* trend;  // the trend file's name where it is the usual one
+    } cases[] = {
+        {p.repeated(247) + QStringLiteral(".xml"), ".trnd"},  // 251 bytes: "_trnd" does not fit
+        {p.repeated(250) + QStringLiteral(".xml"), ".trnd"},  // 254: ".trnd" just fits
+        {p.repeated(251) + QStringLiteral(".xml"), nullptr},  // 255
+        {p.repeated(250) + QStringLiteral("q.xml"), nullptr}, // 255, alike but for its end
+        {p.repeated(255), nullptr},                           // 255 without ".xml"
+        {QString(125, QChar(0xE4)) + QStringLiteral("a.xml"), nullptr},  // 255 bytes, 131 characters
+    };
+    QSet<QString> trendFiles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFile::encodeName(c.name).size());
+        const QString project = dir.filePath(c.name);
+        writeFile(project, "<project/>");  // the file system takes the name
+        messages.clear();
+        control->SaveTrend(project);
+        EXPECT_EQ(messages.count(), 0) << said();
+        EXPECT_EQ(readFile(project), QByteArray("<project/>"));
+        const QString trend = trendrules::trendFileName(project);
+        EXPECT_TRUE(QFileInfo(trend).isFile()) << trend.toStdString();
+        if (c.trend) {
+            EXPECT_EQ(trend, project.chopped(4) + QLatin1String(c.trend));
+        }
+        trendFiles.insert(trend);
+        const auto other = loadedElsewhere(project);
+        EXPECT_EQ(messages.count(), 0) << said();
+        EXPECT_EQ(chartOf(*other)->PointCount(0), 3);
+    }
+    EXPECT_EQ(trendFiles.size(), std::size(cases));
+    const QStringList hidden = QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(hidden, QStringList()) << "no temporary left";
 }
 
 // A full disk: the trend file saved before stays byte for byte, nothing is left beside it, and

@@ -121,7 +121,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Print page: the replacement files (the stylesheet's own texts are checked with it).
         {"Filename", {10, 21}},
         // A save that failed: the cause, the file and what was being saved.
-        {"Rahmen", {9400, 9401, 9402, 9403, 9404, 9406, 9410, 9411, 9412, 9413, 9414, 9415, 9416}},
+        {"Rahmen", {9400, 9401, 9402, 9403, 9404, 9406, 9410, 9411, 9412, 9413, 9414, 9415, 9416, 10940, 10941}},
+        // A home that cannot be used: its name is no text, none is set, a relative path.
+        {"Rahmen", {10755, 10756, 10870, 10871, 10872, 10873, 10942, 10943, 10944}},
     };
     return table;
 }

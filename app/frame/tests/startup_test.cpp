@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cerrno>
@@ -274,27 +275,38 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The variables that choose the lock's folder, restored as they were when the test ends.
-class LockFolderEnvironment {
+// Environment variables restored as they were when the test ends.
+class KeptEnvironment {
 public:
-    LockFolderEnvironment()
+    explicit KeptEnvironment(std::initializer_list<const char*> names)
     {
-        for (const char* name : kNames)
+        for (const char* name : names)
             m_saved[name] = qgetenv(name);
     }
-    ~LockFolderEnvironment()
+    ~KeptEnvironment()
     {
-        for (const char* name : kNames) {
-            if (m_saved[name].isNull())
-                qunsetenv(name);
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name.c_str());
             else
-                qputenv(name, m_saved[name]);
+                qputenv(name.c_str(), value);
         }
     }
 
 private:
-    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
     std::map<std::string, QByteArray> m_saved;
+};
+
+// The variables that choose the lock's folder.
+class LockFolderEnvironment : public KeptEnvironment {
+public:
+    LockFolderEnvironment() : KeptEnvironment({"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"}) {}
+};
+
+// The home and the folders below it.
+class HomeEnvironment : public KeptEnvironment {
+public:
+    HomeEnvironment() : KeptEnvironment({"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {}
 };
 } // namespace
 
@@ -607,17 +619,7 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
 TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
 {
     const LockFolderEnvironment restore;
-    std::map<std::string, QByteArray> saved;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        saved[name] = qgetenv(name);
-    const auto back = qScopeGuard([&] {
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name.c_str());
-            else
-                qputenv(name.c_str(), value);
-        }
-    });
+    const HomeEnvironment restoreHome;
     const QByteArray parent = QFile::encodeName(dir.filePath(QStringLiteral("users")));
     const QByteArray home = parent + "/j\xf6rg";
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(parent)));
@@ -679,4 +681,54 @@ TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
     };
     EXPECT_EQ(entries(parent), QList<QByteArray>{QByteArray("j\xf6rg")});
     EXPECT_EQ(entries(home), QList<QByteArray>());
+}
+
+// A relative HOME ("relhome") names no folder of the user's: it would mean a folder below whatever
+// folder the program was started in. It is no usable home: nothing is made below the working
+// folder, and the start says so in one box that names HOME and the cause, with the settings, the
+// data and the lock that go without it; no box blames a name that is no text or a missing file.
+TEST_F(StartupTest, ARelativeHomeIsNoHomeAndTheStartNamesTheCause)
+{
+    const LockFolderEnvironment restore;
+    const HomeEnvironment restoreHome;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
+    qputenv("HOME", "relhome");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        qunsetenv(name);
+
+    RegistryStore::instance().setFiles(QString(), QString(), dir.filePath(QStringLiteral("machine.ini")));
+    EXPECT_EQ(RegistryStore::instance().file(HKEY_CURRENT_USER_IDX), QString());
+    EXPECT_EQ(project::DemoDataWriteFolder(), QString());
+    EXPECT_EQ(UserWorkbookFolder(), QString());
+    EXPECT_EQ(KestavoProgram::DefaultLockFile(), QString());
+
+    messages.clear();
+    frmMain() = FrameState();
+    hooks.lockFile.clear();
+    {
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+        WriteRegString(HKEY_CURRENT_USER_IDX, frmMain().REGISTRY_SUBKEY(), QStringLiteral("Demomode"), QStringLiteral("false"));
+    }
+    ASSERT_EQ(messages.count(), 1) << messages.messages().constLast().text.toStdString();
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("HOME=relhome"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("relative path"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Settings are not kept in this run"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Demo data and the export's default workbook are not saved"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("whether another copy of it is running"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("UTF-8"))) << text.toStdString();
+
+    // The demo data's save is refused with the folder and the same cause.
+    messages.clear();
+    EXPECT_FALSE(project::DemoDataFolderUsable());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("The folder relhome/.local/share/")))
+        << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("HOME=relhome")));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -11,14 +11,17 @@
 #include "projectfixture.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/longtrendfile.h"
+#include "testsupport/sharedfolder.h"
 #include "trend_chart/trendfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
+#include <unistd.h>
 
 #include <deque>
 
@@ -373,5 +376,76 @@ TEST_F(FrameCommandsTest, APrintNamesTheTimeItsFileWasSavedAndWhetherTheProjectC
         for (const auto& m : messages.messages())
             ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
         messages.clear();
+// Links another user planted in a shared project folder (sticky, writable by all): File → Save
+// writes the project the user named, but neither the print page nor the trend file through a link
+// to one of the user's own files, and never makes the file a dangling link names. Each refusal is
+// a box that names the link and where it points; the user's files are as they were.
+TEST_F(FrameCommandsTest, ASaveWritesNothingThroughALinkAnotherUserPlanted)
+{
+    const testsupport::SharedFolder folder;
+    if (!folder.skipReason().isEmpty())
+        GTEST_SKIP() << folder.skipReason().toStdString();
+    texts.replaced[{QStringLiteral("Rahmen"), 10940}] = QStringLiteral("not followed: %1 -> %2");
+    texts.replaced[{QStringLiteral("Rahmen"), 10941}] = QStringLiteral("to nothing: %1 -> %2");
+    const QString bashrc = folder.home(QStringLiteral(".bashrc"));
+    {
+        QFile f(bashrc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.home(QStringLiteral(".config"))));
+    const QString desktop = folder.home(QStringLiteral(".config/planted.desktop"));
+    const QString page = folder.plant(QStringLiteral("Plant.htm"), bashrc);
+    const QString trend = folder.plant(QStringLiteral("Plant.trnd"), bashrc);
+    const QString other = folder.plant(QStringLiteral("Other.htm"), desktop);
+    ASSERT_FALSE(page.isEmpty() || trend.isEmpty() || other.isEmpty());
+
+    Frame frame(*this);
+    fillThreePole();
+    const QString plant = folder.shared(QStringLiteral("Plant.xml"));
+    frame.saveAs(plant);
+    EXPECT_EQ(unicodeText(plant), golden(QStringLiteral("breaker3.xml")));
+    EXPECT_EQ(frmMain().SaveFileName(), plant);
+    frame.save();
+    EXPECT_EQ(bytes(bashrc), QByteArray("the user's own"));
+    // Per save one box for the print page and one for the trend file (the trend page speaks
+    // English here: the test gives the main control no texts).
+    ASSERT_EQ(messages.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto& m = messages.messages()[i];
+        if (i % 2 == 0) {
+            EXPECT_EQ(m.title, QStringLiteral("Rahmen 9413"));
+            EXPECT_TRUE(m.text.contains(QStringLiteral("not followed: %1 -> %2").arg(page, bashrc))) << m.text.toStdString();
+        } else {
+            EXPECT_EQ(m.title, QStringLiteral("Saving the trend file"));
+            EXPECT_TRUE(m.text.contains(QStringLiteral("%1 is a symbolic link to %2 that another user made").arg(trend, bashrc)))
+                << m.text.toStdString();
+        }
+    }
+
+    // Saving Other.xml makes no file where another user's link points; nor where a link of the
+    // user's own points to nothing.
+    const QString own = folder.plant(QStringLiteral("Own.htm"), desktop, ::geteuid());
+    ASSERT_FALSE(own.isEmpty());
+    const struct {
+        const char* project;
+        QString link;
+        const char* cause;
+    } cases[] = {
+        {"Other.xml", other, "not followed"},
+        {"Own.xml", own, "to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        messages.clear();
+        const QString project = folder.shared(QString::fromLatin1(c.project));
+        frame.saveAs(project);
+        EXPECT_EQ(unicodeText(project), golden(QStringLiteral("breaker3.xml")));
+        EXPECT_EQ(QDir(folder.home(QStringLiteral(".config"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("%1: %2 -> %3").arg(QLatin1String(c.cause), c.link, desktop)))
+            << messages.messages()[0].text.toStdString();
     }
 }
