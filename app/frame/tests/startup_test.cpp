@@ -14,9 +14,11 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/devicewindow.h"
 #include "platform/registry.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/fullfilesystem.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QDir>
 #include <QFile>
@@ -535,6 +537,8 @@ TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
 
     KestavoProgram program(hooks);
     ASSERT_TRUE(program.Main());
+    // Said when the start's settings are written, once the event loop turns.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return messages.count() > 0; }));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("The settings cannot be saved. Changes apply only until the program ends. Settings file:\r\n")
@@ -547,6 +551,8 @@ TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
     program.frame()->mnuDemomode_Click();
     program.frame()->mnuLanguages_Click(2);
     program.frame()->mnuLanguages_Click(1);
+    EXPECT_FALSE(RegistryStore::instance().sync());
+    testsupport::spin(50);
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(frmMain().Demomode(), !demo);
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")),
