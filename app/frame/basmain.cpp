@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -55,6 +56,8 @@ namespace {
 // Texts of object "Rahmen": no lock file in the folder ...; the program starts without the check.
 constexpr int kTextNoLock = 10220;
 constexpr int kTextStartsUnguarded = 10221;
+// ... another copy runs on the computer %1 that shares the home; its lock file.
+constexpr int kTextOtherComputer = 10222;
 // Texts of object "Rahmen": the home folder's name is no UTF-8 text (%1); no home folder is set.
 constexpr int kTextHomeNotText = 10755;
 constexpr int kTextNoHome = 10756;
@@ -77,8 +80,10 @@ bool makePrivateFolder(const QString& path)
     return true;
 }
 
-// Where the lock lies when the user has no runtime folder: below the user's cache folder, never in
-// the shared temporary folder, where another user could take the name first.
+// Where the lock lies: below the user's cache folder in the home, the same for every session of the
+// user on this home (a desktop session and a remote shell have runtime folders of their own, but
+// share the settings, demo data and logs the lock guards), and never in the shared temporary
+// folder, where another user could take the name first.
 QString privateLockFolder()
 {
     const QString cache = userhome::standardFolder(QStandardPaths::GenericCacheLocation);
@@ -95,17 +100,7 @@ QString privateLockFolder()
 
 QString KestavoProgram::DefaultLockFile()
 {
-    // The runtime folder only when the session names one that can be used: without one Qt would
-    // make a folder of its own in the temporary folder.
-    QString folder;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (QDir::cleanPath(folder) != QDir::cleanPath(runtime))
-            folder.clear();  // the variable names a folder Qt found unfit and replaced
-    }
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = privateLockFolder();
+    const QString folder = privateLockFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/kestavo.lock");
 }
 
@@ -162,8 +157,13 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
         qint64 pid = 0;
         QString host;
         QString application;
-        if (m_lock->getLockInfo(&pid, &host, &application))
+        if (m_lock->getLockInfo(&pid, &host, &application)) {
+            // A copy on another computer sharing the home (NFS) cannot be asked whether it still
+            // runs: the user is told which computer and which file.
+            if (!host.isEmpty() && host != QSysInfo::machineHostName())
+                m_otherHost = GetResText(kTextOtherComputer).arg(host) + QStringLiteral("\r\n") + path;
             return InstanceCheck::AnotherRuns;
+        }
         const QDateTime written = QFileInfo(path).lastModified();
         if (written.isValid() && qAbs(written.secsTo(QDateTime::currentDateTime())) < kNamelessLockSeconds)
             return InstanceCheck::AnotherRuns;
@@ -239,7 +239,9 @@ bool KestavoProgram::Main()
     case InstanceCheck::Alone:
         break;
     case InstanceCheck::AnotherRuns:
-        MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311), vb::vbCritical, ProgramTitle());
+        MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311)
+                   + (m_otherHost.isEmpty() ? QString() : QStringLiteral("\r\n") + m_otherHost),
+               vb::vbCritical, ProgramTitle());
         return false;
     case InstanceCheck::Unguarded:
         if (!m_lockProblem.isEmpty())

@@ -293,7 +293,7 @@ public:
     }
 
 private:
-    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"};
     std::map<std::string, QByteArray> m_saved;
 };
 } // namespace
@@ -333,26 +333,63 @@ TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
     }
 }
 
-// Without $XDG_RUNTIME_DIR the lock lies in the user's own folder below the cache folder, also
-// when the temporary folder would take a runtime folder; with one, in it.
-TEST_F(StartupTest, LockFolderFollowsTheRuntimeFolderElseTheCacheFolder)
+// One copy per home: two sessions of the user on one home (a desktop session and a remote shell)
+// have runtime folders of their own but share the settings, demo data and logs, so the second
+// start is refused whatever its runtime folder. Nothing goes to the runtime or temporary folder.
+// A copy on another computer sharing the home is named with its lock file.
+TEST_F(StartupTest, TwoStartsOnOneHomeWithDifferentRuntimeFoldersAreOneCopy)
 {
     const LockFolderEnvironment restore;
+    const QString home = dir.filePath(QStringLiteral("home"));
     const QString temp = dir.filePath(QStringLiteral("tmp"));
-    const QString cache = dir.filePath(QStringLiteral("cache"));
-    const QString runtime = dir.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkpath(temp));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString runtimeA = dir.filePath(QStringLiteral("run-a"));
+    const QString runtimeB = dir.filePath(QStringLiteral("run-b"));
+    for (const QString& folder : {home, temp, runtimeA, runtimeB}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    qputenv("HOME", QFile::encodeName(home));
     qputenv("TMPDIR", QFile::encodeName(temp));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qunsetenv("XDG_CACHE_HOME");
+    hooks.lockFile.clear();
 
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(KestavoProgram::DefaultLockFile(), cache + QStringLiteral("/kestavo/kestavo.lock"));
-    EXPECT_TRUE(QDir(temp).isEmpty()) << "nothing is made in the temporary folder";
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeA));
+    const QString lock = KestavoProgram::DefaultLockFile();
+    EXPECT_EQ(lock, home + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+    KestavoProgram first(hooks);
+    ASSERT_TRUE(first.Main());
+    EXPECT_EQ(messages.count(), 0);
 
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    EXPECT_EQ(KestavoProgram::DefaultLockFile(), runtime + QStringLiteral("/kestavo.lock"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeB));
+    EXPECT_EQ(KestavoProgram::DefaultLockFile(), lock);
+    steps.clear();
+    KestavoProgram second(hooks);
+    EXPECT_FALSE(second.Main());
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Kestavo is already running."));
+    EXPECT_TRUE(QDir(runtimeA).isEmpty());
+    EXPECT_TRUE(QDir(runtimeB).isEmpty());
+    EXPECT_TRUE(QDir(temp).isEmpty());
+
+    // A lock that another computer sharing the home (NFS) holds: that copy cannot be asked, so the
+    // start is refused with the computer and the file to remove should it no longer run.
+    const QString otherHome = dir.filePath(QStringLiteral("home2"));
+    ASSERT_TRUE(QDir().mkpath(otherHome + QStringLiteral("/.cache/kestavo")));
+    qputenv("HOME", QFile::encodeName(otherHome));
+    {
+        QFile held(otherHome + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.write("1\nKestavo\nplant-pc-07\n\n");
+    }
+    messages.clear();
+    KestavoProgram third(hooks);
+    EXPECT_FALSE(third.Main());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("Kestavo is already running.\r\nIt runs on the computer plant-pc-07, which shares this home "
+                             "folder. If it no longer runs there, remove its lock file:\r\n")
+                  + otherHome + QStringLiteral("/.cache/kestavo/kestavo.lock"));
 }
 
 // Only a lock that a running copy holds refuses the start. Where no lock file can be made, the box
