@@ -48,6 +48,9 @@ KestavoProgram::KestavoProgram(Hooks hooks)
 KestavoProgram::~KestavoProgram()
 {
     m_termination.reset();
+    // What the start wrote when the program ends without a frame (a second copy, the chooser
+    // cancelled) goes to the file now.
+    RegistryStore::instance().sync();
     m_frame.reset();
     Release_Languages();
 }
@@ -204,6 +207,7 @@ bool KestavoProgram::Main()
     const userhome::Problem home = userhome::settle();
     // What killed runs left in the temporary folder goes first.
     RegistryStore::removeLeftoverCopies(QDir::tempPath());
+    frmMainWindow::removeLeftoverPrintFolders(QDir::tempPath());
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
     // Without its texts the program cannot speak to the user: Get_Languages has said so.
@@ -293,7 +297,27 @@ bool KestavoProgram::Main()
     timed("device window");
     m_frame->show();
     timed("frame load");
-    // A logout ends the program as closing the window does, without its questions.
-    m_termination = std::make_unique<TerminationWatch>([frame = m_frame.get()] { frame->endWithoutQuestions(); });
+    // A logout ends the program as closing the window does, without its questions. Every event
+    // loop is left first (a box, the password or a file dialog open then returns as cancelled and
+    // the code that opened it ends its step with everything still there); the end itself runs
+    // once the main loop has returned (exec()).
+    m_termination = std::make_unique<TerminationWatch>([] { QCoreApplication::exit(0); });
     return true;
+}
+
+int KestavoProgram::exec()
+{
+    const int result = QApplication::exec();
+    End();
+    return result;
+}
+
+void KestavoProgram::End()
+{
+    // Nothing more from outside while the program ends (a second SIGTERM now has its default
+    // action: the watch has reset it).
+    m_termination.reset();
+    if (m_frame)
+        m_frame->endWithoutQuestions();
+    RegistryStore::instance().sync();
 }

@@ -40,6 +40,14 @@ public:
     // program ends (second instance, chooser cancelled).
     bool Main();
 
+    // Runs the event loop of a program whose Main() returned true and then ends the program: the
+    // frame's end without its questions when the loop was left by a request from outside
+    // (SIGTERM), nothing more after a closed window; the settings are written. Returns the loop's
+    // result.
+    int exec();
+    // The end after the event loop (exec() calls it).
+    void End();
+
     // The frame once shown; nullptr otherwise.
     frmMainWindow* frame() const { return m_frame.get(); }
 

@@ -8,6 +8,8 @@
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
+#include "app/frame/frmoptionen.h"
+#include "platform/qtmessageservice.h"
 #include "app/frame/programfolder.h"
 #include "app/project/demodatafile.h"
 #include "export/userworkbook.h"
@@ -18,6 +20,7 @@
 #include "testsupport/fullfilesystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QDir>
@@ -635,11 +638,64 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
     messages.clear();
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(program.exec(), 0);
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_EndWithoutQuestions"))) << device.calls.join(u',').toStdString();
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_Unload")));
     EXPECT_EQ(messages.count(), 0) << "nothing is asked";
     EXPECT_FALSE(program.frame()->isVisible());
+}
+
+// A logout while a box or a dialog is open (a message box, the password dialog, a file dialog, a
+// download's box): the box's event loop is left and the box returns as cancelled, the code that
+// opened it ends its step with the frame and the device window still there, and only then, once
+// the main event loop has returned, does the program end: once, settings written, nothing asked.
+TEST_F(StartupTest, ALogoutWhileABoxOrDialogIsOpenEndsOnceTheOpenerHasReturned)
+{
+    QtMessageService realBoxes;
+    struct Case {
+        const char* name;
+        std::function<void(frmMainWindow&)> open;
+    };
+    const Case cases[] = {
+        {"message box", [](frmMainWindow&) { MsgBox(QStringLiteral("Disconnect first?"), vb::vbYesNo, ProgramTitle()); }},
+        {"password dialog", [](frmMainWindow& frame) { PasswordCommand(&frame); }},
+        {"file dialog", [](frmMainWindow& frame) { frame.mnuLoad_Click(); }},
+        {"download's box",
+         [](frmMainWindow& frame) { frame.item(QStringLiteral("mnuDownload"))->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain() = FrameState();
+        FakeDeviceWindow device;
+        device.downloadBox = [] { MsgBox(QStringLiteral("Download the record?"), vb::vbOKCancel, ProgramTitle()); };
+        hooks.makeDeviceWindow = [&device](frmMainWindow&) { return &device; };
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+        MessageService* recorder = MessageService::install(&realBoxes);
+        const auto back = qScopeGuard([recorder] { MessageService::install(recorder); });
+        bool frameThereAfterwards = false;
+        int boxesOpen = 0;
+        QTimer::singleShot(0, [&] {
+            // SIGTERM arrives while the box's own event loop runs.
+            QTimer::singleShot(300, [&boxesOpen] {
+                boxesOpen = QApplication::activeModalWidget() != nullptr ? 1 : 0;
+                ::raise(SIGTERM);
+            });
+            c.open(*program.frame());
+            device.calls << QStringLiteral("opener returned");
+            frameThereAfterwards = program.frame()->panel(2) != nullptr && frmMain().obKyrResText() != nullptr;
+        });
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
+        EXPECT_EQ(program.exec(), 0);
+        EXPECT_EQ(boxesOpen, 1) << "the box was open when the signal came";
+        EXPECT_TRUE(frameThereAfterwards) << "the opener went on with the frame loaded";
+        EXPECT_EQ(device.calls.count(QStringLiteral("Form_EndWithoutQuestions")), 1) << device.calls.join(u',').toStdString();
+        const qsizetype returned = device.calls.indexOf(QStringLiteral("opener returned"));
+        ASSERT_GE(returned, 0) << device.calls.join(u',').toStdString();
+        EXPECT_GT(device.calls.indexOf(QStringLiteral("Form_EndWithoutQuestions")), returned);
+        EXPECT_FALSE(program.frame()->isVisible());
+        EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Language")), QStringLiteral("1033"));
+    }
 }
 
 // A home whose name is no UTF-8 text: no folder the program derives from it (settings, demo data,
