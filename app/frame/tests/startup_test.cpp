@@ -645,6 +645,59 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
     EXPECT_FALSE(program.frame()->isVisible());
 }
 
+// Print folders a killed run left in the temporary folder (the page, the project and its settings)
+// go at the next start; a folder a running copy holds stays, and so does anything not of the
+// program's own form.
+TEST_F(StartupTest, PrintFoldersOfKilledRunsGoAtTheStartAndHeldOnesStay)
+{
+    const LockFolderEnvironment restore;
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const auto folder = [&tmp](const char* name, bool withFiles) {
+        const QString path = tmp + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (withFiles) {
+            for (const char* file : {"KestavoPrint.xml", "KestavoPrint.htm", "KestavoPrint.ini"}) {
+                QFile f(path + QLatin1Char('/') + QLatin1String(file));
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("x");
+            }
+        }
+        return path;
+    };
+    // Left by a killed run: its lock names a process that has ended.
+    const QString killed = folder("kestavo-print-Ab12Cd", true);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(killed + QStringLiteral("/.kestavo-print.lock"));
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Held by a running copy.
+    const QString held = folder("kestavo-print-Xy34Zw", true);
+    QLockFile holder(held + QStringLiteral("/.kestavo-print.lock"));
+    ASSERT_TRUE(holder.tryLock(0));
+    // Without the program's mark, of another form, or open to others: not known as its own.
+    folder("kestavo-print-NoLock", true);
+    folder("kestavo-print-toolong1", true);
+    const QString open = folder("kestavo-print-Open12", true);
+    ASSERT_TRUE(QFile::copy(killed + QStringLiteral("/.kestavo-print.lock"), open + QStringLiteral("/.kestavo-print.lock")));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::Permissions(0x7777)));
+
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("kestavo-print-NoLock"), QStringLiteral("kestavo-print-Open12"),
+                                 QStringLiteral("kestavo-print-Xy34Zw"), QStringLiteral("kestavo-print-toolong1")}));
+    EXPECT_EQ(QDir(held).entryList(QDir::Files | QDir::Hidden).size(), 4) << "the held folder is untouched";
+
+}
+
 // A logout while a box or a dialog is open (a message box, the password dialog, a file dialog, a
 // download's box): the box's event loop is left and the box returns as cancelled, the code that
 // opened it ends its step with the frame and the device window still there, and only then, once
