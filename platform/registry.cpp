@@ -273,9 +273,19 @@ RegistryStore::RegistryStore() = default;
 
 RegistryStore::~RegistryStore()
 {
-    // A store that goes writes what it still holds.
+    // A store that goes writes what it still holds, while Qt is there to write it (the program's
+    // own store has done so when the application object went: flushAtExit).
     m_onWriteFailure = nullptr;
-    sync();
+    if (QCoreApplication::instance())
+        sync();
+}
+
+void RegistryStore::flushAtExit()
+{
+    RegistryStore& store = instance();
+    store.sync();
+    store.m_flushContext.reset();
+    store.m_flushQueued = false;
 }
 
 void RegistryStore::forget(int hive)
@@ -371,8 +381,13 @@ bool RegistryStore::hold(int hive)
         return persist(hive);  // no event loop to wait for: the write is its own flush point
     if (!m_flushQueued) {
         // Every write of this turn of the event loop goes to the file in one.
-        if (!m_flushContext)
+        if (!m_flushContext) {
             m_flushContext = std::make_unique<QObject>();
+            // What the program's store still holds when the application object goes is written
+            // then.
+            static const bool registered = (qAddPostRoutine(&RegistryStore::flushAtExit), true);
+            (void)registered;
+        }
         m_flushQueued = true;
         QTimer::singleShot(0, m_flushContext.get(), [this] {
             m_flushQueued = false;

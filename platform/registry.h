@@ -142,4 +142,6 @@ private:
     // The flush of this turn of the event loop is queued (its timer lives as long as the store).
     std::unique_ptr<QObject> m_flushContext;
     bool m_flushQueued = false;
+    // The program's store writes what it holds as the application object goes.
+    static void flushAtExit();
 };

@@ -3,6 +3,7 @@
 
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
