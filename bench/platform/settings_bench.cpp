@@ -19,8 +19,11 @@
 namespace {
 
 const QString kKey = QStringLiteral("Software\\Kestavo\\Kestavo");
+// The largest file the reader takes, less the room the write's parent keys take in it (a file
+// the reader would refuse is never written).
+constexpr qint64 kLargest = RegistryStore::MaxFileBytes - 64;
 
-// A user.ini of short keys up to just under the reader's limit (or of `keys` keys).
+// A user.ini of short keys up to `bytes` (or of `keys` keys).
 QByteArray settingsFile(qint64 bytes, int keys)
 {
     QByteArray out = "[software]\nkestavo\\kestavo\\.key=s:\nkestavo\\kestavo\\v_language=s:1031\n";
@@ -64,7 +67,7 @@ void writeOne(benchmark::State& state, const QByteArray& file, bool flush = fals
 
 void BM_SettingsWriteLargestFile(benchmark::State& state)
 {
-    writeOne(state, settingsFile(RegistryStore::MaxFileBytes, 1 << 30));
+    writeOne(state, settingsFile(kLargest, 1 << 30));
 }
 BENCHMARK(BM_SettingsWriteLargestFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -76,7 +79,7 @@ BENCHMARK(BM_SettingsWriteProgramsOwnFile)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsFlushLargestFile(benchmark::State& state)
 {
-    writeOne(state, settingsFile(RegistryStore::MaxFileBytes, 1 << 30), true);
+    writeOne(state, settingsFile(kLargest, 1 << 30), true);
 }
 BENCHMARK(BM_SettingsFlushLargestFile)->Unit(benchmark::kMillisecond);
 
