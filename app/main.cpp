@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     KestavoProgram program(ProgramHooks());
     if (!program.Main())
         return 0;
-    const int result = app.exec();
+    const int result = program.exec();
     MessageService::install(nullptr);
     return result;
 }
