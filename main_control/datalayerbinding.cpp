@@ -2,6 +2,7 @@
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
+#include "interfaces/ixodatalayer.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
