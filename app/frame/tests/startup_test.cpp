@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "testsupport/fullfilesystem.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QLabel>
 #include <QDir>
