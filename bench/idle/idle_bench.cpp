@@ -13,7 +13,7 @@
 //   processor time, percent of one core  (goal: <= 0.3 %)
 //   wake-ups per second                  (goal: none; yardstick)
 //   system calls per second              (goal: none; yardstick)
-//   /etc/localtime look-ups per second   (goal: at most one per poll tick, 2 a second in demo mode)
+//   /etc/localtime look-ups per second   (goal: no more than the wake-ups: one conversion per tick)
 //   resident memory growth over the run  (goal: flat)
 //
 // KESTAVO_IDLE_SECONDS sets the length of each window (default 20 s).
@@ -359,7 +359,7 @@ int main(int argc, char** argv)
         benchsummary::row("Idle: wake-ups per second", benchsummary::number(median(g_wakeups)), "yardstick");
         benchsummary::row("Idle: system calls per second", benchsummary::number(median(g_syscalls)), "yardstick");
         benchsummary::row("Idle: /etc/localtime look-ups per second", benchsummary::number(median(g_localtime)),
-                          "<= 2 (one per poll tick)");
+                          "<= wake-ups per second (one per tick)");
         benchsummary::row("Idle: resident memory growth kB over the run", benchsummary::number(median(g_rss)),
                           "flat");
     });
