@@ -6,6 +6,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/pageformat.h"
+#include "param_controls/controlparts.h"
 #include "platform/vb.h"
 
 #include <QFrame>
@@ -152,9 +153,20 @@ void LampPanel::allOff()
 
 void LampPanel::showTime(const QString& date, const QString& time)
 {
-    if (vb::IsDate(date) && vb::IsDate(time)) {
-        m_time->setText(pageformat::longTime(vb::CDate(time).time()) + QStringLiteral("   ") +
-                        pageformat::shortDate(vb::CDate(date).date()));
+    // Every poll brings the stamp of the values shown, a new one at most once a second: it is
+    // read when it changes (a date read converts local time, a look at the zone file each).
+    if (!m_stamp.read || date != m_stamp.date || time != m_stamp.time) {
+        m_stamp = {date, time, true, {}, {}};
+        try {
+            m_stamp.day = vb::CDate(date).date();
+            m_stamp.clock = vb::CDate(time).time();
+        } catch (const vb::VbError&) {
+            m_stamp.day = QDate();  // not a date: the line is hidden
+        }
+    }
+    if (m_stamp.day.isValid() && m_stamp.clock.isValid()) {
+        m_time->setText(pageformat::longTime(m_stamp.clock) + QStringLiteral("   ") +
+                        pageformat::shortDate(m_stamp.day));
         m_time->setVisible(true);
     } else {
         m_time->setVisible(false);
@@ -165,15 +177,15 @@ void LampPanel::showTime(const QString& date, const QString& time)
 void LampPanel::setPhaseTexts(const QStringList& texts, int16_t poles)
 {
     for (int i = 0; i < 3; ++i)
-        m_phaseBoxes[i]->setText(texts[i]);
+        pelmora::setChangedText(m_phaseBoxes[i], texts[i]);
     if (poles == 4)
-        m_phaseBoxes[3]->setText(texts[3]);
+        pelmora::setChangedText(m_phaseBoxes[3], texts[3]);
 }
 
 void LampPanel::clearPhases()
 {
     for (QLineEdit* box : m_phaseBoxes)
-        box->setText(QStringLiteral("--"));
+        pelmora::setChangedText(box, QStringLiteral("--"));
 }
 
 void LampPanel::setNeutralShown(bool shown)

@@ -6,7 +6,9 @@
 // labels, and the phase group with the rows L1, L2, L3, N. Each of the two pages makes its own.
 
 #include <QString>
+#include <QDate>
 #include <QStringList>
+#include <QTime>
 #include <array>
 #include <cstdint>
 
@@ -68,8 +70,17 @@ public:
     void setWarningTexts(int16_t loadWarnText, int16_t lampTips);
 
 private:
+    // The stamp of the values shown, as handed over and as read.
+    struct Stamp {
+        QString date, time;
+        bool read = false;
+        QDate day;
+        QTime clock;
+    };
+
     Kind m_kind;
     QLabel* m_time = nullptr;
+    Stamp m_stamp;
     QGroupBox* m_status = nullptr;
     std::array<QLabel*, 2> m_headers{};
     std::array<LEDBar4Control*, 3> m_bars{};

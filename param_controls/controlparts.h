@@ -46,6 +46,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
                   const QFont& font);
 // Sets the text and resizes a label that is sized to its text.
 void setAutoText(QLabel* label, const QString& text);
+// Sets a value box's text where it differs from the one shown: a poll that brings the same value
+// leaves the box as it is (not redrawn, cursor and selection kept).
+void setChangedText(QLineEdit* box, const QString& text);
 // White-on-grey labels of a symbol badge.
 void makeBadgeLabel(QLabel* label);
 // A symbol text split for display: its first character, and the rest shown as its subscript.

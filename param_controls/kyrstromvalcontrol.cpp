@@ -64,11 +64,11 @@ void KyrStromValControl::fitBoxes()
 void KyrStromValControl::Set_Value(float Ieffrel, float Ieffabs)
 {
     if (Ieffrel >= 0) {
-        m_txtStromwertRel->setText(pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
-        m_txtStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+        pelmora::setChangedText(m_txtStromwertRel, pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
+        pelmora::setChangedText(m_txtStromWertAbs, pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
     } else {
-        m_txtStromwertRel->setText(QStringLiteral("--"));
-        m_txtStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
+        pelmora::setChangedText(m_txtStromwertRel, QStringLiteral("--"));
+        pelmora::setChangedText(m_txtStromWertAbs, QStringLiteral("- ") + m_strUnitAbs);
     }
 }
 

@@ -58,31 +58,57 @@ void PagePrinter::setPreviewDialog(PreviewDialog dialog)
     previewDialogHook() = std::move(dialog);
 }
 
+namespace {
+// A page made like the print page: the same body face and size, the three heading levels, a
+// paragraph, bordered tables with a grey row of bold headers, bold cells and line breaks, and the
+// characters the page's texts and values are made of, so that the faces, sizes and weights the
+// first preview needs are loaded and their glyphs drawn once.
+QString preparationPage()
+{
+    QString characters;
+    for (char16_t c = 0x21; c < 0x7f; ++c)
+        characters += QChar(c);
+    characters += QStringLiteral(" \u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00b0\u00b5\u00d7\u00b1\u00b2");
+    const QString text = characters.toHtmlEscaped();
+    QString cells;
+    for (const QString& cell : {QStringLiteral("<td width=\"35%\">%1</td><td>%1</td>"),
+                                QStringLiteral("<td>%1</td><td><b>%1</b><br/>%1</td>")})
+        cells += QStringLiteral("<tr>") + cell.arg(text) + QStringLiteral("</tr>");
+    const QString table =
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+                       "<tr bgcolor=\"#e0e0e0\"><th align=\"left\" width=\"35%\">%1</th><th align=\"left\">%1</th></tr>")
+            .arg(text) +
+        cells + QStringLiteral("</table>");
+    return QStringLiteral("<html><head><title>%1</title></head>"
+                          "<body style=\"font-family: 'DejaVu Sans', sans-serif; font-size: 9pt;\">"
+                          "<h1>%1</h1><p>%1</p><h2>%1</h2>%2<h3>%1</h3>%2</body></html>")
+        .arg(text, table);
+}
+} // namespace
+
 void PagePrinter::PreparePrinting()
 {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    // The first printer of the process loads the printer support.
-    QPrinter printer(QPrinter::HighResolution);
-    // A small page through the preview's own widget: the fonts and the text layout at the
-    // printer's resolution, the recording of pages and their drawing on screen.
     PagePrinter page;
-    page.m_document.setHtml(QStringLiteral(
-        "<html><head><title>-</title></head><body><h1>-</h1><table border=\"1\"><tr><td>-</td><td><b>-</b></td>"
-        "</tr></table></body></html>"));
-    {
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+    page.m_document.setHtml(preparationPage());
+    // The preview as PreviewPage makes it, at the size its dialog is shown at, drawn off screen:
+    // the printer support, the fonts and the layout at the printer's resolution, the recording of
+    // the pages, the dialog's widgets and the pages drawn at the preview's scale. Twice: the
+    // second time the large buffers (the window's picture, the pages' images) come from the heap
+    // the first one made room for, and the heap keeps that room for the user's first preview.
+    for (int round = 0; round < 2; ++round) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog dialog(&printer);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&page](QPrinter* p) { page.printDocument(p); });
-        preview.resize(400, 300);
-        preview.updatePreview();
-        preview.grab();
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+            preview->updatePreview();
+        dialog.adjustSize();
+        dialog.grab();
     }
-    // The dialog's own widgets, and its tool bar drawn once.
-    QPrintPreviewDialog dialog(&printer);
-    dialog.grab();
 }
 
 QString PagePrinter::FooterText(int page, int pages)

@@ -1,9 +1,10 @@
 // The print preview of a project as the print preview command makes it: the stylesheet prepared
 // for the language, the project transformed into the page, the page taken by the page printer and
-// its preview dialog shown with every page painted.
+// its preview dialog shown with every page painted. The page reaches the page printer as the
+// print command's file holds it (UTF-16 with a byte-order mark).
 //
 // Each repetition starts fresh processes of this program (so "first" is a process's first
-// preview), each making five previews in a row:
+// preview), each painting a main window first and then making five previews in a row:
 //   - "prepared": the process first prepares printing as the main window does once it has been
 //     painted (PagePrinter::PreparePrinting and project::PreparePrintPage), then, after its
 //     events have run, makes the previews;
@@ -13,6 +14,8 @@
 //   first preview, prepared          and its ratio to a later one (goal: <= 1.5)
 //   first preview, unprepared        (goal: none; what the preparation saves)
 //   later preview                    the median of previews 2 to 5 (goal: none)
+//   memory the preparation adds      resident and anonymous (goal: small)
+//   minor page faults of the first (prepared) and of a later preview (yardstick: fresh pages)
 
 #include "app/frame/pageprinter.h"
 #include "app/project/printpage.h"
@@ -22,6 +25,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QFile>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -33,6 +41,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -57,6 +67,31 @@ protected:
     }
 };
 
+// A field of /proc/self/status in kB (VmRSS, VmHWM), or -1.
+double statusKB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            const QByteArrayList parts = line.simplified().split(' ');
+            bool ok = false;
+            const double kB = parts.size() >= 2 ? parts[1].toDouble(&ok) : 0;
+            return ok ? kB : -1;
+        }
+    }
+    return -1;
+}
+
+// The minor page faults of this process so far (the first touches of fresh pages among them).
+double minorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 // One preview from the project file; its time in milliseconds, or a negative value on failure.
 double previewOnce(const QString& folder)
 {
@@ -66,12 +101,13 @@ double previewOnce(const QString& folder)
     if (!page)
         return -1;
     PagePrinter printer;
-    printer.setPage(page->toUtf8(), folder);
+    printer.setPage(printbench::pageFile(*page), folder);
     printer.PreviewPage();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The child process: prints one line "ms <t>" per preview.
+// The child process: prints "prep_kb <resident memory the preparation added>" (prepared only),
+// then one line "ms <t> faults <minor faults>" per preview.
 int child(int argc, char** argv, bool prepare)
 {
     QApplication app(argc, argv);
@@ -79,32 +115,52 @@ int child(int argc, char** argv, bool prepare)
     app.installEventFilter(&closer);
     QTemporaryDir folder;
     if (prepare) {
+        QApplication::processEvents();
+        const double before = statusKB("VmRSS:");
+        const double anonBefore = statusKB("RssAnon:");
         PagePrinter::PreparePrinting();
         project::PreparePrintPage();
         QApplication::processEvents();
+        std::printf("prep_kb %.0f\n", statusKB("VmRSS:") - before);
+        std::printf("prep_anon_kb %.0f\n", statusKB("RssAnon:") - anonBefore);
     }
     for (int i = 0; i < kPreviews; ++i) {
+        const double faults = minorFaults();
         const double ms = previewOnce(folder.path());
         if (ms < 0)
             return 1;
-        std::printf("ms %.3f\n", ms);
+        std::printf("ms %.3f faults %.0f\n", ms, minorFaults() - faults);
     }
     return 0;
 }
 
-std::vector<double> runChild(const char* self, bool prepare)
+struct ChildRun {
+    std::vector<double> ms, faults;
+    std::optional<double> prepKB;
+    double prepAnonKB = 0;
+};
+
+ChildRun runChild(const char* self, bool prepare)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QString::fromLocal8Bit(self), {QStringLiteral("--child"), prepare ? QStringLiteral("prepared")
                                                                              : QStringLiteral("unprepared")});
-    std::vector<double> ms;
+    ChildRun run;
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return ms;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith("ms "))
-            ms.push_back(line.mid(3).toDouble());
-    return ms;
+        return run;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QByteArrayList fields = line.split(' ');
+        if (fields.size() == 4 && fields[0] == "ms" && fields[2] == "faults") {
+            run.ms.push_back(fields[1].toDouble());
+            run.faults.push_back(fields[3].toDouble());
+        } else if (fields.size() == 2 && fields[0] == "prep_kb") {
+            run.prepKB = fields[1].toDouble();
+        } else if (fields.size() == 2 && fields[0] == "prep_anon_kb") {
+            run.prepAnonKB = fields[1].toDouble();
+        }
+    }
+    return run;
 }
 
 double median(std::vector<double> v)
@@ -117,18 +173,26 @@ double median(std::vector<double> v)
 
 const char* g_self = nullptr;
 std::vector<double> g_firstPrepared, g_firstUnprepared, g_later;
+std::vector<double> g_firstPreparedFaults, g_laterFaults, g_prepMB, g_prepAnonMB;
 
 void BM_FirstPrintPreview(benchmark::State& state)
 {
     for (auto _ : state) {
         for (bool prepare : {true, false}) {
-            const std::vector<double> ms = runChild(g_self, prepare);
-            if (ms.size() != kPreviews) {
+            const ChildRun run = runChild(g_self, prepare);
+            const std::vector<double>& ms = run.ms;
+            if (ms.size() != kPreviews || (prepare && !run.prepKB)) {
                 state.SkipWithError("the preview process failed");
                 return;
             }
             (prepare ? g_firstPrepared : g_firstUnprepared).push_back(ms[0]);
             g_later.insert(g_later.end(), ms.begin() + 1, ms.end());
+            g_laterFaults.insert(g_laterFaults.end(), run.faults.begin() + 1, run.faults.end());
+            if (prepare) {
+                g_firstPreparedFaults.push_back(run.faults[0]);
+                g_prepMB.push_back(*run.prepKB / 1024.0);
+                g_prepAnonMB.push_back(run.prepAnonKB / 1024.0);
+            }
         }
     }
     state.counters["first_prepared_ms"] = median(g_firstPrepared);
@@ -156,5 +220,17 @@ int main(int argc, char** argv)
         benchsummary::row("Print preview: first (unprepared) ms", benchsummary::number(unprepared), "");
         benchsummary::row("Print preview: later ms", benchsummary::number(later), "");
         benchsummary::row("Print preview: first / later", benchsummary::number(first / later), "<= 1.5");
+        const double prepMB = median(g_prepMB);
+        const double prepAnonMB = median(g_prepAnonMB);
+        std::printf("the preparation added %.1f MB resident (%.1f MB of it anonymous); minor faults: first preview "
+                    "(prepared) %.0f, later %.0f\n",
+                    prepMB, prepAnonMB, median(g_firstPreparedFaults), median(g_laterFaults));
+        benchsummary::row("Print preview: memory the preparation adds, resident (anonymous)",
+                          benchsummary::number(prepMB) + " (" + benchsummary::number(prepAnonMB) + ") MB",
+                          "small: the printer support's libraries and fonts, the heap the first preview needs");
+        benchsummary::row("Print preview: minor page faults, first (prepared) / later",
+                          benchsummary::number(median(g_firstPreparedFaults)) + " / " +
+                              benchsummary::number(median(g_laterFaults)),
+                          "yardstick");
     });
 }

@@ -1,6 +1,7 @@
 // Device-dependent labels: rows, indicators, current displays and lamps for the reported breaker,
 // once per identity; scale labels of the indicators and of the Ixo sliders.
 
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"

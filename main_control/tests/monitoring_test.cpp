@@ -303,6 +303,52 @@ TEST_F(MonitoringTest, AnUnforcedRefreshTouchesOnlyTheGroupsWhoseBlocksChanged)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A poll reports every block again while the values stay (as the demo data do): the boxes are
+// left as they are, so a value the user selected to copy stays selected and nothing is redrawn;
+// a value that changed shows at the next poll, in the boxes and the time line alike.
+TEST_F(MonitoringTest, APollWithTheSameValuesLeavesTheBoxesAndAChangedValueShows)
+{
+    const std::initializer_list<int> every{0, 1, 2, 10, 11};
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, true, {});
+    QLineEdit* current = child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_0"))->findChild<QLineEdit*>(
+        QStringLiteral("txtStromwertRel"));
+    QLineEdit* phase = child<QLineEdit>(QStringLiteral("txtPhaseMsg_4"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(phase, nullptr);
+    ASSERT_EQ(current->text(), QStringLiteral("50.0 % Ir"));
+    const QString shownTime = timeLine(0)->text();
+    ASSERT_FALSE(shownTime.isEmpty());
+
+    QSignalSpy currentChanges(current, &QLineEdit::textChanged);
+    QSignalSpy phaseChanges(phase, &QLineEdit::textChanged);
+    current->selectAll();
+    phase->selectAll();
+    for (int poll = 0; poll < 3; ++poll) {
+        SCOPED_TRACE(poll);
+        setLive(phases("1", "0", "0", "0"));
+        Peer::refresh(control, false, every);
+        EXPECT_TRUE(current->hasSelectedText());
+        EXPECT_TRUE(phase->hasSelectedText());
+        EXPECT_EQ(timeLine(0)->text(), shownTime);
+    }
+    EXPECT_EQ(currentChanges.count(), 0);
+    EXPECT_EQ(phaseChanges.count(), 0);
+
+    // New currents, phase state and time stamp: all of it shows.
+    setLive(phases("2", "0", "0", "0"), true, 60);
+    LS_DataType data = layer.AktDaten();
+    data.Uhrzeit = QStringLiteral("7:05:10");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_EQ(current->text(), QStringLiteral("60.0 % Ir"));
+    EXPECT_EQ(phaseBox(4), QStringLiteral("K252 (ref)"));
+    EXPECT_NE(timeLine(0)->text(), shownTime);
+    EXPECT_TRUE(timeLine(0)->text().contains(QStringLiteral("10"))) << timeLine(0)->text().toStdString();
+    EXPECT_EQ(currentChanges.count(), 1);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(MonitoringTest, PhaseBoxesShowDashesForAnIiTripAndKeepNOnAThreePoleBreaker)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "app/frame/pageprinter.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -105,4 +106,32 @@ TEST_F(PagePrinterTest, NothingHappensWithoutAPendingPrintOrAPage)
     printer.Navigate(dir.filePath(QStringLiteral("missing.htm")), 1);
     EXPECT_FALSE(printer.printPending());
     EXPECT_EQ(dialogs + previews, 0);
+}
+
+// The preparation after the main window shows draws a page of its own off screen: nothing is
+// shown or left behind, no dialog of the program's is opened, and a page printed after it is
+// the page printed without it.
+TEST_F(PagePrinterTest, PreparingPrintingShowsNothingAndChangesNothingPrinted)
+{
+    const QString page = writePage(40);
+    const auto printed = [&] {
+        PagePrinter printer;
+        printer.Navigate(page, 1);
+        QFile f(pdf);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        // The file's creation time is the only part that may differ.
+        return QString::fromLatin1(f.readAll()).remove(QRegularExpression(QStringLiteral("/CreationDate \\([^)]*\\)")));
+    };
+    const QString before = printed();
+    ASSERT_FALSE(before.isEmpty());
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+
+    PagePrinter::PreparePrinting();
+    PagePrinter::PreparePrinting();
+
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(printed(), before);
+    EXPECT_EQ(dialogs, 2);
 }
