@@ -8,6 +8,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/parampagelayout.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
@@ -24,7 +25,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 
-BreakerParamPage::BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
+BreakerParamPage::BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts,
                                    TripCurvePage& curve)
     : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_curve(curve)
 {
@@ -34,6 +35,23 @@ QString BreakerParamPage::shown(PageRow)
 {
     UpdatePageParam();
     return QStringLiteral("UpdatePageParam");
+}
+
+void BreakerParamPage::languageChanged()
+{
+    if (m_ctx.device() != pages::DeviceBreaker || !m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] { updateLanguageScales(); });
+}
+
+void BreakerParamPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+{
+    if (device.iGeraetetyp == Geraetetype_undef)
+        return;
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        if (table.rowShown(r).value_or(false))
+            setIndicatorLabels(int16_t(r));
+    }
 }
 
 void BreakerParamPage::buildParamPage()
@@ -164,7 +182,7 @@ void BreakerParamPage::UpdatePageParam()
             BreakerExportValues exported = m_curve.exportValues();
             const auto handOver = qScopeGuard([&] { m_curve.setExportValues(exported); });
 
-            if (isBuilt() && m_descriptors.isParamVisible(QStringLiteral("I2T")))
+            if (isBuilt() && m_ctx.isParamVisible(QStringLiteral("I2T")))
                 m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
 
             const ParameterType index = m_ctx.dataLayer()->AktParam();
@@ -197,7 +215,7 @@ void BreakerParamPage::UpdatePageParam()
             // any breaker writes; a position outside the type's list is shown as no value.
             auto step = [&](const QString& name, const QString& timing, double* exportedMember,
                             const std::function<void()>& fn) {
-                if (!m_descriptors.isParamVisible(name)) {
+                if (!m_ctx.isParamVisible(name)) {
                     if (exportedMember)
                         *exportedMember = 0;
                     return;
@@ -239,7 +257,7 @@ void BreakerParamPage::UpdatePageParam()
                 exported.m_tsd = val.Tsd;
             });
             step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(kRowTvdn, val.Tvdn, index.Tvdn); });
-            if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
+            if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
                 emit i2tShown(val.I2T);
                 exported.m_i2t = val.I2T;
             } else {

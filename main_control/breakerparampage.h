@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 
+class ParamDescriptors;
 class KyrI2tControl;
 class KyrIrControl;
 class KyrParamControl;
@@ -24,7 +25,7 @@ class BreakerParamPage : public QObject, public ControlPage {
 public:
     // The page labels its indicators from the descriptor table, gives the controls it makes when
     // first shown their texts, and writes the breaker's settings into the trip-curve page's export.
-    BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, TripCurvePage& curve);
+    BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts, TripCurvePage& curve);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameParamPage}; }
@@ -32,6 +33,23 @@ public:
     void afterTextPass() override { layoutLegends(); }
     void ensureBuilt() override;
     QString shown(PageRow row) override;
+    // The indicators from the descriptor table's start rows, once the page is made.
+    void reset() override { initIndicators(); }
+    // In breaker mode the scales' texts in the new language.
+    void languageChanged() override;
+    // --- The data layers' events ---
+    void breakerPagesCleared() override { InitPageParam(); }
+    // The shown rows' indicators labelled as the descriptor table was adapted to the breaker.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // The settings again when a block that carries them changed.
+    QString breakerBlocksChanged(const BlockFlags& changed) override
+    {
+        if (!settingsBlockChanged(changed))
+            return {};
+        UpdatePageParam();
+        return QStringLiteral("UpdatePageParam");
+    }
+    void breakerProjectShown() override { UpdatePageParam(); }
 
     void buildParamPage();
     // The page's controls are made when it is first shown.
@@ -41,9 +59,9 @@ public:
     // The no-value look of the page, its value rows and the export's settings (a new link, a
     // rejected device).
     void InitPageParam();
-    // The one writer of the settings' value rows (through settingShown), the indicators and the
-    // export's settings, from what the data layer's reported values hold: settings nobody
-    // reported and positions outside the type's list show as no value.
+    // Puts the settings on the indicators, the value rows (through settingShown) and the export's
+    // settings, from what the data layer's reported values hold: settings nobody reported and
+    // positions outside the type's list show as no value.
     void UpdatePageParam();
     void SetParamScaleLabels();
     void CheckLabelsParam();
@@ -79,7 +97,7 @@ private:
     void showNoSettings();
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     TripCurvePage& m_curve;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.

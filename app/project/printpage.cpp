@@ -6,6 +6,7 @@
 #include "app/frame/programfolder.h"
 #include "app/frame/userdate.h"
 #include "app/project/projectlog.h"
+#include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/projectfiles.h"

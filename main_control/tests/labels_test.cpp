@@ -9,6 +9,11 @@
 #include "main_control/tripcurvepage.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramdescriptors.h"
+#include "main_control/valuerows.h"
+#include "main_control/trendpage.h"
+#include "main_control/livedatapage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/diagnosispage.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
@@ -32,7 +37,7 @@ struct MarventTestPeer::Labels {
     static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
     static const BreakerExportValues& exportValues(Marvent& c) { return c.m_curvePage->exportValues(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.m_ixoLsParam->SetIxoSliderScaleLabels(); }
-    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_descriptors->Is_ParamVisible(name); }
+    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.context().isParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
         c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
