@@ -96,6 +96,20 @@ void BreakerParamPage::ensureBuilt()
     m_bLastParamMitIdnModul = false;
     CheckLabelsParam();
     UpdatePageParam();
+    showValueState();
+}
+
+void BreakerParamPage::showValueState()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    const bool last = layer && layer->Reported().lastKnown(ReportedValues::Settings);
+    if (isBuilt()) {
+        for (int r : kRowsBesideIr)
+            m_ctlKyrParam[r]->setEnabled(!last);
+        m_ctlKyrIr->setEnabled(!last);
+        m_ctlKyrI2t->setEnabled(!last);
+    }
+    emit settingsLastKnown(last);
 }
 
 void BreakerParamPage::InitPageParam()
@@ -163,6 +177,7 @@ void BreakerParamPage::UpdatePageParam()
             m_ctx.trace(QStringLiteral("HWIr: ") + QString::number(m_ctx.dataLayer()->AktDaten().HW.Ir));
             m_ctx.trace(QStringLiteral("AktIr: ") + QString::number(m_ctx.dataLayer()->AktParam().Ir));
             const ReportedValues& reported = m_ctx.dataLayer()->Reported();
+            showValueState();
             if (!reported.has(ReportedValues::Settings)) {
                 showNoSettings();
                 return;

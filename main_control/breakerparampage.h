@@ -38,6 +38,12 @@ public:
     // In breaker mode the scales' texts in the new language.
     void languageChanged() override;
     // --- The data layers' events ---
+    // The settings shown are of the link now or the last known.
+    void linkStateChanged(int layer, LinkState) override
+    {
+        if (layer == 0)
+            showValueState();
+    }
     void breakerPagesCleared() override { InitPageParam(); }
     // The shown rows' indicators labelled as the descriptor table was adapted to the breaker.
     void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
@@ -73,6 +79,9 @@ public:
     // The scales' texts of the reported breaker in the present language (decimal sign, the Tr
     // scale's "off"), once the page is made.
     void updateLanguageScales();
+    // The settings of a link that ended are the last known: the indicators and, through
+    // settingsLastKnown, the value rows and the trip curve are greyed; those of the link now are not.
+    void showValueState();
 
 signals:
     // A setting of descriptor row `row` for the value rows: its value, its value in amperes
@@ -85,6 +94,8 @@ signals:
     // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
     // limit lines).
     void ampereLimitsShown(double iu, double ir);
+    // Whether the settings shown are the last known of a link that ended.
+    void settingsLastKnown(bool lastKnown);
 
 private:
     friend struct MarventTestPeer;

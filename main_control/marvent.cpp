@@ -179,6 +179,11 @@ void Marvent::connectBreakerParamPage()
                     rows->row(row)->Show_Unit(unitShown);
                 }
             });
+    connect(m_paramPage.get(), &BreakerParamPage::settingsLastKnown, this, [this](bool lastKnown) {
+        for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()})
+            rows->setValuesEnabled(!lastKnown);
+        m_curvePage->setSettingsLastKnown(lastKnown);
+    });
     connect(m_paramPage.get(), &BreakerParamPage::i2tShown, this, [this](bool on) {
         for (ValueRows* rows : {&m_liveData->valueRows(), &m_curvePage->valueRows()})
             rows->i2tBox()->setChecked(on);

@@ -116,6 +116,14 @@ void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
     m_exportPanel->setIxoType(choice);
 }
 
+void TripCurvePage::setSettingsLastKnown(bool lastKnown)
+{
+    if (m_bSettingsLastKnown == lastKnown)
+        return;
+    m_bSettingsLastKnown = lastKnown;
+    UpdatePageKennlinie();
+}
+
 void TripCurvePage::buildCurvePage()
 {
     QGroupBox* page = m_ctx.frame(kFrameCurve);
@@ -361,8 +369,10 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
                    (m_ctx.dataLayer() ? QString::number(m_ctx.dataLayer()->DeviceData().Seriennummer) : QString());
 
         // The page is refreshed on every data change; the curve only when what it shows changed.
+        // The settings of a link that ended are drawn grey, as the last known.
+        const bool lastKnown = m_ctx.device() == pages::DeviceBreaker && m_bSettingsLastKnown;
         KennlinieInputs inputs{enable, typ, typeKey, inenn, ir, tr, isd, tsd, ii, i2t, icu, hz, heading,
-                               i2tAvailable, name, m_dKennlMaxIi, m_ctx.language()};
+                               i2tAvailable, name, lastKnown, m_dKennlMaxIi, m_ctx.language()};
         if (m_kennlDrawn && *m_kennlDrawn == inputs)
             return;
         m_kennlDrawn.reset();
@@ -393,7 +403,9 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
 
         qint64 t = 0;
         m_ctx.measureCallTime(1, t, QString());
-        chart.setLParam(0, enable, name, 0, 0, 240, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
+        const int16_t blue = lastKnown ? 128 : 240;
+        const int16_t red = lastKnown ? 128 : 0;
+        chart.setLParam(0, enable, name, red, red, blue, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
         m_ctx.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
 
         std::array<QString, VKennlinien::kLegendStrings> s;

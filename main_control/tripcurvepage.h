@@ -61,6 +61,9 @@ public:
     void ixoRecordReceived(bool) override { UpdatePageKennlinie(); }
     void ixoProjectLoaded(int&) override { UpdatePageKennlinie(); }
 
+    // Whether the breaker's settings are the last known of a link that ended: the curve is drawn
+    // grey then, and in colour while they are current.
+    void setSettingsLastKnown(bool lastKnown);
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
     // The value row of descriptor row `row` (kRowI2t: the I2t frame) shown with its Ixo slider, or
@@ -150,11 +153,13 @@ private:
         QString heading;
         bool i2tAvailable = false;
         QString name;
+        bool lastKnown = false;
         double maxIi = 0;
         int16_t language = 0;
         bool operator==(const KennlinieInputs&) const = default;
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
+    bool m_bSettingsLastKnown = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
 };

@@ -155,6 +155,13 @@ void ValueRows::holdI2tBox(const std::function<bool()>& value, int set)
         m_i2tBox->setChecked(checked);
 }
 
+void ValueRows::setValuesEnabled(bool enabled)
+{
+    for (KyrParamValControl* row : m_rows)
+        row->setEnabled(enabled);
+    m_i2tFrame->setEnabled(enabled);
+}
+
 void ValueRows::clearValues()
 {
     for (KyrParamValControl* row : m_rows) {

@@ -61,6 +61,8 @@ public:
     // be worked out (an exception) leaves it unchecked. Writing the value raises the box's
     // handler again, which then finds it equal and ends.
     void holdI2tBox(const std::function<bool()>& value, int set);
+    // The rows and the I2t frame greyed (values of a link that ended) or not.
+    void setValuesEnabled(bool enabled);
     // Every row "--" with its unit.
     void clearValues();
     // The Tr row's text in the present language, where the breaker reported Tr in its list.
