@@ -44,14 +44,10 @@ void BreakerParamPage::languageChanged()
     m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] { updateLanguageScales(); });
 }
 
-void BreakerParamPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+void BreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
 {
-    if (device.iGeraetetyp == Geraetetype_undef)
-        return;
-    for (int r = 0; r < pages::ParamRows; ++r) {
-        if (table.rowShown(r).value_or(false))
-            setIndicatorLabels(int16_t(r));
-    }
+    for (int r : table.rowsShown())
+        setIndicatorLabels(int16_t(r));
 }
 
 void BreakerParamPage::buildParamPage()
@@ -91,9 +87,7 @@ void BreakerParamPage::ensureBuilt()
     m_texts.applyTextsToNew(page, before);
     if (m_texts.textPassDone())
         layoutLegends();
-    m_strLastParamBaugruppe.clear();
-    m_strLastParamVersionLS.clear();
-    m_bLastParamMitIdnModul = false;
+    m_lastParamIdentity = {};
     CheckLabelsParam();
     UpdatePageParam();
     showValueState();
@@ -387,8 +381,7 @@ void BreakerParamPage::CheckLabelsParam()
         QStringLiteral("CheckLabelsParam"),
         [&] {
             DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (device.strBaugruppe == m_strLastParamBaugruppe && device.VersionLS_SW == m_strLastParamVersionLS &&
-                device.bMitIdnModul == m_bLastParamMitIdnModul)
+            if (BreakerIdentity::of(device) == m_lastParamIdentity)
                 return;
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
@@ -421,9 +414,7 @@ void BreakerParamPage::CheckLabelsParam()
             }
             m_ctx.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
             device = m_ctx.dataLayer()->DeviceData();
-            m_strLastParamBaugruppe = device.strBaugruppe;
-            m_strLastParamVersionLS = device.VersionLS_SW;
-            m_bLastParamMitIdnModul = device.bMitIdnModul;
+            m_lastParamIdentity = BreakerIdentity::of(device);
         },
         0);
 }

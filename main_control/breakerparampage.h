@@ -9,12 +9,12 @@
 #include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
+#include "main_control/paramdescriptors.h"
 
 #include <QObject>
 #include <QString>
 #include <array>
 
-class ParamDescriptors;
 class KyrI2tControl;
 class KyrIrControl;
 class KyrParamControl;
@@ -116,7 +116,5 @@ private:
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
     // Device identity the page was last adapted to.
-    QString m_strLastParamBaugruppe;
-    QString m_strLastParamVersionLS;
-    bool m_bLastParamMitIdnModul = false;
+    BreakerIdentity m_lastParamIdentity;
 };

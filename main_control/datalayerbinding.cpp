@@ -15,7 +15,7 @@ void DataLayerBinding::reset()
     m_lOnlineTick = 0;
     m_bBlockChanged.fill(false);
     m_lSerialNr = -1;
-    m_strLastBaugruppe.clear();
+    m_lastIdentity.type.clear();
 }
 
 void DataLayerBinding::unbindDataLayer()
@@ -108,14 +108,14 @@ void DataLayerBinding::CheckLabels()
     m_ctx.guarded(
         QStringLiteral("CheckLabels"),
         [&] {
-            DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (device.strBaugruppe == m_strLastBaugruppe && device.VersionLS_SW == m_strLastVersionLS &&
-                device.bMitIdnModul == m_bLastMitIdnModul)
+            const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+            if (BreakerIdentity::of(device) == m_lastIdentity)
                 return;
+            // The table first: a row whose look-up fails reports it and keeps its state. While the
+            // type is undefined no row is adapted.
+            m_table.startAdapting();
             if (device.iGeraetetyp != Geraetetype_undef) {
                 m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                // The table first: a row whose look-up fails reports it and keeps its state.
-                m_table.startAdapting();
                 for (int r = 0; r < ParamDescriptors::Rows; ++r) {
                     m_ctx.guarded(QStringLiteral("Set_ParamState2"),
                                   [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
@@ -123,10 +123,7 @@ void DataLayerBinding::CheckLabels()
             }
             walk([&](ControlPage& p) { p.breakerIdentified(device, m_table); });
             // Remembered last: a failure above tries the adaptation again on the next change.
-            device = m_ctx.dataLayer()->DeviceData();
-            m_strLastBaugruppe = device.strBaugruppe;
-            m_strLastVersionLS = device.VersionLS_SW;
-            m_bLastMitIdnModul = device.bMitIdnModul;
+            m_lastIdentity = BreakerIdentity::of(m_ctx.dataLayer()->DeviceData());
         },
         0);
 }

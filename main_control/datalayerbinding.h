@@ -16,7 +16,7 @@
 #include <QObject>
 #include <vector>
 
-class ParamDescriptors;
+#include "main_control/paramdescriptors.h"
 
 class DataLayerBinding : public QObject {
     Q_OBJECT
@@ -74,8 +74,6 @@ private:
     BlockFlags m_bBlockChanged{};
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
-    // Device identity the pages were last adapted to.
-    QString m_strLastBaugruppe;
-    QString m_strLastVersionLS;
-    bool m_bLastMitIdnModul = false;
+    // The identity the pages were last adapted to.
+    BreakerIdentity m_lastIdentity;
 };

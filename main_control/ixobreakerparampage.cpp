@@ -61,14 +61,10 @@ void IxoBreakerParamPage::reset()
     initSliders();
 }
 
-void IxoBreakerParamPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+void IxoBreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
 {
-    if (device.iGeraetetyp == Geraetetype_undef)
-        return;
-    for (int r = 0; r < pages::ParamRows; ++r) {
-        if (table.rowShown(r).value_or(false))
-            setSliderLabels(int16_t(r));
-    }
+    for (int r : table.rowsShown())
+        setSliderLabels(int16_t(r));
 }
 
 void IxoBreakerParamPage::build()

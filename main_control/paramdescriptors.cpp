@@ -45,6 +45,21 @@ void ParamDescriptors::adaptRow(int row, IDeviceLookup& db, const DeviceDataType
     m_rowShown[size_t(row)] = shown;
 }
 
+std::vector<int> ParamDescriptors::rowsShown() const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < Rows; ++r) {
+        if (m_rowShown[size_t(r)].value_or(false))
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+BreakerIdentity BreakerIdentity::of(const DeviceDataType& device)
+{
+    return {device.strBaugruppe, device.VersionLS_SW, device.bMitIdnModul};
+}
+
 bool ParamDescriptors::rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule)
 {
     if (db.GetType(type, name).isEmpty())

@@ -11,9 +11,20 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 class IDeviceLookup;
 struct DeviceDataType;
+
+// What the pages adapt to once per breaker: its type, its firmware and whether it carries the
+// earth-fault module. Another breaker of the same identity is not adapted to again.
+struct BreakerIdentity {
+    QString type;
+    QString firmware;
+    bool earthFaultModule = false;
+    static BreakerIdentity of(const DeviceDataType& device);
+    bool operator==(const BreakerIdentity&) const = default;
+};
 
 class ParamDescriptors {
 public:
@@ -36,6 +47,8 @@ public:
     void adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device);
     // Whether the breaker last adapted to shows row `row`; empty where that row was not adapted.
     std::optional<bool> rowShown(int row) const { return m_rowShown[size_t(row)]; }
+    // The rows adapted to the breaker that it shows, in row order.
+    std::vector<int> rowsShown() const;
 
     // Whether the breaker of type `type` (with or without the earth-fault module) shows the setting
     // of database name `name` in descriptor row r.
