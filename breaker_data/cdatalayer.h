@@ -8,6 +8,7 @@
 // Everything runs on the user-interface thread; events are signals raised synchronously.
 
 #include "breaker_data/breakerrecords.h"
+#include "breaker_data/protocolblocks.h"
 #include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
 #include "interfaces/devicelookup.h"
@@ -33,7 +34,7 @@ public:
     // Rows of 5 bytes, byte 0 the header: 16 received blocks, 8 send pages.
     using ReceiveMatrix = LSBlockMatrix;
     using SendMatrix = LSPageMatrix;
-    using BlockFlags = std::array<bool, 16>;
+    using BlockFlags = ::BlockFlags;
 
     // Command bytes.
     static constexpr uint8_t CmdPageBase = 0x24;
@@ -199,8 +200,8 @@ public:
     SettingLists FilledSettingLists() const { return m_filledLists; }
     void setFilledSettingLists(const SettingLists& v) { m_filledLists = v; }
 
-    // What the connected device reported and the state of each value: the one place every reader
-    // of the records asks whether they are the device's of now, its last known or nobody's.
+    // What the connected device reported and the state of each value: the one place that says
+    // whether the records are the device's of now, its last known or nobody's.
     const ReportedValues& Reported() const { return m_reported; }
 
     // Identification data present (cleared with the identification record).

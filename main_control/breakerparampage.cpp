@@ -8,6 +8,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/parampagelayout.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
@@ -24,7 +25,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 
-BreakerParamPage::BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
+BreakerParamPage::BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts,
                                    TripCurvePage& curve)
     : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_curve(curve)
 {
@@ -34,6 +35,19 @@ QString BreakerParamPage::shown(PageRow)
 {
     UpdatePageParam();
     return QStringLiteral("UpdatePageParam");
+}
+
+void BreakerParamPage::languageChanged()
+{
+    if (m_ctx.device() != pages::DeviceBreaker || !m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] { updateLanguageScales(); });
+}
+
+void BreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
+{
+    for (int r : table.rowsShown())
+        setIndicatorLabels(int16_t(r));
 }
 
 void BreakerParamPage::buildParamPage()
@@ -73,11 +87,23 @@ void BreakerParamPage::ensureBuilt()
     m_texts.applyTextsToNew(page, before);
     if (m_texts.textPassDone())
         layoutLegends();
-    m_strLastParamBaugruppe.clear();
-    m_strLastParamVersionLS.clear();
-    m_bLastParamMitIdnModul = false;
+    m_lastParamIdentity = {};
     CheckLabelsParam();
     UpdatePageParam();
+    showValueState();
+}
+
+void BreakerParamPage::showValueState()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    const bool last = layer && layer->Reported().lastKnown(ReportedValues::Settings);
+    if (isBuilt()) {
+        for (int r : kRowsBesideIr)
+            m_ctlKyrParam[r]->setEnabled(!last);
+        m_ctlKyrIr->setEnabled(!last);
+        m_ctlKyrI2t->setEnabled(!last);
+    }
+    emit settingsLastKnown(last);
 }
 
 void BreakerParamPage::InitPageParam()
@@ -145,6 +171,7 @@ void BreakerParamPage::UpdatePageParam()
             m_ctx.trace(QStringLiteral("HWIr: ") + QString::number(m_ctx.dataLayer()->AktDaten().HW.Ir));
             m_ctx.trace(QStringLiteral("AktIr: ") + QString::number(m_ctx.dataLayer()->AktParam().Ir));
             const ReportedValues& reported = m_ctx.dataLayer()->Reported();
+            showValueState();
             if (!reported.has(ReportedValues::Settings)) {
                 showNoSettings();
                 return;
@@ -164,7 +191,7 @@ void BreakerParamPage::UpdatePageParam()
             BreakerExportValues exported = m_curve.exportValues();
             const auto handOver = qScopeGuard([&] { m_curve.setExportValues(exported); });
 
-            if (isBuilt() && m_descriptors.isParamVisible(QStringLiteral("I2T")))
+            if (isBuilt() && m_ctx.isParamVisible(QStringLiteral("I2T")))
                 m_ctlKyrI2t->Set_ParamValue(val.I2T ? 1 : 0);
 
             const ParameterType index = m_ctx.dataLayer()->AktParam();
@@ -197,7 +224,7 @@ void BreakerParamPage::UpdatePageParam()
             // any breaker writes; a position outside the type's list is shown as no value.
             auto step = [&](const QString& name, const QString& timing, double* exportedMember,
                             const std::function<void()>& fn) {
-                if (!m_descriptors.isParamVisible(name)) {
+                if (!m_ctx.isParamVisible(name)) {
                     if (exportedMember)
                         *exportedMember = 0;
                     return;
@@ -239,7 +266,7 @@ void BreakerParamPage::UpdatePageParam()
                 exported.m_tsd = val.Tsd;
             });
             step(QStringLiteral("Tvdn"), QStringLiteral("Param_tg"), nullptr, [&] { time(kRowTvdn, val.Tvdn, index.Tvdn); });
-            if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
+            if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
                 emit i2tShown(val.I2T);
                 exported.m_i2t = val.I2T;
             } else {
@@ -354,8 +381,7 @@ void BreakerParamPage::CheckLabelsParam()
         QStringLiteral("CheckLabelsParam"),
         [&] {
             DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (device.strBaugruppe == m_strLastParamBaugruppe && device.VersionLS_SW == m_strLastParamVersionLS &&
-                device.bMitIdnModul == m_bLastParamMitIdnModul)
+            if (BreakerIdentity::of(device) == m_lastParamIdentity)
                 return;
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
@@ -388,9 +414,7 @@ void BreakerParamPage::CheckLabelsParam()
             }
             m_ctx.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
             device = m_ctx.dataLayer()->DeviceData();
-            m_strLastParamBaugruppe = device.strBaugruppe;
-            m_strLastParamVersionLS = device.VersionLS_SW;
-            m_bLastParamMitIdnModul = device.bMitIdnModul;
+            m_lastParamIdentity = BreakerIdentity::of(device);
         },
         0);
 }

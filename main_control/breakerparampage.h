@@ -9,6 +9,7 @@
 #include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
+#include "main_control/paramdescriptors.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,7 @@ class BreakerParamPage : public QObject, public ControlPage {
 public:
     // The page labels its indicators from the descriptor table, gives the controls it makes when
     // first shown their texts, and writes the breaker's settings into the trip-curve page's export.
-    BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, TripCurvePage& curve);
+    BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts, TripCurvePage& curve);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameParamPage}; }
@@ -32,6 +33,29 @@ public:
     void afterTextPass() override { layoutLegends(); }
     void ensureBuilt() override;
     QString shown(PageRow row) override;
+    // The indicators from the descriptor table's start rows, once the page is made.
+    void reset() override { initIndicators(); }
+    // In breaker mode the scales' texts in the new language.
+    void languageChanged() override;
+    // --- The data layers' events ---
+    // The settings shown are of the link now or the last known.
+    void linkStateChanged(int layer, LinkState) override
+    {
+        if (layer == 0)
+            showValueState();
+    }
+    void breakerPagesCleared() override { InitPageParam(); }
+    // The shown rows' indicators labelled as the descriptor table was adapted to the breaker.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // The settings again when a block that carries them changed.
+    QString breakerBlocksChanged(const BlockFlags& changed) override
+    {
+        if (!settingsBlockChanged(changed))
+            return {};
+        UpdatePageParam();
+        return QStringLiteral("UpdatePageParam");
+    }
+    void breakerProjectShown() override { UpdatePageParam(); }
 
     void buildParamPage();
     // The page's controls are made when it is first shown.
@@ -41,9 +65,9 @@ public:
     // The no-value look of the page, its value rows and the export's settings (a new link, a
     // rejected device).
     void InitPageParam();
-    // The one writer of the settings' value rows (through settingShown), the indicators and the
-    // export's settings, from what the data layer's reported values hold: settings nobody
-    // reported and positions outside the type's list show as no value.
+    // Puts the settings on the indicators, the value rows (through settingShown) and the export's
+    // settings, from what the data layer's reported values hold: settings nobody reported and
+    // positions outside the type's list show as no value.
     void UpdatePageParam();
     void SetParamScaleLabels();
     void CheckLabelsParam();
@@ -55,6 +79,9 @@ public:
     // The scales' texts of the reported breaker in the present language (decimal sign, the Tr
     // scale's "off"), once the page is made.
     void updateLanguageScales();
+    // The settings of a link that ended are the last known: the indicators and, through
+    // settingsLastKnown, the value rows and the trip curve are greyed; those of the link now are not.
+    void showValueState();
 
 signals:
     // A setting of descriptor row `row` for the value rows: its value, its value in amperes
@@ -67,6 +94,8 @@ signals:
     // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
     // limit lines).
     void ampereLimitsShown(double iu, double ir);
+    // Whether the settings shown are the last known of a link that ended.
+    void settingsLastKnown(bool lastKnown);
 
 private:
     friend struct MarventTestPeer;
@@ -79,7 +108,7 @@ private:
     void showNoSettings();
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     TripCurvePage& m_curve;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
@@ -87,7 +116,5 @@ private:
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
     // Device identity the page was last adapted to.
-    QString m_strLastParamBaugruppe;
-    QString m_strLastParamVersionLS;
-    bool m_bLastParamMitIdnModul = false;
+    BreakerIdentity m_lastParamIdentity;
 };

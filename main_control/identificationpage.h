@@ -29,6 +29,28 @@ public:
     void languageChanged() override;
     // The comment page shows the comment record of the device mode.
     QString shown(PageRow row) override;
+    // --- The data layers' events ---
+    // A loaded breaker project brings its comment; the comment typed for the breaker before is
+    // not its.
+    void breakerCommentLoaded() override
+    {
+        dropTypedComment(pages::DeviceBreaker);
+        UpdatePageComment();
+    }
+    // Every cycle with changed blocks shows the identification.
+    QString breakerBlocksChanged(const BlockFlags&) override
+    {
+        UpdatePageIdentifikation();
+        return {};
+    }
+    // An upload brings another record: the comment typed for the record before is not its. A
+    // download's read-back is the record the user edits.
+    void ixoRecordReceived(bool uploaded) override
+    {
+        if (uploaded)
+            dropTypedComment(pages::DeviceIxo);
+    }
+    void ixoProjectLoaded(int&) override { dropTypedComment(pages::DeviceIxo); }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }

@@ -3,6 +3,7 @@
 #include "main_control/lamppanel.h"
 
 #include "breaker_data/breakerrecords.h"
+#include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/pageformat.h"
@@ -204,6 +205,14 @@ void LampPanel::setAsymmetryShown(bool shown)
 {
     m_bars[2]->HideLED(3, !shown);
     m_lampLabels[2][3]->setVisible(shown);
+}
+
+void LampPanel::showOptionalLampsOf(IDeviceLookup& db, const QString& type)
+{
+    const bool motorProtection = db.GetDevParam(type, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
+    const bool asymmetry = db.GetDevParam(type, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
+    setMotorProtectionShown(motorProtection);
+    setAsymmetryShown(asymmetry);
 }
 
 void LampPanel::setWarningTexts(int16_t loadWarnText, int16_t lampTips)

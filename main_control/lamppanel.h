@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct StatusValType;
+class IDeviceLookup;
 class LEDBar4Control;
 class QFrame;
 class QGroupBox;
@@ -65,6 +66,9 @@ public:
     // The optional lamps: motor protection (bar 2, lamp 4), asymmetry (bar 3, lamp 4).
     void setMotorProtectionShown(bool shown);
     void setAsymmetryShown(bool shown);
+    // The optional lamps of the breaker type `type` as the device database offers them
+    // ("Lastabwurf", "Asymmetrie"); a failing look-up throws and changes neither.
+    void showOptionalLampsOf(IDeviceLookup& db, const QString& type);
     // The warning lamps of bar 3 in the current reference: captions from loadWarnText on, tooltips
     // from lampTips on.
     void setWarningTexts(int16_t loadWarnText, int16_t lampTips);

@@ -21,6 +21,8 @@ public:
     QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
     // Also the type labels on the device pages' frames.
     void makeWidgets() override { buildTitlePages(); }
+    // The breaker data layer starts over: no breaker type at the head of the breaker pages.
+    void breakerPagesCleared() override { hideBreakerType(); }
 
     // Builds both title pages and the type labels on the control's frames.
     void buildTitlePages();

@@ -94,11 +94,17 @@ constexpr int kTrendLegendGap = 4;  // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(PageContext& ctx, ParamDescriptorTable& descriptors)
-    : m_ctx(ctx), m_descriptors(descriptors), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
+TrendPage::TrendPage(PageContext& ctx)
+    : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
       m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); },
                                                [this] { return otherBreakersRecording(); }))
 {
+}
+
+void TrendPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors&)
+{
+    if (device.iGeraetetyp != Geraetetype_undef)
+        Set_TrendCurves(true);
 }
 
 void TrendPage::languageChanged()
@@ -535,7 +541,7 @@ void TrendPage::UpdateStromtrends()
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = m_descriptors.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
@@ -615,7 +621,7 @@ void TrendPage::Set_TrendCurves(bool)
     const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m_descriptors.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);

@@ -32,8 +32,8 @@ class TrendPrintout;
 class TrendPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
-    // The page shows the earth-fault current while the descriptor table says the breaker has it.
-    TrendPage(PageContext& ctx, ParamDescriptorTable& descriptors);
+    // The page shows the earth-fault current while the reported breaker has it.
+    explicit TrendPage(PageContext& ctx);
     ~TrendPage() override;
 
     // --- As a page of the control ---
@@ -50,6 +50,17 @@ public:
     }
     void hidden() override { setRulerWindow(false); }
     void afterTextPass() override { layoutButtons(); }
+    // --- The data layers' events ---
+    void linkStateChanged(int layer, LinkState state) override
+    {
+        if (layer == 0)
+            onLinkState(state);
+    }
+    // The curves and legend of an identified breaker's type.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // The breaker data layer starts over: no breaker type at the head of the page.
+    void breakerPagesCleared() override { hideBreakerType(); }
+    void breakerCycleShown() override { onDataShown(); }
 
     void buildTrendPage();
     void InitPageTrends(bool bFirst);
@@ -76,7 +87,7 @@ public:
     // the stop button follows the start button on its row.
     void layoutButtons();
 
-    // --- Handlers the control and the binding call ---
+    // --- The breaker data layer's events ---
     // Every breaker link state: Offline and Online stop a recording and set the buttons; Online
     // also asks for a snapshot of the currents with the next data. The others change nothing.
     void onLinkState(LinkState state);
@@ -128,7 +139,6 @@ private:
     void PrintTrends();
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
     Trend* m_Trend1 = nullptr;
     std::array<QLabel*, 3> m_lblLegendeTrends1{};
     QGroupBox* m_frScaleSettings = nullptr;

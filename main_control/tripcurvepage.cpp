@@ -6,6 +6,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/ixobreakerparampage.h"
@@ -52,15 +53,42 @@ QString jobFileName(const QString& chosen, int job)
 
 } // namespace
 
-TripCurvePage::TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
+TripCurvePage::TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts,
                              IxoBreakerParamPage& ixoLsParam)
     : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_ixoLsParam(ixoLsParam),
       m_exportPanel(std::make_unique<ExportPanel>(ctx))
 {
 }
 
+void TripCurvePage::reset()
+{
+    m_values->initFromTable(m_descriptors);
+}
+
+void TripCurvePage::showIxoSliderRow(int16_t row, bool visible)
+{
+    if (row == kRowI2t) {
+        m_values->i2tFrame()->setVisible(visible);
+    } else {
+        m_values->setRowShown(row, visible);
+        m_values->row(row)->Show_Unit(visible);
+    }
+}
+
+void TripCurvePage::setIxoIiReference(const QString& depends)
+{
+    m_values->row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends);
+}
+
+void TripCurvePage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+{
+    m_values->adaptToBreaker(table, device, m_ctx.controlWidget()->window());
+}
+
 void TripCurvePage::languageChanged()
 {
+    if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer())
+        m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] { m_values->showTrInLanguage(m_ctx); });
     InitExcelExport();
     UpdatePageKennlinie();
 }
@@ -86,6 +114,14 @@ void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
 {
     m_ixoType = choice;
     m_exportPanel->setIxoType(choice);
+}
+
+void TripCurvePage::setSettingsLastKnown(bool lastKnown)
+{
+    if (m_bSettingsLastKnown == lastKnown)
+        return;
+    m_bSettingsLastKnown = lastKnown;
+    UpdatePageKennlinie();
 }
 
 void TripCurvePage::buildCurvePage()
@@ -213,11 +249,11 @@ void TripCurvePage::updatePageKennlinieBreaker()
     int32_t tsd = 0;
     bool i2t = false;
     bool i2tAvailable = false;
-    if (m_descriptors.isParamVisible(QStringLiteral("Tr")))
+    if (m_ctx.isParamVisible(QStringLiteral("Tr")))
         tr = val.Tr;
-    if (m_descriptors.isParamVisible(QStringLiteral("Tsd")))
+    if (m_ctx.isParamVisible(QStringLiteral("Tsd")))
         tsd = val.Tsd;
-    if (m_descriptors.isParamVisible(QStringLiteral("I2T"))) {
+    if (m_ctx.isParamVisible(QStringLiteral("I2T"))) {
         i2t = val.I2T;
         i2tAvailable = true;
     }
@@ -333,8 +369,10 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
                    (m_ctx.dataLayer() ? QString::number(m_ctx.dataLayer()->DeviceData().Seriennummer) : QString());
 
         // The page is refreshed on every data change; the curve only when what it shows changed.
+        // The settings of a link that ended are drawn grey, as the last known.
+        const bool lastKnown = m_ctx.device() == pages::DeviceBreaker && m_bSettingsLastKnown;
         KennlinieInputs inputs{enable, typ, typeKey, inenn, ir, tr, isd, tsd, ii, i2t, icu, hz, heading,
-                               i2tAvailable, name, m_dKennlMaxIi, m_ctx.language()};
+                               i2tAvailable, name, lastKnown, m_dKennlMaxIi, m_ctx.language()};
         if (m_kennlDrawn && *m_kennlDrawn == inputs)
             return;
         m_kennlDrawn.reset();
@@ -365,7 +403,9 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
 
         qint64 t = 0;
         m_ctx.measureCallTime(1, t, QString());
-        chart.setLParam(0, enable, name, 0, 0, 240, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
+        const int16_t blue = lastKnown ? 128 : 240;
+        const int16_t red = lastKnown ? 128 : 0;
+        chart.setLParam(0, enable, name, red, red, blue, typ, ir, trDrawn, isdDrawn, tsdDrawn, iiDrawn, i2t, inenn, icu, hz);
         m_ctx.measureCallTime(2, t, QStringLiteral("Kennlinien1.setLParam"));
 
         std::array<QString, VKennlinien::kLegendStrings> s;
@@ -411,7 +451,7 @@ double TripCurvePage::CurrentVal(float value, const QString& name, int16_t index
     m_ctx.guarded(QStringLiteral("CurrentVal"), [&] {
         if (index < 0 || index >= pages::ParamRows)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-        if (!m_ctx.dataLayer() || !m_descriptors.isParamVisible(name))
+        if (!m_ctx.dataLayer() || !m_ctx.isParamVisible(name))
             return;
         double factor = double(m_ctx.dataLayer()->DeviceData().Iu);
         const QString& depends = m_descriptors.paramDesc(index).Depends;

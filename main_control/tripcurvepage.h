@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class ParamDescriptors;
 class ExportPanel;
 class IxoBreakerParamPage;
 class QGroupBox;
@@ -33,21 +34,43 @@ class TripCurvePage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     // In Ixo mode the page draws the settings of the Ixo page of breaker parameters.
-    TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, IxoBreakerParamPage& ixoLsParam);
+    TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts, IxoBreakerParamPage& ixoLsParam);
     ~TripCurvePage() override;
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameCurve}; }
     // Only the value rows: the rest of the page is made when it is first shown.
     void makeWidgets() override { buildValueRows(); }
-    // The export's set-up and the curve in the new language.
+    // The value rows from the descriptor table's start rows.
+    void reset() override;
+    // The export's set-up and the curve in the new language (in breaker mode the Tr row first).
     void languageChanged() override;
     void ensureBuilt() override;
     // In breaker mode the breaker's settings are shown first (settingsDue), then the curve.
     QString shown(PageRow row) override;
+    // --- The data layers' events: the curve follows the settings of either device ---
+    QString breakerBlocksChanged(const BlockFlags& changed) override
+    {
+        if (!settingsBlockChanged(changed))
+            return {};
+        UpdatePageKennlinie();
+        return QStringLiteral("UpdatePageKennlinie");
+    }
+    void breakerProjectShown() override { UpdatePageKennlinie(); }
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    void ixoRecordReceived(bool) override { UpdatePageKennlinie(); }
+    void ixoProjectLoaded(int&) override { UpdatePageKennlinie(); }
 
+    // Whether the breaker's settings are the last known of a link that ended: the curve is drawn
+    // grey then, and in colour while they are current.
+    void setSettingsLastKnown(bool lastKnown);
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
+    // The value row of descriptor row `row` (kRowI2t: the I2t frame) shown with its Ixo slider, or
+    // hidden with it.
+    void showIxoSliderRow(int16_t row, bool visible);
+    // The reference of Ii for the type chosen for the Ixo device, on the Ii row.
+    void setIxoIiReference(const QString& depends);
 
     // The page's value rows, made with the control (see ValueRows); the page places them.
     void buildValueRows();
@@ -97,7 +120,7 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
     IxoBreakerParamPage& m_ixoLsParam;
@@ -130,11 +153,13 @@ private:
         QString heading;
         bool i2tAvailable = false;
         QString name;
+        bool lastKnown = false;
         double maxIi = 0;
         int16_t language = 0;
         bool operator==(const KennlinieInputs&) const = default;
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
+    bool m_bSettingsLastKnown = false;
     // Shows the printer dialog; false when the user cancels. Tests replace it.
     std::function<bool(QPrinter&)> m_showPrinterDialog;
 };

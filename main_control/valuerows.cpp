@@ -2,10 +2,14 @@
 
 #include "main_control/valuerows.h"
 
-#include "interfaces/devicelookup.h"
+#include "breaker_data/breakerrecords.h"
+#include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageformat.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/paramtypes.h"
+#include "platform/vb.h"
 #include "param_controls/kyrparamvalcontrol.h"
 
 #include <QCheckBox>
@@ -15,6 +19,12 @@
 #include <algorithm>
 
 static_assert(kRowI2t == pages::ParamRows, "I2t follows the descriptor rows");
+static_assert(ParamDescriptors::Rows == pages::ParamRows, "a value row per descriptor row");
+
+namespace {
+// The dynamic property of a value row that holds its descriptor row.
+constexpr char kDescriptorRowProperty[] = "descriptorRow";
+} // namespace
 
 ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
 {
@@ -22,6 +32,7 @@ ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
     for (int r = 0; r < pages::ParamRows; ++r) {
         auto* row = new KyrParamValControl(parent);
         row->setObjectName(QStringLiteral("ctlParam_%1").arg(firstIndex + r));
+        row->setProperty(kDescriptorRowProperty, r);
         row->move(12, 250 + r * (row->height() + 2));
         m_rows[r] = row;
     }
@@ -48,8 +59,17 @@ int ValueRows::rowOf(const KyrParamValControl* row) const
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
-void ValueRows::setLabels(int r, const ParamDescType& desc)
+int ValueRows::descriptorRowOf(const QWidget* row)
 {
+    const QVariant r = row ? row->property(kDescriptorRowProperty) : QVariant();
+    return r.isValid() ? r.toInt() : -1;
+}
+
+void ValueRows::setLabels(int r, const ParamDescriptors& table)
+{
+    if (r < 0 || r >= pages::ParamRows)
+        return;
+    const ParamDescType& desc = table.paramDesc(r);
     m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.Depends : desc.Unit);
 }
 
@@ -57,6 +77,57 @@ void ValueRows::setToolTips(int r, const QString& text1, const QString& text2, Q
 {
     m_rows[r]->Set_ToolTipText(text1, text2);
     m_rows[r]->Initialize_Tooltip(window);
+}
+
+void ValueRows::setRowToolTips(int r, const ParamDescriptors& table, QWidget* window)
+{
+    if (r < 0 || r >= pages::ParamRows)
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    const ParamDescType& desc = table.paramDesc(r);
+    const int16_t id1 = m_rows[r]->Get_ToolTipID(TooltipParamVal);
+    const int16_t id2 = m_rows[r]->Get_ToolTipID(TooltipParamAbsVal);
+    if (id2 <= 0)
+        setToolTips(r, controltexts::GetText(id1), QString(), window);
+    else
+        setToolTips(r, controltexts::GetText(id1) + QStringLiteral(" ") + desc.Depends, controltexts::GetText(id2), window);
+}
+
+void ValueRows::initFromTable(const ParamDescriptors& table)
+{
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        const ParamDescType& desc = table.paramDesc(r);
+        m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, isCurrentRow(r));
+        setLabels(r, table);
+    }
+}
+
+void ValueRows::adaptToBreaker(const ParamDescriptors& table, const DeviceDataType& device, QWidget* window)
+{
+    if (device.iGeraetetyp == Geraetetype_undef) {
+        for (int r = 0; r < pages::ParamRows; ++r)
+            setRowShown(r, true);
+        m_i2tFrame->setVisible(true);
+        return;
+    }
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        const std::optional<bool> shown = table.rowShown(r);
+        if (!shown)
+            continue;
+        setRowShown(r, *shown);
+        if (*shown) {
+            setLabels(r, table);
+            setRowToolTips(r, table, window);
+        }
+    }
+}
+
+void ValueRows::showTrInLanguage(PageContext& ctx)
+{
+    // Only a reported Tr in its list has a text to put in the new language.
+    const ReportedValues& reported = ctx.dataLayer()->Reported();
+    if (ctx.isParamVisible(QStringLiteral("Tr")) && reported.has(ReportedValues::Settings) &&
+        reported.settingInList(QStringLiteral("Tr")))
+        m_rows[kRowTr]->Set_Value(pageformat::trText(ctx.dataLayer()->AktParamVal().Tr), QString());
 }
 
 void ValueRows::setRowShown(int r, bool shown)
@@ -82,6 +153,13 @@ void ValueRows::holdI2tBox(const std::function<bool()>& value, int set)
     }
     if (m_i2tBox->isChecked() != checked)
         m_i2tBox->setChecked(checked);
+}
+
+void ValueRows::setValuesEnabled(bool enabled)
+{
+    for (KyrParamValControl* row : m_rows)
+        row->setEnabled(enabled);
+    m_i2tFrame->setEnabled(enabled);
 }
 
 void ValueRows::clearValues()
@@ -122,11 +200,4 @@ void ValueRows::fillSettingsFrame(QGroupBox* frame)
         m_i2tHeader->setGeometry(8, 252, 60, 18);
     }
     place(m_i2tFrame, 70, 249);
-}
-
-bool ValueRows::rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule)
-{
-    if (db.GetType(type, name).isEmpty())
-        return false;
-    return isEarthFaultRow(r) ? earthFaultModule : true;
 }

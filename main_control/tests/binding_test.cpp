@@ -231,6 +231,47 @@ TEST_F(MainControlBinding, OnlyParameterBlocksRefreshTheParameterAndCurvePages)
     }
 }
 
+// Each breaker event runs its pages' refreshes in one fixed order, whatever the order of the
+// control's page list: the trace names each refresh as it starts.
+TEST_F(MainControlBinding, BreakerEventsRunTheirRefreshesInTheirOrder)
+{
+    struct Case {
+        const char* event;
+        std::function<void()> emitEvent;
+        QStringList order;  // each entry starts a trace line, in this order; others may come between
+    };
+    const QList<Case> cases{
+        {"InitPages", [&] { emit layer.InitPages(); },
+         {"m_obDataLayer_InitPages()-Methode", "InitPageActData()-Methode", "InitPageParam()-Methode",
+          "InitPageDiag()-Methode"}},
+        {"OnLoadData", [&] { emit layer.OnLoadData(); },
+         {"OnLoadData()-Methode", "InitPageDiag()-Methode", "InitPageActData()-Methode", "UpdatePageComment()",
+          "CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
+          "UpdatePageKennlinie()-Methode", "ShowGlobalData->UpdatePageParam", "UpdatePageParam()-Methode",
+          "UpdatePageKennlinie()-Methode", "UpdatePageActData()-Methode"}},
+        {"OnDataChanged", [&] { emit layer.OnDataChanged(true); },
+         {"CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
+          "Aufruf 'UpdatePageParam' dauert", "UpdatePageKennlinie()-Methode", "Aufruf 'UpdatePageKennlinie' dauert",
+          "ShowGlobalData->UpdatePageParam", "UpdatePageActData()-Methode", "Update_StromSnapshot()-Methode"}},
+    };
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        selectItem(3);
+        emit layer.OnLinkState(Online);  // the next change with a result takes a snapshot
+        layer.setChangedBlocks({0, 3});
+        const QStringList trace = traceOf(c.emitEvent);
+        qsizetype at = 0;
+        for (const QString& step : c.order) {
+            while (at < trace.size() && !trace[at].startsWith(step))
+                ++at;
+            ASSERT_LT(at, trace.size()) << "missing or out of order: " << step.toStdString();
+            ++at;
+        }
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(MainControlBinding, DataChangesRefreshLiveValuesOnlyWithAResult)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);

@@ -28,6 +28,7 @@
 #include "trend_chart/trendchart.h"
 #include "param_controls/kyrstromvalcontrol.h"
 #include "platform/clock.h"
+#include "trip_curves/vkennlinien.h"
 #include "platform/vb.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
@@ -481,6 +482,79 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
     menu("mnuDisconnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }));
     EXPECT_TRUE(window->Form_QueryUnload());
+}
+
+// Settings of a breaker no longer connected are marked as the last known on every page that
+// shows them, as the currents are: after Disconnect and after an unplug the indicators of the
+// protection settings page, the value rows of the live-data and trip-curve pages and the trip
+// curve are greyed; connected again, they look current.
+TEST_F(EndToEnd, SettingsOfABreakerNoLongerConnectedLookLastKnownOnEveryPage)
+{
+    Marvent* control = window->mainControl();
+    CDataLayer& dl = *window->dataLayer();
+    auto visitSettingPages = [&] {
+        for (int item : {4, 5, 3, 6}) {
+            selectItem(item);
+            testsupport::spin(20);
+        }
+    };
+    // Every place showing a setting that does not look as `lastKnown` says.
+    auto mismatches = [&](bool lastKnown) {
+        QStringList bad;
+        int places = 0;
+        const QRegularExpression names(QStringLiteral("^(ctlKyrIr|ctlKyrParam_\\d+|ctlParam_([0-6]|1[6-9]|2[0-2]))$"));
+        for (QWidget* w : control->findChildren<QWidget*>(names)) {
+            if (w->isHidden())
+                continue;
+            ++places;
+            if (w->isEnabled() == lastKnown)
+                bad << w->objectName() + (lastKnown ? QStringLiteral(" looks current") : QStringLiteral(" greyed"));
+        }
+        if (places < 12)
+            bad << QStringLiteral("%1 places shown").arg(places);
+        auto* curve = control->findChild<VKennlinien*>(QStringLiteral("Kennlinien1"));
+        if (!curve || !curve->slotEnabled(0)) {
+            bad << QStringLiteral("no curve drawn");
+        } else {
+            const QColor c = curve->slotRgb(0);
+            const bool grey = c.red() == c.green() && c.green() == c.blue();
+            if (grey != lastKnown)
+                bad << QStringLiteral("curve colour ") + c.name();
+        }
+        auto* l1 = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+        if (!l1 || l1->isEnabled() == lastKnown)
+            bad << QStringLiteral("currents not alike");
+        return bad;
+    };
+    auto check = [&](bool lastKnown, const char* step) {
+        SCOPED_TRACE(step);
+        QStringList bad;
+        testsupport::waitUntil([&] { return (bad = mismatches(lastKnown)).isEmpty(); }, 30000);
+        EXPECT_TRUE(bad.isEmpty()) << bad.join(QStringLiteral(" | ")).toStdString();
+        visitSettingPages();
+        EXPECT_TRUE((bad = mismatches(lastKnown)).isEmpty()) << "after the pages were visited: "
+                                                            << bad.join(QStringLiteral(" | ")).toStdString();
+    };
+    auto connectUnit = [&](const char* step) {
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000)) << step;
+        visitSettingPages();
+        check(false, step);
+    };
+
+    connectUnit("unit A connected");
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
+    check(true, "unit A disconnected");
+    connectUnit("unit A connected again");
+
+    sim.unplug();
+    ASSERT_TRUE(QFile::remove(portNode));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 60000));
+    check(true, "unit A unplugged");
+    sim.replug();
+    ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
+    connectUnit("unit A plugged in again");
 }
 
 // The regular hand-over of the clock pages (twice a second) meets the faults of a noisy line:
