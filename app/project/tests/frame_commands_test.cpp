@@ -376,6 +376,9 @@ TEST_F(FrameCommandsTest, APrintNamesTheTimeItsFileWasSavedAndWhetherTheProjectC
         for (const auto& m : messages.messages())
             ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
         messages.clear();
+    }
+}
+
 // Links another user planted in a shared project folder (sticky, writable by all): File → Save
 // writes the project the user named, but neither the print page nor the trend file through a link
 // to one of the user's own files, and never makes the file a dangling link names. Each refusal is
