@@ -16,9 +16,13 @@
 //   later preview                    the median of previews 2 to 5 (goal: none)
 //   memory the preparation adds      resident and anonymous (goal: small)
 //   minor page faults of the first (prepared) and of a later preview (yardstick: fresh pages)
+//   later preview of a project with the longest comment (lines of 80 characters), of ordinary
+//   letters and of characters no installed font draws, and the ratio of the two (goal: <= 1.5)
 
 #include "app/frame/pageprinter.h"
 #include "app/project/printpage.h"
+#include "app/project/projecttext.h"
+#include "interfaces/projectfiles.h"
 #include "bench/print_preview/printpagesample.h"
 #include "bench/summary/benchsummary.h"
 
@@ -92,12 +96,34 @@ double minorFaults()
     return double(usage.ru_minflt);
 }
 
+// The sample project; for a comment kind other than "none" with the longest user information
+// in lines of 80 characters: "ordinary" of Latin letters, "missing" of characters no installed
+// font draws (CJK ideographs, which the program's fonts lack).
+QByteArray projectFor(const char* comment)
+{
+    QByteArray bytes = printbench::sampleProject();
+    if (std::strcmp(comment, "none") == 0)
+        return bytes;
+    const bool missing = std::strcmp(comment, "missing") == 0;
+    QString info;
+    for (int i = 0; info.size() < kMaxUserInformation; ++i) {
+        if (i % 80 == 79)
+            info += QLatin1Char('\n');
+        else
+            info += missing ? QChar(char16_t(0x4e00 + i % 500)) : QChar(char16_t('a' + i % 26));
+    }
+    info.truncate(kMaxUserInformation);
+    bytes.replace("Benutzerinformation=\"checked\"",
+                  ("Benutzerinformation=\"" + project::XmlAttr(info) + "\"").toUtf8());
+    return bytes;
+}
+
 // One preview from the project file; its time in milliseconds, or a negative value on failure.
-double previewOnce(const QString& folder)
+double previewOnce(const QString& folder, const QByteArray& project)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QString> page = printbench::printPage(printbench::sampleProject());
+    const std::optional<QString> page = printbench::printPage(project);
     if (!page)
         return -1;
     PagePrinter printer;
@@ -108,8 +134,9 @@ double previewOnce(const QString& folder)
 
 // The child process: prints "prep_kb <resident memory the preparation added>" (prepared only),
 // then one line "ms <t> faults <minor faults>" per preview.
-int child(int argc, char** argv, bool prepare)
+int child(int argc, char** argv, bool prepare, const char* comment)
 {
+    const QByteArray project = projectFor(comment);
     QApplication app(argc, argv);
     PreviewCloser closer;
     app.installEventFilter(&closer);
@@ -126,7 +153,7 @@ int child(int argc, char** argv, bool prepare)
     }
     for (int i = 0; i < kPreviews; ++i) {
         const double faults = minorFaults();
-        const double ms = previewOnce(folder.path());
+        const double ms = previewOnce(folder.path(), project);
         if (ms < 0)
             return 1;
         std::printf("ms %.3f faults %.0f\n", ms, minorFaults() - faults);
@@ -140,12 +167,13 @@ struct ChildRun {
     double prepAnonKB = 0;
 };
 
-ChildRun runChild(const char* self, bool prepare)
+ChildRun runChild(const char* self, bool prepare, const char* comment = "none")
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QString::fromLocal8Bit(self), {QStringLiteral("--child"), prepare ? QStringLiteral("prepared")
-                                                                             : QStringLiteral("unprepared")});
+                                                                             : QStringLiteral("unprepared"),
+                                                    QString::fromLatin1(comment)});
     ChildRun run;
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return run;
@@ -201,12 +229,34 @@ void BM_FirstPrintPreview(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPrintPreview)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 
+std::vector<double> g_ordinaryComment, g_missingComment;
+
+// The later previews of a project with the longest comment, of ordinary letters and of characters
+// no installed font draws, the two in turns.
+void BM_PrintPreviewComment(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const char* comment : {"ordinary", "missing"}) {
+            const ChildRun run = runChild(g_self, true, comment);
+            if (run.ms.size() != kPreviews) {
+                state.SkipWithError("the preview process failed");
+                return;
+            }
+            std::vector<double>& into = std::strcmp(comment, "missing") == 0 ? g_missingComment : g_ordinaryComment;
+            into.insert(into.end(), run.ms.begin() + 1, run.ms.end());
+        }
+    }
+    state.counters["ordinary_ms"] = median(g_ordinaryComment);
+    state.counters["missing_ms"] = median(g_missingComment);
+}
+BENCHMARK(BM_PrintPreviewComment)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return child(argc, argv, std::strcmp(argv[2], "prepared") == 0);
+        return child(argc, argv, std::strcmp(argv[2], "prepared") == 0, argc >= 4 ? argv[3] : "none");
     g_self = argv[0];
     return benchsummary::run(argc, argv, [] {
         const double first = median(g_firstPrepared);
@@ -220,6 +270,17 @@ int main(int argc, char** argv)
         benchsummary::row("Print preview: first (unprepared) ms", benchsummary::number(unprepared), "");
         benchsummary::row("Print preview: later ms", benchsummary::number(later), "");
         benchsummary::row("Print preview: first / later", benchsummary::number(first / later), "<= 1.5");
+        const double ordinary = median(g_ordinaryComment);
+        const double missing = median(g_missingComment);
+        if (ordinary > 0) {
+            std::printf("later preview with the longest comment: ordinary %.1f ms, characters no font draws %.1f ms: "
+                        "ratio %.2f\n",
+                        ordinary, missing, missing / ordinary);
+            benchsummary::row("Print preview, longest comment: ordinary / characters no font draws ms",
+                              benchsummary::number(ordinary) + " / " + benchsummary::number(missing), "");
+            benchsummary::row("Print preview, longest comment: characters no font draws / ordinary",
+                              benchsummary::number(missing / ordinary), "<= 1.5");
+        }
         const double prepMB = median(g_prepMB);
         const double prepAnonMB = median(g_prepAnonMB);
         std::printf("the preparation added %.1f MB resident (%.1f MB of it anonymous); minor faults: first preview "
