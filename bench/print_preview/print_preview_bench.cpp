@@ -262,14 +262,6 @@ int main(int argc, char** argv)
         const double first = median(g_firstPrepared);
         const double unprepared = median(g_firstUnprepared);
         const double later = median(g_later);
-        if (later <= 0)
-            return;
-        std::printf("first preview %.1f ms (unprepared %.1f ms), later %.1f ms: ratio %.2f (unprepared %.2f)\n", first,
-                    unprepared, later, first / later, unprepared / later);
-        benchsummary::row("Print preview: first (prepared) ms", benchsummary::number(first), "");
-        benchsummary::row("Print preview: first (unprepared) ms", benchsummary::number(unprepared), "");
-        benchsummary::row("Print preview: later ms", benchsummary::number(later), "");
-        benchsummary::row("Print preview: first / later", benchsummary::number(first / later), "<= 1.5");
         const double ordinary = median(g_ordinaryComment);
         const double missing = median(g_missingComment);
         if (ordinary > 0) {
@@ -281,6 +273,14 @@ int main(int argc, char** argv)
             benchsummary::row("Print preview, longest comment: characters no font draws / ordinary",
                               benchsummary::number(missing / ordinary), "<= 1.5");
         }
+        if (later <= 0)
+            return;
+        std::printf("first preview %.1f ms (unprepared %.1f ms), later %.1f ms: ratio %.2f (unprepared %.2f)\n", first,
+                    unprepared, later, first / later, unprepared / later);
+        benchsummary::row("Print preview: first (prepared) ms", benchsummary::number(first), "");
+        benchsummary::row("Print preview: first (unprepared) ms", benchsummary::number(unprepared), "");
+        benchsummary::row("Print preview: later ms", benchsummary::number(later), "");
+        benchsummary::row("Print preview: first / later", benchsummary::number(first / later), "<= 1.5");
         const double prepMB = median(g_prepMB);
         const double prepAnonMB = median(g_prepAnonMB);
         std::printf("the preparation added %.1f MB resident (%.1f MB of it anonymous); minor faults: first preview "
