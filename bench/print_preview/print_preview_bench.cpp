@@ -17,7 +17,8 @@
 //   memory the preparation adds      resident and anonymous (goal: small)
 //   minor page faults of the first (prepared) and of a later preview (yardstick: fresh pages)
 //   later preview of a project with the longest comment (lines of 80 characters), of ordinary
-//   letters and of characters no installed font draws, and the ratio of the two (goal: <= 1.5)
+//   letters and of characters no installed font draws, and the ratio of the two (goal: <= 1.5),
+//   in wall time and in processor time
 
 #include "app/frame/pageprinter.h"
 #include "app/project/printpage.h"
@@ -46,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -118,6 +120,14 @@ QByteArray projectFor(const char* comment)
     return bytes;
 }
 
+// The processor time this process has used so far, in milliseconds (all its threads).
+double cpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One preview from the project file; its time in milliseconds, or a negative value on failure.
 double previewOnce(const QString& folder, const QByteArray& project)
 {
@@ -153,16 +163,17 @@ int child(int argc, char** argv, bool prepare, const char* comment)
     }
     for (int i = 0; i < kPreviews; ++i) {
         const double faults = minorFaults();
+        const double cpu = cpuMs();
         const double ms = previewOnce(folder.path(), project);
         if (ms < 0)
             return 1;
-        std::printf("ms %.3f faults %.0f\n", ms, minorFaults() - faults);
+        std::printf("ms %.3f faults %.0f cpu %.3f\n", ms, minorFaults() - faults, cpuMs() - cpu);
     }
     return 0;
 }
 
 struct ChildRun {
-    std::vector<double> ms, faults;
+    std::vector<double> ms, faults, cpuMs;
     std::optional<double> prepKB;
     double prepAnonKB = 0;
 };
@@ -179,9 +190,10 @@ ChildRun runChild(const char* self, bool prepare, const char* comment = "none")
         return run;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QByteArrayList fields = line.split(' ');
-        if (fields.size() == 4 && fields[0] == "ms" && fields[2] == "faults") {
+        if (fields.size() == 6 && fields[0] == "ms" && fields[2] == "faults" && fields[4] == "cpu") {
             run.ms.push_back(fields[1].toDouble());
             run.faults.push_back(fields[3].toDouble());
+            run.cpuMs.push_back(fields[5].toDouble());
         } else if (fields.size() == 2 && fields[0] == "prep_kb") {
             run.prepKB = fields[1].toDouble();
         } else if (fields.size() == 2 && fields[0] == "prep_anon_kb") {
@@ -229,7 +241,7 @@ void BM_FirstPrintPreview(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPrintPreview)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 
-std::vector<double> g_ordinaryComment, g_missingComment;
+std::vector<double> g_ordinaryComment, g_missingComment, g_ordinaryCommentCpu, g_missingCommentCpu;
 
 // The later previews of a project with the longest comment, of ordinary letters and of characters
 // no installed font draws, the two in turns.
@@ -244,6 +256,9 @@ void BM_PrintPreviewComment(benchmark::State& state)
             }
             std::vector<double>& into = std::strcmp(comment, "missing") == 0 ? g_missingComment : g_ordinaryComment;
             into.insert(into.end(), run.ms.begin() + 1, run.ms.end());
+            std::vector<double>& cpuInto =
+                std::strcmp(comment, "missing") == 0 ? g_missingCommentCpu : g_ordinaryCommentCpu;
+            cpuInto.insert(cpuInto.end(), run.cpuMs.begin() + 1, run.cpuMs.end());
         }
     }
     state.counters["ordinary_ms"] = median(g_ordinaryComment);
@@ -272,6 +287,13 @@ int main(int argc, char** argv)
                               benchsummary::number(ordinary) + " / " + benchsummary::number(missing), "");
             benchsummary::row("Print preview, longest comment: characters no font draws / ordinary",
                               benchsummary::number(missing / ordinary), "<= 1.5");
+            // Processor time: what the wall time shows less clearly on a busy machine.
+            const double ordinaryCpu = median(g_ordinaryCommentCpu);
+            const double missingCpu = median(g_missingCommentCpu);
+            std::printf("  processor time: ordinary %.1f ms, characters no font draws %.1f ms: ratio %.2f\n",
+                        ordinaryCpu, missingCpu, ordinaryCpu > 0 ? missingCpu / ordinaryCpu : 0.0);
+            benchsummary::row("Print preview, longest comment: characters no font draws / ordinary, processor time",
+                              benchsummary::number(ordinaryCpu > 0 ? missingCpu / ordinaryCpu : 0.0), "<= 1.5");
         }
         if (later <= 0)
             return;
