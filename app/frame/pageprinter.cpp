@@ -6,9 +6,17 @@
 #include "platform/readablefile.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <QDate>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
@@ -32,6 +40,118 @@ PagePrinter::PreviewDialog& previewDialogHook()
 {
     static PagePrinter::PreviewDialog hook;
     return hook;
+}
+
+// Whether any font installed on this machine draws the character, asked once per character for
+// the life of the process (every face of every family; the fonts do not change while it runs).
+bool anyFontDraws(char32_t c)
+{
+    static const std::vector<QRawFont> fonts = [] {
+        std::vector<QRawFont> all;
+        for (const QString& family : QFontDatabase::families()) {
+            for (const QString& style : QFontDatabase::styles(family)) {
+                QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
+                if (raw.isValid())
+                    all.push_back(std::move(raw));
+            }
+        }
+        return all;
+    }();
+    // 0 not asked yet, 1 drawn, 2 drawn by no font; the characters above the first plane in a
+    // table of the ones met so far.
+    static std::vector<quint8> basic(0x10000, 0);
+    static QHash<char32_t, bool> other;
+    const auto ask = [c] {
+        return std::any_of(fonts.begin(), fonts.end(), [c](const QRawFont& f) { return f.supportsCharacter(c); });
+    };
+    if (c < 0x10000) {
+        if (basic[c] == 0)
+            basic[c] = ask() ? 1 : 2;
+        return basic[c] == 1;
+    }
+    const auto it = other.constFind(c);
+    if (it != other.constEnd())
+        return *it;
+    return *other.insert(c, ask());
+}
+
+// Whether the character is one whose missing glyph the page would draw as a box: a letter,
+// mark, number, punctuation or symbol, a private-use or unassigned one. Not the layout's own
+// marks (frame and object characters, noncharacters), spaces, controls, format characters and
+// variation selectors, which draw nothing.
+bool drawsAMark(char32_t c)
+{
+    if (c == QChar::ObjectReplacementCharacter || (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe)
+        return false;
+    if ((c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xe0100 && c <= 0xe01ef) || c == 0x034f || (c >= 0x180b && c <= 0x180f))
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Replaces each character that no installed font draws by the replacement character, where the
+// text's font has that: such characters would draw as the font's box anyway, but laid out as
+// they are, each one sends the layout on a search through the fallback fonts every time the
+// text is shaped or measured, which makes a page of them markedly slower than an ordinary page
+// of its size. A character any installed font draws stays as it is.
+void markUndrawable(QTextDocument& document)
+{
+    struct Run {
+        int position;
+        int length;    // in UTF-16 units
+        int characters;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString text = fragment.text();
+            bool open = false;
+            for (qsizetype i = 0; i < text.size();) {
+                char32_t c = text[i].unicode();
+                int units = 1;
+                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                    c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                    units = 2;
+                }
+                if (drawsAMark(c) && !anyFontDraws(c)) {
+                    if (open) {
+                        runs.back().length += units;
+                        ++runs.back().characters;
+                    } else {
+                        runs.push_back({fragment.position() + int(i), units, 1, fragment.charFormat()});
+                        open = true;
+                    }
+                } else {
+                    open = false;
+                }
+                i += units;
+            }
+        }
+    }
+    if (runs.empty())
+        return;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // From the end, so that the positions before a replaced run stay where they were.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (!QFontMetricsF(run->format.font()).inFontUcs4(QChar::ReplacementCharacter))
+            continue;
+        cursor.setPosition(run->position);
+        cursor.setPosition(run->position + run->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(run->characters, QChar(QChar::ReplacementCharacter)), run->format);
+    }
+    cursor.endEditBlock();
 }
 
 // The page text in the encoding it declares (a byte-order mark or a meta charset), else UTF-8.
@@ -94,6 +214,7 @@ void PagePrinter::PreparePrinting()
     prepared = true;
     PagePrinter page;
     page.m_document.setHtml(preparationPage());
+    markUndrawable(page.m_document);
     // The preview as PreviewPage makes it, at the size its dialog is shown at, drawn off screen:
     // the printer support, the fonts and the layout at the printer's resolution, the recording of
     // the pages, the dialog's widgets and the pages drawn at the preview's scale. Twice: the
@@ -129,6 +250,7 @@ void PagePrinter::setPage(const QByteArray& bytes, const QString& folder)
     m_document.clear();
     m_document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
     m_document.setHtml(decodeHtml(bytes));
+    markUndrawable(m_document);
 }
 
 bool PagePrinter::load(const QString& address)

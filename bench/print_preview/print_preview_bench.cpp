@@ -16,9 +16,14 @@
 //   later preview                    the median of previews 2 to 5 (goal: none)
 //   memory the preparation adds      resident and anonymous (goal: small)
 //   minor page faults of the first (prepared) and of a later preview (yardstick: fresh pages)
+//   later preview of a project with the longest comment (lines of 80 characters), of ordinary
+//   letters and of characters no installed font draws, and the ratio of the two (goal: <= 1.5),
+//   in wall time and in processor time
 
 #include "app/frame/pageprinter.h"
 #include "app/project/printpage.h"
+#include "app/project/projecttext.h"
+#include "interfaces/projectfiles.h"
 #include "bench/print_preview/printpagesample.h"
 #include "bench/summary/benchsummary.h"
 
@@ -42,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -92,12 +98,42 @@ double minorFaults()
     return double(usage.ru_minflt);
 }
 
+// The sample project; for a comment kind other than "none" with the longest user information
+// in lines of 80 characters: "ordinary" of Latin letters, "missing" of characters no installed
+// font draws (CJK ideographs, which the program's fonts lack).
+QByteArray projectFor(const char* comment)
+{
+    QByteArray bytes = printbench::sampleProject();
+    if (std::strcmp(comment, "none") == 0)
+        return bytes;
+    const bool missing = std::strcmp(comment, "missing") == 0;
+    QString info;
+    for (int i = 0; info.size() < kMaxUserInformation; ++i) {
+        if (i % 80 == 79)
+            info += QLatin1Char('\n');
+        else
+            info += missing ? QChar(char16_t(0x4e00 + i % 500)) : QChar(char16_t('a' + i % 26));
+    }
+    info.truncate(kMaxUserInformation);
+    bytes.replace("Benutzerinformation=\"checked\"",
+                  ("Benutzerinformation=\"" + project::XmlAttr(info) + "\"").toUtf8());
+    return bytes;
+}
+
+// The processor time this process has used so far, in milliseconds (all its threads).
+double cpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One preview from the project file; its time in milliseconds, or a negative value on failure.
-double previewOnce(const QString& folder)
+double previewOnce(const QString& folder, const QByteArray& project)
 {
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QString> page = printbench::printPage(printbench::sampleProject());
+    const std::optional<QString> page = printbench::printPage(project);
     if (!page)
         return -1;
     PagePrinter printer;
@@ -108,8 +144,9 @@ double previewOnce(const QString& folder)
 
 // The child process: prints "prep_kb <resident memory the preparation added>" (prepared only),
 // then one line "ms <t> faults <minor faults>" per preview.
-int child(int argc, char** argv, bool prepare)
+int child(int argc, char** argv, bool prepare, const char* comment)
 {
+    const QByteArray project = projectFor(comment);
     QApplication app(argc, argv);
     PreviewCloser closer;
     app.installEventFilter(&closer);
@@ -126,34 +163,37 @@ int child(int argc, char** argv, bool prepare)
     }
     for (int i = 0; i < kPreviews; ++i) {
         const double faults = minorFaults();
-        const double ms = previewOnce(folder.path());
+        const double cpu = cpuMs();
+        const double ms = previewOnce(folder.path(), project);
         if (ms < 0)
             return 1;
-        std::printf("ms %.3f faults %.0f\n", ms, minorFaults() - faults);
+        std::printf("ms %.3f faults %.0f cpu %.3f\n", ms, minorFaults() - faults, cpuMs() - cpu);
     }
     return 0;
 }
 
 struct ChildRun {
-    std::vector<double> ms, faults;
+    std::vector<double> ms, faults, cpuMs;
     std::optional<double> prepKB;
     double prepAnonKB = 0;
 };
 
-ChildRun runChild(const char* self, bool prepare)
+ChildRun runChild(const char* self, bool prepare, const char* comment = "none")
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QString::fromLocal8Bit(self), {QStringLiteral("--child"), prepare ? QStringLiteral("prepared")
-                                                                             : QStringLiteral("unprepared")});
+                                                                             : QStringLiteral("unprepared"),
+                                                    QString::fromLatin1(comment)});
     ChildRun run;
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return run;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QByteArrayList fields = line.split(' ');
-        if (fields.size() == 4 && fields[0] == "ms" && fields[2] == "faults") {
+        if (fields.size() == 6 && fields[0] == "ms" && fields[2] == "faults" && fields[4] == "cpu") {
             run.ms.push_back(fields[1].toDouble());
             run.faults.push_back(fields[3].toDouble());
+            run.cpuMs.push_back(fields[5].toDouble());
         } else if (fields.size() == 2 && fields[0] == "prep_kb") {
             run.prepKB = fields[1].toDouble();
         } else if (fields.size() == 2 && fields[0] == "prep_anon_kb") {
@@ -201,17 +241,60 @@ void BM_FirstPrintPreview(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPrintPreview)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 
+std::vector<double> g_ordinaryComment, g_missingComment, g_ordinaryCommentCpu, g_missingCommentCpu;
+
+// The later previews of a project with the longest comment, of ordinary letters and of characters
+// no installed font draws, the two in turns.
+void BM_PrintPreviewComment(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const char* comment : {"ordinary", "missing"}) {
+            const ChildRun run = runChild(g_self, true, comment);
+            if (run.ms.size() != kPreviews) {
+                state.SkipWithError("the preview process failed");
+                return;
+            }
+            std::vector<double>& into = std::strcmp(comment, "missing") == 0 ? g_missingComment : g_ordinaryComment;
+            into.insert(into.end(), run.ms.begin() + 1, run.ms.end());
+            std::vector<double>& cpuInto =
+                std::strcmp(comment, "missing") == 0 ? g_missingCommentCpu : g_ordinaryCommentCpu;
+            cpuInto.insert(cpuInto.end(), run.cpuMs.begin() + 1, run.cpuMs.end());
+        }
+    }
+    state.counters["ordinary_ms"] = median(g_ordinaryComment);
+    state.counters["missing_ms"] = median(g_missingComment);
+}
+BENCHMARK(BM_PrintPreviewComment)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return child(argc, argv, std::strcmp(argv[2], "prepared") == 0);
+        return child(argc, argv, std::strcmp(argv[2], "prepared") == 0, argc >= 4 ? argv[3] : "none");
     g_self = argv[0];
     return benchsummary::run(argc, argv, [] {
         const double first = median(g_firstPrepared);
         const double unprepared = median(g_firstUnprepared);
         const double later = median(g_later);
+        const double ordinary = median(g_ordinaryComment);
+        const double missing = median(g_missingComment);
+        if (ordinary > 0) {
+            std::printf("later preview with the longest comment: ordinary %.1f ms, characters no font draws %.1f ms: "
+                        "ratio %.2f\n",
+                        ordinary, missing, missing / ordinary);
+            benchsummary::row("Print preview, longest comment: ordinary / characters no font draws ms",
+                              benchsummary::number(ordinary) + " / " + benchsummary::number(missing), "");
+            benchsummary::row("Print preview, longest comment: characters no font draws / ordinary",
+                              benchsummary::number(missing / ordinary), "<= 1.5");
+            // Processor time: what the wall time shows less clearly on a busy machine.
+            const double ordinaryCpu = median(g_ordinaryCommentCpu);
+            const double missingCpu = median(g_missingCommentCpu);
+            std::printf("  processor time: ordinary %.1f ms, characters no font draws %.1f ms: ratio %.2f\n",
+                        ordinaryCpu, missingCpu, ordinaryCpu > 0 ? missingCpu / ordinaryCpu : 0.0);
+            benchsummary::row("Print preview, longest comment: characters no font draws / ordinary, processor time",
+                              benchsummary::number(ordinaryCpu > 0 ? missingCpu / ordinaryCpu : 0.0), "<= 1.5");
+        }
         if (later <= 0)
             return;
         std::printf("first preview %.1f ms (unprepared %.1f ms), later %.1f ms: ratio %.2f (unprepared %.2f)\n", first,
