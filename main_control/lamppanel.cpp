@@ -164,8 +164,14 @@ void LampPanel::showTime(const QString& date, const QString& time)
         return;
     m_stamp = {date, time, true, {}, numbers, names};
     try {
-        const QDate day = vb::CDate(date).date();
-        const QTime clock = vb::CDate(time).time();
+        // The forms the data layer and the demo write (2026-12-13, 07:05:09) are read directly;
+        // any other through the general date reading.
+        QDate day = date.size() == 10 ? QDate::fromString(date, Qt::ISODate) : QDate();
+        if (!day.isValid())
+            day = vb::CDate(date).date();
+        QTime clock = time.size() == 8 ? QTime::fromString(time, Qt::ISODate) : QTime();
+        if (!clock.isValid())
+            clock = vb::CDate(time).time();
         if (day.isValid() && clock.isValid())
             m_stamp.line = pageformat::longTime(clock) + QStringLiteral("   ") + pageformat::shortDate(day);
     } catch (const vb::VbError&) {

@@ -376,6 +376,18 @@ TEST_F(MonitoringTest, TheTimeLineShowsAStampSeenBeforeAgainAndFollowsTheForms)
     EXPECT_TRUE(germanTime.startsWith(QStringLiteral("07:05:09"))) << germanTime.toStdString();
     Peer::refresh(control, false, every);
     EXPECT_EQ(timeLine(0)->text(), shownTime);
+
+    // A stamp with two-digit hours and the last second of a day; then one that is no date.
+    LS_DataType data = layer.AktDaten();
+    data.Uhrzeit = QStringLiteral("23:59:59");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->text().startsWith(QStringLiteral("11:59:59"))) << timeLine(0)->text().toStdString();
+    EXPECT_TRUE(timeLine(0)->text().endsWith(QStringLiteral("12/13/2026"))) << timeLine(0)->text().toStdString();
+    data.Datum = QStringLiteral("2026-13-45");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->isHidden());
     EXPECT_EQ(messages.count(), 0);
 }
 
