@@ -8,6 +8,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/pageformat.h"
 #include "param_controls/controlparts.h"
+#include "platform/regionalforms.h"
 #include "platform/vb.h"
 
 #include <QFrame>
@@ -155,19 +156,30 @@ void LampPanel::allOff()
 void LampPanel::showTime(const QString& date, const QString& time)
 {
     // Every poll brings the stamp of the values shown, a new one at most once a second: it is
-    // read when it changes (a date read converts local time, a look at the zone file each).
-    if (!m_stamp.read || date != m_stamp.date || time != m_stamp.time) {
-        m_stamp = {date, time, true, {}, {}};
-        try {
-            m_stamp.day = vb::CDate(date).date();
-            m_stamp.clock = vb::CDate(time).time();
-        } catch (const vb::VbError&) {
-            m_stamp.day = QDate();  // not a date: the line is hidden
-        }
+    // read and formatted when it changes (a date read converts local time, a look at the zone
+    // file each), and the line is touched only then or when the language or region changed.
+    const QLocale numbers = regional::numbers();
+    const QLocale names = regional::names();
+    if (m_stamp.read && date == m_stamp.date && time == m_stamp.time && numbers == m_stamp.numbers &&
+        names == m_stamp.names)
+        return;
+    m_stamp = {date, time, true, {}, numbers, names};
+    try {
+        // The forms the data layer and the demo write (2026-12-13, 07:05:09) are read directly;
+        // any other through the general date reading.
+        QDate day = date.size() == 10 ? QDate::fromString(date, Qt::ISODate) : QDate();
+        if (!day.isValid())
+            day = vb::CDate(date).date();
+        QTime clock = time.size() == 8 ? QTime::fromString(time, Qt::ISODate) : QTime();
+        if (!clock.isValid())
+            clock = vb::CDate(time).time();
+        if (day.isValid() && clock.isValid())
+            m_stamp.line = pageformat::longTime(clock) + QStringLiteral("   ") + pageformat::shortDate(day);
+    } catch (const vb::VbError&) {
+        // not a date: the line is hidden
     }
-    if (m_stamp.day.isValid() && m_stamp.clock.isValid()) {
-        m_time->setText(pageformat::longTime(m_stamp.clock) + QStringLiteral("   ") +
-                        pageformat::shortDate(m_stamp.day));
+    if (!m_stamp.line.isEmpty()) {
+        m_time->setText(m_stamp.line);
         m_time->setVisible(true);
     } else {
         m_time->setVisible(false);

@@ -5,6 +5,7 @@
 // temperature, motor protection; bar 3 the warnings load, overload 1 and 2, asymmetry) and their
 // labels, and the phase group with the rows L1, L2, L3, N. Each of the two pages makes its own.
 
+#include <QLocale>
 #include <QString>
 #include <QDate>
 #include <QStringList>
@@ -74,12 +75,13 @@ public:
     void setWarningTexts(int16_t loadWarnText, int16_t lampTips);
 
 private:
-    // The stamp of the values shown, as handed over and as read.
+    // The stamp of the values shown, as handed over, as read and as the line shows it in the
+    // forms of that moment (empty when the stamp is no date: the line is hidden).
     struct Stamp {
         QString date, time;
         bool read = false;
-        QDate day;
-        QTime clock;
+        QString line;
+        QLocale numbers, names;
     };
 
     Kind m_kind;

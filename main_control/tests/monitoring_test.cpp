@@ -349,6 +349,48 @@ TEST_F(MonitoringTest, APollWithTheSameValuesLeavesTheBoxesAndAChangedValueShows
     EXPECT_EQ(messages.count(), 0);
 }
 
+// The time line formats a stamp once; it shows the same stamp again after a spell without data,
+// and in the new forms when the language or region changed under it.
+TEST_F(MonitoringTest, TheTimeLineShowsAStampSeenBeforeAgainAndFollowsTheForms)
+{
+    const std::initializer_list<int> every{0, 1, 2, 10, 11};
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, true, {});
+    const QString shownTime = timeLine(0)->text();
+    ASSERT_FALSE(shownTime.isEmpty());
+
+    setLive(phases("1", "0", "0", "0"), false);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->isHidden());
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, false, every);
+    EXPECT_FALSE(timeLine(0)->isHidden());
+    EXPECT_EQ(timeLine(0)->text(), shownTime);
+
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Peer::refresh(control, false, every);
+    const QString germanTime = timeLine(0)->text();
+    QLocale::setDefault(previous);
+    EXPECT_NE(germanTime, shownTime);
+    EXPECT_TRUE(germanTime.startsWith(QStringLiteral("07:05:09"))) << germanTime.toStdString();
+    Peer::refresh(control, false, every);
+    EXPECT_EQ(timeLine(0)->text(), shownTime);
+
+    // A stamp with two-digit hours and the last second of a day; then one that is no date.
+    LS_DataType data = layer.AktDaten();
+    data.Uhrzeit = QStringLiteral("23:59:59");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->text().startsWith(QStringLiteral("11:59:59"))) << timeLine(0)->text().toStdString();
+    EXPECT_TRUE(timeLine(0)->text().endsWith(QStringLiteral("12/13/2026"))) << timeLine(0)->text().toStdString();
+    data.Datum = QStringLiteral("2026-13-45");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->isHidden());
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(MonitoringTest, PhaseBoxesShowDashesForAnIiTripAndKeepNOnAThreePoleBreaker)
 {
     struct Case {
