@@ -1012,13 +1012,13 @@ void answerFileDialog(const QString& file)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        // The dialog may still be settling into its folder and put its proposed name back: accept
-        // only once it holds the file asked for.
-        dialog->selectFile(file);
-        if (dialog->selectedFiles().value(0) != file)
-            return;
         poll->stop();
         poll->deleteLater();
+        // The whole path in the name box: the dialog takes it whatever folder it still shows.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file);
+        else
+            dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     poll->start();
