@@ -31,8 +31,12 @@ bool countingPasses()
 
 QDateTime SystemClock::now() const
 {
+    // The kept moment is the main thread's: any other thread (or a program without an event
+    // loop) converts on its own and leaves it alone.
+    if (!countingPasses())
+        return QDateTime::currentDateTime();
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    if (countingPasses() && m_passTimePass == s_loopPasses && m_passTime.isValid() && ms >= m_passTimeMs &&
+    if (m_passTimePass == s_loopPasses && m_passTime.isValid() && ms >= m_passTimeMs &&
         ms - m_passTimeMs < 1000)
         return m_passTime;
     ++m_conversions;

@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <thread>
 
 TEST(VbTimer, ZeroIntervalNeverFires)
 {
@@ -97,4 +98,24 @@ TEST(Clock, TheSystemClockConvertsLocalTimeOncePerPassOfTheEventLoop)
     });
     EXPECT_TRUE(testsupport::waitUntil([&] { return end.isValid(); }));
     EXPECT_GE(start.msecsTo(end), 1000);
+
+    // Another thread that asks within a pass gets a moment of its own: the main thread keeps the
+    // one of its pass, and its conversions are its own.
+    QDateTime mine, again, other;
+    qint64 mainConversions = -1;
+    QTimer::singleShot(0, [&] {
+        const qint64 before = clock.conversions();
+        mine = clock.now();
+        std::thread([&] {
+            QThread::msleep(20);
+            other = clock.now();
+        }).join();
+        again = clock.now();
+        mainConversions = clock.conversions() - before;
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return mainConversions >= 0; }));
+    EXPECT_EQ(mainConversions, 1);
+    EXPECT_EQ(again, mine);
+    EXPECT_GE(mine.msecsTo(other), 20);
+    EXPECT_EQ(other.timeSpec(), Qt::LocalTime);
 }
