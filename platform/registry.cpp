@@ -413,8 +413,10 @@ bool RegistryStore::persist(int hive)
             return false;
         }
     }
+    const QByteArray bytes = iniBytes(*k);
     // What the hive holds must read back exactly as it is held: anything else never reaches the
-    // file. The whole hive is checked once after it was read, later only what changed since.
+    // file. The whole hive (the bytes to be written) is checked once after it was read, later only
+    // what changed since.
     Keys changed;
     if (m_checked[hive]) {
         for (const QString& key : std::as_const(m_changed[hive]))
@@ -424,7 +426,7 @@ bool RegistryStore::persist(int hive)
     const Keys& check = m_checked[hive] ? changed : *k;
     if (!check.isEmpty()) {
         Keys reread;
-        if (parseIni(iniBytes(check), &reread) != QSettings::NoError || reread != check) {
+        if (parseIni(m_checked[hive] ? iniBytes(check) : bytes, &reread) != QSettings::NoError || reread != check) {
             qCWarning(lcPlatform) << "settings not written: they do not read back as they are held:" << path;
             m_lastError = EIO;
             return false;
@@ -432,7 +434,6 @@ bool RegistryStore::persist(int hive)
     }
     m_checked[hive] = true;
     m_changed[hive].clear();
-    const QByteArray bytes = iniBytes(*k);
     // A file the reader would refuse at the next start (and set aside whole) is never written.
     if (bytes.size() > MaxFileBytes) {
         qCWarning(lcPlatform) << "settings not written: they would take the file past" << MaxFileBytes << "bytes:" << path;
