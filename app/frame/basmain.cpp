@@ -141,7 +141,7 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
     const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
     if (path.isEmpty()) {
-        // No runtime folder, and no home folder the program can name. Said once: where the box
+        // No home folder the program can name, so no folder for the lock. Said once: where the box
         // about the home has said it, not again.
         m_lock.reset();
         m_lockProblem.clear();
