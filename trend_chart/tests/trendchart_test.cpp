@@ -379,6 +379,8 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         {"unknown kind", column(4, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 4"},
         {"source column of a curve", sourceColumn(7, "QP3", 1) + good, "curve number 1"},
         {"source type too long", sourceColumn(7, QByteArray(257, 'x')) + good, "names a type of 257 bytes"},
+        {"source without a type", sourceColumn(7, QByteArray()) + good, "names a type of 0 bytes"},
+        {"source type not UTF-8", sourceColumn(7, QByteArray("QP3 \xe4 400")) + good, "is not UTF-8 text"},
         {"source cut in its type", sourceColumn(7, "QP3", 0, 9), "ends inside"},
         {"curve 5", column(2, 5, {{t0, 1000, 3}}, {1, 2, 3}), "curve number 5"},
         {"reserved byte not 0", reserved, "the reserved byte of the column head at byte 0 is 1, not 0"},
