@@ -282,14 +282,16 @@ void writeValueColumn(QIODevice& file, int c, const TrendSeries& series)
 
 void writeSourceColumn(QIODevice& file, const RecordingSource& source)
 {
-    // Every character takes a byte at least: no more characters than bytes are tried.
-    QString type = source.type.left(qsizetype{kMaxSourceTypeBytes});
-    if (type.size() < source.type.size() && !type.isEmpty() && type.back().isHighSurrogate())
-        type.chop(1);
-    QByteArray bytes = type.toUtf8();
-    while (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
-        type.chop(type.size() > 1 && type.back().isLowSurrogate() ? 2 : 1);
-        bytes = type.toUtf8();
+    QByteArray bytes = source.type.toUtf8();
+    // A file that names no type is not read back.
+    if (bytes.isEmpty())
+        throw vb::VbError(5, QStringLiteral("The breaker a recording was made on has no type"));
+    // Cut at the last whole character within the limit: no character starts with a continuation byte.
+    if (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
+        qsizetype keep = kMaxSourceTypeBytes;
+        while (keep > 0 && (static_cast<quint8>(bytes.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        bytes.truncate(keep);
     }
     char head[kHeadSize] = {};
     std::memcpy(head, kMagic, 4);

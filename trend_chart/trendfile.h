@@ -98,8 +98,8 @@ void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series);
 void writeValueColumn(QIODevice& file, int c, const TrendSeries& series);
 
 // Writes the source column naming the breaker a recording was made on; a type longer than
-// kMaxSourceTypeBytes is cut at the last whole character within them. Error 57 when the device
-// refuses.
+// kMaxSourceTypeBytes is cut at the last whole character within them. Error 5 for a source
+// without a type (no file could name it), 57 when the device refuses.
 void writeSourceColumn(QIODevice& file, const RecordingSource& source);
 // Reads the source column when the next column is one; otherwise nothing is read and the file
 // position stays.

@@ -319,6 +319,9 @@ TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
     } cases[] = {
         {"a breaker", {QStringLiteral("QP3 400A-QP"), 41377}, QStringLiteral("QP3 400A-QP")},
         {"a type longer than a file holds", {longType, -5}, longType.left(128)},
+        // 254 bytes, then a character of four that would end beyond the limit.
+        {"a type cut before a character of four bytes", {QString(254, QLatin1Char('k')) + QStringLiteral("\U0001F980z"), 3},
+         QString(254, QLatin1Char('k'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,6 +347,11 @@ TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
                 EXPECT_EQ(pointsOf(loaded, k, probe), pointsOf(saved, k, probe)) << k;
         }
     }
+    // A breaker without a type is no source a file could name.
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    EXPECT_EQ(vbErrorNumber([&] { trendchart::writeSourceColumn(none, {QString(), 1}); }), 5);
+    EXPECT_TRUE(none.data().isEmpty());
     QBuffer plain;
     plain.setData(save(saved, true));
     plain.open(QIODevice::ReadOnly);
