@@ -248,8 +248,7 @@ void clsLSCom::InitVerbindung(int pause)
         qCDebug(lcBreakerLink) << "blocks of a cycle cut short by a restart handed over";
         if (traceWanted())
             trace(QStringLiteral("clsLSCom() -> Zyklus abgebrochen, DataToUser"));
-        m_cutCycle = cut;
-        emit Datenuebernahme(m_cutCycle);
+        emit Datenuebernahme(cut);
     }
 
     const QString hex = QString::number(dropped.commandByte, 16).toUpper();

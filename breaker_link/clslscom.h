@@ -137,6 +137,4 @@ private:
     bool m_startingLink = false;
     // Counts stops; a step that sees it change evaluates no further bytes.
     quint64 m_stops = 0;
-    // The blocks of the last cycle a restart cut short, as handed to the owner.
-    LSBlockMatrix m_cutCycle{};
 };

@@ -163,23 +163,10 @@ void LampPanel::showTime(const QString& date, const QString& time)
     if (m_stamp.read && date == m_stamp.date && time == m_stamp.time && numbers == m_stamp.numbers &&
         names == m_stamp.names)
         return;
-    m_stamp = {date, time, true, {}, numbers, names};
-    try {
-        // The forms the data layer and the demo write (2026-12-13, 07:05:09) are read directly;
-        // any other through the general date reading.
-        QDate day = date.size() == 10 ? QDate::fromString(date, Qt::ISODate) : QDate();
-        if (!day.isValid())
-            day = vb::CDate(date).date();
-        QTime clock = time.size() == 8 ? QTime::fromString(time, Qt::ISODate) : QTime();
-        if (!clock.isValid())
-            clock = vb::CDate(time).time();
-        if (day.isValid() && clock.isValid())
-            m_stamp.line = pageformat::longTime(clock) + QStringLiteral("   ") + pageformat::shortDate(day);
-    } catch (const vb::VbError&) {
-        // not a date: the line is hidden
-    }
-    if (!m_stamp.line.isEmpty()) {
-        m_time->setText(m_stamp.line);
+    m_stamp = {date, time, true, numbers, names};
+    const QString line = pageformat::clockLine(date, time);
+    if (!line.isEmpty()) {
+        m_time->setText(line);
         m_time->setVisible(true);
     } else {
         m_time->setVisible(false);

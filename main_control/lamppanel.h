@@ -7,9 +7,7 @@
 
 #include <QLocale>
 #include <QString>
-#include <QDate>
 #include <QStringList>
-#include <QTime>
 #include <array>
 #include <cstdint>
 
@@ -75,12 +73,10 @@ public:
     void setWarningTexts(int16_t loadWarnText, int16_t lampTips);
 
 private:
-    // The stamp of the values shown, as handed over, as read and as the line shows it in the
-    // forms of that moment (empty when the stamp is no date: the line is hidden).
+    // The stamp of the values shown, as handed over, and the forms the line shows it in.
     struct Stamp {
         QString date, time;
         bool read = false;
-        QString line;
         QLocale numbers, names;
     };
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <bit>
@@ -62,8 +63,10 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
     case Cause::RunsTooFew:
         return QStringLiteral("the time runs of the column at byte %1 hold %2 of %3 points").arg(column).arg(first).arg(second);
     case Cause::NotANumber: return QStringLiteral("point %1 of the column at byte %2 holds no number").arg(first).arg(column);
-    case Cause::SourceTooLong:
-        return QStringLiteral("the source column at byte %1 names a type of %2 bytes").arg(column).arg(first);
+    case Cause::SourceTypeSize:
+        return QStringLiteral("the source column at byte %1 names a type of %2 bytes (1 to %3)").arg(column).arg(first).arg(kMaxSourceTypeBytes);
+    case Cause::SourceTypeNotText:
+        return QStringLiteral("the type the source column at byte %1 names is not UTF-8 text").arg(column);
     }
     return QString();
 }
@@ -141,8 +144,8 @@ std::optional<Head> peekHead(QIODevice& file)
         badFile(Cause::ReservedByte, at, static_cast<uint8_t>(raw[7]));
     if (h.kind == kSourceKind) {
         // Serial number and length of the type, in place of the point count and the runs.
-        if (h.runs > kMaxSourceTypeBytes)
-            badFile(Cause::SourceTooLong, at, h.runs);
+        if (h.runs == 0 || h.runs > kMaxSourceTypeBytes)
+            badFile(Cause::SourceTypeSize, at, h.runs);
         return h;
     }
     if (h.count > TrendSeries::kMaxPoints || h.runs > h.count || (h.count > 0 && h.runs == 0))
@@ -180,9 +183,14 @@ RecordingSource readSource(QIODevice& file, const Head& h)
 {
     char head[kHeadSize];
     take(file, h, head, kHeadSize);
-    QByteArray type(static_cast<qsizetype>(h.runs), Qt::Uninitialized);
-    take(file, h, type.data(), type.size());
-    return {QString::fromUtf8(type), static_cast<int32_t>(h.count)};
+    QByteArray bytes(static_cast<qsizetype>(h.runs), Qt::Uninitialized);
+    take(file, h, bytes.data(), bytes.size());
+    // The type reads back as it was written, or the file is refused.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString type = utf8.decode(bytes);
+    if (utf8.hasError())
+        badFile(Cause::SourceTypeNotText, h.at);
+    return {std::move(type), static_cast<int32_t>(h.count)};
 }
 
 // Reads the column whose head was peeked: its runs, checked, and with values its points.
@@ -274,14 +282,16 @@ void writeValueColumn(QIODevice& file, int c, const TrendSeries& series)
 
 void writeSourceColumn(QIODevice& file, const RecordingSource& source)
 {
-    // Every character takes a byte at least: no more characters than bytes are tried.
-    QString type = source.type.left(qsizetype{kMaxSourceTypeBytes});
-    if (type.size() < source.type.size() && !type.isEmpty() && type.back().isHighSurrogate())
-        type.chop(1);
-    QByteArray bytes = type.toUtf8();
-    while (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
-        type.chop(type.size() > 1 && type.back().isLowSurrogate() ? 2 : 1);
-        bytes = type.toUtf8();
+    QByteArray bytes = source.type.toUtf8();
+    // A file that names no type is not read back.
+    if (bytes.isEmpty())
+        throw vb::VbError(5, QStringLiteral("The breaker a recording was made on has no type"));
+    // Cut at the last whole character within the limit: no character starts with a continuation byte.
+    if (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
+        qsizetype keep = kMaxSourceTypeBytes;
+        while (keep > 0 && (static_cast<quint8>(bytes.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        bytes.truncate(keep);
     }
     char head[kHeadSize] = {};
     std::memcpy(head, kMagic, 4);

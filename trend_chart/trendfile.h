@@ -9,7 +9,7 @@
 //
 // A file may begin with a source column (kind 3), which names the breaker the recording was made
 // on where that is not the breaker of the project beside it: its head carries the breaker's
-// serial number (i32) in place of the point count and the length of its type (u32, at most
+// serial number (i32) in place of the point count and the length of its type (u32, 1 to
 // kMaxSourceTypeBytes) in place of the number of time runs, and the type in UTF-8 follows. A file
 // without one holds a recording of the project's own breaker.
 //
@@ -77,7 +77,8 @@ public:
         RunsTooMany,     // first: the point count the runs pass
         RunsTooFew,      // first: the points the runs hold, second: the point count
         NotANumber,      // first: the point (from 1) that holds no number
-        SourceTooLong,   // first: the length of the source column's type in bytes
+        SourceTypeSize,  // first: the length of the source column's type in bytes (0 or too many)
+        SourceTypeNotText,  // the source column's type is not UTF-8
     };
     TrendFileError(Cause cause, qint64 column, qint64 first = 0, qint64 second = 0, const QString& reason = QString());
     Cause cause() const { return m_cause; }
@@ -97,8 +98,8 @@ void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series);
 void writeValueColumn(QIODevice& file, int c, const TrendSeries& series);
 
 // Writes the source column naming the breaker a recording was made on; a type longer than
-// kMaxSourceTypeBytes is cut at the last whole character within them. Error 57 when the device
-// refuses.
+// kMaxSourceTypeBytes is cut at the last whole character within them. Error 5 for a source
+// without a type (no file could name it), 57 when the device refuses.
 void writeSourceColumn(QIODevice& file, const RecordingSource& source);
 // Reads the source column when the next column is one; otherwise nothing is read and the file
 // position stays.

@@ -6,15 +6,11 @@
 #include "platform/readablefile.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <algorithm>
 #include <memory>
 #include <vector>
 #include <QDate>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
-#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QPagedPaintDevice>
@@ -25,6 +21,8 @@
 #include <QPrinter>
 #include <QStringDecoder>
 #include <QUrl>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 // The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
@@ -42,37 +40,32 @@ PagePrinter::PreviewDialog& previewDialogHook()
     return hook;
 }
 
-// Whether any font installed on this machine draws the character, asked once per character for
-// the life of the process (every face of every family; the fonts do not change while it runs).
+// Whether any font installed on this machine draws the character: the characters of every font
+// the font configuration lists (the fonts the layout falls back to), gathered once into one set
+// for the life of the process (the fonts do not change while it runs). The set takes a few
+// kilobytes whatever the number of fonts, and asking it is a look-up in its table of pages.
 bool anyFontDraws(char32_t c)
 {
-    static const std::vector<QRawFont> fonts = [] {
-        std::vector<QRawFont> all;
-        for (const QString& family : QFontDatabase::families()) {
-            for (const QString& style : QFontDatabase::styles(family)) {
-                QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
-                if (raw.isValid())
-                    all.push_back(std::move(raw));
-            }
+    static FcCharSet* const drawn = [] {
+        FcCharSet* all = FcCharSetCreate();
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = all && pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+                FcCharSetMerge(all, characters, nullptr);
         }
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        if (objects)
+            FcObjectSetDestroy(objects);
+        if (pattern)
+            FcPatternDestroy(pattern);
         return all;
     }();
-    // 0 not asked yet, 1 drawn, 2 drawn by no font; the characters above the first plane in a
-    // table of the ones met so far.
-    static std::vector<quint8> basic(0x10000, 0);
-    static QHash<char32_t, bool> other;
-    const auto ask = [c] {
-        return std::any_of(fonts.begin(), fonts.end(), [c](const QRawFont& f) { return f.supportsCharacter(c); });
-    };
-    if (c < 0x10000) {
-        if (basic[c] == 0)
-            basic[c] = ask() ? 1 : 2;
-        return basic[c] == 1;
-    }
-    const auto it = other.constFind(c);
-    if (it != other.constEnd())
-        return *it;
-    return *other.insert(c, ask());
+    // Without a set every character is taken as drawn: the page stays as it is.
+    return !drawn || FcCharSetHasChar(drawn, c);
 }
 
 // Whether the character is one whose missing glyph the page would draw as a box: a letter,

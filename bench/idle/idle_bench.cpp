@@ -20,6 +20,7 @@
 
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
+#include "app/device_window/tests/logsbyhand.h"
 #include "app/frame/basmain.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
@@ -27,8 +28,6 @@
 #include "app/programstart.h"
 #include "bench/summary/benchsummary.h"
 #include "breaker_data/cdatalayer.h"
-#include "logging_panels/currentprotocolcontrol.h"
-#include "logging_panels/eventprotocolcontrol.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "main_control/marvent.h"
@@ -175,19 +174,7 @@ int child(int argc, char** argv)
     }
 
     // Both logs into the child's folder, by hand; currents every second.
-    window->ShowEventProtocol();
-    EventProtocolControl* events = window->eventProtocol()->panel();
-    events->set_m_path(logs);
-    events->set_m_bManual(true);
-    emit events->EventsUebernehmen();
-    emit events->EventsAktivieren();
-    window->ShowCurrentProtocol();
-    CurrentProtocolControl* currents = window->currentProtocol()->panel();
-    currents->set_m_path(logs);
-    currents->set_m_bManual(true);
-    currents->set_m_sAbtastrate(QStringLiteral("1"));
-    emit currents->CurrentsUebernehmen();
-    emit currents->CurrentsAktivieren();
+    devicewindowtest::startLogsByHand(*window, logs);
     // A trend recording from the trend page, then the live-data page on screen.
     selectItem(window, 7);
     auto* record = window->mainControl()->findChild<QPushButton*>(QStringLiteral("btnActivate"));

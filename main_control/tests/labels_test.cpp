@@ -1,12 +1,10 @@
 // Device-dependent labels: rows, indicators, current displays and lamps for the reported breaker,
 // once per identity; scale labels of the indicators and of the Ixo sliders.
 
-#include "main_control/ixobreakerparampage.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
-#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
 #include "main_control/tripcurvepage.h"

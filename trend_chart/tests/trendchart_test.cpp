@@ -319,6 +319,9 @@ TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
     } cases[] = {
         {"a breaker", {QStringLiteral("QP3 400A-QP"), 41377}, QStringLiteral("QP3 400A-QP")},
         {"a type longer than a file holds", {longType, -5}, longType.left(128)},
+        // 254 bytes, then a character of four that would end beyond the limit.
+        {"a type cut before a character of four bytes", {QString(254, QLatin1Char('k')) + QStringLiteral("\U0001F980z"), 3},
+         QString(254, QLatin1Char('k'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,6 +347,11 @@ TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
                 EXPECT_EQ(pointsOf(loaded, k, probe), pointsOf(saved, k, probe)) << k;
         }
     }
+    // A breaker without a type is no source a file could name.
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    EXPECT_EQ(vbErrorNumber([&] { trendchart::writeSourceColumn(none, {QString(), 1}); }), 5);
+    EXPECT_TRUE(none.data().isEmpty());
     QBuffer plain;
     plain.setData(save(saved, true));
     plain.open(QIODevice::ReadOnly);
@@ -379,6 +387,8 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         {"unknown kind", column(4, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 4"},
         {"source column of a curve", sourceColumn(7, "QP3", 1) + good, "curve number 1"},
         {"source type too long", sourceColumn(7, QByteArray(257, 'x')) + good, "names a type of 257 bytes"},
+        {"source without a type", sourceColumn(7, QByteArray()) + good, "names a type of 0 bytes"},
+        {"source type not UTF-8", sourceColumn(7, QByteArray("QP3 \xe4 400")) + good, "is not UTF-8 text"},
         {"source cut in its type", sourceColumn(7, "QP3", 0, 9), "ends inside"},
         {"curve 5", column(2, 5, {{t0, 1000, 3}}, {1, 2, 3}), "curve number 5"},
         {"reserved byte not 0", reserved, "the reserved byte of the column head at byte 0 is 1, not 0"},

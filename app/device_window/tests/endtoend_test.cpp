@@ -11,6 +11,7 @@
 #include "interfaces/devicelookup.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
+#include "app/device_window/tests/logsbyhand.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framestate.h"
@@ -22,8 +23,6 @@
 #include "breaker_link/clslscom.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
-#include "logging_panels/currentprotocolcontrol.h"
-#include "logging_panels/eventprotocolcontrol.h"
 #include "main_control/marvent.h"
 #include "trend_chart/trendchart.h"
 #include "param_controls/kyrstromvalcontrol.h"
@@ -390,19 +389,7 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
         << current->absoluteText().toStdString();
 
     // Both logs into a folder of the test: events by hand, currents every second.
-    window->ShowEventProtocol();
-    EventProtocolControl* events = window->eventProtocol()->panel();
-    events->set_m_path(logs);
-    events->set_m_bManual(true);
-    emit events->EventsUebernehmen();
-    emit events->EventsAktivieren();
-    window->ShowCurrentProtocol();
-    CurrentProtocolControl* currents = window->currentProtocol()->panel();
-    currents->set_m_path(logs);
-    currents->set_m_bManual(true);
-    currents->set_m_sAbtastrate(QStringLiteral("1"));
-    emit currents->CurrentsUebernehmen();
-    emit currents->CurrentsAktivieren();
+    devicewindowtest::startLogsByHand(*window, logs);
     ASSERT_EQ(window->logEventFile().IsActive(), 1);
     ASSERT_EQ(window->logCurrentFile().IsActive(), 1);
     EXPECT_EQ(frame->panel(5)->text(), GetResText(329));
