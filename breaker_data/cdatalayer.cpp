@@ -313,7 +313,7 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
         }
         m_anyBlockChanged = false;
         m_newCycle = false;
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < kBlockCount; ++i) {
             if (m_identificationData)
                 m_bBlock_Changed[i] = false;
             if (Databuffer[i][0] != 0) {
@@ -731,8 +731,10 @@ void CDataLayer::SetDemoParam(int16_t iParam, uint8_t byteValue)
 {
     struct Slot { uint8_t ParameterType::*field; int block; };
     static const Slot table[8] = {
-        {&ParameterType::Ii, 12}, {&ParameterType::Isd, 12}, {&ParameterType::Idn, 13}, {&ParameterType::Ir, 12},
-        {&ParameterType::Tsd, 13}, {&ParameterType::Tvdn, 13}, {&ParameterType::Tr, 12}, {&ParameterType::ParamByte, 13},
+        {&ParameterType::Ii, kBlockSettings1},  {&ParameterType::Isd, kBlockSettings1},
+        {&ParameterType::Idn, kBlockSettings2}, {&ParameterType::Ir, kBlockSettings1},
+        {&ParameterType::Tsd, kBlockSettings2}, {&ParameterType::Tvdn, kBlockSettings2},
+        {&ParameterType::Tr, kBlockSettings1},  {&ParameterType::ParamByte, kBlockSettings2},
     };
     if (iParam < 0 || iParam > 7)
         return;
@@ -742,7 +744,8 @@ void CDataLayer::SetDemoParam(int16_t iParam, uint8_t byteValue)
 
 void CDataLayer::SetDemoStroeme(int16_t iStrom, float sValue)
 {
-    static const int blocks[5] = {0, 0, 1, 1, 2};
+    static const int blocks[5] = {kBlockCurrentsL1L2, kBlockCurrentsL1L2, kBlockCurrentsL3N, kBlockCurrentsL3N,
+                                  kBlockEarthFaultCurrent};
     if (iStrom < 1 || iStrom > 5)
         return;
     m_DemoStroeme[iStrom - 1] = sValue;
@@ -773,15 +776,15 @@ void CDataLayer::setDemoDiagnose(const DiagnoseType& v)
 void CDataLayer::setDemoAktDaten(const LS_DataType& v)
 {
     m_DemoAktDaten = v;
-    m_bBlock_Changed[9] = true;
-    m_bBlock_Changed[10] = true;
+    m_bBlock_Changed[kBlockClockDate] = true;
+    m_bBlock_Changed[kBlockTripAlarmStatus] = true;
 }
 
 void CDataLayer::setDemoAktDatenVal(const LS_DataValType& v)
 {
     m_DemoAktDatenVal = v;
-    m_bBlock_Changed[10] = true;
-    m_bBlock_Changed[11] = true;
+    m_bBlock_Changed[kBlockTripAlarmStatus] = true;
+    m_bBlock_Changed[kBlockStatusBytes] = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
+#include "breaker_data/protocolblocks.h"
 #include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
 #include "interfaces/devicelookup.h"
@@ -34,7 +35,7 @@ public:
     // Rows of 5 bytes, byte 0 the header: 16 received blocks, 8 send pages.
     using ReceiveMatrix = LSBlockMatrix;
     using SendMatrix = LSPageMatrix;
-    using BlockFlags = std::array<bool, 16>;
+    using BlockFlags = ::BlockFlags;
 
     // Command bytes.
     static constexpr uint8_t CmdPageBase = 0x24;
@@ -211,8 +212,8 @@ public:
     SettingLists FilledSettingLists() const { return m_filledLists; }
     void setFilledSettingLists(const SettingLists& v) { m_filledLists = v; }
 
-    // What the connected device reported and the state of each value: the one place every reader
-    // of the records asks whether they are the device's of now, its last known or nobody's.
+    // What the connected device reported and the state of each value: the one place that says
+    // whether the records are the device's of now, its last known or nobody's.
     const ReportedValues& Reported() const { return m_reported; }
     // The breaker's settings with their state, as the records hold them now (see BreakerSettings).
     // The data layer fills it before it tells of changed data, a link state, loaded data or

@@ -51,7 +51,7 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
     SetParamVals(m_AktParam, m_AktParamVal);
     if (m_identificationData)
         checkReportedSettings(true);
-    if (m_identificationData && (m_bBlock_Changed[12] || m_bBlock_Changed[13]))
+    if (m_identificationData && (m_bBlock_Changed[kBlockSettings1] || m_bBlock_Changed[kBlockSettings2]))
         m_filledLists.reported = true;
 
     // The serial number goes back to the trip unit in send page 7.
@@ -112,7 +112,7 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
         }
         SetAktDatenVals();
         m_reported.liveReported(Clock::instance().now());
-        if (m_bBlock_Changed[3] || m_bBlock_Changed[4])
+        if (m_bBlock_Changed[kBlockLiveSettings1] || m_bBlock_Changed[kBlockLiveSettings2])
             m_filledLists.switches = true;
         return true;
     }

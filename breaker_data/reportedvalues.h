@@ -4,8 +4,8 @@
 // value: its identification, its protection settings and its live values. The values themselves
 // are the data layer's records (DeviceData, AktParam/AktParamVal, AktDaten/AktDatenVal); this is
 // the one place that says whether they belong to the device connected now, to the device of a
-// link that ended, or to nobody. Every reader of the records (the pages' value rows, the export
-// values, the project writer and so the printed page) asks here first.
+// link that ended, or to nobody. The parameter and live-data pages and the project writer (and so
+// the printed page) ask here before they show or write a value.
 //
 // A new link and a rejected device reset every value to not reported; an ended link marks what
 // was current as last known; the evaluation of a cycle marks what it took over as current.

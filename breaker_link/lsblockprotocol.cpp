@@ -258,6 +258,20 @@ void LSBlockProtocol::clearReceiveBuffers()
     m_Databuffer = {};
 }
 
+bool LSBlockProtocol::cutCycle(LSBlockMatrix& blocks) const
+{
+    // The cycle end sets every header of the cycle data to 0; a block accepted since has its own.
+    blocks = m_Zyklusdaten;
+    bool any = false;
+    for (auto& row : blocks) {
+        if (row[0] == 0)
+            row = {};
+        else
+            any = true;
+    }
+    return any;
+}
+
 void LSBlockProtocol::initSendBuffers()
 {
     for (int p = 0; p < 8; ++p) {

@@ -72,6 +72,9 @@ public:
     Dropped resetLink();
     // Both receive matrices to 0.
     void clearReceiveBuffers();
+    // The blocks accepted since the last cycle end (rows of the others have header 0); false when
+    // there are none.
+    bool cutCycle(LSBlockMatrix& blocks) const;
     // Both page matrices: header 0x10 + page, data 0.
     void initSendBuffers();
     // Hand-over of new send pages; consumes the marker 99 in page 7 byte 4.

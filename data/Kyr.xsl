@@ -6,14 +6,15 @@
   and the number form of KyrPrintNumber.txt in place of the plain value output. The page keeps to
   plain HTML: tables, headings, paragraphs and line breaks.
 
-  The program lends the page six functions (namespace urn:kestavo:print): k:text(object, number)
+  The program lends the page seven functions (namespace urn:kestavo:print): k:text(object, number)
   gives a language text of the selected language (the names the program shows for coded values:
   the trip-unit functions, the neutral conductor, motor functions, output conditions, display
   lines), k:date(text) a date of the form YYYY-MM-DD in the user's short date form,
   k:number(text, pattern) a number in the pattern the pages use for it ('##0.0#' for currents)
   and k:value(text) a value of the device database as the pages show it; both write the user's
-  decimal sign. k:lines(text) gives the lines of a text as `line` elements, and k:saved() whether
-  the project on the page was saved or opened. Every coded field of a project prints as its name; a code the
+  decimal sign. k:lines(text) gives the lines of a text as `line` elements, k:saved() whether
+  the project on the page was saved or opened (its root then names the time its file was saved)
+  and k:changed() whether it has changed since. Every coded field of a project prints as its name; a code the
   page does not know prints as "unknown".
 -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:k="urn:kestavo:print" exclude-result-prefixes="k">
@@ -51,6 +52,7 @@
 <xsl:value-of select="@Datum"/>
 <xsl:text> </xsl:text>
 <xsl:value-of select="@Uhrzeit"/>
+<xsl:if test="k:changed()"><xsl:text>, </xsl:text>Text(10810)</xsl:if>
 </xsl:when>
 <xsl:otherwise>Text(10802)</xsl:otherwise>
 </xsl:choose>

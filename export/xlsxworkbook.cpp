@@ -3,6 +3,7 @@
 #include "export/exportlog.h"
 #include "export/ziplibrary.h"
 #include "platform/safefile.h"
+#include "platform/savefailure.h"
 #include "platform/xmldocument.h"
 
 #include <QDir>
@@ -1311,7 +1312,7 @@ XlsxWorkbook::Status XlsxWorkbook::save()
     }
     if (const int error = WriteFileSafely(m_path, package); error != 0) {
         m_systemError = error;
-        m_error = QString::fromLocal8Bit(std::strerror(error));
+        m_error = savefailure::CauseText(nullptr, error, m_path);
         return Status::Unreadable;
     }
     m_changed.clear();

@@ -434,6 +434,11 @@ void CDataLayerIxo::rcvTimer_Timer()
     }
     switch (m_iOperation) {
     case OpDownload:
+        // The demo device has taken the record written to it and reads it back: only now is it
+        // the device's. A demo download that ends before (no firmware in the demo device) leaves
+        // the record, with the device's clock, as it was.
+        m_maps->AktIxoParam = m_maps->NewIxoParam;
+        [[fallthrough]];
     case OpUpload:
         m_rcvTimer->setEnabled(false);
         emit OnDataReceived();

@@ -84,7 +84,7 @@ void LogCurrentFile::AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, in
         const int32_t rel[5] = {l1Rel, l2Rel, l3Rel, lNRel, lIDNRel};
         const bool first = m_count == 0;
         for (int c = 0; c < 5; ++c)
-            m_relMissing[c] = m_relMissing[c] || rel[c] < 0;
+            m_relMissing[c] = m_relMissing[c] || rel[c] == kNoValue;
         for (int k = 0; k < 2; ++k) {
             const int32_t* v = k == Abs ? abs : rel;
             for (int c = 0; c < 5; ++c) {

@@ -29,8 +29,10 @@ public:
     LogCurrentFile();
     ~LogCurrentFile() override;
 
-    // One sample; only valid == -1 marks it valid. A negative relative current is no value (its
-    // reference is not available): that channel's relative cells of the interval stay empty.
+    // A relative current that is no value (its reference is not available): that channel's
+    // relative cells of the interval stay empty.
+    static constexpr int32_t kNoValue = INT32_MIN;
+    // One sample; only valid == -1 marks it valid.
     void AddCurrents(int32_t l1Abs, int32_t l2Abs, int32_t l3Abs, int32_t lNAbs, int32_t lIDNAbs, int32_t l1Rel,
                      int32_t l2Rel, int32_t l3Rel, int32_t lNRel, int32_t lIDNRel, int16_t valid);
     // -1 when the first file was opened; 0 when already active or the file did not open (the
@@ -188,8 +190,8 @@ private:
     // Interval accumulators, [kind][channel]. The sums are 64 bits wide: a long interval of
     // large values does not overflow them.
     int64_t m_count = 0;
-    // Channels whose relative current was no value (negative: its reference was not available) in
-    // a sample of the interval: their relative cells stay empty.
+    // Channels whose relative current was no value (kNoValue) in a sample of the interval: their
+    // relative cells stay empty.
     std::array<bool, 5> m_relMissing{};
     std::array<std::array<int64_t, 5>, 2> m_sum{};
     std::array<std::array<int32_t, 5>, 2> m_min{};

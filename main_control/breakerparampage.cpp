@@ -8,6 +8,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/parampagelayout.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
@@ -22,7 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-BreakerParamPage::BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts)
+BreakerParamPage::BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts)
     : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts)
 {
 }
@@ -31,6 +32,19 @@ QString BreakerParamPage::shown(PageRow)
 {
     UpdatePageParam();
     return QStringLiteral("UpdatePageParam");
+}
+
+void BreakerParamPage::languageChanged()
+{
+    if (m_ctx.device() != pages::DeviceBreaker || !m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] { updateLanguageScales(); });
+}
+
+void BreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
+{
+    for (int r : table.rowsShown())
+        setIndicatorLabels(int16_t(r));
 }
 
 void BreakerParamPage::buildParamPage()
@@ -70,9 +84,7 @@ void BreakerParamPage::ensureBuilt()
     m_texts.applyTextsToNew(page, before);
     if (m_texts.textPassDone())
         layoutLegends();
-    m_strLastParamBaugruppe.clear();
-    m_strLastParamVersionLS.clear();
-    m_bLastParamMitIdnModul = false;
+    m_lastParamIdentity = {};
     CheckLabelsParam();
     UpdatePageParam();
     showValueState();
@@ -285,8 +297,7 @@ void BreakerParamPage::CheckLabelsParam()
         QStringLiteral("CheckLabelsParam"),
         [&] {
             DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (device.strBaugruppe == m_strLastParamBaugruppe && device.VersionLS_SW == m_strLastParamVersionLS &&
-                device.bMitIdnModul == m_bLastParamMitIdnModul)
+            if (BreakerIdentity::of(device) == m_lastParamIdentity)
                 return;
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
@@ -319,9 +330,7 @@ void BreakerParamPage::CheckLabelsParam()
             }
             m_ctx.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
             device = m_ctx.dataLayer()->DeviceData();
-            m_strLastParamBaugruppe = device.strBaugruppe;
-            m_strLastParamVersionLS = device.VersionLS_SW;
-            m_bLastParamMitIdnModul = device.bMitIdnModul;
+            m_lastParamIdentity = BreakerIdentity::of(device);
         },
         0);
 }

@@ -8,6 +8,7 @@
 #include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
+#include "main_control/paramdescriptors.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ class BreakerParamPage : public QObject, public ControlPage {
 public:
     // The page labels its indicators from the descriptor table and gives the controls it makes
     // when first shown their texts.
-    BreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts);
+    BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameParamPage}; }
@@ -31,6 +32,31 @@ public:
     void afterTextPass() override { layoutLegends(); }
     void ensureBuilt() override;
     QString shown(PageRow row) override;
+    // The indicators from the descriptor table's start rows, once the page is made.
+    void reset() override { initIndicators(); }
+    // In breaker mode the scales' texts in the new language.
+    void languageChanged() override;
+    // --- The data layers' events ---
+    // The settings shown are of the link now or the last known.
+    void linkStateChanged(int layer, LinkState) override
+    {
+        if (layer == 0)
+            showValueState();
+    }
+    void breakerPagesCleared() override { InitPageParam(); }
+    // The indicators greyed or not as the settings are the last known or of the link now.
+    void breakerSettingsChanged() override { showValueState(); }
+    // The shown rows' indicators labelled as the descriptor table was adapted to the breaker.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // The settings again when a block that carries them changed.
+    QString breakerBlocksChanged(const BlockFlags& changed) override
+    {
+        if (!settingsBlockChanged(changed))
+            return {};
+        UpdatePageParam();
+        return QStringLiteral("UpdatePageParam");
+    }
+    void breakerProjectShown() override { UpdatePageParam(); }
 
     void buildParamPage();
     // The page's controls are made when it is first shown.
@@ -73,14 +99,12 @@ private:
     void showNoSettings();
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<KyrParamControl*, pages::ParamRows> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
     // Device identity the page was last adapted to.
-    QString m_strLastParamBaugruppe;
-    QString m_strLastParamVersionLS;
-    bool m_bLastParamMitIdnModul = false;
+    BreakerIdentity m_lastParamIdentity;
 };

@@ -3,28 +3,19 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
-#include "main_control/breakerparampage.h"
-#include "main_control/controltexts.h"
-#include "main_control/diagnosispage.h"
-#include "main_control/identificationpage.h"
-#include "main_control/ixorecordcoordinator.h"
-#include "main_control/ixosettingspage.h"
-#include "main_control/ixotypeselpage.h"
-#include "main_control/livedatapage.h"
-#include "main_control/pagetree.h"
 #include "main_control/paramdescriptors.h"
-#include "main_control/titlepages.h"
-#include "main_control/trendpage.h"
-#include "main_control/tripcurvepage.h"
 
-
-DataLayerBinding::DataLayerBinding(PageContext& ctx, const Parts& parts) : m_ctx(ctx), m_parts(parts) {}
+DataLayerBinding::DataLayerBinding(PageContext& ctx, ParamDescriptors& table, const std::vector<ControlPage*>& pages)
+    : m_ctx(ctx), m_table(table), m_pages(pages)
+{
+}
 
 void DataLayerBinding::reset()
 {
     m_lOnlineTick = 0;
     m_bBlockChanged.fill(false);
     m_lSerialNr = -1;
+    m_lastIdentity.type.clear();
 }
 
 void DataLayerBinding::unbindDataLayer()
@@ -50,8 +41,8 @@ void DataLayerBinding::bindDataLayer(CDataLayer* layer)
         connect(layer, &CDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayer_OnLinkState(s); },
                 Qt::DirectConnection),
         connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
-        connect(&layer->settings(), &BreakerSettings::changed, this, [this] { emit settingsChanged(); },
-                Qt::DirectConnection),
+        connect(&layer->settings(), &BreakerSettings::changed, this,
+                [this] { walk([](ControlPage& p) { p.breakerSettingsChanged(); }); }, Qt::DirectConnection),
     };
 }
 
@@ -68,7 +59,7 @@ void DataLayerBinding::bindDataLayerIxo(IIxoDataLayer* layer)
                 [this](const QString& text) {
                     m_ctx.guarded(QStringLiteral("TextToMonitor"), [&] {
                         emit ixoPagesNeeded();
-                        m_parts.ixoSettings.TextToMonitor(text);
+                        walk([&](ControlPage& p) { p.ixoTextToMonitor(text); });
                     });
                 },
                 Qt::DirectConnection),
@@ -83,44 +74,60 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
     m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         emit linkStateChanged(0, myLinkState);
-        m_parts.liveData.showValueState();
-        switch (myLinkState) {
-        case Offline:
-            m_parts.tree.setRootPicture(1);
-            break;
-        case TryConnect:
-            if (m_lOnlineTick > 0)
-                m_ctx.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
-            m_parts.tree.setRootPicture(2);
-            break;
-        case Online:
+        if (myLinkState == TryConnect && m_lOnlineTick > 0)
+            m_ctx.measureCallTime(2, m_lOnlineTick, QStringLiteral("Zustand TryConnect nach Online"));
+        if (myLinkState == Online) {
             m_ctx.measureCallTime(1, m_lOnlineTick, QString());
-            m_parts.tree.setRootPicture(3);
+            // A link that comes up leaves the title page or a record of the breaker before.
             if (m_ctx.currentPage() == PageRow::BreakerTitle || pages::isRecordRow(m_ctx.currentPage()))
                 m_ctx.showPage(PageRow::Identification);
-            break;
-        case ComError:
-            m_parts.tree.setRootPicture(4);
-            break;
         }
-        // The pages hear every state and decide themselves what it means to them.
-        m_parts.diagnosis.onLinkState(myLinkState);
-        m_parts.trend.onLinkState(myLinkState);
+        walk([&](ControlPage& p) { p.linkStateChanged(0, myLinkState); });
     });
 }
 
 void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
 {
     m_ctx.guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
-        if (m_parts.diagnosis.onDataChanged())
-            return;
-        m_parts.params.CheckLabels();
+        for (ControlPage* page : m_pages) {
+            if (page->breakerCycleTaken())
+                return;
+        }
+        CheckLabels();
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen(m_ctx.currentPage());
-            m_parts.trend.onDataShown();
+            walk([](ControlPage& p) { p.breakerCycleShown(); });
         }
     });
+}
+
+void DataLayerBinding::CheckLabels()
+{
+    m_ctx.trace(QStringLiteral("CheckLabels()-Methode"));
+    if (!m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(
+        QStringLiteral("CheckLabels"),
+        [&] {
+            const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+            if (BreakerIdentity::of(device) == m_lastIdentity)
+                return;
+            // The table first: a row whose look-up fails reports it and keeps its state. While the
+            // type is undefined no row is adapted.
+            m_table.startAdapting();
+            if (device.iGeraetetyp != Geraetetype_undef) {
+                m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
+                for (int r = 0; r < ParamDescriptors::Rows; ++r) {
+                    m_ctx.guarded(QStringLiteral("Set_ParamState2"),
+                                  [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
+                }
+            }
+            walk([&](ControlPage& p) { p.breakerIdentified(device, m_table); });
+            // Remembered last: a failure above tries the adaptation again on the next change.
+            m_lastIdentity = BreakerIdentity::of(m_ctx.dataLayer()->DeviceData());
+        },
+        0);
 }
 
 void DataLayerBinding::ShowGlobalData()
@@ -137,20 +144,20 @@ void DataLayerBinding::ShowGlobalData()
             // The diagnosis data of one breaker are never shown for another.
             m_lSerialNr = serial;
             m_ctx.dataLayer()->setDiagnose(DiagnoseType{});
-            m_parts.diagnosis.InitMainDiag();
+            walk([](ControlPage& p) { p.otherBreakerShown(); });
         }
-        m_parts.identification.UpdatePageIdentifikation();
-        if (m_bBlockChanged[kBlockLiveSettings1] || m_bBlockChanged[kBlockLiveSettings2] ||
-            m_bBlockChanged[kBlockSettings1] || m_bBlockChanged[kBlockSettings2]) {
+        bool refreshed = false;
+        walk([&](ControlPage& p) {
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
-            m_parts.breakerParams.UpdatePageParam();
-            m_ctx.measureCallTime(2, t, QStringLiteral("UpdatePageParam"));
-            m_ctx.measureCallTime(1, t, QString());
-            m_parts.curve.UpdatePageKennlinie();
-            m_ctx.measureCallTime(2, t, QStringLiteral("UpdatePageKennlinie"));
+            const QString routine = p.breakerBlocksChanged(m_bBlockChanged);
+            if (routine.isEmpty())
+                return;
+            m_ctx.measureCallTime(2, t, routine);
+            refreshed = true;
+        });
+        if (refreshed)
             m_ctx.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
-        }
     });
 }
 
@@ -160,9 +167,7 @@ void DataLayerBinding::WerteAnzeigen(PageRow row)
         if (!m_ctx.dataLayer())
             return;
         const Betriebsart mode = m_ctx.dataLayer()->Mode();
-        m_parts.diagnosis.showValues(row, mode);
-        if (mode == Datamode && pages::isLiveValueRow(row))
-            m_parts.liveData.UpdatePageActData(false);
+        walk([&](ControlPage& p) { p.breakerValues(row, mode); });
     });
 }
 
@@ -170,18 +175,17 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
 {
     m_ctx.guarded(QStringLiteral("OnLoadData"), [&] {
         m_ctx.trace(QStringLiteral("OnLoadData()-Methode"));
-        m_parts.diagnosis.onLoadData();
-        m_parts.liveData.InitPageActData();
-        m_parts.identification.dropTypedComment(pages::DeviceBreaker);
-        m_parts.identification.UpdatePageComment();
+        walk([](ControlPage& p) { p.breakerRecordsLoaded(); });
+        walk([](ControlPage& p) { p.breakerValuesCleared(); });
+        walk([](ControlPage& p) { p.breakerCommentLoaded(); });
+        // The loaded breaker's serial number: the next blocks keep its loaded diagnosis records.
         if (m_ctx.dataLayer())
             m_lSerialNr = m_ctx.dataLayer()->DeviceData().Seriennummer;
-        m_parts.params.CheckLabels();
+        CheckLabels();
         ShowGlobalData();
-        m_parts.breakerParams.UpdatePageParam();
-        m_parts.curve.UpdatePageKennlinie();
+        walk([](ControlPage& p) { p.breakerProjectShown(); });
         WerteAnzeigen(PageRow::LiveData);
-        m_parts.diagnosis.SetDiagHook();
+        walk([](ControlPage& p) { p.breakerRecordsShown(); });
         m_ctx.showPage(PageRow::Identification);
     });
 }
@@ -190,12 +194,8 @@ void DataLayerBinding::m_obDataLayer_InitPages()
 {
     m_ctx.guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
         m_ctx.trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
-        m_parts.liveData.InitPageActData();
-        m_parts.breakerParams.InitPageParam();
-        m_parts.diagnosis.InitPageDiag();
-        m_parts.diagnosis.InitMainDiag();
-        m_parts.diagnosis.InitDiagHook();
-        m_parts.titles.hideBreakerType();
+        walk([](ControlPage& p) { p.breakerValuesCleared(); });
+        walk([](ControlPage& p) { p.breakerPagesCleared(); });
     });
 }
 
@@ -207,21 +207,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
     m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         emit linkStateChanged(1, myLinkState);
-        switch (myLinkState) {
-        case Offline:
-            m_parts.tree.setRootPicture(1);
-            break;
-        case TryConnect:
-            m_parts.tree.setRootPicture(2);
-            break;
-        case Online:
-            m_parts.tree.setRootPicture(3);
-            break;
-        case ComError:
-            m_parts.tree.setRootPicture(4);
-            break;
-        }
-        m_parts.ixoSettings.onIxoLinkState(myLinkState);
+        walk([&](ControlPage& p) { p.linkStateChanged(1, myLinkState); });
     });
 }
 
@@ -229,13 +215,9 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
 {
     m_ctx.guarded(QStringLiteral("Ixo:OnDataReceived"), [&] {
         emit ixoPagesNeeded();
-        // An upload brings another record (a download's read-back is the record the user edits):
-        // the comment typed for the record before is not its, nor the breaker type chosen.
+        // An upload brings another record; a download's read-back is the record the user edits.
         const bool uploaded = m_ctx.dataLayerIxo() && !m_ctx.dataLayerIxo()->ReceivedReadBack();
-        if (uploaded)
-            m_parts.identification.dropTypedComment(pages::DeviceIxo);
-        m_parts.ixoRecord.onIxoRecordReceived(uploaded);
-        m_parts.curve.UpdatePageKennlinie();
+        walk([&](ControlPage& p) { p.ixoRecordReceived(uploaded); });
         if (!pages::isIxoRecordRow(m_ctx.currentPage()))
             m_ctx.showPage(PageRow::IxoSettings);
     });
@@ -245,13 +227,8 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
 {
     int step = 1001;
     m_ctx.guardedAt(QStringLiteral("Ixo:OnLoadData"), step, [&] {
-        m_parts.identification.dropTypedComment(pages::DeviceIxo);
         emit ixoPagesNeeded();
-        step = 1002;
-        m_parts.ixoTypeSel.Set_KyrType();
-        step = 1003;
-        m_parts.ixoRecord.onIxoLoadData();
-        m_parts.curve.UpdatePageKennlinie();
+        walk([&](ControlPage& p) { p.ixoProjectLoaded(step); });
         step = 1004;
         if (!pages::isIxoRecordRow(m_ctx.currentPage()))
             m_ctx.showPage(PageRow::IxoSettings);

@@ -1,59 +1,38 @@
 #pragma once
 
 // The events of both data layers enter the control here: link states, new breaker data, loaded
-// project data of either device kind and the interface device's received record. The binding
-// hands each event to the handlers of the pages it concerns; the pages keep their own state. The
-// control owns one binding; setting a data layer on the control binds its events here.
+// project data of either device kind, the interface device's received record and its monitor
+// texts. Each event is a fixed sequence of steps (datalayerbinding.cpp, the one place that orders
+// them); for each step the binding walks the control's pages (ControlPage), and each page decides
+// what the step means to it. The binding keeps what the events share: the block flags of the
+// cycle shown, the serial number of the breaker shown and the identity the pages were last
+// adapted to, for which it adapts the descriptor table before the pages. The control owns one
+// binding; setting a data layer on the control binds its events here.
 
+#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 
 #include <QList>
 #include <QObject>
-#include <array>
-#include <functional>
+#include <vector>
 
-class BreakerParamPage;
-class DiagnosisPage;
-class IdentificationPage;
-class IxoRecordCoordinator;
-class IxoSettingsPage;
-class IxoTypeSelPage;
-class LiveDataPage;
-class PageTree;
-class ParamDescriptors;
-class TitlePages;
-class TrendPage;
-class TripCurvePage;
+#include "main_control/paramdescriptors.h"
 
 class DataLayerBinding : public QObject {
     Q_OBJECT
 public:
-    // The parts the events go to.
-    struct Parts {
-        PageTree& tree;
-        TitlePages& titles;
-        IdentificationPage& identification;
-        DiagnosisPage& diagnosis;
-        LiveDataPage& liveData;
-        ParamDescriptors& params;
-        BreakerParamPage& breakerParams;
-        TripCurvePage& curve;
-        TrendPage& trend;
-        IxoSettingsPage& ixoSettings;
-        IxoTypeSelPage& ixoTypeSel;
-        IxoRecordCoordinator& ixoRecord;
-    };
-    DataLayerBinding(PageContext& ctx, const Parts& parts);
-
+    // `pages` is the control's list in the order of its passes; `table` the descriptor table the
+    // binding adapts to each breaker identity.
+    DataLayerBinding(PageContext& ctx, ParamDescriptors& table, const std::vector<ControlPage*>& pages);
 
     void bindDataLayer(CDataLayer* layer);
     void bindDataLayerIxo(IIxoDataLayer* layer);
     void unbindDataLayer();
     void unbindDataLayerIxo();
-    // The control starts over: no breaker seen, no block changed.
+    // The control starts over: no breaker seen or adapted to, no block changed.
     void reset();
     // Whether protocol block `block` changed with the breaker data last shown.
-    bool blockChanged(int block) const { return m_bBlockChanged[block]; }
+    bool blockChanged(int block) const { return m_bBlockChanged[size_t(block)]; }
 
     void m_obDataLayer_InitPages();
     void m_obDataLayer_OnDataChanged(bool bResult);
@@ -65,24 +44,36 @@ public:
     // Shows the breaker data layer's present values on the page of row `row`.
     void WerteAnzeigen(PageRow row);
     void ShowGlobalData();
+    // Adapts the descriptor table and the pages to the breaker the data layer reports, once per
+    // identity (type, firmware, earth-fault module).
+    void CheckLabels();
 
 signals:
-    // Layer 0 (breaker) or 1 (Ixo) reported a link state; the control keeps it before the pages
-    // hear it.
+    // Layer 0 (breaker) or 1 (Ixo) reported a link state; the control keeps it and shows it at
+    // the tree's root before the pages hear it.
     void linkStateChanged(int layer, LinkState state);
     // An Ixo event needs the Ixo pages' widgets.
     void ixoPagesNeeded();
-    // The breaker data layer's settings changed (values or state).
-    void settingsChanged();
 
 private:
     friend struct MarventTestPeer;
 
+    // Runs `step` on every page in the list's order.
+    template <typename Step>
+    void walk(Step step)
+    {
+        for (ControlPage* page : m_pages)
+            step(*page);
+    }
+
     PageContext& m_ctx;
-    Parts m_parts;
+    ParamDescriptors& m_table;
+    const std::vector<ControlPage*>& m_pages;
     QList<QMetaObject::Connection> m_dataLayerConnections;
     QList<QMetaObject::Connection> m_dataLayerIxoConnections;
-    std::array<bool, kBlockCount> m_bBlockChanged{};
+    BlockFlags m_bBlockChanged{};
     qint64 m_lOnlineTick = 0;
     int32_t m_lSerialNr = -1;
+    // The identity the pages were last adapted to.
+    BreakerIdentity m_lastIdentity;
 };

@@ -7,6 +7,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
 #include "main_control/ledbar4control.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
@@ -146,7 +147,7 @@ QString shortDateText(const QString& text)
 
 } // namespace
 
-DiagnosisPage::DiagnosisPage(PageContext& ctx, TreeMarks& marks, ParamDescriptorTable& descriptors)
+DiagnosisPage::DiagnosisPage(PageContext& ctx, TreeMarks& marks, const ParamDescriptors& descriptors)
     : m_ctx(ctx), m_marks(marks), m_descriptors(descriptors)
 {
 }
@@ -613,6 +614,16 @@ void DiagnosisPage::reset()
 {
     m_bMainDiagCleared = true;
     Init_LEDBarDiag();
+    m_values->initFromTable(m_descriptors);
+}
+
+void DiagnosisPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+{
+    m_values->adaptToBreaker(table, device, m_ctx.controlWidget()->window());
+    if (device.iGeraetetyp == Geraetetype_undef)
+        return;
+    m_lamps->setNeutralShown(device.Polzahl != 3);
+    m_lamps->showOptionalLampsOf(m_ctx.kyrInfo(), device.strBaugruppe);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,17 +644,6 @@ void DiagnosisPage::setCurrentReference(const CurrentReference& reference)
 {
     m_reference = reference;
     m_lamps->setWarningTexts(reference.loadWarnText, reference.lampTips);
-}
-
-void DiagnosisPage::setNeutralShown(bool shown)
-{
-    m_lamps->setNeutralShown(shown);
-}
-
-void DiagnosisPage::showOptionalLamps(bool motorProtection, bool asymmetry)
-{
-    m_lamps->setMotorProtectionShown(motorProtection);
-    m_lamps->setAsymmetryShown(asymmetry);
 }
 
 void DiagnosisPage::lblI2TVal_Click()

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 
+class ParamDescriptors;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -23,7 +24,7 @@ class DiagnosisPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     // The page marks the tree's record items and labels its value rows from the descriptor table.
-    DiagnosisPage(PageContext& ctx, TreeMarks& marks, ParamDescriptorTable& descriptors);
+    DiagnosisPage(PageContext& ctx, TreeMarks& marks, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameOverview, kFrameDiagRecord}; }
@@ -33,12 +34,35 @@ public:
         buildValueRows();
         buildDiagnosisPages();
     }
-    // The overview counts as cleared; the lamp bars of the record page as at start.
+    // The overview counts as cleared; the lamp bars of the record page as at start; the value rows
+    // from the descriptor table's start rows.
     void reset() override;
     void firstShown() override { HeadLineText(); }
     // In breaker mode the overview's column headers.
     void languageChanged() override;
     QString shown(PageRow row) override;
+    // --- The data layers' events ---
+    void linkStateChanged(int layer, LinkState state) override
+    {
+        if (layer == 0)
+            onLinkState(state);
+    }
+    // The record page, the overview and the record items' marks without values.
+    void breakerPagesCleared() override
+    {
+        InitPageDiag();
+        InitMainDiag();
+        InitDiagHook();
+    }
+    bool breakerCycleTaken() override { return onDataChanged(); }
+    void breakerRecordsLoaded() override { onLoadData(); }
+    // The value rows, the N phase row and the optional lamps of the record page.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // The overview of another breaker's records is cleared.
+    void otherBreakerShown() override { InitMainDiag(); }
+    // The loaded records' items are marked.
+    void breakerRecordsShown() override { SetDiagHook(); }
+    void breakerValues(PageRow row, Betriebsart mode) override { showValues(row, mode); }
 
     // The record page's value rows; made before the pages around them.
     void buildValueRows();
@@ -66,7 +90,7 @@ public:
     void FetchDiag();
     // Ends a running read after a link loss and tells the user.
     void fetchAbort();
-    // --- The breaker data layer's events, as the binding delivers them ---
+    // --- The breaker data layer's events ---
     // The link changed to state: the read button follows it; a link loss ends a running read, and
     // the end of a finished read is shown.
     void onLinkState(LinkState state);
@@ -85,10 +109,6 @@ public:
     void Init_LEDBarDiag();
     // The texts of the breaker's current reference, as the live-data page announces them.
     void setCurrentReference(const CurrentReference& reference);
-    // Adapts the record page to the breaker: the N phase row, the optional lamps (motor
-    // protection, asymmetry).
-    void setNeutralShown(bool shown);
-    void showOptionalLamps(bool motorProtection, bool asymmetry);
     // The record page's value rows.
     ValueRows& valueRows() { return *m_values; }
     // The read-only I2t box of the record page puts back the record's setting.
@@ -129,5 +149,5 @@ private:
 
     PageContext& m_ctx;
     TreeMarks& m_marks;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
 };

@@ -174,8 +174,25 @@ void IdentificationPage::keepTypedComment()
     typed.designation = m_txtBezeichn->text();
     typed.plant = m_txtKennz->text();
     typed.author = m_txtAutor->text();
-    typed.info = m_txtUserInfo->toPlainText();
+    typed.info = userInfoOfPage();
     m_typed[mode] = typed;
+}
+
+QString IdentificationPage::userInfoOfPage() const
+{
+    // The raw text keeps what the box's plain text would change (a no-break space becomes a
+    // blank there); its blocks are joined by paragraph separators, and Shift+Return puts a line
+    // separator into a block.
+    QString info = m_txtUserInfo->document()->toRawText();
+    info.replace(QChar(QChar::ParagraphSeparator), kUserInfoLineBreak);
+    info.replace(QChar(QChar::LineSeparator), kUserInfoLineBreak);
+    return info;
+}
+
+void IdentificationPage::showUserInfo(const QString& info)
+{
+    if (userInfoOfPage() != info)
+        m_txtUserInfo->setPlainText(info);
 }
 
 void IdentificationPage::boundTypedUserInfo()
@@ -329,7 +346,7 @@ void IdentificationPage::UpdatePageComment()
                 setTextIfChanged(m_txtBezeichn, typed->designation);
                 setTextIfChanged(m_txtKennz, typed->plant);
                 setTextIfChanged(m_txtAutor, typed->author);
-                setTextIfChanged(m_txtUserInfo, typed->info);
+                showUserInfo(typed->info);
             } else {
                 if (!c.Bezeichnung.isEmpty()) {
                     m_txtBezeichn->setText(c.Bezeichnung);
@@ -338,7 +355,7 @@ void IdentificationPage::UpdatePageComment()
                 }
                 m_txtKennz->setText(c.Anlagenkennzeichen);
                 m_txtAutor->setText(c.Autor);
-                m_txtUserInfo->setPlainText(c.Benutzerinformation);
+                showUserInfo(c.Benutzerinformation);
             }
             m_txtDate->setText(date);
             m_txtUhrzeit->setText(time);
@@ -373,7 +390,7 @@ void IdentificationPage::cmdApplyComment_Click()
             c.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
             m_txtUhrzeit->setText(pageformat::longTime(now.time()));
             c.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
-            c.Benutzerinformation = m_txtUserInfo->toPlainText();
+            c.Benutzerinformation = userInfoOfPage();
             return c;
         };
         QScopedValueRollback writing(m_writingComment, true);

@@ -29,6 +29,28 @@ public:
     void languageChanged() override;
     // The comment page shows the comment record of the device mode.
     QString shown(PageRow row) override;
+    // --- The data layers' events ---
+    // A loaded breaker project brings its comment; the comment typed for the breaker before is
+    // not its.
+    void breakerCommentLoaded() override
+    {
+        dropTypedComment(pages::DeviceBreaker);
+        UpdatePageComment();
+    }
+    // Every cycle with changed blocks shows the identification.
+    QString breakerBlocksChanged(const BlockFlags&) override
+    {
+        UpdatePageIdentifikation();
+        return {};
+    }
+    // An upload brings another record: the comment typed for the record before is not its. A
+    // download's read-back is the record the user edits.
+    void ixoRecordReceived(bool uploaded) override
+    {
+        if (uploaded)
+            dropTypedComment(pages::DeviceIxo);
+    }
+    void ixoProjectLoaded(int&) override { dropTypedComment(pages::DeviceIxo); }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
@@ -62,6 +84,12 @@ private:
     // The user information takes at most kMaxUserInformation characters where it is typed: what
     // an edit puts beyond them is taken out again, and a box says so.
     void boundTypedUserInfo();
+    // The user information as the page shows it, in the record's form: every line break of the
+    // box (a paragraph or a line separator) as CR LF, every other character as typed.
+    QString userInfoOfPage() const;
+    // Shows the user information of a record (line breaks CR LF, or a lone CR or LF as a file
+    // may hold them); a box that already shows it is not written again.
+    void showUserInfo(const QString& info);
 
     // Text typed into the designation, plant identifier, author and user information and not
     // applied, per device mode (0 breaker, 1 Ixo). It stays in its boxes over page visits,

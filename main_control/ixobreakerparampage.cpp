@@ -7,11 +7,13 @@
 #include "main_control/ixobreakerparampage.h"
 #include "interfaces/breakersetting.h"
 
+#include "breaker_data/breakerrecords.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/parampagelayout.h"
 #include "main_control/paramtypes.h"
 #include "param_controls/ixoircontrol.h"
@@ -51,7 +53,20 @@ constexpr int kLegendBarRoom = 16;  // the green bar before its legend
 
 } // namespace
 
-IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors) : m_ctx(ctx), m_descriptors(descriptors) {}
+IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors) : m_ctx(ctx), m_descriptors(descriptors) {}
+
+void IxoBreakerParamPage::reset()
+{
+    for (int r = 0; r < pages::ParamRows; ++r)
+        setSliderLabels(int16_t(r));
+    initSliders();
+}
+
+void IxoBreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
+{
+    for (int r : table.rowsShown())
+        setSliderLabels(int16_t(r));
+}
 
 void IxoBreakerParamPage::build()
 {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+class ParamDescriptors;
 class IxoIrControl;
 class IxoParamControl;
 class KyrI2tControl;
@@ -23,7 +24,7 @@ class IxoBreakerParamPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     // The sliders are labelled from the descriptor table.
-    IxoBreakerParamPage(PageContext& ctx, ParamDescriptorTable& descriptors);
+    IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameIxoLsParam}; }
@@ -39,6 +40,11 @@ public:
             initSliderPositions();
     }
     void firstShown() override { InitPageIxoLSParam(); }
+    // The sliders' labels and set-up from the descriptor table's start rows, once they are made.
+    void reset() override;
+    // The shown rows' slider labels as the descriptor table was adapted to the breaker the
+    // breaker data layer reports.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
     void afterTextPass() override { layoutLegends(); }
     QString shown(PageRow) override
     {
@@ -105,7 +111,7 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
     std::array<IxoParamControl*, pages::ParamRows> m_ctlIxoLSParam{};

@@ -34,6 +34,14 @@ public:
     // labels, the settings page's lists, the motor page's lists, the record shown, and the page of
     // breaker parameters and the motor page refreshed.
     void languageChanged() override;
+    // --- The data layers' events ---
+    void ixoRecordReceived(bool uploaded) override { onIxoRecordReceived(uploaded); }
+    // The pages show the loaded record (step 1003).
+    void ixoProjectLoaded(int& line) override
+    {
+        line = 1003;
+        onIxoLoadData();
+    }
 
     // The state UserControl_Initialize starts with: no Ixo data received or loaded.
     void resetState();
@@ -45,7 +53,6 @@ public:
     // The data layer writes the device's default settings into the record.
     void InitIxoParameter(IIxoDataLayer& layer);
 
-    // --- Handlers the binding calls ---
     // A record arrived: an upload (uploaded) or the read-back of a download. An upload's device
     // holds no breaker type: the pages drop the chosen one. The pages show the record; the
     // one-shot checks start.

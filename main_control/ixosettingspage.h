@@ -34,11 +34,17 @@ public:
         build();
         buildFirmwarePage();
     }
+    // --- The data layers' events ---
+    void linkStateChanged(int layer, LinkState state) override
+    {
+        if (layer == 1)
+            onIxoLinkState(state);
+    }
+    void ixoTextToMonitor(const QString& text) override { TextToMonitor(text); }
 
     void build();
     void buildFirmwarePage();
 
-    // --- Handlers the binding calls ---
     // The Ixo link state: Offline unlocks the firmware buttons, TryConnect locks them; kept while
     // the page is not made.
     void onIxoLinkState(LinkState state);

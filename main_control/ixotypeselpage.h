@@ -36,6 +36,12 @@ public:
         UpdatePageTypSelect();
         return QStringLiteral("UpdatePageTypSelect");
     }
+    // A loaded project's type is the chosen type (step 1002).
+    void ixoProjectLoaded(int& line) override
+    {
+        line = 1002;
+        Set_KyrType();
+    }
 
     // The four filters as texts; an empty text is no filter.
     struct TypeFilterType {

@@ -3,9 +3,12 @@
 #include "main_control/lamppanel.h"
 
 #include "breaker_data/breakerrecords.h"
+#include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/pageformat.h"
+#include "param_controls/controlparts.h"
+#include "platform/regionalforms.h"
 #include "platform/vb.h"
 
 #include <QFrame>
@@ -152,9 +155,18 @@ void LampPanel::allOff()
 
 void LampPanel::showTime(const QString& date, const QString& time)
 {
-    if (vb::IsDate(date) && vb::IsDate(time)) {
-        m_time->setText(pageformat::longTime(vb::CDate(time).time()) + QStringLiteral("   ") +
-                        pageformat::shortDate(vb::CDate(date).date()));
+    // Every poll brings the stamp of the values shown, a new one at most once a second: it is
+    // read and formatted when it changes (a date read converts local time, a look at the zone
+    // file each), and the line is touched only then or when the language or region changed.
+    const QLocale numbers = regional::numbers();
+    const QLocale names = regional::names();
+    if (m_stamp.read && date == m_stamp.date && time == m_stamp.time && numbers == m_stamp.numbers &&
+        names == m_stamp.names)
+        return;
+    m_stamp = {date, time, true, numbers, names};
+    const QString line = pageformat::clockLine(date, time);
+    if (!line.isEmpty()) {
+        m_time->setText(line);
         m_time->setVisible(true);
     } else {
         m_time->setVisible(false);
@@ -165,15 +177,15 @@ void LampPanel::showTime(const QString& date, const QString& time)
 void LampPanel::setPhaseTexts(const QStringList& texts, int16_t poles)
 {
     for (int i = 0; i < 3; ++i)
-        m_phaseBoxes[i]->setText(texts[i]);
+        pelmora::setChangedText(m_phaseBoxes[i], texts[i]);
     if (poles == 4)
-        m_phaseBoxes[3]->setText(texts[3]);
+        pelmora::setChangedText(m_phaseBoxes[3], texts[3]);
 }
 
 void LampPanel::clearPhases()
 {
     for (QLineEdit* box : m_phaseBoxes)
-        box->setText(QStringLiteral("--"));
+        pelmora::setChangedText(box, QStringLiteral("--"));
 }
 
 void LampPanel::setNeutralShown(bool shown)
@@ -192,6 +204,14 @@ void LampPanel::setAsymmetryShown(bool shown)
 {
     m_bars[2]->HideLED(3, !shown);
     m_lampLabels[2][3]->setVisible(shown);
+}
+
+void LampPanel::showOptionalLampsOf(IDeviceLookup& db, const QString& type)
+{
+    const bool motorProtection = db.GetDevParam(type, QStringLiteral("Lastabwurf")) == QLatin1String("yes");
+    const bool asymmetry = db.GetDevParam(type, QStringLiteral("Asymmetrie")) == QLatin1String("yes");
+    setMotorProtectionShown(motorProtection);
+    setAsymmetryShown(asymmetry);
 }
 
 void LampPanel::setWarningTexts(int16_t loadWarnText, int16_t lampTips)

@@ -5,12 +5,14 @@
 // temperature, motor protection; bar 3 the warnings load, overload 1 and 2, asymmetry) and their
 // labels, and the phase group with the rows L1, L2, L3, N. Each of the two pages makes its own.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 
 struct StatusValType;
+class IDeviceLookup;
 class LEDBar4Control;
 class QFrame;
 class QGroupBox;
@@ -63,13 +65,24 @@ public:
     // The optional lamps: motor protection (bar 2, lamp 4), asymmetry (bar 3, lamp 4).
     void setMotorProtectionShown(bool shown);
     void setAsymmetryShown(bool shown);
+    // The optional lamps of the breaker type `type` as the device database offers them
+    // ("Lastabwurf", "Asymmetrie"); a failing look-up throws and changes neither.
+    void showOptionalLampsOf(IDeviceLookup& db, const QString& type);
     // The warning lamps of bar 3 in the current reference: captions from loadWarnText on, tooltips
     // from lampTips on.
     void setWarningTexts(int16_t loadWarnText, int16_t lampTips);
 
 private:
+    // The stamp of the values shown, as handed over, and the forms the line shows it in.
+    struct Stamp {
+        QString date, time;
+        bool read = false;
+        QLocale numbers, names;
+    };
+
     Kind m_kind;
     QLabel* m_time = nullptr;
+    Stamp m_stamp;
     QGroupBox* m_status = nullptr;
     std::array<QLabel*, 2> m_headers{};
     std::array<LEDBar4Control*, 3> m_bars{};

@@ -11,6 +11,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
+#include "main_control/paramdescriptors.h"
 #include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
 #include "platform/vb.h"
@@ -57,7 +58,10 @@ private:
 
 } // namespace
 
-LiveDataPage::LiveDataPage(PageContext& ctx, TextPass& texts) : m_ctx(ctx), m_texts(texts) {}
+LiveDataPage::LiveDataPage(PageContext& ctx, TextPass& texts, const ParamDescriptors& descriptors)
+    : m_ctx(ctx), m_texts(texts), m_descriptors(descriptors)
+{
+}
 
 void LiveDataPage::reset()
 {
@@ -65,6 +69,30 @@ void LiveDataPage::reset()
     emit currentReferenceChanged(m_reference);
     Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
     Init_LEDBarAkt();
+    m_values->initFromTable(m_descriptors);
+}
+
+void LiveDataPage::languageChanged()
+{
+    if (m_ctx.device() != pages::DeviceBreaker)
+        return;
+    m_ctx.traceRoutine("UpdateLanguageTexts");
+    if (!m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(QStringLiteral("UpdateLanguageTexts"), [&] {
+        UpdatePhaseLanguageTexts();
+        // The rows' texts (Tr switched off) in the new language.
+        showSettings();
+    });
+}
+
+void LiveDataPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+{
+    m_values->adaptToBreaker(table, device, m_ctx.controlWidget()->window());
+    if (device.iGeraetetyp == Geraetetype_undef)
+        return;
+    adaptToDevice(device);
+    m_lamps->showOptionalLampsOf(m_ctx.kyrInfo(), device.strBaugruppe);
 }
 
 QString LiveDataPage::shown(PageRow)
@@ -350,8 +378,3 @@ void LiveDataPage::adaptToDevice(const DeviceDataType& device)
     Change_DependsIr();
 }
 
-void LiveDataPage::showOptionalLamps(bool motorProtection, bool asymmetry)
-{
-    m_lamps->setMotorProtectionShown(motorProtection);
-    m_lamps->setAsymmetryShown(asymmetry);
-}

@@ -18,6 +18,7 @@
 #include <memory>
 
 class KyrStromControl;
+class ParamDescriptors;
 class KyrStromValControl;
 class LEDBar4Control;
 class QCheckBox;
@@ -28,8 +29,9 @@ class QLineEdit;
 class LiveDataPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
-    // The text pass reloads the tooltips the current reference renumbers.
-    LiveDataPage(PageContext& ctx, TextPass& texts);
+    // The text pass reloads the tooltips the current reference renumbers; the value rows are
+    // labelled from the descriptor table.
+    LiveDataPage(PageContext& ctx, TextPass& texts, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
@@ -39,9 +41,30 @@ public:
         buildLabelControls();
         buildMonitoringPages();
     }
-    // The phase texts of the current reference Ir, the current displays and lamps of the start.
+    // The phase texts of the current reference Ir, the current displays and lamps of the start,
+    // the value rows from the descriptor table's start rows.
     void reset() override;
+    // In breaker mode the texts that follow the language: the phase states, the value rows.
+    void languageChanged() override;
     QString shown(PageRow row) override;
+    // --- The data layers' events ---
+    // The breaker's currents show whether they are of the link now or the last known.
+    void linkStateChanged(int layer, LinkState) override
+    {
+        if (layer == 0)
+            showValueState();
+    }
+    void breakerValuesCleared() override { InitPageActData(); }
+    void breakerSettingsChanged() override { showSettings(); }
+    // The value rows, the N and earth-fault currents, the current reference and the optional
+    // lamps of the breaker.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // In data mode the groups whose blocks changed, while a page of live values is shown.
+    void breakerValues(PageRow row, Betriebsart mode) override
+    {
+        if (mode == Datamode && pages::isLiveValueRow(row))
+            UpdatePageActData(false);
+    }
 
     // The current displays and the value rows that the device-dependent labels show or hide;
     // built before the pages around them.
@@ -61,14 +84,11 @@ public:
     void UpdatePhaseLanguageTexts();
     // The value rows from the breaker data layer's settings.
     void showSettings();
-    void languageChanged() override { showSettings(); }
     // The page's value rows (the settings of the breaker).
     ValueRows& valueRows() { return *m_values; }
     // Adapts the page to the breaker the data layer reports: the N and earth-fault currents, the
     // N phase row and the current reference.
     void adaptToDevice(const DeviceDataType& device);
-    // The optional lamps: motor protection, asymmetry.
-    void showOptionalLamps(bool motorProtection, bool asymmetry);
     void frmCurrent_Click();
     // The settings frame opens the parameter page.
     void frmParameter_Click();
@@ -92,4 +112,5 @@ private:
 
     PageContext& m_ctx;
     TextPass& m_texts;
+    const ParamDescriptors& m_descriptors;
 };

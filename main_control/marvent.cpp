@@ -74,7 +74,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
         if (this->size() != size)
             resize(size.width(), m_lHeight > 0 ? m_lHeight : size.height());
     });
-    m_descriptors = std::make_unique<ParamDescriptors>(context());
+    m_descriptors = std::make_unique<ParamDescriptors>();
     m_texts = std::make_unique<PageTexts>(*this, context(), *m_descriptors);
     m_titlePages = std::make_unique<TitlePages>(context());
     m_ixoSettings = std::make_unique<IxoSettingsPage>(context());
@@ -83,40 +83,35 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_identPage = std::make_unique<IdentificationPage>(context());
     m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context(), *m_descriptors);
     m_ixoRecord = std::make_unique<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
-    m_liveData = std::make_unique<LiveDataPage>(context(), *m_texts);
+    m_liveData = std::make_unique<LiveDataPage>(context(), *m_texts, *m_descriptors);
     m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
     m_curvePage = std::make_unique<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
-    m_trendPage = std::make_unique<TrendPage>(context(), *m_descriptors);
+    m_trendPage = std::make_unique<TrendPage>(context());
     m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts);
-    m_descriptors->attachPages(ParamDescriptors::Pages{*m_liveData, *m_diagPage, *m_paramPage, *m_ixoLsParam, *m_trendPage});
-    // The passes walk the pages in this order: the reset needs the descriptor table's start rows
-    // before the pages; the language pass needs the identification, then the descriptor table's
-    // labels, then the diagnosis overview; the type selection's texts before the Ixo record's
-    // steps; and the trip curve and trends last.
-    registerPages({m_titlePages.get(), m_identPage.get(), m_descriptors.get(), m_liveData.get(), m_paramPage.get(), m_diagPage.get(),
+    // The passes and the data events' steps walk the pages in this order: the language pass needs
+    // the identification, then the breaker pages' language texts, then the diagnosis overview;
+    // the type selection's texts before the Ixo record's steps; and the trip curve and trends
+    // last. A new link clears the live values, the settings, the diagnosis and then the type
+    // labels; a cycle's changed blocks refresh the identification, the settings and then the
+    // curve drawn from them; changed settings reach the live-data rows, the parameter page and
+    // then the trip curve; a loaded Ixo project's type is chosen before the record is shown and
+    // the curve drawn.
+    registerPages({m_identPage.get(), m_liveData.get(), m_paramPage.get(), m_diagPage.get(), m_titlePages.get(),
                    m_ixoTypeSel.get(), m_ixoSettings.get(), m_ixoLsParam.get(), m_ixoMotor.get(), m_ixoRecord.get(),
                    m_curvePage.get(), m_trendPage.get()});
     connect(m_texts.get(), &PageTexts::passFinished, this, [this] {
         for (ControlPage* page : m_pages)
             page->afterTextPass();
     });
-    m_binding = std::make_unique<DataLayerBinding>(
-        context(), DataLayerBinding::Parts{*m_pageTree, *m_titlePages, *m_identPage, *m_diagPage, *m_liveData, *m_descriptors,
-                                           *m_paramPage, *m_curvePage, *m_trendPage, *m_ixoSettings, *m_ixoTypeSel,
-                                           *m_ixoRecord});
-    connect(m_binding.get(), &DataLayerBinding::linkStateChanged, this,
-            [this](int layer, LinkState state) { m_iLinkState[size_t(layer)] = state; });
-    connect(m_binding.get(), &DataLayerBinding::ixoPagesNeeded, this, [this] { ensureIxoPages(); });
-    // The pages that show the breaker's settings read them again when they change.
-    connect(m_binding.get(), &DataLayerBinding::settingsChanged, this, [this] {
-        m_liveData->showSettings();
-        m_paramPage->showValueState();
-        m_curvePage->showSettings();
+    m_binding = std::make_unique<DataLayerBinding>(context(), *m_descriptors, m_pages);
+    connect(m_binding.get(), &DataLayerBinding::linkStateChanged, this, [this](int layer, LinkState state) {
+        m_iLinkState[size_t(layer)] = state;
+        m_pageTree->showLinkState(state);
     });
+    connect(m_binding.get(), &DataLayerBinding::ixoPagesNeeded, this, [this] { ensureIxoPages(); });
     buildFrames();
     for (ControlPage* page : m_pages)
         page->makeWidgets();
-    m_descriptors->setValueRows(m_liveData->valueRows(), m_diagPage->valueRows(), m_curvePage->valueRows());
     connectIxoPages();
     connectBreakerParamPage();
     connectBreakerPages();
@@ -136,7 +131,10 @@ void Marvent::connectBreakerPages()
 {
     // The type labels at the head of the breaker pages.
     connect(m_identPage.get(), &IdentificationPage::breakerTypeShown, this,
-            [this](const QString& type, bool present) { m_titlePages->showBreakerType(type, present); });
+            [this](const QString& type, bool present) {
+                m_titlePages->showBreakerType(type, present);
+                m_trendPage->showBreakerType(type, present);
+            });
     // The live-data page clears the device values of the identification page with its own.
     connect(m_liveData.get(), &LiveDataPage::deviceValuesCleared, this, [this] { m_identPage->clearDeviceData(); });
     // The record page's lamps and phase texts follow the breaker's current reference.
@@ -165,17 +163,8 @@ void Marvent::connectIxoPages()
     connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeLabelChanged, this,
             [this](const QString& caption, bool visible) { m_titlePages->showIxoType(caption, visible); });
     // The trip-curve page's value rows follow the Ixo sliders.
-    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, this, [this](int16_t row, bool visible) {
-        ValueRows& rows = m_curvePage->valueRows();
-        if (row == kRowI2t) {
-            rows.i2tFrame()->setVisible(visible);
-        } else {
-            rows.setRowShown(row, visible);
-            rows.row(row)->Show_Unit(visible);
-        }
-    });
-    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, this,
-            [this](const QString& depends) { m_curvePage->valueRows().row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends); });
+    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, m_curvePage.get(), &TripCurvePage::showIxoSliderRow);
+    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, m_curvePage.get(), &TripCurvePage::setIxoIiReference);
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoRecord.get(), &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
     connect(m_ixoSettings.get(), &IxoSettingsPage::fwUpdate, this, &Marvent::OnFWUpdate);
@@ -243,11 +232,11 @@ void Marvent::UserControl_Initialize()
         HideAllPages();
         m_lWidth = width();
         m_lHeight = height();
-        // The descriptor table takes its start rows ahead of the pages (it stands before them in
-        // the list); then every parameter control from the table.
+        // The descriptor table takes its start rows ahead of the pages, which label their
+        // controls from it.
+        m_descriptors->reset();
         for (ControlPage* page : m_pages)
             page->reset();
-        m_descriptors->InitPelmora();
         m_bFirstShow = true;
         m_bInitializing = false;
     });

@@ -2,14 +2,9 @@
 // file, debug and demo switches.
 
 #include "breaker_data/cdatalayer.h"
-#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/datalayerbinding.h"
-#include "main_control/diagnosispage.h"
-#include "main_control/exportpanel.h"
 #include "main_control/identificationpage.h"
-#include "main_control/ixobreakerparampage.h"
-#include "main_control/ixomotorpage.h"
 #include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"

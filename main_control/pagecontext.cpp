@@ -1,5 +1,7 @@
 #include "main_control/pagecontext.h"
 
+#include "breaker_data/cdatalayer.h"
+#include "interfaces/devicelookup.h"
 #include "platform/vb.h"
 
 void PageContext::guardedAt(const QString& procedure, const int& line, const std::function<void()>& fn)
@@ -12,4 +14,14 @@ void PageContext::guardedAt(const QString& procedure, const int& line, const std
             throw vb::VbError(report.number, report.description, line);
         }
     });
+}
+
+bool PageContext::isParamVisible(const QString& name)
+{
+    bool visible = false;
+    guarded(QStringLiteral("Is_ParamVisible"), [&] {
+        const DeviceDataType device = dataLayer() ? dataLayer()->DeviceData() : DeviceDataType{};
+        visible = !kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
+    });
+    return visible;
 }

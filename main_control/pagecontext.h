@@ -8,6 +8,7 @@
 //
 // The control implements the context and hands it to every page it makes.
 
+#include "breaker_data/protocolblocks.h"
 #include "interfaces/sharedtypes.h"
 #include "main_control/pageframes.h"
 #include "main_control/pagerow.h"
@@ -35,21 +36,6 @@ constexpr int FrameCount = kFrameCount;
 constexpr int ParamRows = 7;
 
 } // namespace pages
-
-// The protocol blocks of the breaker's data cycle whose change the control and the pages follow
-// (data mode), of kBlockCount.
-enum ProtocolBlock : int {
-    kBlockCurrentsL1L2 = 0,
-    kBlockCurrentsL3N = 1,
-    kBlockEarthFaultCurrent = 2,
-    kBlockLiveSettings1 = 3,  // the settings sent with the live data, in two blocks
-    kBlockLiveSettings2 = 4,
-    kBlockTripAlarmStatus = 10,  // the clock's last bytes, trip and alarm status (the lamps)
-    kBlockStatusBytes = 11,      // the phase states
-    kBlockSettings1 = 12,        // the settings the trip unit reports, in two blocks
-    kBlockSettings2 = 13,
-    kBlockCount = 16,
-};
 
 // The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
 // position in the type list, its device-database name ("unknown" while none is chosen), and
@@ -85,6 +71,9 @@ public:
     virtual LinkState linkState(int layer) const = 0;
     // Whether protocol block `block` (0..kBlockCount-1) changed with the breaker data now shown.
     virtual bool blockChanged(int block) const = 0;
+    // Whether the reported breaker offers the setting of database name `name` (its type has a value
+    // list for it); false, after the standard box, when that cannot be looked up.
+    bool isParamVisible(const QString& name);
 
     // --- Pages ---
     // The page-table row of the page shown.

@@ -35,9 +35,22 @@ QString longDate(const QDate& date)
 
 QString clockLine(const QString& date, const QString& time)
 {
-    if (!vb::IsDate(date) || !vb::IsDate(time))
-        return QString();
-    return longTime(vb::CDate(time).time()) + QStringLiteral("   ") + shortDate(vb::CDate(date).date());
+    // The forms the data layers and the demo write (2026-12-13, 07:05:09) are read directly; any
+    // other through the general date reading (which converts local time, a look at the zone file
+    // each).
+    QDate day = date.size() == 10 ? QDate::fromString(date, Qt::ISODate) : QDate();
+    if (!day.isValid()) {
+        if (!vb::IsDate(date))
+            return QString();
+        day = vb::CDate(date).date();
+    }
+    QTime clock = time.size() == 8 ? QTime::fromString(time, Qt::ISODate) : QTime();
+    if (!clock.isValid()) {
+        if (!vb::IsDate(time))
+            return QString();
+        clock = vb::CDate(time).time();
+    }
+    return longTime(clock) + QStringLiteral("   ") + shortDate(day);
 }
 
 QString changeoverTime(int tenths)

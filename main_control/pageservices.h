@@ -1,9 +1,8 @@
 #pragma once
 
 // The services of the control that only some of its parts need, each handed to just those parts
-// when they are made: the parameter descriptor table (the parameter pages, the value rows and the
-// trend page), the text pass (the pages that make controls after the control's first pass) and
-// the marks of the tree's items (the diagnosis page).
+// when they are made: the text pass (the pages that make controls after the control's first pass)
+// and the marks of the tree's items (the diagnosis page).
 
 #include "main_control/pagerow.h"
 
@@ -12,21 +11,6 @@
 
 class QIcon;
 class QWidget;
-struct ParamDescType;
-
-class ParamDescriptorTable {
-public:
-    // Row `row` (0..pages::ParamRows-1) of the table every parameter page labels its settings
-    // from; the breaker pages and the Ixo page of breaker parameters all read it.
-    virtual const ParamDescType& paramDesc(int row) const = 0;
-    // The device-database name of setting k: the descriptor rows' names (0..6) and "I2T" (7).
-    virtual QString paramName(int k) const = 0;
-    // Whether the reported breaker offers the setting `name` (the standard box on a failure).
-    virtual bool isParamVisible(const QString& name) = 0;
-
-protected:
-    ~ParamDescriptorTable() = default;
-};
 
 class TextPass {
 public:

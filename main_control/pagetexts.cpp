@@ -5,6 +5,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pagetexts.h"
+#include "main_control/valuerows.h"
 #include "param_controls/ixoparamcontrol.h"
 #include "param_controls/kyri2tcontrol.h"
 #include "param_controls/kyrparamcontrol.h"
@@ -56,6 +57,12 @@ PageTexts::PageTexts(QWidget& control, PageContext& context, const ParamDescript
 }
 
 PageTexts::~PageTexts() = default;
+
+QString PageTexts::dependsOfRow(const QWidget* row) const
+{
+    const int r = ValueRows::descriptorRowOf(row);
+    return r >= 0 ? m_descriptors.paramDesc(r).Depends : QString();
+}
 
 void PageTexts::applyTexts(QWidget* w)
 {
@@ -120,7 +127,7 @@ void PageTexts::applyTexts(QWidget* w)
         if (id2 < 1)
             row->Set_ToolTipText(controltexts::GetText(id1), QString());
         else
-            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + m_descriptors.dependsOfRow(row),
+            row->Set_ToolTipText(controltexts::GetText(id1) + QStringLiteral(" ") + dependsOfRow(row),
                                  controltexts::GetText(id2));
         row->Initialize_Tooltip(m_control.window());
     } else if (auto* current = qobject_cast<KyrStromValControl*>(w)) {

@@ -49,6 +49,8 @@ signals:
 
 private:
     void applyTexts(QWidget* w);
+    // The reference of the descriptor row a value row shows; empty for another control.
+    QString dependsOfRow(const QWidget* row) const;
 
     QWidget& m_control;
     PageContext& m_ctx;

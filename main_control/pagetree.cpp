@@ -222,7 +222,7 @@ void PageTree::SetTreeState(int16_t treeMode)
         emit itemChosen(TreeItem::Root);
         // The root shows the link state of the mode's own data layer.
         const LinkState state = m_ctx.linkState(treeMode == pages::DeviceIxo ? 1 : 0);
-        setRootPicture(state == ComError ? 4 : int(state) + 1);
+        showLinkState(state);
     });
 }
 
@@ -300,6 +300,11 @@ void PageTree::selectTreeItem(TreeItem item)
     // The caller shows the page itself.
     const QSignalBlocker block(m_tree);
     m_tree->setCurrentItem(m_treeItems[index]);
+}
+
+void PageTree::showLinkState(LinkState state)
+{
+    setRootPicture(state == ComError ? 4 : int(state) + 1);
 }
 
 void PageTree::setRootPicture(int n)

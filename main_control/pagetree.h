@@ -64,6 +64,9 @@ public:
     std::optional<TreeItem> itemOfRow(PageRow row) const;
     // Picture 1..4 of the link-state pictures shown at the tree's root; 0 without a root.
     void setRootPicture(int n);
+    // The picture of link state `state` at the root: Offline 1, TryConnect 2, Online 3, ComError
+    // 4; another value changes nothing.
+    void showLinkState(LinkState state);
     int rootPicture() const;
     void Tree_Kyr_CaretChange(int index);
     void Tree_Kyr_ItemClick(const QPoint& pos);

@@ -1,82 +1,63 @@
 #pragma once
 
-// The parameter descriptor table and what hangs on it: the labels and tooltips of the value rows
-// the live-data, diagnosis-record and trip-curve pages own (see ValueRows), the labels of the
-// breaker parameter page's indicators (the Ixo page of breaker parameters labels its sliders from
-// the same rows); and the device-dependent labels: which value rows, current displays and optional
-// lamps the pages show for the breaker the data layer reports. The pages reach the table through
-// the page context (paramDesc, paramName).
+// The parameter descriptor table: one row per protection setting (paramtypes.h), as every page
+// labels it: its database name, symbol, reference (currents) or unit (times) and tooltip texts,
+// and the settings' database names. The table is data: the control sets it to its start rows,
+// and adapts it to each breaker identity the data layer reports before the pages adapt their own
+// rows, lamps and scales from it (the "breaker identified" step of the page walk, controlpage.h).
 
-#include "main_control/controlpage.h"
-#include "main_control/pagecontext.h"
-#include "main_control/pageservices.h"
 #include "main_control/paramtypes.h"
 
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
-class KyrParamValControl;
-class BreakerParamPage;
-class DiagnosisPage;
-class IxoBreakerParamPage;
-class LiveDataPage;
-class TrendPage;
-class QFrame;
-class QLabel;
-class ValueRows;
+class IDeviceLookup;
+struct DeviceDataType;
 
-class ParamDescriptors final : public ParamDescriptorTable, public ControlPage {
+// What the pages adapt to once per breaker: its type, its firmware and whether it carries the
+// earth-fault module. Another breaker of the same identity is not adapted to again.
+struct BreakerIdentity {
+    QString type;
+    QString firmware;
+    bool earthFaultModule = false;
+    static BreakerIdentity of(const DeviceDataType& device);
+    bool operator==(const BreakerIdentity&) const = default;
+};
+
+class ParamDescriptors {
 public:
-    // The pages whose labels, lamps and scales follow the descriptor table and the breaker.
-    struct Pages {
-        LiveDataPage& liveData;
-        DiagnosisPage& diagnosis;
-        BreakerParamPage& breakerParams;
-        IxoBreakerParamPage& ixoBreakerParams;
-        TrendPage& trend;
-    };
-    // The table is made before the pages that read it; the pages follow once they are made.
-    explicit ParamDescriptors(PageContext& ctx);
-    void attachPages(const Pages& pages) { m_pages.emplace(pages); }
+    static constexpr int Rows = 7;
 
-    // The value rows of the live-data, diagnosis record and trip-curve pages that the table labels.
-    void setValueRows(ValueRows& live, ValueRows& record, ValueRows& curve);
-    // The control starts over: the database names of the settings, no device adapted to yet, the
-    // table's start rows (Init_ctlDefaultSettings). It runs before the pages' own reset.
-    void reset() override;
-    const ParamDescType& paramDesc(int row) const override { return m_ParamDesc[row]; }
-    // Database name k of the settings: the descriptor rows' names, "I2T" (7).
-    QString paramName(int k) const override { return m_strParamName[k]; }
-    bool isParamVisible(const QString& name) override { return Is_ParamVisible(name); }
+    ParamDescriptors();
 
-    void Init_ctlDefaultSettings();
-    void InitPelmora();
-    void Set_CtlToolTipTexts(int16_t i);
-    void Set_ParamLabels(int16_t row);
-    void CheckLabels();
-    void Set_ParamState2(int16_t row, const QString& name);
-    bool Is_ParamVisible(const QString& name);
-    // The "depends on" text of the descriptor row a value row shows.
-    QString dependsOfRow(const KyrParamValControl* row) const;
-    // The breaker pages' texts that follow the language and the device: phase states, the Tr scale.
-    void UpdateLanguageTexts();
-    // In the control's language pass (no frame of its own): in breaker mode UpdateLanguageTexts.
-    void languageChanged() override;
+    // The start rows and names (Init_ctlDefaultSettings); no row adapted to a breaker.
+    void reset();
+    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[size_t(row)]; }
+    // Database name k of the settings: the descriptor rows' names (0..6), "I2T" (7).
+    QString paramName(int k) const { return m_strParamName[size_t(k)]; }
+
+    // --- Adapting to a breaker identity ---
+    // Forgets which rows the last breaker showed (a new identity is being adapted to).
+    void startAdapting() { m_rowShown.fill(std::nullopt); }
+    // Adapts row `row` to the breaker `device` from the database: whether the breaker shows the
+    // row's setting (the type offers it; the earth-fault rows need the module) and, where it does,
+    // the row's reference and unit. A failing look-up throws and leaves the row as it was.
+    void adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device);
+    // Whether the breaker last adapted to shows row `row`; empty where that row was not adapted.
+    std::optional<bool> rowShown(int row) const { return m_rowShown[size_t(row)]; }
+    // The rows adapted to the breaker that it shows, in row order.
+    std::vector<int> rowsShown() const;
+
+    // Whether the breaker of type `type` (with or without the earth-fault module) shows the setting
+    // of database name `name` in descriptor row r.
+    static bool rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule);
 
 private:
     friend struct MarventTestPeer;
 
-    // Database names of the settings: the descriptor rows' names and "I2T" (7).
     std::array<QString, kRowI2t + 1> m_strParamName;
-    std::array<ParamDescType, pages::ParamRows> m_ParamDesc{};
-    // The pages' value rows: live data, diagnosis record, trip curve.
-    std::array<ValueRows*, 3> m_rowSets{};
-    // Device identity the pages were last adapted to.
-    QString m_strLastBaugruppe;
-    QString m_strLastVersionLS;
-    bool m_bLastMitIdnModul = false;
-
-    PageContext& m_ctx;
-    std::optional<Pages> m_pages;
+    std::array<ParamDescType, Rows> m_ParamDesc{};
+    std::array<std::optional<bool>, Rows> m_rowShown{};
 };

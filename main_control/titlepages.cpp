@@ -16,8 +16,8 @@
 
 namespace {
 
-// Frames that carry a type label, by label index.
-constexpr std::array<int, 9> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11, 16};
+// Frames that carry a type label, by label index. The trend page's (index 8) is its own.
+constexpr std::array<int, 8> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11};
 
 } // namespace
 
@@ -77,7 +77,7 @@ void TitlePages::buildTitlePages()
     m_lblProgInfo[8] = makeLabel(ixoPage, QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
 
     // Type labels of the breaker and the Ixo pages; hidden at start.
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < int(kTypeLabelFrame.size()); ++i) {
         m_lblKyrTyp[i] = makeLabel(m_ctx.frame(kTypeLabelFrame[i]), QStringLiteral("lblKyrTyp_%1").arg(i),
                                    QRect(twips::toPixels(2500), 0, twips::toPixels(4700), twips::toPixels(255)));
         m_lblKyrTyp[i]->setVisible(false);
@@ -121,7 +121,7 @@ void TitlePages::ProgInfo(const QString& strInfo, const QString& strSeparator)
 
 void TitlePages::showBreakerType(const QString& type, bool present)
 {
-    for (int i : {2, 3, 4, 5, 6, 8}) {
+    for (int i : {2, 3, 4, 5, 6}) {
         if (present && m_lblKyrTyp[i]->text() != type)
             m_lblKyrTyp[i]->setText(type);
         m_lblKyrTyp[i]->setVisible(present);

@@ -2,7 +2,8 @@
 
 // The two title pages, the breaker's and the Ixo device's: title, picture and the program's name
 // and build. Also the type labels at the head of the device pages (hidden at start), which the
-// identification page fills for a breaker and the type selection for an Ixo device.
+// identification page fills for a breaker and the type selection for an Ixo device; the trend page
+// keeps its own, as its recording may be another breaker's.
 
 #include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
@@ -20,6 +21,8 @@ public:
     QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
     // Also the type labels on the device pages' frames.
     void makeWidgets() override { buildTitlePages(); }
+    // The breaker data layer starts over: no breaker type at the head of the breaker pages.
+    void breakerPagesCleared() override { hideBreakerType(); }
 
     // Builds both title pages and the type labels on the control's frames.
     void buildTitlePages();
@@ -40,7 +43,7 @@ private:
     std::array<QLabel*, 5> m_lblIxoTitleFront{};
     std::array<QLabel*, 2> m_lblIxoTitleBack{};
     std::array<QLabel*, 9> m_lblProgInfo{};   // 0, 3, 5, 8 used
-    std::array<QLabel*, 9> m_lblKyrTyp{};     // 0..8
+    std::array<QLabel*, 8> m_lblKyrTyp{};     // 0..7
 
     PageContext& m_ctx;
 };

@@ -59,6 +59,7 @@ constexpr int kTextRecordingFull = 10723;        // a recording stopped at the l
 constexpr int kTextTrendFileTooLarge = 10724;    // a trend file not saved: larger than the program reads
 constexpr int kTextTrendFileIsProject = 10725;   // a trend file not saved: it is the project file
 constexpr int kTextNoMemoryForTrends = 10726;    // the cause: not enough memory for the points
+constexpr int kTextRecordedOn = 10790;           // the heading of another breaker's recording
 // The most one point of every curve can add to the trend file: a time run in the time column and
 // a time run and a value in the value column of each of the five curves.
 constexpr qint64 kMaxBytesPerPoint = kCurves * (20 + 20 + 4);
@@ -82,22 +83,35 @@ double timeValue(const QDateTime& t)
     return Trend::TimeValue(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), 0);
 }
 
+// The type label at the head of the page, as the other pages have it; a longer text reaches
+// further left, never over the page's title.
+const QRect kTypeLabelRect = twips::rect(2500, 0, 4700, 255);
+constexpr int kTypeLabelLeftmostTwips = 900;
+
 // The legend (I1 I2 I3, IN, Idn) stands in the chart's free line above its chart area, from the
 // area's left end, in the chart's text size.
 constexpr int kTrendLegendGap = 4;  // pixels between two labels
 
 } // namespace
 
-TrendPage::TrendPage(PageContext& ctx, ParamDescriptorTable& descriptors)
-    : m_ctx(ctx), m_descriptors(descriptors), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
-      m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); }))
+TrendPage::TrendPage(PageContext& ctx)
+    : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
+      m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); },
+                                               [this] { return otherBreakersRecording(); }))
 {
+}
+
+void TrendPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors&)
+{
+    if (device.iGeraetetyp != Geraetetype_undef)
+        Set_TrendCurves(true);
 }
 
 void TrendPage::languageChanged()
 {
     if (m_ctx.device() == pages::DeviceBreaker)
         Set_TrendLanguage();
+    refreshHeading();
 }
 
 TrendPage::~TrendPage() = default;
@@ -126,6 +140,13 @@ void TrendPage::buildTrendPage()
         m_lblLegendeTrends1[i] = l;
     }
     controltexts::bindTexts(m_lblLegendeTrends1[2], 183, 0);
+
+    // The type label at the head of the page, where the other breaker pages have theirs; hidden
+    // until a breaker or a recording is named.
+    m_lblKyrTyp = new QLabel(page);
+    m_lblKyrTyp->setObjectName(QStringLiteral("lblKyrTyp_8"));
+    m_lblKyrTyp->setGeometry(kTypeLabelRect);
+    m_lblKyrTyp->setVisible(false);
 
     m_frScaleSettings = new QGroupBox(page);
     m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
@@ -345,6 +366,10 @@ void TrendPage::btnActivate_Click()
                 return;
         }
         InitPageTrends(false);
+        // The recording is the present breaker's, timed from now on.
+        m_recordingClock.start(Clock::instance());
+        m_recordedOn = presentBreaker();
+        refreshHeading();
         for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                            static_cast<QWidget*>(m_cmbSamplingRate)})
             w->setEnabled(false);
@@ -459,13 +484,20 @@ void TrendPage::TimerSamplingRate_Timer()
     }
 }
 
+bool TrendPage::savedCurve(int c, bool otherBreakers) const
+{
+    // Another breaker's curves are kept whole, whatever the present breaker shows of them.
+    return m_Trend1->CurveVisible(c) || (otherBreakers && m_Trend1->PointCount(c) > 0);
+}
+
 qint64 TrendPage::trendFileBytes() const
 {
-    qint64 bytes = 0;
+    const bool otherBreakers = otherBreakersRecording().has_value();
+    qint64 bytes = otherBreakers ? trendchart::kMaxSourceColumnBytes : 0;
     if (m_Trend1->IdenticalXData())
         bytes += m_Trend1->ColumnBytes(0, false);
     for (int c = 0; c < kCurves; ++c) {
-        if (!m_Trend1->CurveVisible(c))
+        if (!savedCurve(c, otherBreakers))
             continue;
         if (!m_Trend1->IdenticalXData())
             bytes += m_Trend1->ColumnBytes(c, false);
@@ -489,7 +521,10 @@ void TrendPage::UpdateStromtrends()
         return;
     }
     m_ctx.guarded(QStringLiteral("UpdateStromtrends"), [&] {
-        m_Trend1->setNextTime(timeValue(Clock::instance().now()));
+        m_Trend1->setNextTime(m_recordingClock.now(Clock::instance()));
+        // A breaker identified after the start is the one the recording was made on.
+        if (!m_recordedOn)
+            m_recordedOn = presentBreaker();
         // A collector without samples leaves a gap.
         auto point = [&](int c) {
             const double average = m_colTrend[c].GetAverage();
@@ -506,7 +541,7 @@ void TrendPage::UpdateStromtrends()
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = m_descriptors.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
@@ -520,6 +555,58 @@ void TrendPage::ClearTrends()
         m_colTrend[c].ResetVals();
     }
     m_btnPrintTrends->setEnabled(false);
+    m_recordedOn.reset();
+    refreshHeading();
+}
+
+std::optional<trendchart::RecordingSource> TrendPage::presentBreaker() const
+{
+    if (!m_ctx.dataLayer())
+        return std::nullopt;
+    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+    if (device.strBaugruppe.isEmpty())
+        return std::nullopt;
+    return trendchart::RecordingSource{device.strBaugruppe, device.Seriennummer};
+}
+
+std::optional<trendchart::RecordingSource> TrendPage::otherBreakersRecording() const
+{
+    if (!m_recordedOn || !m_Trend1)
+        return std::nullopt;
+    bool points = false;
+    for (int c = 0; c < kCurves && !points; ++c)
+        points = m_Trend1->PointCount(c) > 0;
+    if (!points || presentBreaker() == m_recordedOn)
+        return std::nullopt;
+    return m_recordedOn;
+}
+
+void TrendPage::showBreakerType(const QString& type, bool present)
+{
+    m_shownType = type;
+    m_breakerShown = present;
+    refreshHeading();
+}
+
+void TrendPage::refreshHeading()
+{
+    if (!m_lblKyrTyp)
+        return;
+    QString text;
+    bool shown = m_breakerShown;
+    if (const auto other = otherBreakersRecording()) {
+        text = controltexts::GetText(kTextRecordedOn).arg(other->type, QString::number(other->serial));
+        shown = true;
+    } else if (m_breakerShown) {
+        text = m_shownType;
+    }
+    if (shown && m_lblKyrTyp->text() != text) {
+        m_lblKyrTyp->setText(text);
+        const int width = std::max(kTypeLabelRect.width(), m_lblKyrTyp->fontMetrics().horizontalAdvance(text) + 2);
+        const int left = std::max(twips::toPixels(kTypeLabelLeftmostTwips), kTypeLabelRect.right() + 1 - width);
+        m_lblKyrTyp->setGeometry(left, kTypeLabelRect.y(), kTypeLabelRect.right() + 1 - left, kTypeLabelRect.height());
+    }
+    m_lblKyrTyp->setVisible(shown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -534,7 +621,7 @@ void TrendPage::Set_TrendCurves(bool)
     const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m_descriptors.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);
@@ -651,15 +738,19 @@ void TrendPage::SaveTrend(const QString& name)
         };
         if (!file.open())
             return failed();
+        // A recording of another breaker than the project's is saved as that breaker's.
+        const std::optional<trendchart::RecordingSource> other = otherBreakersRecording();
         try {
+            if (other)
+                trendchart::writeSourceColumn(file, *other);
             if (m_Trend1->IdenticalXData()) {
                 m_Trend1->WriteTimeColumn(0, file);
                 for (int c = 0; c < kCurves; ++c)
-                    if (m_Trend1->CurveVisible(c))
+                    if (savedCurve(c, other.has_value()))
                         m_Trend1->WriteValueColumn(c, file);
             } else {
                 for (int c = 0; c < kCurves; ++c) {
-                    if (m_Trend1->CurveVisible(c)) {
+                    if (savedCurve(c, other.has_value())) {
                         m_Trend1->WriteTimeColumn(c, file);
                         m_Trend1->WriteValueColumn(c, file);
                     }
@@ -708,7 +799,10 @@ void TrendPage::LoadTrend(const QString& name)
         // A file far larger than any recording makes is refused before anything of it is read.
         QFile file;
         QString path = trendrules::firstTrendFileName(name);
-        FileReadError refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
+        FileReadError refusal;
+        refusal.cause = FileReadError::Cause::NotFound;
+        if (!path.isEmpty())
+            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
         if (refusal.cause == FileReadError::Cause::NotFound) {
             path = trendrules::trendFileName(name);
             refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
@@ -721,16 +815,25 @@ void TrendPage::LoadTrend(const QString& name)
             return;
         }
         int32_t n = 0;
+        // The breaker the recording was made on: the one the file names, else the project's.
+        std::optional<trendchart::RecordingSource> source;
         try {
+            source = trendchart::readSourceColumn(file);
+            // Another breaker's file holds its curves whole.
+            const auto read = [&](int c) { return m_Trend1->CurveVisible(c) || source.has_value(); };
             if (m_Trend1->IdenticalXData()) {
                 n = m_Trend1->ReadTimeColumn(0, file);
                 for (int c = 0; c < kCurves; ++c)
-                    if (m_Trend1->CurveVisible(c))
+                    if (read(c))
                         m_Trend1->ReadValueColumn(c, file);
             } else {
                 for (int c = 0; c < kCurves; ++c) {
-                    if (m_Trend1->CurveVisible(c)) {
-                        n = m_Trend1->ReadTimeColumn(c, file);
+                    if (read(c)) {
+                        // Of another breaker's file every curve is read: the count of the last
+                        // curve it holds stays.
+                        const int32_t count = m_Trend1->ReadTimeColumn(c, file);
+                        if (count > 0 || !source)
+                            n = count;
                         m_Trend1->ReadValueColumn(c, file);
                     }
                 }
@@ -748,6 +851,8 @@ void TrendPage::LoadTrend(const QString& name)
             return;
         }
         file.close();
+        m_recordedOn = source ? source : presentBreaker();
+        refreshHeading();
         if (n < 1)
             return;
 

@@ -3,7 +3,8 @@
 // The trend page: five currents sampled every 500 ms into their collectors, one averaged point
 // per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
 // scale mode and interval, the trend file beside a project file; the chart's printout is a class of
-// its own (trendprintout.h).
+// its own (trendprintout.h). A recording belongs to the breaker it was made on: the page's heading,
+// the printout and a trend file saved beside another breaker's project name that breaker.
 // The page keeps the scale mode and the interval; the control's properties of the same names
 // read and set them here.
 
@@ -11,10 +12,13 @@
 #include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
+#include "main_control/trendrules.h"
+#include "trend_chart/trendfile.h"
 
 #include <QObject>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -28,8 +32,8 @@ class TrendPrintout;
 class TrendPage : public QObject, public ControlPage {
     Q_OBJECT
 public:
-    // The page shows the earth-fault current while the descriptor table says the breaker has it.
-    TrendPage(PageContext& ctx, ParamDescriptorTable& descriptors);
+    // The page shows the earth-fault current while the reported breaker has it.
+    explicit TrendPage(PageContext& ctx);
     ~TrendPage() override;
 
     // --- As a page of the control ---
@@ -46,6 +50,17 @@ public:
     }
     void hidden() override { setRulerWindow(false); }
     void afterTextPass() override { layoutButtons(); }
+    // --- The data layers' events ---
+    void linkStateChanged(int layer, LinkState state) override
+    {
+        if (layer == 0)
+            onLinkState(state);
+    }
+    // The curves and legend of an identified breaker's type.
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    // The breaker data layer starts over: no breaker type at the head of the page.
+    void breakerPagesCleared() override { hideBreakerType(); }
+    void breakerCycleShown() override { onDataShown(); }
 
     void buildTrendPage();
     void InitPageTrends(bool bFirst);
@@ -72,7 +87,7 @@ public:
     // the stop button follows the start button on its row.
     void layoutButtons();
 
-    // --- Handlers the control and the binding call ---
+    // --- The breaker data layer's events ---
     // Every breaker link state: Offline and Online stop a recording and set the buttons; Online
     // also asks for a snapshot of the currents with the next data. The others change nothing.
     void onLinkState(LinkState state);
@@ -86,6 +101,13 @@ public:
     void setRulerWindow(bool on);
     // The chart, for its printout.
     Trend& chart() const { return *m_Trend1; }
+    // The type label at the head of the page: the breaker's type while one is identified (present),
+    // unless the chart shows a recording of another breaker, which it then names.
+    void showBreakerType(const QString& type, bool present);
+    void hideBreakerType() { showBreakerType(QString(), false); }
+    // The breaker the recording shown was made on, when that is not the breaker the data layer
+    // holds now (whose project a save writes); none while the chart holds no points.
+    std::optional<trendchart::RecordingSource> otherBreakersRecording() const;
 
 signals:
     // A recording started (true) or stopped (false).
@@ -98,8 +120,14 @@ private:
     int GetSamplingRate();
     void AddCurrentSamples();
     void UpdateStromtrends();
-    // The bytes of the trend file SaveTrend would write now.
+    // The bytes of the trend file SaveTrend would write now: the curves shown, and with a recording
+    // of another breaker every curve that holds points.
     qint64 trendFileBytes() const;
+    bool savedCurve(int c, bool otherBreakers) const;
+    // The breaker the data layer holds now; none without a type.
+    std::optional<trendchart::RecordingSource> presentBreaker() const;
+    // Writes the type label for the recording and the breaker shown.
+    void refreshHeading();
     void ClearTrends();
     void SaveTrendSettings(bool bSamplingRate);
     void btnActivate_Click();
@@ -111,7 +139,6 @@ private:
     void PrintTrends();
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
     Trend* m_Trend1 = nullptr;
     std::array<QLabel*, 3> m_lblLegendeTrends1{};
     QGroupBox* m_frScaleSettings = nullptr;
@@ -122,6 +149,7 @@ private:
     QPushButton* m_btnActivate = nullptr;
     QPushButton* m_btnStop = nullptr;
     QPushButton* m_btnPrintTrends = nullptr;
+    QLabel* m_lblKyrTyp = nullptr;
     QTimer* m_TimerAddCurrent = nullptr;
     QTimer* m_TimerSamplingRate = nullptr;
     // Collectors of curves 0..4: I1, I2, I3, IN, Ig.
@@ -139,5 +167,11 @@ private:
     int m_iSampleTicks = 0;
     bool m_bRelativeTrendValues = false;
     int16_t m_iSamplingRate = 1;
+    // The time of the recording's points, and the breaker it was made on (none until known).
+    trendrules::RecordingClock m_recordingClock;
+    std::optional<trendchart::RecordingSource> m_recordedOn;
+    // The breaker the identification shows.
+    QString m_shownType;
+    bool m_breakerShown = false;
     std::unique_ptr<TrendPrintout> m_printout;
 };

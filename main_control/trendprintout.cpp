@@ -1,6 +1,6 @@
 // Printing the trends: the printer dialog, then per copy one landscape page with a three-line
 // heading (title with the breaker type, date and time, plant identifier and serial number) and
-// the chart below it.
+// the chart below it. The breaker named is the one the recording was made on.
 
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
@@ -46,7 +46,10 @@ void TrendPrintout::setTrendPrintDialog(TrendPrintout::PrintDialog dialog)
     printDialog() = std::move(dialog);
 }
 
-TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart) : m_ctx(ctx), m_chart(std::move(chart)) {}
+TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart, OtherBreakers otherBreakers)
+    : m_ctx(ctx), m_chart(std::move(chart)), m_otherBreakers(std::move(otherBreakers))
+{
+}
 
 void TrendPrintout::PrintTrends()
 {
@@ -85,7 +88,12 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
     QString type;
     QString plant;
     QString serial;
-    if (m_ctx.dataLayer()) {
+    if (const auto other = m_otherBreakers ? m_otherBreakers() : std::nullopt) {
+        // Another breaker's recording: its type and serial number; the plant identifier of the
+        // project in hand is not that breaker's.
+        type = other->type;
+        serial = QString::number(other->serial);
+    } else if (m_ctx.dataLayer()) {
         const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
         type = device.strBaugruppe;
         serial = QString::number(device.Seriennummer);

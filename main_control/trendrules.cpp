@@ -1,6 +1,11 @@
 #include "main_control/trendrules.h"
 
+#include "platform/clock.h"
+#include "platform/filenamelimit.h"
 #include "platform/vb.h"
+
+#include <QFile>
+#include <utility>
 
 #include <algorithm>
 #include <cmath>
@@ -25,17 +30,70 @@ SamplingTimer samplingTimer(int seconds)
     return {1000, seconds};
 }
 
+double RecordingClock::start(const Clock& clock)
+{
+    m_utcMs = clock.msecsSinceEpoch();
+    m_ticks = clock.tickCount();
+    m_offsetSeconds = clock.now().offsetFromUtc();
+    return dayNumber();
+}
+
+double RecordingClock::now(const Clock& clock)
+{
+    const qint64 ticks = clock.tickCount();
+    m_utcMs = std::max(m_utcMs + std::max<qint64>(0, ticks - m_ticks), clock.msecsSinceEpoch());
+    m_ticks = ticks;
+    return dayNumber();
+}
+
+double RecordingClock::dayNumber() const
+{
+    // Whole seconds of local time; day 0 is 30 Dec 1899, 25569 days before 1 Jan 1970.
+    constexpr qint64 kEpochDay = 25569;
+    constexpr qint64 kSecondsPerDay = 86400;
+    const auto floorDiv = [](qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    const qint64 seconds = floorDiv(m_utcMs, 1000) + m_offsetSeconds;
+    const qint64 day = floorDiv(seconds, kSecondsPerDay);
+    return double(kEpochDay + day) + double(seconds - day * kSecondsPerDay) / double(kSecondsPerDay);
+}
+namespace {
+// The folder part of a path and the name in it.
+std::pair<QString, QString> splitPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {QStringLiteral("."), path};
+    return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+qsizetype encodedSize(const QString& name)
+{
+    return QFile::encodeName(name).size();
+}
+} // namespace
+
 QString trendFileName(const QString& projectFile)
 {
     static const QString xml = QStringLiteral(".xml");
-    if (projectFile.endsWith(xml, Qt::CaseInsensitive))
-        return projectFile.left(projectFile.size() - xml.size()) + QStringLiteral(".trnd");
-    return projectFile + QStringLiteral(".trnd");
+    static const QString trnd = QStringLiteral(".trnd");
+    const QString base = projectFile.endsWith(xml, Qt::CaseInsensitive) ? projectFile.chopped(xml.size()) : projectFile;
+    const auto [folder, name] = splitPath(base);
+    const qsizetype longest = filenamelimit::longestName(QFile::encodeName(folder));
+    if (encodedSize(name + trnd) <= longest)
+        return base + trnd;
+    // The name's start in whole characters, a tag made of the project file's whole name, ".trnd".
+    const QString ending = QString::fromLatin1(filenamelimit::tagOf(QFile::encodeName(splitPath(projectFile).second))) + trnd;
+    QString start = name;
+    while (!start.isEmpty() && encodedSize(start + ending) > longest)
+        start.chop(start.size() > 1 && start.back().isLowSurrogate() ? 2 : 1);
+    return base.left(base.size() - name.size()) + start + ending;
 }
 
 QString firstTrendFileName(const QString& projectFile)
 {
-    return projectFile + QStringLiteral("_trnd");
+    const QString name = projectFile + QStringLiteral("_trnd");
+    const auto [folder, last] = splitPath(name);
+    return encodedSize(last) <= filenamelimit::longestName(QFile::encodeName(folder)) ? name : QString();
 }
 
 TrendScale trendScale(bool relative, int ratedCurrent, double irFactor)

@@ -1,12 +1,14 @@
 #pragma once
 
-// The rules of the trend page that need no widget: sampling interval and timer ticks, the trend
-// file's name beside a project file, the chart's scales and limit lines, the chart's language
-// number and the printed page's layout.
+// The rules of the trend page that need no widget: sampling interval and timer ticks, the clock a
+// recording's points are timed by, the trend file's name beside a project file, the chart's scales
+// and limit lines, the chart's language number and the printed page's layout.
 
 #include <QRect>
 #include <QString>
 #include <cstdint>
+
+class Clock;
 
 namespace trendrules {
 
@@ -26,10 +28,35 @@ struct SamplingTimer {
 };
 SamplingTimer samplingTimer(int seconds);
 
+// The clock a recording's points are timed by: local time with the offset from UTC in force when
+// the recording started, running on with the program's steady tick count. A wall clock set back
+// while the recording runs (a time correction, the end of summer time) takes no point back in
+// time and stacks none on the one before: the points go on at the time that truly passed. A wall
+// clock that moves ahead (set forward, or a machine that slept) is followed. Times are day numbers
+// of whole seconds, as the chart keeps them.
+class RecordingClock {
+public:
+    // Starts the recording's time at the clock's present moment; returns it.
+    double start(const Clock& clock);
+    // The time of a point taken now: never before the one given last.
+    double now(const Clock& clock);
+
+private:
+    double dayNumber() const;
+
+    qint64 m_utcMs = 0;  // the recording's time last given, as milliseconds since 1970 (UTC)
+    qint64 m_ticks = 0;  // the tick count then
+    int m_offsetSeconds = 0;
+};
+
 // The trend file that belongs to a project file: a final ".xml" (any case) becomes ".trnd";
-// any other name gets ".trnd" appended. Never the project file's own name.
+// any other name gets ".trnd" appended. Never the project file's own name. Where that name would
+// be longer than the folder takes, the name's start with a tag made of the project file's whole
+// name and ".trnd": every project name the folder takes has a trend file of its own. Saving and
+// loading both name it here.
 QString trendFileName(const QString& projectFile);
-// The name tried first when loading: the project file's name with "_trnd" appended.
+// The name tried first when loading: the project file's name with "_trnd" appended; empty where
+// that is longer than the folder takes (no such file can be there).
 QString firstTrendFileName(const QString& projectFile);
 
 // Scales of each value axis and the two limit lines of each curve for one scale mode.

@@ -6,6 +6,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
 #include "main_control/ixobreakerparampage.h"
@@ -52,11 +53,36 @@ QString jobFileName(const QString& chosen, int job)
 
 } // namespace
 
-TripCurvePage::TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts,
+TripCurvePage::TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts,
                              IxoBreakerParamPage& ixoLsParam)
     : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_ixoLsParam(ixoLsParam),
       m_exportPanel(std::make_unique<ExportPanel>(ctx))
 {
+}
+
+void TripCurvePage::reset()
+{
+    m_values->initFromTable(m_descriptors);
+}
+
+void TripCurvePage::showIxoSliderRow(int16_t row, bool visible)
+{
+    if (row == kRowI2t) {
+        m_values->i2tFrame()->setVisible(visible);
+    } else {
+        m_values->setRowShown(row, visible);
+        m_values->row(row)->Show_Unit(visible);
+    }
+}
+
+void TripCurvePage::setIxoIiReference(const QString& depends)
+{
+    m_values->row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends);
+}
+
+void TripCurvePage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
+{
+    m_values->adaptToBreaker(table, device, m_ctx.controlWidget()->window());
 }
 
 void TripCurvePage::languageChanged()
@@ -93,8 +119,7 @@ void TripCurvePage::showSettings()
         exportBreakerSettings();
     });
     // The curve drawn again (grey for the last known); a page not yet made draws when it is.
-    if (isBuilt())
-        UpdatePageKennlinie();
+    UpdatePageKennlinie();
 }
 
 void TripCurvePage::exportBreakerSettings()

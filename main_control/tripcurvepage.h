@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class ParamDescriptors;
 class ExportPanel;
 class IxoBreakerParamPage;
 class QGroupBox;
@@ -35,14 +36,16 @@ class TripCurvePage : public QObject, public ControlPage {
     Q_OBJECT
 public:
     // In Ixo mode the page draws the settings of the Ixo page of breaker parameters.
-    TripCurvePage(PageContext& ctx, ParamDescriptorTable& descriptors, TextPass& texts, IxoBreakerParamPage& ixoLsParam);
+    TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts, IxoBreakerParamPage& ixoLsParam);
     ~TripCurvePage() override;
 
     // --- As a page of the control ---
     QList<int> frames() const override { return {kFrameCurve}; }
     // Only the value rows: the rest of the page is made when it is first shown.
     void makeWidgets() override { buildValueRows(); }
-    // The export's set-up and the curve in the new language.
+    // The value rows from the descriptor table's start rows.
+    void reset() override;
+    // The export's set-up and the curve in the new language (in breaker mode the Tr row first).
     void languageChanged() override;
     void ensureBuilt() override;
     // In breaker mode the breaker's settings are shown first, then the curve.
@@ -50,9 +53,21 @@ public:
     // Breaker mode: the value rows and the export's settings from the breaker data layer's
     // settings, and the curve again (grey for the last known settings of a link that ended).
     void showSettings();
+    // --- The data layers' events: the curve follows the settings of either device ---
+    void breakerSettingsChanged() override { showSettings(); }
+    // The heading names the loaded project's plant.
+    void breakerProjectShown() override { UpdatePageKennlinie(); }
+    void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
+    void ixoRecordReceived(bool) override { UpdatePageKennlinie(); }
+    void ixoProjectLoaded(int&) override { UpdatePageKennlinie(); }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
+    // The value row of descriptor row `row` (kRowI2t: the I2t frame) shown with its Ixo slider, or
+    // hidden with it.
+    void showIxoSliderRow(int16_t row, bool visible);
+    // The reference of Ii for the type chosen for the Ixo device, on the Ii row.
+    void setIxoIiReference(const QString& depends);
 
     // The page's value rows, made with the control (see ValueRows); the page places them.
     void buildValueRows();
@@ -98,7 +113,7 @@ private:
     void exportBreakerSettings();
 
     PageContext& m_ctx;
-    ParamDescriptorTable& m_descriptors;
+    const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
     IxoBreakerParamPage& m_ixoLsParam;

@@ -2,12 +2,15 @@
 
 #include "main_control/valuerows.h"
 
+#include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageformat.h"
+#include "main_control/paramdescriptors.h"
 #include "main_control/paramtypes.h"
+#include "platform/vb.h"
 #include "param_controls/kyrparamvalcontrol.h"
 
 #include <QCheckBox>
@@ -17,6 +20,12 @@
 #include <algorithm>
 
 static_assert(kRowI2t == pages::ParamRows, "I2t follows the descriptor rows");
+static_assert(ParamDescriptors::Rows == pages::ParamRows, "a value row per descriptor row");
+
+namespace {
+// The dynamic property of a value row that holds its descriptor row.
+constexpr char kDescriptorRowProperty[] = "descriptorRow";
+} // namespace
 
 ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
 {
@@ -24,6 +33,7 @@ ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
     for (int r = 0; r < pages::ParamRows; ++r) {
         auto* row = new KyrParamValControl(parent);
         row->setObjectName(QStringLiteral("ctlParam_%1").arg(firstIndex + r));
+        row->setProperty(kDescriptorRowProperty, r);
         row->move(12, 250 + r * (row->height() + 2));
         m_rows[r] = row;
     }
@@ -50,8 +60,17 @@ int ValueRows::rowOf(const KyrParamValControl* row) const
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
-void ValueRows::setLabels(int r, const ParamDescType& desc)
+int ValueRows::descriptorRowOf(const QWidget* row)
 {
+    const QVariant r = row ? row->property(kDescriptorRowProperty) : QVariant();
+    return r.isValid() ? r.toInt() : -1;
+}
+
+void ValueRows::setLabels(int r, const ParamDescriptors& table)
+{
+    if (r < 0 || r >= pages::ParamRows)
+        return;
+    const ParamDescType& desc = table.paramDesc(r);
     m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.Depends : desc.Unit);
 }
 
@@ -59,6 +78,48 @@ void ValueRows::setToolTips(int r, const QString& text1, const QString& text2, Q
 {
     m_rows[r]->Set_ToolTipText(text1, text2);
     m_rows[r]->Initialize_Tooltip(window);
+}
+
+void ValueRows::setRowToolTips(int r, const ParamDescriptors& table, QWidget* window)
+{
+    if (r < 0 || r >= pages::ParamRows)
+        throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+    const ParamDescType& desc = table.paramDesc(r);
+    const int16_t id1 = m_rows[r]->Get_ToolTipID(TooltipParamVal);
+    const int16_t id2 = m_rows[r]->Get_ToolTipID(TooltipParamAbsVal);
+    if (id2 <= 0)
+        setToolTips(r, controltexts::GetText(id1), QString(), window);
+    else
+        setToolTips(r, controltexts::GetText(id1) + QStringLiteral(" ") + desc.Depends, controltexts::GetText(id2), window);
+}
+
+void ValueRows::initFromTable(const ParamDescriptors& table)
+{
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        const ParamDescType& desc = table.paramDesc(r);
+        m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, isCurrentRow(r));
+        setLabels(r, table);
+    }
+}
+
+void ValueRows::adaptToBreaker(const ParamDescriptors& table, const DeviceDataType& device, QWidget* window)
+{
+    if (device.iGeraetetyp == Geraetetype_undef) {
+        for (int r = 0; r < pages::ParamRows; ++r)
+            setRowShown(r, true);
+        m_i2tFrame->setVisible(true);
+        return;
+    }
+    for (int r = 0; r < pages::ParamRows; ++r) {
+        const std::optional<bool> shown = table.rowShown(r);
+        if (!shown)
+            continue;
+        setRowShown(r, *shown);
+        if (*shown) {
+            setLabels(r, table);
+            setRowToolTips(r, table, window);
+        }
+    }
 }
 
 void ValueRows::setRowShown(int r, bool shown)
@@ -155,11 +216,4 @@ void ValueRows::fillSettingsFrame(QGroupBox* frame)
         m_i2tHeader->setGeometry(8, 252, 60, 18);
     }
     place(m_i2tFrame, 70, 249);
-}
-
-bool ValueRows::rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule)
-{
-    if (db.GetType(type, name).isEmpty())
-        return false;
-    return isEarthFaultRow(r) ? earthFaultModule : true;
 }

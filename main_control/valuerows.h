@@ -12,12 +12,13 @@
 
 class BreakerSettings;
 class KyrParamValControl;
+class ParamDescriptors;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QWidget;
-struct ParamDescType;
+struct DeviceDataType;
 
 class ValueRows {
 public:
@@ -37,10 +38,23 @@ public:
     QCheckBox* i2tBox() const { return m_i2tBox; }
     // The descriptor row `row` shows; -1 for a control not of this set.
     int rowOf(const KyrParamValControl* row) const;
+    // The descriptor row the value row `row` of any set shows; -1 for another control.
+    static int descriptorRowOf(const QWidget* row);
 
-    // Symbol and reference (currents) or unit (times) of descriptor row r.
-    void setLabels(int r, const ParamDescType& desc);
+    // Symbol and reference (currents) or unit (times) of descriptor row r of `table`; nothing for
+    // a row outside the table.
+    void setLabels(int r, const ParamDescriptors& table);
     void setToolTips(int r, const QString& text1, const QString& text2, QWidget* window);
+    // The tooltips of row r from its tooltip numbers: a current's value tooltip names its
+    // reference in `table`, its absolute box has a text of its own. Error 9 for a row outside the
+    // table.
+    void setRowToolTips(int r, const ParamDescriptors& table, QWidget* window);
+    // Every row's tooltip numbers and labels from the descriptor table's start rows.
+    void initFromTable(const ParamDescriptors& table);
+    // The rows of the breaker `device`, as the descriptor table was adapted to it: each adapted
+    // row shown or hidden, a shown one labelled and given its tooltips. While the type is undefined
+    // every row and the I2t frame are shown and keep their labels.
+    void adaptToBreaker(const ParamDescriptors& table, const DeviceDataType& device, QWidget* window);
     void setRowShown(int r, bool shown);
     // The I2t frame and, where there is one, its header.
     void setI2tShown(bool shown);
@@ -61,11 +75,6 @@ public:
     // one column (currents Ir, Ii, Isd, Idn from the top, times Tr, Tsd, Tvdn below), the I2t
     // header and box at the foot.
     void fillSettingsFrame(QGroupBox* frame);
-
-    // Whether the breaker of type `type` (with or without the earth-fault module) shows the setting
-    // of database name `name` in descriptor row r: the type must offer it, the earth-fault rows
-    // (Idn, Tvdn) need the module.
-    static bool rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule);
 
 private:
     std::array<KyrParamValControl*, pages::ParamRows> m_rows{};

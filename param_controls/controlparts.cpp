@@ -78,6 +78,12 @@ void setAutoText(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
+void setChangedText(QLineEdit* box, const QString& text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
 void makeBadgeLabel(QLabel* label)
 {
     QPalette pal = label->palette();

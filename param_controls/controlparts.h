@@ -7,6 +7,7 @@
 
 #include "param_controls/tooltipclass.h"
 
+#include <QLocale>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -46,6 +47,34 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
                   const QFont& font);
 // Sets the text and resizes a label that is sized to its text.
 void setAutoText(QLabel* label, const QString& text);
+// Sets a value box's text where it differs from the one shown: a poll that brings the same value
+// leaves the box as it is (not redrawn, cursor and selection kept).
+void setChangedText(QLineEdit* box, const QString& text);
+// The pair of values a display shows and the number format it showed them in: a poll that brings
+// the pair again formats and sets nothing.
+class ShownPair {
+public:
+    // True, and the pair remembered, when the display does not show this pair in today's format.
+    bool change(float first, float second)
+    {
+        const QLocale format;
+        if (m_shown && first == m_first && second == m_second && format == m_format)
+            return false;
+        m_shown = true;
+        m_first = first;
+        m_second = second;
+        m_format = format;
+        return true;
+    }
+    // The next pair is set whatever it is (the display's units or texts changed).
+    void forget() { m_shown = false; }
+
+private:
+    bool m_shown = false;
+    float m_first = 0;
+    float m_second = 0;
+    QLocale m_format;
+};
 // White-on-grey labels of a symbol badge.
 void makeBadgeLabel(QLabel* label);
 // A symbol text split for display: its first character, and the rest shown as its subscript.

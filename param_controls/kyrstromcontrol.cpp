@@ -85,6 +85,7 @@ void KyrStromControl::Init_ControlNew(const QString& strStromIndex, const QStrin
     pelmora::setAutoText(m_lbIndex, strStromIndex);
     m_strUnitRel = strUnitRel;
     m_strUnitAbs = strUnitAbs;
+    m_shown.forget();
     Set_Value(-1, 0);
 }
 
@@ -96,14 +97,18 @@ void KyrStromControl::Set_Absolute(float Ieffabs)
 
 void KyrStromControl::Set_Value(float Ieffrel, float Ieffabs)
 {
-    if (Ieffrel >= 0) {
-        pelmora::setAutoText(m_lblStromWertRel, pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
-        m_lblStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
-    } else {
-        pelmora::setAutoText(m_lblStromWertRel, QStringLiteral("---------"));
-        m_lblStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
+    // The texts are formatted and laid out for a new pair only; bar, pointer and arrow are set
+    // on every call (the pointer can be dragged, and the next value puts it back).
+    if (m_shown.change(Ieffrel, Ieffabs)) {
+        if (Ieffrel >= 0) {
+            pelmora::setAutoText(m_lblStromWertRel, pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
+            m_lblStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+        } else {
+            pelmora::setAutoText(m_lblStromWertRel, QStringLiteral("---------"));
+            m_lblStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
+        }
+        m_lblStromWertRel->move(twips::toPixels(kRelCentreTw) - m_lblStromWertRel->width() / 2, m_lblStromWertRel->y());
     }
-    m_lblStromWertRel->move(twips::toPixels(kRelCentreTw) - m_lblStromWertRel->width() / 2, m_lblStromWertRel->y());
 
     if (Ieffrel > kFull) {
         m_imgIOver->show();

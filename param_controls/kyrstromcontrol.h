@@ -45,5 +45,6 @@ private:
     QLabel* m_lblStromWertAbs = nullptr;
     QString m_strUnitRel;
     QString m_strUnitAbs;
+    pelmora::ShownPair m_shown;
     QString m_strToolTipText;
 };

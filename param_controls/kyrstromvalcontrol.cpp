@@ -40,6 +40,7 @@ void KyrStromValControl::Init_Control(qint16 ttID1, qint16 ttID2, const QString&
     m_strUnitRel = strUnitRel;
     m_strUnitAbs = strUnitAbs;
     fitBoxes();
+    m_shown.forget();
     Set_Value(-1, 0);
 }
 
@@ -63,12 +64,14 @@ void KyrStromValControl::fitBoxes()
 
 void KyrStromValControl::Set_Value(float Ieffrel, float Ieffabs)
 {
+    if (!m_shown.change(Ieffrel, Ieffabs))
+        return;
     if (Ieffrel >= 0) {
-        m_txtStromwertRel->setText(pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
-        m_txtStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+        pelmora::setChangedText(m_txtStromwertRel, pelmora::valueWithUnit(Ieffrel, m_strUnitRel));
+        pelmora::setChangedText(m_txtStromWertAbs, pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
     } else {
-        m_txtStromwertRel->setText(QStringLiteral("--"));
-        m_txtStromWertAbs->setText(QStringLiteral("- ") + m_strUnitAbs);
+        pelmora::setChangedText(m_txtStromwertRel, QStringLiteral("--"));
+        pelmora::setChangedText(m_txtStromWertAbs, QStringLiteral("- ") + m_strUnitAbs);
     }
 }
 

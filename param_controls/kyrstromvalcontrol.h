@@ -43,6 +43,7 @@ private:
     QString m_tagAbs;
     QString m_strUnitRel;
     QString m_strUnitAbs;
+    pelmora::ShownPair m_shown;
     QString m_strTTT1;
     QString m_strTTT2;
 };

@@ -1,5 +1,51 @@
 #include "platform/clock.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+// The passes of the main thread's event loop: counted on each wake-up of its dispatcher.
+quint64 s_loopPasses = 0;
+
+// Whether passes are counted on this thread now (the main thread of a running application).
+bool countingPasses()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    static QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return false;
+    if (watched != dispatcher) {
+        watched = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++s_loopPasses; });
+        ++s_loopPasses;
+    }
+    return true;
+}
+} // namespace
+
+QDateTime SystemClock::now() const
+{
+    // The kept moment is the main thread's: any other thread (or a program without an event
+    // loop) converts on its own and leaves it alone.
+    if (!countingPasses())
+        return QDateTime::currentDateTime();
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (m_passTimePass == s_loopPasses && m_passTime.isValid() && ms >= m_passTimeMs &&
+        ms - m_passTimeMs < 1000)
+        return m_passTime;
+    ++m_conversions;
+    m_passTime = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    m_passTimeMs = ms;
+    m_passTimePass = s_loopPasses;
+    return m_passTime;
+}
+
 Clock& Clock::instance()
 {
     static SystemClock system;

@@ -28,15 +28,28 @@ private:
     static inline Clock* s_installed = nullptr;
 };
 
+// The system's clock. Its local time is converted once per pass of the main thread's event loop
+// (and at least once a second within a long pass): every conversion makes the C library look at
+// the zone file when TZ is unset, and one timer tick asks for the time in many places. Within a
+// pass every caller gets the same moment, the time of that tick. Another thread gets a moment of
+// its own and leaves the main thread's alone.
 class SystemClock : public Clock {
 public:
     SystemClock() { m_timer.start(); }
     qint64 tickCount() const override { return m_timer.elapsed(); }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override;
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
+
+    // Local-time conversions made so far for the main thread (a test sees that one pass converts
+    // once).
+    qint64 conversions() const { return m_conversions; }
 
 private:
     QElapsedTimer m_timer;
+    mutable QDateTime m_passTime;
+    mutable qint64 m_passTimeMs = 0;
+    mutable quint64 m_passTimePass = 0;
+    mutable qint64 m_conversions = 0;
 };
 
 class ManualClock : public Clock {

@@ -32,6 +32,24 @@ bool& unwritableReported()
     return reported;
 }
 
+// The settings file cannot be written: said once per run, not at every change (the value holds
+// until the program ends).
+void reportUnwritable(int hive)
+{
+    RegistryStore& store = RegistryStore::instance();
+    qCWarning(lcPlatform) << "settings not saved:" << store.file(hive);
+    if (unwritableReported())
+        return;
+    unwritableReported() = true;
+    ITextLookup* texts = regTexts();
+    // A file that is there but could not be read is not written over: its reading is what failed.
+    const FileReadError unread = store.readRefusal(hive);
+    const QString cause = unread ? unread.causeText(texts) : savefailure::CauseText(texts, store.lastWriteError(), store.file(hive));
+    MsgBox(lookupText(texts, QStringLiteral("Rahmen"), kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive)
+               + QStringLiteral("\r\n") + cause,
+           vb::vbExclamation, savefailure::Title(texts, savefailure::Action::Settings));
+}
+
 QByteArray dwordBytes(quint32 v)
 {
     QByteArray b(4, '\0');
@@ -120,6 +138,9 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
                  int length)
 {
     RegistryStore& store = RegistryStore::instance();
+    // A change that a later flush cannot write is said the same way as one refused at once.
+    static const bool watched = (store.setWriteFailureHandler(reportUnwritable), true);
+    (void)watched;
     int openError = 0;
     if (!store.isValidHive(hive))
         openError = kErrInvalidHandle;
@@ -153,25 +174,11 @@ void SetRegValue(int hive, const QString& keyPath, const QString& valueName, int
         setError = kErrInvalidParameter;
         break;
     }
-    if (setError == kErrCantWrite) {
-        // The settings file cannot be written: said once per run, not at every change.
-        if (!unwritableReported()) {
-            unwritableReported() = true;
-            ITextLookup* texts = regTexts();
-            // A file that is there but could not be read is not written over: its reading is
-            // what failed.
-            const FileReadError unread = store.readRefusal(hive);
-            const QString cause = unread ? unread.causeText(texts) : savefailure::CauseText(texts, store.lastWriteError());
-            MsgBox(lookupText(texts, QStringLiteral("Rahmen"), kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive) + QStringLiteral("\r\n")
-                       + cause,
-                   vb::vbExclamation, savefailure::Title(texts, savefailure::Action::Settings));
-        }
-        qCWarning(lcPlatform) << "settings value not saved:" << store.file(hive) << keyPath << valueName;
-    } else if (setError != 0) {
+    if (setError == kErrCantWrite)
+        reportUnwritable(hive);
+    else if (setError != 0)
         MsgBox(QStringLiteral("Fehler bei RegSetValueEx lResult=") + QString::number(setError), vb::vbOKOnly,
                ProgramTitle());
-    }
-    store.sync();
 }
 
 void SetRegTextObject(ITextLookup* texts)

@@ -50,7 +50,8 @@ void CreateRegKeyPath(int hive, const QString& keyPath);
 // parent does not exist or cannot be written. Nothing is reported.
 void CreateRegSubKey(int hive, const QString& parentPath, const QString& name);
 
-// Stores a value of the given type from the first `length` bytes of data. Failures show
+// Stores a value of the given type from the first `length` bytes of data (the settings file is
+// written at the store's next flush point). Failures show
 // "Fehler bei RegOpenKeyEx lResult=" or "Fehler bei RegSetValueEx lResult=" with the error code,
 // except a settings file that cannot be written: that is said once per run (text 341 and the
 // file), and the value holds until the program ends.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QDataStream>
 #include <QPoint>
 #include <QRect>
@@ -269,13 +270,34 @@ QString defaultFile(int hive)
 } // namespace
 
 RegistryStore::RegistryStore() = default;
-RegistryStore::~RegistryStore() = default;
+
+RegistryStore::~RegistryStore()
+{
+    // A store that goes writes what it still holds, while Qt is there to write it (the program's
+    // own store has done so when the application object went: flushAtExit).
+    m_onWriteFailure = nullptr;
+    if (QCoreApplication::instance())
+        sync();
+}
+
+void RegistryStore::flushAtExit()
+{
+    RegistryStore& store = instance();
+    store.sync();
+    store.m_flushContext.reset();
+    store.m_flushQueued = false;
+}
 
 void RegistryStore::forget(int hive)
 {
+    // What was changed goes to the file the hive was read from before the hive is dropped.
+    if (m_hives[hive] && m_pending[hive] && isWritable(hive) && !persist(hive) && m_onWriteFailure)
+        m_onWriteFailure(hive);
     m_hives[hive].reset();
     m_pending[hive] = false;
     m_readFromFile[hive] = true;
+    m_checked[hive] = false;
+    m_changed[hive].clear();
 }
 
 RegistryStore& RegistryStore::instance()
@@ -335,19 +357,53 @@ RegistryStore::Keys* RegistryStore::keys(int hive) const
     return slot.get();
 }
 
+int RegistryStore::writeRefusal(int hive) const
+{
+    const QString path = file(hive);
+    // A file that was there but could not be read is never replaced by what this run knows.
+    if (!m_readFromFile[hive] && QFileInfo::exists(path))
+        return m_readRefusal[hive].systemError != 0 ? m_readRefusal[hive].systemError : EACCES;
+    // No home folder the program can name (see defaultFile).
+    if (path.isEmpty())
+        return userhome::problem() == userhome::Problem::NotText ? EILSEQ : ENOENT;
+    return 0;
+}
+
+bool RegistryStore::hold(int hive)
+{
+    m_pending[hive] = true;
+    if (const int refusal = writeRefusal(hive); refusal != 0) {
+        m_lastError = refusal;
+        return false;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return persist(hive);  // no event loop to wait for: the write is its own flush point
+    if (!m_flushQueued) {
+        // Every write of this turn of the event loop goes to the file in one.
+        if (!m_flushContext) {
+            m_flushContext = std::make_unique<QObject>();
+            // What the program's store still holds when the application object goes is written
+            // then.
+            static const bool registered = (qAddPostRoutine(&RegistryStore::flushAtExit), true);
+            (void)registered;
+        }
+        m_flushQueued = true;
+        QTimer::singleShot(0, m_flushContext.get(), [this] {
+            m_flushQueued = false;
+            sync();
+        });
+    }
+    return true;
+}
+
 bool RegistryStore::persist(int hive)
 {
     const Keys* k = keys(hive);
     m_pending[hive] = true;
     const QString path = file(hive);
-    // A file that was there but could not be read is never replaced by what this run knows.
-    if (!m_readFromFile[hive] && QFileInfo::exists(path)) {
-        m_lastError = m_readRefusal[hive].systemError != 0 ? m_readRefusal[hive].systemError : EACCES;
-        return false;
-    }
-    if (path.isEmpty()) {
-        // No home folder the program can name (see defaultFile).
-        m_lastError = userhome::problem() == userhome::Problem::NotText ? EILSEQ : ENOENT;
+    if (const int refusal = writeRefusal(hive); refusal != 0) {
+        m_lastError = refusal;
         return false;
     }
     if (isWritable(hive)) {
@@ -358,12 +414,30 @@ bool RegistryStore::persist(int hive)
         }
     }
     const QByteArray bytes = iniBytes(*k);
-    // The bytes must read back as exactly what the hive holds: anything else never reaches the
-    // file.
-    Keys reread;
-    if (parseIni(bytes, &reread) != QSettings::NoError || reread != *k) {
-        qCWarning(lcPlatform) << "settings not written: they do not read back as they are held:" << path;
-        m_lastError = EIO;
+    // What the hive holds must read back exactly as it is held: anything else never reaches the
+    // file. The whole hive (the bytes to be written) is checked once after it was read, later only
+    // what changed since.
+    Keys changed;
+    if (m_checked[hive]) {
+        for (const QString& key : std::as_const(m_changed[hive]))
+            if (const auto it = k->constFind(key); it != k->cend())
+                changed.insert(key, it.value());
+    }
+    const Keys& check = m_checked[hive] ? changed : *k;
+    if (!check.isEmpty()) {
+        Keys reread;
+        if (parseIni(m_checked[hive] ? iniBytes(check) : bytes, &reread) != QSettings::NoError || reread != check) {
+            qCWarning(lcPlatform) << "settings not written: they do not read back as they are held:" << path;
+            m_lastError = EIO;
+            return false;
+        }
+    }
+    m_checked[hive] = true;
+    m_changed[hive].clear();
+    // A file the reader would refuse at the next start (and set aside whole) is never written.
+    if (bytes.size() > MaxFileBytes) {
+        qCWarning(lcPlatform) << "settings not written: they would take the file past" << MaxFileBytes << "bytes:" << path;
+        m_lastError = EFBIG;
         return false;
     }
     m_lastError = WriteFileSafely(path, bytes, SafeFile::Access::OwnerOnly);
@@ -442,7 +516,7 @@ bool RegistryStore::deleteKey(int hive, const QString& keyPath)
     if (!keyExists(hive, keyPath))
         return false;
     removeGroup(*k, groupOf(keyPath));
-    return persist(hive);
+    return hold(hive);
 }
 
 std::optional<RegValue> RegistryStore::readValue(int hive, const QString& keyPath, const QString& name) const
@@ -484,7 +558,10 @@ bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& e
     bool changed = false;
     for (const auto& [key, value] : entries) {
         const QVariant old = k->value(key);
-        changed = changed || old.metaType().id() != QMetaType::QString || old.toString() != value;
+        if (old.metaType().id() != QMetaType::QString || old.toString() != value) {
+            changed = true;
+            m_changed[hive].insert(key);
+        }
         k->insert(key, value);
     }
     // Nothing new: the file already holds it, unless an earlier write of this run failed or the
@@ -497,7 +574,7 @@ bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& e
         if (info.isFile() && !info.isSymLink() && (info.permissions() & others) == 0)
             return true;
     }
-    return persist(hive);
+    return hold(hive);
 }
 
 bool RegistryStore::writeString(int hive, const QString& keyPath, const QString& name, const QString& value)
@@ -517,7 +594,7 @@ bool RegistryStore::deleteValue(int hive, const QString& keyPath, const QString&
     Keys* k = keys(hive);
     if (k->remove(valueKey(keyPath, name)) == 0)
         return false;
-    return persist(hive);
+    return hold(hive);
 }
 
 QStringList RegistryStore::valueNames(int hive, const QString& keyPath) const
@@ -541,11 +618,18 @@ QStringList RegistryStore::subKeys(int hive, const QString& keyPath) const
     return k ? childrenOf(*k, groupOf(keyPath), true) : QStringList();
 }
 
-void RegistryStore::sync()
+bool RegistryStore::sync()
 {
+    QList<int> failed;
     for (int hive = 0; hive < 3; ++hive)
-        if (m_hives[hive] && isWritable(hive) && m_pending[hive])
-            persist(hive);
+        if (m_hives[hive] && isWritable(hive) && m_pending[hive] && !persist(hive))
+            failed << hive;
+    // Said once every hive was tried: the handler may open a box, whose event loop runs further
+    // flushes.
+    if (m_onWriteFailure)
+        for (int hive : failed)
+            m_onWriteFailure(hive);
+    return failed.isEmpty();
 }
 
 RegistryStore::FileCheck RegistryStore::checkFile(int hive, FileReadError* refusal)
@@ -588,8 +672,9 @@ QString RegistryStore::moveFileAside(int hive, const QString& stamp)
     QString target = path + QStringLiteral(".broken-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
-    // The hive goes first, so that nothing it read of the file is written anywhere. (Every write
-    // went to the file at once, so it holds no changes of its own.)
+    // The hive goes first, so that nothing it read of the file is written anywhere. (Its changes
+    // cannot go to a file that could not be read: they are dropped with it.)
+    m_pending[hive] = false;
     forget(hive);
     if (!QFile::rename(path, target))
         return {};

@@ -2,22 +2,28 @@
 
 // Settings store with a hive / key path / named value model over INI files. Hive 0 (classes) and
 // hive 1 (current user) are writable files in the user's config folder; hive 2 (local machine) is
-// a read-only install file beside the program. Key paths use "\". Every write goes to disk at
-// once and is judged by its own result. Each hive holds its keys in memory, read where the file is,
-// only from a regular file within MaxFileBytes; a writable hive writes its file only through
-// SafeFile, for its owner alone: it holds the password's derivation.
+// a read-only install file beside the program. Key paths use "\". Each hive holds its keys in
+// memory, read once where the file is, only from a regular file within MaxFileBytes. A write
+// changes what the hive holds at once and costs the same whatever else the file holds; the file
+// is written at a flush point: once for all the writes of one turn of the event loop (or at once
+// without an application object), and at sync(). A writable hive writes its file only through
+// SafeFile (the old file stays whole until the new one is complete and on disk), for its owner
+// alone: it holds the password's derivation.
 
 #include "platform/readablefile.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QSet>
 #include <QVariant>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+class QObject;
 
 enum RegHive : int {
     HKEY_CLASSES_ROOT_IDX = 0,
@@ -50,17 +56,25 @@ public:
     bool deleteKey(int hive, const QString& keyPath);
 
     std::optional<RegValue> readValue(int hive, const QString& keyPath, const QString& name) const;
-    // Writes a value; the key must exist (false otherwise, or on a read-only hive).
+    // Writes a value; the key must exist (false otherwise, or on a read-only hive). The writes
+    // below return false, with lastWriteError(), when the hive's file is known not to take them
+    // (a file there that could not be read, no home folder); otherwise the change is held and
+    // goes to the file at the next flush point.
     bool writeString(int hive, const QString& keyPath, const QString& name, const QString& value);
     bool writeDWord(int hive, const QString& keyPath, const QString& name, quint32 value);
     bool deleteValue(int hive, const QString& keyPath, const QString& name);
     QStringList valueNames(int hive, const QString& keyPath) const;
     QStringList subKeys(int hive, const QString& keyPath) const;
 
-    // Writes changes that could not be written when they were made.
-    void sync();
-    // The system's error number of the last write of a hive's file; 0 when it succeeded.
+    // The flush point: writes every hive's file whose changes are not on disk yet (also those an
+    // earlier flush could not write). True when every file holds what its hive holds.
+    bool sync();
+    // The system's error number of the last write of a hive's file (or of the last refused
+    // write); 0 when it succeeded.
     int lastWriteError() const { return m_lastError; }
+    // Called with the hive after a flush could not write that hive's file (lastWriteError() says
+    // why); the changes stay held and the next flush tries again.
+    void setWriteFailureHandler(std::function<void(int hive)> handler) { m_onWriteFailure = std::move(handler); }
     // Why a hive's file that is there could not be read when the hive was first used (its
     // settings then stay out of this run, and the file is not written over); no refusal when it
     // was read or is not there.
@@ -101,17 +115,33 @@ private:
     // The hive's keys, read from its file at the first use.
     Keys* keys(int hive) const;
     bool writeRaw(int hive, const QString& keyPath, const QString& name, const QString& encoded);
-    // Sets the entries and writes the hive's file; true when the file now holds them.
+    // Sets the entries and holds them for the hive's file; false when the file is known not to
+    // take them.
     bool commit(int hive, const QList<std::pair<QString, QString>>& entries);
+    // The hive's changes wait for the next flush point; false (with m_lastError) when the file is
+    // known not to take them.
+    bool hold(int hive);
+    // Why the hive's file cannot be written at all (errno); 0 when it may be.
+    int writeRefusal(int hive) const;
     // Writes the hive's file from what it holds; true when the file now holds what the hive
     // holds.
     bool persist(int hive);
-    // Drops what the hive holds; the next use reads the file anew.
+    // Writes what the hive holds (when changed) and drops it; the next use reads the file anew.
     void forget(int hive);
     std::unique_ptr<Keys> m_hives[3];
     FileReadError m_readRefusal[3];
     bool m_pending[3] = {false, false, false};
     bool m_readFromFile[3] = {true, true, true};
+    // The whole hive was found to read back as it is held (checked at its first write after it
+    // was read); from then on only the keys changed since the last write are checked.
+    bool m_checked[3] = {false, false, false};
+    QSet<QString> m_changed[3];
     int m_lastError = 0;
     QString m_files[3];
+    std::function<void(int)> m_onWriteFailure;
+    // The flush of this turn of the event loop is queued (its timer lives as long as the store).
+    std::unique_ptr<QObject> m_flushContext;
+    bool m_flushQueued = false;
+    // The program's store writes what it holds as the application object goes.
+    static void flushAtExit();
 };

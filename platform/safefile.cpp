@@ -1,9 +1,9 @@
 #include "platform/safefile.h"
 
+#include "platform/filenamelimit.h"
 #include "platform/platformlog.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -42,23 +42,47 @@ int writeAll(int fd, const char* data, qsizetype size)
     }
     return 0;
 }
+
+// The most links a name may pass through, as the kernel allows.
+constexpr int kMaxLinks = 40;
+
+// The folder part of a name ("." for a bare name, "/" for one in the root).
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Whether the kernel's protection of links in shared folders would follow a link of owner
+// `linkOwner` in a folder of this mode and owner: always outside a folder that is sticky and
+// writable by others; inside one only a link of the user's own or of the folder's owner.
+bool kernelWouldFollow(uid_t linkOwner, const struct stat& folder)
+{
+    if (linkOwner == ::geteuid())
+        return true;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return folder.st_uid == linkOwner;
+}
 } // namespace
 
 QByteArray SafeFile::temporaryStem(const QByteArray& folder, const QByteArray& name)
 {
-    long nameMax = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
-    if (nameMax <= 0)
-        nameMax = NAME_MAX;
-    // ".<name>.XXXXXX" while it fits the folder's longest name.
-    const qsizetype suffix = 7;  // "." and the six characters mkostemp fills in
-    if (1 + name.size() + suffix <= nameMax)
-        return '.' + name + '.';
-    // Else the name's start and a number made of the whole name, so that no two names share it.
-    quint32 hash = 2166136261u;
-    for (const char c : name)
-        hash = (hash ^ quint8(c)) * 16777619u;
-    const QByteArray tag = '~' + QByteArray::number(hash, 16).rightJustified(8, '0');
-    return '.' + name.left(qMax<qsizetype>(1, nameMax - 1 - tag.size() - suffix)) + tag + '.';
+    const qsizetype nameMax = filenamelimit::longestName(folder);
+    // ".<name>~kestavo-save~XXXXXX" while it fits the folder's longest name.
+    const QByteArray mark = QByteArrayLiteral("~kestavo-save~");
+    constexpr qsizetype kFilled = 6;  // the characters mkostemp fills in
+    if (1 + name.size() + mark.size() + kFilled <= nameMax)
+        return '.' + name + mark;
+    // Else the name's start and a tag made of the whole name, so that no two names share it.
+    // The start ends at a whole character, so the name stays text where the target's is.
+    const QByteArray tag = filenamelimit::tagOf(name);
+    qsizetype keep = qMax<qsizetype>(1, nameMax - 1 - tag.size() - mark.size() - kFilled);
+    while (keep > 1 && keep < name.size() && (quint8(name.at(keep)) & 0xC0) == 0x80)
+        --keep;
+    return '.' + name.left(keep) + tag + mark;
 }
 
 void SafeFile::removeLeftovers(const QByteArray& folder, const QByteArray& stem)
@@ -92,13 +116,67 @@ void SafeFile::removeLeftovers(const QByteArray& folder, const QByteArray& stem)
     ::closedir(dir);
 }
 
-SafeFile::SafeFile(const QString& path, Access access)
-    : m_target(path), m_access(access)
+SafeFile::Resolution SafeFile::resolve(const QByteArray& path)
 {
-    // A link stays a link: its target is what gets replaced.
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.symLinkTarget().isEmpty())
-        m_target = info.symLinkTarget();
+    Resolution r;
+    QByteArray current = path;
+    for (int links = 0;; ++links) {
+        // The name itself, never what it names: a link is looked at as a link.
+        const int fd = ::open(current.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (links > 0 && (error == ENOENT || error == ENOTDIR)) {
+                r.error = LinkToNothing;  // the link (r.link) names a file that is not there
+                return r;
+            }
+            if (error == ENOENT)
+                break;  // a new file
+            r.error = error;
+            return r;
+        }
+        struct stat st {};
+        const bool statted = ::fstat(fd, &st) == 0;
+        const int statError = errno;
+        if (statted && !S_ISLNK(st.st_mode)) {
+            ::close(fd);
+            break;
+        }
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = statted ? ::readlinkat(fd, "", text.data(), size_t(text.size())) : -1;
+        const int readError = errno;
+        ::close(fd);
+        if (!statted || n < 0 || n == text.size()) {
+            r.error = !statted ? statError : n < 0 ? readError : ENAMETOOLONG;
+            return r;
+        }
+        text.truncate(n);
+        if (links == kMaxLinks) {
+            r.error = ELOOP;
+            return r;
+        }
+        const QByteArray folder = folderOf(current);
+        struct stat folderStat {};
+        if (::stat(folder.constData(), &folderStat) != 0) {
+            r.error = errno;
+            return r;
+        }
+        r.link = current;
+        // Relative to the folder the link lies in; not shortened, so that ".." after a folder
+        // that is a link means what it means to the kernel.
+        r.linkTarget = text.startsWith('/') ? text : (folder == "/" ? folder : folder + '/') + text;
+        if (!kernelWouldFollow(st.st_uid, folderStat)) {
+            r.error = LinkNotFollowed;
+            return r;
+        }
+        current = r.linkTarget;
+    }
+    r.target = current;
+    return r;
+}
+
+SafeFile::SafeFile(const QString& path, Access access)
+    : m_name(path), m_target(path), m_access(access)
+{
 }
 
 SafeFile::~SafeFile()
@@ -119,12 +197,21 @@ bool SafeFile::open(OpenMode mode)
 {
     if (mode.testFlag(QIODevice::ReadOnly) || !mode.testFlag(QIODevice::WriteOnly))
         return fail(EINVAL);
-    if (isOpen() || m_target.isEmpty())
-        return fail(m_target.isEmpty() ? ENOENT : EBUSY);
+    if (isOpen() || m_name.isEmpty())
+        return fail(m_name.isEmpty() ? ENOENT : EBUSY);
     m_error = 0;
-    const QByteArray target = QFile::encodeName(m_target);
+    // A link stays a link: the file at the end of its chain is what gets replaced, where the
+    // links may be followed at all.
+    const Resolution where = resolve(QFile::encodeName(m_name));
+    if (where.error != 0) {
+        if (where.error == LinkNotFollowed || where.error == LinkToNothing)
+            qCWarning(lcPlatform) << "not saved through the link" << where.link << "to" << where.linkTarget;
+        return fail(where.error);
+    }
+    m_native = where.target;
+    m_target = QFile::decodeName(m_native);
     struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    const bool exists = ::lstat(m_native.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
         return fail(errno);
     if (exists && S_ISDIR(old.st_mode))
@@ -132,7 +219,7 @@ bool SafeFile::open(OpenMode mode)
     if (exists && !S_ISREG(old.st_mode))
         return fail(EINVAL);
     // A file that may not be written is not replaced either, although its folder would allow it.
-    if (exists && ::access(target.constData(), W_OK) != 0)
+    if (exists && ::access(m_native.constData(), W_OK) != 0)
         return fail(errno);
 
     mode_t fileMode = 0;
@@ -141,9 +228,8 @@ bool SafeFile::open(OpenMode mode)
     else
         fileMode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
 
-    const QFileInfo info(m_target);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray stem = temporaryStem(folder, QFile::encodeName(info.fileName()));
+    const QByteArray folder = folderOf(m_native);
+    const QByteArray stem = temporaryStem(folder, m_native.mid(m_native.lastIndexOf('/') + 1));
     removeLeftovers(folder, stem);
     QByteArray pattern = folder + '/' + stem + "XXXXXX";
     // Made with owner-only access; the final mode is set before anything is written.
@@ -151,12 +237,12 @@ bool SafeFile::open(OpenMode mode)
     if (fd < 0) {
         // A folder name the program read as text with characters it could not read names
         // another folder than the one meant.
-        if ((errno == ENOENT || errno == ENOTDIR) && m_target.contains(QChar::ReplacementCharacter))
+        if ((errno == ENOENT || errno == ENOTDIR) && m_name.contains(QChar::ReplacementCharacter))
             return fail(EILSEQ);
         return fail(errno);
     }
     m_fd = fd;
-    m_temporary = QFile::decodeName(pattern);
+    m_temporary = pattern;
     // Held while the file is written: a save that finds the file unlocked knows its writer is
     // gone.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -210,13 +296,12 @@ bool SafeFile::commit()
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(errno);
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (::rename(m_temporary.constData(), m_native.constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     QIODevice::close();
     // The rename itself reaches the disk with the folder.
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-    if (const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    if (const int dirFd = ::open(folderOf(m_native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         if (::fsync(dirFd) != 0)
             qCWarning(lcPlatform) << "folder not synced after saving" << m_target << "errno" << errno;
         ::close(dirFd);
@@ -231,7 +316,7 @@ void SafeFile::cancel()
         m_fd = -1;
     }
     if (!m_temporary.isEmpty()) {
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        ::unlink(m_temporary.constData());
         m_temporary.clear();
     }
     m_buffer.clear();

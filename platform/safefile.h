@@ -4,7 +4,7 @@
 // the target; every write, the final flush and the sync to disk are checked, and only a complete
 // file is renamed over the old one. On any failure the old file stays as it was, the new one is
 // removed, and the system's error number says why. Every file the program saves goes through
-// here.
+// here, and writes only the file the user named (see resolve()).
 
 #include <QByteArray>
 #include <QIODevice>
@@ -25,7 +25,8 @@ public:
 
     // Creates the new file beside the target. False (with systemError()) when the target cannot be
     // replaced: a folder of that name, a file that may not be written, a folder that does not
-    // exist or takes no new file. The file is for writing only: any other mode fails.
+    // exist or takes no new file, a link that is not followed (see resolve()). The file is for
+    // writing only: any other mode fails.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     // Writes what is left in the buffer, syncs the file to disk and renames it over the target.
     // False when anything failed since open(), with the first failure's error number; the old
@@ -34,18 +35,40 @@ public:
     // Drops the new file; the old one stays.
     void cancel();
 
-    // errno of the first failure; 0 while none.
+    // Causes of a refusal beyond the system's error numbers (which stay far below these).
+    // The name is a symbolic link in a folder others may write to, made by another user: the
+    // kernel would not follow it, and neither does a save.
+    static constexpr int LinkNotFollowed = 0x10001;
+    // The name is a symbolic link (or a chain of them) to a file that does not exist: a save
+    // never creates the file a link names.
+    static constexpr int LinkToNothing = 0x10002;
+
+    // errno of the first failure, or one of the causes above; 0 while none.
     int systemError() const { return m_error; }
-    // The file that is replaced (a link's target when the name is a symbolic link).
+    // The file that is replaced: once open, the file at the end of the name's chain of links.
     QString fileName() const { return m_target; }
 
     bool isSequential() const override { return true; }
 
     // The start of the new file's name beside the target, six characters short of the whole
-    // name: ".<name>." where that fits the folder's longest name, else the name's start with a
-    // number made of the whole name. A save first removes what a killed save of the same file
-    // left under this name.
+    // name: ".<name>~kestavo-save~" where that fits the folder's longest name, else the name's
+    // start with a tag made of the whole name and the same mark. The mark is the program's own:
+    // no name a user chooses has it. A save first removes what a killed save of the same file
+    // left under this name, and nothing else.
     static QByteArray temporaryStem(const QByteArray& folder, const QByteArray& name);
+
+    // Where a save of a name writes: the name itself, or the file at the end of its chain of
+    // symbolic links. Each link is followed only where the kernel's protection of links in shared
+    // folders would follow it: anywhere but in a folder that is sticky and writable by others (as
+    // /tmp), and there only a link of the user's own or of the folder's owner. A link to a file
+    // that does not exist is refused, never followed to make that file.
+    struct Resolution {
+        QByteArray target;      // the file replaced (or made); empty on a refusal
+        int error = 0;          // 0, LinkNotFollowed, LinkToNothing or the system's error number
+        QByteArray link;        // the last link looked at: the one refused, or the one that names nothing
+        QByteArray linkTarget;  // the name that link gives, from the folder it lies in
+    };
+    static Resolution resolve(const QByteArray& path);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -56,8 +79,10 @@ private:
     bool fail(int error);
     bool flushBuffer();
 
-    QString m_target;
-    QString m_temporary;
+    QString m_name;           // as the caller named it
+    QString m_target;         // the file replaced, once open() has found it
+    QByteArray m_native;      // the same, as the system names it
+    QByteArray m_temporary;
     Access m_access;
     int m_fd = -1;
     int m_error = 0;

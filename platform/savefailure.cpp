@@ -1,6 +1,9 @@
 #include "platform/savefailure.h"
 
 #include "interfaces/textlookup.h"
+#include "platform/safefile.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +22,8 @@ constexpr int kTextQuota = 9404;
 constexpr int kTextOldFileKept = 9406;
 constexpr int kTextNameNotText = 10754;
 constexpr int kTextFirstTitle = 9410;  // 9410 ... 9416 in the order of Action
+constexpr int kTextLinkNotFollowed = 10940;
+constexpr int kTextLinkToNothing = 10941;
 
 QString text(ITextLookup* texts, int number, const char* english)
 {
@@ -26,9 +31,26 @@ QString text(ITextLookup* texts, int number, const char* english)
 }
 } // namespace
 
-QString CauseText(ITextLookup* texts, int error)
+QString CauseText(ITextLookup* texts, int error, const QString& path)
 {
     switch (error) {
+    case SafeFile::LinkNotFollowed:
+    case SafeFile::LinkToNothing: {
+        // The link as it stands now; the name itself when it has changed since.
+        const SafeFile::Resolution where = SafeFile::resolve(QFile::encodeName(path));
+        const bool found = where.error == error;
+        const QString link = found ? QFile::decodeName(where.link) : path;
+        const QString target = found ? QFile::decodeName(where.linkTarget) : QStringLiteral("?");
+        const QString cause = error == SafeFile::LinkNotFollowed
+            ? text(texts, kTextLinkNotFollowed,
+                   "%1 is a symbolic link to %2 that another user made in a folder others may write to. The "
+                   "program does not save through such a link, as the system itself would not follow it. Save "
+                   "under another name, or remove the link.")
+            : text(texts, kTextLinkToNothing,
+                   "%1 is a symbolic link to %2, which does not exist. The program does not make the file a link "
+                   "names. Save under another name, or remove the link.");
+        return cause.arg(link, target);
+    }
     case ENOSPC: return text(texts, kTextDiskFull, "The disk is full.");
     case EACCES:
     case EPERM: return text(texts, kTextNoPermission, "You have no permission to write there.");
@@ -45,7 +67,7 @@ QString CauseText(ITextLookup* texts, int error)
 QString MessageText(ITextLookup* texts, const QString& path, int error)
 {
     return text(texts, kTextNotSaved, "The file could not be saved:") + QStringLiteral("\r\n") + path
-           + QStringLiteral("\r\n") + CauseText(texts, error) + QStringLiteral("\r\n")
+           + QStringLiteral("\r\n") + CauseText(texts, error, path) + QStringLiteral("\r\n")
            + text(texts, kTextOldFileKept, "A file saved there before is unchanged.");
 }
 
@@ -66,7 +88,8 @@ int ErrorNumber(int error)
     case EDQUOT: return 61;
     case EACCES:
     case EPERM:
-    case EROFS: return 70;
+    case EROFS:
+    case SafeFile::LinkNotFollowed: return 70;
     default: return 75;
     }
 }

@@ -21,16 +21,18 @@ enum class Action {
 };
 
 // The cause of a failed save for a system error number: a full disk, no permission, a
-// read-only file system, a used-up disk quota; any other number the system's own text.
-QString CauseText(ITextLookup* texts, int error);
+// read-only file system, a used-up disk quota; any other number the system's own text. For a
+// save refused at a symbolic link (SafeFile::LinkNotFollowed, SafeFile::LinkToNothing) the link
+// and where it points, found again from `path`, the name the save was given.
+QString CauseText(ITextLookup* texts, int error, const QString& path = QString());
 // The lines of the box: the failure, the file, the cause and that the file saved before is
 // unchanged.
 QString MessageText(ITextLookup* texts, const QString& path, int error);
 // The box's title for an action ("Saving the project").
 QString Title(ITextLookup* texts, Action action);
 // The run-time error number for a failed save: 61 (disk full) for a full disk or a used-up
-// quota, 70 (permission denied) for no permission or a read-only file system, else 75 (path/file
-// access error).
+// quota, 70 (permission denied) for no permission, a read-only file system or a link that is not
+// followed, else 75 (path/file access error).
 int ErrorNumber(int error);
 
 } // namespace savefailure

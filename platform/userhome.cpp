@@ -2,6 +2,7 @@
 
 #include "interfaces/textlookup.h"
 #include "platform/platformlog.h"
+#include "platform/savefailure.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -46,8 +47,9 @@ Problem settle()
         }
     }
     const Problem p = problem();
+    static const char* const why[] = {"", "none is set", "its name is no UTF-8 text", "HOME is a relative path"};
     if (p != Problem::None)
-        qCWarning(lcPlatform) << "no usable home folder:" << (p == Problem::NotSet ? "none is set" : "its name is no UTF-8 text");
+        qCWarning(lcPlatform) << "no usable home folder:" << why[int(p)] << qgetenv("HOME");
     return p;
 }
 
@@ -56,6 +58,8 @@ Problem problem()
     const QByteArray home = qgetenv("HOME");
     if (home.isEmpty())
         return Problem::NotSet;
+    if (!home.startsWith('/'))
+        return Problem::NotAbsolute;
     return isText(home) ? Problem::None : Problem::NotText;
 }
 
@@ -112,9 +116,29 @@ QString standardFolder(QStandardPaths::StandardLocation location)
     return folder;
 }
 
-int problemError()
+namespace {
+// Texts of object "Rahmen".
+constexpr int kTextFolderNotText = 10870;
+constexpr int kTextFolderNoHome = 10871;
+constexpr int kTextFolderRelativeHome = 10943;
+constexpr int kTextRelativeHome = 10944;
+
+QString rahmenText(ITextLookup* texts, int number, const char* english)
 {
-    return problem() == Problem::NotSet ? ENOENT : EILSEQ;
+    return texts ? texts->GetResourceText(QStringLiteral("Rahmen"), number) : QString::fromUtf8(english);
+}
+} // namespace
+
+QString causeText(ITextLookup* texts)
+{
+    switch (problem()) {
+    case Problem::NotAbsolute:
+        return rahmenText(texts, kTextRelativeHome,
+                          "Your home folder is given as a relative path (HOME=%1), not as one from the root folder (/).")
+            .arg(shownHome());
+    case Problem::NotSet: return savefailure::CauseText(texts, ENOENT);
+    default: return savefailure::CauseText(texts, EILSEQ);
+    }
 }
 
 QString folderText(ITextLookup* texts, QStandardPaths::StandardLocation location)
@@ -122,22 +146,28 @@ QString folderText(ITextLookup* texts, QStandardPaths::StandardLocation location
     // The folder Qt would take, with the home as the messages show it.
     QString shown = QStandardPaths::writableLocation(location);
     const QString home = QDir::homePath();
-    if (problem() == Problem::NotSet)
+    const Problem p = problem();
+    if (p == Problem::NotSet)
         shown = QStringLiteral("~") + (home == QLatin1String("/") ? shown : shown.mid(home.size()));
     else if (shown.startsWith(home + QLatin1Char('/')))
         shown = shownHome() + shown.mid(home.size());
-    // Texts of object "Rahmen".
-    constexpr int kTextFolderNotText = 10870;
-    constexpr int kTextFolderNoHome = 10871;
-    const bool notText = problem() != Problem::NotSet;
-    const QString text =
-        texts ? texts->GetResourceText(QStringLiteral("Rahmen"), notText ? kTextFolderNotText : kTextFolderNoHome)
-        : notText ? QStringLiteral("The folder %1 cannot be used: the name of your home folder is not valid UTF-8 "
-                                        "text, so the program cannot name the folders below it. Nothing is written there "
-                                        "in this run.")
-                       : QStringLiteral("The folder %1 cannot be used: no home folder is set (HOME is empty), and the "
-                                        "user database names none. Nothing is written there in this run.");
-    return text.arg(shown);
+    switch (p) {
+    case Problem::NotSet:
+        return rahmenText(texts, kTextFolderNoHome,
+                          "The folder %1 cannot be used: no home folder is set (HOME is empty), and the user database "
+                          "names none. Nothing is written there in this run.")
+            .arg(shown);
+    case Problem::NotAbsolute:
+        return rahmenText(texts, kTextFolderRelativeHome,
+                          "The folder %1 cannot be used: your home folder is given as a relative path (HOME=%2), not "
+                          "as one from the root folder (/). Nothing is written there in this run.")
+            .arg(shown, shownHome());
+    default:
+        return rahmenText(texts, kTextFolderNotText,
+                          "The folder %1 cannot be used: the name of your home folder is not valid UTF-8 text, so the "
+                          "program cannot name the folders below it. Nothing is written there in this run.")
+            .arg(shown);
+    }
 }
 
 } // namespace userhome

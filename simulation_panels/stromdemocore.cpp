@@ -291,9 +291,18 @@ void StromDemoCore::Check_Overload(int16_t phase, int16_t v, int16_t vmax)
 
 void StromDemoCore::stampLiveData()
 {
+    // Each evaluation stamps the live data, several in one second: the texts are formatted
+    // when the second changed (or the record was replaced since).
     const QDateTime now = Clock::instance().now();
-    m_AktDaten.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    m_AktDaten.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
+    const QTime time = now.time();
+    const QTime second(time.hour(), time.minute(), time.second());
+    if (now.date() == m_stamp.day && second == m_stamp.second && m_AktDaten.Datum == m_stamp.date &&
+        m_AktDaten.Uhrzeit == m_stamp.time)
+        return;
+    m_stamp = {now.date(), second, now.date().toString(QStringLiteral("yyyy-MM-dd")),
+               second.toString(QStringLiteral("HH:mm:ss"))};
+    m_AktDaten.Datum = m_stamp.date;
+    m_AktDaten.Uhrzeit = m_stamp.time;
 }
 
 void StromDemoCore::writeLiveRecords()

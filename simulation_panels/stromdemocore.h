@@ -14,8 +14,10 @@
 #include "breaker_data/cdatalayer.h"
 
 #include <QObject>
+#include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <array>
 #include <functional>
 
@@ -153,6 +155,12 @@ private:
     int32_t m_lTripInterval = 0;
     std::array<QString, 5> m_strPhaseStatus;
     LS_DataType m_AktDaten;
+    // The second the live data were last stamped with, and its texts.
+    struct Stamp {
+        QDate day;
+        QTime second;
+        QString date, time;
+    } m_stamp;
     LS_DataValType m_AktDatenVal;
     ParameterValType m_AktParamVal;
     DiagnoseType m_Diagnose;

@@ -178,10 +178,22 @@ void SimTripUnit::emitByte(quint8 b)
         m_lineFreeNs = arrival;
     }
     m_lastWriteNs = m_clock.nsecsElapsed();
-    QByteArray out(1, char(b));
-    if (m_noiseEvery > 0 && ++m_noiseCount % m_noiseEvery == 0)
-        out.append(char(m_noise() & 0xFF));
-    m_pty->writeMaster(out);
+    const QByteArray out = overLine(b);
+    if (!out.isEmpty())
+        m_pty->writeMaster(out);
+}
+
+QByteArray SimTripUnit::overLine(quint8 b)
+{
+    // At most one byte in `every` of each script is hit; a byte both dropped and flipped is lost.
+    QByteArray out;
+    if (m_flip.next())
+        b ^= quint8(1u << (m_flip.random() % 8));
+    if (!m_drop.next())
+        out.append(char(b));
+    if (m_noise.next())
+        out.append(char(m_noise.random() & 0xFF));
+    return out;
 }
 
 void SimTripUnit::expect(Expect e, int timeoutMs)
@@ -496,6 +508,7 @@ void SimTripUnit::handleAnswer(quint8 a)
     }
     // Echo of the check byte.
     if (a == m_check) {
+        ++m_echoed[m_cur[0] & 15];
         const int page = m_answers[0] - 0x10;
         m_pages[page] = m_answers;
         m_pageOrder << page;

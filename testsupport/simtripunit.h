@@ -94,6 +94,8 @@ public:
     int cycles() const { return m_cycles; }
     int handshakes() const { return m_handshakes; }
     int blocksRejected() const { return m_rejected; }   // no or wrong echo
+    // Times block n came through whole: the PC echoed its check byte.
+    int blocksEchoed(int block) const { return m_echoed[block & 15]; }
     // Round trips (own byte written → answer read), for benchmarks.
     void setRecordRoundTrips(bool on) { m_recordRoundTrips = on; }
     const QList<qint64>& roundTripsNs() const { return m_roundTrips; }
@@ -105,15 +107,17 @@ public:
     void refuseNext(int answers) { m_refusals += answers; }  // commands and update ends
     void stopRefusing() { m_refusals = 0; }
     void injectGarbage(const QByteArray& bytes) { m_garbage += bytes; }  // at the next block boundary
-    // Line noise: after every `every`-th byte the unit sends, one more byte of a random value
-    // (from `seed`) reaches the PC; the first after byte `first` (counted from now). 0 switches
-    // it off.
-    void injectNoise(int every, quint32 seed, int first = 0)
-    {
-        m_noiseEvery = every;
-        m_noiseCount = every - (first > 0 ? first : every);
-        m_noise.seed(seed);
-    }
+    // Line faults on the way from the unit to the PC, each on every `every`-th byte the unit
+    // sends, the first on byte `first` (counted from now; 0: byte `every`); `every` 0 switches the
+    // fault off. Random values come from `seed`, so a run repeats exactly.
+    // Noise: one more byte of a random value reaches the PC after the byte.
+    void injectNoise(int every, quint32 seed, int first = 0) { m_noise.set(every, first, seed); }
+    // Loss: the byte never reaches the PC.
+    void dropBytes(int every, int first = 0) { m_drop.set(every, first, 0); }
+    // Corruption: the byte reaches the PC with one bit (a random one) flipped.
+    void flipBits(int every, quint32 seed, int first = 0) { m_flip.set(every, first, seed); }
+    // Bytes the line lost or changed so far, and noise bytes it added.
+    int lineFaults() const { return m_noise.hits + m_drop.hits + m_flip.hits; }
     void sendRestartBlock() { m_restartBlock = true; }        // six 0x01 as the next block
     void slowNext(int bytes, int delayMs) { m_slowBytes = bytes; m_slowDelayMs = delayMs; }
     void unplug();                          // closes the master end: the port hangs up
@@ -137,6 +141,8 @@ private:
     void sendNext();
     void sendNow();
     void emitByte(quint8 b);
+    // What arrives at the other end when the line carries b.
+    QByteArray overLine(quint8 b);
     void expect(Expect e, int timeoutMs);
     void composeBlock();
     void nextBlock();
@@ -188,13 +194,34 @@ private:
     int m_cycles = 0;
     int m_handshakes = 0;
     int m_rejected = 0;
+    std::array<int, 16> m_echoed{};
 
     int m_badChecks = 0;
     int m_refusals = 0;
     QByteArray m_garbage;
-    int m_noiseEvery = 0;
-    int m_noiseCount = 0;
-    std::mt19937 m_noise;
+    // One fault script: every `every`-th byte is hit.
+    struct LineFault {
+        int every = 0;
+        int count = 0;
+        int hits = 0;
+        std::mt19937 random;
+        void set(int n, int first, quint32 seed)
+        {
+            every = n;
+            count = n - (first > 0 ? first : n);
+            random.seed(seed);
+        }
+        bool next()
+        {
+            if (every <= 0 || ++count % every != 0)
+                return false;
+            ++hits;
+            return true;
+        }
+    };
+    LineFault m_noise;
+    LineFault m_drop;
+    LineFault m_flip;
     bool m_restartBlock = false;
     int m_slowBytes = 0;
     int m_slowDelayMs = 0;

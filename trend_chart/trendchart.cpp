@@ -499,13 +499,15 @@ void Trend::AddPoint(int c, double value)
     checkCurve(c);
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
         throw vb::VbError::standard(6);
-    int64_t ms = msOf(m_nextTime);
+    const int64_t ms = msOf(m_nextTime);
     TrendSeries& s = *m_curves[c].series;
     if (s.size() >= TrendSeries::kMaxPoints)
         throw vb::VbError::standard(7);
+    // A point before the last one is refused: taken at the last time it would stand where it was
+    // not measured.
     if (!s.empty() && ms < s.lastMs()) {
-        qCWarning(lcTrendChart) << "curve" << c << "point at" << m_nextTime << "lies before the last point; taken at its time";
-        ms = s.lastMs();
+        qCWarning(lcTrendChart) << "curve" << c << "point at" << m_nextTime << "lies before the last point; refused";
+        throw vb::VbError(kErrBadCall, QStringLiteral("The point's time lies before the last point of curve %1").arg(c));
     }
     s.append(ms, static_cast<float>(value));
     followPoint(static_cast<double>(ms) / kMsPerDay);

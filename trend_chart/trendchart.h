@@ -11,10 +11,11 @@
 // the times of its own points too, so values always return to the curve they were saved from,
 // whatever curves were visible when the file was written.
 //
-// Errors are vb::VbError: 9 for a curve or axis number out of range, 321 for a trend file that
-// cannot be read (the description says why), 57 when a column cannot be written, 482 when the
-// chart cannot be drawn on a printer, 6 for a time or value that does not fit. A call that fails
-// changes no points (a failed file read may have moved the file position).
+// Errors are vb::VbError: 5 for a point earlier than its curve's last, 9 for a curve or axis
+// number out of range, 321 for a trend file that cannot be read (the description says why), 57
+// when a column cannot be written, 482 when the chart cannot be drawn on a printer, 6 for a time
+// or value that does not fit. A call that fails changes no points (a failed file read may have
+// moved the file position).
 
 #include <QColor>
 #include <QImage>
@@ -41,6 +42,7 @@ public:
     static constexpr int kCurveCount = 5;
     static constexpr int kAxisCount = 3;
 
+    static constexpr int kErrBadCall = 5;
     static constexpr int kErrSubscript = 9;
     static constexpr int kErrWrite = 57;
     static constexpr int kErrBadFile = 321;
@@ -193,7 +195,7 @@ public:
     void setNextTime(double t) { m_nextTime = t; }
 
     // Appends the point (NextTime, value) to curve c; constant time. A time earlier than the
-    // curve's last point is taken as that last time (logged), so the curve stays in time order.
+    // curve's last point is refused (error 5), so the curve stays in time order.
     void AddPoint(int c, double value);
 
     // Curve c drawn or not. Set by code it does not emit CurveVisibleChanged.

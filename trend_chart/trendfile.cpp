@@ -2,7 +2,9 @@
 
 #include "platform/vb.h"
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <bit>
@@ -18,6 +20,7 @@ constexpr char kMagic[4] = {'K', 'T', 'R', 'C'};
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kTimeKind = 1;
 constexpr uint8_t kValueKind = 2;
+constexpr uint8_t kSourceKind = 3;
 constexpr int kHeadSize = 16;
 constexpr int kRunSize = 20;
 // Times beyond ten million days either side of day 0 are not dates.
@@ -60,6 +63,10 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
     case Cause::RunsTooFew:
         return QStringLiteral("the time runs of the column at byte %1 hold %2 of %3 points").arg(column).arg(first).arg(second);
     case Cause::NotANumber: return QStringLiteral("point %1 of the column at byte %2 holds no number").arg(first).arg(column);
+    case Cause::SourceTypeSize:
+        return QStringLiteral("the source column at byte %1 names a type of %2 bytes (1 to %3)").arg(column).arg(first).arg(kMaxSourceTypeBytes);
+    case Cause::SourceTypeNotText:
+        return QStringLiteral("the type the source column at byte %1 names is not UTF-8 text").arg(column);
     }
     return QString();
 }
@@ -128,12 +135,19 @@ std::optional<Head> peekHead(QIODevice& file)
     h.curve = static_cast<uint8_t>(raw[6]);
     h.count = qFromLittleEndian<quint32>(raw + 8);
     h.runs = qFromLittleEndian<quint32>(raw + 12);
-    if (h.kind != kTimeKind && h.kind != kValueKind)
+    if (h.kind != kTimeKind && h.kind != kValueKind && h.kind != kSourceKind)
         badFile(Cause::UnknownKind, at, h.kind);
-    if (h.curve >= kFileCurves)
+    // A source column names no curve.
+    if (h.curve >= kFileCurves || (h.kind == kSourceKind && h.curve != 0))
         badFile(Cause::CurveNumber, at, h.curve);
     if (raw[7] != 0)
         badFile(Cause::ReservedByte, at, static_cast<uint8_t>(raw[7]));
+    if (h.kind == kSourceKind) {
+        // Serial number and length of the type, in place of the point count and the runs.
+        if (h.runs == 0 || h.runs > kMaxSourceTypeBytes)
+            badFile(Cause::SourceTypeSize, at, h.runs);
+        return h;
+    }
     if (h.count > TrendSeries::kMaxPoints || h.runs > h.count || (h.count > 0 && h.runs == 0))
         badFile(Cause::PointsInRuns, at, h.count, h.runs);
     return h;
@@ -162,6 +176,21 @@ bool allNumbers(const float* values, std::size_t n)
         carried |= (bits & 0x7f800000u) + 0x00800000u;
     }
     return (carried & 0x80000000u) == 0;
+}
+
+// Reads the source column whose head was peeked.
+RecordingSource readSource(QIODevice& file, const Head& h)
+{
+    char head[kHeadSize];
+    take(file, h, head, kHeadSize);
+    QByteArray bytes(static_cast<qsizetype>(h.runs), Qt::Uninitialized);
+    take(file, h, bytes.data(), bytes.size());
+    // The type reads back as it was written, or the file is refused.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString type = utf8.decode(bytes);
+    if (utf8.hasError())
+        badFile(Cause::SourceTypeNotText, h.at);
+    return {std::move(type), static_cast<int32_t>(h.count)};
 }
 
 // Reads the column whose head was peeked: its runs, checked, and with values its points.
@@ -251,6 +280,37 @@ void writeValueColumn(QIODevice& file, int c, const TrendSeries& series)
     writeColumn(file, kValueKind, c, series);
 }
 
+void writeSourceColumn(QIODevice& file, const RecordingSource& source)
+{
+    QByteArray bytes = source.type.toUtf8();
+    // A file that names no type is not read back.
+    if (bytes.isEmpty())
+        throw vb::VbError(5, QStringLiteral("The breaker a recording was made on has no type"));
+    // Cut at the last whole character within the limit: no character starts with a continuation byte.
+    if (bytes.size() > qsizetype{kMaxSourceTypeBytes}) {
+        qsizetype keep = kMaxSourceTypeBytes;
+        while (keep > 0 && (static_cast<quint8>(bytes.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        bytes.truncate(keep);
+    }
+    char head[kHeadSize] = {};
+    std::memcpy(head, kMagic, 4);
+    head[4] = static_cast<char>(kVersion);
+    head[5] = static_cast<char>(kSourceKind);
+    qToLittleEndian<qint32>(source.serial, head + 8);
+    qToLittleEndian<quint32>(static_cast<quint32>(bytes.size()), head + 12);
+    put(file, head, kHeadSize);
+    put(file, bytes.constData(), bytes.size());
+}
+
+std::optional<RecordingSource> readSourceColumn(QIODevice& file)
+{
+    const std::optional<Head> h = peekHead(file);
+    if (!h || h->kind != kSourceKind)
+        return std::nullopt;
+    return readSource(file, *h);
+}
+
 namespace {
 
 // The curves read by one call, handed over only when the whole call succeeded.
@@ -277,6 +337,10 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves)
     PendingCurves pending;
     uint32_t count = 0;
     while (const std::optional<Head> h = peekHead(file)) {
+        if (h->kind == kSourceKind) {
+            readSource(file, *h);
+            continue;
+        }
         if (h->curve > c)
             break;
         if (h->kind == kValueKind) {
@@ -298,6 +362,10 @@ void readValueColumn(QIODevice& file, int c, const CurveSet& curves)
     PendingCurves pending;
     bool found = false;
     while (const std::optional<Head> h = peekHead(file)) {
+        if (h->kind == kSourceKind) {
+            readSource(file, *h);
+            continue;
+        }
         if (h->curve > c)
             break;
         if (h->kind == kTimeKind) {

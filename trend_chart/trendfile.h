@@ -7,6 +7,12 @@
 //   then:   the time runs, each first time (i64 ms), step (i64 ms), point count (u32)
 //   value column only: one float per point
 //
+// A file may begin with a source column (kind 3), which names the breaker the recording was made
+// on where that is not the breaker of the project beside it: its head carries the breaker's
+// serial number (i32) in place of the point count and the length of its type (u32, 1 to
+// kMaxSourceTypeBytes) in place of the number of time runs, and the type in UTF-8 follows. A file
+// without one holds a recording of the project's own breaker.
+//
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
 // (TrendFileError) saying what is wrong and where; they never allocate more than the file has
@@ -19,6 +25,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include <QString>
 
 class QIODevice;
 
@@ -33,6 +42,16 @@ constexpr qint64 kMaxFileBytes = qint64{128} * 1024 * 1024;
 // The largest trend file a recording may come to.
 constexpr qint64 kMaxRecordingBytes = qint64{64} * 1024 * 1024;
 static_assert(kMaxRecordingBytes <= kMaxFileBytes / 2, "a trend file the program writes is read with room to spare");
+
+// The breaker a recording was made on: its type and serial number.
+struct RecordingSource {
+    QString type;
+    int32_t serial = 0;
+    bool operator==(const RecordingSource&) const = default;
+};
+// The longest type a source column holds, in bytes, and the most bytes the column takes.
+constexpr uint32_t kMaxSourceTypeBytes = 256;
+constexpr qint64 kMaxSourceColumnBytes = 16 + kMaxSourceTypeBytes;
 
 // The bytes a column of the series takes in a file: its head and time runs, and for a value
 // column its values.
@@ -58,6 +77,8 @@ public:
         RunsTooMany,     // first: the point count the runs pass
         RunsTooFew,      // first: the points the runs hold, second: the point count
         NotANumber,      // first: the point (from 1) that holds no number
+        SourceTypeSize,  // first: the length of the source column's type in bytes (0 or too many)
+        SourceTypeNotText,  // the source column's type is not UTF-8
     };
     TrendFileError(Cause cause, qint64 column, qint64 first = 0, qint64 second = 0, const QString& reason = QString());
     Cause cause() const { return m_cause; }
@@ -76,13 +97,21 @@ private:
 void writeTimeColumn(QIODevice& file, int c, const TrendSeries& series);
 void writeValueColumn(QIODevice& file, int c, const TrendSeries& series);
 
+// Writes the source column naming the breaker a recording was made on; a type longer than
+// kMaxSourceTypeBytes is cut at the last whole character within them. Error 5 for a source
+// without a type (no file could name it), 57 when the device refuses.
+void writeSourceColumn(QIODevice& file, const RecordingSource& source);
+// Reads the source column when the next column is one; otherwise nothing is read and the file
+// position stays.
+std::optional<RecordingSource> readSourceColumn(QIODevice& file);
+
 // Reads on to the time column of curve c and returns its point count; 0 when the file holds none
 // (at its end, or the next column is of a later curve, which is left in the file). Value columns
-// met on the way replace their curves' points.
+// met on the way replace their curves' points; a source column on the way is passed over.
 uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves);
 
 // Reads on to the value column of curve c: every value column read replaces the points of the
-// curve it names; time columns on the way are passed over. Curve c is emptied when the file holds
+// curve it names; time and source columns on the way are passed over. Curve c is emptied when the file holds
 // no column of it. On error no curve is changed.
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves);
 

@@ -169,6 +169,7 @@ private:
     void startFirmwareTransfer(FWUpdateMode Mode, const QString& file);
     void endFirmwareTransfer();
     void m_obDataLayerIxo_OnDataReceived();
+    void writeDemoDataFile();
     void m_obDataLayerIxo_OnLinkState(LinkState myLinkState);
     void m_obDataLayerIxo_OnFWDownloadReady(FWUpdateMode DownloadState);
     void m_obDataLayerIxo_OnFWVersReceived();

@@ -175,18 +175,25 @@ void frmDialog::Download()
         if (!m_KyrControl->PrepareDownload())
             return;
         m_iIxoAction = 1;
-        if (frmMain().Demomode())
-            m_obDataLayerIxo->setAktIxoParam(m_obDataLayerIxo->NewIxoParam());
+        // In demo mode the data layer takes the record as the demo device's when the simulated
+        // download ends; the demo data file is written then (a demo device without firmware
+        // takes nothing).
         m_obDataLayerIxo->setiPortNr(frmMain().ComPort2());
         m_obDataLayerIxo->Download_Data();
-        if (frmMain().Demomode()) {
-            // The program's folder need not be writable: the demo data go to the user's.
-            // Without a data folder the program can name the user is told, and nothing is written.
-            if (project::DemoDataFolderUsable()) {
-                const QString folder = project::DemoDataWriteFolder();
-                QDir().mkpath(folder);
-                m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, devicewindow::kFilenameTexts)));
-            }
+    } catch (const std::exception& e) {
+        devicewindow::showProcedureError("Download", e);
+    }
+}
+
+void frmDialog::writeDemoDataFile()
+{
+    try {
+        // The program's folder need not be writable: the demo data go to the user's.
+        // Without a data folder the program can name the user is told, and nothing is written.
+        if (project::DemoDataFolderUsable()) {
+            const QString folder = project::DemoDataWriteFolder();
+            QDir().mkpath(folder);
+            m_projectFiles->DatenSpeichern(folder + QLatin1Char('/') + project::DemoDataFileName(GetResText(18, devicewindow::kFilenameTexts)));
         }
     } catch (const std::exception& e) {
         devicewindow::showProcedureError("Download", e);
@@ -199,6 +206,8 @@ void frmDialog::m_obDataLayerIxo_OnDataReceived()
     // attempt the data layer lists what differs. The demo download checks nothing.
     if (m_iIxoAction == 1 && !frmMain().Demomode() && !m_obDataLayerIxo->Download_ok())
         return;
+    if (m_iIxoAction == 1 && frmMain().Demomode())
+        writeDemoDataFile();
     if (m_iIxoAction == 0) {
         // The device's record replaces the project's: the project is no longer that file's.
         frmMain().setSavedIntoXML(false);

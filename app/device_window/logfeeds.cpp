@@ -121,8 +121,8 @@ CurrentSample BuildCurrentSample(const FeedInput& in)
     CurrentSample s;
     s.abs = {whole(v.IEff1abs), whole(v.IEff2abs), whole(v.IEff3abs), fourPoles ? whole(v.IEff4abs) : 0,
              idn ? whole(v.IdnEffabs) : 0};
-    // A relative current whose reference is not available is no value (-1), never 0.
-    const auto rel = [](float v, bool known) { return known ? whole(v) : -1; };
+    // A relative current whose reference is not available is no value, never 0.
+    const auto rel = [](float v, bool known) { return known ? whole(v) : LogCurrentFile::kNoValue; };
     s.rel = {rel(v.IEff1rel, in.irRelative), rel(v.IEff2rel, in.irRelative), rel(v.IEff3rel, in.irRelative),
              fourPoles ? rel(v.IEff4rel, in.irRelative) : 0, idn ? rel(v.IdnEffrel, in.idnRelative) : 0};
     s.valid = in.isOnline && in.dataPresent && in.communicationRunning;

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,6 +48,9 @@ KestavoProgram::KestavoProgram(Hooks hooks)
 KestavoProgram::~KestavoProgram()
 {
     m_termination.reset();
+    // What the start wrote when the program ends without a frame (a second copy, the chooser
+    // cancelled) goes to the file now.
+    RegistryStore::instance().sync();
     m_frame.reset();
     Release_Languages();
 }
@@ -55,9 +59,13 @@ namespace {
 // Texts of object "Rahmen": no lock file in the folder ...; the program starts without the check.
 constexpr int kTextNoLock = 10220;
 constexpr int kTextStartsUnguarded = 10221;
+// ... another copy runs on the computer %1 that shares the home; its lock file.
+constexpr int kTextOtherComputer = 10222;
 // Texts of object "Rahmen": the home folder's name is no UTF-8 text (%1); no home folder is set.
 constexpr int kTextHomeNotText = 10755;
 constexpr int kTextNoHome = 10756;
+// HOME is a relative path (%1).
+constexpr int kTextHomeRelative = 10942;
 // ... and no lock file either, so the program starts without the check; no data folder either.
 constexpr int kTextHomeNoLock = 10872;
 constexpr int kTextHomeNoData = 10873;
@@ -77,8 +85,10 @@ bool makePrivateFolder(const QString& path)
     return true;
 }
 
-// Where the lock lies when the user has no runtime folder: below the user's cache folder, never in
-// the shared temporary folder, where another user could take the name first.
+// Where the lock lies: below the user's cache folder in the home, the same for every session of the
+// user on this home (a desktop session and a remote shell have runtime folders of their own, but
+// share the settings, demo data and logs the lock guards), and never in the shared temporary
+// folder, where another user could take the name first.
 QString privateLockFolder()
 {
     const QString cache = userhome::standardFolder(QStandardPaths::GenericCacheLocation);
@@ -95,17 +105,7 @@ QString privateLockFolder()
 
 QString KestavoProgram::DefaultLockFile()
 {
-    // The runtime folder only when the session names one that can be used: without one Qt would
-    // make a folder of its own in the temporary folder.
-    QString folder;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (QDir::cleanPath(folder) != QDir::cleanPath(runtime))
-            folder.clear();  // the variable names a folder Qt found unfit and replaced
-    }
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = privateLockFolder();
+    const QString folder = privateLockFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/kestavo.lock");
 }
 
@@ -141,7 +141,7 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
     const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
     if (path.isEmpty()) {
-        // No runtime folder, and no home folder the program can name. Said once: where the box
+        // No home folder the program can name, so no folder for the lock. Said once: where the box
         // about the home has said it, not again.
         m_lock.reset();
         m_lockProblem.clear();
@@ -149,7 +149,7 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
             return InstanceCheck::Unguarded;
         m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + userhome::shownHome() + QStringLiteral("/.cache/kestavo")
                         + QStringLiteral("\r\n")
-                        + savefailure::CauseText(frmMain().obKyrResText(), userhome::problemError())
+                        + userhome::causeText(frmMain().obKyrResText())
                         + QStringLiteral("\r\n") + GetResText(kTextStartsUnguarded);
         return InstanceCheck::Unguarded;
     }
@@ -162,8 +162,13 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
         qint64 pid = 0;
         QString host;
         QString application;
-        if (m_lock->getLockInfo(&pid, &host, &application))
+        if (m_lock->getLockInfo(&pid, &host, &application)) {
+            // A copy on another computer sharing the home (NFS) cannot be asked whether it still
+            // runs: the user is told which computer and which file.
+            if (!host.isEmpty() && host != QSysInfo::machineHostName())
+                m_otherHost = GetResText(kTextOtherComputer).arg(host) + QStringLiteral("\r\n") + path;
             return InstanceCheck::AnotherRuns;
+        }
         const QDateTime written = QFileInfo(path).lastModified();
         if (written.isValid() && qAbs(written.secsTo(QDateTime::currentDateTime())) < kNamelessLockSeconds)
             return InstanceCheck::AnotherRuns;
@@ -204,6 +209,7 @@ bool KestavoProgram::Main()
     const userhome::Problem home = userhome::settle();
     // What killed runs left in the temporary folder goes first.
     RegistryStore::removeLeftoverCopies(QDir::tempPath());
+    frmMainWindow::removeLeftoverPrintFolders(QDir::tempPath());
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
     // Without its texts the program cannot speak to the user: Get_Languages has said so.
@@ -214,8 +220,9 @@ bool KestavoProgram::Main()
     if (home != userhome::Problem::None && RegistryStore::instance().file(HKEY_CURRENT_USER_IDX).isEmpty()) {
         // Said once, in place of a box at every setting that cannot be kept, with the other folders
         // below the home that cannot be used in this run.
-        QString text = home == userhome::Problem::NotText ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
-                                                          : GetResText(kTextNoHome);
+        QString text = home == userhome::Problem::NotText       ? GetResText(kTextHomeNotText).arg(userhome::shownHome())
+                       : home == userhome::Problem::NotAbsolute ? GetResText(kTextHomeRelative).arg(userhome::shownHome())
+                                                                : GetResText(kTextNoHome);
         if (userhome::standardFolder(QStandardPaths::AppDataLocation).isEmpty())
             text += QStringLiteral("\r\n") + GetResText(kTextHomeNoData);
         m_noLockReported = m_hooks.lockFile.isEmpty() && DefaultLockFile().isEmpty();
@@ -239,7 +246,9 @@ bool KestavoProgram::Main()
     case InstanceCheck::Alone:
         break;
     case InstanceCheck::AnotherRuns:
-        MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311), vb::vbCritical, ProgramTitle());
+        MsgBox(ProgramTitle() + QLatin1Char(' ') + GetResText(311)
+                   + (m_otherHost.isEmpty() ? QString() : QStringLiteral("\r\n") + m_otherHost),
+               vb::vbCritical, ProgramTitle());
         return false;
     case InstanceCheck::Unguarded:
         if (!m_lockProblem.isEmpty())
@@ -291,7 +300,27 @@ bool KestavoProgram::Main()
     timed("device window");
     m_frame->show();
     timed("frame load");
-    // A logout ends the program as closing the window does, without its questions.
-    m_termination = std::make_unique<TerminationWatch>([frame = m_frame.get()] { frame->endWithoutQuestions(); });
+    // A logout ends the program as closing the window does, without its questions. Every event
+    // loop is left first (a box, the password or a file dialog open then returns as cancelled and
+    // the code that opened it ends its step with everything still there); the end itself runs
+    // once the main loop has returned (exec()).
+    m_termination = std::make_unique<TerminationWatch>([] { QCoreApplication::exit(0); });
     return true;
+}
+
+int KestavoProgram::exec()
+{
+    const int result = QApplication::exec();
+    End();
+    return result;
+}
+
+void KestavoProgram::End()
+{
+    // Nothing more from outside while the program ends (a second SIGTERM now has its default
+    // action: the watch has reset it).
+    m_termination.reset();
+    if (m_frame)
+        m_frame->endWithoutQuestions();
+    RegistryStore::instance().sync();
 }

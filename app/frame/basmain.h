@@ -40,11 +40,19 @@ public:
     // program ends (second instance, chooser cancelled).
     bool Main();
 
+    // Runs the event loop of a program whose Main() returned true and then ends the program: the
+    // frame's end without its questions when the loop was left by a request from outside
+    // (SIGTERM), nothing more after a closed window; the settings are written. Returns the loop's
+    // result.
+    int exec();
+    // The end after the event loop (exec() calls it).
+    void End();
+
     // The frame once shown; nullptr otherwise.
     frmMainWindow* frame() const { return m_frame.get(); }
 
-    // The default lock file: in the user's runtime folder ($XDG_RUNTIME_DIR), else in a folder of
-    // the user's own below the cache folder (~/.cache/kestavo/).
+    // The default lock file: one per home, in a folder of the user's own below the cache folder
+    // (~/.cache/kestavo/), whatever the session's runtime folder.
     static QString DefaultLockFile();
 
 private:
@@ -53,6 +61,8 @@ private:
     enum class InstanceCheck { Alone, AnotherRuns, Unguarded };
     InstanceCheck checkSingleInstance();
     QString m_lockProblem;
+    // AnotherRuns on another computer sharing the home: which one, and the lock file.
+    QString m_otherHost;
     // The start's box about the home has said already that there is no lock.
     bool m_noLockReported = false;
 

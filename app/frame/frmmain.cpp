@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>

@@ -17,6 +17,7 @@ class IDeviceWindow;
 class IFileDialogs;
 class IProjectFiles;
 class QAction;
+class QLockFile;
 class QLabel;
 class QMenu;
 class QTemporaryDir;
@@ -87,6 +88,10 @@ public:
     // Deletes every listed temporary file (each one tried), forgets the list and removes the
     // private print folder.
     void Delete_TempFiles();
+    // Removes from the temporary folder the private print folders that killed runs left there:
+    // only folders of the program's own name and form, the user's own and private, whose lock file
+    // no running copy holds. Returns how many were removed.
+    static int removeLeftoverPrintFolders(const QString& tempFolder);
 
 protected:
     bool event(QEvent* event) override;
@@ -162,4 +167,5 @@ private:
 
     QStringList m_tempFiles;
     std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<QLockFile> m_tempLock;  // held while the print folder is there
 };

@@ -20,9 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kOpenFilter = QStringLiteral("All Files (*.*)|*.*|XML Files (*.xml)|*.xml");
@@ -155,17 +158,81 @@ void frmMainWindow::mnuPrintPreview_Click()
     printCommand(0);
 }
 
+namespace {
+// The private print folder: "kestavo-print-" and six letters or digits in the temporary folder,
+// holding the lock file below while its copy of the program runs.
+const QLatin1StringView kPrintFolderPrefix("kestavo-print-");
+const QLatin1StringView kPrintFolderLock(".kestavo-print.lock");
+
+bool isPrintFolderName(QStringView name)
+{
+    if (name.size() != kPrintFolderPrefix.size() + 6 || !name.startsWith(kPrintFolderPrefix))
+        return false;
+    for (const QChar c : name.mid(kPrintFolderPrefix.size()))
+        if (!(c.unicode() < 0x80 && c.isLetterOrNumber()))
+            return false;
+    return true;
+}
+} // namespace
+
 QString frmMainWindow::tempFolder()
 {
     if (!m_tempDir) {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestavo-print-XXXXXX"));
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kPrintFolderPrefix
+                                                   + QStringLiteral("XXXXXX"));
         if (!dir->isValid())
             return QString();
         // Removed by Delete_TempFiles (or by the print command that wrote nothing into it).
         dir->setAutoRemove(false);
+        // Held while this copy runs: the start of a later copy removes the folder only when no
+        // running copy holds it (a killed run's folder).
+        auto lock = std::make_unique<QLockFile>(dir->filePath(kPrintFolderLock));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            dir->remove();
+            return QString();
+        }
+        m_tempLock = std::move(lock);
         m_tempDir = std::move(dir);
     }
     return m_tempDir->path();
+}
+
+int frmMainWindow::removeLeftoverPrintFolders(const QString& tempFolder)
+{
+    const uid_t me = ::geteuid();
+    int removed = 0;
+    const QDir folder(tempFolder);
+    const QStringList names = folder.entryList({kPrintFolderPrefix + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!isPrintFolderName(name))
+            continue;
+        // Only a real folder of the user's own, private as the program makes it (no link).
+        const QString path = folder.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me
+            || (st.st_mode & 0077) != 0)
+            continue;
+        // A folder without the lock file is not known to be left over: it stays.
+        const QString lockPath = path + QLatin1Char('/') + kPrintFolderLock;
+        if (::lstat(QFile::encodeName(lockPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0);
+        // Held by a running copy (a live process, or a copy on another computer that cannot be
+        // asked): it stays.
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        if (QDir(path).removeRecursively())
+            ++removed;
+        else
+            qCWarning(lcApp) << "a print folder a killed run left could not be removed:" << path;
+    }
+    if (removed > 0)
+        qCInfo(lcApp) << "removed" << removed << "print folders that killed runs left in" << tempFolder;
+    return removed;
 }
 
 QString frmMainWindow::tempFolderPath() const
@@ -176,6 +243,7 @@ QString frmMainWindow::tempFolderPath() const
 void frmMainWindow::removeEmptyTempFolder()
 {
     if (m_tempDir && m_tempFiles.isEmpty()) {
+        m_tempLock.reset();
         m_tempDir->remove();
         m_tempDir.reset();
     }
@@ -193,11 +261,11 @@ void frmMainWindow::printCommand(qint32 mode)
             throw vb::VbError(75, QStringLiteral("Path/file access error"));
         // Only the name of the configured print file is used: it always lies in our own folder.
         const QString file = folder + QLatin1Char('/') + QFileInfo(GetResText(15, QStringLiteral("Filename"))).fileName();
-        if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))
+        if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file, ProjectUse::Print))
             return;
         Add_TempFile(file);
         // A page that was not made has been reported; an older page of that name is never printed.
-        if (!m_services.projectFiles->Create_HTMLPage(file))
+        if (!m_services.projectFiles->Create_HTMLPage(file, ProjectUse::Print))
             return;
         const QString page = PrintPageName(file);
         Add_TempFile(page);
@@ -223,6 +291,7 @@ void frmMainWindow::Delete_TempFiles()
     m_tempFiles.clear();
     // The private print folder goes with whatever is left in it.
     if (m_tempDir) {
+        m_tempLock.reset();
         if (!m_tempDir->remove())
             qCWarning(lcApp) << "temporary print folder could not be removed:" << m_tempDir->path();
         m_tempDir.reset();

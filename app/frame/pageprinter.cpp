@@ -7,8 +7,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <memory>
+#include <vector>
 #include <QDate>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
@@ -17,6 +21,8 @@
 #include <QPrinter>
 #include <QStringDecoder>
 #include <QUrl>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 // The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
@@ -32,6 +38,113 @@ PagePrinter::PreviewDialog& previewDialogHook()
 {
     static PagePrinter::PreviewDialog hook;
     return hook;
+}
+
+// Whether any font installed on this machine draws the character: the characters of every font
+// the font configuration lists (the fonts the layout falls back to), gathered once into one set
+// for the life of the process (the fonts do not change while it runs). The set takes a few
+// kilobytes whatever the number of fonts, and asking it is a look-up in its table of pages.
+bool anyFontDraws(char32_t c)
+{
+    static FcCharSet* const drawn = [] {
+        FcCharSet* all = FcCharSetCreate();
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = all && pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+                FcCharSetMerge(all, characters, nullptr);
+        }
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        if (objects)
+            FcObjectSetDestroy(objects);
+        if (pattern)
+            FcPatternDestroy(pattern);
+        return all;
+    }();
+    // Without a set every character is taken as drawn: the page stays as it is.
+    return !drawn || FcCharSetHasChar(drawn, c);
+}
+
+// Whether the character is one whose missing glyph the page would draw as a box: a letter,
+// mark, number, punctuation or symbol, a private-use or unassigned one. Not the layout's own
+// marks (frame and object characters, noncharacters), spaces, controls, format characters and
+// variation selectors, which draw nothing.
+bool drawsAMark(char32_t c)
+{
+    if (c == QChar::ObjectReplacementCharacter || (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe)
+        return false;
+    if ((c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xe0100 && c <= 0xe01ef) || c == 0x034f || (c >= 0x180b && c <= 0x180f))
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Replaces each character that no installed font draws by the replacement character, where the
+// text's font has that: such characters would draw as the font's box anyway, but laid out as
+// they are, each one sends the layout on a search through the fallback fonts every time the
+// text is shaped or measured, which makes a page of them markedly slower than an ordinary page
+// of its size. A character any installed font draws stays as it is.
+void markUndrawable(QTextDocument& document)
+{
+    struct Run {
+        int position;
+        int length;    // in UTF-16 units
+        int characters;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString text = fragment.text();
+            bool open = false;
+            for (qsizetype i = 0; i < text.size();) {
+                char32_t c = text[i].unicode();
+                int units = 1;
+                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                    c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                    units = 2;
+                }
+                if (drawsAMark(c) && !anyFontDraws(c)) {
+                    if (open) {
+                        runs.back().length += units;
+                        ++runs.back().characters;
+                    } else {
+                        runs.push_back({fragment.position() + int(i), units, 1, fragment.charFormat()});
+                        open = true;
+                    }
+                } else {
+                    open = false;
+                }
+                i += units;
+            }
+        }
+    }
+    if (runs.empty())
+        return;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // From the end, so that the positions before a replaced run stay where they were.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (!QFontMetricsF(run->format.font()).inFontUcs4(QChar::ReplacementCharacter))
+            continue;
+        cursor.setPosition(run->position);
+        cursor.setPosition(run->position + run->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(run->characters, QChar(QChar::ReplacementCharacter)), run->format);
+    }
+    cursor.endEditBlock();
 }
 
 // The page text in the encoding it declares (a byte-order mark or a meta charset), else UTF-8.
@@ -58,31 +171,58 @@ void PagePrinter::setPreviewDialog(PreviewDialog dialog)
     previewDialogHook() = std::move(dialog);
 }
 
+namespace {
+// A page made like the print page: the same body face and size, the three heading levels, a
+// paragraph, bordered tables with a grey row of bold headers, bold cells and line breaks, and the
+// characters the page's texts and values are made of, so that the faces, sizes and weights the
+// first preview needs are loaded and their glyphs drawn once.
+QString preparationPage()
+{
+    QString characters;
+    for (char16_t c = 0x21; c < 0x7f; ++c)
+        characters += QChar(c);
+    characters += QStringLiteral(" \u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00b0\u00b5\u00d7\u00b1\u00b2");
+    const QString text = characters.toHtmlEscaped();
+    QString cells;
+    for (const QString& cell : {QStringLiteral("<td width=\"35%\">%1</td><td>%1</td>"),
+                                QStringLiteral("<td>%1</td><td><b>%1</b><br/>%1</td>")})
+        cells += QStringLiteral("<tr>") + cell.arg(text) + QStringLiteral("</tr>");
+    const QString table =
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+                       "<tr bgcolor=\"#e0e0e0\"><th align=\"left\" width=\"35%\">%1</th><th align=\"left\">%1</th></tr>")
+            .arg(text) +
+        cells + QStringLiteral("</table>");
+    return QStringLiteral("<html><head><title>%1</title></head>"
+                          "<body style=\"font-family: 'DejaVu Sans', sans-serif; font-size: 9pt;\">"
+                          "<h1>%1</h1><p>%1</p><h2>%1</h2>%2<h3>%1</h3>%2</body></html>")
+        .arg(text, table);
+}
+} // namespace
+
 void PagePrinter::PreparePrinting()
 {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    // The first printer of the process loads the printer support.
-    QPrinter printer(QPrinter::HighResolution);
-    // A small page through the preview's own widget: the fonts and the text layout at the
-    // printer's resolution, the recording of pages and their drawing on screen.
     PagePrinter page;
-    page.m_document.setHtml(QStringLiteral(
-        "<html><head><title>-</title></head><body><h1>-</h1><table border=\"1\"><tr><td>-</td><td><b>-</b></td>"
-        "</tr></table></body></html>"));
-    {
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+    page.m_document.setHtml(preparationPage());
+    markUndrawable(page.m_document);
+    // The preview as PreviewPage makes it, at the size its dialog is shown at, drawn off screen:
+    // the printer support, the fonts and the layout at the printer's resolution, the recording of
+    // the pages, the dialog's widgets and the pages drawn at the preview's scale. Twice: the
+    // second time the large buffers (the window's picture, the pages' images) come from the heap
+    // the first one made room for, and the heap keeps that room for the user's first preview.
+    for (int round = 0; round < 2; ++round) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog dialog(&printer);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&page](QPrinter* p) { page.printDocument(p); });
-        preview.resize(400, 300);
-        preview.updatePreview();
-        preview.grab();
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+            preview->updatePreview();
+        dialog.adjustSize();
+        dialog.grab();
     }
-    // The dialog's own widgets, and its tool bar drawn once.
-    QPrintPreviewDialog dialog(&printer);
-    dialog.grab();
 }
 
 QString PagePrinter::FooterText(int page, int pages)
@@ -103,6 +243,7 @@ void PagePrinter::setPage(const QByteArray& bytes, const QString& folder)
     m_document.clear();
     m_document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
     m_document.setHtml(decodeHtml(bytes));
+    markUndrawable(m_document);
 }
 
 bool PagePrinter::load(const QString& address)

@@ -80,7 +80,8 @@ QString isoTime(const QString& text)
 class Writer {
 public:
     Writer(QString& text, const BreakerProjectObjects& o, const CommentType* demoComments = nullptr)
-        : m_text(text), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control), m_demoComments(demoComments)
+        : m_text(text), m_dl(*o.dataLayer), m_db(*o.devInfo), m_control(*o.control), m_demoComments(demoComments),
+          m_savedOn(o.savedOn)
     {
     }
 
@@ -90,7 +91,7 @@ public:
         const QString key = m_dev.strBaugruppe;
         IDeviceLookup* info = m_dl.obKyrInfo() ? m_dl.obKyrInfo() : &m_db;
         m_motor = info->GetDevParam(key, QStringLiteral("IxoFunction")) == QLatin1String("Motor");
-        const QDateTime now = Clock::instance().now();
+        const QDateTime now = m_savedOn.isValid() ? m_savedOn : Clock::instance().now();
 
         line(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"));
         line(QStringLiteral("<?xml:stylesheet type=\"text/xsl\" href=\"Kyr.xsl\"?>"));
@@ -273,6 +274,7 @@ private:
     IDeviceLookup& m_db;
     Marvent& m_control;
     const CommentType* m_demoComments;
+    QDateTime m_savedOn;
     DeviceDataType m_dev;
     bool m_motor = false;
 };

@@ -6,6 +6,7 @@
 
 #include "app/project/filevalue.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -23,6 +24,8 @@ struct BreakerProjectObjects {
     CDataLayer* dataLayer = nullptr;
     IDeviceLookup* devInfo = nullptr;
     Marvent* control = nullptr;
+    // The moment the document's root names as its saving; invalid: the clock's now.
+    QDateTime savedOn{};
 };
 
 // Appends every line of the document to text (empty on entry). Throws vb::VbError when a source

@@ -98,7 +98,7 @@ void IxoDatenAusgeben(QString& text, const IxoProjectObjects& o)
     const uint8_t f = p.SWVersion;
     const QString fx = FWByteToFormatedString(f);
     const QString t = d.strBaugruppe;
-    const QDateTime now = Clock::instance().now();
+    const QDateTime now = o.savedOn.isValid() ? o.savedOn : Clock::instance().now();
     const auto line = [&](const QString& l) { AppendLine(text, l); };
 
     line(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"));

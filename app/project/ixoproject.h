@@ -4,6 +4,7 @@
 // send, the attached breaker, the comment and the input and output texts, and the reader that
 // hands a parsed document back to the Ixo data layer.
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@ struct IxoProjectObjects {
     // Assembles the download record from the main control's Ixo pages.
     std::function<void()> prepareDownload;
     bool demoMode = false;
+    // The moment the document's root names as its saving; invalid: the clock's now.
+    QDateTime savedOn{};
 };
 
 // The firmware byte as three numbers (bits 7-6, 5-3, 2-0) joined by dots: "1.2.0"; with three

@@ -227,6 +227,19 @@ void pageSaved(xmlXPathParserContextPtr ctxt, int nargs)
     xmlXPathReturnBoolean(ctxt, frmMain().SavedIntoXML() ? 1 : 0);
 }
 
+// Whether the project on the page has changed since its file was saved: the heading the
+// transformation was given says so.
+void pageChanged(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 0) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const xsltTransformContextPtr transform = xsltXPathGetTransformContext(ctxt);
+    const auto* heading = transform ? static_cast<const PageHeading*>(transform->_private) : nullptr;
+    xmlXPathReturnBoolean(ctxt, heading && heading->changedSince ? 1 : 0);
+}
+
 void pageDate(xmlXPathParserContextPtr ctxt, int nargs)
 {
     const std::optional<QStringList> args = textArguments(ctxt, nargs, 1);
@@ -418,7 +431,7 @@ QString PrepareStylesheet(const QString& path)
                              ProgramFile(GetResText(kNumberReplacementText, fileObject)), languageId);
 }
 
-QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet)
+QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet, const PageHeading& heading)
 {
     if (!project.isLoaded() || !stylesheet.isLoaded())
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
@@ -443,12 +456,15 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
     if (xsltSetCtxtSecurityPrefs(prefs, context) != 0)
         throw vb::VbError(vb::ErrInvalidProcedureCall, QStringLiteral("The transformation's access rules could not be set."));
     xsltSetTransformErrorFunc(context, &messages, &ProcessorMessages::collect);
+    // Read by changed(); only during the transformation below.
+    context->_private = const_cast<PageHeading*>(&heading);
     if (xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("text"), kPageFunctions, &pageText) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("date"), kPageFunctions, &pageDate) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("number"), kPageFunctions, &pageNumber) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("value"), kPageFunctions, &pageValue) != 0
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("lines"), kPageFunctions, &pageLines) != 0
-        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("saved"), kPageFunctions, &pageSaved) != 0)
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("saved"), kPageFunctions, &pageSaved) != 0
+        || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("changed"), kPageFunctions, &pageChanged) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
     xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
@@ -506,7 +522,7 @@ void PreparePrintPage()
     }
 }
 
-bool Create_HTMLPage(const QString& file)
+bool Create_HTMLPage(const QString& file, const PageHeading& heading)
 {
     if (file.isEmpty())
         return false;
@@ -515,7 +531,11 @@ bool Create_HTMLPage(const QString& file)
         step = 2;
         XmlDocument projectDoc;
         if (!projectDoc.loadFile(file, kMaxProjectFileBytes)) {
-            MsgBox(loadfailure::ReasonText(frmMain().obKyrResText(), projectDoc) + kCrLf + file, vb::vbCritical, ProgramTitle());
+            const QString reason = loadfailure::ReasonText(frmMain().obKyrResText(), projectDoc);
+            if (heading.print)
+                ShowPrintFailure(reason);
+            else
+                MsgBox(reason + kCrLf + file, vb::vbCritical, ProgramTitle());
             return false;
         }
         step = 3;
@@ -528,11 +548,18 @@ bool Create_HTMLPage(const QString& file)
             return false;
         }
         step = 5;
-        const QString page = TransformToPage(projectDoc, stylesheet);
+        const QString page = TransformToPage(projectDoc, stylesheet, heading);
         step = 6;
         const QString pageName = PrintPageName(file);
         step = 7;
-        return SaveUnicodeXMLFile(pageName, page, savefailure::Action::PrintPage);
+        if (!heading.print)
+            return SaveUnicodeXMLFile(pageName, page, savefailure::Action::PrintPage);
+        if (const int error = WriteUnicodeXMLFile(pageName, page); error != 0) {
+            qCWarning(lcProject) << "print page not written:" << pageName << "errno" << error;
+            ShowPrintFailure(savefailure::CauseText(frmMain().obKyrResText(), error));
+            return false;
+        }
+        return true;
     } catch (const vb::VbError& e) {
         qCWarning(lcProject) << "no print page for" << file << e.description();
         MsgBox(e.description() + QStringLiteral(" Line: ") + QString::number(step), vb::vbOKOnly,

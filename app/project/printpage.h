@@ -66,12 +66,21 @@ QString PrepareStylesheetText(const QByteArray& stylesheet, const QByteArray& re
 // number) gives a language text of the selected language, date(text) a date of the form
 // YYYY-MM-DD in the program's short date form (other text as it stands), number(text, pattern) a
 // number in a pattern of the pages and value(text) a device database value as the pages show it,
-// both with the program's decimal sign, and lines(text) the lines of a text (split at LF, CRs
-// dropped) as a node-set of `line` elements. The page declares the encoding it is written in,
+// both with the program's decimal sign, lines(text) the lines of a text (split at LF, CRs
+// dropped) as a node-set of `line` elements, saved() whether the project was saved or opened and
+// changed() whether it has changed since (heading.changedSince). The page declares the encoding it is written in,
 // UTF-16 (an HTML page in its meta charset), whatever encoding the stylesheet's output names.
 // The transformation may not write files, create folders or reach the network; a refused access
 // or any other failure of the stylesheet throws error 5 with the processor's reason.
-QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet);
+// What a page tells beside the time its project was saved, and how it reports a failure.
+struct PageHeading {
+    // A page of the print or its preview: its boxes speak of the print and name none of its files.
+    bool print = false;
+    // The project on the page has changed since its file was saved (page function changed()).
+    bool changedSince = false;
+};
+
+QString TransformToPage(const XmlDocument& project, const XmlDocument& stylesheet, const PageHeading& heading = {});
 
 // Readies the transformation machinery (the XSLT processor's one-time set-up) with a transformation
 // of a tiny document, for a moment when nobody waits, so the first print page does not wait for it.
@@ -81,6 +90,6 @@ void PreparePrintPage();
 // Makes the print page of a project file and writes it to PrintPageName(file). True when the page
 // was written. An empty name does nothing and gives false; every other failure has been shown
 // to the user in a box, and a page written earlier under that name stays as it was.
-bool Create_HTMLPage(const QString& file);
+bool Create_HTMLPage(const QString& file, const PageHeading& heading = {});
 
 } // namespace project

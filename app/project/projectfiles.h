@@ -7,9 +7,13 @@
 #include "app/project/ixoproject.h"
 #include "interfaces/projectfiles.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <functional>
+#include <vector>
 
 class IDeviceWindow;
+class XmlDocument;
 
 class ProjectFiles : public IProjectFiles {
 public:
@@ -25,12 +29,15 @@ public:
     // Builds the project text of the frame's DeviceMode and writes it. False for an empty name,
     // after a writer that stopped (the old file stays) and after a failed write. A project whose
     // user information is longer than kMaxUserInformation, or whose file would be larger than
-    // project files are opened, is not written: a box names the file and the cause.
-    bool DatenSpeichern(const QString& file) override;
+    // project files are opened, is not written: a box names the file and the cause (for the
+    // print, the cause only).
+    bool DatenSpeichern(const QString& file, ProjectUse use = ProjectUse::Save) override;
     // Parses the file and applies it through the reader of the frame's DeviceMode.
     bool DatenLaden(const QString& file, bool upload) override;
-    // Makes the print page of the project file beside it (see app/project/printpage.h).
-    bool Create_HTMLPage(const QString& file) override;
+    // Makes the print page of the project file beside it (see app/project/printpage.h). The page
+    // of a print tells whether the project changed since its file was saved, as the print's
+    // DatenSpeichern found it.
+    bool Create_HTMLPage(const QString& file, ProjectUse use = ProjectUse::Save) override;
     void PreparePrintPage() override;
 
     // The firmware version an Ixo project file names; empty when the file does not parse (after
@@ -38,7 +45,27 @@ public:
     QString GetProjectFirmwareVersion(const QString& file);
 
 private:
+    // A project file this program wrote or opened: the moment its root names as its saving, and
+    // a digest of what it holds (the document without its first three lines, which carry that
+    // moment, and without the comment lines, which are language texts).
+    struct KnownFile {
+        QString file;
+        QDateTime savedOn;
+        QByteArray content;
+    };
+    static QByteArray contentDigest(const QString& text);
+    void remember(KnownFile known);
+    const KnownFile* known(const QString& file) const;
+    // A project file just opened, with what a save would write from the data it brought.
+    void rememberOpened(const QString& file, const XmlDocument& doc);
+    // The project text of the frame's DeviceMode from these objects; false for no device mode.
+    static bool writeText(QString& text, qint32 mode, const Objects& objects);
+
     ObjectsSource m_source;
+    // The files of the last few saves and opens, newest last; the print looks up the project's.
+    std::vector<KnownFile> m_known;
+    // The last print's project differs from what its file holds.
+    bool m_printChanged = false;
 };
 
 // The objects of a device window: its main control, the control's data layers and the window's

@@ -22,6 +22,9 @@ namespace {
 
 // A project or demo data file not saved: it would be larger than such a file may be to be opened.
 constexpr int kTextFileTooLargeToOpen = 10722;
+// The title of a print's or preview's boxes, and the failure that stands first in them.
+constexpr int kTextPrintTitle = 10780;
+constexpr int kTextPrintNotPrepared = 10781;
 
 QTime readTime(const QVariant& value)
 {
@@ -129,17 +132,13 @@ QString FormatTime(const QVariant& value, const QString& format)
     return QString();
 }
 
-bool SaveUnicodeXMLFile(const QString& path, const QString& text, savefailure::Action action, SafeFile::Access access)
+bool FitsProjectFile(const QString& text)
 {
-    // A project or demo data file is written only when it can be opened again; the one there stays.
-    const qint64 size = 2 + 2 * qint64{text.size()};
-    if ((action == savefailure::Action::Project || action == savefailure::Action::DemoData) && size > kMaxProjectFileBytes) {
-        qCWarning(lcProject) << "file not written:" << path << "would take" << size << "bytes";
-        ITextLookup* texts = frmMain().obKyrResText();
-        MsgBox(GetResText(kTextFileTooLargeToOpen).arg(path, readablefile::limitText(kMaxProjectFileBytes)), vb::vbCritical,
-               savefailure::Title(texts, action));
-        return false;
-    }
+    return 2 + 2 * qint64{text.size()} <= kMaxProjectFileBytes;
+}
+
+int WriteUnicodeXMLFile(const QString& path, const QString& text, SafeFile::Access access)
+{
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append(char(0xFF)).append(char(0xFE));
@@ -147,7 +146,25 @@ bool SaveUnicodeXMLFile(const QString& path, const QString& text, savefailure::A
         const char16_t u = c.unicode();
         bytes.append(char(u & 0xFF)).append(char(u >> 8));
     }
-    const int error = WriteFileSafely(path, bytes, access);
+    return WriteFileSafely(path, bytes, access);
+}
+
+void ShowPrintFailure(const QString& cause)
+{
+    MsgBox(GetResText(kTextPrintNotPrepared) + kCrLf + cause, vb::vbCritical, GetResText(kTextPrintTitle));
+}
+
+bool SaveUnicodeXMLFile(const QString& path, const QString& text, savefailure::Action action, SafeFile::Access access)
+{
+    // A project or demo data file is written only when it can be opened again; the one there stays.
+    if ((action == savefailure::Action::Project || action == savefailure::Action::DemoData) && !FitsProjectFile(text)) {
+        qCWarning(lcProject) << "file not written:" << path << "would take" << 2 + 2 * qint64{text.size()} << "bytes";
+        ITextLookup* texts = frmMain().obKyrResText();
+        MsgBox(GetResText(kTextFileTooLargeToOpen).arg(path, readablefile::limitText(kMaxProjectFileBytes)), vb::vbCritical,
+               savefailure::Title(texts, action));
+        return false;
+    }
+    const int error = WriteUnicodeXMLFile(path, text, access);
     if (error == 0)
         return true;
     qCWarning(lcProject) << "file not written:" << path << "errno" << error;

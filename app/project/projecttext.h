@@ -54,6 +54,15 @@ QString FormatTime(const QVariant& value, const QString& format);
 bool SaveUnicodeXMLFile(const QString& path, const QString& text,
                         savefailure::Action action = savefailure::Action::Project,
                         SafeFile::Access access = SafeFile::Access::Shared);
+// The same write without any box: 0 when the file was written, else the system's error number
+// (the old file stays as it was).
+int WriteUnicodeXMLFile(const QString& path, const QString& text, SafeFile::Access access = SafeFile::Access::Shared);
+// Whether a project or demo data text, written as a file, can be opened again.
+bool FitsProjectFile(const QString& text);
+
+// The box of a print or preview that could not be prepared: the print's title, the failure and
+// the cause on the next line. It names none of the print's own files.
+void ShowPrintFailure(const QString& cause);
 
 // The text number (object "Rahmen") that names the kind of file being read, for the
 // missing-node message: 218 breaker project, 219 Ixo project, 0 before the first load.

@@ -46,4 +46,16 @@ inline std::optional<QString> printPage(const QByteArray& projectBytes)
     return project::TransformToPage(projectDoc, stylesheet);
 }
 
+// The page as the print command writes its file (UTF-16, little-endian, with a byte-order mark),
+// for the page printer to read.
+inline QByteArray pageFile(const QString& page)
+{
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar c : page) {
+        const char16_t u = c.unicode();
+        bytes.append(char(u & 0xFF)).append(char(u >> 8));
+    }
+    return bytes;
+}
+
 } // namespace printbench

@@ -19,6 +19,9 @@ public:
     void reinitialise(int) override
     {
         protocol->resetLink();
+        // What the link hands up of a cycle the restart cuts short.
+        LSBlockMatrix cut{};
+        protocol->cutCycle(cut);
         protocol->clearReceiveBuffers();
     }
     void cycleEnd(LSBlockMatrix&) override {}

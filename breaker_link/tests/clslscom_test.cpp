@@ -240,6 +240,41 @@ TEST_F(LinkTest, WatchdogIsArmedAfterEachAnswerAndItsExpiryReinitialises)
     ASSERT_TRUE(moreCycles(1));
 }
 
+// A restart in the middle of a cycle hands up the blocks of that cycle that came through whole;
+// the start of a new link hands up nothing of the link before.
+TEST_F(LinkTest, ARestartHandsUpTheBlocksOfTheCycleItCutsShort)
+{
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    const LSBlockMatrix whole = cycles.last();
+    // Some blocks of the next cycle are in.
+    ASSERT_TRUE(waitUntil([&] { return link.protocol().cycleData()[5][0] != 0 && link.protocol().cycleData()[15][0] == 0; }));
+    sim.setSilent(true);
+    const int before = int(cycles.size());
+    link.watchdogExpired();
+    ASSERT_EQ(cycles.size(), before + 1);
+    const LSBlockMatrix& cut = cycles.last();
+    EXPECT_EQ(cut[0], whole[0]);
+    EXPECT_EQ(cut[5], whole[5]);
+    EXPECT_EQ(cut[15][0], 0) << "not received before the restart";
+    for (int n = 0; n < 16; ++n) {
+        if (cut[n][0] != 0) {
+            EXPECT_EQ(cut[n], whole[n]) << "block " << n;
+        }
+    }
+    EXPECT_EQ(opens(), 2);
+
+    // Blocks of a link that was stopped do not reach the next one.
+    sim.setSilent(false);
+    ASSERT_TRUE(waitUntil([&] { return link.protocol().cycleData()[5][0] != 0 && link.protocol().cycleData()[15][0] == 0; }));
+    link.setCommState(false);
+    sim.setSilent(true);
+    const int stopped = int(cycles.size());
+    link.setCommState(true);
+    testsupport::spin(50);
+    EXPECT_EQ(cycles.size(), stopped);
+}
+
 TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
 {
     startLink();

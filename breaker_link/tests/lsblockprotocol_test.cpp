@@ -498,3 +498,90 @@ TEST(BlockProtocolText, RowAndPageLines)
 }
 
 } // namespace
+
+// Damage on the line in one block of a cycle (a bit flipped in any of its six bytes, a byte lost,
+// a byte added inside it): the damaged block is never stored, the blocks around it that came through whole
+// are, and the blocks a restart cuts short are exactly those whole ones.
+TEST_F(BlockProtocolTest, NoDamagedBlockIsStoredAndACutCycleHoldsTheWholeOnes)
+{
+    struct Damage {
+        std::string name;
+        std::function<QByteArray(QByteArray)> apply;  // the six bytes of block 14 as they arrive
+    };
+    std::vector<Damage> damages;
+    for (int pos = 0; pos < 6; ++pos) {
+        for (int bit = 0; bit < 8; ++bit)
+            damages.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(pos),
+                               [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; }});
+        damages.push_back({"byte " + std::to_string(pos) + " lost", [pos](QByteArray b) { return b.remove(pos, 1); }});
+        if (pos < 5)
+            damages.push_back({"0x5A after byte " + std::to_string(pos), [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }});
+    }
+    const auto rowOf = [](int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), 0x12, 0x34}; };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        FakeHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        p.processInput(bytes({0x01, 0x0A}));
+        // The trip unit's side: its check covers its own bytes and the answers it got.
+        const auto send = [&](int n) {
+            const LSBlockRow r = rowOf(n);
+            QByteArray wire;
+            for (quint8 x : r)
+                wire.append(char(x));
+            quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
+            for (char a : p.processInput(wire))
+                check ^= quint8(a);
+            p.processInput(QByteArray(1, char(check)));
+        };
+        send(12);
+        send(13);
+        // Block 14 with the answers of a clean line, damaged on its way.
+        {
+            const LSBlockRow r = rowOf(14);
+            quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
+            // The page block 14 is answered from: the third of the rotation.
+            for (int i = 0; i < 5; ++i)
+                check ^= p.sendPages()[p.page()][i];
+            QByteArray six;
+            for (quint8 x : r)
+                six.append(char(x));
+            six.append(char(check));
+            p.processInput(d.apply(six));
+        }
+        for (int n : {15, 0, 1})
+            send(n);
+        for (int n = 0; n < 16; ++n) {
+            const LSBlockRow& stored = p.cycleData()[n];
+            if (stored[0] != 0) {
+                EXPECT_EQ(stored, rowOf(n)) << "block " << n;
+            }
+        }
+        EXPECT_EQ(p.cycleData()[14][0], 0) << "the damaged block is not stored";
+        EXPECT_EQ(p.cycleData()[12], rowOf(12));
+        EXPECT_EQ(p.cycleData()[13], rowOf(13));
+
+        LSBlockMatrix cut{};
+        ASSERT_TRUE(p.cutCycle(cut));
+        for (int n = 0; n < 16; ++n)
+            EXPECT_EQ(cut[n], p.cycleData()[n][0] != 0 ? rowOf(n) : LSBlockRow{}) << "block " << n;
+    }
+}
+
+TEST_F(BlockProtocolTest, ACutCycleHoldsOnlyTheBlocksSinceTheLastCycleEnd)
+{
+    connect();
+    LSBlockMatrix cut{};
+    EXPECT_FALSE(proto.cutCycle(cut)) << "no block yet";
+    block(3, {3, 3, 3, 3});
+    proto.processInput(bytes({0x3F}));
+    EXPECT_FALSE(proto.cutCycle(cut)) << "everything went up with the cycle end";
+    block(5, {5, 5, 5, 5});
+    ASSERT_TRUE(proto.cutCycle(cut));
+    LSBlockMatrix expected{};
+    expected[5] = {0x85, 5, 5, 5, 5};
+    EXPECT_EQ(cut, expected) << "block 3 of the cycle before is not handed over again";
+    proto.clearReceiveBuffers();
+    EXPECT_FALSE(proto.cutCycle(cut));
+}

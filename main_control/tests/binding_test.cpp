@@ -217,18 +217,73 @@ TEST_F(MainControlBinding, ANewSerialNumberClearsTheDiagnosisBeforeItIsShown)
     EXPECT_EQ(messages.count(), 0);
 }
 
-TEST_F(MainControlBinding, OnlyParameterBlocksRefreshTheParameterAndCurvePages)
+// The parameter page refreshes with its blocks; the curve follows the settings themselves: it is
+// drawn again when they changed, whichever blocks came with them, and not for blocks alone.
+TEST_F(MainControlBinding, OnlyParameterBlocksRefreshTheParameterPageAndOnlyChangedSettingsTheCurve)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);
+    emit layer.OnDataChanged(true);  // the settings of the start are announced once
     for (int block = 0; block < 16; ++block) {
         SCOPED_TRACE(block);
         layer.setChangedBlocks({block});
         const QStringList trace = traceOf([&] { emit layer.OnDataChanged(true); });
         const bool refresh = block == 3 || block == 4 || block == 12 || block == 13;
         EXPECT_EQ(trace.contains(QStringLiteral("ShowGlobalData->UpdatePageParam")), refresh);
-        EXPECT_EQ(trace.contains(QStringLiteral("UpdatePageKennlinie()-Methode")), refresh);
+        EXPECT_FALSE(trace.contains(QStringLiteral("UpdatePageKennlinie()-Methode")));
         EXPECT_TRUE(trace.contains(QStringLiteral("UpdatePageIdentifikation()-Methode")));
     }
+    for (const int block : {0, 3}) {
+        SCOPED_TRACE(block);
+        ParameterValType p = layer.AktParamVal();
+        p.Ir += 0.1f;
+        layer.setChangedBlocks({block});
+        const QStringList trace = traceOf([&] {
+            layer.setAktParamVal(p);
+            emit layer.OnDataChanged(true);
+        });
+        EXPECT_EQ(trace.count(QStringLiteral("UpdatePageKennlinie()-Methode")), 1);
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// Each breaker event runs its pages' refreshes in one fixed order, whatever the order of the
+// control's page list: the trace names each refresh as it starts.
+TEST_F(MainControlBinding, BreakerEventsRunTheirRefreshesInTheirOrder)
+{
+    struct Case {
+        const char* event;
+        std::function<void()> emitEvent;
+        QStringList order;  // each entry starts a trace line, in this order; others may come between
+    };
+    const QList<Case> cases{
+        {"InitPages", [&] { emit layer.InitPages(); },
+         {"m_obDataLayer_InitPages()-Methode", "InitPageActData()-Methode", "InitPageParam()-Methode",
+          "InitPageDiag()-Methode"}},
+        {"OnLoadData", [&] { emit layer.OnLoadData(); },
+         {"OnLoadData()-Methode", "InitPageDiag()-Methode", "InitPageActData()-Methode", "UpdatePageComment()",
+          "CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
+          "ShowGlobalData->UpdatePageParam", "UpdatePageParam()-Methode", "UpdatePageKennlinie()-Methode",
+          "UpdatePageActData()-Methode"}},
+        {"OnDataChanged", [&] { emit layer.OnDataChanged(true); },
+         {"CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
+          "Aufruf 'UpdatePageParam' dauert", "ShowGlobalData->UpdatePageParam", "UpdatePageActData()-Methode", "Update_StromSnapshot()-Methode"}},
+    };
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        selectItem(3);
+        emit layer.OnLinkState(Online);  // the next change with a result takes a snapshot
+        layer.setChangedBlocks({0, 3});
+        const QStringList trace = traceOf(c.emitEvent);
+        qsizetype at = 0;
+        for (const QString& step : c.order) {
+            while (at < trace.size() && !trace[at].startsWith(step))
+                ++at;
+            ASSERT_LT(at, trace.size()) << "missing or out of order: " << step.toStdString();
+            ++at;
+        }
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(MainControlBinding, DataChangesRefreshLiveValuesOnlyWithAResult)

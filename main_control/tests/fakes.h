@@ -82,6 +82,14 @@ public:
         m_anyBlockChanged = any;
     }
     void setReportedMode(Betriebsart mode) { m_reportedMode = mode; }
+    // The device connected now reported its settings, each at a position of its list.
+    void reportSettingsInList()
+    {
+        std::array<bool, ReportedValues::SettingCount> inList{};
+        inList.fill(true);
+        m_reported.settingsReported(inList, {});
+        publishSettings();
+    }
     void setSerialNumber(int32_t serial)
     {
         DeviceDataType d = DeviceData();

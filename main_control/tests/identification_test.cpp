@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
 #include <QTextCursor>
 
 #include <functional>
@@ -205,7 +207,8 @@ TEST_F(MainControlIdentification, ApplyingStampsTheCommentWithTheClock)
     EXPECT_EQ(c.Autor, QStringLiteral("Ana"));
     EXPECT_EQ(c.Datum, QStringLiteral("2026-03-05"));
     EXPECT_EQ(c.Uhrzeit, QStringLiteral("09:07:03"));
-    EXPECT_EQ(c.Benutzerinformation, QStringLiteral("line 1\nline 2"));
+    // Line breaks as the project files hold them.
+    EXPECT_EQ(c.Benutzerinformation, QStringLiteral("line 1\r\nline 2"));
     EXPECT_EQ(text("txtDate"), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
     EXPECT_TRUE(text("txtUhrzeit").contains(QStringLiteral("07:03")) || text("txtUhrzeit").contains(QStringLiteral("7:03")))
         << text("txtUhrzeit").toStdString();
@@ -229,6 +232,37 @@ TEST_F(MainControlIdentification, ApplyingStampsTheCommentWithTheClock)
     MarventCommentPeer::UpdatePageComment(control);
     EXPECT_EQ(text("txtDate"), QString());
     EXPECT_EQ(text("txtUhrzeit"), QStringLiteral("10:00:00"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// A user information applied without an edit is stored exactly as it was (line breaks CR LF as
+// the project files hold them, a no-break space kept), and a line break typed on the page, with
+// Return or Shift+Return, is stored the same way.
+TEST_F(MainControlIdentification, TheUserInformationReadsBackAsStored)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    setDevice(QStringLiteral("TU4"), QStringLiteral("0"), QStringLiteral("0"));
+    CommentType c = layer.Comments();
+    const QString stored = QStringLiteral("a\r\nb\u00A0c\r\n\r\nd");
+    c.Benutzerinformation = stored;
+    layer.setComments(c);
+    MarventCommentPeer::UpdatePageComment(control);
+    auto* info = control.findChild<QPlainTextEdit*>(QStringLiteral("txtUserInfo"));
+    EXPECT_EQ(info->document()->blockCount(), 4);
+    auto* apply = control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"));
+    apply->click();
+    EXPECT_EQ(layer.Comments().Benutzerinformation, stored);
+
+    info->moveCursor(QTextCursor::End);
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(t, Qt::Key_Return, modifiers, QStringLiteral("\r"));
+            QApplication::sendEvent(info, &e);
+        }
+        QTest::keyClick(info, Qt::Key_E);
+    }
+    apply->click();
+    EXPECT_EQ(layer.Comments().Benutzerinformation, stored + QStringLiteral("\r\ne\r\ne"));
     EXPECT_EQ(messages.count(), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ledbar4control.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
@@ -33,7 +34,7 @@ struct MarventTestPeer::Labels {
     static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
     static const BreakerExportValues& exportValues(Marvent& c) { return c.m_curvePage->exportValues(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.m_ixoLsParam->SetIxoSliderScaleLabels(); }
-    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.m_descriptors->Is_ParamVisible(name); }
+    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.context().isParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
         c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });

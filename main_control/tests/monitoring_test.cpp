@@ -76,12 +76,14 @@ public:
     }
 };
 
-// The device database answers whether the type has an Ir setting.
+// The device database answers whether the type has an Ir setting; every type has I2t.
 class IrLookup : public testsupport::NullDeviceLookup {
 public:
     bool hasIr = true;
     QString GetType(const QString&, const QString& name) override
     {
+        if (name == QLatin1String("I2T"))
+            return QStringLiteral("x");
         return name == QLatin1String("Ir") && hasIr ? QStringLiteral("x") : QString();
     }
 };
@@ -303,6 +305,94 @@ TEST_F(MonitoringTest, AnUnforcedRefreshTouchesOnlyTheGroupsWhoseBlocksChanged)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// A poll reports every block again while the values stay (as the demo data do): the boxes are
+// left as they are, so a value the user selected to copy stays selected and nothing is redrawn;
+// a value that changed shows at the next poll, in the boxes and the time line alike.
+TEST_F(MonitoringTest, APollWithTheSameValuesLeavesTheBoxesAndAChangedValueShows)
+{
+    const std::initializer_list<int> every{0, 1, 2, 10, 11};
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, true, {});
+    QLineEdit* current = child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_0"))->findChild<QLineEdit*>(
+        QStringLiteral("txtStromwertRel"));
+    QLineEdit* phase = child<QLineEdit>(QStringLiteral("txtPhaseMsg_4"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(phase, nullptr);
+    ASSERT_EQ(current->text(), QStringLiteral("50.0 % Ir"));
+    const QString shownTime = timeLine(0)->text();
+    ASSERT_FALSE(shownTime.isEmpty());
+
+    QSignalSpy currentChanges(current, &QLineEdit::textChanged);
+    QSignalSpy phaseChanges(phase, &QLineEdit::textChanged);
+    current->selectAll();
+    phase->selectAll();
+    for (int poll = 0; poll < 3; ++poll) {
+        SCOPED_TRACE(poll);
+        setLive(phases("1", "0", "0", "0"));
+        Peer::refresh(control, false, every);
+        EXPECT_TRUE(current->hasSelectedText());
+        EXPECT_TRUE(phase->hasSelectedText());
+        EXPECT_EQ(timeLine(0)->text(), shownTime);
+    }
+    EXPECT_EQ(currentChanges.count(), 0);
+    EXPECT_EQ(phaseChanges.count(), 0);
+
+    // New currents, phase state and time stamp: all of it shows.
+    setLive(phases("2", "0", "0", "0"), true, 60);
+    LS_DataType data = layer.AktDaten();
+    data.Uhrzeit = QStringLiteral("7:05:10");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_EQ(current->text(), QStringLiteral("60.0 % Ir"));
+    EXPECT_EQ(phaseBox(4), QStringLiteral("K252 (ref)"));
+    EXPECT_NE(timeLine(0)->text(), shownTime);
+    EXPECT_TRUE(timeLine(0)->text().contains(QStringLiteral("10"))) << timeLine(0)->text().toStdString();
+    EXPECT_EQ(currentChanges.count(), 1);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The time line formats a stamp once; it shows the same stamp again after a spell without data,
+// and in the new forms when the language or region changed under it.
+TEST_F(MonitoringTest, TheTimeLineShowsAStampSeenBeforeAgainAndFollowsTheForms)
+{
+    const std::initializer_list<int> every{0, 1, 2, 10, 11};
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, true, {});
+    const QString shownTime = timeLine(0)->text();
+    ASSERT_FALSE(shownTime.isEmpty());
+
+    setLive(phases("1", "0", "0", "0"), false);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->isHidden());
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, false, every);
+    EXPECT_FALSE(timeLine(0)->isHidden());
+    EXPECT_EQ(timeLine(0)->text(), shownTime);
+
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Peer::refresh(control, false, every);
+    const QString germanTime = timeLine(0)->text();
+    QLocale::setDefault(previous);
+    EXPECT_NE(germanTime, shownTime);
+    EXPECT_TRUE(germanTime.startsWith(QStringLiteral("07:05:09"))) << germanTime.toStdString();
+    Peer::refresh(control, false, every);
+    EXPECT_EQ(timeLine(0)->text(), shownTime);
+
+    // A stamp with two-digit hours and the last second of a day; then one that is no date.
+    LS_DataType data = layer.AktDaten();
+    data.Uhrzeit = QStringLiteral("23:59:59");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->text().startsWith(QStringLiteral("11:59:59"))) << timeLine(0)->text().toStdString();
+    EXPECT_TRUE(timeLine(0)->text().endsWith(QStringLiteral("12/13/2026"))) << timeLine(0)->text().toStdString();
+    data.Datum = QStringLiteral("2026-13-45");
+    layer.setAktDaten(data);
+    Peer::refresh(control, false, every);
+    EXPECT_TRUE(timeLine(0)->isHidden());
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(MonitoringTest, PhaseBoxesShowDashesForAnIiTripAndKeepNOnAThreePoleBreaker)
 {
     struct Case {
@@ -434,9 +524,14 @@ TEST_F(MonitoringTest, FrameLinksOpenTheirPagesAndTheI2tBoxKeepsTheLiveSetting)
         EXPECT_EQ(tree()->currentItem(), treeItem(c.item < 0 ? 1 : c.item));
     }
 
+    // A breaker whose type offers I2t reported it switched on.
+    DeviceDataType device = layer.DeviceData();
+    device.strBaugruppe = QStringLiteral("QK2");
+    layer.setDeviceData(device);
     ParameterValType p;
     p.I2T = true;
     layer.setAktParamVal(p);
+    layer.reportSettingsInList();
     auto* box = child<QCheckBox>(QStringLiteral("lblI2TVal_0"));
     box->setChecked(true);
     box->setChecked(false);

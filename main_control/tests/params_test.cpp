@@ -2,10 +2,15 @@
 
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
+#include "main_control/diagnosispage.h"
+#include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramdescriptors.h"
+#include "main_control/tripcurvepage.h"
+#include "main_control/valuerows.h"
 #include "main_control/tests/fakes.h"
 #include "param_controls/ixoircontrol.h"
 #include "param_controls/ixoparamcontrol.h"
@@ -13,6 +18,7 @@
 #include "param_controls/kyrircontrol.h"
 #include "param_controls/kyrparamcontrol.h"
 #include "param_controls/kyrparamvalcontrol.h"
+#include "platform/vb.h"
 #include "testsupport/messagerecorder.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +31,23 @@ using namespace maincontroltest;
 struct MarventTestPeer::Params {
     static void setDepends(Marvent& c, int row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = depends; }
     static void setTypeSelected(Marvent& c, bool on) { c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
-    static void Set_CtlToolTipTexts(Marvent& c, int16_t row) { c.m_descriptors->Set_CtlToolTipTexts(row); }
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
-    static void Set_ParamLabels(Marvent& c, int16_t row) { c.m_descriptors->Set_ParamLabels(row); }
+    // The value rows of the live-data, diagnosis record and trip-curve pages.
+    static std::array<ValueRows*, 3> valueRows(Marvent& c)
+    {
+        return {&c.m_liveData->valueRows(), &c.m_diagPage->valueRows(), &c.m_curvePage->valueRows()};
+    }
+    // Each page's controls of descriptor row `row` take the table's labels, as the reset and a
+    // breaker identity give them.
+    static void labelRow(Marvent& c, int16_t row)
+    {
+        for (ValueRows* rows : valueRows(c))
+            rows->setLabels(row, *c.m_descriptors);
+        c.m_paramPage->setIndicatorLabels(row);
+        c.m_ixoLsParam->setSliderLabels(row);
+    }
+    // The tooltips of descriptor row `row` on the value rows of `rows`.
+    static void setRowToolTips(Marvent& c, ValueRows& rows, int16_t row) { rows.setRowToolTips(row, *c.m_descriptors, c.window()); }
 };
 
 namespace {
@@ -157,14 +177,14 @@ TEST_F(MainControlParams, SliderLabelsReadTheReferenceOnlyOnceATypeIsChosen)
     MarventTestPeer::Params::setTypeSelected(*control, true);
     MarventTestPeer::Params::setDepends(*control, 0, QStringLiteral("Ir"));
     for (int16_t r : {0, 3})
-        MarventTestPeer::Params::Set_ParamLabels(*control, r);
+        MarventTestPeer::Params::labelRow(*control, r);
     EXPECT_FALSE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("K113")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("Ir")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSIr")).contains(QStringLiteral("In")));
     // The value rows and the indicator follow the new reference as well.
     EXPECT_EQ(labelText(row(8), "lblDependsIndex"), QStringLiteral("r"));
     // A row outside the table changes nothing.
-    MarventTestPeer::Params::Set_ParamLabels(*control, 7);
+    MarventTestPeer::Params::labelRow(*control, 7);
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -172,7 +192,8 @@ TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
 {
     // A current row: the value tooltip ends with the reference, the absolute box has its own text.
     MarventTestPeer::Params::setDepends(*control, 1, QStringLiteral("In"));
-    MarventTestPeer::Params::Set_CtlToolTipTexts(*control, 1);
+    for (ValueRows* rows : MarventTestPeer::Params::valueRows(*control))
+        MarventTestPeer::Params::setRowToolTips(*control, *rows, 1);
     for (int index : {1, 9, 17}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row(index)->toolTipText1(), QStringLiteral("K395 In"));
@@ -180,17 +201,23 @@ TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
         EXPECT_NE(row(index)->toolTipObject(), nullptr);
     }
     // A time row has one tooltip.
-    MarventTestPeer::Params::Set_CtlToolTipTexts(*control, 6);
+    for (ValueRows* rows : MarventTestPeer::Params::valueRows(*control))
+        MarventTestPeer::Params::setRowToolTips(*control, *rows, 6);
     for (int index : {6, 14, 22}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row(index)->toolTipText1(), QStringLiteral("K399"));
         EXPECT_EQ(row(index)->toolTipText2(), QString());
     }
     EXPECT_EQ(messages.count(), 0);
-    // A row outside the table ends in the procedure's own box.
-    MarventTestPeer::Params::Set_CtlToolTipTexts(*control, 7);
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Set_CtlToolTipTexts"));
+    // A row outside the table is refused with error 9.
+    for (ValueRows* rows : MarventTestPeer::Params::valueRows(*control)) {
+        try {
+            MarventTestPeer::Params::setRowToolTips(*control, *rows, 7);
+            ADD_FAILURE() << "row 7 was accepted";
+        } catch (const vb::VbError& e) {
+            EXPECT_EQ(e.number(), vb::ErrSubscriptOutOfRange);
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "main_control/tests/fakes.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
+#include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
@@ -35,6 +36,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,6 +44,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
+#include <utility>
 
 using namespace maincontroltest;
 
@@ -95,6 +99,24 @@ public:
     QString GetLanguageName(int) override { return {}; }
     QString GetLanguageID(int n) override { return n == 2 ? QStringLiteral("1031") : QStringLiteral("1033"); }
     void SelectLanguage2(const QString&) override {}
+};
+
+// The language texts above with one text of one object in its own words.
+class TrendTextsWith : public TrendTexts {
+public:
+    TrendTextsWith(QString objectName, int number, QString text)
+        : m_objectName(std::move(objectName)), m_number(number), m_text(std::move(text))
+    {
+    }
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        return objectName == m_objectName && number == m_number ? m_text : TrendTexts::GetResourceText(objectName, number);
+    }
+
+private:
+    QString m_objectName;
+    int m_number;
+    QString m_text;
 };
 
 // The device database answers the number of poles and whether the type has an earth-fault setting.
@@ -821,6 +843,49 @@ TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCanno
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10725"));
 }
 
+// Every project name the file system takes has its trend file beside it, and a load finds it by
+// the same rule: "<name>.trnd" wherever that fits the folder's longest name, else a shorter name
+// of its own; the name with "_trnd" that a load tries first is tried only where it fits. Names up
+// to the longest (255 bytes), of two-byte characters, and two long names alike but for their end.
+TEST_F(MainControlTrendFiles, EveryProjectNameThatSavesHasItsTrendSavedAndLoadedBack)
+{
+    record();
+    const QString p = QStringLiteral("p");
+    const struct {
+        QString name;
+        const char* trend;  // the trend file's name where it is the usual one
+    } cases[] = {
+        {p.repeated(247) + QStringLiteral(".xml"), ".trnd"},  // 251 bytes: "_trnd" does not fit
+        {p.repeated(250) + QStringLiteral(".xml"), ".trnd"},  // 254: ".trnd" just fits
+        {p.repeated(251) + QStringLiteral(".xml"), nullptr},  // 255
+        {p.repeated(250) + QStringLiteral("q.xml"), nullptr}, // 255, alike but for its end
+        {p.repeated(255), nullptr},                           // 255 without ".xml"
+        {QString(125, QChar(0xE4)) + QStringLiteral("a.xml"), nullptr},  // 255 bytes, 131 characters
+    };
+    QSet<QString> trendFiles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFile::encodeName(c.name).size());
+        const QString project = dir.filePath(c.name);
+        writeFile(project, "<project/>");  // the file system takes the name
+        messages.clear();
+        control->SaveTrend(project);
+        EXPECT_EQ(messages.count(), 0) << said();
+        EXPECT_EQ(readFile(project), QByteArray("<project/>"));
+        const QString trend = trendrules::trendFileName(project);
+        EXPECT_TRUE(QFileInfo(trend).isFile()) << trend.toStdString();
+        if (c.trend) {
+            EXPECT_EQ(trend, project.chopped(4) + QLatin1String(c.trend));
+        }
+        trendFiles.insert(trend);
+        const auto other = loadedElsewhere(project);
+        EXPECT_EQ(messages.count(), 0) << said();
+        EXPECT_EQ(chartOf(*other)->PointCount(0), 3);
+    }
+    EXPECT_EQ(trendFiles.size(), std::size(cases));
+    const QStringList hidden = QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(hidden, QStringList()) << "no temporary left";
+}
+
 // A full disk: the trend file saved before stays byte for byte, nothing is left beside it, and
 // the box names the file and the cause, as a project save does: whether the disk fills while the
 // columns are written (a long trend) or when the last of them goes to disk (a short one).
@@ -858,13 +923,7 @@ TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
 // less than the file holds.
 TEST_F(MainControlTrendFiles, ATrendFileFarLargerThanAnyRecordingIsRefusedUnread)
 {
-    struct LimitTexts : TrendTexts {
-        QString GetResourceText(const QString& objectName, int number) override
-        {
-            return objectName == QLatin1String("Rahmen") && number == 10201 ? QStringLiteral("%1 larger than %2")
-                                                                              : TrendTexts::GetResourceText(objectName, number);
-        }
-    } limitTexts;
+    TrendTextsWith limitTexts(QStringLiteral("Rahmen"), 10201, QStringLiteral("%1 larger than %2"));
     TextsSet textsSet(&limitTexts);
     record();
     const QString trend = path("plant.trnd");
@@ -921,6 +980,203 @@ TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(loaded->PointCount(c), points) << c;
     EXPECT_EQ(messages.count(), 1) << said();
+}
+
+// A recording stays the breaker's it was made on. Kept when another breaker (3 poles, no earth
+// fault) is identified, it is headed with its own breaker and serial number; a save beside the
+// other breaker's project names its breaker in the trend file and keeps every curve recorded, also
+// those the other breaker does not show; opened again it is that breaker's. A recording of the
+// project's own breaker, and a trend file of today's form, name no other breaker and are written
+// as they always were.
+TEST_F(MainControlTrendFiles, AnotherBreakersRecordingIsHeadedSavedAndOpenedAsThatBreakers)
+{
+    TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("on %1 no. %2"));
+    TextsSet textsSet(&headingTexts);
+    auto heading = [](const Marvent& c) {
+        auto* l = c.findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+        return l->isHidden() ? QStringLiteral("<hidden>") : l->text();
+    };
+    auto startsWithSource = [&](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return trendchart::readSourceColumn(f);
+    };
+    // Recorded on K250, serial 4711, with four poles and an earth-fault module.
+    lookup.poles = QStringLiteral("4");
+    lookup.idn = true;
+    setDevice(250, 0.8f, true);
+    MarventTrendPeer::Set_TrendCurves(*control);
+    record();
+    ASSERT_EQ(chart->PointCount(3), 3);
+    ASSERT_EQ(chart->PointCount(4), 3);
+    control->ChangeLanguage(1);  // the identification shown
+    EXPECT_EQ(heading(*control), QStringLiteral("K250"));
+    control->SaveTrend(path("own.xml"));
+    EXPECT_FALSE(startsWithSource(path("own.trnd")).has_value());
+
+    // Another breaker identified: the recording stays, headed as K250's.
+    DeviceDataType other = layer.DeviceData();
+    other.strBaugruppe = QStringLiteral("K160");
+    other.Seriennummer = 99;
+    other.bMitIdnModul = false;
+    layer.setDeviceData(other);
+    lookup.poles = QStringLiteral("3");
+    lookup.idn = false;
+    MarventTrendPeer::Set_TrendCurves(*control);
+    control->ChangeLanguage(1);  // the identification shown again
+    EXPECT_EQ(chart->PointCount(0), 3);
+    EXPECT_EQ(heading(*control), QStringLiteral("on K250 no. 4711"));
+
+    // Saved beside K160's project: the file names K250 and holds all five curves.
+    control->SaveTrend(path("other.xml"));
+    const auto source = startsWithSource(path("other.trnd"));
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(*source, (trendchart::RecordingSource{QStringLiteral("K250"), 4711}));
+    const auto opened = loadedElsewhere(path("other.xml"), true);
+    opened->ChangeDevice(Marvent::DeviceBreaker);
+    opened->ChangeLanguage(1);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(chartOf(*opened)->PointCount(c), 3) << c;
+    EXPECT_EQ(heading(*opened), QStringLiteral("on K250 no. 4711"));
+    // Saved again from there: the same file.
+    opened->SaveTrend(path("again.xml"));
+    EXPECT_EQ(readFile(path("again.trnd")), readFile(path("other.trnd")));
+    // The same with a time column of each curve's own: all five curves, in the window recorded.
+    chart->setIdenticalXData(false);
+    control->SaveTrend(path("separate.xml"));
+    const auto separate = freshControl();
+    MarventTrendPeer::Set_TrendCurves(*separate);
+    chartOf(*separate)->setIdenticalXData(false);
+    separate->LoadTrend(path("separate.xml"));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(chartOf(*separate)->PointCount(c), 3) << c;
+    EXPECT_DOUBLE_EQ(chartOf(*separate)->WindowEnd(), chartOf(*opened)->WindowEnd());
+
+    // The file of K250's own project, opened while K160 is the breaker: the project's file names
+    // no breaker, so it is the project's breaker's, and so is its heading.
+    const auto own = loadedElsewhere(path("own.xml"), true);
+    own->ChangeDevice(Marvent::DeviceBreaker);
+    own->ChangeLanguage(1);
+    EXPECT_EQ(chartOf(*own)->PointCount(0), 3);
+    EXPECT_EQ(heading(*own), QStringLiteral("K160"));
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// The program's clock set back while a recording runs, by an hour (a time correction) and by a
+// day (a wrong date put right): no point goes back in time or stacks on the one before. The
+// points lie a second apart as they were taken, in one time run; the trend file holds them so and
+// opens again as recorded, and saved again it is the same file.
+TEST_F(MainControlTrendFiles, AClockSetBackDuringARecordingKeepsTheTimesTrueAndIncreasing)
+{
+    const QString project = path("plant.xml");
+    goOnline();
+    start();
+    double first = 0, last = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(chart->CurveExtents(0, first, last, y1, y2));
+    const struct {
+        const char* what;
+        qint64 backSeconds;
+    } steps[] = {{"an hour back", 3600}, {"a day back", 86400}};
+    int points = 1;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        clock.setNow(clock.now().addSecs(-step.backSeconds));
+        for (int i = 0; i < 3; ++i) {
+            MarventTrendPeer::sampleTick(*control);
+            clock.advance(1000);
+            MarventTrendPeer::intervalTick(*control);
+            ++points;
+        }
+    }
+    button("btnStop")->click();
+    ASSERT_EQ(chart->PointCount(0), points);
+    EXPECT_EQ(messages.count(), 0) << said();
+
+    // In the file: one run of points a second apart from the first.
+    control->SaveTrend(project);
+    const auto curveInFile = [&](const QString& file) {
+        trendchart::TrendSeries s;
+        trendchart::TrendSeries unused;
+        trendchart::CurveSet set{&s, &unused, &unused, &unused, &unused};
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        trendchart::readValueColumn(f, 0, set);
+        return s;
+    };
+    const trendchart::TrendSeries saved = curveInFile(path("plant.trnd"));
+    ASSERT_EQ(int(saved.size()), points);
+    const qint64 startMs = std::llround(first * 86'400'000.0);
+    for (int i = 0; i < points; ++i)
+        EXPECT_EQ(saved.timeAt(std::size_t(i)), startMs + 1000 * i) << i;
+    EXPECT_EQ(saved.runs().size(), 1u);
+
+    // Opened again: as recorded, from the first point to the last.
+    const QByteArray bytes = readFile(path("plant.trnd"));
+    const auto other = loadedElsewhere(project, true);
+    auto* loaded = chartOf(*other);
+    EXPECT_EQ(loaded->PointCount(0), points);
+    double x1 = 0, x2 = 0;
+    ASSERT_TRUE(loaded->CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_EQ(std::llround(x1 * 86'400'000.0), startMs);
+    EXPECT_EQ(std::llround(x2 * 86'400'000.0), startMs + 1000 * (points - 1));
+    other->SaveTrend(path("again.xml"));
+    EXPECT_EQ(readFile(path("again.trnd")), bytes);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// At the end of summer time the local clock goes back an hour: a recording that runs through it
+// goes on in the time it started in, a second a point, and saved and opened again it is so.
+TEST_F(MainControlTrendFiles, AtTheEndOfSummerTimeTheRecordingRunsOnInTheTimeItStartedIn)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+        GTEST_SKIP() << "the time zone data for Europe/Berlin is needed (Debian package tzdata)";
+    const QByteArray previousZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", previousZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // 25 October 2026: at 03:00 summer time the clocks go back to 02:00.
+    clock.setNow(QDateTime(QDate(2026, 10, 25), QTime(1, 59, 57)));
+    ASSERT_EQ(clock.now().offsetFromUtc(), 7200);
+    goOnline();
+    start();  // a second later: 01:59:58
+    const QDateTime first = clock.now();
+    const std::array<qint64, 4> advances{3600'000, 1000, 1000, 1000};  // 02:59:58, 02:59:59, 02:00:00, 02:00:01
+    for (const qint64 ms : advances) {
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(ms);
+        MarventTrendPeer::intervalTick(*control);
+    }
+    button("btnStop")->click();
+    ASSERT_EQ(clock.now().offsetFromUtc(), 3600);
+    ASSERT_EQ(clock.now().time(), QTime(2, 0, 1));
+    ASSERT_EQ(chart->PointCount(0), 5);
+
+    control->SaveTrend(path("plant.xml"));
+    const auto other = loadedElsewhere(path("plant.xml"), true);
+    QFile f(path("plant.trnd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    trendchart::TrendSeries s;
+    trendchart::TrendSeries unused;
+    trendchart::readValueColumn(f, 0, {&s, &unused, &unused, &unused, &unused});
+    ASSERT_EQ(s.size(), 5u);
+    // In the summer time the recording started in: 01:59:58, 02:59:58, 02:59:59, 03:00:00, 03:00:01.
+    const qint64 startMs = std::llround(Trend::TimeValue(2026, 10, 25, 1, 59, 58) * 86'400'000.0);
+    const std::array<qint64, 5> seconds{0, 3600, 3601, 3602, 3603};
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        EXPECT_EQ(s.timeAt(i), startMs + 1000 * seconds[i]) << i;
+    EXPECT_EQ(first.time(), QTime(1, 59, 58));
+    EXPECT_EQ(chartOf(*other)->PointCount(0), 5);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(chartOf(*other)->CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_EQ(std::llround(x2 * 86'400'000.0), startMs + 3603'000);
+    EXPECT_EQ(messages.count(), 0) << said();
 }
 
 // ---------------------------------------------------------------------------------------------

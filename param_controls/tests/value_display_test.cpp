@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,53 @@ TEST(PelmoraKyrStromValControl, EmptyStateValuesAndTextNumbers)
     EXPECT_EQ(ctl.Get_ToolTipID(2), 42);
     EXPECT_EQ(ctl.Get_ToolTipID(0), 42);
     EXPECT_EQ(ctl.Get_ToolTipID(7), 42);
+}
+
+// A poll that brings the shown pair again leaves the texts as they are; a new pair, a new number
+// format or new units show, and a dragged pointer goes back to the value.
+TEST(PelmoraKyrStromControl, RepeatedValuesKeepTheTextsAndEveryChangeShows)
+{
+    KyrStromControl bar;
+    KyrStromValControl text;
+    auto both = [&](float rel, float abs) {
+        bar.Set_Value(rel, abs);
+        text.Set_Value(rel, abs);
+    };
+    both(37.9f, 100.0f);
+    both(37.9f, 100.0f);
+    EXPECT_EQ(bar.relativeText(), QStringLiteral("37.9 % Ir"));
+    EXPECT_EQ(text.absoluteText(), QStringLiteral("100.0 A"));
+
+    bar.findChild<QSlider*>(QStringLiteral("sliderIeff"))->setValue(10);
+    both(37.9f, 100.0f);
+    EXPECT_EQ(bar.pointerPosition(), 113);
+
+    both(38.0f, 100.0f);
+    EXPECT_EQ(bar.relativeText(), QStringLiteral("38.0 % Ir"));
+    EXPECT_EQ(text.relativeText(), QStringLiteral("38.0 % Ir"));
+    both(38.0f, 101.0f);
+    EXPECT_EQ(bar.absoluteText(), QStringLiteral("101.0 A"));
+    EXPECT_EQ(text.absoluteText(), QStringLiteral("101.0 A"));
+    both(-1.0f, 0.0f);
+    EXPECT_EQ(bar.relativeText(), QStringLiteral("---------"));
+    EXPECT_EQ(text.relativeText(), QStringLiteral("--"));
+    both(38.0f, 101.0f);
+    EXPECT_EQ(text.relativeText(), QStringLiteral("38.0 % Ir"));
+    {
+        LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+        both(38.0f, 101.0f);
+        EXPECT_EQ(bar.relativeText(), QStringLiteral("38,0 % Ir"));
+        EXPECT_EQ(text.absoluteText(), QStringLiteral("101,0 A"));
+    }
+    both(38.0f, 101.0f);
+    EXPECT_EQ(bar.relativeText(), QStringLiteral("38.0 % Ir"));
+
+    // New units: the same pair shows in them.
+    bar.Init_ControlNew(QStringLiteral("N eff"), QStringLiteral("% In"), QStringLiteral("kA"));
+    text.Init_Control(1, 2, QStringLiteral("N eff"), QStringLiteral("% In"), QStringLiteral("kA"));
+    both(38.0f, 101.0f);
+    EXPECT_EQ(bar.relativeText(), QStringLiteral("38.0 % In"));
+    EXPECT_EQ(text.absoluteText(), QStringLiteral("101.0 kA"));
 }
 
 // ---------------------------------------------------------------------------------------------

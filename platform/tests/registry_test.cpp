@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 #include "platform/tests/rawentries.h"
 #include "platform/userhome.h"
+#include "testsupport/boundedchild.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/fullfilesystem.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <cstring>
@@ -133,9 +136,12 @@ TEST_F(RegistryTest, WritesToAFileWithAnUnparseableLineAreJudgedByTheirOwnResult
         EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Unparseable);
         // Every write reaches the file and says so, the first and the later ones.
         ASSERT_TRUE(store.createKey(1, kKey));
-        for (const char* value : {"1033", "1031", "1033"})
+        for (const char* value : {"1033", "1031", "1033"}) {
             EXPECT_TRUE(store.writeString(1, kKey, "Language", QString::fromLatin1(value))) << value;
+            EXPECT_TRUE(store.sync()) << value;
+        }
         EXPECT_TRUE(store.writeDWord(1, kKey, "Count", 3));
+        EXPECT_TRUE(store.sync());
         RegistryStore reader;
         reader.setFiles(dir.filePath("cr.ini"), dir.filePath("cu.ini"), dir.filePath("lm.ini"));
         EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1033");
@@ -162,6 +168,7 @@ TEST_F(RegistryTest, UnparseableFileIsMovedAsideWhole)
         EXPECT_FALSE(store.readValue(1, kKey, "Language")) << "the hive starts from nothing";
         ASSERT_TRUE(store.createKey(1, kKey));
         ASSERT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+        ASSERT_TRUE(store.sync());
         EXPECT_EQ(readFile(moved), bad.bytes) << "the new settings go to a new file";
     }
     // Four files moved aside in the same minute: each has its own name.
@@ -189,18 +196,29 @@ TEST_F(RegistryTest, UnwritableFileFailsEachWriteUntilItCanBeWrittenAgain)
     EXPECT_EQ(store.checkFile(1), RegistryStore::FileCheck::Unreadable);
     EXPECT_TRUE(store.moveFileAside(1, "x").isEmpty()) << "an unreadable file is not moved";
 
-    EXPECT_FALSE(store.createKey(1, kKey));
-    for (const char* value : {"1033", "1031"})
-        EXPECT_FALSE(store.writeString(1, kKey, "Language", QString::fromLatin1(value))) << value;
+    // Each change holds for this run; each flush tries the file and says that it failed.
+    int failures = 0;
+    store.setWriteFailureHandler([&failures](int hive) { failures += hive == 1; });
+    EXPECT_TRUE(store.createKey(1, kKey));
+    for (const char* value : {"1033", "1031"}) {
+        EXPECT_TRUE(store.writeString(1, kKey, "Language", QString::fromLatin1(value))) << value;
+        EXPECT_FALSE(store.sync()) << value;
+        EXPECT_NE(store.lastWriteError(), 0) << value;
+    }
+    EXPECT_EQ(failures, 2);
     EXPECT_EQ(store.readValue(1, kKey, "Language")->text, "1031") << "the value holds for this run";
 
-    // Once the file can be written again, the next write succeeds and says so.
+    // Once the file can be written again, the next flush succeeds and says so.
     ASSERT_TRUE(QDir(file).removeRecursively());
     EXPECT_TRUE(store.writeString(1, kKey, "Language", "1036"));
+    EXPECT_TRUE(store.sync());
+    EXPECT_EQ(store.lastWriteError(), 0);
     RegistryStore reader;
     reader.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
     EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1036");
     EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+    EXPECT_TRUE(store.sync());
+    EXPECT_EQ(failures, 2);
 }
 
 // The settings file holds the password's derivation: it is made for its owner alone, an existing
@@ -230,6 +248,7 @@ TEST_F(RegistryTest, SettingsFileIsForItsOwnerAlone)
         store.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
         ASSERT_TRUE(store.createKey(1, kKey));
         EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+        EXPECT_TRUE(store.sync());
         EXPECT_EQ(modeOf(file), c.expected);
     }
     ::umask(mask);
@@ -244,20 +263,23 @@ TEST_F(RegistryTest, FullDiskKeepsTheSettingsFile)
         GTEST_SKIP() << fs.skipReason().toStdString();
     ASSERT_TRUE(reg.createKey(1, kKey));
     ASSERT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    ASSERT_TRUE(reg.sync());
     const QByteArray old = readFile(dir.filePath("cu.ini"));
     const QString file = fs.put(QStringLiteral("user.ini"), old);
     RegistryStore store;
     store.setFiles(fs.path(QStringLiteral("classes.ini")), file, dir.filePath("lm.ini"));
     fs.fill();
-    EXPECT_FALSE(store.writeString(1, kKey, "Language", "1033"));
+    EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+    EXPECT_FALSE(store.sync());
     EXPECT_EQ(store.lastWriteError(), ENOSPC);
-    EXPECT_FALSE(store.deleteValue(1, kKey, "Language"));
+    EXPECT_TRUE(store.deleteValue(1, kKey, "Language"));
+    EXPECT_FALSE(store.sync());
     EXPECT_EQ(fs.bytes(file), old);
     EXPECT_EQ(fs.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("user.ini")}));
     EXPECT_FALSE(store.readValue(1, kKey, "Language")) << "the deletion holds for this run";
 
     QFile::remove(fs.path(QStringLiteral("filler")));
-    store.sync();
+    EXPECT_TRUE(store.sync());
     EXPECT_EQ(store.lastWriteError(), 0);
     RegistryStore reader;
     reader.setFiles(fs.path(QStringLiteral("classes.ini")), file, dir.filePath("lm.ini"));
@@ -275,20 +297,22 @@ TEST_F(RegistryTest, AWriteThatChangesNothingLeavesTheFileAlone)
         struct stat st {};
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
+    // A write and the flush point that takes it to the file.
+    const auto write = [this](const char* value) { return reg.writeString(1, kKey, "Language", value) && reg.sync(); };
     ASSERT_TRUE(reg.createKey(1, kKey));
-    ASSERT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    ASSERT_TRUE(write("1031"));
     ino_t before = inode();
     ASSERT_NE(before, ino_t(0));
 
-    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    EXPECT_TRUE(write("1031"));
     EXPECT_EQ(inode(), before) << "the same value again";
 
-    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1033"));
+    EXPECT_TRUE(write("1033"));
     EXPECT_NE(inode(), before) << "a new value";
     before = inode();
 
     ::chmod(QFile::encodeName(file).constData(), 0644);
-    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1033"));
+    EXPECT_TRUE(write("1033"));
     EXPECT_NE(inode(), before) << "a file others can read is written anew, for its owner alone";
     EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
     before = inode();
@@ -296,16 +320,16 @@ TEST_F(RegistryTest, AWriteThatChangesNothingLeavesTheFileAlone)
     // A write that did not reach the file: the same value later still goes to the file.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file));
-    EXPECT_FALSE(reg.writeString(1, kKey, "Language", "1036"));
+    EXPECT_FALSE(write("1036"));
     ASSERT_TRUE(QDir(file).removeRecursively());
-    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1036"));
+    EXPECT_TRUE(write("1036"));
     RegistryStore reader;
     reader.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
     EXPECT_EQ(reader.readValue(1, kKey, "Language")->text, "1036");
 
     // A file removed behind the program's back is written again.
     ASSERT_TRUE(QFile::remove(file));
-    EXPECT_TRUE(reg.writeString(1, kKey, "Language", "1036"));
+    EXPECT_TRUE(write("1036"));
     EXPECT_TRUE(QFileInfo(file).isFile());
 }
 
@@ -338,6 +362,7 @@ TEST_F(RegistryTest, SettingsAreReadWhateverTheTemporaryFolder)
 {
     ASSERT_TRUE(reg.createKey(1, kKey));
     ASSERT_TRUE(reg.writeString(1, kKey, "Language", "1031"));
+    ASSERT_TRUE(reg.sync());
     writeFile(dir.filePath("lm.ini"), "[software]\nkestavo\\v_demo=s:false\n");
     writeFile(dir.filePath("not-a-folder"), "x");
 
@@ -371,7 +396,9 @@ TEST_F(RegistryTest, SettingsAreReadWhateverTheTemporaryFolder)
         EXPECT_EQ(demo->text, "false");
         EXPECT_FALSE(store.readRefusal(1));
         EXPECT_TRUE(store.writeString(1, kKey, "Language", "1033"));
+        EXPECT_TRUE(store.sync());
         EXPECT_TRUE(store.writeString(1, kKey, "Language", "1031"));
+        EXPECT_TRUE(store.sync());
     }
     if (full.skipReason().isEmpty()) {
         EXPECT_EQ(full.entries(), QStringList{QStringLiteral("filler")});
@@ -412,6 +439,7 @@ TEST_F(RegistryTest, ValuesOfAnyFormKeepTheirFormAcrossWrites)
     ASSERT_TRUE(store.createKey(1, kKey));
     ASSERT_TRUE(store.writeString(1, kKey, "Language", "1033"));
     ASSERT_TRUE(store.deleteValue(1, kKey, "Plain"));
+    ASSERT_TRUE(store.sync());
     QSettings reader(dir.filePath("cu.ini"), QSettings::IniFormat);
     EXPECT_EQ(reader.status(), QSettings::NoError);
     for (const auto& [key, value] : values) {
@@ -493,8 +521,90 @@ TEST_F(RegistryTest, SettingsGoBelowTheUsersOwnHomeOrNowhere)
         } else {
             const ScopedHome home(QFile::encodeName(fs.path(QString())));
             RegistryStore store;
-            EXPECT_FALSE(store.createKey(1, kKey));
+            EXPECT_TRUE(store.createKey(1, kKey)) << "held for the run";
+            EXPECT_FALSE(store.sync());
             EXPECT_EQ(store.lastWriteError(), EROFS);
         }
     }
+}
+
+namespace {
+// A settings file as the store writes it, of short values of key "S": "[s]", the key's marker,
+// then "v_k<number>=s:<value>" in the store's order. values[i] is the value of value i; a value
+// that is null is left out.
+QByteArray shortKeysFile(const QList<QByteArray>& values)
+{
+    QByteArray out = "[s]\n.key=\n";
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (!values[i].isNull())
+            out += "v_k" + QByteArray::number(i).rightJustified(5, '0') + "=s:" + values[i] + '\n';
+    return out;
+}
+} // namespace
+
+// With the largest settings file the reader takes (80,000 short values), a batch of writes (what
+// closing the window writes) is held until the event loop turns and then reaches the file in one
+// write: until then the file on disk is the old one, whole; after it, the new one, byte for byte
+// as the store writes it, with every other line as it was. A run killed between two flushes
+// leaves the file of the first.
+TEST_F(RegistryTest, ABatchOfWritesToTheLargestFileReachesItWholeInOneWrite)
+{
+    const QString file = dir.filePath("cu.ini");
+    const qsizetype lineBytes = shortKeysFile({QByteArray("v")}).size() - shortKeysFile({}).size();
+    QList<QByteArray> values((RegistryStore::MaxFileBytes - shortKeysFile({}).size()) / lineBytes, QByteArray("v"));
+    const QByteArray before = shortKeysFile(values);
+    ASSERT_LE(before.size(), RegistryStore::MaxFileBytes);
+    ASSERT_GT(before.size(), RegistryStore::MaxFileBytes - lineBytes);
+    writeFile(file, before);
+    const QString key = QStringLiteral("S");
+    const auto name = [](qsizetype i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); };
+
+    RegistryStore store;
+    store.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+    ASSERT_EQ(store.valueNames(1, key).size(), values.size());
+    QList<QByteArray> after = values;
+    for (qsizetype i = 0; i < 70; ++i) {
+        const qsizetype at = i * (values.size() / 70);
+        const char value = char('a' + i % 26);
+        ASSERT_TRUE(store.writeString(1, key, name(at), QString(QLatin1Char(value))));
+        after[at] = QByteArray(1, value);
+    }
+    ASSERT_TRUE(store.deleteValue(1, key, name(values.size() - 1)));
+    after.last() = QByteArray();
+    EXPECT_EQ(readFile(file), before) << "the batch waits for the event loop; the old file stays whole";
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return readFile(file) != before; }));
+    EXPECT_EQ(readFile(file), shortKeysFile(after));
+    EXPECT_EQ(store.lastWriteError(), 0);
+    {
+        RegistryStore reader;
+        reader.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+        EXPECT_EQ(reader.valueNames(1, key).size(), values.size() - 1);
+        EXPECT_EQ(reader.readValue(1, key, name(0))->text, QStringLiteral("a"));
+        EXPECT_EQ(reader.readValue(1, key, name(1))->text, QStringLiteral("v"));
+    }
+
+    // A write that would take the file past what the reader takes never reaches it: the next
+    // start would have to set the whole file aside.
+    const QByteArray whole = readFile(file);
+    ASSERT_TRUE(store.writeString(1, key, name(3), QString(4 * lineBytes, QLatin1Char('x'))));
+    EXPECT_FALSE(store.sync());
+    EXPECT_EQ(store.lastWriteError(), EFBIG);
+    EXPECT_EQ(readFile(file), whole);
+    ASSERT_TRUE(store.writeString(1, key, name(3), QStringLiteral("v")));
+    EXPECT_TRUE(store.sync());
+
+    // Killed between two flushes: the file holds the first one's values, whole.
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(256, 120, [&] {
+        RegistryStore child;
+        child.setFiles(dir.filePath("cr.ini"), file, dir.filePath("lm.ini"));
+        if (!child.writeString(1, key, name(1), QStringLiteral("flushed")) || !child.sync())
+            return 1;
+        child.writeString(1, key, name(2), QStringLiteral("held"));
+        ::raise(SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(end.signal, SIGKILL);
+    after[1] = "flushed";
+    EXPECT_EQ(readFile(file), shortKeysFile(after));
 }

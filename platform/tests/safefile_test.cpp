@@ -5,15 +5,18 @@
 #include "platform/safefile.h"
 #include "platform/savefailure.h"
 #include "testsupport/fullfilesystem.h"
+#include "testsupport/sharedfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,19 @@ QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Where a link points, as it was made; empty for what is no link.
+QString linkText(const QString& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n > 0 ? QFile::decodeName(QByteArray(buffer, n)) : QString();
+}
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class Texts : public ITextLookup {
@@ -133,40 +149,178 @@ TEST(SafeFile, FullAndReadOnlyFileSystemsKeepTheOldFileByteForByte)
     EXPECT_EQ(fs.bytes(p), old);
 }
 
-// A killed save leaves its new file beside the target; the next save of that file removes it,
-// but never a save still being written (it holds its file locked), a file of another name or a
-// name that only looks alike.
-TEST(SafeFile, TheNextSaveRemovesWhatAKilledSaveLeft)
+// A killed save leaves its new file beside the target, under a name with the program's own mark;
+// the next save of that file removes it, but never a save still being written (it holds its file
+// locked), a file of another name, or any name the user chose: also not one that starts like the
+// target's and ends in six letters or digits (".plant.xml.backup").
+TEST(SafeFile, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingOfTheUsers)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("plant.xml"));
     ASSERT_EQ(WriteFileSafely(target, "old"), 0);
-    const auto put = [&dir](const char* name) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
+    const QString stem = QFile::decodeName(SafeFile::temporaryStem(QFile::encodeName(dir.path()), "plant.xml"));
+    const auto put = [&dir](const QString& name) {
+        QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1000, 'x'));
-        return dir.filePath(QString::fromLatin1(name));
+        return name;
     };
-    put(".plant.xml.a1B2c3");
-    put(".plant.xml.Zz9Yy8");
-    const QStringList kept = {put(".other.xml.a1B2c3"), put(".plant.xml.a1B2c"), put(".plant.xml.a1B2c34"),
-                              put(".plant.xml.a1-2c3")};
+    put(stem + QStringLiteral("a1B2c3"));
+    put(stem + QStringLiteral("Zz9Yy8"));
+    const QStringList kept = {
+        put(QStringLiteral(".plant.xml.backup")), put(QStringLiteral(".plant.xml.v2copy")),
+        put(QStringLiteral(".plant.xml.a1B2c3")), put(QStringLiteral("plant.xml.backup")),
+        put(QStringLiteral(".other.xml") + stem.mid(10) + QStringLiteral("a1B2c3")),
+        put(stem + QStringLiteral("a1B2c")), put(stem + QStringLiteral("a1B2c34")), put(stem + QStringLiteral("a1-2c3")),
+    };
     // A save under way in another program: its file is locked.
     SafeFile running(target);
     ASSERT_TRUE(running.open());
     running.write("half");
     ASSERT_EQ(WriteFileSafely(target, "new"), 0);
     EXPECT_EQ(bytesOf(target), QByteArray("new"));
-    QStringList expected = {QStringLiteral("plant.xml")};
-    for (const QString& k : kept)
-        expected << QFileInfo(k).fileName();
-    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(names.size(), expected.size() + 1) << names.join(QLatin1Char(' ')).toStdString();
-    for (const QString& e : expected)
-        EXPECT_TRUE(names.contains(e)) << e.toStdString();
+    QStringList expected = kept;
+    expected << QStringLiteral("plant.xml");
+    expected.sort();
+    QStringList names = namesIn(dir.path());
+    ASSERT_EQ(names.size(), expected.size() + 1) << names.join(QLatin1Char(' ')).toStdString();
+    // The running save's own file.
+    names.removeIf([&stem](const QString& n) {
+        return n.startsWith(stem) && n.size() == stem.size() + 6
+            && QRegularExpression(QStringLiteral("^[A-Za-z0-9]{6}$")).match(n.mid(stem.size())).hasMatch();
+    });
+    EXPECT_EQ(names, expected);
     running.cancel();
-    names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(names.size(), expected.size());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// A save writes only the file the user named. A symbolic link is followed only where the kernel's
+// protection of links in shared folders would follow it: in a folder that is sticky and writable
+// by others (as /tmp), only a link of the user's own or of the folder's owner. A refused link
+// stays as it was, and so does the file it names.
+TEST(SafeFile, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
+{
+    if (const testsupport::SharedFolder probe; !probe.skipReason().isEmpty())
+        GTEST_SKIP() << probe.skipReason().toStdString();
+    enum class Folder { Sticky, NotSticky, OwnedByLinkOwner };
+    struct Case {
+        const char* what;
+        bool othersLink;
+        Folder folder;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", true, Folder::Sticky, false},
+        {"the user's own link in a sticky shared folder", false, Folder::Sticky, true},
+        {"another user's link in a shared folder that is not sticky", true, Folder::NotSticky, true},
+        {"a link of the user who owns the sticky folder", true, Folder::OwnedByLinkOwner, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::SharedFolder folder;
+        const QString bashrc = folder.home(QStringLiteral(".bashrc"));
+        ASSERT_EQ(WriteFileSafely(bashrc, "the user's own"), 0);
+        if (c.folder == Folder::NotSticky) {
+            ASSERT_TRUE(folder.makeNotSticky());
+        }
+        if (c.folder == Folder::OwnedByLinkOwner) {
+            ASSERT_TRUE(folder.giveFolderTo(testsupport::SharedFolder::kOtherUser));
+        }
+        const QString link = folder.plant(QStringLiteral("Plant.htm"), bashrc,
+                                          c.othersLink ? testsupport::SharedFolder::kOtherUser : ::geteuid());
+        ASSERT_FALSE(link.isEmpty());
+        const int error = WriteFileSafely(link, "the print page");
+        EXPECT_EQ(error, c.followed ? 0 : SafeFile::LinkNotFollowed);
+        EXPECT_EQ(bytesOf(bashrc), c.followed ? QByteArray("the print page") : QByteArray("the user's own"));
+        EXPECT_EQ(linkText(link), bashrc) << "the link stays a link";
+        EXPECT_EQ(namesIn(QFileInfo(link).absolutePath()), QStringList{QStringLiteral("Plant.htm")});
+        EXPECT_EQ(namesIn(QFileInfo(bashrc).absolutePath()), (QStringList{QStringLiteral(".bashrc"), QStringLiteral("shared")}));
+        if (!c.followed) {
+            // The box names the link, where it points and why nothing was written.
+            const QString text = savefailure::MessageText(nullptr, link, error);
+            EXPECT_TRUE(text.contains(link + QStringLiteral(" is a symbolic link to ") + bashrc)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("another user"))) << text.toStdString();
+        }
+    }
+
+    // A chain: the user's own link to another user's link in the shared folder. Each link is
+    // looked at on its own; the box names the one refused.
+    const testsupport::SharedFolder folder;
+    const QString bashrc = folder.home(QStringLiteral(".bashrc"));
+    ASSERT_EQ(WriteFileSafely(bashrc, "the user's own"), 0);
+    const QString planted = folder.plant(QStringLiteral("planted"), bashrc);
+    const QString own = folder.plant(QStringLiteral("mine.trnd"), QStringLiteral("planted"), ::geteuid());
+    ASSERT_FALSE(own.isEmpty());
+    const int error = WriteFileSafely(own, "the trend file");
+    EXPECT_EQ(error, SafeFile::LinkNotFollowed);
+    EXPECT_EQ(bytesOf(bashrc), QByteArray("the user's own"));
+    EXPECT_EQ(linkText(planted), bashrc);
+    EXPECT_EQ(linkText(own), QStringLiteral("planted"));
+    const QString text = savefailure::MessageText(nullptr, own, error);
+    EXPECT_TRUE(text.contains(planted + QStringLiteral(" is a symbolic link to ") + bashrc)) << text.toStdString();
+}
+
+// A chain of links resolves to the file the last one names, which is replaced; every link stays.
+// A link to nothing never makes the file it names, at the end of a chain neither; a loop of links
+// is refused.
+TEST(SafeFile, AChainOfLinksReplacesItsLastFileAndADanglingLinkMakesNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("projects/real")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral(".config")));
+    const QString real = dir.filePath(QStringLiteral("projects/real/plant.xml"));
+    ASSERT_EQ(WriteFileSafely(real, "old"), 0);
+    const auto link = [&dir](const char* name, const QString& target) {
+        const QString p = dir.filePath(QString::fromLatin1(name));
+        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(p).constData()), 0);
+        return p;
+    };
+    // first -> projects/middle (absolute), middle -> real/plant.xml (relative to its folder).
+    const QString middle = link("projects/middle.xml", QStringLiteral("real/plant.xml"));
+    const QString first = link("first.xml", middle);
+    EXPECT_EQ(WriteFileSafely(first, "new"), 0);
+    EXPECT_EQ(bytesOf(real), QByteArray("new"));
+    EXPECT_EQ(linkText(first), middle);
+    EXPECT_EQ(linkText(middle), QStringLiteral("real/plant.xml"));
+    {
+        SafeFile file(first);
+        ASSERT_TRUE(file.open());
+        EXPECT_EQ(file.fileName(), real);
+    }
+
+    struct Case {
+        const char* what;
+        QString name;
+        int error;
+        QString refusedLink;  // named in the box
+        QString missing;      // what the link names; never made
+    };
+    const QString desktop = dir.filePath(QStringLiteral(".config/planted.desktop"));
+    const QString other = link("Other.htm", desktop);
+    const QString end = link("end", QStringLiteral("projects/none/x.xml"));
+    const QString start = link("start.xml", QStringLiteral("end"));
+    const QString loopA = link("loopA", QStringLiteral("loopB"));
+    link("loopB", QStringLiteral("loopA"));
+    const Case cases[] = {
+        {"a link to nothing", other, SafeFile::LinkToNothing, other, desktop},
+        {"a chain that ends at nothing", start, SafeFile::LinkToNothing, end, dir.filePath(QStringLiteral("projects/none"))},
+        {"a loop of links", loopA, ELOOP, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WriteFileSafely(c.name, "page"), c.error);
+        if (!c.missing.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.missing));
+        }
+        if (!c.refusedLink.isEmpty()) {
+            const QString text = savefailure::MessageText(nullptr, c.name, c.error);
+            EXPECT_TRUE(text.contains(c.refusedLink + QStringLiteral(" is a symbolic link to "))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(namesIn(dir.filePath(QStringLiteral(".config"))), QStringList());
+    EXPECT_EQ(namesIn(dir.filePath(QStringLiteral("projects"))), (QStringList{QStringLiteral("middle.xml"), QStringLiteral("real")}));
+    EXPECT_EQ(namesIn(dir.filePath(QStringLiteral("projects/real"))), QStringList{QStringLiteral("plant.xml")});
 }
 
 // Any name the file system takes can be saved: names up to 255 bytes (umlauts take two each), and
@@ -192,6 +346,7 @@ TEST(SafeFile, NamesUpToTheLongestTheFileSystemTakesSave)
         // What a killed save of it leaves goes with the next save.
         const QByteArray stem = SafeFile::temporaryStem(QFile::encodeName(dir.path()), QFile::encodeName(name));
         EXPECT_LE(stem.size() + 6, 255);
+        EXPECT_EQ(QFile::encodeName(QFile::decodeName(stem)), stem) << "a name of whole characters";
         const QString left = dir.filePath(QFile::decodeName(stem + "q7W3e5"));
         {
             QFile f(left);

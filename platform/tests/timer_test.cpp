@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <QTimer>
+#include <thread>
+
 TEST(VbTimer, ZeroIntervalNeverFires)
 {
     VbTimer t;
@@ -47,4 +51,71 @@ TEST(Twips, Conversion)
     EXPECT_EQ(twips::toPixels(8), 1);
     EXPECT_EQ(twips::toPixels(-8), -1);
     EXPECT_EQ(twips::fromPixels(130), 1950);
+}
+
+// One timer tick asks for the time in many places: the system clock converts local time once per
+// pass of the event loop, hands every caller of that pass the same moment, and moves on with the
+// next pass (and within a pass that lasts a second or more).
+TEST(Clock, TheSystemClockConvertsLocalTimeOncePerPassOfTheEventLoop)
+{
+    ASSERT_TRUE(Clock::isSystem());
+    auto& clock = static_cast<SystemClock&>(Clock::instance());
+    QDateTime first;
+    qint64 conversions = 0;
+    QDateTime inPass[3];
+    qint64 conversionsInPass = -1;
+    QTimer::singleShot(0, [&] {
+        conversions = clock.conversions();
+        for (QDateTime& t : inPass)
+            t = clock.now();
+        conversionsInPass = clock.conversions() - conversions;
+    });
+    testsupport::spin(50);
+    EXPECT_EQ(conversionsInPass, 1);
+    EXPECT_EQ(inPass[0], inPass[1]);
+    EXPECT_EQ(inPass[1], inPass[2]);
+    EXPECT_EQ(inPass[0].timeSpec(), Qt::LocalTime);
+    EXPECT_LE(qAbs(inPass[0].msecsTo(QDateTime::currentDateTime())), 5000);
+
+    // The next pass has its own moment.
+    qint64 nextPass = -1;
+    QDateTime next;
+    QTimer::singleShot(20, [&] {
+        const qint64 before = clock.conversions();
+        next = clock.now();
+        nextPass = clock.conversions() - before;
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return nextPass >= 0; }));
+    EXPECT_EQ(nextPass, 1);
+    EXPECT_GT(next, inPass[0]);
+
+    // A pass that lasts longer than a second sees the time move on.
+    QDateTime start, end;
+    QTimer::singleShot(0, [&] {
+        start = clock.now();
+        QThread::msleep(1100);
+        end = clock.now();
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return end.isValid(); }));
+    EXPECT_GE(start.msecsTo(end), 1000);
+
+    // Another thread that asks within a pass gets a moment of its own: the main thread keeps the
+    // one of its pass, and its conversions are its own.
+    QDateTime mine, again, other;
+    qint64 mainConversions = -1;
+    QTimer::singleShot(0, [&] {
+        const qint64 before = clock.conversions();
+        mine = clock.now();
+        std::thread([&] {
+            QThread::msleep(20);
+            other = clock.now();
+        }).join();
+        again = clock.now();
+        mainConversions = clock.conversions() - before;
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return mainConversions >= 0; }));
+    EXPECT_EQ(mainConversions, 1);
+    EXPECT_EQ(again, mine);
+    EXPECT_GE(mine.msecsTo(other), 20);
+    EXPECT_EQ(other.timeSpec(), Qt::LocalTime);
 }

@@ -515,6 +515,31 @@ TEST(StromDemoCore, RingKeepsTheTenNewestInOrder)
     EXPECT_EQ(sim.layer.DemoAktDaten().Uhrzeit, newest.time().toString("HH:mm:ss"));
 }
 
+// The live data carry the second of the newest evaluation: several in one second keep it, the
+// next second shows, and so does the same time of day on the next day.
+TEST(StromDemoCore, TheLiveStampFollowsTheSecondAndTheDay)
+{
+    Simulator sim;
+    sim.init();
+    sim.load(50);
+    auto expectStamp = [&](const QDateTime& at) {
+        EXPECT_EQ(sim.layer.DemoAktDaten().Datum, at.date().toString("yyyy-MM-dd"));
+        EXPECT_EQ(sim.layer.DemoAktDaten().Uhrzeit, at.time().toString("HH:mm:ss"));
+    };
+    const struct {
+        const char* name;
+        qint64 stepMs;
+    } steps[] = {{"same second", 0}, {"next second", 1000}, {"a few ms", 3}, {"next day", 24 * 3600 * 1000},
+                 {"a minute", 60 * 1000}};
+    int load = 50;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        sim.clock.advance(step.stepMs);
+        sim.load(++load);
+        expectStamp(sim.clock.now());
+    }
+}
+
 TEST(StromDemoCore, AsymmetryMarksEveryNewRecord)
 {
     Simulator sim;

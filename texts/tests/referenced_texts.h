@@ -64,6 +64,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},
+        // Print and preview: the title and lines of a print that could not be prepared, and the
+        // print page's word for a project changed since its file was saved.
+        {"Rahmen", {10780, 10781, 10782, 10783}},
+        {"Druckvorlage", {10810}},
         // Main control: live-data, currents, diagnosis overview and record pages.
         {"KyrIxoControl",
          {21, 22, 27, 28, 29, 30, 31, 32, 40, 42, 43, 44, 45, 46, 92, 93, 94, 95, 250, 251, 252, 253, 254,
@@ -117,7 +121,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // Print page: the replacement files (the stylesheet's own texts are checked with it).
         {"Filename", {10, 21}},
         // A save that failed: the cause, the file and what was being saved.
-        {"Rahmen", {9400, 9401, 9402, 9403, 9404, 9406, 9410, 9411, 9412, 9413, 9414, 9415, 9416}},
+        {"Rahmen", {9400, 9401, 9402, 9403, 9404, 9406, 9410, 9411, 9412, 9413, 9414, 9415, 9416, 10940, 10941}},
+        // A home that cannot be used: its name is no text, none is set, a relative path.
+        {"Rahmen", {10755, 10756, 10870, 10871, 10872, 10873, 10942, 10943, 10944}},
     };
     return table;
 }

@@ -1,5 +1,5 @@
-// Fuzzes the trend file reader: the column calls a page makes when it loads a trend file, in both
-// orders it uses, then the look-ups drawing makes on what was read.
+// Fuzzes the trend file reader: the source column and the column calls a page makes when it loads
+// a trend file, in both orders it uses, then the look-ups drawing makes on what was read.
 
 #include "platform/vb.h"
 #include "trend_chart/trendfile.h"
@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.setData(bytes);
         file.open(QIODevice::ReadOnly);
         try {
+            (void)trendchart::readSourceColumn(file);
             if (sharedTime)
                 trendchart::readTimeColumn(file, 0, set);
             for (int c = 0; c < trendchart::kFileCurves; ++c) {

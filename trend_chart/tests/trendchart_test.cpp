@@ -1,4 +1,5 @@
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendfile.h"
 
 #include "charttest.h"
 
@@ -142,20 +143,21 @@ TEST(Trend, PointsCountsExtentsAndClearing)
     EXPECT_EQ(t.PointCount(3), 10);
 }
 
-// A point stamped before the curve's last one (the clock went back) is kept at the last time, so
-// the curve stays in order and nothing is lost.
-TEST(Trend, PointBeforeTheLastIsKeptAtTheLastTime)
+// A point stamped before the curve's last one (a clock that went back) is refused with error 5:
+// stacked at the last time it would stand where it was not measured. The curve keeps its points;
+// a point at the last time itself is taken.
+TEST(Trend, PointBeforeTheLastIsRefused)
 {
     Trend t;
     t.setNextTime(kStart + 10 * kSecond);
     t.AddPoint(0, 1);
-    t.setNextTime(kStart);
-    t.AddPoint(0, 2);
+    t.setNextTime(kStart + 9 * kSecond);
+    EXPECT_EQ(vbErrorNumber([&] { t.AddPoint(0, 2); }), Trend::kErrBadCall);
     QBuffer probe;
-    const auto pts = pointsOf(t, 0, probe);
-    ASSERT_EQ(pts.size(), 2u);
-    EXPECT_NEAR(pts[1].first, kStart + 10 * kSecond, 1e-8);
-    EXPECT_EQ(pts[1].second, 2);
+    EXPECT_EQ(pointsOf(t, 0, probe), (std::vector<std::pair<double, double>>{{kStart + 10 * kSecond, 1}}));
+    t.setNextTime(kStart + 10 * kSecond);
+    t.AddPoint(0, 3);
+    EXPECT_EQ(t.PointCount(0), 2);
 }
 
 TEST(Trend, BadArgumentsRaiseRunTimeErrors)
@@ -287,7 +289,75 @@ QByteArray column(int kind, int curve, std::vector<std::array<qint64, 3>> runs, 
     return b;
 }
 
+// A source column naming the breaker a recording was made on: serial number, type of `typeBytes`.
+QByteArray sourceColumn(qint32 serial, const QByteArray& type, int curve = 0, quint32 typeBytes = 0xffffffff)
+{
+    QByteArray b("KTRC");
+    b.append(char(1)).append(char(3)).append(char(curve)).append('\0');
+    char u[8];
+    qToLittleEndian<qint32>(serial, u);
+    qToLittleEndian<quint32>(typeBytes == 0xffffffff ? quint32(type.size()) : typeBytes, u + 4);
+    b.append(u, 8);
+    return b + type;
+}
+
 } // namespace
+
+// A trend file may begin with the breaker its recording was made on: written and read back as
+// it was, a type too long for the file cut at a whole character, and passed over by the column
+// reads, so the curves load as from a file without it. A file without one names no breaker and
+// its position stays.
+TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
+{
+    Trend saved;
+    record(saved);
+    const QString longType = QString(200, QChar(0x00e4));  // 400 bytes of UTF-8
+    const struct {
+        const char* what;
+        trendchart::RecordingSource source;
+        QString typeRead;
+    } cases[] = {
+        {"a breaker", {QStringLiteral("QP3 400A-QP"), 41377}, QStringLiteral("QP3 400A-QP")},
+        {"a type longer than a file holds", {longType, -5}, longType.left(128)},
+        // 254 bytes, then a character of four that would end beyond the limit.
+        {"a type cut before a character of four bytes", {QString(254, QLatin1Char('k')) + QStringLiteral("\U0001F980z"), 3},
+         QString(254, QLatin1Char('k'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool sharedTime : {true, false}) {
+            SCOPED_TRACE(sharedTime);
+            QBuffer head;
+            head.open(QIODevice::WriteOnly);
+            trendchart::writeSourceColumn(head, c.source);
+            const QByteArray bytes = head.data() + save(saved, sharedTime);
+
+            QBuffer file;
+            file.setData(bytes);
+            file.open(QIODevice::ReadOnly);
+            const std::optional<trendchart::RecordingSource> read = trendchart::readSourceColumn(file);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->type, c.typeRead);
+            EXPECT_EQ(read->serial, c.source.serial);
+            // Read by the column calls alone, from the start of the file.
+            Trend loaded;
+            EXPECT_EQ(load(loaded, bytes, sharedTime), 10);
+            QBuffer probe;
+            for (int k = 0; k < Trend::kCurveCount; ++k)
+                EXPECT_EQ(pointsOf(loaded, k, probe), pointsOf(saved, k, probe)) << k;
+        }
+    }
+    // A breaker without a type is no source a file could name.
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    EXPECT_EQ(vbErrorNumber([&] { trendchart::writeSourceColumn(none, {QString(), 1}); }), 5);
+    EXPECT_TRUE(none.data().isEmpty());
+    QBuffer plain;
+    plain.setData(save(saved, true));
+    plain.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(trendchart::readSourceColumn(plain).has_value());
+    EXPECT_EQ(plain.pos(), 0);
+}
 
 // A file the chart cannot use gives error 321 saying what is wrong, and leaves every curve as it
 // was; a count far beyond the file's size is refused without reserving room for it.
@@ -314,7 +384,12 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
     const Case cases[] = {
         {"not a trend file", QByteArray("<?xml version=\"1.0\"?><project/>"), "no trend column"},
         {"later version", column(2, 0, {{t0, 1000, 3}}, {1, 2, 3}, 2), "version 2"},
-        {"unknown kind", column(3, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 3"},
+        {"unknown kind", column(4, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 4"},
+        {"source column of a curve", sourceColumn(7, "QP3", 1) + good, "curve number 1"},
+        {"source type too long", sourceColumn(7, QByteArray(257, 'x')) + good, "names a type of 257 bytes"},
+        {"source without a type", sourceColumn(7, QByteArray()) + good, "names a type of 0 bytes"},
+        {"source type not UTF-8", sourceColumn(7, QByteArray("QP3 \xe4 400")) + good, "is not UTF-8 text"},
+        {"source cut in its type", sourceColumn(7, "QP3", 0, 9), "ends inside"},
         {"curve 5", column(2, 5, {{t0, 1000, 3}}, {1, 2, 3}), "curve number 5"},
         {"reserved byte not 0", reserved, "the reserved byte of the column head at byte 0 is 1, not 0"},
         {"cut in the head", good.left(10), "ends inside"},

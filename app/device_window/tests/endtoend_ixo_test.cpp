@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -605,7 +606,8 @@ TEST_F(IxoEndToEnd, AFailedUploadLeavesTheOpenProjectAttached)
 }
 
 // The Ixo sequence in one run: an upload, a download the device ends early, a download, a
-// download the device takes over without confirming it, and the upload of a record out of range.
+// download the device takes over without confirming it, one it reads back with another value, and
+// the upload of a record out of range.
 // Between the steps the Ixo pages are visited at random and the language changes. After each step,
 // and again after the visits, the pages, a saved project and its print page show the record the
 // device sent, or, where a download did not go through, what the user prepared for it, never
@@ -679,7 +681,10 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
     };
     const testsupport::SimIxo::Data first{0, 0x12, 0x34, 0x56}, serial4711{0, 0, 0x12, 0x67}, serial815{0, 0, 0x03, 0x2F};
 
-    // 1. Upload: the device's record everywhere; the project saved from it is the open one.
+    // 1. Upload: the device's record everywhere; the project saved from it is the open one. The
+    // device's clock is not the PC's.
+    sim.setRow(6, {0, 0, 57, 41});
+    sim.setRow(7, {10, 15, 12, 26});
     wander("start");
     upload();
     boxes.clear();
@@ -731,15 +736,33 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
     expectShown(QStringLiteral("815"), serial815, "unconfirmed download, pages visited");
     sim.setTakeOverUnconfirmed(false);
 
-    // 5. The upload of a record out of range (password 65535): refused whole, nothing changes.
+    // 5. A download the device takes over and reads back with another value: the box says what
+    // differs; the pages keep what was prepared.
+    sim.wrongReadBack(100, 3, 1, 3);
+    menu("mnuDownload");
+    const QString differs = oneBox(60000);
+    EXPECT_TRUE(differs.startsWith(ixoText(10604))) << differs.toStdString();
+    expectShown(QStringLiteral("815"), serial815, "wrong read-back");
+    expectUsable();
+    wander("after the wrong read-back");
+
+    // 6. The upload of a record out of range (password 65535): refused whole, nothing changes,
+    // not even the device's clock line.
     const Ixo_ParameterType before = window->dataLayerIxo()->AktIxoParam();
+    const auto clockLine = [&] {
+        const auto* line = window->mainControl()->findChild<QLabel*>(QStringLiteral("txtZeit_2"));
+        return line ? line->text() : QStringLiteral("(no clock line)");
+    };
+    const QString clockBefore = clockLine();
     sim.setRow(2, {0xFF, 0xFF, 0, 0});
     QTest::mouseClick(window->cmdConnect(), Qt::LeftButton);
     const QString refusal = oneBox(60000);
     EXPECT_TRUE(refusal.startsWith(ixoText(10600))) << refusal.toStdString();
     EXPECT_TRUE(window->dataLayerIxo()->AktIxoParam() == before);
+    EXPECT_EQ(clockLine(), clockBefore);
     expectShown(QStringLiteral("815"), serial815, "refused upload");
     expectUsable();
     wander("after the refused upload");
     expectShown(QStringLiteral("815"), serial815, "refused upload, pages visited");
+    EXPECT_EQ(clockLine(), clockBefore);
 }

@@ -11,6 +11,7 @@
 #include "interfaces/devicelookup.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
+#include "app/device_window/tests/logsbyhand.h"
 #include "app/frame/basregistry.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framestate.h"
@@ -19,11 +20,11 @@
 #include "app/programstart.h"
 #include "breaker_data/cdatalayer.h"
 #include "breaker_link/lsblockprotocol.h"
+#include "breaker_link/clslscom.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
-#include "logging_panels/currentprotocolcontrol.h"
-#include "logging_panels/eventprotocolcontrol.h"
 #include "main_control/marvent.h"
+#include "trend_chart/trendchart.h"
 #include "param_controls/kyrstromvalcontrol.h"
 #include "platform/clock.h"
 #include "trip_curves/vkennlinien.h"
@@ -35,6 +36,13 @@
 #include "testsupport/simtripunit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -48,6 +56,7 @@
 #include <QTreeWidget>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 
 struct MarventTestPeer::Sequence {
@@ -259,6 +268,98 @@ TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
     EXPECT_EQ(type->text(), QStringLiteral("QK2 160A-QK"));
 }
 
+// Lossy lines: a byte lost, a random byte added or a bit flipped now and then on the way from the
+// trip unit, with a unit that gives up an unanswered block after 200 ms and goes on with the next,
+// and with one that waits until the program has restarted the link (its 500 ms watchdog) and then
+// starts over with the handshake. A block the line damaged fails its check; the others come
+// through whole, and the unit repeats every block in every cycle. The link comes online from the
+// whole blocks even when a restart cuts every cycle short, a unit whose identification blocks
+// came through whole is identified, and no row the line changed is taken.
+TEST_F(EndToEnd, OnALossyLineTheTripUnitComesOnlineFromTheBlocksThatCameThroughWhole)
+{
+    clockOutsideHeaderMinutes();
+    using Fault = std::function<void(testsupport::SimTripUnit&)>;
+    const std::pair<const char*, Fault> lines[] = {
+        {"a byte lost in every 101", [](testsupport::SimTripUnit& s) { s.dropBytes(101); }},
+        {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260060u); }},
+        {"a bit flipped in every 97th", [](testsupport::SimTripUnit& s) { s.flipBits(97, 20260061u); }},
+        // From the handshake on, a byte lost in every 100 that falls on the cycle end each time: 96
+        // block bytes, then the cycle end; a unit that waits for the restart then sends one block
+        // header the restarted program ignores, the connect and the start byte, and the next cycle.
+        {"every cycle end lost",
+         [](testsupport::SimTripUnit& s) {
+             auto* once = new QObject(&s);
+             QObject::connect(&s, &testsupport::SimTripUnit::handshakeDone, once, [&s, once] {
+                 s.dropBytes(100, 97);
+                 once->deleteLater();
+             });
+         }},
+    };
+    const std::pair<const char*, int> units[] = {{"unit goes on after 200 ms", 200}, {"unit waits for the restart", 1000}};
+
+    CDataLayer& dl = *window->dataLayer();
+    // The unit's rows that do not change in this run: settings and identification.
+    QStringList damaged;
+    const auto expectedRow = [&](int block) {
+        const auto d = sim.block(block);
+        return LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]};
+    };
+    QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, window, [&](const LSBlockMatrix& rows) {
+        for (int block : {12, 14, 15}) {
+            if (rows[block][0] != 0 && rows[block] != expectedRow(block))
+                damaged << QStringLiteral("block %1").arg(block);
+        }
+        if (rows[13][0] != 0 && (rows[13][0] != testsupport::SimTripUnit::header(13) || rows[13][1] != 4 || rows[13][2] != 0 || rows[13][3] != 0))
+            damaged << QStringLiteral("block 13");
+    });
+
+    for (const auto& [line, fault] : lines) {
+        for (const auto& [unit, replyTimeoutMs] : units) {
+            SCOPED_TRACE(std::string(line) + ", " + unit);
+            boxes.clear();
+            damaged.clear();
+            sim.setReplyTimeoutMs(replyTimeoutMs);
+            fault(sim);
+            const int faults = sim.lineFaults();
+            const int handshakes = sim.handshakes();
+            const int echoed14 = sim.blocksEchoed(14);
+            const int echoed15 = sim.blocksEchoed(15);
+            const auto identificationCameWhole = [&] { return sim.blocksEchoed(14) > echoed14 && sim.blocksEchoed(15) > echoed15; };
+            menu("mnuConnect");
+            // Online and identified; or online, and the unit has started over several times without
+            // its identification blocks ever coming through whole.
+            const bool settled = testsupport::waitUntil(
+                [&] {
+                    return boxes.count() > 0 || (frmMain().ProgramState() == 1 && dl.m_bIdentificationData())
+                           || (frmMain().ProgramState() == 1 && !identificationCameWhole() && sim.handshakes() >= handshakes + 6);
+                },
+                120000);
+            ASSERT_TRUE(settled) << "link state " << frmMain().ProgramState() << ", cycles " << sim.cycles();
+            EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+            EXPECT_EQ(frmMain().ProgramState(), 1) << "the trip unit answers with whole blocks: the link is online";
+            EXPECT_GT(sim.lineFaults(), faults) << "the line was lossy while the unit came online";
+            if (identificationCameWhole()) {
+                ASSERT_TRUE(testsupport::waitUntil([&] { return dl.m_bIdentificationData() || boxes.count() > 0; }, 60000));
+                EXPECT_TRUE(dl.m_bIdentificationData());
+                EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+                EXPECT_EQ(dl.DeviceData().Seriennummer, 0x123456);
+            } else {
+                EXPECT_FALSE(dl.AktDaten().DatenVorhanden) << "nothing of an unidentified unit is shown";
+            }
+            EXPECT_TRUE(damaged.isEmpty()) << damaged.join(QStringLiteral(", ")).toStdString();
+
+            sim.injectNoise(0, 0);
+            sim.dropBytes(0);
+            sim.flipBits(0, 0);
+            sim.setReplyTimeoutMs(200);
+            if (frmMain().ProgramState() != 2) {
+                menu("mnuDisconnect");
+                ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+            }
+        }
+    }
+}
+
 TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 {
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
@@ -288,19 +389,7 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
         << current->absoluteText().toStdString();
 
     // Both logs into a folder of the test: events by hand, currents every second.
-    window->ShowEventProtocol();
-    EventProtocolControl* events = window->eventProtocol()->panel();
-    events->set_m_path(logs);
-    events->set_m_bManual(true);
-    emit events->EventsUebernehmen();
-    emit events->EventsAktivieren();
-    window->ShowCurrentProtocol();
-    CurrentProtocolControl* currents = window->currentProtocol()->panel();
-    currents->set_m_path(logs);
-    currents->set_m_bManual(true);
-    currents->set_m_sAbtastrate(QStringLiteral("1"));
-    emit currents->CurrentsUebernehmen();
-    emit currents->CurrentsAktivieren();
+    devicewindowtest::startLogsByHand(*window, logs);
     ASSERT_EQ(window->logEventFile().IsActive(), 1);
     ASSERT_EQ(window->logCurrentFile().IsActive(), 1);
     EXPECT_EQ(frame->panel(5)->text(), GetResText(329));
@@ -987,4 +1076,138 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
     ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
     connectTo(b, "trip unit B again");
     disconnect();
+}
+
+namespace {
+
+// Answers the next file dialog of the frame with `file`, as the user picks it there.
+void answerFileDialog(const QString& file)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        // The whole path in the name box: the dialog takes it whatever folder it still shows.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file);
+        else
+            dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    poll->start();
+}
+
+// The text of a PDF as pdftotext gives it, its runs of white space made one blank.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(120000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}  // namespace
+
+// A recording belongs to the trip unit it was made on. Trends recorded on unit A, then unit B of
+// another type connected, B's project saved and opened again, the trends printed: the trend page,
+// the project's trend file and the printout name A with its serial number, never B, and nothing
+// of the recording is lost.
+TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAndAPrint)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* heading = control->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* print = control->findChild<QPushButton*>(QStringLiteral("btnPrintTrends"));
+    ASSERT_TRUE(chart && heading && start && stop && print);
+    const QString typeA = QStringLiteral("QP3 400A-QP");
+    const QString typeB = QStringLiteral("QK2 160A-QK");
+    const QString serialA = QString::number(0xA1A1);
+    const QString serialB = QString::number(0xB2B2);
+    auto disconnect = [&] {
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
+    };
+    auto connectTo = [&](const QString& type) {
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
+            << type.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(control, type); })) << type.toStdString();
+    };
+    // The trend page names A and its serial number, not B.
+    auto namesA = [&](const QString& text) {
+        return text.contains(typeA) && text.contains(serialA) && !text.contains(typeB) && !text.contains(serialB);
+    };
+
+    // Unit A: a recording of a few points.
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectTo(typeA);
+    selectItem(7);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 3; }, 60000));
+    stop->click();
+    const int recorded = chart->PointCount(0);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(chart->CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_TRUE(heading->text().contains(typeA)) << heading->text().toStdString();
+    disconnect();
+
+    // Unit B of another type: the recording is kept, and shown as A's.
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
+    sim.setCurrents(40, 45, 50, 0, 0);
+    connectTo(typeB);
+    selectItem(7);
+    testsupport::spin(300);
+    EXPECT_EQ(chart->PointCount(0), recorded);
+    EXPECT_FALSE(heading->isHidden());
+    EXPECT_TRUE(namesA(heading->text())) << heading->text().toStdString();
+    disconnect();
+
+    // B's project saved as a new file and opened again: B's project, A's recording, named A's.
+    const QString projB = dir.filePath(QStringLiteral("projB.xml"));
+    answerFileDialog(projB);
+    menu("mnuSaveAs");
+    ASSERT_TRUE(QFile::exists(projB));
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("projB.trnd"))));
+    answerFileDialog(projB);
+    menu("mnuLoad");
+    ASSERT_EQ(frmMain().SaveFileName(), projB);
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, typeB);
+    EXPECT_EQ(chart->PointCount(0), recorded);
+    double l1 = 0, l2 = 0;
+    ASSERT_TRUE(chart->CurveExtents(0, l1, l2, y1, y2));
+    EXPECT_DOUBLE_EQ(l1, x1);
+    EXPECT_DOUBLE_EQ(l2, x2);
+    EXPECT_FALSE(heading->isHidden());
+    EXPECT_TRUE(namesA(heading->text())) << heading->text().toStdString();
+
+    // The printed trends: titled with A's type, A's serial number, A's curves.
+    const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
+    Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    const auto noDialog = qScopeGuard([] { Marvent::setTrendPrintDialog({}); });
+    ASSERT_TRUE(print->isEnabled());
+    print->click();
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(namesA(printed)) << printed.toStdString();
+    EXPECT_EQ(chart->PointCount(0), recorded);
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -200,10 +201,10 @@ TEST_F(IxoFlows, DemoUploadAndDownloadReportTheirResultAndUseTheDemoDataFile)
     ASSERT_NE(serial, nullptr);
     serial->setText(QStringLiteral("4711"));
     window->Download();
-    EXPECT_EQ(layer->AktIxoParam().Seriennr_Start, 4711);
-    ASSERT_TRUE(QFile::exists(demoFile));
     for (int ms : {CDataLayerIxo::DemoShortMs, CDataLayerIxo::DemoShortMs, CDataLayerIxo::DemoReplyMs})
         advance(ms);
+    EXPECT_EQ(layer->AktIxoParam().Seriennr_Start, 4711);
+    ASSERT_TRUE(QFile::exists(demoFile));
     EXPECT_EQ(states.last(), Offline);
     settle();
     ASSERT_EQ(boxes.count(), 1) << boxes.messages()[0].text.toStdString();
@@ -217,6 +218,54 @@ TEST_F(IxoFlows, DemoUploadAndDownloadReportTheirResultAndUseTheDemoDataFile)
     window->Upload();
     EXPECT_EQ(layer->AktIxoParam().Seriennr_Start, 4711);
     EXPECT_EQ(window->ixoAction(), 0);
+}
+
+// A demo download the demo device does not take (its firmware deleted) changes nothing that is
+// shown: the device's record, with its clock, stays the data layer's, so that the clock line on
+// the settings page, shown again by a language switch or by an upload that is refused, still
+// says the device's time and not the PC's time the download was prepared with. Nor does it
+// become the demo data file the next upload reads.
+TEST_F(IxoFlows, ADemoDownloadTheDeviceDoesNotTakeChangesNothingShown)
+{
+    demo(true);
+    const QString demoFile = dir.filePath(QStringLiteral("userdata/IxoDemo.xml"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoDemo.xml"), dir.filePath(QStringLiteral("IxoDemo.xml"))));
+    window->Upload();
+    advance(CDataLayerIxo::DemoReplyMs);
+    settle();
+    boxes.clear();
+    const auto* line = window->mainControl()->findChild<QLabel*>(QStringLiteral("txtZeit_2"));
+    ASSERT_NE(line, nullptr);
+    const QString deviceClock = line->text();
+    ASSERT_FALSE(deviceClock.isEmpty());
+    const Ixo_ParameterType device = layer->AktIxoParam();
+
+    boxes.answer(vb::vbYes);
+    window->Firmware_Update(FW_Delete);
+    for (int i = 0; i < 2; ++i) {
+        advance(CDataLayerIxo::DemoShortMs);
+        settle();
+    }
+    ASSERT_TRUE(layer->bDemoFWDeleted());
+    boxes.clear();
+
+    auto* serial = window->mainControl()->findChild<QLineEdit*>(QStringLiteral("txtSNVal"));
+    ASSERT_NE(serial, nullptr);
+    serial->setText(QStringLiteral("4711"));
+    window->Download();
+    for (int i = 0; i < 3 && states.last() != ComError; ++i)
+        advance(CDataLayerIxo::DemoNoDeviceMs);
+    EXPECT_EQ(states.last(), ComError);
+    settle();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(QFile::exists(demoFile));
+    EXPECT_TRUE(layer->AktIxoParam() == device);
+    EXPECT_EQ(line->text(), deviceClock);
+    for (int16_t language : {2, 1}) {
+        window->mainControl()->ChangeLanguage(language);
+        EXPECT_EQ(line->text(), deviceClock) << language;
+        EXPECT_EQ(serial->text(), QStringLiteral("4711")) << language;
+    }
 }
 
 // A demo data file that does not load is named with the reason in a box, and the upload neither

@@ -65,7 +65,7 @@ std::optional<QString> FakeDialogs::ShowSave(QWidget*, const FileDialogSetup& s)
     return next();
 }
 
-bool FakeProjectFiles::DatenSpeichern(const QString& file)
+bool FakeProjectFiles::DatenSpeichern(const QString& file, ProjectUse)
 {
     calls << QStringLiteral("DatenSpeichern ") + file;
     if (!writes)
@@ -88,7 +88,7 @@ bool FakeProjectFiles::DatenLaden(const QString& file, bool upload)
     return reads;
 }
 
-bool FakeProjectFiles::Create_HTMLPage(const QString& file)
+bool FakeProjectFiles::Create_HTMLPage(const QString& file, ProjectUse)
 {
     calls << QStringLiteral("Create_HTMLPage ") + file;
     if (!makesPages)

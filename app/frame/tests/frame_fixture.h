@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The frame window on a temporary registry with fakes for everything it drives: a language text
 // object with two languages whose texts name their language and number, a port list, file
 // dialogs with scripted answers, a project-file writer and reader, and a device window with its
@@ -64,9 +66,9 @@ public:
     bool writeFolderInstead = false;  // the "file" written is a non-empty folder
     bool makesPages = true;
     QStringList calls;
-    bool DatenSpeichern(const QString& file) override;
+    bool DatenSpeichern(const QString& file, ProjectUse use = ProjectUse::Save) override;
     bool DatenLaden(const QString& file, bool upload) override;
-    bool Create_HTMLPage(const QString& file) override;
+    bool Create_HTMLPage(const QString& file, ProjectUse use = ProjectUse::Save) override;
 };
 
 class FakeMainControl : public IMainControl {
@@ -112,7 +114,13 @@ public:
     void Connect() override { calls << QStringLiteral("Connect"); }
     void Disconnect() override { calls << QStringLiteral("Disconnect"); }
     void Upload() override { calls << QStringLiteral("Upload"); }
-    void Download() override { calls << QStringLiteral("Download"); }
+    void Download() override
+    {
+        calls << QStringLiteral("Download");
+        if (downloadBox)
+            downloadBox();
+    }
+    std::function<void()> downloadBox;  // what the download shows (a box), when set
     void SendCommand(qint32 c) override { calls << QStringLiteral("SendCommand %1").arg(c); }
     void Change_Mode() override { calls << QStringLiteral("Change_Mode"); }
     void Change_Language() override { calls << QStringLiteral("Change_Language"); }

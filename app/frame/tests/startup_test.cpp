@@ -8,15 +8,20 @@
 #include "app/frame/basregistry.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
+#include "app/frame/frmoptionen.h"
+#include "platform/qtmessageservice.h"
 #include "app/frame/programfolder.h"
 #include "app/project/demodatafile.h"
 #include "export/userworkbook.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/devicewindow.h"
 #include "platform/registry.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/fullfilesystem.h"
 
+#include <QCoreApplication>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QDir>
 #include <QFile>
@@ -31,6 +36,7 @@
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cerrno>
@@ -272,27 +278,38 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The variables that choose the lock's folder, restored as they were when the test ends.
-class LockFolderEnvironment {
+// Environment variables restored as they were when the test ends.
+class KeptEnvironment {
 public:
-    LockFolderEnvironment()
+    explicit KeptEnvironment(std::initializer_list<const char*> names)
     {
-        for (const char* name : kNames)
+        for (const char* name : names)
             m_saved[name] = qgetenv(name);
     }
-    ~LockFolderEnvironment()
+    ~KeptEnvironment()
     {
-        for (const char* name : kNames) {
-            if (m_saved[name].isNull())
-                qunsetenv(name);
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name.c_str());
             else
-                qputenv(name, m_saved[name]);
+                qputenv(name.c_str(), value);
         }
     }
 
 private:
-    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
     std::map<std::string, QByteArray> m_saved;
+};
+
+// The variables that choose the lock's folder.
+class LockFolderEnvironment : public KeptEnvironment {
+public:
+    LockFolderEnvironment() : KeptEnvironment({"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"}) {}
+};
+
+// The home and the folders below it.
+class HomeEnvironment : public KeptEnvironment {
+public:
+    HomeEnvironment() : KeptEnvironment({"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {}
 };
 } // namespace
 
@@ -331,26 +348,63 @@ TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
     }
 }
 
-// Without $XDG_RUNTIME_DIR the lock lies in the user's own folder below the cache folder, also
-// when the temporary folder would take a runtime folder; with one, in it.
-TEST_F(StartupTest, LockFolderFollowsTheRuntimeFolderElseTheCacheFolder)
+// One copy per home: two sessions of the user on one home (a desktop session and a remote shell)
+// have runtime folders of their own but share the settings, demo data and logs, so the second
+// start is refused whatever its runtime folder. Nothing goes to the runtime or temporary folder.
+// A copy on another computer sharing the home is named with its lock file.
+TEST_F(StartupTest, TwoStartsOnOneHomeWithDifferentRuntimeFoldersAreOneCopy)
 {
     const LockFolderEnvironment restore;
+    const QString home = dir.filePath(QStringLiteral("home"));
     const QString temp = dir.filePath(QStringLiteral("tmp"));
-    const QString cache = dir.filePath(QStringLiteral("cache"));
-    const QString runtime = dir.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkpath(temp));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString runtimeA = dir.filePath(QStringLiteral("run-a"));
+    const QString runtimeB = dir.filePath(QStringLiteral("run-b"));
+    for (const QString& folder : {home, temp, runtimeA, runtimeB}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    qputenv("HOME", QFile::encodeName(home));
     qputenv("TMPDIR", QFile::encodeName(temp));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qunsetenv("XDG_CACHE_HOME");
+    hooks.lockFile.clear();
 
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(KestavoProgram::DefaultLockFile(), cache + QStringLiteral("/kestavo/kestavo.lock"));
-    EXPECT_TRUE(QDir(temp).isEmpty()) << "nothing is made in the temporary folder";
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeA));
+    const QString lock = KestavoProgram::DefaultLockFile();
+    EXPECT_EQ(lock, home + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+    KestavoProgram first(hooks);
+    ASSERT_TRUE(first.Main());
+    EXPECT_EQ(messages.count(), 0);
 
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    EXPECT_EQ(KestavoProgram::DefaultLockFile(), runtime + QStringLiteral("/kestavo.lock"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeB));
+    EXPECT_EQ(KestavoProgram::DefaultLockFile(), lock);
+    steps.clear();
+    KestavoProgram second(hooks);
+    EXPECT_FALSE(second.Main());
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Kestavo is already running."));
+    EXPECT_TRUE(QDir(runtimeA).isEmpty());
+    EXPECT_TRUE(QDir(runtimeB).isEmpty());
+    EXPECT_TRUE(QDir(temp).isEmpty());
+
+    // A lock that another computer sharing the home (NFS) holds: that copy cannot be asked, so the
+    // start is refused with the computer and the file to remove should it no longer run.
+    const QString otherHome = dir.filePath(QStringLiteral("home2"));
+    ASSERT_TRUE(QDir().mkpath(otherHome + QStringLiteral("/.cache/kestavo")));
+    qputenv("HOME", QFile::encodeName(otherHome));
+    {
+        QFile held(otherHome + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.write("1\nKestavo\nplant-pc-07\n\n");
+    }
+    messages.clear();
+    KestavoProgram third(hooks);
+    EXPECT_FALSE(third.Main());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("Kestavo is already running.\r\nIt runs on the computer plant-pc-07, which shares this home "
+                             "folder. If it no longer runs there, remove its lock file:\r\n")
+                  + otherHome + QStringLiteral("/.cache/kestavo/kestavo.lock"));
 }
 
 // Only a lock that a running copy holds refuses the start. Where no lock file can be made, the box
@@ -535,6 +589,8 @@ TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
 
     KestavoProgram program(hooks);
     ASSERT_TRUE(program.Main());
+    // Said when the start's settings are written, once the event loop turns.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return messages.count() > 0; }));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("The settings cannot be saved. Changes apply only until the program ends. Settings file:\r\n")
@@ -547,6 +603,8 @@ TEST_F(StartupTest, UnwritableSettingsAreSaidOncePerRun)
     program.frame()->mnuDemomode_Click();
     program.frame()->mnuLanguages_Click(2);
     program.frame()->mnuLanguages_Click(1);
+    EXPECT_FALSE(RegistryStore::instance().sync());
+    testsupport::spin(50);
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(frmMain().Demomode(), !demo);
     EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Demomode")),
@@ -592,11 +650,117 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
     messages.clear();
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(program.exec(), 0);
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_EndWithoutQuestions"))) << device.calls.join(u',').toStdString();
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_Unload")));
     EXPECT_EQ(messages.count(), 0) << "nothing is asked";
     EXPECT_FALSE(program.frame()->isVisible());
+}
+
+// Print folders a killed run left in the temporary folder (the page, the project and its settings)
+// go at the next start; a folder a running copy holds stays, and so does anything not of the
+// program's own form.
+TEST_F(StartupTest, PrintFoldersOfKilledRunsGoAtTheStartAndHeldOnesStay)
+{
+    const LockFolderEnvironment restore;
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const auto folder = [&tmp](const char* name, bool withFiles) {
+        const QString path = tmp + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (withFiles) {
+            for (const char* file : {"KestavoPrint.xml", "KestavoPrint.htm", "KestavoPrint.ini"}) {
+                QFile f(path + QLatin1Char('/') + QLatin1String(file));
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("x");
+            }
+        }
+        return path;
+    };
+    // Left by a killed run: its lock names a process that has ended.
+    const QString killed = folder("kestavo-print-Ab12Cd", true);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(killed + QStringLiteral("/.kestavo-print.lock"));
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Held by a running copy.
+    const QString held = folder("kestavo-print-Xy34Zw", true);
+    QLockFile holder(held + QStringLiteral("/.kestavo-print.lock"));
+    ASSERT_TRUE(holder.tryLock(0));
+    // Without the program's mark, of another form, or open to others: not known as its own.
+    folder("kestavo-print-NoLock", true);
+    folder("kestavo-print-toolong1", true);
+    const QString open = folder("kestavo-print-Open12", true);
+    ASSERT_TRUE(QFile::copy(killed + QStringLiteral("/.kestavo-print.lock"), open + QStringLiteral("/.kestavo-print.lock")));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::Permissions(0x7777)));
+
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("kestavo-print-NoLock"), QStringLiteral("kestavo-print-Open12"),
+                                 QStringLiteral("kestavo-print-Xy34Zw"), QStringLiteral("kestavo-print-toolong1")}));
+    EXPECT_EQ(QDir(held).entryList(QDir::Files | QDir::Hidden).size(), 4) << "the held folder is untouched";
+
+}
+
+// A logout while a box or a dialog is open (a message box, the password dialog, a file dialog, a
+// download's box): the box's event loop is left and the box returns as cancelled, the code that
+// opened it ends its step with the frame and the device window still there, and only then, once
+// the main event loop has returned, does the program end: once, settings written, nothing asked.
+TEST_F(StartupTest, ALogoutWhileABoxOrDialogIsOpenEndsOnceTheOpenerHasReturned)
+{
+    QtMessageService realBoxes;
+    struct Case {
+        const char* name;
+        std::function<void(frmMainWindow&)> open;
+    };
+    const Case cases[] = {
+        {"message box", [](frmMainWindow&) { MsgBox(QStringLiteral("Disconnect first?"), vb::vbYesNo, ProgramTitle()); }},
+        {"password dialog", [](frmMainWindow& frame) { PasswordCommand(&frame); }},
+        {"file dialog", [](frmMainWindow& frame) { frame.mnuLoad_Click(); }},
+        {"download's box",
+         [](frmMainWindow& frame) { frame.item(QStringLiteral("mnuDownload"))->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain() = FrameState();
+        FakeDeviceWindow device;
+        device.downloadBox = [] { MsgBox(QStringLiteral("Download the record?"), vb::vbOKCancel, ProgramTitle()); };
+        hooks.makeDeviceWindow = [&device](frmMainWindow&) { return &device; };
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+        MessageService* recorder = MessageService::install(&realBoxes);
+        const auto back = qScopeGuard([recorder] { MessageService::install(recorder); });
+        bool frameThereAfterwards = false;
+        int boxesOpen = 0;
+        QTimer::singleShot(0, [&] {
+            // SIGTERM arrives while the box's own event loop runs.
+            QTimer::singleShot(300, [&boxesOpen] {
+                boxesOpen = QApplication::activeModalWidget() != nullptr ? 1 : 0;
+                ::raise(SIGTERM);
+            });
+            c.open(*program.frame());
+            device.calls << QStringLiteral("opener returned");
+            frameThereAfterwards = program.frame()->panel(2) != nullptr && frmMain().obKyrResText() != nullptr;
+        });
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
+        EXPECT_EQ(program.exec(), 0);
+        EXPECT_EQ(boxesOpen, 1) << "the box was open when the signal came";
+        EXPECT_TRUE(frameThereAfterwards) << "the opener went on with the frame loaded";
+        EXPECT_EQ(device.calls.count(QStringLiteral("Form_EndWithoutQuestions")), 1) << device.calls.join(u',').toStdString();
+        const qsizetype returned = device.calls.indexOf(QStringLiteral("opener returned"));
+        ASSERT_GE(returned, 0) << device.calls.join(u',').toStdString();
+        EXPECT_GT(device.calls.indexOf(QStringLiteral("Form_EndWithoutQuestions")), returned);
+        EXPECT_FALSE(program.frame()->isVisible());
+        EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Language")), QStringLiteral("1033"));
+    }
 }
 
 // A home whose name is no UTF-8 text: no folder the program derives from it (settings, demo data,
@@ -605,17 +769,7 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
 TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
 {
     const LockFolderEnvironment restore;
-    std::map<std::string, QByteArray> saved;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        saved[name] = qgetenv(name);
-    const auto back = qScopeGuard([&] {
-        for (const auto& [name, value] : saved) {
-            if (value.isNull())
-                qunsetenv(name.c_str());
-            else
-                qputenv(name.c_str(), value);
-        }
-    });
+    const HomeEnvironment restoreHome;
     const QByteArray parent = QFile::encodeName(dir.filePath(QStringLiteral("users")));
     const QByteArray home = parent + "/j\xf6rg";
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(parent)));
@@ -677,4 +831,54 @@ TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
     };
     EXPECT_EQ(entries(parent), QList<QByteArray>{QByteArray("j\xf6rg")});
     EXPECT_EQ(entries(home), QList<QByteArray>());
+}
+
+// A relative HOME ("relhome") names no folder of the user's: it would mean a folder below whatever
+// folder the program was started in. It is no usable home: nothing is made below the working
+// folder, and the start says so in one box that names HOME and the cause, with the settings, the
+// data and the lock that go without it; no box blames a name that is no text or a missing file.
+TEST_F(StartupTest, ARelativeHomeIsNoHomeAndTheStartNamesTheCause)
+{
+    const LockFolderEnvironment restore;
+    const HomeEnvironment restoreHome;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
+    qputenv("HOME", "relhome");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        qunsetenv(name);
+
+    RegistryStore::instance().setFiles(QString(), QString(), dir.filePath(QStringLiteral("machine.ini")));
+    EXPECT_EQ(RegistryStore::instance().file(HKEY_CURRENT_USER_IDX), QString());
+    EXPECT_EQ(project::DemoDataWriteFolder(), QString());
+    EXPECT_EQ(UserWorkbookFolder(), QString());
+    EXPECT_EQ(KestavoProgram::DefaultLockFile(), QString());
+
+    messages.clear();
+    frmMain() = FrameState();
+    hooks.lockFile.clear();
+    {
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+        WriteRegString(HKEY_CURRENT_USER_IDX, frmMain().REGISTRY_SUBKEY(), QStringLiteral("Demomode"), QStringLiteral("false"));
+    }
+    ASSERT_EQ(messages.count(), 1) << messages.messages().constLast().text.toStdString();
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("HOME=relhome"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("relative path"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Settings are not kept in this run"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Demo data and the export's default workbook are not saved"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("whether another copy of it is running"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("UTF-8"))) << text.toStdString();
+
+    // The demo data's save is refused with the folder and the same cause.
+    messages.clear();
+    EXPECT_FALSE(project::DemoDataFolderUsable());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("The folder relhome/.local/share/")))
+        << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("HOME=relhome")));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -3,16 +3,25 @@
 
 #include "app/frame/filedialogs.h"
 #include "app/frame/frmmain.h"
+#include "app/frame/basglobalsandinits.h"
 #include "app/frame/programfolder.h"
 #include "interfaces/devicewindow.h"
 #include "platform/registry.h"
+#include "platform/savefailure.h"
 #include "projectfixture.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/longtrendfile.h"
+#include "testsupport/sharedfolder.h"
 #include "trend_chart/trendfile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstdio>
+#include <unistd.h>
 
 #include <deque>
 
@@ -98,7 +107,15 @@ protected:
     // project files reach the objects of a device window that holds the test's main control.
     struct Frame {
         explicit Frame(FrameCommandsTest& test)
-            : window(test.control, test.db), programFiles([this] { return DeviceWindowObjects(&window); }),
+            : window(test.control, test.db), programFiles([this, &test] {
+                  // In Ixo mode the test's Ixo data stand for the window's Ixo data layer.
+                  ProjectFiles::Objects o = DeviceWindowObjects(&window);
+                  if (!o.ixo.ixo) {
+                      o.ixo.ixo = &test.ixo;
+                      o.ixo.prepareDownload = nullptr;
+                  }
+                  return o;
+              }),
               main(services())
         {
             main.setDeviceWindow(&window);
@@ -190,4 +207,248 @@ TEST_F(FrameCommandsTest, AProjectOpensBesideATrendFileFarTooLarge)
         return 1;
     });
     EXPECT_TRUE(end.ok()) << "exit " << end.code << ", signal " << end.signal;
+}
+
+namespace {
+// The tree item of the comment page in breaker mode: the title, the identification, the comment.
+constexpr int kCommentItem = 2;
+
+void showTreeItem(Marvent& control, int index)
+{
+    auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItemIterator it(tree);
+    for (int i = 0; i < index && *it; ++i)
+        ++it;
+    ASSERT_NE(*it, nullptr);
+    tree->setCurrentItem(nullptr);
+    tree->setCurrentItem(*it);
+}
+} // namespace
+
+// A user information of 30,000 one-character lines (59,999 characters as the comment page counts
+// them) typed and applied, saved, opened again, saved again and previewed, in one run: the page
+// shows it as typed after the open, the second save takes it and writes the same bytes, and the
+// preview prints it. A preview that cannot be made (a user information longer than a project keeps,
+// from a file written elsewhere) says so as the print's own box, naming none of its files and
+// nothing of a save.
+TEST_F(FrameCommandsTest, ALongMultiLineCommentReadsBackAsTypedThroughSaveOpenSaveAndPreview)
+{
+    Frame frame(*this);
+    fillThreePole();
+    showTreeItem(control, kCommentItem);
+    auto* info = control.findChild<QPlainTextEdit*>(QStringLiteral("txtUserInfo"));
+    ASSERT_NE(info, nullptr);
+    QStringList lines;
+    for (int i = 0; i < 30000; ++i)
+        lines << QString(QChar(u'a' + i % 26));
+    const QString typed = lines.join(QLatin1Char('\n'));
+    ASSERT_EQ(typed.size(), 59999);
+    info->setPlainText(typed);
+    control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"))->click();
+    ASSERT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
+
+    const QString file = path(QStringLiteral("comment.xml"));
+    frame.saveAs(file);
+    ASSERT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
+    const QByteArray first = bytes(file);
+
+    // Something else on the page; the open brings the comment back as it was typed.
+    info->setPlainText(QStringLiteral("other"));
+    control.findChild<QPushButton*>(QStringLiteral("cmdApplyComment"))->click();
+    frame.open(file);
+    ASSERT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
+    showTreeItem(control, 1);
+    showTreeItem(control, kCommentItem);
+    EXPECT_TRUE(info->toPlainText() == typed) << info->toPlainText().size() << " characters shown";
+
+    // Saved again: taken, and not a byte more than before.
+    clock.advance(60 * 1000);
+    frame.save();
+    EXPECT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
+    EXPECT_EQ(bytes(file).size(), first.size());
+    EXPECT_TRUE(withoutStamp(unicodeText(file)) == withoutStamp(QString::fromUtf16(reinterpret_cast<const char16_t*>(first.constData() + 2),
+                                                                                   (first.size() - 2) / 2)));
+
+    // The preview prints every line.
+    frame.main.mnuPrintPreview_Click();
+    EXPECT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
+    EXPECT_EQ(frame.main.tempFiles().size(), 2);
+    if (frame.main.tempFiles().size() == 2) {
+        EXPECT_GE(unicodeText(frame.main.tempFiles()[1]).count(QStringLiteral("<br")), 29999);
+    }
+
+    // A user information longer than a project keeps, as a file written elsewhere brings it.
+    // (The texts with their file names and numbers in sight.)
+    texts.replaced[{QStringLiteral("Rahmen"), 10721}] = QStringLiteral("project %1 not saved: %2 characters, more than %3");
+    texts.replaced[{QStringLiteral("Rahmen"), 10782}] = QStringLiteral("%1 characters, more than %2");
+    CommentType c = dl.Comments();
+    c.Benutzerinformation = QString(kMaxUserInformation + 1, QLatin1Char('w'));
+    dl.setComments(c);
+    const QString folder = frame.main.tempFolderPath();
+    for (auto command : {&frmMainWindow::mnuPrintPreview_Click, &frmMainWindow::mnuPrint_Click}) {
+        messages.clear();
+        (frame.main.*command)();
+        ASSERT_EQ(messages.count(), 1);
+        const auto& box = messages.messages()[0];
+        EXPECT_NE(box.title, savefailure::Title(&texts, savefailure::Action::Project));
+        EXPECT_NE(box.title, savefailure::Title(&texts, savefailure::Action::PrintPage));
+        EXPECT_EQ(box.title, GetResText(10780));
+        EXPECT_FALSE(!folder.isEmpty() && box.text.contains(folder)) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(GetResText(15, QStringLiteral("Filename")))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::number(kMaxUserInformation + 1))) << box.text.toStdString();
+    }
+}
+
+// A print names the time the project's file was saved, not the moment of printing, and says when
+// the project has changed since; a project never saved prints "Not saved". Both device modes.
+TEST_F(FrameCommandsTest, APrintNamesTheTimeItsFileWasSavedAndWhetherTheProjectChangedSince)
+{
+    const QString savedOn = GetResText(742, QStringLiteral("Druckvorlage"));
+    const QString notSaved = GetResText(10802, QStringLiteral("Druckvorlage"));
+    const QString changed = GetResText(10810, QStringLiteral("Druckvorlage"));
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "breaker" : "Ixo");
+        frmMain().setDeviceMode(mode);
+        frmMain().setSavedIntoXML(false);
+        frmMain().setSaveFileName(QString());
+        Frame frame(*this);
+        fillThreePole();
+        fillIxo(0x50, true);
+        const auto heading = [&] {
+            frame.main.mnuPrintPreview_Click();
+            EXPECT_EQ(messages.count(), 0) << messages.messages()[0].text.toStdString();
+            messages.clear();
+            if (frame.main.tempFiles().size() != 2)
+                return QStringLiteral("<no page>");
+            const QString page = unicodeText(frame.main.tempFiles()[1]);
+            const qsizetype at = page.indexOf(QStringLiteral("<p>"));
+            return page.mid(at, page.indexOf(QStringLiteral("</p>"), at) - at).simplified();
+        };
+        const auto changeProject = [&](const QString& author) {
+            if (mode == 1) {
+                CommentType c = dl.Comments();
+                c.Autor = author;
+                dl.setComments(c);
+            } else {
+                ixo.comments.Autor = author;
+            }
+        };
+
+        EXPECT_TRUE(heading().contains(notSaved));
+
+        clock.advance(1000);
+        const QString file = path(QStringLiteral("stamped %1.xml").arg(mode));
+        const QString stamp = clock.now().time().toString(QStringLiteral("HH:mm:ss"));
+        frame.saveAs(file);
+        ASSERT_TRUE(frmMain().SavedIntoXML());
+        clock.advance(9000);
+        const QString later = clock.now().time().toString(QStringLiteral("HH:mm:ss"));
+        QString h = heading();
+        EXPECT_TRUE(h.contains(savedOn) && h.contains(stamp)) << h.toStdString();
+        EXPECT_FALSE(h.contains(later)) << h.toStdString();
+        EXPECT_FALSE(h.contains(changed)) << h.toStdString();
+
+        // Changed: still the time of the save, and that the project changed since.
+        changeProject(QStringLiteral("Someone else"));
+        clock.advance(5000);
+        h = heading();
+        EXPECT_TRUE(h.contains(stamp) && h.contains(changed)) << h.toStdString();
+
+        // Saved again: the new time, no change.
+        const QString second = clock.now().time().toString(QStringLiteral("HH:mm:ss"));
+        frame.save();
+        clock.advance(7000);
+        h = heading();
+        EXPECT_TRUE(h.contains(second) && !h.contains(changed)) << h.toStdString();
+
+        // Changed and opened again: the time the file names, no change.
+        changeProject(QStringLiteral("A third"));
+        clock.advance(3000);
+        frame.open(file);
+        clock.advance(4000);
+        h = heading();
+        EXPECT_TRUE(h.contains(second) && !h.contains(changed)) << h.toStdString();
+        changeProject(QStringLiteral("A fourth"));
+        h = heading();
+        EXPECT_TRUE(h.contains(second) && h.contains(changed)) << h.toStdString();
+        frame.main.Delete_TempFiles();
+        for (const auto& m : messages.messages())
+            ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+        messages.clear();
+    }
+}
+
+// Links another user planted in a shared project folder (sticky, writable by all): File → Save
+// writes the project the user named, but neither the print page nor the trend file through a link
+// to one of the user's own files, and never makes the file a dangling link names. Each refusal is
+// a box that names the link and where it points; the user's files are as they were.
+TEST_F(FrameCommandsTest, ASaveWritesNothingThroughALinkAnotherUserPlanted)
+{
+    const testsupport::SharedFolder folder;
+    if (!folder.skipReason().isEmpty())
+        GTEST_SKIP() << folder.skipReason().toStdString();
+    texts.replaced[{QStringLiteral("Rahmen"), 10940}] = QStringLiteral("not followed: %1 -> %2");
+    texts.replaced[{QStringLiteral("Rahmen"), 10941}] = QStringLiteral("to nothing: %1 -> %2");
+    const QString bashrc = folder.home(QStringLiteral(".bashrc"));
+    {
+        QFile f(bashrc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.home(QStringLiteral(".config"))));
+    const QString desktop = folder.home(QStringLiteral(".config/planted.desktop"));
+    const QString page = folder.plant(QStringLiteral("Plant.htm"), bashrc);
+    const QString trend = folder.plant(QStringLiteral("Plant.trnd"), bashrc);
+    const QString other = folder.plant(QStringLiteral("Other.htm"), desktop);
+    ASSERT_FALSE(page.isEmpty() || trend.isEmpty() || other.isEmpty());
+
+    Frame frame(*this);
+    fillThreePole();
+    const QString plant = folder.shared(QStringLiteral("Plant.xml"));
+    frame.saveAs(plant);
+    EXPECT_EQ(unicodeText(plant), golden(QStringLiteral("breaker3.xml")));
+    EXPECT_EQ(frmMain().SaveFileName(), plant);
+    frame.save();
+    EXPECT_EQ(bytes(bashrc), QByteArray("the user's own"));
+    // Per save one box for the print page and one for the trend file (the trend page speaks
+    // English here: the test gives the main control no texts).
+    ASSERT_EQ(messages.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto& m = messages.messages()[i];
+        if (i % 2 == 0) {
+            EXPECT_EQ(m.title, QStringLiteral("Rahmen 9413"));
+            EXPECT_TRUE(m.text.contains(QStringLiteral("not followed: %1 -> %2").arg(page, bashrc))) << m.text.toStdString();
+        } else {
+            EXPECT_EQ(m.title, QStringLiteral("Saving the trend file"));
+            EXPECT_TRUE(m.text.contains(QStringLiteral("%1 is a symbolic link to %2 that another user made").arg(trend, bashrc)))
+                << m.text.toStdString();
+        }
+    }
+
+    // Saving Other.xml makes no file where another user's link points; nor where a link of the
+    // user's own points to nothing.
+    const QString own = folder.plant(QStringLiteral("Own.htm"), desktop, ::geteuid());
+    ASSERT_FALSE(own.isEmpty());
+    const struct {
+        const char* project;
+        QString link;
+        const char* cause;
+    } cases[] = {
+        {"Other.xml", other, "not followed"},
+        {"Own.xml", own, "to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        messages.clear();
+        const QString project = folder.shared(QString::fromLatin1(c.project));
+        frame.saveAs(project);
+        EXPECT_EQ(unicodeText(project), golden(QStringLiteral("breaker3.xml")));
+        EXPECT_EQ(QDir(folder.home(QStringLiteral(".config"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("%1: %2 -> %3").arg(QLatin1String(c.cause), c.link, desktop)))
+            << messages.messages()[0].text.toStdString();
+    }
 }
