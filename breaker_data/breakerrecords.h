@@ -182,6 +182,24 @@ inline float settingValue(const ParameterValType& v, Setting s)
     return float(v.Tvdn);
 }
 
+// Sets the value of setting `s` in a values record (a time given as a whole number).
+inline void setSettingValue(ParameterValType& v, Setting s, float value)
+{
+    switch (s) {
+    case Setting::Ir: v.Ir = value; return;
+    case Setting::Ii: v.Ii = value; return;
+    case Setting::Tr: v.Tr = int16_t(value); return;
+    case Setting::Isd: v.Isd = value; return;
+    case Setting::Tsd: v.Tsd = int16_t(value); return;
+    case Setting::Idn: v.Idn = value; return;
+    case Setting::Tvdn: v.Tvdn = int16_t(value); return;
+    }
+}
+
+// The settings in the order the project, demo data and diagnosis records keep them.
+constexpr std::array<Setting, kSettingCount> kFileSettingOrder{Setting::Ir,  Setting::Ii,  Setting::Isd, Setting::Idn,
+                                                               Setting::Tr,  Setting::Tsd, Setting::Tvdn};
+
 // Trip and alarm status as reported. StatusBytes[2]: load level of the four phases (two bits
 // each); StatusBytes[3]: bits 0-3 mark phases 1-4 as tripped; [4] and [5] are kept, not read.
 struct StatusType {

@@ -35,7 +35,7 @@ struct SettingFact {
     uint8_t position = 255;
     // Currents: a multiple of the reference; Tr in s (0: switched off); Tsd and Tvdn in ms.
     float value = 0;
-    // Currents: the reference ("In" or "Ir") and the value in amperes, where the reference is
+    // Currents: the reference (In, or the Ir setting) and the value in amperes, where the reference is
     // known (In for one relative to In; In and an available Ir for one relative to Ir).
     QString reference;
     std::optional<double> amperes;

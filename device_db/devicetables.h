@@ -44,7 +44,7 @@ inline bool holds(const OptText& min, const OptText& max, std::string_view versi
     return min && max && std::string_view(min->key) <= version && std::string_view(max->key) >= version;
 }
 
-// The elements of one name below a Parameter range ("Ir", "Tr", ...).
+// The elements of one name below a Parameter range (one per setting).
 struct Setting {
     OptText typ, value, calcabs, einheit;
     OptText listMin, listMax;             // of the first indexlist that has them

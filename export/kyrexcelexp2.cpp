@@ -2,6 +2,7 @@
 
 #include "export/exportlog.h"
 #include "export/xlsxworkbook.h"
+#include "interfaces/breakersetting.h"
 #include "export/ziplibrary.h"
 #include "param_controls/tooltipclass.h"
 #include "platform/loadfailure.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-// The values in writing order; rows from "Ir" on are written only where the position exists.
+// The values in writing order; rows from the first setting on are written only where the
+// position exists.
 constexpr int kAlwaysWritten = 4;
 
 } // namespace
@@ -365,19 +367,19 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     if (m_values.m_polzahl == 4)
         device += QStringLiteral("-4");
     struct Value {
-        const char* position;
+        QString position;
         Cell value;
     };
-    const std::array<Value, 10> values{{{"name", m_values.m_nam},
-                                        {"device", device},
-                                        {"tripunit", m_values.m_typ},
-                                        {"In", m_values.m_inenn},
-                                        {"Ir", setting(m_values.m_ir)},
-                                        {"Tr", trText},
-                                        {"Isd", setting(m_values.m_isd)},
-                                        {"Tsd", setting(m_values.m_tsd)},
-                                        {"Ii", setting(m_values.m_ii)},
-                                        {"I2T", m_values.m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
+    const std::array<Value, 10> values{{{QStringLiteral("name"), m_values.m_nam},
+                                        {QStringLiteral("device"), device},
+                                        {QStringLiteral("tripunit"), m_values.m_typ},
+                                        {QStringLiteral("In"), m_values.m_inenn},
+                                        {settingName(Setting::Ir), setting(m_values.m_ir)},
+                                        {settingName(Setting::Tr), trText},
+                                        {settingName(Setting::Isd), setting(m_values.m_isd)},
+                                        {settingName(Setting::Tsd), setting(m_values.m_tsd)},
+                                        {settingName(Setting::Ii), setting(m_values.m_ii)},
+                                        {QStringLiteral("I2T"), m_values.m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
     std::vector<CellWrite> cells;
     QString column;
     if (dataFile) {
@@ -389,7 +391,7 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     if (column.isEmpty())
         column = m_config.cellPos(m_values.m_norm, size, slotText, m_values.m_typ, QStringLiteral("name"), true);
     for (size_t k = 0; k < values.size(); ++k) {
-        const QString position = QString::fromLatin1(values[k].position);
+        const QString& position = values[k].position;
         const QString row = m_config.cellPos(m_values.m_norm, size, slotText, m_values.m_typ, position, false);
         if (k >= kAlwaysWritten && (column.isEmpty() || row.isEmpty()))
             continue;

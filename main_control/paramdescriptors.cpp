@@ -5,15 +5,17 @@
 
 namespace {
 
-// The rows in their fixed order: reference, unit, symbol, database name, tooltip numbers.
+// The rows in their fixed order (settingOfRow): reference, unit, symbol, database name, tooltip
+// numbers. A current's symbol is its setting's name, but the earth-fault current's; a time's is
+// written in lower case.
 const std::array<ParamDescType, ParamDescriptors::Rows> kParamDefaults{{
-    {QStringLiteral("In"), QString(), QStringLiteral("Ii"), QStringLiteral("Ii"), 393, 394},
-    {QStringLiteral("Ir"), QString(), QStringLiteral("Isd"), QStringLiteral("Isd"), 395, 396},
-    {QStringLiteral("In"), QString(), QStringLiteral("Ig"), QStringLiteral("Idn"), 397, 398},
-    {QStringLiteral("In"), QString(), QStringLiteral("Ir"), QStringLiteral("Ir"), 391, 392},
-    {QString(), QStringLiteral("ms"), QStringLiteral("tsd"), QStringLiteral("Tsd"), 400, 0},
-    {QString(), QStringLiteral("ms"), QStringLiteral("tg"), QStringLiteral("Tvdn"), 401, 0},
-    {QString(), QStringLiteral("s"), QStringLiteral("tr"), QStringLiteral("Tr"), 399, 0},
+    {QStringLiteral("In"), QString(), settingName(Setting::Ii), settingName(Setting::Ii), 393, 394},
+    {settingName(Setting::Ir), QString(), settingName(Setting::Isd), settingName(Setting::Isd), 395, 396},
+    {QStringLiteral("In"), QString(), QStringLiteral("Ig"), settingName(Setting::Idn), 397, 398},
+    {QStringLiteral("In"), QString(), settingName(Setting::Ir), settingName(Setting::Ir), 391, 392},
+    {QString(), QStringLiteral("ms"), QStringLiteral("tsd"), settingName(Setting::Tsd), 400, 0},
+    {QString(), QStringLiteral("ms"), QStringLiteral("tg"), settingName(Setting::Tvdn), 401, 0},
+    {QString(), QStringLiteral("s"), QStringLiteral("tr"), settingName(Setting::Tr), 399, 0},
 }};
 
 } // namespace
@@ -25,8 +27,9 @@ ParamDescriptors::ParamDescriptors()
 
 void ParamDescriptors::reset()
 {
-    m_strParamName = {QStringLiteral("Ii"),  QStringLiteral("Isd"),  QStringLiteral("Idn"), QStringLiteral("Ir"),
-                      QStringLiteral("Tsd"), QStringLiteral("Tvdn"), QStringLiteral("Tr"),  QStringLiteral("I2T")};
+    for (int r = 0; r < kRowI2t; ++r)
+        m_strParamName[size_t(r)] = settingName(settingOfRow(r));
+    m_strParamName[kRowI2t] = QStringLiteral("I2T");
     m_ParamDesc = kParamDefaults;
     startAdapting();
 }

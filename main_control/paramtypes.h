@@ -10,7 +10,7 @@
 
 // One row of the parameter descriptor table: a protection setting as every page addresses it.
 struct ParamDescType {
-    QString Depends;    // reference quantity of a current ("In", "Ir"); set per breaker type
+    QString Depends;    // reference quantity of a current (In, or the Ir setting); set per breaker type
     QString Unit;       // unit of a time ("ms", "s"); set per breaker type
     QString Symbol;     // symbol written on the controls
     QString ParamName;  // name in the device database

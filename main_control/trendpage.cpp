@@ -4,6 +4,7 @@
 // routines of the page hand over to it.
 
 #include "breaker_data/cdatalayer.h"
+#include "interfaces/breakersetting.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/resourcetext.h"
 #include "main_control/controltexts.h"
@@ -541,7 +542,7 @@ void TrendPage::UpdateStromtrends()
         m_Trend1->setCurveVisible(3, four);
         if (four)
             point(3);
-        const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+        const bool idn = m_ctx.isParamVisible(settingName(Setting::Idn)) && device.bMitIdnModul;
         m_Trend1->setCurveVisible(4, idn);
         if (idn)
             point(4);
@@ -621,7 +622,7 @@ void TrendPage::Set_TrendCurves(bool)
     const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m_ctx.isParamVisible(QStringLiteral("Idn")) && device.bMitIdnModul;
+    const bool idn = m_ctx.isParamVisible(settingName(Setting::Idn)) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);

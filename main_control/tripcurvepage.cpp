@@ -77,7 +77,7 @@ void TripCurvePage::showIxoSliderRow(int16_t row, bool visible)
 
 void TripCurvePage::setIxoIiReference(const QString& depends)
 {
-    m_values->row(kRowIi)->Set_Labels(QStringLiteral("Ii"), depends);
+    m_values->row(kRowIi)->Set_Labels(m_descriptors.paramDesc(kRowIi).Symbol, depends);
 }
 
 void TripCurvePage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)

@@ -11,8 +11,8 @@ class KyrParamControl : public KyrStepControl {
     Q_OBJECT
 public:
     explicit KyrParamControl(QWidget* parent = nullptr);
-    // Chooses the setting by its exact name "Ii", "Isd", "Idn", "Tr", "Tsd" or "Tvdn" and shows its
-    // badge; any other name shows no badge. Empties the bar and shows "---".
+    // Chooses the setting by its exact name (settingName of Ii, Isd, Idn, Tr, Tsd or Tvdn) and shows
+    // its badge; any other name shows no badge. Empties the bar and shows "---".
     void Init_Param(const QString& strParam = QString());
     void Set_Labels(const QString& strParam, const QString& strDepends) override;
     // 0 Ii, 1 Isd, 2 Idn, 3 Tr, 4 Tsd, 5 Tvdn; -1 none.

@@ -1,4 +1,5 @@
 #include "param_controls/kyrircontrol.h"
+#include "interfaces/breakersetting.h"
 #include "param_controls/kyrparamcontrol.h"
 
 #include "platform/twips.h"
@@ -151,7 +152,7 @@ void KyrIrControl::Set_Labels(const QString& strParam, const QString& strDepends
 namespace {
 struct BadgeDesign {
     const char* frame;
-    const char* name;
+    Setting setting;
     const char* letter;
     const char* sub;
     const char* separator;
@@ -159,9 +160,12 @@ struct BadgeDesign {
     const char* dependsSub;
 };
 constexpr BadgeDesign kBadges[6] = {
-    {"frIi", "Ii", "I", "i", "/", "I", "n"},        {"frIsd", "Isd", "I", "sd", "/", "I", "r"},
-    {"frIdn", "Idn", "I", "dn", "/", "I", "n"},     {"frTr", "Tr", "t", "r", nullptr, "[s]", nullptr},
-    {"frTsd", "Tsd", "t", "sd", nullptr, "[ms]", nullptr}, {"frTvdn", "Tvdn", "t", "vdn", nullptr, "[ms]", nullptr},
+    {"frIi", Setting::Ii, "I", "i", "/", "I", "n"},
+    {"frIsd", Setting::Isd, "I", "sd", "/", "I", "r"},
+    {"frIdn", Setting::Idn, "I", "dn", "/", "I", "n"},
+    {"frTr", Setting::Tr, "t", "r", nullptr, "[s]", nullptr},
+    {"frTsd", Setting::Tsd, "t", "sd", nullptr, "[ms]", nullptr},
+    {"frTvdn", Setting::Tvdn, "t", "vdn", nullptr, "[ms]", nullptr},
 };
 } // namespace
 
@@ -217,7 +221,7 @@ void KyrParamControl::Init_Param(const QString& strParam)
 {
     m_iParam = -1;
     for (int n = 0; n < 6; ++n) {
-        if (strParam == QLatin1String(kBadges[n].name)) {
+        if (strParam == settingName(kBadges[n].setting)) {
             m_iParam = static_cast<qint16>(n);
             break;
         }

@@ -69,13 +69,13 @@ Kyr34DemoControl::Kyr34DemoControl(QWidget* parent) : QWidget(parent)
     setPalette(pal);
 
     m_rows = {{
-        {"Ir", "Ir", 3, {}},
-        {"Tr", "tr", 6, {}},
-        {"Isd", "Isd", 1, {}},
-        {"Tsd", "tsd", 4, {}},
-        {"Ii", "Ii", 0, {}},
-        {"Idn", "Idn", 2, {}},
-        {"Tvdn", "tvdn", 5, {}},
+        {::Setting::Ir, 3, {}},
+        {::Setting::Tr, 6, {}},
+        {::Setting::Isd, 1, {}},
+        {::Setting::Tsd, 4, {}},
+        {::Setting::Ii, 0, {}},
+        {::Setting::Idn, 2, {}},
+        {::Setting::Tvdn, 5, {}},
     }};
     m_lampOff = lampPicture(QColor(110, 40, 20));
     m_lampOn = lampPicture(QColor(255, 181, 123));
@@ -95,22 +95,22 @@ Kyr34DemoControl::~Kyr34DemoControl()
 Kyr34DemoControl::Controls Kyr34DemoControl::makeControls(QWidget* parent, Setting s, int index, int x, int y,
                                                           int side, const QString& caption)
 {
-    const char* n = m_rows[s].ctlName;
+    const QString n = ctlName(s);
     const bool yellow = s == Ir || s == Tr;
     Controls c;
     c.knob = new RotarySwitch(s == Ir ? 12 : 8, yellow ? kYellow : kRed, yellow ? kYellowRim : kRedRim, parent);
-    c.knob->setObjectName(indexed(QStringLiteral("ctlParam%1").arg(QLatin1String(n)).toLatin1().constData(), index));
+    c.knob->setObjectName(indexed(QStringLiteral("ctlParam%1").arg(n).toLatin1().constData(), index));
     c.knob->setGeometry(twips::rect(x, y, side, side));
-    c.value = make<QLabel>(parent, indexed(QStringLiteral("lbl%1Val").arg(QLatin1String(n)).toLatin1().constData(), index),
+    c.value = make<QLabel>(parent, indexed(QStringLiteral("lbl%1Val").arg(n).toLatin1().constData(), index),
                            twips::rect(x - 300, y - 270, side + 600, 255));
     c.value->setAlignment(Qt::AlignCenter);
-    c.name = make<QLabel>(parent, indexed(QStringLiteral("lbl%1").arg(QLatin1String(n)).toLatin1().constData(), index),
+    c.name = make<QLabel>(parent, indexed(QStringLiteral("lbl%1").arg(n).toLatin1().constData(), index),
                           twips::rect(x - 300, y + side + 15, side + 600, 255));
     c.name->setAlignment(Qt::AlignCenter);
     c.name->setText(caption);
-    c.minus = make<QPushButton>(parent, indexed(QStringLiteral("btn%1min").arg(QLatin1String(n)).toLatin1().constData(), index),
+    c.minus = make<QPushButton>(parent, indexed(QStringLiteral("btn%1min").arg(n).toLatin1().constData(), index),
                                 twips::rect(x - 270, y + side - 255, 255, 255));
-    c.plus = make<QPushButton>(parent, indexed(QStringLiteral("btn%1max").arg(QLatin1String(n)).toLatin1().constData(), index),
+    c.plus = make<QPushButton>(parent, indexed(QStringLiteral("btn%1max").arg(n).toLatin1().constData(), index),
                                twips::rect(x + side + 15, y + side - 255, 255, 255));
     QFont bold = c.minus->font();
     bold.setBold(true);
@@ -289,7 +289,7 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         // Settings the device fixes are written once here; their switches stay hidden.
         for (Setting s : {Ir, Isd, Ii, Tr, Tsd, Idn, Tvdn}) {
             Row& row = m_rows[s];
-            const QString name = QString::fromLatin1(row.dbName);
+            const QString name = dbName(s);
             const QString v = db.GetFixValue(typ, name);
             if (v == QLatin1String("free") || v == QLatin1String("fix"))
                 continue;
@@ -311,9 +311,9 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         }
 
         const bool idnModule = layer().DemoDeviceData().bMitIdnModul;
-        auto free = [&](const char* name) { return db.GetFixValue(typ, QString::fromLatin1(name)) == QLatin1String("free"); };
+        auto free = [&](Setting s) { return db.GetFixValue(typ, dbName(s)) == QLatin1String("free"); };
         line = 1004;
-        const bool irFree = free("Ir");
+        const bool irFree = free(Ir);
         Controls& ir = m_rows[Ir].layout[0];
         line = 1005;
         ir.knob->setVisible(irFree);
@@ -325,16 +325,16 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         ir.name->setVisible(irFree);
         line = 1009;
         setSettingVisible(Ir, irFree);
-        setSettingVisible(Isd, free("Isd"));
-        setSettingVisible(Ii, free("Ii"));
+        setSettingVisible(Isd, free(Isd));
+        setSettingVisible(Ii, free(Ii));
         const QString iiCaption = QStringLiteral("Ii/nx") + db.GetDepends(typ, settingName(::Setting::Ii));
         m_rows[Ii].layout[0].name->setText(iiCaption);
         m_rows[Ii].layout[1].name->setText(iiCaption);
-        setSettingVisible(Idn, free("Idn") && idnModule);
-        setSettingVisible(Tr, free("Tr"));
-        setSettingVisible(Tsd, free("Tsd"));
-        setSettingVisible(Tvdn, free("Tvdn") && idnModule);
-        const bool i2t = free("I2T");
+        setSettingVisible(Idn, free(Idn) && idnModule);
+        setSettingVisible(Tr, free(Tr));
+        setSettingVisible(Tsd, free(Tsd));
+        setSettingVisible(Tvdn, free(Tvdn) && idnModule);
+        const bool i2t = db.GetFixValue(typ, QStringLiteral("I2T")) == QLatin1String("free");
         for (QWidget* w : {static_cast<QWidget*>(m_btnI2tOn), static_cast<QWidget*>(m_btnI2tOff),
                            static_cast<QWidget*>(m_lblI2t), m_shape6, m_switchI2t})
             w->setVisible(i2t);
@@ -365,7 +365,7 @@ void Kyr34DemoControl::InitData()
         const bool idnModule = dl.DemoDeviceData().bMitIdnModul;
         for (Setting s : {Ir, Isd, Ii, Idn, Tr, Tsd, Tvdn}) {
             Row& row = m_rows[s];
-            const QString name = QString::fromLatin1(row.dbName);
+            const QString name = dbName(s);
             if (db.GetType(typ, name).isEmpty())
                 continue;
             if ((s == Idn || s == Tvdn) && !idnModule)
@@ -455,7 +455,7 @@ void Kyr34DemoControl::step(Setting s, int direction)
                 c.plus->setEnabled(false);
         }
     } catch (const std::exception& e) {
-        qCWarning(lcSimulationPanels) << "step of" << m_rows[s].ctlName << "failed:" << e.what();
+        qCWarning(lcSimulationPanels) << "step of" << ctlName(s) << "failed:" << e.what();
     }
 }
 

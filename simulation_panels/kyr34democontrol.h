@@ -56,11 +56,14 @@ private:
         QLabel* value = nullptr;
     };
     struct Row {
-        const char* dbName;     // name in the device database
-        const char* ctlName;    // name part of the panel's controls
-        int code;               // SetDemoParam code
+        ::Setting setting;  // the setting, named in the device database by settingName
+        int code;           // SetDemoParam code
         std::array<Controls, 2> layout;
     };
+    // The setting's name in the device database.
+    QString dbName(Setting s) const { return settingName(m_rows[s].setting); }
+    // The name part of the panel's controls: the setting's name, a time's in lower case.
+    QString ctlName(Setting s) const { return isCurrentSetting(m_rows[s].setting) ? dbName(s) : dbName(s).toLower(); }
 
     void buildStandardLayout();
     // Fits the type suffix into its label: wrapped, in a smaller font where needed.

@@ -53,9 +53,9 @@ std::optional<int> BreakerFileReader::recordNumber(xmlNodePtr record)
     return int(ToWhole(*nr, 0, 9));
 }
 
-bool BreakerFileReader::has(const char* name, bool idnModule) const
+bool BreakerFileReader::has(const QString& name, bool idnModule) const
 {
-    if (m_db.GetType(m_dev.strBaugruppe, QLatin1String(name)).isEmpty())
+    if (m_db.GetType(m_dev.strBaugruppe, name).isEmpty())
         return false;
     return !idnModule || m_dev.bMitIdnModul;
 }
@@ -123,38 +123,17 @@ void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_Dia
     // Settings through the device database; one the device does not have stays as it was.
     ParameterValType& pv = v.Params_Val;
     // The value the index stands for, refused by the index when it does not fit its field.
-    const auto index = [&](const char* name, uint8_t ParameterType::*field) {
-        const FileValue idx = below(n, QStringLiteral("Parameter/") + QLatin1String(name) + QStringLiteral("/@Idx"));
+    for (Setting s : kFileSettingOrder) {
+        if (!has(s))
+            continue;
+        const QString name = settingName(s);
+        const FileValue idx = below(n, QStringLiteral("Parameter/") + name + QStringLiteral("/@Idx"));
         if (form == RecordForm::DemoData)
-            d.Params.*field = ToByte(idx);
-        return idx;
-    };
-    const auto value = [&](const char* name, const FileValue& idx) {
-        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), idx.text));
-    };
-    const auto single = [&](const char* name, uint8_t ParameterType::*field) {
-        const FileValue idx = index(name, field);
-        return ToSingle(idx, value(name, idx));
-    };
-    const auto int16 = [&](const char* name, uint8_t ParameterType::*field) {
-        const FileValue idx = index(name, field);
-        return ToInt16(idx, value(name, idx));
-    };
-    if (has("Ir", false))
-        pv.Ir = single("Ir", &ParameterType::Ir);
-    if (has("Ii", false))
-        pv.Ii = single("Ii", &ParameterType::Ii);
-    if (has("Isd", false))
-        pv.Isd = single("Isd", &ParameterType::Isd);
-    if (has("Idn", true))
-        pv.Idn = single("Idn", &ParameterType::Idn);
-    if (has("Tr", false))
-        pv.Tr = int16("Tr", &ParameterType::Tr);
-    if (has("Tsd", false))
-        pv.Tsd = int16("Tsd", &ParameterType::Tsd);
-    if (has("Tvdn", true))
-        pv.Tvdn = int16("Tvdn", &ParameterType::Tvdn);
-    if (has("I2T", false))
+            settingPosition(d.Params, s) = ToByte(idx);
+        const double value = vb::Val(m_db.GetValue(m_dev.strBaugruppe, name, idx.text));
+        setSettingValue(pv, s, isCurrentSetting(s) ? ToSingle(idx, value) : float(ToInt16(idx, value)));
+    }
+    if (has(QStringLiteral("I2T"), false))
         pv.I2T = flag("Parameter/I2T/@Wert");
 
     s.Phase1 = LoadedText(below(n, QStringLiteral("Phasen/Phase1/@Wert")).text);

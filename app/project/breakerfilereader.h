@@ -49,7 +49,20 @@ protected:
     static std::optional<int> recordNumber(_xmlNode* record);
     // Whether the device read by readIdentification has the setting; the earth-fault settings
     // only with the earth-fault module.
-    bool has(const char* name, bool idnModule) const;
+    bool has(const QString& name, bool idnModule) const;
+    bool has(Setting s) const { return has(settingName(s), isEarthFaultSetting(s)); }
+    // The values the seven settings of a block start from before the file fills it: a setting
+    // the type lacks keeps its start value.
+    static void startSettingValues(ParameterValType& p)
+    {
+        p.Ir = 0.5f;
+        p.Ii = 2;
+        p.Isd = 2;
+        p.Idn = 0.2f;
+        p.Tr = 2;
+        p.Tsd = 0;
+        p.Tvdn = 0;
+    }
 
     // Reads "Kyr/Identifikation" into dev and comments in the file's order, each comment text
     // stored the moment it has been read. serialNumber gives the serial number where the file's

@@ -24,9 +24,13 @@ QString current(float v)
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     return s;
 }
+QString wert(const QString& element, const QString& value)
+{
+    return QLatin1Char('<') + element + attr("Wert", value) + QStringLiteral("/>");
+}
 QString wert(const char* element, const QString& value)
 {
-    return QLatin1Char('<') + QLatin1String(element) + attr("Wert", value) + QStringLiteral("/>");
+    return wert(QString::fromLatin1(element), value);
 }
 
 // A valid calendar date in the file's form; nothing for "0000-00-00" and other non-dates.
@@ -237,10 +241,11 @@ private:
     {
         line(QStringLiteral("<Ausloesung>"));
         line(comment(235));
-        line(wert("Ii", flag(s.bIi)));
-        line(wert("Isd", flag(s.bIsd)));
-        line(wert("Ir", flag(s.bIr)));
-        line(wert("Idn", flag(s.bIdn)));
+        // The trips of the protection functions, each named as its current setting.
+        line(wert(settingName(Setting::Ii), flag(s.bIi)));
+        line(wert(settingName(Setting::Isd), flag(s.bIsd)));
+        line(wert(settingName(Setting::Ir), flag(s.bIr)));
+        line(wert(settingName(Setting::Idn), flag(s.bIdn)));
         line(wert("I2T", flag(s.bIsd && i2tActive)));
         line(wert("Com", flag(s.Com)));
         line(wert("Temp", flag(s.Temp)));
@@ -361,12 +366,13 @@ public:
     }
 
 private:
-    double settingValue(const char* name, const FileValue& index)
+    // The value the device database gives setting `s` at the position `index`, refused by the
+    // index when it does not fit the setting's field.
+    float valueAt(Setting s, const FileValue& index)
     {
-        return vb::Val(m_db.GetValue(m_dev.strBaugruppe, QLatin1String(name), index.text));
+        const double value = vb::Val(m_db.GetValue(m_dev.strBaugruppe, settingName(s), index.text));
+        return isCurrentSetting(s) ? ToSingle(index, value) : float(ToInt16(index, value));
     }
-    float single(const char* name, const FileValue& index) { return ToSingle(index, settingValue(name, index)); }
-    int16_t int16(const char* name, const FileValue& index) { return ToInt16(index, settingValue(name, index)); }
 
     // A block of settings (switch positions, target or reported settings): the defaults, then the
     // value of every setting the device has through the device database. False when the block
@@ -375,16 +381,15 @@ private:
     {
         int settings = 0;
         int noValue = 0;
-        const auto get = [&](const char* node) {
-            const FileValue v = mustValue(block + QLatin1Char('/') + QLatin1String(node));
-            const QLatin1String path(node);
+        const auto get = [&](const QString& path) {
+            const FileValue v = mustValue(block + QLatin1Char('/') + path);
             if (path.endsWith(QLatin1String("/@Idx"))) {
                 ++settings;
                 if (vb::Val(v.text) == kNoValue)
                     ++noValue;
                 // A position that is no whole number or not one of its type's list is no value.
                 else if (m_outside) {
-                    const QString name = QString(path).section(QLatin1Char('/'), 0, 0);
+                    const QString name = path.section(QLatin1Char('/'), 0, 0);
                     bool number = false;
                     const uint idx = v.text.trimmed().toUInt(&number);
                     const QString listed = number && idx < kNoValue ? m_db.GetValue(m_dev.strBaugruppe, name, QString::number(idx))
@@ -396,32 +401,16 @@ private:
             }
             return v;
         };
-        p.Ir = 0.5f;
-        p.Ii = 2;
-        p.Isd = 2;
-        p.Idn = 0.2f;
-        p.Tr = 2;
-        p.Tsd = 0;
-        p.Tvdn = 0;
-        if (has("Ir", false))
-            p.Ir = single("Ir", get("Ir/@Idx"));
-        if (has("Ii", false))
-            p.Ii = single("Ii", get("Ii/@Idx"));
-        if (has("Isd", false))
-            p.Isd = single("Isd", get("Isd/@Idx"));
-        if (has("Idn", true))
-            p.Idn = single("Idn", get("Idn/@Idx"));
-        if (has("Tr", false))
-            p.Tr = int16("Tr", get("Tr/@Idx"));
-        if (has("Tsd", false))
-            p.Tsd = int16("Tsd", get("Tsd/@Idx"));
-        if (has("Tvdn", true))
-            p.Tvdn = int16("Tvdn", get("Tvdn/@Idx"));
+        startSettingValues(p);
+        for (Setting s : kFileSettingOrder) {
+            if (has(s))
+                setSettingValue(p, s, valueAt(s, get(settingName(s) + QStringLiteral("/@Idx"))));
+        }
         if (asym)
             p.Asym = *asym;
         p.I2T = false;
-        if (has("I2T", false))
-            p.I2T = isFlag(get("I2T/@Wert").text);
+        if (has(QStringLiteral("I2T"), false))
+            p.I2T = isFlag(get(QStringLiteral("I2T/@Wert")).text);
         return settings == 0 || noValue < settings;
     }
 

@@ -72,31 +72,22 @@ public:
 
         // 4. Setting indices, stored as they stand.
         const QString p = a + QStringLiteral("Parameter/");
-        const auto index = [&](const char* name, bool idnModule, const char* node) -> uint8_t {
-            if (!has(name, idnModule))
-                return 0;
-            return ToByte(mustValue(p + QLatin1String(node)));
-        };
+        // A setting the type lacks is stored at position 0.
         ParameterType param;
-        param.Ir = index("Ir", false, "Ir/@Idx");
-        param.Ii = index("Ii", false, "Ii/@Idx");
-        param.Isd = index("Isd", false, "Isd/@Idx");
-        param.Idn = index("Idn", true, "Idn/@Idx");
-        param.Tr = index("Tr", false, "Tr/@Idx");
-        param.Tsd = index("Tsd", false, "Tsd/@Idx");
-        param.Tvdn = index("Tvdn", true, "Tvdn/@Idx");
-        param.ParamByte = index("I2T", false, "I2T/@Wert");
+        for (Setting s : kFileSettingOrder)
+            settingPosition(param, s) = has(s) ? ToByte(mustValue(p + settingName(s) + QStringLiteral("/@Idx"))) : 0;
+        const bool i2t = has(QStringLiteral("I2T"), false);
+        param.ParamByte = i2t ? ToByte(mustValue(p + QStringLiteral("I2T/@Wert"))) : 0;
 
-        // 5. Setting values from the file's values, each with its default.
-        const auto value = [&](const char* name) { return mustValue(p + QLatin1String(name) + QStringLiteral("/@Wert")); };
-        paramVal.Ir = has("Ir", false) ? ToSingle(value("Ir")) : 0.5f;
-        paramVal.Ii = has("Ii", false) ? ToSingle(value("Ii")) : 2.0f;
-        paramVal.Isd = has("Isd", false) ? ToSingle(value("Isd")) : 2.0f;
-        paramVal.Idn = has("Idn", true) ? ToSingle(value("Idn")) : 0.2f;
-        paramVal.Tr = has("Tr", false) ? ToInt16(value("Tr")) : int16_t(2);
-        paramVal.Tsd = has("Tsd", false) ? ToInt16(value("Tsd")) : int16_t(0);
-        paramVal.Tvdn = has("Tvdn", true) ? ToInt16(value("Tvdn")) : int16_t(0);
-        paramVal.I2T = has("I2T", false) ? isFlag(must(p + QStringLiteral("I2T/@Wert"))) : false;
+        // 5. Setting values from the file's values, each with its start value.
+        startSettingValues(paramVal);
+        for (Setting s : kFileSettingOrder) {
+            if (!has(s))
+                continue;
+            const FileValue value = mustValue(p + settingName(s) + QStringLiteral("/@Wert"));
+            setSettingValue(paramVal, s, isCurrentSetting(s) ? ToSingle(value) : float(ToInt16(value)));
+        }
+        paramVal.I2T = i2t ? isFlag(must(p + QStringLiteral("I2T/@Wert"))) : false;
 
         // 6. The live data carry the present date and time.
         LS_DataType akt;

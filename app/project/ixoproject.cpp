@@ -5,6 +5,7 @@
 #include "app/project/filevalue.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
+#include "interfaces/breakersetting.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixoprojectdata.h"
 #include "platform/clock.h"
@@ -25,18 +26,19 @@ bool olderGeneration(uint8_t f)
     return f >= 0x48 && f <= 0x4F;
 }
 
+// The settings in the file's order, each with its field, highest position and the position of a
+// file that names none.
 struct IxoSetting {
-    const char* name;
+    Setting setting;
     uint8_t Ixo_ParameterType::*field;
     int maxIdx;
-    bool idnModule;
     uint8_t defaultIdx;
 };
 constexpr IxoSetting kIxoSettings[] = {
-    {"Ir", &Ixo_ParameterType::IR, 12, false, 15},    {"Ii", &Ixo_ParameterType::II, 8, false, 9},
-    {"Isd", &Ixo_ParameterType::ISD, 8, false, 9},    {"Idn", &Ixo_ParameterType::IDN, 8, true, 9},
-    {"Tr", &Ixo_ParameterType::TR, 8, false, 9},      {"Tsd", &Ixo_ParameterType::TSD, 8, false, 9},
-    {"Tvdn", &Ixo_ParameterType::TVDN, 8, true, 9},
+    {Setting::Ir, &Ixo_ParameterType::IR, 12, 15},  {Setting::Ii, &Ixo_ParameterType::II, 8, 9},
+    {Setting::Isd, &Ixo_ParameterType::ISD, 8, 9},  {Setting::Idn, &Ixo_ParameterType::IDN, 8, 9},
+    {Setting::Tr, &Ixo_ParameterType::TR, 8, 9},    {Setting::Tsd, &Ixo_ParameterType::TSD, 8, 9},
+    {Setting::Tvdn, &Ixo_ParameterType::TVDN, 8, 9},
 };
 
 } // namespace
@@ -157,8 +159,8 @@ void IxoDatenAusgeben(QString& text, const IxoProjectObjects& o)
     line(QStringLiteral("<Parameter>"));
     line(comment(239));
     for (const IxoSetting& s : kIxoSettings) {
-        const QString name = QLatin1String(s.name);
-        if (!t.isEmpty() && (db.GetType(t, name).isEmpty() || (s.idnModule && !d.bMitIdnModul)))
+        const QString name = settingName(s.setting);
+        if (!t.isEmpty() && (db.GetType(t, name).isEmpty() || (isEarthFaultSetting(s.setting) && !d.bMitIdnModul)))
             continue;
         const uint8_t v = p.*s.field;
         line(QLatin1Char('<') + name + attr("Idx", v <= s.maxIdx ? num(v) : QStringLiteral("-")));
@@ -340,7 +342,7 @@ public:
 
         for (const IxoSetting& s : kIxoSettings) {
             p.*s.field = s.defaultIdx;
-            const auto v = SelectFileValue(m_doc, QStringLiteral("Ixo/Parameter/%1/@Idx").arg(QLatin1String(s.name)));
+            const auto v = SelectFileValue(m_doc, QStringLiteral("Ixo/Parameter/%1/@Idx").arg(settingName(s.setting)));
             if (v && v->text != QLatin1String("-"))
                 p.*s.field = ToByte(*v);
         }
