@@ -196,10 +196,6 @@ inline void setSettingValue(ParameterValType& v, Setting s, float value)
     }
 }
 
-// The settings in the order the project, demo data and diagnosis records keep them.
-constexpr std::array<Setting, kSettingCount> kFileSettingOrder{Setting::Ir,  Setting::Ii,  Setting::Isd, Setting::Idn,
-                                                               Setting::Tr,  Setting::Tsd, Setting::Tvdn};
-
 // Trip and alarm status as reported. StatusBytes[2]: load level of the four phases (two bits
 // each); StatusBytes[3]: bits 0-3 mark phases 1-4 as tripped; [4] and [5] are kept, not read.
 struct StatusType {

@@ -15,6 +15,10 @@ constexpr int kSettingCount = 7;
 constexpr std::array<Setting, kSettingCount> kAllSettings{Setting::Ir,  Setting::Ii,  Setting::Tr,  Setting::Isd,
                                                        Setting::Tsd, Setting::Idn, Setting::Tvdn};
 
+// The settings in the order the project, demo data and Ixo files and the Ixo record keep them.
+constexpr std::array<Setting, kSettingCount> kRecordSettingOrder{Setting::Ir, Setting::Ii,  Setting::Isd, Setting::Idn,
+                                                                 Setting::Tr, Setting::Tsd, Setting::Tvdn};
+
 constexpr int settingIndex(Setting s)
 {
     return int(s);

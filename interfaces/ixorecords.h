@@ -7,6 +7,7 @@
 //
 // Records are plain values, copied whole on every get and set.
 
+#include "interfaces/breakersetting.h"
 #include "interfaces/sharedtypes.h"
 
 #include <QString>
@@ -15,6 +16,16 @@
 
 // The Ixo device's parameter record. A default-constructed record holds the start values; the
 // device clock fields start at 0 ("never written").
+struct Ixo_ParameterType;
+// The position field of setting `s` in an Ixo parameter record.
+inline uint8_t& ixoSettingPosition(Ixo_ParameterType& p, Setting s);
+inline uint8_t ixoSettingPosition(const Ixo_ParameterType& p, Setting s);
+// The position that marks a setting of the record as not defined.
+constexpr uint8_t ixoNotDefined(Setting s)
+{
+    return s == Setting::Ir ? 15 : 9;
+}
+
 struct Ixo_ParameterType {
     // The record holds values copied from the device: 0 false, -1 true (16 bits).
     int16_t Uebernahme = 0;
@@ -55,6 +66,24 @@ struct Ixo_ParameterType {
 
     bool operator==(const Ixo_ParameterType&) const = default;
 };
+
+inline uint8_t& ixoSettingPosition(Ixo_ParameterType& p, Setting s)
+{
+    switch (s) {
+    case Setting::Ir: return p.IR;
+    case Setting::Ii: return p.II;
+    case Setting::Tr: return p.TR;
+    case Setting::Isd: return p.ISD;
+    case Setting::Tsd: return p.TSD;
+    case Setting::Idn: return p.IDN;
+    case Setting::Tvdn: break;
+    }
+    return p.TVDN;
+}
+inline uint8_t ixoSettingPosition(const Ixo_ParameterType& p, Setting s)
+{
+    return ixoSettingPosition(const_cast<Ixo_ParameterType&>(p), s);
+}
 static_assert(sizeof(Ixo_ParameterType) == 60, "the parameter record keeps its 60-byte layout");
 
 // Writes the start values into a record; the six clock fields keep their values.

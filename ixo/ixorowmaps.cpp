@@ -16,9 +16,6 @@
 namespace ixo {
 
 namespace {
-// The settings in the order of the Ixo record's fields (IR, II, ISD, IDN, TR, TSD, TVDN).
-constexpr std::array<Setting, 7> kIxoSettingOrder{Setting::Ir,  Setting::Ii,  Setting::Isd, Setting::Idn,
-                                                  Setting::Tr, Setting::Tsd, Setting::Tvdn};
 } // namespace
 
 namespace {
@@ -513,7 +510,7 @@ QStringList IxoRowMaps::outOfRange(const ReadRecord& r) const
     // the breaker's own switches (15 for Ir, 9 for the others). A list without limits checks nothing.
     const uint8_t values[7] = {a.IR, a.II, a.ISD, a.IDN, a.TR, a.TSD, a.TVDN};
     for (int k = 0; k < 7; ++k) {
-        const QString p = settingName(kIxoSettingOrder[size_t(k)]);
+        const QString p = settingName(kRecordSettingOrder[size_t(k)]);
         double lo = 0;
         double hi = 0;
         const QString min = db().GetMin(QStringLiteral("unknown"), p);
@@ -643,7 +640,7 @@ bool IxoRowMaps::compareRecord(const ReadRecord& r)
         const uint8_t istSettings[7] = {a.IR, a.II, a.ISD, a.IDN, a.TR, a.TSD, a.TVDN};
         const int settingRows[7] = {3, 3, 3, 4, 3, 4, 4};
         for (int k = 0; k < 7; ++k) {
-            const QString p = settingName(kIxoSettingOrder[size_t(k)]);
+            const QString p = settingName(kRecordSettingOrder[size_t(k)]);
             const qint64 lo = limit(db().GetMin(QStringLiteral("unknown"), p));
             const qint64 hi = limit(db().GetMax(QStringLiteral("unknown"), p));
             cmp(text(kControl, 180 + k), rowBit(settingRows[k]), sollSettings[k], istSettings[k], lo, hi);

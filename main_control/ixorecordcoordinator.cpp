@@ -24,30 +24,6 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
-namespace {
-
-// The record field of each breaker setting with its device-database name, in the order the
-// maxima are applied.
-struct SettingField {
-    uint8_t Ixo_ParameterType::*field;
-    Setting setting;
-};
-constexpr std::array<SettingField, 7> kIxoFields{{{&Ixo_ParameterType::IR, Setting::Ir},
-                                                  {&Ixo_ParameterType::ISD, Setting::Isd},
-                                                  {&Ixo_ParameterType::II, Setting::Ii},
-                                                  {&Ixo_ParameterType::IDN, Setting::Idn},
-                                                  {&Ixo_ParameterType::TR, Setting::Tr},
-                                                  {&Ixo_ParameterType::TSD, Setting::Tsd},
-                                                  {&Ixo_ParameterType::TVDN, Setting::Tvdn}}};
-
-// The index that marks a setting as not defined: 15 for Ir, 9 for the others.
-uint8_t notDefinedMarker(const SettingField& s)
-{
-    return s.field == &Ixo_ParameterType::IR ? 15 : 9;
-}
-
-} // namespace
-
 IxoRecordCoordinator::IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor,
                                            IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker)
     : m_ctx(ctx), m_settings(settings), m_motor(motor), m_typeSel(typeSel), m_breaker(breaker)
@@ -145,9 +121,9 @@ bool IxoRecordCoordinator::PrepareDownload()
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
         const IxoTypeChoice& type = m_typeSel.choice();
         if (type.selected) {
-            for (const SettingField& s : kIxoFields)
-                if (db.GetType(type.name, settingName(s.setting)).isEmpty())
-                    p.*s.field = notDefinedMarker(s);
+            for (Setting s : kRecordSettingOrder)
+                if (db.GetType(type.name, settingName(s)).isEmpty())
+                    ixoSettingPosition(p, s) = ixoNotDefined(s);
             if (!type.earthFaultModule) {
                 p.IDN = 9;
                 p.TVDN = 9;
@@ -158,16 +134,17 @@ bool IxoRecordCoordinator::PrepareDownload()
         // switches and goes out as it is. Without a chosen type there is no list to limit to (the
         // database's default list is no type's), so every setting goes out as the pages hold it.
         if (p.SWVersion >= 80 && type.selected) {
-            for (const SettingField& s : kIxoFields) {
-                if (p.*s.field == notDefinedMarker(s))
+            for (Setting s : kRecordSettingOrder) {
+                uint8_t& position = ixoSettingPosition(p, s);
+                if (position == ixoNotDefined(s))
                     continue;
-                const QString maxText = db.GetMax(type.name, settingName(s.setting));
+                const QString maxText = db.GetMax(type.name, settingName(s));
                 // A setting without a maximum keeps its value; a maximum that is no number is an error.
                 if (maxText.trimmed().isEmpty())
                     continue;
                 const double max = vb::CDbl(maxText);
-                if (max < p.*s.field)
-                    p.*s.field = uint8_t(max);
+                if (max < position)
+                    position = uint8_t(max);
             }
         }
         if (m_ctx.debugMode()) {

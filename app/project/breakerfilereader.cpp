@@ -123,7 +123,7 @@ void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_Dia
     // Settings through the device database; one the device does not have stays as it was.
     ParameterValType& pv = v.Params_Val;
     // The value the index stands for, refused by the index when it does not fit its field.
-    for (Setting s : kFileSettingOrder) {
+    for (Setting s : kRecordSettingOrder) {
         if (!has(s))
             continue;
         const QString name = settingName(s);

@@ -50,9 +50,6 @@ std::optional<QString> fileDate(const QString& text)
 // The setting index that means no value.
 constexpr uint8_t kNoValue = 255;
 
-// The settings in the order the file writes them; the earth-fault ones only with the module.
-constexpr std::array<Setting, kSettingCount> kFileSettings{Setting::Ir, Setting::Ii,  Setting::Isd, Setting::Idn,
-                                                           Setting::Tr, Setting::Tsd, Setting::Tvdn};
 
 // The date of a stored text in the file's form: the ISO form as it stands, another date form the
 // program reads (older records kept the regional short date) turned into it; any other text
@@ -222,7 +219,7 @@ private:
     void settings(const ParameterType& p, bool i2t, bool filled, const ReportedValues* reported = nullptr)
     {
         const QString key = m_dev.strBaugruppe;
-        for (Setting s : kFileSettings) {
+        for (Setting s : kRecordSettingOrder) {
             const QString name = settingName(s);
             if (m_db.GetType(key, name).isEmpty())
                 continue;
@@ -402,7 +399,7 @@ private:
             return v;
         };
         startSettingValues(p);
-        for (Setting s : kFileSettingOrder) {
+        for (Setting s : kRecordSettingOrder) {
             if (has(s))
                 setSettingValue(p, s, valueAt(s, get(settingName(s) + QStringLiteral("/@Idx"))));
         }

@@ -74,14 +74,14 @@ public:
         const QString p = a + QStringLiteral("Parameter/");
         // A setting the type lacks is stored at position 0.
         ParameterType param;
-        for (Setting s : kFileSettingOrder)
+        for (Setting s : kRecordSettingOrder)
             settingPosition(param, s) = has(s) ? ToByte(mustValue(p + settingName(s) + QStringLiteral("/@Idx"))) : 0;
         const bool i2t = has(QStringLiteral("I2T"), false);
         param.ParamByte = i2t ? ToByte(mustValue(p + QStringLiteral("I2T/@Wert"))) : 0;
 
         // 5. Setting values from the file's values, each with its start value.
         startSettingValues(paramVal);
-        for (Setting s : kFileSettingOrder) {
+        for (Setting s : kRecordSettingOrder) {
             if (!has(s))
                 continue;
             const FileValue value = mustValue(p + settingName(s) + QStringLiteral("/@Wert"));

@@ -26,20 +26,11 @@ bool olderGeneration(uint8_t f)
     return f >= 0x48 && f <= 0x4F;
 }
 
-// The settings in the file's order, each with its field, highest position and the position of a
-// file that names none.
-struct IxoSetting {
-    Setting setting;
-    uint8_t Ixo_ParameterType::*field;
-    int maxIdx;
-    uint8_t defaultIdx;
-};
-constexpr IxoSetting kIxoSettings[] = {
-    {Setting::Ir, &Ixo_ParameterType::IR, 12, 15},  {Setting::Ii, &Ixo_ParameterType::II, 8, 9},
-    {Setting::Isd, &Ixo_ParameterType::ISD, 8, 9},  {Setting::Idn, &Ixo_ParameterType::IDN, 8, 9},
-    {Setting::Tr, &Ixo_ParameterType::TR, 8, 9},    {Setting::Tsd, &Ixo_ParameterType::TSD, 8, 9},
-    {Setting::Tvdn, &Ixo_ParameterType::TVDN, 8, 9},
-};
+// The highest position the file writes as a number: a higher one is written as "-".
+constexpr int highestFilePosition(Setting s)
+{
+    return s == Setting::Ir ? 12 : 8;
+}
 
 } // namespace
 
@@ -158,12 +149,12 @@ void IxoDatenAusgeben(QString& text, const IxoProjectObjects& o)
 
     line(QStringLiteral("<Parameter>"));
     line(comment(239));
-    for (const IxoSetting& s : kIxoSettings) {
-        const QString name = settingName(s.setting);
-        if (!t.isEmpty() && (db.GetType(t, name).isEmpty() || (isEarthFaultSetting(s.setting) && !d.bMitIdnModul)))
+    for (Setting s : kRecordSettingOrder) {
+        const QString name = settingName(s);
+        if (!t.isEmpty() && (db.GetType(t, name).isEmpty() || (isEarthFaultSetting(s) && !d.bMitIdnModul)))
             continue;
-        const uint8_t v = p.*s.field;
-        line(QLatin1Char('<') + name + attr("Idx", v <= s.maxIdx ? num(v) : QStringLiteral("-")));
+        const uint8_t v = ixoSettingPosition(p, s);
+        line(QLatin1Char('<') + name + attr("Idx", v <= highestFilePosition(s) ? num(v) : QStringLiteral("-")));
         if (!t.isEmpty()) {
             line(attr("Wert", db.GetValue(t, name, num(v))));
             line(attr("FixValue", db.GetFixValue(t, name)));
@@ -340,11 +331,13 @@ public:
             }
         }
 
-        for (const IxoSetting& s : kIxoSettings) {
-            p.*s.field = s.defaultIdx;
-            const auto v = SelectFileValue(m_doc, QStringLiteral("Ixo/Parameter/%1/@Idx").arg(settingName(s.setting)));
+        // A setting the file names no position of is not defined.
+        for (Setting s : kRecordSettingOrder) {
+            uint8_t& position = ixoSettingPosition(p, s);
+            position = ixoNotDefined(s);
+            const auto v = SelectFileValue(m_doc, QStringLiteral("Ixo/Parameter/%1/@Idx").arg(settingName(s)));
             if (v && v->text != QLatin1String("-"))
-                p.*s.field = ToByte(*v);
+                position = ToByte(*v);
         }
         // Only the I2t bit: the other bits (asymmetry among them) are not the file's to set.
         p.ParamByte = ReadOptionalNodeValue(m_doc, QStringLiteral("Ixo/Parameter/I2T/@Wert")).value_or(QString()) == QLatin1String("1")
