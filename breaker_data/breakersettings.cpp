@@ -1,5 +1,7 @@
 #include "breaker_data/breakersettings.h"
 
+#include <limits>
+
 std::optional<float> BreakerSettings::value(Setting s) const
 {
     const SettingFact& f = (*this)[s];
@@ -10,6 +12,13 @@ std::optional<double> BreakerSettings::amperes(Setting s) const
 {
     const SettingFact& f = (*this)[s];
     return f.available() ? f.amperes : std::nullopt;
+}
+
+double BreakerSettings::limitLineIr() const
+{
+    if (!relativeKnown(Setting::Ir))
+        return std::numeric_limits<double>::quiet_NaN();
+    return double(value(Setting::Ir).value_or(0.0f));
 }
 
 void BreakerSettings::update(const Values& values)

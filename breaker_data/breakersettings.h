@@ -84,6 +84,9 @@ public:
         const SettingFact& f = (*this)[reference];
         return !f.offered || f.available();
     }
+    // Ir as a factor of In for the trend chart's limit lines: NaN (no lines) where the type offers
+    // Ir and it is not available, 0 where the type has no Ir setting (the lines then follow In).
+    double limitLineIr() const;
     // The value of an available setting; none otherwise.
     std::optional<float> value(Setting s) const;
     // The amperes of an available current whose reference is known; none otherwise.

@@ -801,16 +801,26 @@ void CDataLayer::LoadData()
         SetParams(m_AktParam, m_AktParamVal);
         SetParams(m_SollParam, m_SollParamVal);
         // The reported settings of a loaded file are taken as reported, each position checked
-        // against its type's list; one the file held outside its list stays outside it.
+        // against its type's list; one the file held outside its list stays outside it. A file
+        // whose reported block holds no value has no reported settings, whatever was loaded or
+        // connected before.
+        QStringList outsideInFile;
         if (m_loadedOutside) {
-            for (Setting s : kAllSettings)
-                if ((*m_loadedOutside)[size_t(settingIndex(s))])
-                    settingPosition(m_AktParam, s) = 255;
+            for (Setting s : kAllSettings) {
+                const QString& held = (*m_loadedOutside)[size_t(settingIndex(s))];
+                if (held.isEmpty())
+                    continue;
+                settingPosition(m_AktParam, s) = 255;
+                outsideInFile << settingName(s) + QStringLiteral(": ") + held;
+            }
             m_loadedOutside.reset();
-            // The file names the type: its lists are checked as an identified device's are.
             if (m_filledLists.reported) {
+                // The file names the type: its lists are checked as an identified device's are.
                 QScopedValueRollback<bool> identified(m_identificationData, true);
-                checkReportedSettings(true);
+                checkReportedSettings(false);
+            } else {
+                m_reported.settingsCleared();
+                outsideInFile.clear();
             }
         }
         SetAktDaten();
@@ -822,5 +832,12 @@ void CDataLayer::LoadData()
         m_anyBlockChanged = true;
         m_reportedMode = Datamode;
         emit OnLoadData();
+        // Told after the pages show the file: each file that holds such positions, with the
+        // positions as the file writes them.
+        if (!outsideInFile.isEmpty()) {
+            qCWarning(lcBreakerData) << "file settings outside their lists:" << outsideInFile;
+            emit Message(GetText(10652) + kCrLf + outsideInFile.join(QStringLiteral(", ")) + kCrLf
+                         + GetText(37) + QLatin1Char(' ') + m_DeviceData.strBaugruppe);
+        }
     });
 }

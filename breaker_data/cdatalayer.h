@@ -221,9 +221,10 @@ public:
     const BreakerSettings& settings() const { return m_settings; }
     // Fills the settings from the records now (a record set from outside a link).
     void publishSettings();
-    // The settings a file being loaded holds at no position of its type's list (or at no number):
-    // LoadData takes them as reported outside their lists, so that they load as not available.
-    void setLoadedOutsideList(const std::array<bool, kSettingCount>& outside) { m_loadedOutside = outside; }
+    // The settings a file being loaded holds at no position of its type's list (or at no number),
+    // each with the position as the file writes it (empty: in its list). LoadData takes them as
+    // reported outside their lists, so that they load as not available, and names them in a box.
+    void setLoadedOutsideList(const std::array<QString, kSettingCount>& outside) { m_loadedOutside = outside; }
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
@@ -374,7 +375,7 @@ protected:
     SettingLists m_filledLists;
     ReportedValues m_reported;
     BreakerSettings m_settings;
-    std::optional<std::array<bool, kSettingCount>> m_loadedOutside;
+    std::optional<std::array<QString, kSettingCount>> m_loadedOutside;
     // What the device database says of the settings of the breaker's type, asked once per
     // identity (type, firmware, device type, database).
     struct SettingTypes {

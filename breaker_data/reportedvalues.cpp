@@ -51,6 +51,13 @@ void ReportedValues::liveReported(const QDateTime& at)
     m_liveReadAt = at;
 }
 
+void ReportedValues::settingsCleared()
+{
+    m_states[Settings] = ValueState::NotReported;
+    m_inList.fill(true);
+    m_positions = {};
+}
+
 void ReportedValues::liveCleared()
 {
     m_states[Live] = ValueState::NotReported;

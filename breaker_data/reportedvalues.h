@@ -62,6 +62,9 @@ public:
     // A record set from outside a link (a project file, the demo data, a test) without live
     // values: the group holds none.
     void liveCleared();
+    // A record set from outside a link without reported settings (a project file whose reported
+    // block holds no value): the group holds none.
+    void settingsCleared();
 
     bool operator==(const ReportedValues&) const = default;
 

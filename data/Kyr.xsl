@@ -236,7 +236,7 @@
 <xsl:otherwise>
 <td>
 <xsl:choose>
-<xsl:when test="@Idx = '-'"><xsl:value-of select="k:text('KyrIxoControl', 202)"/></xsl:when>
+<xsl:when test="@Idx = '-' or @Idx = '255'"><xsl:value-of select="k:text('KyrIxoControl', 202)"/></xsl:when>
 <xsl:otherwise><xsl:value-of select="@Idx"/></xsl:otherwise>
 </xsl:choose>
 </td>

@@ -203,7 +203,7 @@ void BreakerParamPage::UpdatePageParam()
             }
 
             m_ctx.measureCallTime(1, t, QString());
-            emit ampereLimitsShown(settings.ratedCurrent(), double(settings.value(Setting::Ir).value_or(0.0f)));
+            emit ampereLimitsShown(settings.ratedCurrent(), settings.limitLineIr());
             m_ctx.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);

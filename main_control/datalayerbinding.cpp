@@ -194,6 +194,9 @@ void DataLayerBinding::m_obDataLayer_InitPages()
 {
     m_ctx.guarded(QStringLiteral("m_obDataLayer_InitPages"), [&] {
         m_ctx.trace(QStringLiteral("m_obDataLayer_InitPages()-Methode"));
+        // Nothing is known of the breaker of the new start: the next one identified, the same as
+        // before or not, adapts the pages again.
+        m_lastIdentity = {};
         walk([](ControlPage& p) { p.breakerValuesCleared(); });
         walk([](ControlPage& p) { p.breakerPagesCleared(); });
     });

@@ -656,7 +656,7 @@ void TrendPage::ChangeTrendScale()
         return;
     m_ctx.guarded(QStringLiteral("ChangeTrendScale"), [&] {
         const trendrules::TrendScale s = trendrules::trendScale(m_bRelativeTrendValues, m_ctx.dataLayer()->DeviceData().Iu,
-                                                                double(m_ctx.dataLayer()->AktParamVal().Ir));
+                                                                m_ctx.dataLayer()->settings().limitLineIr());
         for (int a = 0; a < Trend::kAxisCount; ++a) {
             m_Trend1->setAxisRangeMin(a, s.axisMin);
             m_Trend1->setAxisRangeMax(a, s.axisMax);
@@ -916,9 +916,10 @@ void TrendPage::setAmpereLimitLines(double iu, double ir)
 {
     if (m_bRelativeTrendValues)
         return;
+    const trendrules::TrendScale s = trendrules::trendScale(false, int(iu), ir);
     for (int c = 0; c < kCurves; ++c) {
-        m_Trend1->setCurveAuxLine1(c, iu * 0.7 * ir);
-        m_Trend1->setCurveAuxLine2(c, iu * ir);
+        m_Trend1->setCurveAuxLine1(c, s.auxLine1);
+        m_Trend1->setCurveAuxLine2(c, s.auxLine2);
     }
 }
 

@@ -95,7 +95,7 @@ public:
     // runs or one is due.
     void onDataShown();
     // While the chart shows amperes: the load-warning line at 70 % and the overload line at
-    // 100 % of Ir (rated current iu times the setting ir) on every curve.
+    // 100 % of Ir (rated current iu times the setting ir, as trendScale takes them) on every curve.
     void setAmpereLimitLines(double iu, double ir);
     // The chart's ruler window, shown while the overview page is.
     void setRulerWindow(bool on);

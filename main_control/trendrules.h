@@ -70,8 +70,9 @@ struct TrendScale {
     double auxLine2 = 0;     // overload, 100 % of Ir
 };
 // Relative: percent of Ir (0 to 1500, visible 0 to 150, lines at 70 and 100). Absolute, in A,
-// from the rated current In and the Ir factor of In (a factor below 0.1, i.e. no setting
-// known, counts as 1): 0 to 15 x In, visible 0 to 1.5 x In, lines at 0.7 x Ir and Ir.
+// from the rated current In and the Ir factor of In (a factor below 0.1, i.e. no Ir setting,
+// counts as 1): 0 to 15 x In, visible 0 to 1.5 x In, lines at 0.7 x Ir and Ir; an Ir that is not
+// available (NaN) draws no lines.
 TrendScale trendScale(bool relative, int ratedCurrent, double irFactor);
 
 // The chart's language number for a language identifier in decimal ("1031"): its hexadecimal

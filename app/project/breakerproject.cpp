@@ -51,6 +51,15 @@ std::optional<QString> fileDate(const QString& text)
 constexpr uint8_t kNoValue = 255;
 
 
+// A position as the file writes it, for a box: an empty one quoted, a long one cut.
+QString shownPosition(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("\"\"");
+    constexpr int kShown = 12;
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+}
+
 // The date of a stored text in the file's form: the ISO form as it stands, another date form the
 // program reads (older records kept the regional short date) turned into it; any other text
 // unchanged.
@@ -317,7 +326,7 @@ public:
         const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
         m_outside.emplace();
         filled.reported = settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
-        const std::array<bool, kSettingCount> outside = *m_outside;
+        const std::array<QString, kSettingCount> outside = *m_outside;
         m_outside.reset();
 
         // 5. Hand-over.
@@ -393,7 +402,7 @@ private:
                                                                      : QString();
                     if (const std::optional<Setting> s = settingNamed(name);
                         s && (listed.isEmpty() || listed == QLatin1String("undef")))
-                        (*m_outside)[size_t(settingIndex(*s))] = true;
+                        (*m_outside)[size_t(settingIndex(*s))] = shownPosition(v.text);
                 }
             }
             return v;
@@ -413,8 +422,9 @@ private:
 
     CDataLayer& m_dl;
     Marvent& m_control;
-    // While the reported settings are read: those at no position of their type's list.
-    std::optional<std::array<bool, kSettingCount>> m_outside;
+    // While the reported settings are read: the position, as the file writes it, of each one at
+    // no position of its type's list (empty for the others).
+    std::optional<std::array<QString, kSettingCount>> m_outside;
 };
 
 } // namespace

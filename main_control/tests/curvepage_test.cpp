@@ -325,6 +325,38 @@ TEST_F(CurvePage, WithoutBreakerDataTheChartIsEmptyAndTheFirmwareSelectionStays)
     EXPECT_EQ(messages.count(), 0);
 }
 
+// The same breaker after a new link: while the data layer starts over the page shows every row,
+// and the breaker identified again takes its own rows back (it has neither Idn nor Tvdn).
+TEST_F(CurvePage, TheSameBreakerOnANewLinkGetsItsOwnRowsBack)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    const auto hidden = [&] {
+        QList<int> rows;
+        for (int i = 16; i <= 22; ++i)
+            if (row(i)->isHidden())
+                rows << i;
+        return rows;
+    };
+    for (int link = 1; link <= 2; ++link) {
+        SCOPED_TRACE(link);
+        // The first cycle of a link brings the identification with the data.
+        LS_DataType data;
+        data.DatenVorhanden = true;
+        layer.setAktDaten(data);
+        setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
+        layer.setChangedBlocks({0});
+        emit layer.OnDataChanged(true);
+        EXPECT_EQ(hidden(), (QList<int>{18, 21}));
+        // The link ends and a new one starts: nothing is known of the breaker yet.
+        layer.setDeviceData(DeviceDataType{});
+        layer.setAktDaten(LS_DataType{});
+        emit layer.InitPages();
+        MarventCurvePeer::UpdatePageKennlinie(control);
+        EXPECT_EQ(hidden(), QList<int>{});
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(CurvePage, ACurrentAgainstAnUnknownReferenceIsNotDrawn)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);

@@ -82,11 +82,14 @@ public:
         m_anyBlockChanged = any;
     }
     void setReportedMode(Betriebsart mode) { m_reportedMode = mode; }
-    // The device connected now reported its settings, each at a position of its list.
-    void reportSettingsInList()
+    // The device connected now reported its settings, each at a position of its list but those
+    // `outside` it.
+    void reportSettings(std::initializer_list<Setting> outside = {})
     {
         std::array<bool, ReportedValues::SettingCount> inList{};
         inList.fill(true);
+        for (Setting s : outside)
+            inList[size_t(settingIndex(s))] = false;
         m_reported.settingsReported(inList, {});
         publishSettings();
     }

@@ -531,7 +531,7 @@ TEST_F(MonitoringTest, FrameLinksOpenTheirPagesAndTheI2tBoxKeepsTheLiveSetting)
     ParameterValType p;
     p.I2T = true;
     layer.setAktParamVal(p);
-    layer.reportSettingsInList();
+    layer.reportSettings();
     auto* box = child<QCheckBox>(QStringLiteral("lblI2TVal_0"));
     box->setChecked(true);
     box->setChecked(false);

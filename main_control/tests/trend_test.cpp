@@ -2,6 +2,7 @@
 // settings and their checks, trend files beside a project file, the chart's language, printing.
 
 #include "interfaces/resourcetext.h"
+#include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -19,6 +20,8 @@
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendfile.h"
 
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,6 +53,7 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Trend {
+    static void showSettings(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
     static void InitPageTrends(Marvent& c, bool first) { c.m_trendPage->InitPageTrends(first); }
     static void sampleTick(Marvent& c) { c.m_trendPage->TimerAddCurrent_Timer(); }
     static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
@@ -130,6 +134,8 @@ public:
     }
     QString GetType(const QString&, const QString& name) override
     {
+        if (name == settingName(Setting::Ir))
+            return QStringLiteral("x");
         return name == QLatin1String("Idn") && idn ? QStringLiteral("x") : QString();
     }
 };
@@ -168,10 +174,16 @@ protected:
         d.bMitIdnModul = idnModule;
         d.Seriennummer = 4711;
         layer.setDeviceData(d);
+        // The breaker reported its settings; Ir outside its list (NaN) where the test says so, held
+        // as no value.
         ParameterValType p;
-        p.Ir = ir;
+        p.Ir = std::isnan(ir) ? 0.0f : ir;
         p.Asym = asym;
         layer.setAktParamVal(p);
+        if (std::isnan(ir))
+            layer.reportSettings({Setting::Ir});
+        else
+            layer.reportSettings();
     }
     // Relative currents are the absolute ones plus 1000, so the mode in use shows in the points.
     void setCurrents(float i1, float i2, float i3, float in, float ig, bool valid)
@@ -427,17 +439,20 @@ TEST_F(MainControlTrends, AHiddenCurvesCollectorGathersUntilItsCurveIsShown)
 
 TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
 {
+    const float kIrNotAvailable = std::numeric_limits<float>::quiet_NaN();
+    const double kNoLine = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         bool relative;
         int16_t in;
         float ir;
         double max, visibleMax, line1, line2;
     };
-    const std::array<Case, 4> cases{{
+    const std::array<Case, 5> cases{{
         {true, 250, 0.8f, 1500, 150, 70, 100},
         {false, 40, 1.0f, 600, 60, 28, 40},        // a small breaker keeps its own In
         {false, 40, 0.05f, 600, 60, 28, 40},       // an Ir factor below 0.1 counts as 1
         {false, 2500, 1.0f, 37500, 3750, 1750, 2500},  // beyond 16 bits
+        {false, 160, kIrNotAvailable, 2400, 240, kNoLine, kNoLine},  // Ir outside its list: no lines
     }};
     MarventTrendPeer::InitPageTrends(*control, true);
     for (const Case& c : cases) {
@@ -452,8 +467,22 @@ TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
             EXPECT_DOUBLE_EQ(chart->AxisVisibleMax(a), c.visibleMax);
         }
         for (int curve = 0; curve < 5; ++curve) {
-            EXPECT_NEAR(chart->CurveAuxLine1(curve), c.line1, 1e-3);
-            EXPECT_NEAR(chart->CurveAuxLine2(curve), c.line2, 1e-3);
+            for (const auto& [line, expected] : {std::pair{chart->CurveAuxLine1(curve), c.line1},
+                                                 std::pair{chart->CurveAuxLine2(curve), c.line2}}) {
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(line)) << line;
+                else
+                    EXPECT_NEAR(line, expected, 1e-3);
+            }
+        }
+        // The parameter page hands the same lines to the chart.
+        setCurrents(10, 10, 10, 0, 0, true);
+        MarventTrendPeer::showSettings(*control);
+        if (!c.relative) {
+            if (std::isnan(c.line2))
+                EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(0))) << chart->CurveAuxLine2(0);
+            else
+                EXPECT_NEAR(chart->CurveAuxLine2(0), c.line2, 1e-3);
         }
         EXPECT_EQ(chart->AxisTitle(0), c.relative ? QStringLiteral("K616") : QStringLiteral("K613"));
         EXPECT_EQ(option(c.relative ? 1 : 0)->isChecked(), true);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStringEncoder>
 using namespace project;
@@ -153,6 +154,68 @@ TEST_F(BreakerProjectTest, ReportedSettingsOutsideTheirListsLoadAsNotAvailable)
         ASSERT_TRUE(load(path(QStringLiteral("back.xml"))));
         EXPECT_EQ(dl.settings()[Setting::Ir].state, SettingState::OutsideList);
     }
+}
+
+// Files opened one after the other in one run: each file's reported settings are its own. A file
+// whose reported block holds no value at all has no settings, whatever the file before held, and
+// each file with a position outside its list says so with the position the file holds.
+TEST_F(BreakerProjectTest, EachOpenedFileShowsItsOwnReportedSettingsAndNamesItsOwnPositions)
+{
+    fillFourPole();
+    const QString text = golden(QStringLiteral("breaker4.xml"));
+    const int block = text.indexOf(QStringLiteral("<Parameter>"), text.indexOf(QStringLiteral("<AktuelleWerte")));
+    const int end = text.indexOf(QStringLiteral("</Parameter>"), block);
+    // The reported block with setting `name`'s position replaced, or with every position none.
+    const auto reported = [&](const QString& name, const QString& idx) {
+        QString t = text;
+        QString part = t.mid(block, end - block);
+        static const QRegularExpression position(QStringLiteral("Idx=\"[^\"]*\""));
+        if (name.isEmpty()) {
+            part.replace(position, QStringLiteral("Idx=\"255\""));
+        } else {
+            const int at = part.indexOf(QLatin1Char('<') + name + QStringLiteral(" Idx=\""));
+            EXPECT_GE(at, 0) << name.toStdString();
+            const int from = at + name.size() + 7;
+            part.replace(from, part.indexOf(QLatin1Char('"'), from) - from, idx);
+        }
+        t.replace(block, end - block, part);
+        return t;
+    };
+    struct Case {
+        const char* what;
+        QString file;
+        bool irAvailable, trAvailable;
+        const char* told;  // the position the box names; none: no box
+    };
+    const Case cases[] = {
+        {"a healthy file", text, true, true, nullptr},
+        {"a file without reported settings", reported(QString(), QString()), false, false, nullptr},
+        {"Ir at 20", reported(settingName(Setting::Ir), QStringLiteral("20")), false, true, "Ir: 20"},
+        {"Ir at no number", reported(settingName(Setting::Ir), QStringLiteral("NaN")), false, true, "Ir: NaN"},
+        {"a file without reported settings again", reported(QString(), QString()), false, false, nullptr},
+        {"the healthy file again", text, true, true, nullptr},
+    };
+    // The data layer's boxes, as the device window shows them.
+    QStringList boxes;
+    QObject::connect(&dl, &CDataLayer::Message, &dl, [&](const QString& m) { boxes << m; });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = boxes.size();
+        ASSERT_TRUE(load(writeUnicode(QStringLiteral("file%1.xml").arg(++n), c.file)));
+        EXPECT_EQ(dl.settings().value(Setting::Ir).has_value(), c.irAvailable);
+        EXPECT_EQ(dl.settings().value(Setting::Tr).has_value(), c.trAvailable);
+        EXPECT_EQ(dl.settings().relativeKnown(Setting::Ir), c.irAvailable);
+        if (!c.told) {
+            EXPECT_EQ(boxes.size(), before);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), before + 1);
+        const QString box = boxes.back();
+        EXPECT_TRUE(box.contains(QLatin1String(c.told))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("255"))) << box.toStdString();
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(BreakerProjectTest, RecordsBeyondTheTenTheFormatHoldsAreNotRead)

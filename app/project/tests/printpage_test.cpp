@@ -707,6 +707,49 @@ TEST_F(ShippedPrintTest, SettingListsNothingFilledPrintAsNotAvailable)
     EXPECT_EQ(messages.count(), 0) << messages.messages().value(0).text.toStdString();
 }
 
+// A reported setting outside its type's list prints as not available in its position and its
+// value, never as the index that stands for no value.
+TEST_F(ShippedPrintTest, AReportedSettingOutsideItsListPrintsAsNotAvailable)
+{
+    DeviceDataType d;
+    d.strBaugruppe = QStringLiteral("LS3");
+    d.strGeraetetyp = QStringLiteral("1");
+    d.VersionLS_SW = QStringLiteral("1.2.0");
+    d.Polzahl = 3;
+    d.Iu = 250;
+    LS_DataType akt;
+    akt.DatenVorhanden = true;
+    frmMain().setDeviceMode(1);
+    selectLanguage("1033", 1);
+    dl.setDeviceData(d);
+    dl.setAktDaten(akt);
+    dl.setAktParam(ParameterType{2, 2, 2, 2, 2, 0, 0, 0});
+    dl.setAktParamVal(ParameterValType{1, 8, 16, 8, 300, 0, 0, false, false});
+    const QString file = path(QStringLiteral("outside.xml"));
+    ASSERT_TRUE(files.DatenSpeichern(file));
+    QString xml = unicodeText(file);
+    const int live = xml.indexOf(QStringLiteral("<AktuelleWerte"));
+    const QString inList = QStringLiteral("<Ir Idx=\"2\"");
+    const int ir = xml.indexOf(inList, live);
+    ASSERT_GT(ir, live);
+    xml.replace(ir, inList.size(), QStringLiteral("<Ir Idx=\"20\""));
+    ASSERT_TRUE(files.DatenLaden(writeUnicode(QStringLiteral("outside.xml"), xml), false)) << messages.messages().value(0).text.toStdString();
+    ASSERT_TRUE(files.DatenSpeichern(file));
+    ASSERT_TRUE(project::Create_HTMLPage(file));
+    const QString page = unicodeText(QString(file).replace(QStringLiteral(".xml"), QStringLiteral(".htm")));
+    const QString title = GetResText(772, QStringLiteral("Druckvorlage"));
+    const int from = page.indexOf(QLatin1Char('>') + title + QStringLiteral("</h3>"));
+    ASSERT_GE(from, 0);
+    const QString reported = page.mid(from, page.indexOf(QStringLiteral("</table>"), from) - from);
+    EXPECT_FALSE(reported.contains(QStringLiteral(">255<"))) << reported.toStdString();
+    const QString na = GetResText(202, QStringLiteral("KyrIxoControl"));
+    // The Ir row, the first after the heading row: name, position and value.
+    const int row = reported.indexOf(QStringLiteral("<tr>"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(reported.mid(row).section(QStringLiteral("</tr>"), 0, 0).count(QStringLiteral(">") + na + QStringLiteral("<")), 2)
+        << reported.toStdString();
+}
+
 TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
 {
     selectLanguage("1033", 1);
