@@ -11,6 +11,7 @@
 //
 // Everything runs on the user-interface thread.
 
+#include "app/device_window/logfeeds.h"
 #include "app/device_window/logwindowhost.h"
 #include "app/frame/filedialogs.h"
 #include "interfaces/devicewindow.h"
@@ -183,6 +184,7 @@ private:
 
     std::unique_ptr<LogCurrentFile> m_currentWriter;
     std::unique_ptr<LogEventFile> m_eventWriter;
+    logfeeds::EventFeed m_eventFeed;  // the event writer's state, from tick to tick
     std::unique_ptr<KyrDevInfo> m_obKyrDevInfo;
     std::unique_ptr<CDataLayer> m_obDataLayer;
     std::unique_ptr<IFrameDataLayer> m_frameDataLayer;  // the frame's view of m_obDataLayer
