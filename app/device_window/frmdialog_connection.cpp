@@ -138,6 +138,10 @@ void frmDialog::Connect()
     if (!m_obDataLayer)
         return;
     try {
+        // The trip unit's protocol wants its exact 250 ms; the demo's 500 ms poll may move onto the
+        // steps of the program's other coarse ticks (the logs' 250 ms, the trend's), so that the
+        // idle program wakes once for all of them.
+        m_pollTimer.setTimerType(frmMain().Demomode() ? Qt::CoarseTimer : Qt::PreciseTimer);
         m_pollTimer.start(frmMain().Demomode() ? 500 : 250);
         m_timerStarted = true;
         m_iTickCount = 0;
