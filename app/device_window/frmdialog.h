@@ -21,11 +21,13 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class CDataLayer;
+class QAction;
 class CDataLayerIxo;
 class ProjectFiles;
 namespace ixo {
@@ -185,6 +187,7 @@ private:
     std::unique_ptr<LogCurrentFile> m_currentWriter;
     std::unique_ptr<LogEventFile> m_eventWriter;
     logfeeds::EventFeed m_eventFeed;  // the event writer's state, from tick to tick
+    std::array<QPointer<QAction>, 2> m_fileMenus;  // the frame's File and Target System items
     std::unique_ptr<KyrDevInfo> m_obKyrDevInfo;
     std::unique_ptr<CDataLayer> m_obDataLayer;
     std::unique_ptr<IFrameDataLayer> m_frameDataLayer;  // the frame's view of m_obDataLayer
