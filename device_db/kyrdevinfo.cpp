@@ -224,6 +224,7 @@ bool KyrDevInfo::load(const QString& name, ITextLookup* texts, QString* reason, 
     XmlDocument doc;
     doc.setReadOnly(true);
     const bool loaded = doc.loadFile(name, MaxFileBytes);
+    m_lastName.reset();
     m_tables = std::make_unique<Tables>(Tables::read(loaded ? doc.root() : nullptr));
     if (loaded && !m_tables->readError)
         return true;
@@ -259,24 +260,30 @@ QString KyrDevInfo::Translate(const QString& typ, const QString& old)
 const Device* KyrDevInfo::normalizeDevName(const QString& text, QString* deviceName)
 {
     const Tables& t = tables();
-    const Utf8 u(text);
-    const std::string_view s = u.view();
-    const size_t at = s.find(kDisplaySeparator);
-    const std::string_view given = at == std::string_view::npos ? s : s.substr(0, at);
-    const devicedb::Text* renamed = find(t.nameTranslations, given);
-    const std::string_view name = renamed ? std::string_view(renamed->key) : given;
-    const Device* device = find(t.devices, name);
-    if (!m_fixedVersion) {
+    // Callers ask about the same breaker over and over (several look-ups on every poll): the
+    // answer for the last name is kept until another name or another database comes.
+    if (!m_lastName || m_lastName->text != text) {
+        const Utf8 u(text);
+        const std::string_view s = u.view();
+        const size_t at = s.find(kDisplaySeparator);
+        const std::string_view given = at == std::string_view::npos ? s : s.substr(0, at);
+        const devicedb::Text* renamed = find(t.nameTranslations, given);
+        const std::string_view name = renamed ? std::string_view(renamed->key) : given;
+        NameAnswer answer;
+        answer.text = text;
+        answer.device = find(t.devices, name);
         if (at != std::string_view::npos)
-            m_version = afterFirst(s.substr(at + kDisplaySeparator.size()), kRangeSeparator);
-        else if (device && device->firstRangeMax)
-            m_version = device->firstRangeMax->key;
-        else
-            m_version.clear();
+            answer.version = afterFirst(s.substr(at + kDisplaySeparator.size()), kRangeSeparator);
+        else if (answer.device && answer.device->firstRangeMax)
+            answer.version = answer.device->firstRangeMax->key;
+        answer.deviceName = renamed ? renamed->text : fromUtf8(given);
+        m_lastName = std::move(answer);
     }
+    if (!m_fixedVersion)
+        m_version = m_lastName->version;
     if (deviceName)
-        *deviceName = renamed ? renamed->text : fromUtf8(given);
-    return device;
+        *deviceName = m_lastName->deviceName;
+    return m_lastName->device;
 }
 
 int32_t KyrDevInfo::SetTUVersion(const QString& vers)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 
 class ITextLookup;
@@ -87,6 +88,14 @@ private:
     const QStringList& deviceList() const;
 
     std::unique_ptr<devicedb::Tables> m_tables;  // none until the first LoadData
+    // What normalizeDevName found for the last name it was given (in the tables loaded now).
+    struct NameAnswer {
+        QString text;
+        const devicedb::Device* device = nullptr;
+        std::string version;  // the version the name selects while none is fixed
+        QString deviceName;
+    };
+    std::optional<NameAnswer> m_lastName;
     std::string m_version;                  // selected firmware version (UTF-8)
     bool m_fixedVersion = false;
 };

@@ -11,10 +11,14 @@
 #include "platform/regionalforms.h"
 #include "platform/vb.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -38,6 +42,78 @@ const PanelNames& namesOf(LampPanel::Kind kind)
     return kind == LampPanel::Kind::LiveData ? live : record;
 }
 
+// The time line changes once a second. A label that lets its page show through makes each change
+// repaint the page's frame and caption under it as well; this one paints what lies under it
+// itself, from a picture of its parent taken once, so a new time repaints the label alone. The
+// picture is taken anew whenever the parent paints (its look changed: caption, font, style,
+// palette) or the label's size or look changes.
+class TimeLineLabel : public QLabel {
+public:
+    explicit TimeLineLabel(QWidget* parent) : QLabel(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        parent->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Paint && !m_takingUnder)
+            m_under = QPixmap();
+        return QLabel::eventFilter(watched, event);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        m_under = QPixmap();
+        QLabel::changeEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        m_under = QPixmap();
+        QLabel::resizeEvent(event);
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        m_under = QPixmap();
+        QLabel::moveEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_under.isNull())
+            takeUnder();
+        {
+            QPainter painter(this);
+            painter.drawPixmap(0, 0, m_under);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    // The parent's own painting (its background and frame, none of its children) where the label
+    // lies.
+    void takeUnder()
+    {
+        QWidget* parent = parentWidget();
+        const qreal ratio = devicePixelRatioF();
+        QPixmap under(size() * ratio);
+        under.setDevicePixelRatio(ratio);
+        under.fill(Qt::transparent);
+        {
+            // The parent's paint event of this picture is not a change of its look.
+            const QScopedValueRollback<bool> taking(m_takingUnder, true);
+            parent->render(&under, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        }
+        m_under = under;
+    }
+
+    QPixmap m_under;
+    bool m_takingUnder = false;
+};
+
 QLabel* newLabel(QWidget* parent, const QString& name, const QRect& r, const QString& text = QString())
 {
     auto* l = new QLabel(parent);
@@ -52,7 +128,9 @@ QLabel* newLabel(QWidget* parent, const QString& name, const QRect& r, const QSt
 LampPanel::LampPanel(QWidget* page, Kind kind) : m_kind(kind)
 {
     const PanelNames& n = namesOf(kind);
-    m_time = newLabel(page, QStringLiteral("txtZeit_%1").arg(n.index), QRect(250, 18, 230, 18));
+    m_time = new TimeLineLabel(page);
+    m_time->setObjectName(QStringLiteral("txtZeit_%1").arg(n.index));
+    m_time->setGeometry(250, 18, 230, 18);
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_time->setVisible(false);
 

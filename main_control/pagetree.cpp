@@ -194,6 +194,7 @@ void PageTree::SetTreeState(int16_t treeMode)
             const QSignalBlocker block(m_tree);
             m_tree->clear();
             m_treeItems.clear();
+            m_itemOfRow.clear();
             if (treeMode == pages::DeviceBreaker || treeMode == pages::DeviceIxo) {
                 const auto& items = treeMode == pages::DeviceBreaker ? kBreakerTree : kIxoTree;
                 QList<QTreeWidgetItem*> lastOfLevel;
@@ -208,6 +209,7 @@ void PageTree::SetTreeState(int16_t treeMode)
                     item->setData(0, kItemRowRole, int(def.row));
                     lastOfLevel.resize(def.level);
                     lastOfLevel.append(item);
+                    m_itemOfRow.try_emplace(int(def.row), int(m_treeItems.size()));
                     m_treeItems.append(item);
                 }
                 QFont bold = m_control.font();
@@ -285,11 +287,11 @@ PageRow PageTree::rowOfItem(TreeItem item) const
 
 std::optional<TreeItem> PageTree::itemOfRow(PageRow row) const
 {
-    for (int i = 0; i < m_treeItems.size(); ++i) {
-        if (m_treeItems[i]->data(0, kItemRowRole).toInt() == int(row))
-            return TreeItem(i);
-    }
-    return std::nullopt;
+    // Asked for on every poll (the record marks): kept when the tree is built.
+    const auto found = m_itemOfRow.find(int(row));
+    if (found == m_itemOfRow.end())
+        return std::nullopt;
+    return TreeItem(found->second);
 }
 
 void PageTree::selectTreeItem(TreeItem item)

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QAction;
@@ -101,6 +102,7 @@ private:
     PageContext& m_ctx;
     QTreeWidget* m_tree = nullptr;
     QList<QTreeWidgetItem*> m_treeItems;  // by item index
+    std::map<int, int> m_itemOfRow;       // page row -> index of its first item
     std::array<int, pages::FrameCount> m_frameHelpIds{};
     int m_treeHelpId = 0;
     int16_t m_treeMode = 0;

@@ -8,7 +8,9 @@
 SteppedTimers::SteppedTimers(QObject* parent) : QObject(parent)
 {
     m_wakeUp.setSingleShot(true);
-    connect(&m_wakeUp, &QTimer::timeout, this, &SteppedTimers::processDue);
+    // A coarse timer may wake a little before the deadline it was given.
+    m_wakeUp.setTimerType(Qt::PreciseTimer);
+    connect(&m_wakeUp, &QTimer::timeout, this, &SteppedTimers::wakeUp);
 }
 
 int SteppedTimers::add(std::function<void()> onExpiry)
@@ -58,10 +60,19 @@ void SteppedTimers::processDue()
                 break;
             Timer& t = m_timers[next];
             t.due += t.interval;  // periodic unless the handler stops or restarts it
+            ++m_fired;
             t.onExpiry();
         }
     }
     reschedule();
+}
+
+void SteppedTimers::wakeUp()
+{
+    const int fired = m_fired;
+    processDue();
+    if (m_fired == fired)
+        ++m_idleWakeUps;
 }
 
 void SteppedTimers::reschedule()

@@ -2,8 +2,9 @@
 
 // A small set of timers run from Clock::instance(): each has an interval and an enabled flag and
 // fires once its deadline has passed. An interval of 0 (or less) never fires. processDue() fires
-// every due timer in deadline order; in the program one QTimer calls it at the next deadline,
-// tests step a ManualClock and call it themselves.
+// every due timer in deadline order; in the program one QTimer calls it at the next deadline
+// (never before it: a wake-up that found nothing due would only sleep again), tests step a
+// ManualClock and call it themselves.
 
 #include <QObject>
 #include <QTimer>
@@ -33,6 +34,9 @@ public:
     // per elapsed period.
     void processDue();
 
+    // Wake-ups of the program's timer that found no timer due.
+    int idleWakeUps() const { return m_idleWakeUps; }
+
 private:
     struct Timer {
         int interval = 0;
@@ -41,8 +45,11 @@ private:
         std::function<void()> onExpiry;
     };
     void reschedule();
+    void wakeUp();
 
     std::vector<Timer> m_timers;
     QTimer m_wakeUp;
     bool m_processing = false;
+    int m_fired = 0;
+    int m_idleWakeUps = 0;
 };

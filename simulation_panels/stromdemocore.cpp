@@ -10,6 +10,7 @@
 #include "simulation_panels/simulation_panelslog.h"
 #include "simulation_panels/steppedtimers.h"
 
+#include <QLocale>
 #include <QScopedValueRollback>
 
 namespace {
@@ -292,7 +293,12 @@ void StromDemoCore::Check_Overload(int16_t phase, int16_t v, int16_t vmax)
 void StromDemoCore::stampLiveData()
 {
     // Each evaluation stamps the live data, several in one second: the texts are formatted
-    // when the second changed (or the record was replaced since).
+    // when the second changed (or the record was replaced since). The second is told from the
+    // clock's count since 1970, which needs no conversion to local time.
+    const qint64 ms = Clock::instance().msecsSinceEpoch();
+    const qint64 epochSecond = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (epochSecond == m_stamp.epochSecond && m_AktDaten.Datum == m_stamp.date && m_AktDaten.Uhrzeit == m_stamp.time)
+        return;
     const QDateTime now = Clock::instance().now();
     const QTime time = now.time();
     const QTime second(time.hour(), time.minute(), time.second());
@@ -300,7 +306,7 @@ void StromDemoCore::stampLiveData()
         m_AktDaten.Uhrzeit == m_stamp.time)
         return;
     m_stamp = {now.date(), second, now.date().toString(QStringLiteral("yyyy-MM-dd")),
-               second.toString(QStringLiteral("HH:mm:ss"))};
+               second.toString(QStringLiteral("HH:mm:ss")), epochSecond};
     m_AktDaten.Datum = m_stamp.date;
     m_AktDaten.Uhrzeit = m_stamp.time;
 }
@@ -491,7 +497,14 @@ void StromDemoCore::ShowSwitchState(int n)
 void StromDemoCore::Update_Stromanzeige(int16_t value)
 {
     guarded("Update_Stromanzeige", [&] {
-        const double amperes = value / 100.0 * GetIrSet() * GetIu();
+        // The poll shows the same current every 250 ms: the display is worked out again (a
+        // device-database look-up and two numbers to text) only when what it shows from changed.
+        CDataLayer& dl = layer();
+        Display shown{value, dl.DemoAktParam().Ir, dl.DeviceData().strBaugruppe, dl.obKyrInfo(), GetIu(), QLocale()};
+        if (m_display && *m_display == shown)
+            return;
+        m_display.reset();
+        const double amperes = value / 100.0 * GetIrSet() * shown.iu;
         m_view.currentAmperes = vb::Format(amperes, QStringLiteral("##0.0")) + QStringLiteral(" A");
         m_view.currentRelative = vb::Format(value, QStringLiteral("##0.0")) + QStringLiteral(" % Ir");
         m_view.sliderText = m_view.currentRelative;
@@ -505,6 +518,7 @@ void StromDemoCore::Update_Stromanzeige(int16_t value)
             m_view.bar = BarMinimum;
             m_view.overRange = false;
         }
+        m_display = std::move(shown);
     });
     changed();
 }

@@ -15,12 +15,16 @@
 
 #include <QObject>
 #include <QDate>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QTime>
 #include <array>
 #include <functional>
+#include <limits>
+#include <optional>
 
+class IDeviceLookup;
 class ITextLookup;
 class SteppedTimers;
 
@@ -160,7 +164,19 @@ private:
         QDate day;
         QTime second;
         QString date, time;
+        qint64 epochSecond = std::numeric_limits<qint64>::min();  // seconds since 1970
     } m_stamp;
+    // What the current display was last worked out from.
+    struct Display {
+        int16_t value = 0;
+        uint8_t irCode = 0;
+        QString type;
+        const IDeviceLookup* database = nullptr;
+        int16_t iu = 0;
+        QLocale numbers;
+        bool operator==(const Display&) const = default;
+    };
+    std::optional<Display> m_display;
     LS_DataValType m_AktDatenVal;
     ParameterValType m_AktParamVal;
     DiagnoseType m_Diagnose;

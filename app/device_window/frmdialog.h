@@ -11,6 +11,7 @@
 //
 // Everything runs on the user-interface thread.
 
+#include "app/device_window/logfeeds.h"
 #include "app/device_window/logwindowhost.h"
 #include "app/frame/filedialogs.h"
 #include "interfaces/devicewindow.h"
@@ -20,11 +21,13 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class CDataLayer;
+class QAction;
 class CDataLayerIxo;
 class ProjectFiles;
 namespace ixo {
@@ -183,6 +186,8 @@ private:
 
     std::unique_ptr<LogCurrentFile> m_currentWriter;
     std::unique_ptr<LogEventFile> m_eventWriter;
+    logfeeds::EventFeed m_eventFeed;  // the event writer's state, from tick to tick
+    std::array<QPointer<QAction>, 2> m_fileMenus;  // the frame's File and Target System items
     std::unique_ptr<KyrDevInfo> m_obKyrDevInfo;
     std::unique_ptr<CDataLayer> m_obDataLayer;
     std::unique_ptr<IFrameDataLayer> m_frameDataLayer;  // the frame's view of m_obDataLayer

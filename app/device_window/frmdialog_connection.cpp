@@ -138,6 +138,10 @@ void frmDialog::Connect()
     if (!m_obDataLayer)
         return;
     try {
+        // The trip unit's protocol wants its exact 250 ms; the demo's 500 ms poll may move onto the
+        // steps of the program's other coarse ticks (the logs' 250 ms, the trend's), so that the
+        // idle program wakes once for all of them.
+        m_pollTimer.setTimerType(frmMain().Demomode() ? Qt::CoarseTimer : Qt::PreciseTimer);
         m_pollTimer.start(frmMain().Demomode() ? 500 : 250);
         m_timerStarted = true;
         m_iTickCount = 0;
@@ -295,12 +299,17 @@ void frmDialog::SendCommand(qint32 NewCommand)
 
 void frmDialog::setFileMenusEnabled(bool on)
 {
+    // Runs on every poll (the diagnosis page's step between fetches): the frame's two items are
+    // searched for once, not through all of its widgets each time.
     QWidget* top = m_frame.frameWidget();
     if (!top)
         return;
-    for (const char* name : {"mnuFile", "mnuDestSystem"}) {
-        if (auto* a = top->findChild<QAction*>(QLatin1String(name)))
-            a->setEnabled(on);
+    static const char* const names[] = {"mnuFile", "mnuDestSystem"};
+    for (size_t i = 0; i < m_fileMenus.size(); ++i) {
+        if (!m_fileMenus[i])
+            m_fileMenus[i] = top->findChild<QAction*>(QLatin1String(names[i]));
+        if (m_fileMenus[i])
+            m_fileMenus[i]->setEnabled(on);
     }
 }
 

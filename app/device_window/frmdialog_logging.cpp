@@ -121,8 +121,8 @@ void frmDialog::TimerLogFileEvents_Timer()
             eventProtocol()->StatusBarUpdate(1);
         }
         const logfeeds::EventState state =
-            logfeeds::BuildEventState(feedInput(m_obDataLayer.get(), m_bIsOnline), m_obKyrDevInfo.get(),
-                                      logwriters::separatorFromName(w.Separator()), resText());
+            m_eventFeed.build(feedInput(m_obDataLayer.get(), m_bIsOnline), m_obKyrDevInfo.get(),
+                              logwriters::separatorFromName(w.Separator()), resText());
         logfeeds::ApplyEventState(state, w);
     } catch (const std::exception& e) {
         qCWarning(lcDeviceWindow) << "event log feed:" << e.what();

@@ -31,14 +31,23 @@ std::array<int32_t, 4> phaseFlags(const QString& code)
             flag(code == QLatin1String("3"))};
 }
 
-}  // namespace
-
-EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
-                           const logsettings::TextFn& text)
+// The text of a Tr setting of 0 (off) and of the I2t setting's state.
+QString trOffText(const logsettings::TextFn& text)
 {
-    EventState s;
-    s.comState = (in.communicationRunning && in.isOnline && in.dataPresent) ? -1 : 0;
+    return text(112, QStringLiteral("KyrIxoControl"));
+}
 
+QString i2tText(const ParameterValType& p, const logsettings::TextFn& text)
+{
+    return text(p.I2T ? 46 : 45, QStringLiteral("ProtocolFile"));
+}
+
+// The setting cells Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, I2T; `complete` is cleared when a look-up
+// failed (the cell stays empty, and a later tick looks again).
+std::array<QString, 8> settingCells(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
+                                    const QString& trOff, const QString& i2t, bool& complete)
+{
+    std::array<QString, 8> params;
     const DeviceDataType& d = in.device;
     const ParameterValType& p = in.param;
     // The seven settings in the order of the log's columns, then I2t.
@@ -50,19 +59,20 @@ EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QS
                 type = devices->GetType(d.strBaugruppe, name);
             } catch (const std::exception& e) {
                 qCWarning(lcDeviceWindow) << "log feed: setting type lookup failed" << name << e.what();
+                complete = false;
             }
         }
         // A setting not available has no value to log: its cell stays empty.
         if (type.isEmpty() || (i < kSettingCount && (in.notAvailable & (1u << i))))
             continue;
-        QString& cell = s.params[i];
+        QString& cell = params[i];
         switch (i) {
         case 0: cell = logsettings::SettingCell(p.Ir, separator); break;
         case 1: cell = logsettings::SettingCell(p.Ii, separator); break;
         case 2:
             cell = QString::number(p.Tr);
             if (cell == QLatin1String("0"))
-                cell = text(112, QStringLiteral("KyrIxoControl"));
+                cell = trOff;
             break;
         case 3: cell = logsettings::SettingCell(p.Isd, separator); break;
         case 4: cell = QString::number(p.Tsd); break;
@@ -74,12 +84,19 @@ EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QS
             if (d.bMitIdnModul)
                 cell = QString::number(p.Tvdn);
             break;
-        case 7: cell = text(p.I2T ? 46 : 45, QStringLiteral("ProtocolFile")); break;
+        case 7: cell = i2t; break;
         }
     }
+    return params;
+}
 
+// The state without the setting cells: the link, the phases, the trip reasons and the warnings.
+EventState statusState(const FeedInput& in)
+{
+    EventState s;
+    s.comState = (in.communicationRunning && in.isOnline && in.dataPresent) ? -1 : 0;
     const StatusValType& st = in.values.Status_Val;
-    const bool fourPoles = d.Polzahl == 4;
+    const bool fourPoles = in.device.Polzahl == 4;
     s.phases[0] = phaseFlags(st.Phase1);
     s.phases[1] = phaseFlags(st.Phase2);
     s.phases[2] = phaseFlags(st.Phase3);
@@ -91,6 +108,36 @@ EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QS
     s.tripReason = {flag(st.bIi), flag(st.bIsd), flag(st.bIr), flag(st.bIdn), flag(st.HSel),
                     flag(st.Com), flag(st.Temp), 0,            flag(st.HWErr)};
     s.warning = {flag(st.Lastwng), flag(st.Ueberl1), flag(st.Ueberl2), flag(st.Unsymm), 0, 0};
+    return s;
+}
+
+}  // namespace
+
+EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
+                           const logsettings::TextFn& text)
+{
+    EventState s = statusState(in);
+    bool complete = true;
+    s.params = settingCells(in, devices, separator, trOffText(text), i2tText(in.param, text), complete);
+    return s;
+}
+
+EventState EventFeed::build(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
+                            const logsettings::TextFn& text)
+{
+    SettingsKey key{devices,   in.device.strBaugruppe, in.device.bMitIdnModul, in.param, in.notAvailable, separator, QLocale(),
+                    trOffText(text), i2tText(in.param, text)};
+    if (!m_key || !(*m_key == key)) {
+        bool complete = true;
+        m_params = settingCells(in, devices, separator, key.trOffText, key.i2tText, complete);
+        ++m_settingBuilds;
+        if (complete)
+            m_key = std::move(key);
+        else
+            m_key.reset();
+    }
+    EventState s = statusState(in);
+    s.params = m_params;
     return s;
 }
 

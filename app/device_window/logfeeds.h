@@ -7,9 +7,11 @@
 #include "app/device_window/logsettings.h"
 #include "breaker_data/breakerrecords.h"
 
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class IDeviceLookup;
 class LogCurrentFile;
@@ -55,6 +57,34 @@ EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QS
                            const logsettings::TextFn& text);
 // Hands the state to the writer and commits it.
 void ApplyEventState(const EventState& s, LogEventFile& writer);
+
+// The event feed's builder for one writer: every tick (250 ms) brings the same breaker and settings
+// nearly always, so the setting cells (a device-database look-up each, and a number to text) are
+// worked out again only when the breaker, its settings, the separator, the number forms or the
+// texts changed; the rest of the state is read anew each time.
+class EventFeed {
+public:
+    EventState build(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
+                     const logsettings::TextFn& text);
+    // How often the setting cells were worked out (a test sees that an unchanged tick does not).
+    int settingBuilds() const { return m_settingBuilds; }
+
+private:
+    struct SettingsKey {
+        const IDeviceLookup* devices = nullptr;
+        QString type;
+        bool idnModule = false;
+        ParameterValType param;
+        unsigned notAvailable = 0;
+        QString separator;
+        QLocale numbers;
+        QString trOffText, i2tText;
+        bool operator==(const SettingsKey&) const = default;
+    };
+    std::optional<SettingsKey> m_key;
+    std::array<QString, 8> m_params;
+    int m_settingBuilds = 0;
+};
 
 CurrentSample BuildCurrentSample(const FeedInput& in);
 void ApplyCurrentSample(const CurrentSample& s, LogCurrentFile& writer);

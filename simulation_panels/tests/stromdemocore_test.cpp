@@ -383,6 +383,39 @@ TEST(StromDemoCore, CurrentDisplayAndOverRange)
     }
 }
 
+TEST(StromDemoCore, TheDisplayFollowsTheSettingTheRatedCurrentAndTheNumberFormsUnderThePoll)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    Simulator sim;
+    sim.init();
+    sim.load(50);
+    EXPECT_EQ(sim.core.view().currentAmperes, QStringLiteral("200.0 A"));
+    struct Step { const char* name; std::function<void()> change; QString amperes, relative; };
+    const Step steps[] = {
+        {"nothing changed", [] {}, "200.0 A", "50.0 % Ir"},
+        {"Ir 0.5", [&] {
+             ParameterType p = sim.layer.DemoAktParam();
+             p.Ir = 1;
+             sim.layer.setDemoAktParam(p);
+         }, "100.0 A", "50.0 % Ir"},
+        {"rated current 800 A", [&] {
+             DeviceDataType d = sim.layer.DemoDeviceData();
+             d.Iu = 800;
+             sim.layer.setDemoDeviceData(d);
+         }, "200.0 A", "50.0 % Ir"},
+        {"German number forms", [] { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }, "200,0 A", "50,0 % Ir"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        sim.run(StromDemoCore::PollInterval);
+        EXPECT_EQ(sim.core.view().currentAmperes, step.amperes);
+        EXPECT_EQ(sim.core.view().currentRelative, step.relative);
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(StromDemoCore, InertWithoutInitDataAndBoxWithoutDataLayer)
 {
     SimulatedBreaker env;

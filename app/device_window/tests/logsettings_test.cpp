@@ -270,6 +270,75 @@ TEST(LogFeeds, EventStateFromTheRecords)
     }
 }
 
+TEST(LogFeeds, EventFeedLooksTheSettingsUpOnlyWhenTheyChanged)
+{
+    LocaleScope scope{QLocale(QStringLiteral("en_US"))};
+    int throwsLeft = 0;
+    // Counts the look-ups; the first `throwsLeft` fail.
+    class CountingSettings : public Settings {
+    public:
+        int& throwsLeft;
+        int lookups = 0;
+        explicit CountingSettings(int& t) : throwsLeft(t) {}
+        QString GetType(const QString& type, const QString& name) override
+        {
+            ++lookups;
+            if (throwsLeft > 0) {
+                --throwsLeft;
+                throw std::runtime_error("database not readable");
+            }
+            return Settings::GetType(type, name);
+        }
+    } db(throwsLeft), other(throwsLeft);
+    db.present = other.present = {"Ir", "Ii", "Tr", "Isd", "Tsd", "Idn", "Tvdn", "I2T"};
+    QString language = QStringLiteral("en");
+    const logsettings::TextFn text = [&](int n, const QString& s) { return language + QLatin1Char(' ') + sectionText(n, s); };
+
+    struct Step {
+        const char* name;
+        std::function<void(logfeeds::FeedInput&, IDeviceLookup*&, QString&)> change;
+        bool looksUp;
+    };
+    const Step steps[] = {
+        {"first tick", [](auto&, auto&, auto&) {}, true},
+        {"the same tick again", [](auto&, auto&, auto&) {}, false},
+        {"only the live values changed", [](auto& in, auto&, auto&) {
+             in.values.IEff1abs = 300;
+             in.values.Status_Val.Phase1 = QStringLiteral("3");
+             in.isOnline = false;
+         }, false},
+        {"a setting changed", [](auto& in, auto&, auto&) { in.param.Ir = 0.9f; }, true},
+        {"a setting no longer available", [](auto& in, auto&, auto&) { in.notAvailable = 1u << settingIndex(Setting::Tr); }, true},
+        {"another breaker", [](auto& in, auto&, auto&) { in.device.strBaugruppe = QStringLiteral("QW4 800A-QW"); }, true},
+        {"the earth-fault module", [](auto& in, auto&, auto&) { in.device.bMitIdnModul = true; }, true},
+        {"the separator", [](auto&, auto&, auto& separator) { separator = QStringLiteral(","); }, true},
+        {"another database", [&](auto&, auto& devices, auto&) { devices = &other; }, true},
+        {"the language", [&](auto&, auto&, auto&) { language = QStringLiteral("de"); }, true},
+        {"the number forms", [](auto&, auto&, auto&) { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }, true},
+        {"a setting changed and a look-up fails", [&](auto& in, auto&, auto&) {
+             in.param.Ii = 6;
+             throwsLeft = 1;
+         }, true},
+        {"the next tick looks again", [](auto&, auto&, auto&) {}, true},
+        {"and is kept then", [](auto&, auto&, auto&) {}, false},
+    };
+    logfeeds::EventFeed feed;
+    logfeeds::FeedInput in = sampleInput();
+    IDeviceLookup* devices = &db;
+    QString separator = QStringLiteral(";");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(in, devices, separator);
+        const int builds = feed.settingBuilds();
+        const int expectedThrows = throwsLeft;
+        const logfeeds::EventState state = feed.build(in, devices, separator, text);
+        EXPECT_EQ(feed.settingBuilds() - builds, step.looksUp ? 1 : 0);
+        if (expectedThrows == 0) {
+            EXPECT_EQ(state, logfeeds::BuildEventState(in, devices, separator, text));
+        }
+    }
+}
+
 TEST(LogFeeds, CurrentSampleFromTheRecords)
 {
     logfeeds::FeedInput in = sampleInput();
