@@ -308,8 +308,6 @@ void BreakerParamPage::CheckLabelsParam()
             for (int k = 0; k <= kRowI2t; ++k) {
                 const bool visible = device.iGeraetetyp == Geraetetype_undef ||
                                      !db.GetType(device.strBaugruppe, m_descriptors.paramName(k)).isEmpty();
-                if (k == kRowI2t)
-                    emit i2tOffered(visible);
                 if (!isBuilt())
                     continue;
                 switch (k) {

@@ -82,8 +82,6 @@ public:
     void showValueState();
 
 signals:
-    // Whether the reported breaker offers the I2t setting: its boxes and their labels shown.
-    void i2tOffered(bool offered);
     // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
     // limit lines).
     void ampereLimitsShown(double iu, double ir);

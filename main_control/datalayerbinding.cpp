@@ -122,6 +122,8 @@ void DataLayerBinding::CheckLabels()
                     m_ctx.guarded(QStringLiteral("Set_ParamState2"),
                                   [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
                 }
+                m_ctx.guarded(QStringLiteral("Set_ParamState2"),
+                              [&] { m_table.adaptI2t(m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
             }
             walk([&](ControlPage& p) { p.breakerIdentified(device, m_table); });
             // Remembered last: a failure above tries the adaptation again on the next change.

@@ -113,7 +113,6 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     for (ControlPage* page : m_pages)
         page->makeWidgets();
     connectIxoPages();
-    connectBreakerParamPage();
     connectBreakerPages();
     UserControl_Initialize();
 }
@@ -168,14 +167,6 @@ void Marvent::connectIxoPages()
     // The record shown on the Ixo pages comes with its comment.
     connect(m_ixoRecord.get(), &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
     connect(m_ixoSettings.get(), &IxoSettingsPage::fwUpdate, this, &Marvent::OnFWUpdate);
-}
-
-void Marvent::connectBreakerParamPage()
-{
-    connect(m_paramPage.get(), &BreakerParamPage::i2tOffered, this, [this](bool offered) {
-        for (ValueRows* rows : {&m_liveData->valueRows(), &m_diagPage->valueRows(), &m_curvePage->valueRows()})
-            rows->setI2tShown(offered);
-    });
 }
 
 void Marvent::ensureIxoPages()

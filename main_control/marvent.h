@@ -168,8 +168,6 @@ private:
     void ensureIxoPages();
     // The signals of the interface-device pages that reach other parts of the control.
     void connectIxoPages();
-    // The signals of the breaker parameter page that reach the shared value rows.
-    void connectBreakerParamPage();
     // What the other breaker pages announce to their neighbours and to the host.
     void connectBreakerPages();
     void measureCallTime(int mode, qint64& t, const QString& name) override;

@@ -48,6 +48,11 @@ void ParamDescriptors::adaptRow(int row, IDeviceLookup& db, const DeviceDataType
     m_rowShown[size_t(row)] = shown;
 }
 
+void ParamDescriptors::adaptI2t(IDeviceLookup& db, const DeviceDataType& device)
+{
+    m_i2tShown = !db.GetType(device.strBaugruppe, m_strParamName[kRowI2t]).isEmpty();
+}
+
 std::vector<int> ParamDescriptors::rowsShown() const
 {
     std::vector<int> rows;

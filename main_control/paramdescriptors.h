@@ -40,7 +40,11 @@ public:
 
     // --- Adapting to a breaker identity ---
     // Forgets which rows the last breaker showed (a new identity is being adapted to).
-    void startAdapting() { m_rowShown.fill(std::nullopt); }
+    void startAdapting()
+    {
+        m_rowShown.fill(std::nullopt);
+        m_i2tShown.reset();
+    }
     // Adapts row `row` to the breaker `device` from the database: whether the breaker shows the
     // row's setting (the type offers it; the earth-fault rows need the module) and, where it does,
     // the row's reference and unit. A failing look-up throws and leaves the row as it was.
@@ -49,6 +53,11 @@ public:
     std::optional<bool> rowShown(int row) const { return m_rowShown[size_t(row)]; }
     // The rows adapted to the breaker that it shows, in row order.
     std::vector<int> rowsShown() const;
+    // Adapts the I2t setting, which has no row of its own, to the breaker `device`: whether its
+    // type offers it. A failing look-up throws and leaves it unadapted.
+    void adaptI2t(IDeviceLookup& db, const DeviceDataType& device);
+    // Whether the breaker last adapted to offers I2t; empty where that was not adapted.
+    std::optional<bool> i2tShown() const { return m_i2tShown; }
 
     // Whether the breaker of type `type` (with or without the earth-fault module) shows the setting
     // of database name `name` in descriptor row r.
@@ -60,4 +69,5 @@ private:
     std::array<QString, kRowI2t + 1> m_strParamName;
     std::array<ParamDescType, Rows> m_ParamDesc{};
     std::array<std::optional<bool>, Rows> m_rowShown{};
+    std::optional<bool> m_i2tShown;
 };

@@ -120,6 +120,8 @@ void ValueRows::adaptToBreaker(const ParamDescriptors& table, const DeviceDataTy
             setRowToolTips(r, table, window);
         }
     }
+    if (const std::optional<bool> i2t = table.i2tShown())
+        setI2tShown(*i2t);
 }
 
 void ValueRows::setRowShown(int r, bool shown)

@@ -52,8 +52,9 @@ public:
     // Every row's tooltip numbers and labels from the descriptor table's start rows.
     void initFromTable(const ParamDescriptors& table);
     // The rows of the breaker `device`, as the descriptor table was adapted to it: each adapted
-    // row shown or hidden, a shown one labelled and given its tooltips. While the type is undefined
-    // every row and the I2t frame are shown and keep their labels.
+    // row shown or hidden, a shown one labelled and given its tooltips, and the I2t frame shown
+    // where the type offers I2t. While the type is undefined every row and the I2t frame are shown
+    // and keep their labels.
     void adaptToBreaker(const ParamDescriptors& table, const DeviceDataType& device, QWidget* window);
     void setRowShown(int r, bool shown);
     // The I2t frame and, where there is one, its header.

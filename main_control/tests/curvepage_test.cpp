@@ -326,15 +326,18 @@ TEST_F(CurvePage, WithoutBreakerDataTheChartIsEmptyAndTheFirmwareSelectionStays)
 }
 
 // The same breaker after a new link: while the data layer starts over the page shows every row,
-// and the breaker identified again takes its own rows back (it has neither Idn nor Tvdn).
+// and the breaker identified again takes its own rows back (it has neither Idn nor Tvdn, nor I2t).
 TEST_F(CurvePage, TheSameBreakerOnANewLinkGetsItsOwnRowsBack)
 {
+    lookup.types.remove(QStringLiteral("I2T"));
     control.ChangeDevice(Marvent::DeviceBreaker);
     const auto hidden = [&] {
         QList<int> rows;
         for (int i = 16; i <= 22; ++i)
             if (row(i)->isHidden())
                 rows << i;
+        if (control.findChild<QWidget*>(QStringLiteral("frParam_23"))->isHidden())
+            rows << 23;
         return rows;
     };
     for (int link = 1; link <= 2; ++link) {
@@ -346,7 +349,7 @@ TEST_F(CurvePage, TheSameBreakerOnANewLinkGetsItsOwnRowsBack)
         setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
         layer.setChangedBlocks({0});
         emit layer.OnDataChanged(true);
-        EXPECT_EQ(hidden(), (QList<int>{18, 21}));
+        EXPECT_EQ(hidden(), (QList<int>{18, 21, 23}));
         // The link ends and a new one starts: nothing is known of the breaker yet.
         layer.setDeviceData(DeviceDataType{});
         layer.setAktDaten(LS_DataType{});

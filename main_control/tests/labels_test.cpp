@@ -236,6 +236,8 @@ TEST_F(MainControlLabels, ParameterPageIndicatorsAndScales)
     EXPECT_TRUE(stateShown(QStringLiteral("ctlKyrParam_0")));
     EXPECT_TRUE(stateShown(QStringLiteral("ctlKyrIr")));
     EXPECT_FALSE(stateShown(QStringLiteral("ctlKyrI2t")));
+    // The value rows' I2t frames follow the identity check.
+    checkLabels();
     for (const char* n : {"frParam_7", "frParam_15", "frParam_23", "lblParameterI2t_0", "lblParameterI2t_1"})
         EXPECT_FALSE(shown(QLatin1String(n))) << n;
 
