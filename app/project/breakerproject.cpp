@@ -175,9 +175,9 @@ public:
         line(QStringLiteral("</Stromwerte>"));
         line(QStringLiteral("<Parameter>"));
         line(comment(239));
-        // The reported settings as the reported values hold them: a position outside its type's
+        // The reported settings as the settings home holds them: a position outside its type's
         // list is no value.
-        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported, &m_dl.Reported());
+        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported, &m_dl.settings());
         line(QStringLiteral("</Parameter>"));
         line(QStringLiteral("</AktuelleWerte>"));
 
@@ -225,7 +225,7 @@ private:
 
     // A list nothing filled holds only start positions, no breaker's settings: its elements say
     // so with the index that means no value (and the database's answer for it), the I2t flag off.
-    void settings(const ParameterType& p, bool i2t, bool filled, const ReportedValues* reported = nullptr)
+    void settings(const ParameterType& p, bool i2t, bool filled, const BreakerSettings* reported = nullptr)
     {
         const QString key = m_dev.strBaugruppe;
         for (Setting s : kRecordSettingOrder) {
@@ -234,7 +234,7 @@ private:
                 continue;
             if (isEarthFaultSetting(s) && !m_dev.bMitIdnModul)
                 continue;
-            const bool known = filled && (!reported || reported->settingInList(s));
+            const bool known = filled && (!reported || (*reported)[s].state != SettingState::OutsideList);
             const QString idx = num(known ? settingPosition(p, s) : kNoValue);
             line(QLatin1Char('<') + name + attr("Idx", idx) + attr("Wert", m_db.GetValue(key, name, idx))
                  + attr("Unit", m_db.GetUnit(key, name)) + attr("Depends", m_db.GetDepends(key, name)) + QStringLiteral("/>"));
