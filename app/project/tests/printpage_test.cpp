@@ -607,6 +607,22 @@ TEST_F(ShippedPrintTest, PreviewingAnIxoProjectShowsItsDataButNeverThePassword)
     EXPECT_EQ(messages.count(), 0);
 }
 
+namespace {
+
+// The shipped database's three-pole breaker whose settings lists the settings prints use.
+DeviceDataType settingsBreaker()
+{
+    DeviceDataType d;
+    d.strBaugruppe = QStringLiteral("LS3");
+    d.strGeraetetyp = QStringLiteral("1");
+    d.VersionLS_SW = QStringLiteral("1.2.0");
+    d.Polzahl = 3;
+    d.Iu = 250;
+    return d;
+}
+
+} // namespace
+
 // A setting list that nothing filled prints as not available, never as the start positions: the
 // target settings, which nothing in breaker mode sets, and the switch settings of the demo
 // breaker, whose data carry no switch positions. The project file keeps every element of such a
@@ -620,12 +636,7 @@ TEST_F(ShippedPrintTest, SettingListsNothingFilledPrintAsNotAvailable)
         const int end = page.indexOf(QStringLiteral("<h"), start + title.size() + 6);
         return page.mid(start, end < 0 ? -1 : end - start);
     };
-    DeviceDataType d;
-    d.strBaugruppe = QStringLiteral("LS3");
-    d.strGeraetetyp = QStringLiteral("1");
-    d.VersionLS_SW = QStringLiteral("1.2.0");
-    d.Polzahl = 3;
-    d.Iu = 250;
+    const DeviceDataType d = settingsBreaker();
     LS_DataType akt;
     akt.DatenVorhanden = true;
     akt.Datum = QStringLiteral("2026-03-03");
@@ -711,12 +722,7 @@ TEST_F(ShippedPrintTest, SettingListsNothingFilledPrintAsNotAvailable)
 // value, never as the index that stands for no value.
 TEST_F(ShippedPrintTest, AReportedSettingOutsideItsListPrintsAsNotAvailable)
 {
-    DeviceDataType d;
-    d.strBaugruppe = QStringLiteral("LS3");
-    d.strGeraetetyp = QStringLiteral("1");
-    d.VersionLS_SW = QStringLiteral("1.2.0");
-    d.Polzahl = 3;
-    d.Iu = 250;
+    const DeviceDataType d = settingsBreaker();
     LS_DataType akt;
     akt.DatenVorhanden = true;
     frmMain().setDeviceMode(1);
