@@ -820,7 +820,6 @@ void CDataLayer::LoadData()
                 checkReportedSettings(false);
             } else {
                 m_reported.settingsCleared();
-                outsideInFile.clear();
             }
         }
         SetAktDaten();

@@ -358,16 +358,9 @@ void CDataLayer::checkReportedSettings(bool tell)
             inList[n] = !value.isEmpty() && value != QLatin1String("undef");
         }
         // A position outside its list is no value: nothing is worked out from it.
-        ParameterValType& v = m_AktParamVal;
-        float* currents[] = {&v.Ir, &v.Ii, nullptr, &v.Isd, nullptr, &v.Idn, nullptr};
-        int16_t* times[] = {nullptr, nullptr, &v.Tr, nullptr, &v.Tsd, nullptr, &v.Tvdn};
         for (int n = 0; n < ReportedValues::SettingCount; ++n) {
-            if (inList[n])
-                continue;
-            if (currents[n])
-                *currents[n] = 0;
-            if (times[n])
-                *times[n] = 0;
+            if (!inList[n])
+                setSettingValue(m_AktParamVal, kAllSettings[size_t(n)], 0);
         }
         const bool news = m_reported.settingsReported(inList, positions);
         if (tell && news) {

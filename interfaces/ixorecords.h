@@ -16,16 +16,6 @@
 
 // The Ixo device's parameter record. A default-constructed record holds the start values; the
 // device clock fields start at 0 ("never written").
-struct Ixo_ParameterType;
-// The position field of setting `s` in an Ixo parameter record.
-inline uint8_t& ixoSettingPosition(Ixo_ParameterType& p, Setting s);
-inline uint8_t ixoSettingPosition(const Ixo_ParameterType& p, Setting s);
-// The position that marks a setting of the record as not defined.
-constexpr uint8_t ixoNotDefined(Setting s)
-{
-    return s == Setting::Ir ? 15 : 9;
-}
-
 struct Ixo_ParameterType {
     // The record holds values copied from the device: 0 false, -1 true (16 bits).
     int16_t Uebernahme = 0;
@@ -67,6 +57,13 @@ struct Ixo_ParameterType {
     bool operator==(const Ixo_ParameterType&) const = default;
 };
 
+// The position that marks a setting of the record as not defined.
+constexpr uint8_t ixoNotDefined(Setting s)
+{
+    return s == Setting::Ir ? 15 : 9;
+}
+
+// The position field of setting `s` in an Ixo parameter record.
 inline uint8_t& ixoSettingPosition(Ixo_ParameterType& p, Setting s)
 {
     switch (s) {
