@@ -18,6 +18,7 @@
 //
 // KESTAVO_IDLE_SECONDS sets the length of each window (default 20 s).
 
+#include "app/device_window/tests/quietstart.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
 #include "app/device_window/tests/logsbyhand.h"
@@ -146,14 +147,7 @@ int child(int argc, char** argv)
     QDir().mkpath(logs);
     setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
 
-    KestavoProgram::Hooks hooks;
-    hooks.lockFile = dir.filePath(QStringLiteral("lock"));
-    hooks.showSplash = [] {};
-    hooks.showChooser = [] {
-        frmMain().setDeviceMode(1);
-        return true;
-    };
-    KestavoProgram program(ProgramHooks(hooks));
+    KestavoProgram program(devicewindowtest::quietStart(dir.filePath(QStringLiteral("lock")), 1));
     if (!program.Main()) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;

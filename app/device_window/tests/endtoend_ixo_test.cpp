@@ -3,6 +3,7 @@
 // and the Ixo data layer with its link, with the shipped language file and device database.
 
 #include "main_control/tests/fakes.h"
+#include "app/device_window/tests/quietstart.h"
 #include "app/device_window/frmdialog.h"
 #include "app/project/projectfiles.h"
 #include "app/frame/basglobalsandinits.h"
@@ -103,14 +104,7 @@ protected:
         sim.setRow(11, {3, 4, 5, 6});
         PortTable::instance().setPath(kPort2, sim.devicePath());
 
-        KestavoProgram::Hooks hooks;
-        hooks.lockFile = dir.filePath(QStringLiteral("lock"));
-        hooks.showSplash = [] {};
-        hooks.showChooser = [] {
-            frmMain().setDeviceMode(2);
-            return true;
-        };
-        program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
+        program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(dir.filePath(QStringLiteral("lock")), 2));
         ASSERT_TRUE(program->Main());
         frame = program->frame();
         window = dynamic_cast<frmDialog*>(frame->deviceWindow());

@@ -9,6 +9,7 @@
 #include "app/project/demodatafile.h"
 #include "export/exportvalues.h"
 #include "interfaces/devicelookup.h"
+#include "app/device_window/tests/quietstart.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
 #include "app/device_window/tests/logsbyhand.h"
@@ -127,14 +128,7 @@ protected:
         ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
         PortTable::instance().setPath(kPort, portNode);
 
-        KestavoProgram::Hooks hooks;
-        hooks.lockFile = dir.filePath(QStringLiteral("lock"));
-        hooks.showSplash = [] {};
-        hooks.showChooser = [] {
-            frmMain().setDeviceMode(1);
-            return true;
-        };
-        program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
+        program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(dir.filePath(QStringLiteral("lock")), 1));
         ASSERT_TRUE(program->Main());
         frame = program->frame();
         window = dynamic_cast<frmDialog*>(frame->deviceWindow());

@@ -17,6 +17,7 @@
 // A run with two devices prints as the first device's script, " | ", the second's.
 
 #include "main_control/tests/fakes.h"
+#include "app/device_window/tests/quietstart.h"
 #include "app/device_window/frmdialog.h"
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/basregistry.h"
@@ -203,14 +204,7 @@ protected:
             PortTable::instance().setPath(kPort2, m_sim->devicePath());
         }
 
-        KestavoProgram::Hooks hooks;
-        hooks.lockFile = path("lock");
-        hooks.showSplash = [] {};
-        hooks.showChooser = [] {
-            frmMain().setDeviceMode(2);
-            return true;
-        };
-        m_program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
+        m_program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(path("lock"), 2));
         ASSERT_TRUE(m_program->Main());
         m_frame = m_program->frame();
         m_window = dynamic_cast<frmDialog*>(m_frame->deviceWindow());

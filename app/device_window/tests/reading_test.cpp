@@ -5,6 +5,7 @@
 // logging panels, and a language switch keeps every value shown. Labels say what they show; typed
 // text stays until it is applied.
 
+#include "app/device_window/tests/quietstart.h"
 #include "app/device_window/demosimulation.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
@@ -157,14 +158,7 @@ protected:
         WriteRegString(HKEY_CURRENT_USER_IDX, QStringLiteral("Software\\Kestavo\\Kestavo"), QStringLiteral("Demomode"),
                        QStringLiteral("true"));
         m_previousClock = Clock::install(&m_clock);
-        KestavoProgram::Hooks hooks;
-        hooks.lockFile = path("lock");
-        hooks.showSplash = [] {};
-        hooks.showChooser = [mode] {
-            frmMain().setDeviceMode(mode);
-            return true;
-        };
-        m_program = std::make_unique<KestavoProgram>(ProgramHooks(hooks));
+        m_program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(path("lock"), mode));
         ASSERT_TRUE(m_program->Main());
         m_frame = m_program->frame();
         m_window = dynamic_cast<frmDialog*>(m_frame->deviceWindow());
