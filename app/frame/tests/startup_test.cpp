@@ -43,6 +43,11 @@
 #include <cstring>
 #include <iostream>
 #include <sys/wait.h>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 namespace {
@@ -708,6 +713,59 @@ TEST_F(StartupTest, PrintFoldersOfKilledRunsGoAtTheStartAndHeldOnesStay)
                                  QStringLiteral("kestavo-print-Xy34Zw"), QStringLiteral("kestavo-print-toolong1")}));
     EXPECT_EQ(QDir(held).entryList(QDir::Files | QDir::Hidden).size(), 4) << "the held folder is untouched";
 
+}
+
+// The sweep removes the folder it checked, never what stands at its name a moment later: while
+// it runs, a killed run's print folder is again and again moved aside and a link to another
+// folder (holding a lock file of the same form) put in its place. The other folder keeps every
+// file, whenever the swap falls.
+TEST(PrintFolderSweep, RemovesTheFolderItCheckedNotWhatIsPutAtItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString leftover = tmp + QStringLiteral("/kestavo-print-Ab12Cd");
+    const QString aside = tmp + QStringLiteral("/aside");
+    const auto makeFile = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    ASSERT_TRUE(makeFile(other + QStringLiteral("/precious.xml")));
+    ASSERT_TRUE(makeFile(other + QStringLiteral("/.kestavo-print.lock")));
+    const QByteArray leftoverRaw = QFile::encodeName(leftover);
+    const QByteArray asideRaw = QFile::encodeName(aside);
+    const QByteArray otherRaw = QFile::encodeName(other);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::rename(leftoverRaw.constData(), asideRaw.constData()) != 0)
+                continue;
+            if (::symlink(otherRaw.constData(), leftoverRaw.constData()) == 0)
+                ::unlink(leftoverRaw.constData());
+            ::rename(asideRaw.constData(), leftoverRaw.constData());
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    int sweeps = 0;
+    while (clock.elapsed() < 3000 && QFileInfo::exists(other + QStringLiteral("/precious.xml"))) {
+        // A killed run's folder: private, with an unheld lock file and a page.
+        if (::mkdir(leftoverRaw.constData(), 0700) == 0) {
+            makeFile(leftover + QStringLiteral("/.kestavo-print.lock"));
+            makeFile(leftover + QStringLiteral("/KestavoPrint.htm"));
+        }
+        frmMainWindow::removeLeftoverPrintFolders(tmp);
+        ++sweeps;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/precious.xml"))) << "after " << sweeps << " sweeps";
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/.kestavo-print.lock")));
 }
 
 // A logout while a box or a dialog is open (a message box, the password dialog, a file dialog, a
