@@ -44,6 +44,7 @@
 #include <iostream>
 #include <sys/wait.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -735,7 +736,20 @@ TEST(PrintFolderSweep, RemovesTheFolderItCheckedNotWhatIsPutAtItsName)
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
     ASSERT_TRUE(makeFile(other + QStringLiteral("/precious.xml")));
-    ASSERT_TRUE(makeFile(other + QStringLiteral("/.kestavo-print.lock")));
+    // The lock file of a run that has ended, as a killed run leaves it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(other + QStringLiteral("/.kestavo-print.lock"));
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QFile staleLockFile(other + QStringLiteral("/.kestavo-print.lock"));
+    ASSERT_TRUE(staleLockFile.open(QIODevice::ReadOnly));
+    const QByteArray staleLock = staleLockFile.readAll();
+    staleLockFile.close();
     const QByteArray leftoverRaw = QFile::encodeName(leftover);
     const QByteArray asideRaw = QFile::encodeName(aside);
     const QByteArray otherRaw = QFile::encodeName(other);
@@ -745,9 +759,12 @@ TEST(PrintFolderSweep, RemovesTheFolderItCheckedNotWhatIsPutAtItsName)
         while (!stop) {
             if (::rename(leftoverRaw.constData(), asideRaw.constData()) != 0)
                 continue;
-            if (::symlink(otherRaw.constData(), leftoverRaw.constData()) == 0)
+            if (::symlink(otherRaw.constData(), leftoverRaw.constData()) == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
                 ::unlink(leftoverRaw.constData());
+            }
             ::rename(asideRaw.constData(), leftoverRaw.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     QElapsedTimer clock;
@@ -755,8 +772,11 @@ TEST(PrintFolderSweep, RemovesTheFolderItCheckedNotWhatIsPutAtItsName)
     int sweeps = 0;
     while (clock.elapsed() < 3000 && QFileInfo::exists(other + QStringLiteral("/precious.xml"))) {
         // A killed run's folder: private, with an unheld lock file and a page.
-        if (::mkdir(leftoverRaw.constData(), 0700) == 0) {
-            makeFile(leftover + QStringLiteral("/.kestavo-print.lock"));
+        if (!QFileInfo::exists(aside) && ::mkdir(leftoverRaw.constData(), 0700) == 0) {
+            QFile lock(leftover + QStringLiteral("/.kestavo-print.lock"));
+            if (lock.open(QIODevice::WriteOnly))
+                lock.write(staleLock);
+            lock.close();
             makeFile(leftover + QStringLiteral("/KestavoPrint.htm"));
         }
         frmMainWindow::removeLeftoverPrintFolders(tmp);
