@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # The build's own make runs below this one: keep it from announcing every directory.
 BUILD_TOOL_FLAGS = -- --no-print-directory
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build program run test bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -13,10 +13,15 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
+# Everything: the program, the tests, the benchmarks and the fuzzers' corpus replays.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(BUILD_TOOL_FLAGS)
 
-run: build
+# The program and what it needs to run (its libraries and the data files beside it), nothing else.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestavo $(BUILD_TOOL_FLAGS)
+
+run: program
 	$(BUILD)/bin/kestavo
 
 test: build

@@ -190,50 +190,161 @@ QString variantText(const QVariant& v)
     }
 }
 
-// The hive's keys as an INI file: a key's first part is its section, the rest its name.
+// A key's section (its first part; "" for a key without one) and its name within the section.
+std::pair<QString, QString> splitKey(const QString& key)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {QString(), key};
+    return {key.left(slash), key.mid(slash + 1)};
+}
+
+void appendSectionHeader(const QString& section, QByteArray& out)
+{
+    out += '[';
+    if (section.isEmpty())
+        out += "General";
+    else if (section.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+        out += '%' + section.toLatin1();
+    else
+        appendEscapedKey(section, out);
+    out += "]\n";
+}
+
+// One line "name=value\n" of a section.
+void appendLine(const QString& name, const QVariant& value, QByteArray& out)
+{
+    appendEscapedKey(name, out);
+    out += '=';
+    const int type = value.metaType().id();
+    const bool isList = type == QMetaType::QStringList || type == QMetaType::QVariantList;
+    const QVariantList list = isList ? value.toList() : QVariantList();
+    if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && list.size() != 1)) {
+        if (list.isEmpty())
+            out += "@Invalid()";
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i != 0)
+                out += ", ";
+            appendEscapedString(variantText(list.at(i)), out);
+        }
+    } else {
+        appendEscapedString(variantText(value), out);
+    }
+    out += '\n';
+}
+
+// The hive's keys as an INI file: a key's first part is its section, the rest its name. Sections
+// are parted by an empty line.
 QByteArray iniBytes(const QMap<QString, QVariant>& keys)
 {
     QMap<QString, QList<std::pair<QString, QVariant>>> sections;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
-        if (slash < 0)
-            sections[QString()].append({it.key(), it.value()});
-        else
-            sections[it.key().left(slash)].append({it.key().mid(slash + 1), it.value()});
+        auto [section, name] = splitKey(it.key());
+        sections[section].append({name, it.value()});
     }
     QByteArray out;
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
         if (!out.isEmpty())
             out += '\n';
-        out += '[';
-        if (it.key().isEmpty())
-            out += "General";
-        else if (it.key().compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-            out += '%' + it.key().toLatin1();
-        else
-            appendEscapedKey(it.key(), out);
-        out += "]\n";
-        for (const auto& [name, value] : it.value()) {
-            appendEscapedKey(name, out);
-            out += '=';
-            const int type = value.metaType().id();
-            const bool isList = type == QMetaType::QStringList || type == QMetaType::QVariantList;
-            const QVariantList list = isList ? value.toList() : QVariantList();
-            if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && list.size() != 1)) {
-                if (list.isEmpty())
-                    out += "@Invalid()";
-                for (qsizetype i = 0; i < list.size(); ++i) {
-                    if (i != 0)
-                        out += ", ";
-                    appendEscapedString(variantText(list.at(i)), out);
-                }
-            } else {
-                appendEscapedString(variantText(value), out);
-            }
-            out += '\n';
-        }
+        appendSectionHeader(it.key(), out);
+        for (const auto& [name, value] : it.value())
+            appendLine(name, value, out);
     }
     return out;
+}
+
+// Changes the INI text `bytes` (as iniBytes makes it, or as this function left it) so that it
+// reads `key` as `value`, or without the key when `value` is null: the key's line is replaced,
+// removed or added at the end of its section, a missing section is added at the end. Every other
+// line stays as it was. A line begins with '[' only as a section's header (a name's '[' is
+// escaped), and a name's escaped form holds neither '=' nor a line break, so "\n<name>=" within
+// the section finds the key's line and nothing else.
+void patchIni(QByteArray& bytes, const QString& key, const QVariant* value)
+{
+    const auto [section, name] = splitKey(key);
+    QByteArray header;
+    appendSectionHeader(section, header);
+    qsizetype headerAt = bytes.startsWith(header) ? 0 : -1;
+    if (headerAt < 0) {
+        const qsizetype at = bytes.indexOf('\n' + header);
+        headerAt = at < 0 ? -1 : at + 1;
+    }
+    QByteArray line;
+    if (value)
+        appendLine(name, *value, line);
+    if (headerAt < 0) {
+        if (!value)
+            return;
+        if (!bytes.isEmpty())
+            bytes += '\n';
+        bytes += header + line;
+        return;
+    }
+    const qsizetype body = headerAt + header.size();
+    const qsizetype next = bytes.indexOf("\n[", body - 1);
+    // Where the section's last line ends: before the empty line that parts it from the next one.
+    const qsizetype sectionEnd = next < 0 ? bytes.size() : next;
+    QByteArray needle = "\n";
+    appendEscapedKey(name, needle);
+    needle += '=';
+    const qsizetype found = bytes.indexOf(needle, body - 1);
+    if (found >= 0 && found < sectionEnd) {
+        const qsizetype lineStart = found + 1;
+        const qsizetype lineEnd = bytes.indexOf('\n', lineStart) + 1;
+        bytes.replace(lineStart, lineEnd - lineStart, line);
+    } else if (value) {
+        bytes.insert(next < 0 ? bytes.size() : sectionEnd, line);
+    }
+}
+
+// Whether a key and its value read back exactly as they are written without asking the reader:
+// a text of plain characters under a key of plain names, written as it stands (no escape, no
+// quotes, nothing the reader trims, splits, or takes as a type or a comment).
+bool readsBackAsWritten(const QString& key, const QVariant& value)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        return false;
+    const auto plainName = [](QStringView name) {
+        if (name.isEmpty())
+            return false;
+        for (const QChar qc : name) {
+            const char16_t ch = qc.unicode();
+            if (!((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_'
+                  || ch == u'-' || ch == u'.'))
+                return false;
+        }
+        return true;
+    };
+    const QStringList parts = key.split(QLatin1Char('/'));
+    if (parts.size() < 2 || parts.first().compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (const QString& part : parts)
+        if (!plainName(part))
+            return false;
+    const QString text = value.toString();
+    if (text.isEmpty() || text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1Char(' '))
+        || text.endsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar qc : text) {
+        const char16_t ch = qc.unicode();
+        if (ch < 0x20 || ch > 0x7E || ch == u'"' || ch == u'\\' || ch == u';' || ch == u',' || ch == u'=')
+            return false;
+    }
+    return true;
+}
+
+// Whether the keys read back exactly as they are held once written: those that do not by their
+// form alone are written and read.
+bool readBackAsHeld(const QMap<QString, QVariant>& keys)
+{
+    QMap<QString, QVariant> check;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (!readsBackAsWritten(it.key(), it.value()))
+            check.insert(it.key(), it.value());
+    if (check.isEmpty())
+        return true;
+    QMap<QString, QVariant> reread;
+    return parseIni(iniBytes(check), &reread) == QSettings::NoError && reread == check;
 }
 
 // Makes the folder and every missing one above it; 0, or the error of the first that could not be
@@ -296,8 +407,11 @@ void RegistryStore::forget(int hive)
     m_hives[hive].reset();
     m_pending[hive] = false;
     m_readFromFile[hive] = true;
-    m_checked[hive] = false;
-    m_changed[hive].clear();
+    m_text[hive].clear();
+    m_textMade[hive] = false;
+    m_readsBack[hive] = true;
+    m_edits[hive].clear();
+    m_stamp[hive] = {};
 }
 
 RegistryStore& RegistryStore::instance()
@@ -337,6 +451,7 @@ RegistryStore::Keys* RegistryStore::keys(int hive) const
         // all). A folder in its place holds no settings (and no write can replace it).
         if (QFileInfo::exists(path) && !QFileInfo(path).isDir()) {
             QByteArray bytes;
+            self->m_stamp[hive] = stampOf(path);
             const FileReadError refusal = readablefile::readAll(path, MaxFileBytes, bytes);
             FileReadError failure = refusal;
             // What cannot be parsed is left out; the rest is taken. Bytes that could not be
@@ -353,8 +468,84 @@ RegistryStore::Keys* RegistryStore::keys(int hive) const
                 self->m_readRefusal[hive] = failure;
             }
         }
+        if (isWritable(hive))
+            self->makeText(hive);
     }
     return slot.get();
+}
+
+RegistryStore::FileStamp RegistryStore::stampOf(const QString& path)
+{
+    FileStamp stamp;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void RegistryStore::makeText(int hive)
+{
+    const Keys& k = *m_hives[hive];
+    m_text[hive] = iniBytes(k);
+    m_textMade[hive] = true;
+    m_readsBack[hive] = readBackAsHeld(k);
+}
+
+void RegistryStore::noteChange(int hive, const QString& key)
+{
+    if (m_edits[hive].contains(key))
+        return;
+    const Keys& k = *m_hives[hive];
+    const auto it = k.constFind(key);
+    m_edits[hive].insert(key, it == k.cend() ? std::nullopt : std::optional<QVariant>(it.value()));
+}
+
+void RegistryStore::mergeOutsideChanges(int hive)
+{
+    const QString path = file(hive);
+    const FileStamp now = stampOf(path);
+    if (now == m_stamp[hive])
+        return;
+    m_stamp[hive] = now;  // whatever comes of it, said once
+    if (!now.exists) {
+        qCInfo(lcPlatform) << "settings file removed by another program; written again from what this run holds:" << path;
+        return;
+    }
+    QByteArray bytes;
+    Keys theirs;
+    if (readablefile::readAll(path, MaxFileBytes, bytes).cause != FileReadError::Cause::None
+        || parseIni(bytes, &theirs) == QSettings::AccessError) {
+        qCWarning(lcPlatform) << "settings file changed by another program cannot be read again; this run's settings replace it:" << path;
+        return;
+    }
+    // The keys this run changed keep its values; every other key is as the file has it now.
+    Keys& ours = *m_hives[hive];
+    QStringList conflicts;
+    for (auto it = m_edits[hive].begin(); it != m_edits[hive].end(); ++it) {
+        const auto t = theirs.constFind(it.key());
+        const std::optional<QVariant> theirValue = t == theirs.cend() ? std::nullopt : std::optional<QVariant>(t.value());
+        const auto o = ours.constFind(it.key());
+        const std::optional<QVariant> ourValue = o == ours.cend() ? std::nullopt : std::optional<QVariant>(o.value());
+        if (theirValue != it.value() && theirValue != ourValue)
+            conflicts << it.key();
+        if (ourValue)
+            theirs.insert(it.key(), *ourValue);
+        else
+            theirs.remove(it.key());
+        it.value() = theirValue;  // what the file holds now
+    }
+    if (!conflicts.isEmpty())
+        qCWarning(lcPlatform) << "settings changed by another program and by this run; this run's values are written:"
+                              << conflicts << path;
+    qCInfo(lcPlatform) << "settings file changed by another program; its changes are kept:" << path;
+    ours = std::move(theirs);
+    makeText(hive);
 }
 
 int RegistryStore::writeRefusal(int hive) const
@@ -399,7 +590,7 @@ bool RegistryStore::hold(int hive)
 
 bool RegistryStore::persist(int hive)
 {
-    const Keys* k = keys(hive);
+    Keys* k = keys(hive);
     m_pending[hive] = true;
     const QString path = file(hive);
     if (const int refusal = writeRefusal(hive); refusal != 0) {
@@ -413,27 +604,35 @@ bool RegistryStore::persist(int hive)
             return false;
         }
     }
-    const QByteArray bytes = iniBytes(*k);
+    // Another program's changes since the last read or write stay.
+    mergeOutsideChanges(hive);
     // What the hive holds must read back exactly as it is held: anything else never reaches the
-    // file. The whole hive (the bytes to be written) is checked once after it was read, later only
-    // what changed since.
+    // file. Every key read was checked when it was read (a hive that failed is checked whole again
+    // until it passes); the keys changed since are checked now.
+    if (!m_readsBack[hive])
+        m_readsBack[hive] = readBackAsHeld(*k);
     Keys changed;
-    if (m_checked[hive]) {
-        for (const QString& key : std::as_const(m_changed[hive]))
-            if (const auto it = k->constFind(key); it != k->cend())
-                changed.insert(key, it.value());
+    for (auto it = m_edits[hive].cbegin(); it != m_edits[hive].cend(); ++it)
+        if (const auto found = k->constFind(it.key()); found != k->cend())
+            changed.insert(found.key(), found.value());
+    if (!m_readsBack[hive] || !readBackAsHeld(changed)) {
+        qCWarning(lcPlatform) << "settings not written: they do not read back as they are held:" << path;
+        m_lastError = EIO;
+        return false;
     }
-    const Keys& check = m_checked[hive] ? changed : *k;
-    if (!check.isEmpty()) {
-        Keys reread;
-        if (parseIni(m_checked[hive] ? iniBytes(check) : bytes, &reread) != QSettings::NoError || reread != check) {
-            qCWarning(lcPlatform) << "settings not written: they do not read back as they are held:" << path;
-            m_lastError = EIO;
-            return false;
+    // The changed keys' lines in the file's text; a large batch (a key removed with all below
+    // it) makes the text anew, which costs less than finding each line.
+    constexpr qsizetype kMostLinesReplaced = 64;
+    if (!m_textMade[hive] || m_edits[hive].size() > kMostLinesReplaced) {
+        m_text[hive] = iniBytes(*k);
+        m_textMade[hive] = true;
+    } else {
+        for (auto it = m_edits[hive].cbegin(); it != m_edits[hive].cend(); ++it) {
+            const auto found = k->constFind(it.key());
+            patchIni(m_text[hive], it.key(), found == k->cend() ? nullptr : &found.value());
         }
     }
-    m_checked[hive] = true;
-    m_changed[hive].clear();
+    const QByteArray& bytes = m_text[hive];
     // A file the reader would refuse at the next start (and set aside whole) is never written.
     if (bytes.size() > MaxFileBytes) {
         qCWarning(lcPlatform) << "settings not written: they would take the file past" << MaxFileBytes << "bytes:" << path;
@@ -443,6 +642,8 @@ bool RegistryStore::persist(int hive)
     m_lastError = WriteFileSafely(path, bytes, SafeFile::Access::OwnerOnly);
     if (m_lastError != 0)
         return false;
+    m_stamp[hive] = stampOf(path);
+    m_edits[hive].clear();
     m_pending[hive] = false;
     return true;
 }
@@ -515,7 +716,13 @@ bool RegistryStore::deleteKey(int hive, const QString& keyPath)
     Keys* k = keys(hive);
     if (!keyExists(hive, keyPath))
         return false;
-    removeGroup(*k, groupOf(keyPath));
+    const QString group = groupOf(keyPath);
+    if (k->contains(group))
+        noteChange(hive, group);
+    const QString prefix = group + QLatin1Char('/');
+    for (auto it = k->lowerBound(prefix); it != k->cend() && it.key().startsWith(prefix); ++it)
+        noteChange(hive, it.key());
+    removeGroup(*k, group);
     return hold(hive);
 }
 
@@ -560,7 +767,7 @@ bool RegistryStore::commit(int hive, const QList<std::pair<QString, QString>>& e
         const QVariant old = k->value(key);
         if (old.metaType().id() != QMetaType::QString || old.toString() != value) {
             changed = true;
-            m_changed[hive].insert(key);
+            noteChange(hive, key);
         }
         k->insert(key, value);
     }
@@ -592,8 +799,11 @@ bool RegistryStore::deleteValue(int hive, const QString& keyPath, const QString&
     if (!isWritable(hive))
         return false;
     Keys* k = keys(hive);
-    if (k->remove(valueKey(keyPath, name)) == 0)
+    const QString key = valueKey(keyPath, name);
+    if (!k->contains(key))
         return false;
+    noteChange(hive, key);
+    k->remove(key);
     return hold(hive);
 }
 

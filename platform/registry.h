@@ -8,10 +8,15 @@
 // is written at a flush point: once for all the writes of one turn of the event loop (or at once
 // without an application object), and at sync(). A writable hive writes its file only through
 // SafeFile (the old file stays whole until the new one is complete and on disk), for its owner
-// alone: it holds the password's derivation.
+// alone: it holds the password's derivation. The file's text is made once when it is read and
+// then only the lines of the keys changed since the last write are replaced, so a flush costs the
+// file's write and sync, whatever else it holds. A file that another program changed since the
+// store last read or wrote it is read again before the write: the keys this run did not change
+// take the file's values (the other program's changes stay), those it changed keep this run's.
 
 #include "platform/readablefile.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -128,14 +133,37 @@ private:
     bool persist(int hive);
     // Writes what the hive holds (when changed) and drops it; the next use reads the file anew.
     void forget(int hive);
+    // Notes that the key is about to change, with the value the file holds (the first change since
+    // the file was last read or written).
+    void noteChange(int hive, const QString& key);
+    // The file's text from what the hive holds and whether it reads back as held (after a read).
+    void makeText(int hive);
+    // Takes the values of the keys this run did not change from the file when another program
+    // changed it since it was last read or written.
+    void mergeOutsideChanges(int hive);
     std::unique_ptr<Keys> m_hives[3];
     FileReadError m_readRefusal[3];
     bool m_pending[3] = {false, false, false};
     bool m_readFromFile[3] = {true, true, true};
-    // The whole hive was found to read back as it is held (checked at its first write after it
-    // was read); from then on only the keys changed since the last write are checked.
-    bool m_checked[3] = {false, false, false};
-    QSet<QString> m_changed[3];
+    // The file's text as the hive holds it, kept up to date at each write; made when the hive is
+    // read (or its file read again).
+    QByteArray m_text[3];
+    bool m_textMade[3] = {false, false, false};
+    // Every key read from the file reads back as it is held once written (checked when read).
+    bool m_readsBack[3] = {true, true, true};
+    // The keys changed since the file was last read or written, each with the value the file
+    // held then (none: it held no such key).
+    QHash<QString, std::optional<QVariant>> m_edits[3];
+    // The file as the store last read or wrote it (device, inode, size, times), to see another
+    // program's change; none when there was no file.
+    struct FileStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modified = 0, changed = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& path);
+    FileStamp m_stamp[3];
     int m_lastError = 0;
     QString m_files[3];
     std::function<void(int)> m_onWriteFailure;

@@ -23,7 +23,10 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +201,44 @@ QString frmMainWindow::tempFolder()
     return m_tempDir->path();
 }
 
+namespace {
+// Removes everything inside the open folder `dirFd`, through descriptors only: each subfolder is
+// opened without following a link and emptied the same way, a link is removed as a link. True
+// when the folder is empty afterwards.
+bool emptyFolderAt(int dirFd, int depth = 0)
+{
+    if (depth > 16)
+        return false;
+    const int listFd = ::dup(dirFd);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return false;
+    }
+    bool empty = true;
+    while (const struct dirent* entry = ::readdir(list)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (::unlinkat(dirFd, name, 0) == 0)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            empty = false;
+            continue;
+        }
+        const int subFd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool emptied = subFd >= 0 && emptyFolderAt(subFd, depth + 1);
+        if (subFd >= 0)
+            ::close(subFd);
+        if (!emptied || ::unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+            empty = false;
+    }
+    ::closedir(list);
+    return empty;
+}
+} // namespace
+
 int frmMainWindow::removeLeftoverPrintFolders(const QString& tempFolder)
 {
     const uid_t me = ::geteuid();
@@ -205,30 +246,46 @@ int frmMainWindow::removeLeftoverPrintFolders(const QString& tempFolder)
     const QDir folder(tempFolder);
     const QStringList names = folder.entryList({kPrintFolderPrefix + QLatin1Char('*')},
                                                QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const int tempFd = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tempFd < 0)
+        return 0;
+    const auto closeTemp = qScopeGuard([tempFd] { ::close(tempFd); });
     for (const QString& name : names) {
         if (!isPrintFolderName(name))
             continue;
-        // Only a real folder of the user's own, private as the program makes it (no link).
-        const QString path = folder.filePath(name);
+        // The folder is opened once, without following a link, and everything after works on
+        // what was opened: what is checked is what is removed, whatever is put at its name
+        // meanwhile.
+        const QByteArray rawName = QFile::encodeName(name);
+        const int fd = ::openat(tempFd, rawName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const auto closeFolder = qScopeGuard([fd] { ::close(fd); });
+        // Only a folder of the user's own, private as the program makes it.
         struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me
-            || (st.st_mode & 0077) != 0)
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me || (st.st_mode & 0077) != 0)
             continue;
+        const dev_t device = st.st_dev;
+        const ino_t inode = st.st_ino;
         // A folder without the lock file is not known to be left over: it stays.
-        const QString lockPath = path + QLatin1Char('/') + kPrintFolderLock;
-        if (::lstat(QFile::encodeName(lockPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        const QByteArray rawLock = QFile::encodeName(kPrintFolderLock);
+        if (::fstatat(fd, rawLock.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
-        QLockFile lock(lockPath);
+        // The lock is tried in the opened folder (its name through the descriptor).
+        QLockFile lock(QStringLiteral("/proc/self/fd/%1/").arg(fd) + kPrintFolderLock);
         lock.setStaleLockTime(0);
         // Held by a running copy (a live process, or a copy on another computer that cannot be
         // asked): it stays.
         if (!lock.tryLock(0))
             continue;
         lock.unlock();
-        if (QDir(path).removeRecursively())
+        // The folder itself goes by its name, only while that name still is the folder emptied.
+        const bool emptied = emptyFolderAt(fd);
+        if (emptied && ::fstatat(tempFd, rawName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device
+            && st.st_ino == inode && ::unlinkat(tempFd, rawName.constData(), AT_REMOVEDIR) == 0)
             ++removed;
         else
-            qCWarning(lcApp) << "a print folder a killed run left could not be removed:" << path;
+            qCWarning(lcApp) << "a print folder a killed run left could not be removed:" << folder.filePath(name);
     }
     if (removed > 0)
         qCInfo(lcApp) << "removed" << removed << "print folders that killed runs left in" << tempFolder;

@@ -2,6 +2,7 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
+#include "app/frame/printserviceprobe.h"
 #include "app/frame/userdate.h"
 #include "platform/readablefile.h"
 
@@ -201,10 +202,25 @@ QString preparationPage()
 
 void PagePrinter::PreparePrinting()
 {
-    static bool prepared = false;
-    if (prepared)
+    static bool asked = false;
+    if (asked)
         return;
-    prepared = true;
+    asked = true;
+    // Preparing asks the print system for its printers on this thread, and that waits as long as
+    // the print server takes: it is done only once the server has answered (or when none is
+    // there to wait for).
+    const QString server = printservice::configuredServer();
+    printservice::probe(server, kPrintServiceWaitMs, [server](printservice::Answer answer) {
+        if (answer == printservice::Answer::Silent) {
+            qCInfo(lcApp) << "the print server" << server << "did not answer; printing is not prepared";
+            return;
+        }
+        prepareNow();
+    });
+}
+
+void PagePrinter::prepareNow()
+{
     PagePrinter page;
     page.m_document.setHtml(preparationPage());
     markUndrawable(page.m_document);

@@ -49,8 +49,11 @@ public:
 
     // Loads what the first print or preview of the process would otherwise wait for (the
     // system's printer support: a plugin and the libraries it brings), for a moment when nobody
-    // waits. Runs once; later calls do nothing.
+    // waits. Runs once; later calls do nothing. The print server is asked first without waiting:
+    // the preparation follows once it answers (at once when there is no print service), never
+    // when it does not answer within kPrintServiceWaitMs.
     static void PreparePrinting();
+    static constexpr int kPrintServiceWaitMs = 3000;
 
     // The footer of page `page` of `pages` in the selected language.
     static QString FooterText(int page, int pages);
@@ -58,6 +61,7 @@ public:
     static QString HeaderDate();
 
 private:
+    static void prepareNow();
     bool load(const QString& address);
 
     QWidget* m_parent;

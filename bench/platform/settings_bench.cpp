@@ -1,10 +1,15 @@
-// One settings write (a value through the program's registry functions, as every setting is
-// written) with the largest settings file the reader takes: a user.ini just under the size limit
-// made of short keys. A write must cost the same whatever else the file holds: goal well under
-// 10 ms. Beside it the same write with a settings file as the program itself makes it (about 70
-// keys), for comparison. The file itself is written once for all the writes of a turn of the
-// event loop: BM_SettingsFlushLargestFile is one write with that flush (the file written and
-// synced to disk), listed without a goal: it is paid once per batch, not per setting.
+// One settings change with the largest settings file the reader takes: a user.ini just under the
+// size limit, made of about 87,000 short keys another tool left beside the program's own. The
+// window waits for the change itself (a value through the program's registry functions, as every
+// setting is written) and, when the event loop next turns, for the file's write: written whole,
+// synced to disk and renamed over the old one. Goals:
+//   BM_SettingsWriteLargestFile          the change alone (held for the flush): < 10 ms
+//   BM_SettingsChangeFirstAfterRead      the first change after the file was read, with its
+//                                        flush (the file read anew for each, outside the timing):
+//                                        < 20 ms
+//   BM_SettingsChangeLater               a later change with its flush: < 20 ms
+// Beside them the same change with a settings file as the program itself makes it (about 70
+// keys), for comparison.
 
 #include "bench/summary/benchsummary.h"
 #include "platform/regfunctions.h"
@@ -23,12 +28,12 @@ const QString kKey = QStringLiteral("Software\\Kestavo\\Kestavo");
 // the reader would refuse is never written).
 constexpr qint64 kLargest = RegistryStore::MaxFileBytes - 64;
 
-// A user.ini of short keys up to `bytes` (or of `keys` keys).
+// A user.ini up to `bytes`: the program's key, then at most `keys` short keys of another tool.
 QByteArray settingsFile(qint64 bytes, int keys)
 {
-    QByteArray out = "[software]\nkestavo\\kestavo\\.key=s:\nkestavo\\kestavo\\v_language=s:1031\n";
+    QByteArray out = "[software]\nkestavo\\kestavo\\.key=s:\nkestavo\\kestavo\\v_language=s:1031\n\n[tool]\n";
     for (int i = 0; i < keys; ++i) {
-        const QByteArray line = "kestavo\\kestavo\\v_k" + QByteArray::number(i) + "=s:v\n";
+        const QByteArray line = "k" + QByteArray::number(i) + "=s:v\n";
         if (out.size() + line.size() >= bytes)
             break;
         out += line;
@@ -36,7 +41,7 @@ QByteArray settingsFile(qint64 bytes, int keys)
     return out;
 }
 
-void writeOne(benchmark::State& state, const QByteArray& file, bool flush = false)
+void writeOne(benchmark::State& state, const QByteArray& file, bool flush = false, bool first = false)
 {
     QTemporaryDir dir;
     const QString user = dir.filePath(QStringLiteral("user.ini"));
@@ -55,6 +60,12 @@ void writeOne(benchmark::State& state, const QByteArray& file, bool flush = fals
     }
     qint64 n = 0;
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            store.setFiles(dir.filePath(QStringLiteral("classes.ini")), user, dir.filePath(QStringLiteral("machine.ini")));
+            store.valueNames(HKEY_CURRENT_USER_IDX, kKey);
+            state.ResumeTiming();
+        }
         WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Language"), QString::number(1031 + (++n % 2)));
         if (flush)
             store.sync();
@@ -71,17 +82,23 @@ void BM_SettingsWriteLargestFile(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsWriteLargestFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_SettingsChangeFirstAfterRead(benchmark::State& state)
+{
+    writeOne(state, settingsFile(kLargest, 1 << 30), true, true);
+}
+BENCHMARK(BM_SettingsChangeFirstAfterRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SettingsChangeLater(benchmark::State& state)
+{
+    writeOne(state, settingsFile(kLargest, 1 << 30), true);
+}
+BENCHMARK(BM_SettingsChangeLater)->Unit(benchmark::kMillisecond);
+
 void BM_SettingsWriteProgramsOwnFile(benchmark::State& state)
 {
     writeOne(state, settingsFile(RegistryStore::MaxFileBytes, 70));
 }
 BENCHMARK(BM_SettingsWriteProgramsOwnFile)->Unit(benchmark::kMillisecond);
-
-void BM_SettingsFlushLargestFile(benchmark::State& state)
-{
-    writeOne(state, settingsFile(kLargest, 1 << 30), true);
-}
-BENCHMARK(BM_SettingsFlushLargestFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -89,7 +106,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchsummary::goal("BM_SettingsWriteLargestFile", "< 10 ms");
+    benchsummary::goal("BM_SettingsChangeFirstAfterRead", "< 20 ms");
+    benchsummary::goal("BM_SettingsChangeLater", "< 20 ms");
     benchsummary::goal("BM_SettingsWriteProgramsOwnFile", "(none)");
-    benchsummary::goal("BM_SettingsFlushLargestFile", "(none: once per batch)");
     return benchsummary::run(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "testsupport/fullfilesystem.h"
 
 #include <QDir>
+#include <QMap>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -607,4 +609,106 @@ TEST_F(RegistryTest, ABatchOfWritesToTheLargestFileReachesItWholeInOneWrite)
     EXPECT_EQ(end.signal, SIGKILL);
     after[1] = "flushed";
     EXPECT_EQ(readFile(file), shortKeysFile(after));
+}
+
+namespace {
+// What a fresh store reads of the user's file: every key's values by name.
+QMap<QString, QString> valuesInFile(const QString& dirPath, const QStringList& keyPaths)
+{
+    RegistryStore reader;
+    reader.setFiles(dirPath + "/cr.ini", dirPath + "/cu.ini", dirPath + "/lm.ini");
+    QMap<QString, QString> out;
+    for (const QString& keyPath : keyPaths)
+        for (const QString& name : reader.valueNames(1, keyPath))
+            out.insert(keyPath + "|" + name, reader.readValue(1, keyPath, name)->text);
+    return out;
+}
+} // namespace
+
+// The file holds after every flush exactly what the store holds, whatever was changed where: a
+// value changed, added, removed in a section followed by others and in the last one, a new
+// section, values that must be escaped, the section named General, a key removed with its
+// subkeys, the same value changed twice before a flush.
+TEST_F(RegistryTest, EveryFlushLeavesTheFileAsTheStoreHoldsIt)
+{
+    const QStringList keyPaths = {"A", "B\\Sub", "B\\Sub\\Deep", "General", "Z", "New"};
+    writeFile(dir.filePath("cu.ini"), "[a]\n.key=\nv_1=s:one\nv_2=s:two\n\n[b]\nsub\\.key=\nsub\\v_1=s:x\n"
+                                      "sub\\deep\\.key=\nsub\\deep\\v_1=s:y\n\n[%general]\n.key=\nv_1=s:g\n\n"
+                                      "[z]\n.key=\nv_1=s:last\n");
+    QMap<QString, QString> expected = valuesInFile(dir.path(), keyPaths);
+    ASSERT_EQ(expected.size(), 6);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const auto set = [&](const QString& keyPath, const QString& name, const QString& value) {
+        ASSERT_TRUE(reg.createKey(1, keyPath));
+        ASSERT_TRUE(reg.writeString(1, keyPath, name, value));
+        expected.insert(keyPath + "|" + name.toLower(), value);
+    };
+    const auto remove = [&](const QString& keyPath, const QString& name) {
+        ASSERT_TRUE(reg.deleteValue(1, keyPath, name));
+        expected.remove(keyPath + "|" + name.toLower());
+    };
+    const Step steps[] = {
+        {"change in a section followed by others", [&] { set("A", "1", "uno"); }},
+        {"add to a section followed by others", [&] { set("A", "3", "three"); }},
+        {"change and add in the last section", [&] { set("Z", "1", "end"); set("Z", "2", "more"); }},
+        {"a new section", [&] { set("New", "1", "fresh"); }},
+        {"escapes", [&] { set("A", "2", " a;b,c=d \"q\" \\ \t\u00e4 "); set("B\\Sub", "odd name", "@x"); }},
+        {"the section named General", [&] { set("General", "1", "G"); set("General", "2", "G2"); }},
+        {"removed in the first and the last section", [&] { remove("A", "1"); remove("Z", "2"); }},
+        {"changed twice before the flush", [&] { set("A", "3", "first"); set("A", "3", "second"); }},
+        {"a key removed with its subkeys", [&] {
+             ASSERT_TRUE(reg.deleteKey(1, "B\\Sub"));
+             for (auto it = expected.begin(); it != expected.end();)
+                 it = it.key().startsWith("B\\Sub") ? expected.erase(it) : std::next(it);
+         }},
+        {"added again where it was removed", [&] { set("A", "1", "back"); set("B\\Sub", "1", "back"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_TRUE(reg.sync());
+        EXPECT_EQ(valuesInFile(dir.path(), keyPaths), expected);
+    }
+}
+
+// Another program (an editor, another tool) changes the settings file while the store holds it:
+// the next write keeps what the other program changed, added or removed, except the values this
+// run changed since it last read or wrote the file, which stay this run's.
+TEST_F(RegistryTest, AnotherProgramsChangesToTheFileAreKept)
+{
+    const QString file = dir.filePath("cu.ini");
+    writeFile(file, "[s]\n.key=\nv_a=s:1\nv_b=s:1\nv_both=s:1\nv_gone=s:1\n");
+    ASSERT_TRUE(reg.writeString(1, "S", "A", "ours"));
+    ASSERT_TRUE(reg.sync());
+    // Changes held and not yet written when the other program writes count as this run's too.
+    ASSERT_TRUE(reg.writeString(1, "S", "Held", "ours"));
+
+    QByteArray edited = readFile(file);
+    edited.replace("v_b=s:1", "v_b=s:theirs");
+    edited.replace("v_both=s:1", "v_both=s:theirs");
+    edited.replace("v_gone=s:1\n", "");
+    edited += "v_new=s:theirs\n";
+    writeFile(file, edited);
+
+    ASSERT_TRUE(reg.writeString(1, "S", "Both", "ours"));
+    ASSERT_TRUE(reg.writeString(1, "S", "Mine", "ours"));
+    ASSERT_TRUE(reg.sync());
+    const QMap<QString, QString> expected = {
+        {"S|a", "ours"}, {"S|b", "theirs"}, {"S|both", "ours"}, {"S|held", "ours"},
+        {"S|mine", "ours"}, {"S|new", "theirs"},
+    };
+    EXPECT_EQ(valuesInFile(dir.path(), {"S"}), expected);
+    // The store itself reads what the file now holds.
+    EXPECT_EQ(reg.readValue(1, "S", "B")->text, "theirs");
+    EXPECT_FALSE(reg.readValue(1, "S", "Gone"));
+
+    // A later write after the other program's second change keeps that one as well.
+    writeFile(file, readFile(file).replace("v_a=s:ours", "v_a=s:theirs again"));
+    ASSERT_TRUE(reg.writeString(1, "S", "Mine", "ours 2"));
+    ASSERT_TRUE(reg.sync());
+    EXPECT_EQ(valuesInFile(dir.path(), {"S"}).value("S|a"), "theirs again");
+    EXPECT_EQ(valuesInFile(dir.path(), {"S"}).value("S|mine"), "ours 2");
 }

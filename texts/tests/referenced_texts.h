@@ -61,6 +61,10 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
           // Trip-curve page, Ixo page of breaker parameters, lamp tooltips, identification.
           13, 18, 36, 37, 38, 102, 103, 104, 105, 106, 107, 114, 201, 205, 206, 380, 381, 382, 383, 384,
           385, 386, 387, 388, 389, 390, 417, 599, 600, 602, 603, 612, 620, 639, 641}},
+        // The box of a trend file that cannot be read and its causes, one per cause the trend
+        // file reader names (the last: a breaker type that is no UTF-8 text).
+        {"KyrIxoControl", {10340, 10341, 10342, 10343, 10344, 10345, 10346, 10347, 10348, 10349, 10350, 10351,
+                           10352, 10353, 10354, 10355}},
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},

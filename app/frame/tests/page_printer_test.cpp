@@ -13,6 +13,15 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include "testsupport/boundedchild.h"
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 class PagePrinterTest : public ::testing::Test {
@@ -138,6 +147,49 @@ TEST_F(PagePrinterTest, PreparingPrintingShowsNothingAndChangesNothingPrinted)
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(printed(), before);
     EXPECT_EQ(dialogs, 2);
+}
+
+// A print server that takes the connection and never answers (a configured server address that
+// drops what it is sent): preparing printing at start does not wait for it, and the window's
+// event loop runs on at its pace while the server stays silent and after the program gave up
+// asking. (Asked on this thread, the print system waits a minute and more for each request.)
+TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServerThatDoesNotAnswer)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 64), 0);  // connections complete; nothing is ever read or sent
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const QByteArray server = "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
+
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.constData(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        PagePrinter::PreparePrinting();
+        if (clock.elapsed() > 1000)
+            return 1;
+        // Ticks every 20 ms until well after the program stopped waiting for an answer: the
+        // longest gap between two says whether anything held the loop.
+        qint64 last = clock.elapsed();
+        qint64 longestGap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(20);
+        QEventLoop loop;
+        QTimer::singleShot(PagePrinter::kPrintServiceWaitMs + 1500, &loop, &QEventLoop::quit);
+        loop.exec();
+        return longestGap < 2000 ? 0 : 2;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }
 
 // Characters no installed font draws are laid out as the replacement character, a mark the page's

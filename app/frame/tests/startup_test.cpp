@@ -43,6 +43,12 @@
 #include <cstring>
 #include <iostream>
 #include <sys/wait.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 namespace {
@@ -708,6 +714,78 @@ TEST_F(StartupTest, PrintFoldersOfKilledRunsGoAtTheStartAndHeldOnesStay)
                                  QStringLiteral("kestavo-print-Xy34Zw"), QStringLiteral("kestavo-print-toolong1")}));
     EXPECT_EQ(QDir(held).entryList(QDir::Files | QDir::Hidden).size(), 4) << "the held folder is untouched";
 
+}
+
+// The sweep removes the folder it checked, never what stands at its name a moment later: while
+// it runs, a killed run's print folder is again and again moved aside and a link to another
+// folder (holding a lock file of the same form) put in its place. The other folder keeps every
+// file, whenever the swap falls.
+TEST(PrintFolderSweep, RemovesTheFolderItCheckedNotWhatIsPutAtItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString leftover = tmp + QStringLiteral("/kestavo-print-Ab12Cd");
+    const QString aside = tmp + QStringLiteral("/aside");
+    const auto makeFile = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    ASSERT_TRUE(makeFile(other + QStringLiteral("/precious.xml")));
+    // The lock file of a run that has ended, as a killed run leaves it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(other + QStringLiteral("/.kestavo-print.lock"));
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QFile staleLockFile(other + QStringLiteral("/.kestavo-print.lock"));
+    ASSERT_TRUE(staleLockFile.open(QIODevice::ReadOnly));
+    const QByteArray staleLock = staleLockFile.readAll();
+    staleLockFile.close();
+    const QByteArray leftoverRaw = QFile::encodeName(leftover);
+    const QByteArray asideRaw = QFile::encodeName(aside);
+    const QByteArray otherRaw = QFile::encodeName(other);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::rename(leftoverRaw.constData(), asideRaw.constData()) != 0)
+                continue;
+            if (::symlink(otherRaw.constData(), leftoverRaw.constData()) == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                ::unlink(leftoverRaw.constData());
+            }
+            ::rename(asideRaw.constData(), leftoverRaw.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    int sweeps = 0;
+    while (clock.elapsed() < 3000 && QFileInfo::exists(other + QStringLiteral("/precious.xml"))) {
+        // A killed run's folder: private, with an unheld lock file and a page.
+        if (!QFileInfo::exists(aside) && ::mkdir(leftoverRaw.constData(), 0700) == 0) {
+            QFile lock(leftover + QStringLiteral("/.kestavo-print.lock"));
+            if (lock.open(QIODevice::WriteOnly))
+                lock.write(staleLock);
+            lock.close();
+            makeFile(leftover + QStringLiteral("/KestavoPrint.htm"));
+        }
+        frmMainWindow::removeLeftoverPrintFolders(tmp);
+        ++sweeps;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/precious.xml"))) << "after " << sweeps << " sweeps";
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/.kestavo-print.lock")));
 }
 
 // A logout while a box or a dialog is open (a message box, the password dialog, a file dialog, a
