@@ -42,6 +42,14 @@ public:
     // The name is a symbolic link (or a chain of them) to a file that does not exist: a save
     // never creates the file a link names.
     static constexpr int LinkToNothing = 0x10002;
+    // A link another user made that leads out of the folder it lies in: a save writes only into
+    // the folder the user chose, never through another user's link to somewhere else.
+    static constexpr int LinkLeavesFolder = 0x10003;
+    // The name is no regular file (a pipe, a device, a socket): a save neither opens nor replaces it.
+    static constexpr int NotARegularFile = 0x10004;
+    // While the new file was written, something that is no regular file (a link, a pipe) took the
+    // checked file's place: it is left as it is, and nothing is written through it.
+    static constexpr int ChangedWhileSaving = 0x10005;
 
     // errno of the first failure, or one of the causes above; 0 while none.
     int systemError() const { return m_error; }
@@ -75,14 +83,20 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    static void removeLeftovers(const QByteArray& folder, const QByteArray& stem);
+    struct Place;
+    // resolve(), and where `place` is given, the folder found (open) and the file's name in it.
+    static Resolution walk(const QByteArray& path, Place* place);
+    static void removeLeftovers(int folderFd, const QByteArray& folder, const QByteArray& stem);
     bool fail(int error);
+    void closeFolder();
     bool flushBuffer();
 
     QString m_name;           // as the caller named it
     QString m_target;         // the file replaced, once open() has found it
     QByteArray m_native;      // the same, as the system names it
-    QByteArray m_temporary;
+    QByteArray m_temporary;   // the new file's name in the folder
+    int m_folderFd = -1;      // the folder the file lies in, while open
+    QByteArray m_entryName;   // the file's name in it
     Access m_access;
     int m_fd = -1;
     int m_error = 0;
