@@ -171,6 +171,8 @@ SafeFile::Resolution SafeFile::walk(const QByteArray& path, Place* place)
     };
     if (path.isEmpty())
         return refuse(ENOENT);
+    if (path.endsWith('/'))
+        return refuse(EISDIR);  // a folder's name
     // The path is walked one name at a time, each opened without following it; a link's text
     // takes its place in the names still to walk. `names` is where the walk stands, as names
     // from the root: every one of them a folder, none a link.

@@ -66,13 +66,17 @@ public:
     static QByteArray temporaryStem(const QByteArray& folder, const QByteArray& name);
 
     // Where a save of a name writes: the name itself, or the file at the end of its chain of
-    // symbolic links. Each link is followed only where the kernel's protection of links in shared
-    // folders would follow it: anywhere but in a folder that is sticky and writable by others (as
-    // /tmp), and there only a link of the user's own or of the folder's owner. A link to a file
-    // that does not exist is refused, never followed to make that file.
+    // symbolic links, the folders on its path followed as well, one name at a time from the root.
+    // Each link on the path, a folder's as well as the file's own, is followed only where the
+    // kernel's protection of links in shared folders would follow it: anywhere but in a folder
+    // that is sticky and writable by others (as /tmp), and there only a link of the user's own or
+    // of the folder's owner. A link of another user than the user or root is followed only where
+    // it leads no further out than the folder it lies in. A link to a file that does not exist is
+    // refused, never followed to make that file. `target` names the file from the root, through
+    // folders only (no link, no "." or "..").
     struct Resolution {
         QByteArray target;      // the file replaced (or made); empty on a refusal
-        int error = 0;          // 0, LinkNotFollowed, LinkToNothing or the system's error number
+        int error = 0;          // 0, one of the causes above or the system's error number
         QByteArray link;        // the last link looked at: the one refused, or the one that names nothing
         QByteArray linkTarget;  // the name that link gives, from the folder it lies in
     };
