@@ -42,6 +42,14 @@ public:
     // The name is a symbolic link (or a chain of them) to a file that does not exist: a save
     // never creates the file a link names.
     static constexpr int LinkToNothing = 0x10002;
+    // A link another user made that leads out of the folder it lies in: a save writes only into
+    // the folder the user chose, never through another user's link to somewhere else.
+    static constexpr int LinkLeavesFolder = 0x10003;
+    // The name is no regular file (a pipe, a device, a socket): a save neither opens nor replaces it.
+    static constexpr int NotARegularFile = 0x10004;
+    // While the new file was written, something that is no regular file (a link, a pipe) took the
+    // checked file's place: it is left as it is, and nothing is written through it.
+    static constexpr int ChangedWhileSaving = 0x10005;
 
     // errno of the first failure, or one of the causes above; 0 while none.
     int systemError() const { return m_error; }
@@ -58,13 +66,17 @@ public:
     static QByteArray temporaryStem(const QByteArray& folder, const QByteArray& name);
 
     // Where a save of a name writes: the name itself, or the file at the end of its chain of
-    // symbolic links. Each link is followed only where the kernel's protection of links in shared
-    // folders would follow it: anywhere but in a folder that is sticky and writable by others (as
-    // /tmp), and there only a link of the user's own or of the folder's owner. A link to a file
-    // that does not exist is refused, never followed to make that file.
+    // symbolic links, the folders on its path followed as well, one name at a time from the root.
+    // Each link on the path, a folder's as well as the file's own, is followed only where the
+    // kernel's protection of links in shared folders would follow it: anywhere but in a folder
+    // that is sticky and writable by others (as /tmp), and there only a link of the user's own or
+    // of the folder's owner. A link of another user than the user or root is followed only where
+    // it leads no further out than the folder it lies in. A link to a file that does not exist is
+    // refused, never followed to make that file. `target` names the file from the root, through
+    // folders only (no link, no "." or "..").
     struct Resolution {
         QByteArray target;      // the file replaced (or made); empty on a refusal
-        int error = 0;          // 0, LinkNotFollowed, LinkToNothing or the system's error number
+        int error = 0;          // 0, one of the causes above or the system's error number
         QByteArray link;        // the last link looked at: the one refused, or the one that names nothing
         QByteArray linkTarget;  // the name that link gives, from the folder it lies in
     };
@@ -75,14 +87,20 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    static void removeLeftovers(const QByteArray& folder, const QByteArray& stem);
+    struct Place;
+    // resolve(), and where `place` is given, the folder found (open) and the file's name in it.
+    static Resolution walk(const QByteArray& path, Place* place);
+    static void removeLeftovers(int folderFd, const QByteArray& folder, const QByteArray& stem);
     bool fail(int error);
+    void closeFolder();
     bool flushBuffer();
 
     QString m_name;           // as the caller named it
     QString m_target;         // the file replaced, once open() has found it
     QByteArray m_native;      // the same, as the system names it
-    QByteArray m_temporary;
+    QByteArray m_temporary;   // the new file's name in the folder
+    int m_folderFd = -1;      // the folder the file lies in, while open
+    QByteArray m_entryName;   // the file's name in it
     Access m_access;
     int m_fd = -1;
     int m_error = 0;

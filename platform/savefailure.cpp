@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace savefailure {
 
@@ -24,6 +25,12 @@ constexpr int kTextNameNotText = 10754;
 constexpr int kTextFirstTitle = 9410;  // 9410 ... 9416 in the order of Action
 constexpr int kTextLinkNotFollowed = 10940;
 constexpr int kTextLinkToNothing = 10941;
+constexpr int kTextNotRegular = 10784;   // "%1 is not a regular file but %2."
+constexpr int kTextKindLink = 10785;     // ... 10789: a link, a folder, a pipe, a device, a socket
+constexpr int kTextKindOther = 10795;
+constexpr int kTextSavesOnlyRegular = 10791;
+constexpr int kTextLinkLeavesFolder = 10793;
+constexpr int kTextChangedWhileSaving = 10794;
 
 QString text(ITextLookup* texts, int number, const char* english)
 {
@@ -31,17 +38,48 @@ QString text(ITextLookup* texts, int number, const char* english)
 }
 } // namespace
 
+QString NotRegularFileText(ITextLookup* texts, const QString& path, unsigned mode)
+{
+    static const char* const kinds[] = {"a symbolic link", "a folder", "a named pipe", "a device", "a socket"};
+    const int kind = S_ISLNK(mode) ? 0 : S_ISDIR(mode) ? 1 : S_ISFIFO(mode) ? 2 : (S_ISCHR(mode) || S_ISBLK(mode)) ? 3
+                   : S_ISSOCK(mode) ? 4 : -1;
+    const QString what = kind < 0 ? text(texts, kTextKindOther, "a file of another kind")
+                                  : text(texts, kTextKindLink + kind, kinds[kind]);
+    return text(texts, kTextNotRegular, "%1 is not a regular file but %2.").arg(path, what);
+}
+
 QString CauseText(ITextLookup* texts, int error, const QString& path)
 {
     switch (error) {
+    case SafeFile::NotARegularFile: {
+        // What stands at the end of the name's links now.
+        const SafeFile::Resolution where = SafeFile::resolve(QFile::encodeName(path));
+        const QByteArray file = where.error == 0 ? where.target : QFile::encodeName(path);
+        struct stat st {};
+        const unsigned mode = ::lstat(file.constData(), &st) == 0 ? st.st_mode : 0;
+        return NotRegularFileText(texts, QFile::decodeName(file), mode) + QLatin1Char(' ')
+               + text(texts, kTextSavesOnlyRegular, "The program saves only to regular files: save under another name, or remove it.");
+    }
+    case SafeFile::ChangedWhileSaving:
+        return text(texts, kTextChangedWhileSaving,
+                    "%1 was changed by another program while the program saved it: something that is not a regular "
+                    "file (a symbolic link, a pipe) now stands in its place. Nothing was written there or through it. "
+                    "Save again, or remove it.")
+            .arg(path);
     case SafeFile::LinkNotFollowed:
-    case SafeFile::LinkToNothing: {
+    case SafeFile::LinkToNothing:
+    case SafeFile::LinkLeavesFolder: {
         // The link as it stands now; the name itself when it has changed since.
         const SafeFile::Resolution where = SafeFile::resolve(QFile::encodeName(path));
         const bool found = where.error == error;
         const QString link = found ? QFile::decodeName(where.link) : path;
         const QString target = found ? QFile::decodeName(where.linkTarget) : QStringLiteral("?");
-        const QString cause = error == SafeFile::LinkNotFollowed
+        const QString cause = error == SafeFile::LinkLeavesFolder
+            ? text(texts, kTextLinkLeavesFolder,
+                   "%1 is a symbolic link to %2 that another user made, and it leads out of the folder it lies in. The "
+                   "program saves only into the folder you chose, never through another user's link to somewhere "
+                   "else. Save under another name or in another folder, or ask for the link to be removed.")
+            : error == SafeFile::LinkNotFollowed
             ? text(texts, kTextLinkNotFollowed,
                    "%1 is a symbolic link to %2 that another user made in a folder others may write to. The "
                    "program does not save through such a link, as the system itself would not follow it. Save "
@@ -89,7 +127,8 @@ int ErrorNumber(int error)
     case EACCES:
     case EPERM:
     case EROFS:
-    case SafeFile::LinkNotFollowed: return 70;
+    case SafeFile::LinkNotFollowed:
+    case SafeFile::LinkLeavesFolder: return 70;
     default: return 75;
     }
 }

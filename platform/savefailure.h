@@ -22,9 +22,14 @@ enum class Action {
 
 // The cause of a failed save for a system error number: a full disk, no permission, a
 // read-only file system, a used-up disk quota; any other number the system's own text. For a
-// save refused at a symbolic link (SafeFile::LinkNotFollowed, SafeFile::LinkToNothing) the link
-// and where it points, found again from `path`, the name the save was given.
+// save refused at a symbolic link (SafeFile::LinkNotFollowed, LinkToNothing, LinkLeavesFolder)
+// the link and where it points, for one refused at what is no regular file (NotARegularFile,
+// ChangedWhileSaving) that file and what it is; found again from `path`, the name the save was
+// given.
 QString CauseText(ITextLookup* texts, int error, const QString& path = QString());
+// "<path> is not a regular file but <what it is by its mode: a symbolic link, a folder, a named
+// pipe, a device, a socket>."
+QString NotRegularFileText(ITextLookup* texts, const QString& path, unsigned mode);
 // The lines of the box: the failure, the file, the cause and that the file saved before is
 // unchanged.
 QString MessageText(ITextLookup* texts, const QString& path, int error);
@@ -32,7 +37,7 @@ QString MessageText(ITextLookup* texts, const QString& path, int error);
 QString Title(ITextLookup* texts, Action action);
 // The run-time error number for a failed save: 61 (disk full) for a full disk or a used-up
 // quota, 70 (permission denied) for no permission, a read-only file system or a link that is not
-// followed, else 75 (path/file access error).
+// followed (in a shared folder, or out of another user's folder), else 75 (path/file access error).
 int ErrorNumber(int error);
 
 } // namespace savefailure

@@ -10,6 +10,7 @@
 #include "app/frame/frmmain.h"
 #include "app/frame/frmprogmode.h"
 #include "app/frame/frmstart.h"
+#include "app/frame/instancelock.h"
 #include "app/frame/languagetexts.h"
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
@@ -24,9 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -70,72 +69,41 @@ constexpr int kTextHomeRelative = 10942;
 constexpr int kTextHomeNoLock = 10872;
 constexpr int kTextHomeNoData = 10873;
 
-// A folder that only this user can write: a real folder (no link), owned by the user, without
-// write access for the group or others (made so when it is the user's own).
-bool makePrivateFolder(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
-}
+// Text of object "Rahmen": the lock is kept only in a regular file; remove what stands there.
+constexpr int kTextLockOnlyRegular = 10792;
 
-// Where the lock lies: below the user's cache folder in the home, the same for every session of the
-// user on this home (a desktop session and a remote shell have runtime folders of their own, but
-// share the settings, demo data and logs the lock guards), and never in the shared temporary
-// folder, where another user could take the name first.
-QString privateLockFolder()
+// Makes the folder and those above it that are missing, for the user alone (as the settings
+// make theirs); 0 or the system's error.
+int makeFolders(const QByteArray& path)
 {
-    const QString cache = userhome::standardFolder(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        return QString();  // no folder the program can name: the start runs without the lock
-    QDir().mkpath(cache);
-    const QString folder = cache + QStringLiteral("/kestavo");
-    if (makePrivateFolder(folder))
-        return folder;
-    qCWarning(lcApp) << "the lock folder" << folder << "is not the user's own; the lock goes to the home folder";
-    return QDir::homePath();
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) == 0)
+        return 0;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int error = makeFolders(path.left(slash)); error != 0)
+            return error;
+    }
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
 }
 } // namespace
 
 QString KestavoProgram::DefaultLockFile()
 {
-    const QString folder = privateLockFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/kestavo.lock");
+    // Beside the settings it guards: every start that uses these settings finds the same lock,
+    // whatever its runtime, temporary or cache folder (a desktop session and a remote shell may
+    // name these otherwise), and it is never in the shared temporary folder, where another user
+    // could take the name first.
+    const QString settings = RegistryStore::instance().file(HKEY_CURRENT_USER_IDX);
+    if (settings.isEmpty())
+        return QString();  // no folder the program can name: the start runs without the lock
+    const QString folder = QFileInfo(settings).path();
+    if (const int error = makeFolders(QFile::encodeName(folder)); error != 0)
+        qCWarning(lcApp) << "the settings folder" << folder << "cannot be made:" << std::strerror(error);
+    return folder + QStringLiteral("/kestavo.lock");
 }
-
-namespace {
-// A lock file that names no holder (cut short on a full disk, or damaged) and is older than this
-// was left behind: no process holds it. A younger one may belong to a copy that is writing it.
-constexpr qint64 kNamelessLockSeconds = 10;
-
-// Why no lock file can be made in the folder: a file is made and written there as the lock would
-// be, and the system's error of the step that failed is returned (EIO when none failed).
-int lockFolderError(const QString& folder)
-{
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return ENOTDIR;
-    QByteArray probe = native + "/.kestavo-lock-check-XXXXXX";
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const QByteArray content(64, 'x');
-    int error = ::write(fd, content.constData(), size_t(content.size())) == content.size() ? 0 : errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    ::unlink(probe.constData());
-    return error != 0 ? error : EIO;
-}
-} // namespace
 
 KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
@@ -147,45 +115,35 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
         m_lockProblem.clear();
         if (m_noLockReported)
             return InstanceCheck::Unguarded;
-        m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + userhome::shownHome() + QStringLiteral("/.cache/kestavo")
+        m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + userhome::shownHome() + QStringLiteral("/.config/")
+                        + QCoreApplication::applicationName()
                         + QStringLiteral("\r\n")
                         + userhome::causeText(frmMain().obKyrResText())
                         + QStringLiteral("\r\n") + GetResText(kTextStartsUnguarded);
         return InstanceCheck::Unguarded;
     }
-    m_lock = std::make_unique<QLockFile>(path);
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return InstanceCheck::Alone;
-    if (m_lock->error() == QLockFile::LockFailedError) {
-        // The lock names a process that runs (or one on another machine, which cannot be asked).
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (m_lock->getLockInfo(&pid, &host, &application)) {
-            // A copy on another computer sharing the home (NFS) cannot be asked whether it still
-            // runs: the user is told which computer and which file.
-            if (!host.isEmpty() && host != QSysInfo::machineHostName())
-                m_otherHost = GetResText(kTextOtherComputer).arg(host) + QStringLiteral("\r\n") + path;
-            return InstanceCheck::AnotherRuns;
-        }
-        const QDateTime written = QFileInfo(path).lastModified();
-        if (written.isValid() && qAbs(written.secsTo(QDateTime::currentDateTime())) < kNamelessLockSeconds)
-            return InstanceCheck::AnotherRuns;
-        qCWarning(lcApp) << "the lock file" << path << "names no holder; it is taken over";
-        if (m_lock->removeStaleLockFile() && m_lock->tryLock(0))
-            return InstanceCheck::Alone;
-        if (m_lock->error() == QLockFile::LockFailedError)
-            return InstanceCheck::AnotherRuns;
+    m_lock = std::make_unique<InstanceLock>(path);
+    switch (m_lock->take()) {
+    case InstanceLock::State::Held: return InstanceCheck::Alone;
+    case InstanceLock::State::HeldElsewhere:
+        // A copy on another computer sharing the home (NFS) cannot be asked whether it still runs:
+        // the user is told which computer and which file.
+        if (!m_lock->otherHost().isEmpty())
+            m_otherHost = GetResText(kTextOtherComputer).arg(m_lock->otherHost()) + QStringLiteral("\r\n") + path;
+        m_lock.reset();
+        return InstanceCheck::AnotherRuns;
+    case InstanceLock::State::Unusable: break;
     }
-    // No lock can be made: the program runs without the guard, and says where and why.
+    // No lock can be had: the program runs without the guard, and says where and why.
     const QString folder = QFileInfo(path).absolutePath();
-    const int error = lockFolderError(folder);
-    qCWarning(lcApp) << "no single-instance lock in" << folder << ":" << std::strerror(error);
+    const QString cause = m_lock->kind() != 0
+        ? savefailure::NotRegularFileText(frmMain().obKyrResText(), path, m_lock->kind()) + QLatin1Char(' ')
+              + GetResText(kTextLockOnlyRegular)
+        : savefailure::CauseText(frmMain().obKyrResText(), m_lock->error());
+    qCWarning(lcApp) << "no single-instance lock" << path << ":" << cause;
     m_lock.reset();
-    m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n")
-                    + savefailure::CauseText(frmMain().obKyrResText(), error) + QStringLiteral("\r\n")
-                    + GetResText(kTextStartsUnguarded);
+    m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") + cause
+                    + QStringLiteral("\r\n") + GetResText(kTextStartsUnguarded);
     return InstanceCheck::Unguarded;
 }
 

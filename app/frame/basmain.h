@@ -11,7 +11,7 @@
 class frmMainWindow;
 class IDeviceWindow;
 class IProjectFiles;
-class QLockFile;
+class InstanceLock;
 
 class TerminationWatch;
 
@@ -51,8 +51,9 @@ public:
     // The frame once shown; nullptr otherwise.
     frmMainWindow* frame() const { return m_frame.get(); }
 
-    // The default lock file: one per home, in a folder of the user's own below the cache folder
-    // (~/.cache/kestavo/), whatever the session's runtime folder.
+    // The default lock file: beside the settings it guards (~/.config/Kestavo/kestavo.lock), whose
+    // folder it makes where it is missing; whatever the session's runtime and cache folders.
+    // Empty where the settings have no file (no home the program can name).
     static QString DefaultLockFile();
 
 private:
@@ -68,7 +69,7 @@ private:
 
     struct Services;
     Hooks m_hooks;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<frmMainWindow> m_frame;
     std::unique_ptr<TerminationWatch> m_termination;

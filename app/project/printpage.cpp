@@ -556,7 +556,7 @@ bool Create_HTMLPage(const QString& file, const PageHeading& heading)
             return SaveUnicodeXMLFile(pageName, page, savefailure::Action::PrintPage);
         if (const int error = WriteUnicodeXMLFile(pageName, page); error != 0) {
             qCWarning(lcProject) << "print page not written:" << pageName << "errno" << error;
-            ShowPrintFailure(savefailure::CauseText(frmMain().obKyrResText(), error));
+            ShowPrintFailure(savefailure::CauseText(frmMain().obKyrResText(), error, pageName));
             return false;
         }
         return true;

@@ -154,7 +154,7 @@ bool ProjectFiles::DatenSpeichern(const QString& file, ProjectUse use)
         }
         if (const int error = project::WriteUnicodeXMLFile(file, text, SafeFile::Access::OwnerOnly); error != 0) {
             qCWarning(lcProject) << "print project not written:" << file << "errno" << error;
-            project::ShowPrintFailure(savefailure::CauseText(frmMain().obKyrResText(), error));
+            project::ShowPrintFailure(savefailure::CauseText(frmMain().obKyrResText(), error, file));
             return false;
         }
         return true;

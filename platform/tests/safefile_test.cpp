@@ -194,53 +194,90 @@ TEST(SafeFile, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingOfTheUsers)
     EXPECT_EQ(namesIn(dir.path()), expected);
 }
 
-// A save writes only the file the user named. A symbolic link is followed only where the kernel's
-// protection of links in shared folders would follow it: in a folder that is sticky and writable
-// by others (as /tmp), only a link of the user's own or of the folder's owner. A refused link
-// stays as it was, and so does the file it names.
-TEST(SafeFile, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
+// A save writes only into the folder the user chose. Every symbolic link on the path, a folder's
+// as well as the file's own, is followed only where the kernel's protection of links in shared
+// folders would follow it (in a folder that is sticky and writable by others, as /tmp, only a link
+// of the user's own or of the folder's owner), and a link another user made only where it stays
+// inside the folder it lies in. A refused link stays as it was, and so does what it names.
+TEST(SafeFile, ALinkOnThePathIsFollowedOnlyWhereTheSaveStaysWhereTheUserChose)
 {
     if (const testsupport::SharedFolder probe; !probe.skipReason().isEmpty())
         GTEST_SKIP() << probe.skipReason().toStdString();
-    enum class Folder { Sticky, NotSticky, OwnedByLinkOwner };
+    enum class Folder { Sticky, OwnedByLinkOwner, OpenNotSticky };
     struct Case {
         const char* what;
-        bool othersLink;
         Folder folder;
-        bool followed;
+        const char* link;     // made in the shared folder
+        const char* to;       // where it points; "~/" is the user's own folder
+        bool othersLink;
+        const char* save;     // the name saved, below the shared folder
+        const char* written;  // where the bytes land ("~/" or below the shared folder); nullptr: refused
+        int error;
     };
     const Case cases[] = {
-        {"another user's link in a sticky shared folder", true, Folder::Sticky, false},
-        {"the user's own link in a sticky shared folder", false, Folder::Sticky, true},
-        {"another user's link in a shared folder that is not sticky", true, Folder::NotSticky, true},
-        {"a link of the user who owns the sticky folder", true, Folder::OwnedByLinkOwner, true},
+        {"another user's link as the file's name in a sticky folder", Folder::Sticky, "Plant.htm", "~/.bashrc", true,
+         "Plant.htm", nullptr, SafeFile::LinkNotFollowed},
+        {"another user's link as a folder in a sticky folder", Folder::Sticky, "proj", "~/docs", true, "proj/P.xml",
+         nullptr, SafeFile::LinkNotFollowed},
+        {"the user's own link as a folder in a sticky folder", Folder::Sticky, "proj", "~/docs", false, "proj/P.xml",
+         "~/docs/P.xml", 0},
+        {"the user's own link as the file's name in a sticky folder", Folder::Sticky, "Plant.htm", "~/.bashrc", false,
+         "Plant.htm", "~/.bashrc", 0},
+        {"the sticky folder's owner's link out of it", Folder::OwnedByLinkOwner, "Plant.htm", "~/.bashrc", true,
+         "Plant.htm", nullptr, SafeFile::LinkLeavesFolder},
+        {"another user's link out of an open folder that is not sticky", Folder::OpenNotSticky, "Plant.htm",
+         "~/.bashrc", true, "Plant.htm", nullptr, SafeFile::LinkLeavesFolder},
+        {"another user's folder link out of an open folder", Folder::OpenNotSticky, "proj", "~/docs", true,
+         "proj/P.xml", nullptr, SafeFile::LinkLeavesFolder},
+        {"another user's link up and out", Folder::OpenNotSticky, "up", "..", true, "up/docs/P.xml", nullptr,
+         SafeFile::LinkLeavesFolder},
+        {"another user's folder link that stays in its folder", Folder::OpenNotSticky, "current", "projects", true,
+         "current/P.xml", "projects/P.xml", 0},
+        {"another user's link to a file beside it", Folder::OpenNotSticky, "P.htm", "projects/P.htm", true, "P.htm",
+         "projects/P.htm", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const testsupport::SharedFolder folder;
+        const auto place = [&folder](const char* name) {
+            const QString n = QString::fromLatin1(name);
+            return n.startsWith(QStringLiteral("~/")) ? folder.home(n.mid(2)) : folder.shared(n);
+        };
         const QString bashrc = folder.home(QStringLiteral(".bashrc"));
         ASSERT_EQ(WriteFileSafely(bashrc, "the user's own"), 0);
-        if (c.folder == Folder::NotSticky) {
-            ASSERT_TRUE(folder.makeNotSticky());
-        }
+        ASSERT_TRUE(QDir().mkpath(folder.home(QStringLiteral("docs"))));
+        ASSERT_TRUE(QDir().mkpath(folder.shared(QStringLiteral("projects"))));
+        ASSERT_EQ(WriteFileSafely(folder.shared(QStringLiteral("projects/P.htm")), "old page"), 0);
         if (c.folder == Folder::OwnedByLinkOwner) {
             ASSERT_TRUE(folder.giveFolderTo(testsupport::SharedFolder::kOtherUser));
         }
-        const QString link = folder.plant(QStringLiteral("Plant.htm"), bashrc,
+        if (c.folder == Folder::OpenNotSticky) {
+            ASSERT_TRUE(folder.giveFolderTo(testsupport::SharedFolder::kOtherUser) && folder.makeNotSticky());
+        }
+        const QString to = QString::fromLatin1(c.to).startsWith(QStringLiteral("~/")) ? place(c.to) : QString::fromLatin1(c.to);
+        const QString link = folder.plant(QString::fromLatin1(c.link), to,
                                           c.othersLink ? testsupport::SharedFolder::kOtherUser : ::geteuid());
         ASSERT_FALSE(link.isEmpty());
-        const int error = WriteFileSafely(link, "the print page");
-        EXPECT_EQ(error, c.followed ? 0 : SafeFile::LinkNotFollowed);
-        EXPECT_EQ(bytesOf(bashrc), c.followed ? QByteArray("the print page") : QByteArray("the user's own"));
-        EXPECT_EQ(linkText(link), bashrc) << "the link stays a link";
-        EXPECT_EQ(namesIn(QFileInfo(link).absolutePath()), QStringList{QStringLiteral("Plant.htm")});
-        EXPECT_EQ(namesIn(QFileInfo(bashrc).absolutePath()), (QStringList{QStringLiteral(".bashrc"), QStringLiteral("shared")}));
-        if (!c.followed) {
+        const QString saved = folder.shared(QString::fromLatin1(c.save));
+        const int error = WriteFileSafely(saved, "the new file");
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(linkText(link), to) << "the link stays a link";
+        if (c.written) {
+            EXPECT_EQ(bytesOf(place(c.written)), QByteArray("the new file"));
+        } else {
+            EXPECT_EQ(bytesOf(bashrc), QByteArray("the user's own"));
+            EXPECT_EQ(namesIn(folder.home(QStringLiteral("docs"))), QStringList());
+            EXPECT_EQ(bytesOf(folder.shared(QStringLiteral("projects/P.htm"))), QByteArray("old page"));
             // The box names the link, where it points and why nothing was written.
-            const QString text = savefailure::MessageText(nullptr, link, error);
-            EXPECT_TRUE(text.contains(link + QStringLiteral(" is a symbolic link to ") + bashrc)) << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("another user"))) << text.toStdString();
+            const QString text = savefailure::MessageText(nullptr, saved, error);
+            const QString linkTarget = to.startsWith(QLatin1Char('/')) ? to : QFileInfo(link).path() + QLatin1Char('/') + to;
+            EXPECT_TRUE(text.contains(link + QStringLiteral(" is a symbolic link to ") + linkTarget + QStringLiteral(" that another user made")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(error == SafeFile::LinkNotFollowed ? QStringLiteral("the system itself would not follow it")
+                                                                         : QStringLiteral("leads out of the folder it lies in")))
+                << text.toStdString();
         }
+        EXPECT_EQ(namesIn(folder.home(QString())), (QStringList{QStringLiteral(".bashrc"), QStringLiteral("docs"), QStringLiteral("shared")}));
     }
 
     // A chain: the user's own link to another user's link in the shared folder. Each link is
@@ -258,6 +295,65 @@ TEST(SafeFile, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
     EXPECT_EQ(linkText(own), QStringLiteral("planted"));
     const QString text = savefailure::MessageText(nullptr, own, error);
     EXPECT_TRUE(text.contains(planted + QStringLiteral(" is a symbolic link to ") + bashrc)) << text.toStdString();
+}
+
+// What stands at the name and is no regular file is never written or replaced, and the box says
+// what it is: a pipe at the name (which a save never opens, so nothing waits on it), and a link or
+// a pipe put in the checked file's place while the save writes (another program at work in the
+// folder); what the link names stays as it was.
+TEST(SafeFile, WhatIsNoRegularFileAtTheNameIsNamedAndLeftAsItIs)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    ASSERT_EQ(WriteFileSafely(other, "another file"), 0);
+    const QString pipe = dir.filePath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    int error = WriteFileSafely(pipe, "page");
+    EXPECT_EQ(error, SafeFile::NotARegularFile);
+    EXPECT_EQ(savefailure::CauseText(nullptr, error, pipe),
+              pipe + QStringLiteral(" is not a regular file but a named pipe. The program saves only to regular files: "
+                                    "save under another name, or remove it."));
+
+    enum class Put { Link, Pipe };
+    struct Case {
+        const char* what;
+        bool exists;  // the file is there when the save starts
+        Put put;
+    };
+    const Case cases[] = {
+        {"a link in place of the file", true, Put::Link},
+        {"a link where a new file was to be", false, Put::Link},
+        {"a pipe in place of the file", true, Put::Pipe},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = dir.filePath(QStringLiteral("plant%1.xml").arg(++n));
+        const QByteArray native = QFile::encodeName(name);
+        if (c.exists) {
+            ASSERT_EQ(WriteFileSafely(name, "old"), 0);
+        }
+        SafeFile file(name);
+        ASSERT_TRUE(file.open());
+        file.write("the new project");
+        ::unlink(native.constData());
+        if (c.put == Put::Link) {
+            ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), native.constData()), 0);
+        } else {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        }
+        EXPECT_FALSE(file.commit());
+        error = file.systemError();
+        EXPECT_EQ(error, SafeFile::ChangedWhileSaving);
+        EXPECT_EQ(savefailure::CauseText(nullptr, error, name),
+                  name + QStringLiteral(" was changed by another program while the program saved it: something that is "
+                                        "not a regular file (a symbolic link, a pipe) now stands in its place. Nothing "
+                                        "was written there or through it. Save again, or remove it."));
+        EXPECT_EQ(linkText(name), c.put == Put::Link ? other : QString());
+        EXPECT_EQ(bytesOf(other), QByteArray("another file"));
+        ::unlink(native.constData());
+    }
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("pipe.xml")}));
 }
 
 // A chain of links resolves to the file the last one names, which is replaced; every link stays.

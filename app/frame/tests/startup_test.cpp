@@ -34,7 +34,10 @@
 #include <QMap>
 #include <QScopeGuard>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <thread>
 #include <functional>
 #include <initializer_list>
 #include <dirent.h>
@@ -309,7 +312,7 @@ private:
 // The variables that choose the lock's folder.
 class LockFolderEnvironment : public KeptEnvironment {
 public:
-    LockFolderEnvironment() : KeptEnvironment({"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"}) {}
+    LockFolderEnvironment() : KeptEnvironment({"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"}) {}
 };
 
 // The home and the folders below it.
@@ -317,47 +320,85 @@ class HomeEnvironment : public KeptEnvironment {
 public:
     HomeEnvironment() : KeptEnvironment({"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {}
 };
+
+// The settings in their standard place, below the test's home, for as long as it lives; then
+// the test's own files again (before the home is set back, so nothing reaches the real one).
+class StandardSettingsFiles {
+public:
+    explicit StandardSettingsFiles(const QTemporaryDir& dir) : m_dir(dir)
+    {
+        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), QString(),
+                                           dir.filePath(QStringLiteral("machine.ini")));
+    }
+    ~StandardSettingsFiles()
+    {
+        RegistryStore::instance().setFiles(m_dir.filePath(QStringLiteral("classes.ini")),
+                                           m_dir.filePath(QStringLiteral("user.ini")),
+                                           m_dir.filePath(QStringLiteral("machine.ini")));
+    }
+
+private:
+    const QTemporaryDir& m_dir;
+};
+
+// The folder of the user's settings file.
+QString settingsFolder()
+{
+    return QFileInfo(RegistryStore::instance().file(HKEY_CURRENT_USER_IDX)).path();
+}
 } // namespace
 
-// Without a usable runtime folder the lock goes to a folder of the user's own below the cache
-// folder, never to the shared temporary folder where another user could take its name first.
-TEST_F(StartupTest, LockWithoutRuntimeFolderStaysInTheUsersOwnFolder)
+// The lock lies beside the settings it guards, in their folder (made, private, where it is not
+// there yet), whatever the runtime, temporary and cache folders: never in the shared temporary
+// folder, where another user could take its name first, nor in the cache folder, which another
+// session may name otherwise.
+TEST_F(StartupTest, TheLockLiesBesideTheSettingsWhateverTheRuntimeTemporaryAndCacheFolders)
 {
     const LockFolderEnvironment restore;
-    // The runtime folder the system would make in the temporary folder is taken (here by a file).
+    const QString home = dir.filePath(QStringLiteral("home"));
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
-    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_TRUE(QDir().mkpath(temp) && QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(temp));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const StandardSettingsFiles settings(dir);
+    // The runtime folder the system would make in the temporary folder is taken (here by a file).
     QFile taken(temp + QStringLiteral("/runtime-") + QFileInfo(dir.path()).owner());
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
     QFile shared(temp + QStringLiteral("/kestavo.lock"));  // left there by someone else
     ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
     shared.close();
+    ASSERT_TRUE(settingsFolder().startsWith(home + QLatin1Char('/')));
 
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         const QString lock = KestavoProgram::DefaultLockFile();
-        EXPECT_EQ(lock, cache + QStringLiteral("/kestavo/kestavo.lock"));
-        const QFileInfo folder(QFileInfo(lock).absolutePath());
+        EXPECT_EQ(lock, settingsFolder() + QStringLiteral("/kestavo.lock"));
+        const QFileInfo folder(settingsFolder());
         EXPECT_TRUE(folder.isDir());
         EXPECT_EQ(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadGroup | QFile::ReadOther),
                   QFile::Permissions());
         EXPECT_EQ(folder.ownerId(), ::geteuid());
-        QLockFile lockFile(lock);
-        EXPECT_TRUE(lockFile.tryLock(0));
-        // A folder left open to others is closed again.
-        ASSERT_TRUE(QFile::setPermissions(folder.absoluteFilePath(), QFile::Permissions(0x7777)));
     }
+    hooks.lockFile.clear();
+    KestavoProgram standard(hooks);
+    ASSERT_TRUE(standard.Main());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(QFileInfo(KestavoProgram::DefaultLockFile()).isFile());
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("kestavo.lock"), taken.fileName().section(QLatin1Char('/'), -1)}));
+    EXPECT_FALSE(QFileInfo::exists(cache + QStringLiteral("/kestavo")));
 }
 
 // One copy per home: two sessions of the user on one home (a desktop session and a remote shell)
-// have runtime folders of their own but share the settings, demo data and logs, so the second
-// start is refused whatever its runtime folder. Nothing goes to the runtime or temporary folder.
-// A copy on another computer sharing the home is named with its lock file.
+// have runtime folders of their own, and may name other cache folders, but share the settings,
+// demo data and logs, so the second start is refused whatever its runtime and cache folders.
+// Nothing goes to the runtime, temporary or cache folders. A copy on another computer sharing the
+// home is named with its lock file.
 TEST_F(StartupTest, TwoStartsOnOneHomeWithDifferentRuntimeFoldersAreOneCopy)
 {
     const LockFolderEnvironment restore;
@@ -365,23 +406,28 @@ TEST_F(StartupTest, TwoStartsOnOneHomeWithDifferentRuntimeFoldersAreOneCopy)
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     const QString runtimeA = dir.filePath(QStringLiteral("run-a"));
     const QString runtimeB = dir.filePath(QStringLiteral("run-b"));
-    for (const QString& folder : {home, temp, runtimeA, runtimeB}) {
+    const QString cacheB = dir.filePath(QStringLiteral("cache-b"));
+    for (const QString& folder : {home, temp, runtimeA, runtimeB, cacheB}) {
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     qputenv("HOME", QFile::encodeName(home));
     qputenv("TMPDIR", QFile::encodeName(temp));
     qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    const StandardSettingsFiles settings(dir);
     hooks.lockFile.clear();
 
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeA));
     const QString lock = KestavoProgram::DefaultLockFile();
-    EXPECT_EQ(lock, home + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+    EXPECT_EQ(lock, settingsFolder() + QStringLiteral("/kestavo.lock"));
+    EXPECT_TRUE(lock.startsWith(home + QLatin1Char('/')));
     KestavoProgram first(hooks);
     ASSERT_TRUE(first.Main());
     EXPECT_EQ(messages.count(), 0);
 
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeB));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheB));
     EXPECT_EQ(KestavoProgram::DefaultLockFile(), lock);
     steps.clear();
     KestavoProgram second(hooks);
@@ -389,17 +435,19 @@ TEST_F(StartupTest, TwoStartsOnOneHomeWithDifferentRuntimeFoldersAreOneCopy)
     EXPECT_TRUE(steps.isEmpty());
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Kestavo is already running."));
-    EXPECT_TRUE(QDir(runtimeA).isEmpty());
-    EXPECT_TRUE(QDir(runtimeB).isEmpty());
-    EXPECT_TRUE(QDir(temp).isEmpty());
+    for (const QString& folder : {runtimeA, runtimeB, temp, cacheB}) {
+        EXPECT_TRUE(QDir(folder).isEmpty()) << folder.toStdString();
+    }
 
     // A lock that another computer sharing the home (NFS) holds: that copy cannot be asked, so the
     // start is refused with the computer and the file to remove should it no longer run.
     const QString otherHome = dir.filePath(QStringLiteral("home2"));
-    ASSERT_TRUE(QDir().mkpath(otherHome + QStringLiteral("/.cache/kestavo")));
     qputenv("HOME", QFile::encodeName(otherHome));
+    const QString otherLock = settingsFolder() + QStringLiteral("/kestavo.lock");
+    ASSERT_TRUE(otherLock.startsWith(otherHome + QLatin1Char('/')));
+    ASSERT_TRUE(QDir().mkpath(settingsFolder()));
     {
-        QFile held(otherHome + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+        QFile held(otherLock);
         ASSERT_TRUE(held.open(QIODevice::WriteOnly));
         held.write("1\nKestavo\nplant-pc-07\n\n");
     }
@@ -410,7 +458,7 @@ TEST_F(StartupTest, TwoStartsOnOneHomeWithDifferentRuntimeFoldersAreOneCopy)
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("Kestavo is already running.\r\nIt runs on the computer plant-pc-07, which shares this home "
                              "folder. If it no longer runs there, remove its lock file:\r\n")
-                  + otherHome + QStringLiteral("/.cache/kestavo/kestavo.lock"));
+                  + otherLock);
 }
 
 // Only a lock that a running copy holds refuses the start. Where no lock file can be made, the box
@@ -467,6 +515,92 @@ TEST_F(StartupTest, ALockFolderThatCannotBeWrittenIsNamedAndTheProgramStartsWith
                       + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs."));
         EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
         EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
+    }
+}
+
+// The lock is opened without waiting and without following a link. What stands at its name and is
+// no regular file (a pipe, a link, whether it names something or not, a folder) is named in the
+// box with what it is, and left as it is; the program starts without the check. The start never
+// opens a pipe there, so it never waits on one.
+TEST_F(StartupTest, ALockThatIsNoRegularFileIsNamedAndTheStartNeverWaitsOnIt)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    enum class Kind { Pipe, DanglingLink, LinkToAFile, Folder };
+    struct Case {
+        const char* what;
+        Kind kind;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a pipe", Kind::Pipe, "a named pipe"},
+        {"a link to nothing", Kind::DanglingLink, "a symbolic link"},
+        {"a link to a file", Kind::LinkToAFile, "a symbolic link"},
+        {"a folder", Kind::Folder, "a folder"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        steps.clear();
+        frmMain() = FrameState();
+        const QString folder = dir.filePath(QStringLiteral("lock-%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        hooks.lockFile = folder + QStringLiteral("/kestavo.lock");
+        const QByteArray lock = QFile::encodeName(hooks.lockFile);
+        switch (c.kind) {
+        case Kind::Pipe: ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); break;
+        case Kind::DanglingLink: ASSERT_EQ(::symlink("nowhere", lock.constData()), 0); break;
+        case Kind::LinkToAFile: ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), lock.constData()), 0); break;
+        case Kind::Folder: ASSERT_TRUE(QDir().mkdir(hooks.lockFile)); break;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(lock.constData(), &before), 0);
+        // Whatever opens the pipe to read it waits there for a writer: one comes along, lets it
+        // go on and tells.
+        std::atomic<bool> started{false};
+        std::atomic<bool> waitedOnThePipe{false};
+        std::thread writer;
+        if (c.kind == Kind::Pipe) {
+            writer = std::thread([&] {
+                while (!started) {
+                    if (const int fd = ::open(lock.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+                        waitedOnThePipe = true;
+                        ::close(fd);
+                    }
+                    ::usleep(20000);
+                }
+            });
+        }
+        {
+            KestavoProgram program(hooks);
+            const bool shown = program.Main();
+            started = true;
+            if (writer.joinable())
+                writer.join();
+            EXPECT_FALSE(waitedOnThePipe);
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(steps, (QStringList{QStringLiteral("splash"), QStringLiteral("chooser")}));
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.messages()[0].text,
+                      QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot "
+                                     "be written in the folder:\r\n")
+                          + folder + QStringLiteral("\r\n") + hooks.lockFile + QStringLiteral(" is not a regular file but ")
+                          + QString::fromLatin1(c.shown)
+                          + QStringLiteral(". The program keeps its lock only in a regular file: remove it, and the next "
+                                           "start makes the lock file anew.\r\nThe program starts without this check. "
+                                           "Start no second copy while this one runs."));
+            EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(lock.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(fileBytes(elsewhere), QByteArray("kept"));
     }
 }
 
@@ -857,6 +991,8 @@ TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
         qunsetenv(name);
     const QString shown = QFile::decodeName(parent) + QStringLiteral("/j\\xf6rg");
 
+    // The settings in their standard place: they have no file.
+    RegistryStore::instance().setFiles(QString(), QString(), dir.filePath(QStringLiteral("machine.ini")));
     // Each folder below the home: none the program could write.
     struct Case {
         const char* name;
@@ -873,7 +1009,6 @@ TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
     }
 
     // The start: the settings have no file, and one box names the home, the data and the lock.
-    RegistryStore::instance().setFiles(QString(), QString(), dir.filePath(QStringLiteral("machine.ini")));
     messages.clear();
     frmMain() = FrameState();
     hooks.lockFile.clear();

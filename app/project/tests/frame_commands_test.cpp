@@ -452,3 +452,48 @@ TEST_F(FrameCommandsTest, ASaveWritesNothingThroughALinkAnotherUserPlanted)
             << messages.messages()[0].text.toStdString();
     }
 }
+
+// Another user's link on the path, through File → Save As. In a sticky shared folder a folder
+// link another user made (shared/proj -> the user's docs) leads the save nowhere: nothing lands in
+// the folder it names. In an open folder another user owns (0777, not sticky) the project is
+// saved, but the print page beside it is not written through another user's link out of that
+// folder to the user's own .bashrc. Each refusal is a box that names the link and where it points.
+TEST_F(FrameCommandsTest, ASaveWritesNothingThroughAnotherUsersLinkOnThePathOrOutOfItsFolder)
+{
+    const testsupport::SharedFolder folder;
+    if (!folder.skipReason().isEmpty())
+        GTEST_SKIP() << folder.skipReason().toStdString();
+    texts.replaced[{QStringLiteral("Rahmen"), 10940}] = QStringLiteral("not followed: %1 -> %2");
+    texts.replaced[{QStringLiteral("Rahmen"), 10793}] = QStringLiteral("leads out: %1 -> %2");
+    const QString bashrc = folder.home(QStringLiteral(".bashrc"));
+    {
+        QFile f(bashrc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    const QString docs = folder.home(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    const QString proj = folder.plant(QStringLiteral("proj"), docs);
+    ASSERT_FALSE(proj.isEmpty());
+
+    Frame frame(*this);
+    fillThreePole();
+    frame.saveAs(proj + QStringLiteral("/P.xml"));
+    EXPECT_EQ(QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("not followed: %1 -> %2").arg(proj, docs)))
+        << messages.messages()[0].text.toStdString();
+
+    ASSERT_TRUE(folder.giveFolderTo(testsupport::SharedFolder::kOtherUser) && folder.makeNotSticky());
+    const QString page = folder.plant(QStringLiteral("Plant.htm"), bashrc);
+    ASSERT_FALSE(page.isEmpty());
+    messages.clear();
+    const QString plant = folder.shared(QStringLiteral("Plant.xml"));
+    frame.saveAs(plant);
+    EXPECT_EQ(unicodeText(plant), golden(QStringLiteral("breaker3.xml")));
+    EXPECT_EQ(bytes(bashrc), QByteArray("the user's own"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Rahmen 9413"));
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("leads out: %1 -> %2").arg(page, bashrc)))
+        << messages.messages()[0].text.toStdString();
+}
