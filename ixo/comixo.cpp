@@ -133,6 +133,7 @@ void CComIxo::UploadData()
     if (!Ixo_Verbindung())
         return;
     m_machine.start();
+    ++m_guardChanges;
     m_TimeoutTimer->setInterval(UploadGuardMs);
     m_TimeoutTimer->setEnabled(true);
 }
@@ -149,6 +150,7 @@ void CComIxo::DownloadData()
     m_machine.start();
     // A device that never takes the rows over, or whose rows keep failing their checks, would
     // keep the exchange going for ever: each byte it answers starts the receive timer again.
+    ++m_guardChanges;
     m_TimeoutTimer->setInterval(DownloadGuardMs);
     m_TimeoutTimer->setEnabled(true);
 }
@@ -302,12 +304,14 @@ void CComIxo::SchnittstelleSchliessen(bool comError)
     trace("SchnittstelleSchliessen");
     // A port that went away by itself still ends its operation with a state.
     const bool report = m_Comm->PortOpen() || m_bVerbindung;
+    ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
     try {
         m_Comm->setPortOpen(false);
     } catch (const std::exception& e) {
         qCWarning(lcIxo) << "closing the port failed:" << describe(e);
     }
+    ++m_guardChanges;
     m_TimeoutTimer->setEnabled(false);
     m_bVerbindung = false;
     m_machine.closed();
@@ -353,6 +357,7 @@ void CComIxo::drainOutput()
 
 void CComIxo::startReceiveTimer(int ms)
 {
+    ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
     m_rcvTimer->setInterval(ms);
     m_rcvTimer->setEnabled(true);
@@ -360,6 +365,7 @@ void CComIxo::startReceiveTimer(int ms)
 
 void CComIxo::stopReceiveTimer()
 {
+    ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
 }
 
@@ -395,9 +401,20 @@ void CComIxo::m_Comm_OnComm()
     }
 }
 
+bool CComIxo::answeredMeanwhile(const quint64* changes)
+{
+    // The expiry is handled after the answers that came before it: a process that was not
+    // scheduled for a while wakes with both pending at once, and the device was not silent.
+    const quint64 before = *changes;
+    m_Comm->readNow();
+    return *changes != before;
+}
+
 void CComIxo::m_rcvTimer_Timer()
 {
     const MessageService::StepScope step;
+    if (answeredMeanwhile(&m_rcvTimerChanges))
+        return;
     if (m_loader.active()) {
         m_loader.receiveTimeout();
         m_rcvTimer->setInterval(ixo::FirmwareLoader::TimeoutIntervalAfter);
@@ -409,5 +426,7 @@ void CComIxo::m_rcvTimer_Timer()
 void CComIxo::m_TimeoutTimer_Timer()
 {
     const MessageService::StepScope step;
+    if (answeredMeanwhile(&m_guardChanges))
+        return;
     m_machine.guardExpired();
 }

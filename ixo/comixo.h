@@ -128,6 +128,9 @@ private:
     void m_Comm_OnComm();
     void m_rcvTimer_Timer();
     void m_TimeoutTimer_Timer();
+    // Handles what the port holds when a time limit expires; true when that handling started,
+    // stopped or ended what the limit measured (counted by the change of *changes).
+    bool answeredMeanwhile(const quint64* changes);
     void trace(const char* text);
 
     ixo::IxoExchange m_machine;
@@ -143,4 +146,8 @@ private:
     qint16 m_portNr = 1;
     bool m_debug = false;
     bool m_bVerbindung = false;
+    // Each start or stop of the receive timer and of the guard: a wait answered while its expiry
+    // was pending shows as a change.
+    quint64 m_rcvTimerChanges = 0;
+    quint64 m_guardChanges = 0;
 };
