@@ -3,6 +3,7 @@
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
 #include "ixo/ixotexts.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/serialport.h"
 #include "platform/vb.h"
@@ -40,7 +41,7 @@ CComIxo::CComIxo(QObject* parent)
     m_rcvTimer->setTimerType(Qt::PreciseTimer);
     m_TimeoutTimer->setTimerType(Qt::PreciseTimer);
     m_rcvTimer->setEnabled(false);
-    m_rcvTimer->setInterval(ixo::IxoExchange::FirstWaitMs);
+    m_rcvTimer->setInterval(ReceiveSliceMs);
     m_TimeoutTimer->setEnabled(false);
     m_TimeoutTimer->setInterval(UploadGuardMs);
     connect(m_rcvTimer.get(), &VbTimer::Timer, this, &CComIxo::m_rcvTimer_Timer);
@@ -101,7 +102,7 @@ bool CComIxo::portOpen() const
 
 int CComIxo::receiveTimerInterval() const
 {
-    return m_rcvTimer->Interval();
+    return m_rcvLimit;
 }
 
 bool CComIxo::receiveTimerRunning() const
@@ -359,7 +360,19 @@ void CComIxo::startReceiveTimer(int ms)
 {
     ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
-    m_rcvTimer->setInterval(ms);
+    m_rcvLimit = ms;
+    m_rcvCounted = 0;
+    armReceiveSlice();
+}
+
+void CComIxo::armReceiveSlice()
+{
+    // A limit of 0 (or less) never ends, as with the timer's own interval.
+    if (m_rcvLimit <= 0)
+        return;
+    m_rcvSlice = int(qMin<qint64>(ReceiveSliceMs, m_rcvLimit - m_rcvCounted));
+    m_rcvSliceAt = Clock::instance().tickCount();
+    m_rcvTimer->setInterval(m_rcvSlice);
     m_rcvTimer->setEnabled(true);
 }
 
@@ -415,9 +428,18 @@ void CComIxo::m_rcvTimer_Timer()
     const MessageService::StepScope step;
     if (answeredMeanwhile(&m_rcvTimerChanges))
         return;
+    m_rcvCounted += qMin<qint64>(Clock::instance().tickCount() - m_rcvSliceAt, m_rcvSlice + ReceiveLateMs);
+    if (m_rcvCounted < m_rcvLimit) {
+        armReceiveSlice();
+        return;
+    }
+    // The limit has passed; as with a periodic timer, the next period starts unless the handling
+    // stops or restarts it.
+    m_rcvCounted = 0;
+    armReceiveSlice();
     if (m_loader.active()) {
         m_loader.receiveTimeout();
-        m_rcvTimer->setInterval(ixo::FirmwareLoader::TimeoutIntervalAfter);
+        m_rcvLimit = ixo::FirmwareLoader::TimeoutIntervalAfter;
         return;
     }
     m_machine.receiveTimeout();
