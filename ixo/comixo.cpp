@@ -3,6 +3,7 @@
 #include "interfaces/textlookup.h"
 #include "ixo/ixolog.h"
 #include "ixo/ixotexts.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/serialport.h"
 #include "platform/vb.h"
@@ -40,7 +41,7 @@ CComIxo::CComIxo(QObject* parent)
     m_rcvTimer->setTimerType(Qt::PreciseTimer);
     m_TimeoutTimer->setTimerType(Qt::PreciseTimer);
     m_rcvTimer->setEnabled(false);
-    m_rcvTimer->setInterval(ixo::IxoExchange::FirstWaitMs);
+    m_rcvTimer->setInterval(ReceiveSliceMs);
     m_TimeoutTimer->setEnabled(false);
     m_TimeoutTimer->setInterval(UploadGuardMs);
     connect(m_rcvTimer.get(), &VbTimer::Timer, this, &CComIxo::m_rcvTimer_Timer);
@@ -101,7 +102,7 @@ bool CComIxo::portOpen() const
 
 int CComIxo::receiveTimerInterval() const
 {
-    return m_rcvTimer->Interval();
+    return m_rcvLimit;
 }
 
 bool CComIxo::receiveTimerRunning() const
@@ -133,6 +134,7 @@ void CComIxo::UploadData()
     if (!Ixo_Verbindung())
         return;
     m_machine.start();
+    ++m_guardChanges;
     m_TimeoutTimer->setInterval(UploadGuardMs);
     m_TimeoutTimer->setEnabled(true);
 }
@@ -149,6 +151,7 @@ void CComIxo::DownloadData()
     m_machine.start();
     // A device that never takes the rows over, or whose rows keep failing their checks, would
     // keep the exchange going for ever: each byte it answers starts the receive timer again.
+    ++m_guardChanges;
     m_TimeoutTimer->setInterval(DownloadGuardMs);
     m_TimeoutTimer->setEnabled(true);
 }
@@ -302,12 +305,14 @@ void CComIxo::SchnittstelleSchliessen(bool comError)
     trace("SchnittstelleSchliessen");
     // A port that went away by itself still ends its operation with a state.
     const bool report = m_Comm->PortOpen() || m_bVerbindung;
+    ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
     try {
         m_Comm->setPortOpen(false);
     } catch (const std::exception& e) {
         qCWarning(lcIxo) << "closing the port failed:" << describe(e);
     }
+    ++m_guardChanges;
     m_TimeoutTimer->setEnabled(false);
     m_bVerbindung = false;
     m_machine.closed();
@@ -353,13 +358,27 @@ void CComIxo::drainOutput()
 
 void CComIxo::startReceiveTimer(int ms)
 {
+    ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
-    m_rcvTimer->setInterval(ms);
+    m_rcvLimit = ms;
+    m_rcvCounted = 0;
+    armReceiveSlice();
+}
+
+void CComIxo::armReceiveSlice()
+{
+    // A limit of 0 (or less) never ends, as with the timer's own interval.
+    if (m_rcvLimit <= 0)
+        return;
+    m_rcvSlice = int(qMin<qint64>(ReceiveSliceMs, m_rcvLimit - m_rcvCounted));
+    m_rcvSliceAt = Clock::instance().tickCount();
+    m_rcvTimer->setInterval(m_rcvSlice);
     m_rcvTimer->setEnabled(true);
 }
 
 void CComIxo::stopReceiveTimer()
 {
+    ++m_rcvTimerChanges;
     m_rcvTimer->setEnabled(false);
 }
 
@@ -395,12 +414,32 @@ void CComIxo::m_Comm_OnComm()
     }
 }
 
+bool CComIxo::answeredMeanwhile(const quint64* changes)
+{
+    // The expiry is handled after the answers that came before it: a process that was not
+    // scheduled for a while wakes with both pending at once, and the device was not silent.
+    const quint64 before = *changes;
+    m_Comm->readNow();
+    return *changes != before;
+}
+
 void CComIxo::m_rcvTimer_Timer()
 {
     const MessageService::StepScope step;
+    if (answeredMeanwhile(&m_rcvTimerChanges))
+        return;
+    m_rcvCounted += qMin<qint64>(Clock::instance().tickCount() - m_rcvSliceAt, m_rcvSlice + ReceiveLateMs);
+    if (m_rcvCounted < m_rcvLimit) {
+        armReceiveSlice();
+        return;
+    }
+    // The limit has passed; as with a periodic timer, the next period starts unless the handling
+    // stops or restarts it.
+    m_rcvCounted = 0;
+    armReceiveSlice();
     if (m_loader.active()) {
         m_loader.receiveTimeout();
-        m_rcvTimer->setInterval(ixo::FirmwareLoader::TimeoutIntervalAfter);
+        m_rcvLimit = ixo::FirmwareLoader::TimeoutIntervalAfter;
         return;
     }
     m_machine.receiveTimeout();
@@ -409,5 +448,7 @@ void CComIxo::m_rcvTimer_Timer()
 void CComIxo::m_TimeoutTimer_Timer()
 {
     const MessageService::StepScope step;
+    if (answeredMeanwhile(&m_guardChanges))
+        return;
     m_machine.guardExpired();
 }

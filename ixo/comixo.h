@@ -30,6 +30,12 @@ public:
     static constexpr int DownloadGuardMs = 30000;
     // Longest wait for written bytes to leave the port before it closes.
     static constexpr int DrainLimitMs = 500;
+    // The receive timer's limit counts the time this program runs: the timer wakes at least every
+    // ReceiveSliceMs and counts a wake-up as at most ReceiveSliceMs + ReceiveLateMs. A process that
+    // was not scheduled for a while (a loaded machine) thus gives the device's answer, sent
+    // meanwhile, the time to arrive and be read; on an idle machine the limit ends on time.
+    static constexpr int ReceiveSliceMs = 100;
+    static constexpr int ReceiveLateMs = 20;
 
     explicit CComIxo(QObject* parent = nullptr);
     ~CComIxo() override;
@@ -128,6 +134,11 @@ private:
     void m_Comm_OnComm();
     void m_rcvTimer_Timer();
     void m_TimeoutTimer_Timer();
+    // Handles what the port holds when a time limit expires; true when that handling started,
+    // stopped or ended what the limit measured (counted by the change of *changes).
+    bool answeredMeanwhile(const quint64* changes);
+    // Starts the receive timer's next slice of the running limit.
+    void armReceiveSlice();
     void trace(const char* text);
 
     ixo::IxoExchange m_machine;
@@ -143,4 +154,13 @@ private:
     qint16 m_portNr = 1;
     bool m_debug = false;
     bool m_bVerbindung = false;
+    // Each start or stop of the receive timer and of the guard: a wait answered while its expiry
+    // was pending shows as a change.
+    quint64 m_rcvTimerChanges = 0;
+    quint64 m_guardChanges = 0;
+    // The receive limit, the part of it counted so far, and the slice running since m_rcvSliceAt.
+    int m_rcvLimit = ixo::IxoExchange::FirstWaitMs;
+    qint64 m_rcvCounted = 0;
+    int m_rcvSlice = 0;
+    qint64 m_rcvSliceAt = 0;
 };

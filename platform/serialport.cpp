@@ -477,6 +477,18 @@ void SerialPort::lost()
 void SerialPort::onReadable()
 {
     ++m_wakeups;
+    readWaiting();
+}
+
+void SerialPort::readNow()
+{
+    if (m_readDepth > 0)
+        return;
+    readWaiting();
+}
+
+void SerialPort::readWaiting()
+{
     if (m_fd < 0)
         return;
 

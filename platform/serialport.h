@@ -146,6 +146,13 @@ public:
     // portOpenFailureMessage for the last failed open of this port.
     QString openFailureMessage(const std::function<QString(int)>& text) const;
 
+    // Takes what the driver holds now, as the read notifier does, and raises the same events before
+    // it returns: a handler whose time limit expired sees first whether the answer came meanwhile
+    // (a process that was not scheduled for a while finds both at once). Nothing while closed, or
+    // while the bytes of an earlier read are being handled further up the stack (taking more then
+    // would hand them over out of order).
+    void readNow();
+
     // Wake-ups of the read notifier so far (tests check that a lost port does not spin).
     quint64 notifierWakeups() const { return m_wakeups; }
 
@@ -167,6 +174,7 @@ private:
         bool hungUp = false;
     };
     void onReadable();
+    void readWaiting();
     void take(const QByteArray& raw, Received& r);
     void deliver(const Received& r);
     void closeFd();

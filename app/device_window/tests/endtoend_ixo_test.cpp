@@ -12,6 +12,7 @@
 #include "app/frame/frmmain.h"
 #include "app/frame/programfolder.h"
 #include "app/programstart.h"
+#include "ixo/comixo.h"
 #include "ixo/datalayerixo.h"
 #include "ixo/firmwarewindow.h"
 #include "main_control/marvent.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <random>
@@ -234,6 +236,35 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
     EXPECT_TRUE(boxes.messages()[0].text.startsWith(ixoText(10604))) << boxes.messages()[0].text.toStdString();
     EXPECT_TRUE(boxes.messages()[0].text.contains(GetResText(180, QStringLiteral("KyrIxoControl")) + QStringLiteral(": Soll: 5<> Ist: 13")));
     EXPECT_FALSE(boxShown(GetResText(307)));
+    expectUsable();
+}
+
+// A program that was not scheduled for a while (a busy machine) wakes with its receive time limit
+// passed and the device's answer already waiting in the port: the answer counts, and the upload and
+// the download go through as on an idle machine. Each stall comes right after the link's first row
+// byte went out, before the device read it, and lasts longer than a row may take.
+TEST_F(IxoEndToEnd, AnAnswerThatWaitsWhileTheProgramIsStalledCounts)
+{
+    int stalls = 0;
+    QObject::connect(&window->dataLayerIxo()->link(), &CComIxo::OnLinkState, &sim, [&](LinkState state) {
+        if (state != Online)
+            return;
+        ++stalls;
+        QThread::msleep(ixo::IxoExchange::RowMs + 300);
+    });
+    ASSERT_NO_FATAL_FAILURE(upload());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(serialBox()->text(), QString::number(0x123456));
+
+    boxes.clear();
+    serialBox()->setText(QStringLiteral("4711"));
+    menu("mnuDownload");
+    ASSERT_NO_FATAL_FAILURE(awaitOneBox());
+    EXPECT_EQ(boxes.messages()[0].text, GetResText(307));
+    EXPECT_EQ(sim.takeOvers(), 1);
+    EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
+    EXPECT_EQ(sim.handshakes(), stalls);
+    EXPECT_GE(stalls, 3);
     expectUsable();
 }
 
