@@ -111,7 +111,8 @@ void DataLayerBinding::CheckLabels()
         QStringLiteral("CheckLabels"),
         [&] {
             const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (BreakerIdentity::of(device) == m_lastIdentity)
+            const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+            if (BreakerIdentity::of(device, settings) == m_lastIdentity)
                 return;
             // The table first: a row whose look-up fails reports it and keeps its state. While the
             // type is undefined no row is adapted.
@@ -120,14 +121,14 @@ void DataLayerBinding::CheckLabels()
                 m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
                 for (int r = 0; r < ParamDescriptors::Rows; ++r) {
                     m_ctx.guarded(QStringLiteral("Set_ParamState2"),
-                                  [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
+                                  [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData(), settings); });
                 }
                 m_ctx.guarded(QStringLiteral("Set_ParamState2"),
                               [&] { m_table.adaptI2t(m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
             }
             walk([&](ControlPage& p) { p.breakerIdentified(device, m_table); });
             // Remembered last: a failure above tries the adaptation again on the next change.
-            m_lastIdentity = BreakerIdentity::of(m_ctx.dataLayer()->DeviceData());
+            m_lastIdentity = BreakerIdentity::of(m_ctx.dataLayer()->DeviceData(), m_ctx.dataLayer()->settings());
         },
         0);
 }
