@@ -42,6 +42,26 @@ QString i2tText(const ParameterValType& p, const logsettings::TextFn& text)
     return text(p.I2T ? 46 : 45, QStringLiteral("ProtocolFile"));
 }
 
+// The event log's setting columns, each named by its setting; the I2T column follows them.
+constexpr std::array<Setting, kSettingCount> kLogColumns{Setting::Ir,  Setting::Ii,  Setting::Tr,  Setting::Isd,
+                                                         Setting::Tsd, Setting::Idn, Setting::Tvdn};
+constexpr size_t kI2tColumn = kSettingCount;
+
+// The cell of setting `s` from the settings record.
+QString settingCell(Setting s, const ParameterValType& p, const QString& separator, const QString& trOff)
+{
+    switch (s) {
+    case Setting::Ir: return logsettings::SettingCell(p.Ir, separator);
+    case Setting::Ii: return logsettings::SettingCell(p.Ii, separator);
+    case Setting::Isd: return logsettings::SettingCell(p.Isd, separator);
+    case Setting::Idn: return logsettings::SettingCell(p.Idn, separator);
+    case Setting::Tr: return p.Tr == 0 ? trOff : QString::number(p.Tr);
+    case Setting::Tsd: return QString::number(p.Tsd);
+    case Setting::Tvdn: return QString::number(p.Tvdn);
+    }
+    return QString();
+}
+
 // The setting cells Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, I2T; `complete` is cleared when a look-up
 // failed (the cell stays empty, and a later tick looks again).
 std::array<QString, 8> settingCells(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
@@ -49,10 +69,10 @@ std::array<QString, 8> settingCells(const FeedInput& in, IDeviceLookup* devices,
 {
     std::array<QString, 8> params;
     const DeviceDataType& d = in.device;
-    const ParameterValType& p = in.param;
-    // The seven settings in the order of the log's columns, then I2t.
-    for (int i = 0; i < 8; ++i) {
-        const QString name = i < kSettingCount ? settingName(kAllSettings[size_t(i)]) : QStringLiteral("I2T");
+    for (size_t column = 0; column < params.size(); ++column) {
+        const std::optional<Setting> setting =
+            column < kI2tColumn ? std::optional<Setting>(kLogColumns[column]) : std::nullopt;
+        const QString name = setting ? settingName(*setting) : QStringLiteral("I2T");
         QString type;
         if (devices) {
             try {
@@ -62,30 +82,17 @@ std::array<QString, 8> settingCells(const FeedInput& in, IDeviceLookup* devices,
                 complete = false;
             }
         }
-        // A setting not available has no value to log: its cell stays empty.
-        if (type.isEmpty() || (i < kSettingCount && (in.notAvailable & (1u << i))))
+        if (type.isEmpty())
             continue;
-        QString& cell = params[i];
-        switch (i) {
-        case 0: cell = logsettings::SettingCell(p.Ir, separator); break;
-        case 1: cell = logsettings::SettingCell(p.Ii, separator); break;
-        case 2:
-            cell = QString::number(p.Tr);
-            if (cell == QLatin1String("0"))
-                cell = trOff;
-            break;
-        case 3: cell = logsettings::SettingCell(p.Isd, separator); break;
-        case 4: cell = QString::number(p.Tsd); break;
-        case 5:
-            if (d.bMitIdnModul)
-                cell = logsettings::SettingCell(p.Idn, separator);
-            break;
-        case 6:
-            if (d.bMitIdnModul)
-                cell = QString::number(p.Tvdn);
-            break;
-        case 7: cell = i2t; break;
+        if (!setting) {
+            params[column] = i2t;
+            continue;
         }
+        // A setting not available, or of an earth-fault module the breaker lacks, has no value
+        // to log: its cell stays empty.
+        if ((in.notAvailable & (1u << settingIndex(*setting))) || (isEarthFaultSetting(*setting) && !d.bMitIdnModul))
+            continue;
+        params[column] = settingCell(*setting, in.param, separator, trOff);
     }
     return params;
 }
