@@ -149,18 +149,7 @@ void DataLayerBinding::ShowGlobalData()
             m_ctx.dataLayer()->setDiagnose(DiagnoseType{});
             walkRecords([](BreakerRecordsView& p) { p.otherBreakerShown(); });
         }
-        bool refreshed = false;
-        walkBreaker([&](BreakerView& p) {
-            qint64 t = 0;
-            m_ctx.measureCallTime(1, t, QString());
-            const QString routine = p.breakerBlocksChanged(m_bBlockChanged);
-            if (routine.isEmpty())
-                return;
-            m_ctx.measureCallTime(2, t, routine);
-            refreshed = true;
-        });
-        if (refreshed)
-            m_ctx.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
+        walkBreaker([&](BreakerView& p) { p.breakerBlocksChanged(m_bBlockChanged); });
     });
 }
 

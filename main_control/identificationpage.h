@@ -39,11 +39,7 @@ public:
         UpdatePageComment();
     }
     // Every cycle with changed blocks shows the identification.
-    QString breakerBlocksChanged(const BlockFlags&) override
-    {
-        UpdatePageIdentifikation();
-        return {};
-    }
+    void breakerBlocksChanged(const BlockFlags&) override { UpdatePageIdentifikation(); }
     // An upload brings another record: the comment typed for the record before is not its. A
     // download's read-back is the record the user edits.
     void ixoRecordReceived(bool uploaded) override

@@ -42,13 +42,8 @@ public:
         (void)table;
     }
     // Protocol blocks `changed` of the breaker data changed: the page shows what they change for
-    // it. Returns the name of the routine that refreshed it, for the trace of the time it took;
-    // empty when nothing was refreshed.
-    virtual QString breakerBlocksChanged(const BlockFlags& changed)
-    {
-        (void)changed;
-        return {};
-    }
+    // it (the settings they carry come through breakerSettingsChanged).
+    virtual void breakerBlocksChanged(const BlockFlags& changed) { (void)changed; }
     // The breaker data layer's settings changed, in value or state (see BreakerSettings): the page
     // shows them again. The data layer fills them before any of its events, so every step of an
     // event reads them filled.
