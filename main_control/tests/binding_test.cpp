@@ -261,7 +261,7 @@ TEST_F(MainControlBinding, BreakerEventsRunTheirRefreshesInTheirOrder)
          {"m_obDataLayer_InitPages()-Methode", "InitPageActData()-Methode", "InitPageParam()-Methode",
           "InitPageDiag()-Methode"}},
         {"OnLoadData", [&] { emit layer.OnLoadData(); },
-         {"OnLoadData()-Methode", "InitPageDiag()-Methode", "UpdatePageComment()", "InitPageActData()-Methode",
+         {"OnLoadData()-Methode", "UpdatePageComment()", "InitPageDiag()-Methode", "InitPageActData()-Methode",
           "CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
           "UpdatePageKennlinie()-Methode", "UpdatePageActData()-Methode"}},
         {"OnDataChanged", [&] { emit layer.OnDataChanged(true); },
