@@ -28,7 +28,8 @@ void BreakerSettings::update(const Values& values)
     unsigned bits = 0;
     const bool whole = values.ratedCurrent != m_values.ratedCurrent || values.typed != m_values.typed || values.i2t != m_values.i2t ||
                        values.i2tOffered != m_values.i2tOffered || values.held != m_values.held ||
-                       values.lastKnown != m_values.lastKnown;
+                       values.lastKnown != m_values.lastKnown || values.earthFaultModule != m_values.earthFaultModule ||
+                       values.liveData != m_values.liveData;
     for (Setting s : kAllSettings) {
         const size_t n = size_t(settingIndex(s));
         if (whole || values.facts[n] != m_values.facts[n])

@@ -1,16 +1,20 @@
 #pragma once
 
-// The protection settings of the breaker on one link, held once: for each setting its position,
-// its value, its amperes and its state. The data layer fills it from its records each time they
-// change (every cycle, an ended or new link, a loaded project, a rejected device) and it announces
-// which settings changed. The pages' value rows and indicators, the trip curve and its legend,
-// the trend chart's limit lines, the export values, the project writer (and so the printed page)
-// and the current log read it; none of them works a setting out on its own.
+// The protection settings of the breaker on one link, held once: for each setting whether the
+// breaker offers it, its position, its value, its reference, its amperes, its unit and its state.
+// The data layer fills it from its records and the device database before each of its events
+// reaches anyone (every cycle, an ended or new link, a loaded project, a rejected device) and it
+// announces which settings changed. It is the one place that knows a setting: the pages' value
+// rows and indicators, the trip curve and its legend, the trend chart's limit lines, the export
+// values, the project writer (and so the printed page) and the current and event logs read it;
+// none of them asks the device database or the records for a setting, its reference or unit, or
+// whether the earth-fault module carries it.
 //
 // A setting is available when the device connected now reported it (current) or the device of a
-// link that ended did (last known), the breaker's type offers it and its position is one of its
-// type's list. Anything else is not available: nothing shows, draws, prints, exports or logs a
-// value for it, and nothing is worked out from it.
+// link that ended did (last known), the breaker offers it (its type lists it; Idn and Tvdn also
+// need the earth-fault module) and its position is one of its type's list. Anything else is not
+// available: nothing shows, draws, prints, exports or logs a value for it, and nothing is worked
+// out from it.
 
 #include "interfaces/breakersetting.h"
 
@@ -29,15 +33,17 @@ enum class SettingState {
 
 struct SettingFact {
     SettingState state = SettingState::NotReported;
-    // The breaker's type has the setting (an unidentified breaker offers none).
+    // The breaker offers the setting: its type lists it, and Idn and Tvdn need the earth-fault
+    // module besides (an unidentified breaker offers none).
     bool offered = false;
     // The position as reported (255: none).
     uint8_t position = 255;
     // Currents: a multiple of the reference; Tr in s (0: switched off); Tsd and Tvdn in ms.
     float value = 0;
-    // Currents: the reference (In, or the Ir setting) and the value in amperes, where the reference is
-    // known (In for one relative to In; In and an available Ir for one relative to Ir).
-    QString reference;
+    // Currents: the reference (In, or the Ir setting; none for a time or a reference the program
+    // does not know) and the value in amperes, where the reference is known (currentAmperes: In
+    // for one relative to In; In and an available Ir for one relative to Ir).
+    std::optional<SettingReference> reference;
     std::optional<double> amperes;
     // The unit of the amperes ("A") or of a time ("ms", "s"), as the type's list gives it.
     QString unit;
@@ -61,9 +67,14 @@ public:
         bool i2tOffered = false;
         // The breaker's type is known (its lists and In).
         bool typed = false;
+        // The breaker carries the earth-fault module (its current Idn is measured).
+        bool earthFaultModule = false;
         // Some device's settings are held: current or last known.
         bool held = false;
         bool lastKnown = false;
+        // The records hold live data (a cycle, a loaded project); settings held without them were
+        // set from outside a link.
+        bool liveData = false;
         bool operator==(const Values&) const = default;
     };
     using QObject::QObject;
@@ -76,6 +87,10 @@ public:
     bool held() const { return m_values.held; }
     bool lastKnown() const { return m_values.lastKnown; }
     bool typed() const { return m_values.typed; }
+    bool earthFaultModule() const { return m_values.earthFaultModule; }
+    // Settings held without live data (a record set from outside a link): the surfaces leave what
+    // they show as it is, greyed for the last known.
+    bool heldWithoutLiveData() const { return m_values.held && !m_values.liveData; }
     // Whether currents relative to `reference` (Ir, or Idn for the earth-fault current) can be
     // given: not when the type offers the reference and it is not available. The one rule for
     // every page, the project file and the logs.
@@ -93,12 +108,12 @@ public:
     std::optional<double> amperes(Setting s) const;
 
     // The values of the present records; announces `changed` with the settings that differ (and
-    // with all of them when only In, I2t or the held state changed).
+    // with all of them when In, I2t, the module or the held or live-data state changed).
     void update(const Values& values);
 
 signals:
-    // The settings that changed, as bits 1 << settingIndex(s); all bits when In, I2t or the held
-    // state changed.
+    // The settings that changed, as bits 1 << settingIndex(s); all bits when In, I2t, the module or
+    // the held or live-data state changed.
     void changed(unsigned settings);
 
 private:

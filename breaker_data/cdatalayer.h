@@ -86,6 +86,7 @@ public:
             m_reported.liveReported(QDateTime());
         else
             m_reported.liveCleared();
+        publishSettings();
     }
     DiagnoseType Diagnose() const { return m_Diagnose; }
     void setDiagnose(const DiagnoseType& v);
@@ -384,7 +385,7 @@ protected:
         bool i2tOffered = false;
         std::array<bool, kSettingCount> offered{};
         std::array<QString, kSettingCount> unit;
-        std::array<QString, kSettingCount> reference;
+        std::array<std::optional<SettingReference>, kSettingCount> reference;
     };
     SettingTypes m_settingTypes;
 

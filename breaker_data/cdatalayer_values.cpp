@@ -382,34 +382,40 @@ void CDataLayer::publishSettings()
         // available, and nothing to tell.
         IDeviceLookup* const db = m_obKyrInfo;
         const QString type = m_DeviceData.strBaugruppe;
+        const bool module = m_DeviceData.bMitIdnModul;
         const QString identity = type + QLatin1Char('|') + m_DeviceData.VersionLS_SW + QLatin1Char('|') +
                                  QString::number(m_DeviceData.iGeraetetyp) + QLatin1Char('|') +
-                                 QString::number(quintptr(db));
+                                 QString::number(int(module)) + QLatin1Char('|') + QString::number(quintptr(db));
         if (identity != m_settingTypes.identity) {
             SettingTypes t;
             t.identity = identity;
             // A setting the database lists for the type (an unidentified device's placeholder has
-            // none); the type is known when it lists one or the device type is identified.
+            // none); the type is known when it lists one or the device type is identified. The
+            // earth-fault settings need the module besides.
             const bool asked = db && !type.isEmpty();
             t.i2tOffered = asked && !db->GetType(type, QStringLiteral("I2T")).isEmpty();
             t.typed = asked && m_DeviceData.iGeraetetyp != Geraetetype_undef;
             for (Setting s : kAllSettings) {
                 const size_t n = size_t(settingIndex(s));
-                t.offered[n] = asked && !db->GetType(type, settingName(s)).isEmpty();
-                t.typed = t.typed || t.offered[n];
+                const bool listed = asked && !db->GetType(type, settingName(s)).isEmpty();
+                t.typed = t.typed || listed;
+                t.offered[n] = listed && (!isEarthFaultSetting(s) || module);
                 if (!t.offered[n])
                     continue;
                 t.unit[n] = db->GetUnit(type, settingName(s));
                 if (isCurrentSetting(s))
-                    t.reference[n] = s == Setting::Ir ? QStringLiteral("In") : db->GetDepends(type, settingName(s));
+                    t.reference[n] = s == Setting::Ir ? SettingReference::ratedCurrent()
+                                                      : SettingReference::named(db->GetDepends(type, settingName(s)));
             }
             m_settingTypes = t;
         }
         const SettingTypes& t = m_settingTypes;
         BreakerSettings::Values v;
         v.typed = t.typed;
+        v.earthFaultModule = module;
         v.held = m_reported.has(ReportedValues::Settings);
         v.lastKnown = m_reported.lastKnown(ReportedValues::Settings);
+        v.liveData = m_AktDaten.DatenVorhanden;
         v.ratedCurrent = double(m_DeviceData.Iu);
         v.i2t = v.held && m_AktParamVal.I2T;
         v.i2tOffered = t.i2tOffered;
@@ -428,17 +434,13 @@ void CDataLayer::publishSettings()
             else
                 f.state = v.lastKnown ? SettingState::LastKnown : SettingState::Current;
         }
-        // Amperes where the reference is known: In for a current relative to In, In and an
-        // available Ir for one relative to Ir.
         const SettingFact& ir = v.facts[size_t(settingIndex(Setting::Ir))];
         for (Setting s : kAllSettings) {
             SettingFact& f = v.facts[size_t(settingIndex(s))];
-            if (!f.available() || !isCurrentSetting(s))
+            if (!f.available() || !isCurrentSetting(s) || !f.reference)
                 continue;
-            if (f.reference == QLatin1String("In"))
-                f.amperes = double(f.value) * v.ratedCurrent;
-            else if (f.reference == settingName(Setting::Ir) && ir.available())
-                f.amperes = double(f.value) * (v.ratedCurrent * double(ir.value));
+            f.amperes = ir.available() ? currentAmperes(double(f.value), *f.reference, v.ratedCurrent, double(ir.value))
+                                       : currentAmperes(double(f.value), *f.reference, v.ratedCurrent, std::nullopt);
         }
         m_settings.update(v);
     } catch (const std::exception& e) {

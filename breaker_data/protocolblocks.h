@@ -1,7 +1,8 @@
 #pragma once
 
 // The protocol blocks of the breaker's data cycle (data mode), as the data layer flags their
-// change and the pages follow it: kBlockCount blocks, numbered as the trip unit sends them.
+// change and the identification follows it: kBlockCount blocks, numbered as the trip unit sends
+// them. The settings they carry reach the pages through the settings home, not their blocks.
 
 #include <array>
 
@@ -22,10 +23,3 @@ enum ProtocolBlock : int {
 // One flag per protocol block: changed with the last evaluated cycle.
 using BlockFlags = std::array<bool, kBlockCount>;
 
-// Whether a block that carries the breaker's settings changed: the switch positions sent with the
-// live data or the settings the trip unit reports.
-inline bool settingsBlockChanged(const BlockFlags& changed)
-{
-    return changed[kBlockLiveSettings1] || changed[kBlockLiveSettings2] || changed[kBlockSettings1] ||
-           changed[kBlockSettings2];
-}

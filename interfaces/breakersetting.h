@@ -51,11 +51,45 @@ inline QString settingName(Setting s)
     return QString();
 }
 
+// What a current setting is a multiple of: the rated current In, or another setting (Ir).
+struct SettingReference {
+    std::optional<Setting> setting;  // none: In
+
+    static SettingReference ratedCurrent() { return {}; }
+    static SettingReference of(Setting s) { return {s}; }
+    // The reference the device database names: "In" or a setting's name; none for another text.
+    static std::optional<SettingReference> named(QStringView name);
+    // Its name: "In" or the setting's name.
+    QString name() const { return setting ? settingName(*setting) : QStringLiteral("In"); }
+    bool operator==(const SettingReference&) const = default;
+};
+
+// The one rule for a current in amperes: `multiple` of In, or of In times the Ir factor `ir` for a
+// current relative to Ir; none where that Ir is not known or the reference is another setting.
+inline std::optional<double> currentAmperes(double multiple, const SettingReference& reference, double ratedCurrent,
+                                            std::optional<double> ir)
+{
+    if (!reference.setting)
+        return multiple * ratedCurrent;
+    if (*reference.setting == Setting::Ir && ir)
+        return multiple * (ratedCurrent * *ir);
+    return std::nullopt;
+}
+
 // The setting of that name; none for another name.
 inline std::optional<Setting> settingNamed(QStringView name)
 {
     for (Setting s : kAllSettings)
         if (settingName(s) == name)
             return s;
+    return std::nullopt;
+}
+
+inline std::optional<SettingReference> SettingReference::named(QStringView name)
+{
+    if (name == QLatin1String("In"))
+        return ratedCurrent();
+    if (const std::optional<Setting> s = settingNamed(name))
+        return of(*s);
     return std::nullopt;
 }

@@ -171,7 +171,7 @@ void BreakerParamPage::UpdatePageParam()
                 showNoSettings();
                 return;
             }
-            if (!m_ctx.dataLayer()->AktDaten().DatenVorhanden)
+            if (settings.heldWithoutLiveData())
                 return;
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
@@ -297,24 +297,24 @@ void BreakerParamPage::CheckLabelsParam()
         QStringLiteral("CheckLabelsParam"),
         [&] {
             DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (BreakerIdentity::of(device) == m_lastParamIdentity)
+            const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+            if (BreakerIdentity::of(device, settings) == m_lastParamIdentity)
                 return;
             qint64 t = 0;
             m_ctx.measureCallTime(1, t, QString());
             SetParamScaleLabels();
             m_ctx.measureCallTime(2, t, QStringLiteral("SetParamScaleLabels"));
             m_ctx.measureCallTime(1, t, QString());
-            IDeviceLookup& db = m_ctx.kyrInfo();
+            // While the type is undefined every indicator shows, but the earth-fault ones need the
+            // module.
+            const bool undefined = device.iGeraetetyp == Geraetetype_undef;
             for (int k = 0; k <= kRowI2t; ++k) {
-                const bool visible = device.iGeraetetyp == Geraetetype_undef ||
-                                     !db.GetType(device.strBaugruppe, m_descriptors.paramName(k)).isEmpty();
+                bool visible = k == kRowI2t ? settings.i2tOffered() : settings[settingOfRow(k)].offered;
+                if (undefined)
+                    visible = k == kRowI2t || !isEarthFaultRow(k) || settings.earthFaultModule();
                 if (!isBuilt())
                     continue;
                 switch (k) {
-                case kRowIdn:
-                case kRowTvdn:
-                    m_ctlKyrParam[k]->Set_VisibleState(device.bMitIdnModul ? visible : false);
-                    break;
                 case kRowIr:
                     m_ctlKyrIr->Set_VisibleState(visible);
                     break;
@@ -328,7 +328,7 @@ void BreakerParamPage::CheckLabelsParam()
             }
             m_ctx.measureCallTime(2, t, QStringLiteral("Visible-State Parameter (For-Schleife)"));
             device = m_ctx.dataLayer()->DeviceData();
-            m_lastParamIdentity = BreakerIdentity::of(device);
+            m_lastParamIdentity = BreakerIdentity::of(device, m_ctx.dataLayer()->settings());
         },
         0);
 }

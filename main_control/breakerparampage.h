@@ -5,7 +5,7 @@
 // layer's settings home holds them, on the indicators and, as a signal, hands In and Ir to the
 // trend page as the chart's limit lines.
 
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
 #include "main_control/paramdescriptors.h"
@@ -19,7 +19,7 @@ class KyrIrControl;
 class KyrParamControl;
 class KyrStepControl;
 
-class BreakerParamPage : public QObject, public ControlPage {
+class BreakerParamPage : public QObject, public ControlPage, public BreakerView {
     Q_OBJECT
 public:
     // The page labels its indicators from the descriptor table and gives the controls it makes
@@ -27,6 +27,7 @@ public:
     BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts);
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::BreakerSettings; }
     QList<int> frames() const override { return {kFrameParamPage}; }
     void firstShown() override { InitPageParam(); }
     void afterTextPass() override { layoutLegends(); }
@@ -38,24 +39,17 @@ public:
     void languageChanged() override;
     // --- The data layers' events ---
     // The settings shown are of the link now or the last known.
-    void linkStateChanged(int layer, LinkState) override
+    void breakerLinkChanged(LinkState) override { showValueState(); }
+    void breakerCleared(BreakerClearing clearing) override
     {
-        if (layer == 0)
-            showValueState();
+        if (clearing == BreakerClearing::Everything)
+            InitPageParam();
     }
-    void breakerPagesCleared() override { InitPageParam(); }
-    // The indicators greyed or not as the settings are the last known or of the link now.
-    void breakerSettingsChanged() override { showValueState(); }
+    // The indicators show the settings again, greyed or not as they are the last known or of the
+    // link now.
+    void breakerSettingsChanged() override { UpdatePageParam(); }
     // The shown rows' indicators labelled as the descriptor table was adapted to the breaker.
     void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
-    // The settings again when a block that carries them changed.
-    QString breakerBlocksChanged(const BlockFlags& changed) override
-    {
-        if (!settingsBlockChanged(changed))
-            return {};
-        UpdatePageParam();
-        return QStringLiteral("UpdatePageParam");
-    }
     void breakerProjectShown() override { UpdatePageParam(); }
 
     void buildParamPage();

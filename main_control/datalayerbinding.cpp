@@ -5,7 +5,7 @@
 #include "interfaces/ixodatalayer.h"
 #include "main_control/paramdescriptors.h"
 
-DataLayerBinding::DataLayerBinding(PageContext& ctx, ParamDescriptors& table, const std::vector<ControlPage*>& pages)
+DataLayerBinding::DataLayerBinding(PageContext& ctx, ParamDescriptors& table, const PageWalk& pages)
     : m_ctx(ctx), m_table(table), m_pages(pages)
 {
 }
@@ -42,7 +42,7 @@ void DataLayerBinding::bindDataLayer(CDataLayer* layer)
                 Qt::DirectConnection),
         connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
         connect(&layer->settings(), &BreakerSettings::changed, this,
-                [this] { walk([](ControlPage& p) { p.breakerSettingsChanged(); }); }, Qt::DirectConnection),
+                [this] { walkBreaker([](BreakerView& p) { p.breakerSettingsChanged(); }); }, Qt::DirectConnection),
     };
 }
 
@@ -59,7 +59,7 @@ void DataLayerBinding::bindDataLayerIxo(IIxoDataLayer* layer)
                 [this](const QString& text) {
                     m_ctx.guarded(QStringLiteral("TextToMonitor"), [&] {
                         emit ixoPagesNeeded();
-                        walk([&](ControlPage& p) { p.ixoTextToMonitor(text); });
+                        walkIxo([&](IxoView& p) { p.ixoTextToMonitor(text); });
                     });
                 },
                 Qt::DirectConnection),
@@ -82,22 +82,22 @@ void DataLayerBinding::m_obDataLayer_OnLinkState(LinkState myLinkState)
             if (m_ctx.currentPage() == PageRow::BreakerTitle || pages::isRecordRow(m_ctx.currentPage()))
                 m_ctx.showPage(PageRow::Identification);
         }
-        walk([&](ControlPage& p) { p.linkStateChanged(0, myLinkState); });
+        walkBreaker([&](BreakerView& p) { p.breakerLinkChanged(myLinkState); });
     });
 }
 
 void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
 {
     m_ctx.guarded(QStringLiteral("m_obDataLayer_OnDataChanged"), [&] {
-        for (ControlPage* page : m_pages) {
-            if (page->breakerCycleTaken())
+        for (BreakerRecordsView* view : m_pages.recordsViews()) {
+            if (view->breakerCycleTaken())
                 return;
         }
         CheckLabels();
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen(m_ctx.currentPage());
-            walk([](ControlPage& p) { p.breakerCycleShown(); });
+            walkBreaker([](BreakerView& p) { p.breakerCycleShown(); });
         }
     });
 }
@@ -111,7 +111,8 @@ void DataLayerBinding::CheckLabels()
         QStringLiteral("CheckLabels"),
         [&] {
             const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-            if (BreakerIdentity::of(device) == m_lastIdentity)
+            const BreakerSettings& settings = m_ctx.dataLayer()->settings();
+            if (BreakerIdentity::of(device, settings) == m_lastIdentity)
                 return;
             // The table first: a row whose look-up fails reports it and keeps its state. While the
             // type is undefined no row is adapted.
@@ -120,14 +121,14 @@ void DataLayerBinding::CheckLabels()
                 m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
                 for (int r = 0; r < ParamDescriptors::Rows; ++r) {
                     m_ctx.guarded(QStringLiteral("Set_ParamState2"),
-                                  [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
+                                  [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData(), settings); });
                 }
                 m_ctx.guarded(QStringLiteral("Set_ParamState2"),
                               [&] { m_table.adaptI2t(m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
             }
-            walk([&](ControlPage& p) { p.breakerIdentified(device, m_table); });
+            walkBreaker([&](BreakerView& p) { p.breakerIdentified(device, m_table); });
             // Remembered last: a failure above tries the adaptation again on the next change.
-            m_lastIdentity = BreakerIdentity::of(m_ctx.dataLayer()->DeviceData());
+            m_lastIdentity = BreakerIdentity::of(m_ctx.dataLayer()->DeviceData(), m_ctx.dataLayer()->settings());
         },
         0);
 }
@@ -146,20 +147,9 @@ void DataLayerBinding::ShowGlobalData()
             // The diagnosis data of one breaker are never shown for another.
             m_lSerialNr = serial;
             m_ctx.dataLayer()->setDiagnose(DiagnoseType{});
-            walk([](ControlPage& p) { p.otherBreakerShown(); });
+            walkRecords([](BreakerRecordsView& p) { p.otherBreakerShown(); });
         }
-        bool refreshed = false;
-        walk([&](ControlPage& p) {
-            qint64 t = 0;
-            m_ctx.measureCallTime(1, t, QString());
-            const QString routine = p.breakerBlocksChanged(m_bBlockChanged);
-            if (routine.isEmpty())
-                return;
-            m_ctx.measureCallTime(2, t, routine);
-            refreshed = true;
-        });
-        if (refreshed)
-            m_ctx.trace(QStringLiteral("ShowGlobalData->UpdatePageParam"));
+        walkBreaker([&](BreakerView& p) { p.breakerBlocksChanged(m_bBlockChanged); });
     });
 }
 
@@ -169,7 +159,7 @@ void DataLayerBinding::WerteAnzeigen(PageRow row)
         if (!m_ctx.dataLayer())
             return;
         const Betriebsart mode = m_ctx.dataLayer()->Mode();
-        walk([&](ControlPage& p) { p.breakerValues(row, mode); });
+        walkBreaker([&](BreakerView& p) { p.breakerValues(row, mode); });
     });
 }
 
@@ -177,17 +167,16 @@ void DataLayerBinding::m_obDataLayer_OnLoadData()
 {
     m_ctx.guarded(QStringLiteral("OnLoadData"), [&] {
         m_ctx.trace(QStringLiteral("OnLoadData()-Methode"));
-        walk([](ControlPage& p) { p.breakerRecordsLoaded(); });
-        walk([](ControlPage& p) { p.breakerValuesCleared(); });
-        walk([](ControlPage& p) { p.breakerCommentLoaded(); });
+        walkBreaker([](BreakerView& p) { p.breakerProjectLoaded(); });
+        walkBreaker([](BreakerView& p) { p.breakerCleared(BreakerClearing::Values); });
         // The loaded breaker's serial number: the next blocks keep its loaded diagnosis records.
         if (m_ctx.dataLayer())
             m_lSerialNr = m_ctx.dataLayer()->DeviceData().Seriennummer;
         CheckLabels();
         ShowGlobalData();
-        walk([](ControlPage& p) { p.breakerProjectShown(); });
+        walkBreaker([](BreakerView& p) { p.breakerProjectShown(); });
         WerteAnzeigen(PageRow::LiveData);
-        walk([](ControlPage& p) { p.breakerRecordsShown(); });
+        walkRecords([](BreakerRecordsView& p) { p.breakerRecordsShown(); });
         m_ctx.showPage(PageRow::Identification);
     });
 }
@@ -199,8 +188,7 @@ void DataLayerBinding::m_obDataLayer_InitPages()
         // Nothing is known of the breaker of the new start: the next one identified, the same as
         // before or not, adapts the pages again.
         m_lastIdentity = {};
-        walk([](ControlPage& p) { p.breakerValuesCleared(); });
-        walk([](ControlPage& p) { p.breakerPagesCleared(); });
+        walkBreaker([](BreakerView& p) { p.breakerCleared(BreakerClearing::Everything); });
     });
 }
 
@@ -212,7 +200,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
     m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         emit linkStateChanged(1, myLinkState);
-        walk([&](ControlPage& p) { p.linkStateChanged(1, myLinkState); });
+        walkIxo([&](IxoView& p) { p.ixoLinkChanged(myLinkState); });
     });
 }
 
@@ -222,7 +210,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnDataReceived()
         emit ixoPagesNeeded();
         // An upload brings another record; a download's read-back is the record the user edits.
         const bool uploaded = m_ctx.dataLayerIxo() && !m_ctx.dataLayerIxo()->ReceivedReadBack();
-        walk([&](ControlPage& p) { p.ixoRecordReceived(uploaded); });
+        walkIxo([&](IxoView& p) { p.ixoRecordReceived(uploaded); });
         if (!pages::isIxoRecordRow(m_ctx.currentPage()))
             m_ctx.showPage(PageRow::IxoSettings);
     });
@@ -233,7 +221,7 @@ void DataLayerBinding::m_obDataLayerIxo_OnLoadData()
     int step = 1001;
     m_ctx.guardedAt(QStringLiteral("Ixo:OnLoadData"), step, [&] {
         emit ixoPagesNeeded();
-        walk([&](ControlPage& p) { p.ixoProjectLoaded(step); });
+        walkIxo([&](IxoView& p) { p.ixoProjectLoaded(step); });
         step = 1004;
         if (!pages::isIxoRecordRow(m_ctx.currentPage()))
             m_ctx.showPage(PageRow::IxoSettings);

@@ -3,14 +3,14 @@
 // The events of both data layers enter the control here: link states, new breaker data, loaded
 // project data of either device kind, the interface device's received record and its monitor
 // texts. Each event is a fixed sequence of steps (datalayerbinding.cpp, the one place that orders
-// them); for each step the binding walks the control's pages (ControlPage), and each page decides
-// what the step means to it. The binding keeps what the events share: the block flags of the
+// them); for each step the binding walks the control's pages that implement the step's view
+// (pageviews.h), and each page decides what the step means to it. The binding keeps what the events share: the block flags of the
 // cycle shown, the serial number of the breaker shown and the identity the pages were last
 // adapted to, for which it adapts the descriptor table before the pages. The control owns one
 // binding; setting a data layer on the control binds its events here.
 
-#include "main_control/controlpage.h"
 #include "main_control/pagecontext.h"
+#include "main_control/pageviews.h"
 
 #include <QList>
 #include <QObject>
@@ -21,9 +21,9 @@
 class DataLayerBinding : public QObject {
     Q_OBJECT
 public:
-    // `pages` is the control's list in the order of its passes; `table` the descriptor table the
-    // binding adapts to each breaker identity.
-    DataLayerBinding(PageContext& ctx, ParamDescriptors& table, const std::vector<ControlPage*>& pages);
+    // `pages` is the control's pages in walk order; `table` the descriptor table the binding
+    // adapts to each breaker identity.
+    DataLayerBinding(PageContext& ctx, ParamDescriptors& table, const PageWalk& pages);
 
     void bindDataLayer(CDataLayer* layer);
     void bindDataLayerIxo(IIxoDataLayer* layer);
@@ -58,17 +58,29 @@ signals:
 private:
     friend struct MarventTestPeer;
 
-    // Runs `step` on every page in the list's order.
+    // Runs `step` on every page of the breaker's, the records' or the Ixo view in walk order.
     template <typename Step>
-    void walk(Step step)
+    void walkBreaker(Step step)
     {
-        for (ControlPage* page : m_pages)
-            step(*page);
+        for (BreakerView* view : m_pages.breakerViews())
+            step(*view);
+    }
+    template <typename Step>
+    void walkRecords(Step step)
+    {
+        for (BreakerRecordsView* view : m_pages.recordsViews())
+            step(*view);
+    }
+    template <typename Step>
+    void walkIxo(Step step)
+    {
+        for (IxoView* view : m_pages.ixoViews())
+            step(*view);
     }
 
     PageContext& m_ctx;
     ParamDescriptors& m_table;
-    const std::vector<ControlPage*>& m_pages;
+    const PageWalk& m_pages;
     QList<QMetaObject::Connection> m_dataLayerConnections;
     QList<QMetaObject::Connection> m_dataLayerIxoConnections;
     BlockFlags m_bBlockChanged{};

@@ -708,20 +708,21 @@ void DiagnosisPage::UpdatePageDiag()
         m_lamps->setNeutralShown(device.Polzahl != 3);
         m_lamps->setPhaseTexts(phaseTexts(sv, device.Polzahl, m_reference), device.Polzahl);
 
-        // Settings the record was taken with; currents as multiples and in amperes.
-        const double base = double(device.Iu);
-        auto current = [&](int row, float value, double reference) {
+        // Settings the record was taken with; currents as multiples and in amperes (relative to
+        // the record's own Ir where the row's reference is Ir).
+        auto current = [&](int row, float value) {
+            const bool ofIr = row != kRowIr && SettingReference::named(m_descriptors.paramDesc(row).Depends) ==
+                                                   SettingReference::of(Setting::Ir);
+            const SettingReference reference = ofIr ? SettingReference::of(Setting::Ir) : SettingReference::ratedCurrent();
+            const double amperes = currentAmperes(double(value), reference, double(device.Iu), double(pv.Ir)).value_or(0);
             KyrParamValControl* box = m_values->row(row);
-            box->Set_Value(vb::SingleToText(value), pageformat::amperes(double(value) * reference, m_descriptors.paramDesc(row).Unit));
+            box->Set_Value(vb::SingleToText(value), pageformat::amperes(amperes, m_descriptors.paramDesc(row).Unit));
             box->Show_Unit(true);
         };
-        auto referenceOf = [&](int row) {
-            return m_descriptors.paramDesc(row).Depends == settingName(Setting::Ir) ? base * double(pv.Ir) : base;
-        };
-        current(kRowIr, pv.Ir, base);
-        current(kRowIi, pv.Ii, referenceOf(kRowIi));
-        current(kRowIsd, pv.Isd, referenceOf(kRowIsd));
-        current(kRowIdn, pv.Idn, referenceOf(kRowIdn));
+        current(kRowIr, pv.Ir);
+        current(kRowIi, pv.Ii);
+        current(kRowIsd, pv.Isd);
+        current(kRowIdn, pv.Idn);
         const bool trOn = pv.Tr != 0;
         m_values->row(kRowTr)->Set_Value(pageformat::trText(pv.Tr), QString());
         m_values->row(kRowTr)->Show_Unit(trOn);

@@ -4,7 +4,7 @@
 // the overview of the records, the check marks of the record items in the tree and the page of
 // one record.
 
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/lamppanel.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
@@ -20,13 +20,14 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
-class DiagnosisPage : public QObject, public ControlPage {
+class DiagnosisPage : public QObject, public ControlPage, public BreakerView, public BreakerRecordsView {
     Q_OBJECT
 public:
     // The page marks the tree's record items and labels its value rows from the descriptor table.
     DiagnosisPage(PageContext& ctx, TreeMarks& marks, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::Diagnosis; }
     QList<int> frames() const override { return {kFrameOverview, kFrameDiagRecord}; }
     // The value rows first, then the pages around them.
     void makeWidgets() override
@@ -42,20 +43,19 @@ public:
     void languageChanged() override;
     QString shown(PageRow row) override;
     // --- The data layers' events ---
-    void linkStateChanged(int layer, LinkState state) override
-    {
-        if (layer == 0)
-            onLinkState(state);
-    }
+    void breakerLinkChanged(LinkState state) override { onLinkState(state); }
     // The record page, the overview and the record items' marks without values.
-    void breakerPagesCleared() override
+    void breakerCleared(BreakerClearing clearing) override
     {
+        if (clearing != BreakerClearing::Everything)
+            return;
         InitPageDiag();
         InitMainDiag();
         InitDiagHook();
     }
     bool breakerCycleTaken() override { return onDataChanged(); }
-    void breakerRecordsLoaded() override { onLoadData(); }
+    // The loaded project's records.
+    void breakerProjectLoaded() override { onLoadData(); }
     // The value rows, the N phase row and the optional lamps of the record page.
     void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
     // The overview of another breaker's records is cleared.

@@ -4,7 +4,7 @@
 // other breaker pages' type labels) and the comment page of either data layer: their boxes and
 // their refreshes.
 
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 
 #include <QObject>
@@ -17,12 +17,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class IdentificationPage : public QObject, public ControlPage {
+class IdentificationPage : public QObject, public ControlPage, public BreakerView, public IxoView {
     Q_OBJECT
 public:
     explicit IdentificationPage(PageContext& ctx);
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::Identification; }
     QList<int> frames() const override { return {kFrameIdentification, kFrameComment}; }
     void makeWidgets() override { buildIdentificationPages(); }
     // In breaker mode the identification in the new language.
@@ -32,17 +33,13 @@ public:
     // --- The data layers' events ---
     // A loaded breaker project brings its comment; the comment typed for the breaker before is
     // not its.
-    void breakerCommentLoaded() override
+    void breakerProjectLoaded() override
     {
         dropTypedComment(pages::DeviceBreaker);
         UpdatePageComment();
     }
     // Every cycle with changed blocks shows the identification.
-    QString breakerBlocksChanged(const BlockFlags&) override
-    {
-        UpdatePageIdentifikation();
-        return {};
-    }
+    void breakerBlocksChanged(const BlockFlags&) override { UpdatePageIdentifikation(); }
     // An upload brings another record: the comment typed for the record before is not its. A
     // download's read-back is the record the user edits.
     void ixoRecordReceived(bool uploaded) override

@@ -6,7 +6,7 @@
 // keeps them in step with its sliders; the download record takes them from here.
 
 #include "interfaces/ixorecords.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
 
@@ -20,13 +20,14 @@ class IxoIrControl;
 class IxoParamControl;
 class KyrI2tControl;
 
-class IxoBreakerParamPage : public QObject, public ControlPage {
+class IxoBreakerParamPage : public QObject, public ControlPage, public BreakerView {
     Q_OBJECT
 public:
     // The sliders are labelled from the descriptor table.
     IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::IxoBreakerSettings; }
     QList<int> frames() const override { return {kFrameIxoLsParam}; }
     // The sliders with the set-up the control gave them when it was made and, once it was shown,
     // their start positions.

@@ -8,7 +8,7 @@
 // two one-shot checks follow a received record.
 
 #include "interfaces/ixorecords.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 
 #include <QObject>
@@ -21,13 +21,14 @@ class IxoMotorPage;
 class IxoSettingsPage;
 class IxoTypeSelPage;
 
-class IxoRecordCoordinator : public QObject, public ControlPage {
+class IxoRecordCoordinator : public QObject, public ControlPage, public IxoView {
     Q_OBJECT
 public:
     IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
                          IxoBreakerParamPage& breaker);
 
     // --- In the control's passes (it has no frame of its own) ---
+    WalkPlace walkPlace() const override { return WalkPlace::IxoRecord; }
     void reset() override { resetState(); }
     // In Ixo mode it takes the Ixo pages through the language change together, in the order the
     // record needs: the edits kept into the record, the type list and type again, the slider

@@ -4,7 +4,7 @@
 // the value lists and the device's clock) and the firmware page with its download monitor.
 
 #include "interfaces/ixorecords.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 
 #include <QObject>
@@ -20,12 +20,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class IxoSettingsPage : public QObject, public ControlPage {
+class IxoSettingsPage : public QObject, public ControlPage, public IxoView {
     Q_OBJECT
 public:
     explicit IxoSettingsPage(PageContext& ctx);
 
     // --- As a page of the control: the settings and the firmware page, nothing to refresh ---
+    WalkPlace walkPlace() const override { return WalkPlace::IxoSettings; }
     QList<int> frames() const override { return {kFrameIxoSettings, kFrameIxoFirmware}; }
     void makeModeWidgets(int16_t device, bool) override
     {
@@ -35,11 +36,7 @@ public:
         buildFirmwarePage();
     }
     // --- The data layers' events ---
-    void linkStateChanged(int layer, LinkState state) override
-    {
-        if (layer == 1)
-            onIxoLinkState(state);
-    }
+    void ixoLinkChanged(LinkState state) override { onIxoLinkState(state); }
     void ixoTextToMonitor(const QString& text) override { TextToMonitor(text); }
 
     void build();

@@ -4,7 +4,7 @@
 // box). The page owns the breaker type chosen for the Ixo device and announces every change of it
 // as one value (typeChoiceChanged); the other pages keep the value it announces.
 
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 
 #include <QList>
@@ -19,12 +19,13 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-class IxoTypeSelPage : public QObject, public ControlPage {
+class IxoTypeSelPage : public QObject, public ControlPage, public IxoView {
     Q_OBJECT
 public:
     explicit IxoTypeSelPage(PageContext& ctx);
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::IxoTypeSelection; }
     QList<int> frames() const override { return {kFrameIxoTypeSel}; }
     void makeModeWidgets(int16_t device, bool) override
     {

@@ -294,7 +294,7 @@ void LiveDataPage::showSettings()
         return;
     // Settings held without live data (a record set from outside a link) leave the rows as they
     // are, greyed or not.
-    if (layer->settings().held() && !layer->AktDaten().DatenVorhanden)
+    if (layer->settings().heldWithoutLiveData())
         m_values->setValuesEnabled(!layer->settings().lastKnown());
     else
         m_values->showSettings(layer->settings());
@@ -369,8 +369,9 @@ void LiveDataPage::Init_LEDBarAkt()
 
 void LiveDataPage::adaptToDevice(const DeviceDataType& device)
 {
-    m_ctlKyrStromVal[4]->setVisible(device.bMitIdnModul);
-    m_ctlKyrStrom[4]->setVisible(device.bMitIdnModul);
+    const bool earthFault = m_ctx.dataLayer() && m_ctx.dataLayer()->settings().earthFaultModule();
+    m_ctlKyrStromVal[4]->setVisible(earthFault);
+    m_ctlKyrStrom[4]->setVisible(earthFault);
     const bool neutral = device.Polzahl != 3;
     m_ctlKyrStromVal[3]->setVisible(neutral);
     m_ctlKyrStrom[3]->setVisible(neutral);

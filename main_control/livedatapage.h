@@ -5,7 +5,7 @@
 // the read-only I2t box.
 
 #include "breaker_data/breakerrecords.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/lamppanel.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
@@ -26,7 +26,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 
-class LiveDataPage : public QObject, public ControlPage {
+class LiveDataPage : public QObject, public ControlPage, public BreakerView {
     Q_OBJECT
 public:
     // The text pass reloads the tooltips the current reference renumbers; the value rows are
@@ -34,6 +34,7 @@ public:
     LiveDataPage(PageContext& ctx, TextPass& texts, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::LiveData; }
     QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
     // The current displays and the value rows first, then the pages around them.
     void makeWidgets() override
@@ -49,12 +50,9 @@ public:
     QString shown(PageRow row) override;
     // --- The data layers' events ---
     // The breaker's currents show whether they are of the link now or the last known.
-    void linkStateChanged(int layer, LinkState) override
-    {
-        if (layer == 0)
-            showValueState();
-    }
-    void breakerValuesCleared() override { InitPageActData(); }
+    void breakerLinkChanged(LinkState) override { showValueState(); }
+    // Without live values, whatever else is cleared.
+    void breakerCleared(BreakerClearing) override { InitPageActData(); }
     void breakerSettingsChanged() override { showSettings(); }
     // The value rows, the N and earth-fault currents, the current reference and the optional
     // lamps of the breaker.

@@ -88,29 +88,22 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     m_curvePage = std::make_unique<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
     m_trendPage = std::make_unique<TrendPage>(context());
     m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts);
-    // The passes and the data events' steps walk the pages in this order: the language pass needs
-    // the identification, then the breaker pages' language texts, then the diagnosis overview;
-    // the type selection's texts before the Ixo record's steps; and the trip curve and trends
-    // last. A new link clears the live values, the settings, the diagnosis and then the type
-    // labels; a cycle's changed blocks refresh the identification, the settings and then the
-    // curve drawn from them; changed settings reach the live-data rows, the parameter page and
-    // then the trip curve; a loaded Ixo project's type is chosen before the record is shown and
-    // the curve drawn.
+    // Each page takes its place in the walks (WalkPlace).
     registerPages({m_identPage.get(), m_liveData.get(), m_paramPage.get(), m_diagPage.get(), m_titlePages.get(),
                    m_ixoTypeSel.get(), m_ixoSettings.get(), m_ixoLsParam.get(), m_ixoMotor.get(), m_ixoRecord.get(),
                    m_curvePage.get(), m_trendPage.get()});
     connect(m_texts.get(), &PageTexts::passFinished, this, [this] {
-        for (ControlPage* page : m_pages)
+        for (ControlPage* page : m_walk.pages())
             page->afterTextPass();
     });
-    m_binding = std::make_unique<DataLayerBinding>(context(), *m_descriptors, m_pages);
+    m_binding = std::make_unique<DataLayerBinding>(context(), *m_descriptors, m_walk);
     connect(m_binding.get(), &DataLayerBinding::linkStateChanged, this, [this](int layer, LinkState state) {
         m_iLinkState[size_t(layer)] = state;
         m_pageTree->showLinkState(state);
     });
     connect(m_binding.get(), &DataLayerBinding::ixoPagesNeeded, this, [this] { ensureIxoPages(); });
     buildFrames();
-    for (ControlPage* page : m_pages)
+    for (ControlPage* page : m_walk.pages())
         page->makeWidgets();
     connectIxoPages();
     connectBreakerPages();
@@ -120,7 +113,7 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
 void Marvent::registerPages(std::initializer_list<ControlPage*> pages)
 {
     for (ControlPage* page : pages) {
-        m_pages.push_back(page);
+        m_walk.add(page);
         for (int frame : page->frames())
             m_pageOfFrame[size_t(frame)] = page;
     }
@@ -175,12 +168,12 @@ void Marvent::ensureIxoPages()
         return;
     m_bIxoPagesMade = true;
     const QList<QWidget*> before = findChildren<QWidget*>();
-    for (ControlPage* page : m_pages)
+    for (ControlPage* page : m_walk.pages())
         page->makeModeWidgets(DeviceIxo, !m_bFirstShow);
     // The texts of the present language, and what their lengths lay out, as a pass gave them.
     m_texts->applyToNewControls(this, before);
     if (m_texts->passDone()) {
-        for (ControlPage* page : m_pages)
+        for (ControlPage* page : m_walk.pages())
             page->afterTextPass();
     }
 }
@@ -226,7 +219,7 @@ void Marvent::UserControl_Initialize()
         // The descriptor table takes its start rows ahead of the pages, which label their
         // controls from it.
         m_descriptors->reset();
-        for (ControlPage* page : m_pages)
+        for (ControlPage* page : m_walk.pages())
             page->reset();
         m_bFirstShow = true;
         m_bInitializing = false;
@@ -244,7 +237,7 @@ void Marvent::UserControl_Show()
     if (!m_bFirstShow)
         return;
     guarded(QStringLiteral("UserControl_Show"), [&] {
-        for (ControlPage* page : m_pages)
+        for (ControlPage* page : m_walk.pages())
             page->firstShown();
         m_bFirstShow = false;
     });
@@ -304,7 +297,7 @@ void Marvent::ShowPage(TreeItem item)
         measureCallTime(1, t, QString());
         const QString name = page->shown(row);
         measureCallTime(2, t, name);
-        for (ControlPage* other : m_pages) {
+        for (ControlPage* other : m_walk.pages()) {
             if (other != page)
                 other->hidden();
         }

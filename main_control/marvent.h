@@ -13,7 +13,7 @@
 #include "interfaces/ixodatalayer.h"
 #include "interfaces/maincontrol.h"
 #include "interfaces/sharedtypes.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/paramtypes.h"
 
@@ -159,7 +159,7 @@ private:
     void buildFrames();
     void UpdateUserControl();
     void ShowPage(TreeItem item);
-    // Every page of the control, in the order of its passes; the page of each frame.
+    // Every page of the control, each at its walk place; the page of each frame.
     void registerPages(std::initializer_list<ControlPage*> pages);
     // The tree of device mode `mode`, standing on its root, with the diagnosis records' marks.
     void rebuildTree(int16_t mode);
@@ -238,6 +238,6 @@ private:
 
     std::unique_ptr<TripCurvePage> m_curvePage;
 
-    std::vector<ControlPage*> m_pages;
+    PageWalk m_walk;
     std::array<ControlPage*, FrameCount> m_pageOfFrame{};
 };

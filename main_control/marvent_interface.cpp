@@ -133,7 +133,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
         // The title labels draw any script as they are: their fonts need no character set.
         if (m_iDevice == DeviceIxo)
             ensureIxoPages();
-        for (ControlPage* page : m_pages)
+        for (ControlPage* page : m_walk.pages())
             page->languageChanged();
     });
 }

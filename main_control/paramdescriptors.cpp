@@ -1,6 +1,7 @@
 #include "main_control/paramdescriptors.h"
 
 #include "breaker_data/breakerrecords.h"
+#include "breaker_data/breakersettings.h"
 #include "interfaces/devicelookup.h"
 
 namespace {
@@ -34,11 +35,11 @@ void ParamDescriptors::reset()
     startAdapting();
 }
 
-void ParamDescriptors::adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device)
+void ParamDescriptors::adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings)
 {
     const QString& name = m_ParamDesc[size_t(row)].ParamName;
     const QString& type = device.strBaugruppe;
-    const bool shown = rowShownFor(db, type, name, row, device.bMitIdnModul);
+    const bool shown = settings[settingOfRow(row)].offered;
     if (shown) {
         const QString depends = db.GetDepends(type, name);
         const QString unit = db.GetUnit(type, name);
@@ -63,14 +64,7 @@ std::vector<int> ParamDescriptors::rowsShown() const
     return rows;
 }
 
-BreakerIdentity BreakerIdentity::of(const DeviceDataType& device)
+BreakerIdentity BreakerIdentity::of(const DeviceDataType& device, const BreakerSettings& settings)
 {
-    return {device.strBaugruppe, device.VersionLS_SW, device.bMitIdnModul};
-}
-
-bool ParamDescriptors::rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule)
-{
-    if (db.GetType(type, name).isEmpty())
-        return false;
-    return isEarthFaultRow(r) ? earthFaultModule : true;
+    return {device.strBaugruppe, device.VersionLS_SW, settings.earthFaultModule()};
 }

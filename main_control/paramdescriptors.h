@@ -15,14 +15,16 @@
 
 class IDeviceLookup;
 struct DeviceDataType;
+class BreakerSettings;
 
 // What the pages adapt to once per breaker: its type, its firmware and whether it carries the
-// earth-fault module. Another breaker of the same identity is not adapted to again.
+// earth-fault module (as the settings home says). Another breaker of the same identity is not
+// adapted to again.
 struct BreakerIdentity {
     QString type;
     QString firmware;
     bool earthFaultModule = false;
-    static BreakerIdentity of(const DeviceDataType& device);
+    static BreakerIdentity of(const DeviceDataType& device, const BreakerSettings& settings);
     bool operator==(const BreakerIdentity&) const = default;
 };
 
@@ -45,10 +47,10 @@ public:
         m_rowShown.fill(std::nullopt);
         m_i2tShown.reset();
     }
-    // Adapts row `row` to the breaker `device` from the database: whether the breaker shows the
-    // row's setting (the type offers it; the earth-fault rows need the module) and, where it does,
-    // the row's reference and unit. A failing look-up throws and leaves the row as it was.
-    void adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device);
+    // Adapts row `row` to the breaker `device`: whether the breaker shows the row's setting (it
+    // offers it, as the settings home says) and, where it does, the row's reference and unit from
+    // the database. A failing look-up throws and leaves the row as it was.
+    void adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings);
     // Whether the breaker last adapted to shows row `row`; empty where that row was not adapted.
     std::optional<bool> rowShown(int row) const { return m_rowShown[size_t(row)]; }
     // The rows adapted to the breaker that it shows, in row order.
@@ -58,10 +60,6 @@ public:
     void adaptI2t(IDeviceLookup& db, const DeviceDataType& device);
     // Whether the breaker last adapted to offers I2t; empty where that was not adapted.
     std::optional<bool> i2tShown() const { return m_i2tShown; }
-
-    // Whether the breaker of type `type` (with or without the earth-fault module) shows the setting
-    // of database name `name` in descriptor row r.
-    static bool rowShownFor(IDeviceLookup& db, const QString& type, const QString& name, int r, bool earthFaultModule);
 
 private:
     friend struct MarventTestPeer;

@@ -5,7 +5,7 @@
 // identification page fills for a breaker and the type selection for an Ixo device; the trend page
 // keeps its own, as its recording may be another breaker's.
 
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 
 #include <QString>
@@ -13,16 +13,21 @@
 
 class QLabel;
 
-class TitlePages final : public ControlPage {
+class TitlePages final : public ControlPage, public BreakerView {
 public:
     explicit TitlePages(PageContext& ctx);
 
     // --- As a page of the control: nothing to refresh ---
+    WalkPlace walkPlace() const override { return WalkPlace::Titles; }
     QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
     // Also the type labels on the device pages' frames.
     void makeWidgets() override { buildTitlePages(); }
     // The breaker data layer starts over: no breaker type at the head of the breaker pages.
-    void breakerPagesCleared() override { hideBreakerType(); }
+    void breakerCleared(BreakerClearing clearing) override
+    {
+        if (clearing == BreakerClearing::Everything)
+            hideBreakerType();
+    }
 
     // Builds both title pages and the type labels on the control's frames.
     void buildTitlePages();

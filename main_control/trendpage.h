@@ -9,7 +9,7 @@
 // read and set them here.
 
 #include "main_control/clscollectvals.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
 #include "main_control/trendrules.h"
@@ -29,7 +29,7 @@ class QTimer;
 class Trend;
 class TrendPrintout;
 
-class TrendPage : public QObject, public ControlPage {
+class TrendPage : public QObject, public ControlPage, public BreakerView {
     Q_OBJECT
 public:
     // The page shows the earth-fault current while the reported breaker has it.
@@ -37,6 +37,7 @@ public:
     ~TrendPage() override;
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::Trends; }
     QList<int> frames() const override { return {kFrameTrends}; }
     void makeWidgets() override { buildTrendPage(); }
     void firstShown() override { InitPageTrends(true); }
@@ -51,15 +52,15 @@ public:
     void hidden() override { setRulerWindow(false); }
     void afterTextPass() override { layoutButtons(); }
     // --- The data layers' events ---
-    void linkStateChanged(int layer, LinkState state) override
-    {
-        if (layer == 0)
-            onLinkState(state);
-    }
+    void breakerLinkChanged(LinkState state) override { onLinkState(state); }
     // The curves and legend of an identified breaker's type.
     void breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table) override;
     // The breaker data layer starts over: no breaker type at the head of the page.
-    void breakerPagesCleared() override { hideBreakerType(); }
+    void breakerCleared(BreakerClearing clearing) override
+    {
+        if (clearing == BreakerClearing::Everything)
+            hideBreakerType();
+    }
     void breakerCycleShown() override { onDataShown(); }
 
     void buildTrendPage();

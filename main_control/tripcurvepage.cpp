@@ -111,7 +111,7 @@ void TripCurvePage::showSettings()
         m_bSettingsLastKnown = settings.lastKnown();
         // Settings held without live data (a record set from outside a link) leave the rows and
         // the export as they are.
-        if (settings.held() && !m_ctx.dataLayer()->AktDaten().DatenVorhanden) {
+        if (settings.heldWithoutLiveData()) {
             m_values->setValuesEnabled(!settings.lastKnown());
             return;
         }
@@ -286,7 +286,7 @@ void TripCurvePage::updatePageKennlinieBreaker()
     auto amperes = [&](Setting s) {
         noted(s);
         const std::optional<double> a = settings.amperes(s);
-        if (settings[s].available() && !a && settings[s].reference == settingName(Setting::Ir))
+        if (settings[s].available() && !a && settings[s].reference == SettingReference::of(Setting::Ir))
             m_naSettings |= 1u << settingIndex(s);  // its reference Ir not available
         return a ? vb::roundHalfEven(*a * 100.0) / 100.0 : -1.0;
     };
@@ -547,14 +547,15 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
                 result = vb::Val(v);
                 absText = v;
             }
-        } else if (reference == QLatin1String("In")) {
-            result = vb::Val(v) * iu;
-            absText = vb::CStr(result) + QStringLiteral(" ") + unit;
-        } else if (reference == settingName(Setting::Ir)) {
+        } else if (const std::optional<SettingReference> ref = SettingReference::named(reference);
+                   ref && (!ref->setting || *ref->setting == Setting::Ir)) {
             // Relative to a defined Ir the current is absolute; to Ir at "n.def." (or an Ir the
             // type's list lacks) it stays a multiple of Ir and is not drawn.
-            if (irByte < 13 && irValue != QLatin1String("undef")) {
-                result = vb::Val(v) * vb::Val(irValue) * iu;
+            const bool irKnown = irByte < 13 && irValue != QLatin1String("undef");
+            const std::optional<double> amperes =
+                currentAmperes(vb::Val(v), *ref, iu, irKnown ? std::optional<double>(vb::Val(irValue)) : std::nullopt);
+            if (amperes) {
+                result = *amperes;
                 absText = vb::CStr(result) + QStringLiteral(" ") + unit;
             } else {
                 result = -1;
@@ -591,9 +592,7 @@ void TripCurvePage::Set_KennlinieParamState()
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;
         if (identified) {
-            visible = !m_ctx.kyrInfo().GetType(device.strBaugruppe, m_descriptors.paramName(i)).isEmpty();
-            if (isEarthFaultRow(i))
-                visible = visible && device.bMitIdnModul;
+            visible = m_ctx.dataLayer()->settings()[settingOfRow(i)].offered;
             row->Show_Unit(visible);
         } else if (typeChosen) {
             visible = !m_ctx.kyrInfo().GetType(m_ixoType.name, m_descriptors.paramName(i)).isEmpty();
@@ -608,7 +607,7 @@ void TripCurvePage::Set_KennlinieParamState()
     m_values->i2tBox()->setChecked(false);
     bool i2tShown = false;
     if (breaker)
-        i2tShown = !identified || !m_ctx.kyrInfo().GetType(device.strBaugruppe, QStringLiteral("I2T")).isEmpty();
+        i2tShown = !identified || m_ctx.dataLayer()->settings().i2tOffered();
     else if (IDeviceLookup* db = m_ctx.dataLayer() ? m_ctx.dataLayer()->obKyrInfo() : nullptr)
         i2tShown = !db->GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
     m_values->i2tFrame()->setVisible(i2tShown);

@@ -13,7 +13,7 @@
 // legend and leaves its workbook cell empty.
 
 #include "export/exportvalues.h"
-#include "main_control/controlpage.h"
+#include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
 #include "main_control/valuerows.h"
@@ -32,7 +32,7 @@ class QPrinter;
 class QPushButton;
 class VKennlinien;
 
-class TripCurvePage : public QObject, public ControlPage {
+class TripCurvePage : public QObject, public ControlPage, public BreakerView, public IxoView {
     Q_OBJECT
 public:
     // In Ixo mode the page draws the settings of the Ixo page of breaker parameters.
@@ -40,6 +40,7 @@ public:
     ~TripCurvePage() override;
 
     // --- As a page of the control ---
+    WalkPlace walkPlace() const override { return WalkPlace::TripCurve; }
     QList<int> frames() const override { return {kFrameCurve}; }
     // Only the value rows: the rest of the page is made when it is first shown.
     void makeWidgets() override { buildValueRows(); }

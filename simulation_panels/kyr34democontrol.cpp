@@ -68,15 +68,9 @@ Kyr34DemoControl::Kyr34DemoControl(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(pal);
 
-    m_rows = {{
-        {::Setting::Ir, 3, {}},
-        {::Setting::Tr, 6, {}},
-        {::Setting::Isd, 1, {}},
-        {::Setting::Tsd, 4, {}},
-        {::Setting::Ii, 0, {}},
-        {::Setting::Idn, 2, {}},
-        {::Setting::Tvdn, 5, {}},
-    }};
+    // Each setting's SetDemoParam code.
+    for (auto [s, code] : {std::pair{Ir, 3}, {Tr, 6}, {Isd, 1}, {Tsd, 4}, {Ii, 0}, {Idn, 2}, {Tvdn, 5}})
+        rowOf(s).code = code;
     m_lampOff = lampPicture(QColor(110, 40, 20));
     m_lampOn = lampPicture(QColor(255, 181, 123));
 
@@ -120,7 +114,7 @@ Kyr34DemoControl::Controls Kyr34DemoControl::makeControls(QWidget* parent, Setti
     c.plus->setText(QStringLiteral("+"));
     connect(c.minus, &QPushButton::clicked, this, [this, s] { step(s, -1); });
     connect(c.plus, &QPushButton::clicked, this, [this, s] { step(s, +1); });
-    m_rows[s].layout[index] = c;
+    rowOf(s).layout[index] = c;
     return c;
 }
 
@@ -288,20 +282,20 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
 
         // Settings the device fixes are written once here; their switches stay hidden.
         for (Setting s : {Ir, Isd, Ii, Tr, Tsd, Idn, Tvdn}) {
-            Row& row = m_rows[s];
+            Row& row = rowOf(s);
             const QString name = dbName(s);
             const QString v = db.GetFixValue(typ, name);
             if (v == QLatin1String("free") || v == QLatin1String("fix"))
                 continue;
             const bool atMax = v.isEmpty();
-            m_bytes[s] = toSettingByte(atMax ? db.GetMax(typ, name) : v);
+            byte(s) = toSettingByte(atMax ? db.GetMax(typ, name) : v);
             for (Controls& c : row.layout) {
                 if (!c.knob)
                     continue;
                 c.minus->setEnabled(true);
                 c.plus->setEnabled(!atMax);
             }
-            layer().SetDemoParam(static_cast<int16_t>(row.code), m_bytes[s]);
+            layer().SetDemoParam(static_cast<int16_t>(row.code), byte(s));
         }
         if (db.GetFixValue(typ, QStringLiteral("I2T")).isEmpty()) {
             m_byteParam = 0;
@@ -314,7 +308,7 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         auto free = [&](Setting s) { return db.GetFixValue(typ, dbName(s)) == QLatin1String("free"); };
         line = 1004;
         const bool irFree = free(Ir);
-        Controls& ir = m_rows[Ir].layout[0];
+        Controls& ir = rowOf(Ir).layout[0];
         line = 1005;
         ir.knob->setVisible(irFree);
         line = 1006;
@@ -327,9 +321,9 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
         setSettingVisible(Ir, irFree);
         setSettingVisible(Isd, free(Isd));
         setSettingVisible(Ii, free(Ii));
-        const QString iiCaption = QStringLiteral("Ii/nx") + db.GetDepends(typ, settingName(::Setting::Ii));
-        m_rows[Ii].layout[0].name->setText(iiCaption);
-        m_rows[Ii].layout[1].name->setText(iiCaption);
+        const QString iiCaption = QStringLiteral("Ii/nx") + db.GetDepends(typ, settingName(Ii));
+        rowOf(Ii).layout[0].name->setText(iiCaption);
+        rowOf(Ii).layout[1].name->setText(iiCaption);
         setSettingVisible(Idn, free(Idn) && idnModule);
         setSettingVisible(Tr, free(Tr));
         setSettingVisible(Tsd, free(Tsd));
@@ -347,7 +341,7 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
 
 void Kyr34DemoControl::setSettingVisible(Setting s, bool visible)
 {
-    for (Controls& c : m_rows[s].layout) {
+    for (Controls& c : rowOf(s).layout) {
         if (!c.knob)
             continue;
         for (QWidget* w : {static_cast<QWidget*>(c.knob), static_cast<QWidget*>(c.minus), static_cast<QWidget*>(c.plus),
@@ -364,7 +358,7 @@ void Kyr34DemoControl::InitData()
         const QString& typ = m_strKyrType;
         const bool idnModule = dl.DemoDeviceData().bMitIdnModul;
         for (Setting s : {Ir, Isd, Ii, Idn, Tr, Tsd, Tvdn}) {
-            Row& row = m_rows[s];
+            Row& row = rowOf(s);
             const QString name = dbName(s);
             if (db.GetType(typ, name).isEmpty())
                 continue;
@@ -395,7 +389,7 @@ void Kyr34DemoControl::InitData()
                 c.knob->setPosition(k);
                 c.value->setText(text);
             }
-            m_bytes[s] = k;
+            byte(s) = k;
         }
         if (!db.GetType(typ, QStringLiteral("I2T")).isEmpty()) {
             const bool on = dl.AktParamVal().I2T;
@@ -416,7 +410,7 @@ void Kyr34DemoControl::step(Setting s, int direction)
 {
     // A click handler: its errors end it and are logged (no box of its own).
     try {
-        Row& row = m_rows[s];
+        Row& row = rowOf(s);
         for (int i = 0; i < 2; ++i) {
             Controls& c = row.layout[i];
             if (!c.knob)
@@ -442,12 +436,12 @@ void Kyr34DemoControl::step(Setting s, int direction)
             }
             c.knob->setPosition(target);
             if (i == 0) {
-                m_bytes[s] = static_cast<uint8_t>(target);
-                c.value->setText(valueText(s, m_bytes[s]));
-                layer().SetDemoParam(static_cast<int16_t>(row.code), m_bytes[s]);
+                byte(s) = static_cast<uint8_t>(target);
+                c.value->setText(valueText(s, byte(s)));
+                layer().SetDemoParam(static_cast<int16_t>(row.code), byte(s));
                 layer().setSimulationsDatenGeaendert(true);
             } else {
-                c.value->setText(valueText(s, m_bytes[s]));
+                c.value->setText(valueText(s, byte(s)));
             }
             if (target == lo)
                 c.minus->setEnabled(false);

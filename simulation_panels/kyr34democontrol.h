@@ -26,8 +26,8 @@ class RotarySwitch;
 class Kyr34DemoControl : public QWidget {
     Q_OBJECT
 public:
-    // The settings in the order of the panel's arrays.
-    enum Setting { Ir, Tr, Isd, Tsd, Ii, Idn, Tvdn, SettingCount };
+    // The settings by their one name (Kyr34DemoControl::Ir is Setting::Ir).
+    using enum ::Setting;
     static constexpr int I2tOnTop = 1800;   // twips
     static constexpr int I2tOffTop = 2160;  // twips
 
@@ -41,7 +41,7 @@ public:
 
     // --- State, for tests ---
     QString kyrType() const { return m_strKyrType; }
-    uint8_t settingByte(Setting s) const { return m_bytes[s]; }
+    uint8_t settingByte(Setting s) const { return m_bytes[size_t(settingIndex(s))]; }
     uint8_t paramByte() const { return m_byteParam; }
     bool ledOn() const { return m_bLEDOn; }
     const QTimer& blinkTimer() const { return m_blinkTimer; }
@@ -56,14 +56,16 @@ private:
         QLabel* value = nullptr;
     };
     struct Row {
-        ::Setting setting;  // the setting, named in the device database by settingName
-        int code;           // SetDemoParam code
+        int code = 0;  // SetDemoParam code
         std::array<Controls, 2> layout;
     };
     // The setting's name in the device database.
-    QString dbName(Setting s) const { return settingName(m_rows[s].setting); }
+    QString dbName(Setting s) const { return settingName(s); }
     // The name part of the panel's controls: the setting's name, a time's in lower case.
-    QString ctlName(Setting s) const { return isCurrentSetting(m_rows[s].setting) ? dbName(s) : dbName(s).toLower(); }
+    QString ctlName(Setting s) const { return isCurrentSetting(s) ? dbName(s) : dbName(s).toLower(); }
+    // The row and the setting byte of `s`.
+    Row& rowOf(Setting s) { return m_rows[size_t(settingIndex(s))]; }
+    uint8_t& byte(Setting s) { return m_bytes[size_t(settingIndex(s))]; }
 
     void buildStandardLayout();
     // Fits the type suffix into its label: wrapped, in a smaller font where needed.
@@ -82,12 +84,13 @@ private:
 
     QPointer<CDataLayer> m_obDataLayer;
     QString m_strKyrType;
-    std::array<uint8_t, SettingCount> m_bytes{};
+    std::array<uint8_t, kSettingCount> m_bytes{};
     uint8_t m_byteParam = 0;
     bool m_bLEDOn = false;
     QTimer m_blinkTimer;
 
-    std::array<Row, SettingCount> m_rows;
+    // By setting (settingIndex).
+    std::array<Row, kSettingCount> m_rows;
     QWidget* m_hr2 = nullptr;
     std::array<QLabel*, 2> m_lblNennstrom{};
     std::array<QLabel*, 2> m_lblBaugroesse{};

@@ -29,13 +29,10 @@ logfeeds::FeedInput feedInput(const CDataLayer* layer, bool isOnline)
     in.communicationRunning = layer->CommunicationRunning();
     in.dataPresent = layer->AktDaten().DatenVorhanden;
     in.device = layer->DeviceData();
-    in.param = layer->AktParamVal();
     in.values = layer->AktDatenVal();
+    in.settings = layer->settings().values();
     in.irRelative = layer->settings().relativeKnown(Setting::Ir);
     in.idnRelative = layer->settings().relativeKnown(Setting::Idn);
-    for (Setting s : kAllSettings)
-        if (layer->settings()[s].offered && !layer->settings()[s].available())
-            in.notAvailable |= 1u << settingIndex(s);
     return in;
 }
 
@@ -121,8 +118,8 @@ void frmDialog::TimerLogFileEvents_Timer()
             eventProtocol()->StatusBarUpdate(1);
         }
         const logfeeds::EventState state =
-            m_eventFeed.build(feedInput(m_obDataLayer.get(), m_bIsOnline), m_obKyrDevInfo.get(),
-                              logwriters::separatorFromName(w.Separator()), resText());
+            m_eventFeed.build(feedInput(m_obDataLayer.get(), m_bIsOnline), logwriters::separatorFromName(w.Separator()),
+                              resText());
         logfeeds::ApplyEventState(state, w);
     } catch (const std::exception& e) {
         qCWarning(lcDeviceWindow) << "event log feed:" << e.what();

@@ -1,7 +1,6 @@
 #include "app/device_window/logfeeds.h"
 
 #include "app/device_window/device_windowlog.h"
-#include "interfaces/devicelookup.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "platform/vb.h"
@@ -37,56 +36,40 @@ QString trOffText(const logsettings::TextFn& text)
     return text(112, QStringLiteral("KyrIxoControl"));
 }
 
-QString i2tText(const ParameterValType& p, const logsettings::TextFn& text)
+QString i2tText(bool on, const logsettings::TextFn& text)
 {
-    return text(p.I2T ? 46 : 45, QStringLiteral("ProtocolFile"));
+    return text(on ? 46 : 45, QStringLiteral("ProtocolFile"));
 }
 
-// The setting cells Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, I2T; `complete` is cleared when a look-up
-// failed (the cell stays empty, and a later tick looks again).
-std::array<QString, 8> settingCells(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
-                                    const QString& trOff, const QString& i2t, bool& complete)
+// The event log's setting columns, each named by its setting; the I2T column follows them.
+constexpr std::array<Setting, kSettingCount> kLogColumns{Setting::Ir,  Setting::Ii,  Setting::Tr,  Setting::Isd,
+                                                         Setting::Tsd, Setting::Idn, Setting::Tvdn};
+constexpr size_t kI2tColumn = kSettingCount;
+
+// The cell of setting `s` at `value` (a current as a multiple, a time as a whole number).
+QString settingCell(Setting s, float value, const QString& separator, const QString& trOff)
+{
+    if (isCurrentSetting(s))
+        return logsettings::SettingCell(value, separator);
+    const int whole = int(value);
+    return s == Setting::Tr && whole == 0 ? trOff : QString::number(whole);
+}
+
+// The setting cells Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, I2T from the settings home's facts: a
+// setting not available (not offered, not reported, outside its list) has no value to log and
+// its cell stays empty, as does the I2T cell of a breaker without I2t.
+std::array<QString, 8> settingCells(const FeedInput& in, const QString& separator, const QString& trOff,
+                                    const QString& i2t)
 {
     std::array<QString, 8> params;
-    const DeviceDataType& d = in.device;
-    const ParameterValType& p = in.param;
-    // The seven settings in the order of the log's columns, then I2t.
-    for (int i = 0; i < 8; ++i) {
-        const QString name = i < kSettingCount ? settingName(kAllSettings[size_t(i)]) : QStringLiteral("I2T");
-        QString type;
-        if (devices) {
-            try {
-                type = devices->GetType(d.strBaugruppe, name);
-            } catch (const std::exception& e) {
-                qCWarning(lcDeviceWindow) << "log feed: setting type lookup failed" << name << e.what();
-                complete = false;
-            }
-        }
-        // A setting not available has no value to log: its cell stays empty.
-        if (type.isEmpty() || (i < kSettingCount && (in.notAvailable & (1u << i))))
-            continue;
-        QString& cell = params[i];
-        switch (i) {
-        case 0: cell = logsettings::SettingCell(p.Ir, separator); break;
-        case 1: cell = logsettings::SettingCell(p.Ii, separator); break;
-        case 2:
-            cell = QString::number(p.Tr);
-            if (cell == QLatin1String("0"))
-                cell = trOff;
-            break;
-        case 3: cell = logsettings::SettingCell(p.Isd, separator); break;
-        case 4: cell = QString::number(p.Tsd); break;
-        case 5:
-            if (d.bMitIdnModul)
-                cell = logsettings::SettingCell(p.Idn, separator);
-            break;
-        case 6:
-            if (d.bMitIdnModul)
-                cell = QString::number(p.Tvdn);
-            break;
-        case 7: cell = i2t; break;
-        }
+    for (size_t column = 0; column < kI2tColumn; ++column) {
+        const Setting s = kLogColumns[column];
+        const SettingFact& fact = in.settings.facts[size_t(settingIndex(s))];
+        if (fact.available())
+            params[column] = settingCell(s, fact.value, separator, trOff);
     }
+    if (in.settings.i2tOffered)
+        params[kI2tColumn] = i2t;
     return params;
 }
 
@@ -113,28 +96,20 @@ EventState statusState(const FeedInput& in)
 
 }  // namespace
 
-EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
-                           const logsettings::TextFn& text)
+EventState BuildEventState(const FeedInput& in, const QString& separator, const logsettings::TextFn& text)
 {
     EventState s = statusState(in);
-    bool complete = true;
-    s.params = settingCells(in, devices, separator, trOffText(text), i2tText(in.param, text), complete);
+    s.params = settingCells(in, separator, trOffText(text), i2tText(in.settings.i2t, text));
     return s;
 }
 
-EventState EventFeed::build(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
-                            const logsettings::TextFn& text)
+EventState EventFeed::build(const FeedInput& in, const QString& separator, const logsettings::TextFn& text)
 {
-    SettingsKey key{devices,   in.device.strBaugruppe, in.device.bMitIdnModul, in.param, in.notAvailable, separator, QLocale(),
-                    trOffText(text), i2tText(in.param, text)};
+    SettingsKey key{in.settings, separator, QLocale(), trOffText(text), i2tText(in.settings.i2t, text)};
     if (!m_key || !(*m_key == key)) {
-        bool complete = true;
-        m_params = settingCells(in, devices, separator, key.trOffText, key.i2tText, complete);
+        m_params = settingCells(in, separator, key.trOffText, key.i2tText);
         ++m_settingBuilds;
-        if (complete)
-            m_key = std::move(key);
-        else
-            m_key.reset();
+        m_key = std::move(key);
     }
     EventState s = statusState(in);
     s.params = m_params;
@@ -164,7 +139,7 @@ CurrentSample BuildCurrentSample(const FeedInput& in)
 {
     const LS_DataValType& v = in.values;
     const bool fourPoles = in.device.Polzahl == 4;
-    const bool idn = in.device.bMitIdnModul;
+    const bool idn = in.settings.earthFaultModule;
     CurrentSample s;
     s.abs = {whole(v.IEff1abs), whole(v.IEff2abs), whole(v.IEff3abs), fourPoles ? whole(v.IEff4abs) : 0,
              idn ? whole(v.IdnEffabs) : 0};

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the two log feeds hand the log writers every 250 ms, worked out from the breaker data
-// layer's records: the event writer's state (link, settings, phases, trip reasons, warnings) and
-// one sample of the current writer.
+// layer's records and its settings home: the event writer's state (link, settings, phases, trip
+// reasons, warnings) and one sample of the current writer.
 
 #include "app/device_window/logsettings.h"
 #include "breaker_data/breakerrecords.h"
+#include "breaker_data/breakersettings.h"
 
 #include <QLocale>
 #include <QString>
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <optional>
 
-class IDeviceLookup;
 class LogCurrentFile;
 class LogEventFile;
 
@@ -25,13 +25,12 @@ struct FeedInput {
     bool isOnline = false;     // the link reported Online
     bool dataPresent = false;  // live data have been received
     DeviceDataType device;
-    ParameterValType param;
     LS_DataValType values;
+    // The settings home's facts: the settings, I2t and the earth-fault module.
+    BreakerSettings::Values settings;
     // The relative currents' references (Ir, Idn) are available (see BreakerSettings).
     bool irRelative = true;
     bool idnRelative = true;
-    // The settings the type offers that are not available (bits 1 << settingIndex).
-    unsigned notAvailable = 0;
 };
 
 struct EventState {
@@ -51,31 +50,25 @@ struct CurrentSample {
     bool operator==(const CurrentSample&) const = default;
 };
 
-// The event writer's state. Settings the device database does not list for the device are
-// empty; setting values are written so that the log's separator cannot split them.
-EventState BuildEventState(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
-                           const logsettings::TextFn& text);
+// The event writer's state. Settings not available are empty; setting values are written so that
+// the log's separator cannot split them.
+EventState BuildEventState(const FeedInput& in, const QString& separator, const logsettings::TextFn& text);
 // Hands the state to the writer and commits it.
 void ApplyEventState(const EventState& s, LogEventFile& writer);
 
-// The event feed's builder for one writer: every tick (250 ms) brings the same breaker and settings
-// nearly always, so the setting cells (a device-database look-up each, and a number to text) are
-// worked out again only when the breaker, its settings, the separator, the number forms or the
-// texts changed; the rest of the state is read anew each time.
+// The event feed's builder for one writer: every tick (250 ms) brings the same settings nearly
+// always, so the setting cells (a number to text each) are worked out again only when the
+// settings, the separator, the number forms or the texts changed; the rest of the state is read
+// anew each time.
 class EventFeed {
 public:
-    EventState build(const FeedInput& in, IDeviceLookup* devices, const QString& separator,
-                     const logsettings::TextFn& text);
+    EventState build(const FeedInput& in, const QString& separator, const logsettings::TextFn& text);
     // How often the setting cells were worked out (a test sees that an unchanged tick does not).
     int settingBuilds() const { return m_settingBuilds; }
 
 private:
     struct SettingsKey {
-        const IDeviceLookup* devices = nullptr;
-        QString type;
-        bool idnModule = false;
-        ParameterValType param;
-        unsigned notAvailable = 0;
+        BreakerSettings::Values settings;
         QString separator;
         QLocale numbers;
         QString trOffText, i2tText;

@@ -459,3 +459,47 @@ TEST_F(TripUnitEvaluationTest, SettingPositionsOutsideTheTypesListAreNoValueAndT
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.8f);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
+
+// The settings home follows the link as the records do: current while the trip unit with the
+// earth-fault module reports, last known (every setting announced) once the link ends, not
+// reported once a new link starts; the module's settings are offered while that unit is known.
+TEST_F(TripUnitEvaluationTest, TheSettingsHomeFollowsTheLink)
+{
+    presentFrame3EarthFault();
+    link();
+    const BreakerSettings& home = dl.settings();
+    ASSERT_TRUE(waitFor([&] { return dl.AktDaten().DatenVorhanden && home[Setting::Idn].state == SettingState::Current; }))
+        << messages.join(" | ").toStdString();
+    EXPECT_TRUE(home.earthFaultModule());
+    EXPECT_FALSE(home.heldWithoutLiveData());
+    struct Expected {
+        const char* name;
+        SettingState state;
+        bool available;
+        bool identified;
+    };
+    auto check = [&](const Expected& e) {
+        SCOPED_TRACE(e.name);
+        for (Setting s : kAllSettings) {
+            if (!home[s].offered)
+                continue;
+            EXPECT_EQ(home[s].state, e.state) << settingName(s).toStdString();
+            EXPECT_EQ(home[s].available(), e.available) << settingName(s).toStdString();
+        }
+        EXPECT_EQ(home[Setting::Idn].offered, e.identified);
+        EXPECT_EQ(home[Setting::Tvdn].offered, e.identified);
+    };
+    check({"linked", SettingState::Current, true, true});
+
+    QSignalSpy changed(&home, &BreakerSettings::changed);
+    poll.stop();
+    dl.Unlink();
+    check({"link ended", SettingState::LastKnown, true, true});
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toUInt(), (1u << kSettingCount) - 1);
+    EXPECT_TRUE(home.lastKnown());
+
+    dl.Link();
+    check({"new link", SettingState::NotReported, false, false});
+    EXPECT_FALSE(home.held());
+}

@@ -217,9 +217,10 @@ TEST_F(MainControlBinding, ANewSerialNumberClearsTheDiagnosisBeforeItIsShown)
     EXPECT_EQ(messages.count(), 0);
 }
 
-// The parameter page refreshes with its blocks; the curve follows the settings themselves: it is
-// drawn again when they changed, whichever blocks came with them, and not for blocks alone.
-TEST_F(MainControlBinding, OnlyParameterBlocksRefreshTheParameterPageAndOnlyChangedSettingsTheCurve)
+// The parameter page's indicators and the curve follow the settings themselves: they are shown
+// again when the settings changed, whichever blocks came with them, and not for blocks alone (the
+// blocks that carry the settings included); the identification follows every changed block.
+TEST_F(MainControlBinding, OnlyChangedSettingsRefreshTheParameterPageAndTheCurve)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);
     emit layer.OnDataChanged(true);  // the settings of the start are announced once
@@ -227,8 +228,7 @@ TEST_F(MainControlBinding, OnlyParameterBlocksRefreshTheParameterPageAndOnlyChan
         SCOPED_TRACE(block);
         layer.setChangedBlocks({block});
         const QStringList trace = traceOf([&] { emit layer.OnDataChanged(true); });
-        const bool refresh = block == 3 || block == 4 || block == 12 || block == 13;
-        EXPECT_EQ(trace.contains(QStringLiteral("ShowGlobalData->UpdatePageParam")), refresh);
+        EXPECT_FALSE(trace.contains(QStringLiteral("UpdatePageParam()-Methode")));
         EXPECT_FALSE(trace.contains(QStringLiteral("UpdatePageKennlinie()-Methode")));
         EXPECT_TRUE(trace.contains(QStringLiteral("UpdatePageIdentifikation()-Methode")));
     }
@@ -241,6 +241,7 @@ TEST_F(MainControlBinding, OnlyParameterBlocksRefreshTheParameterPageAndOnlyChan
             layer.setAktParamVal(p);
             emit layer.OnDataChanged(true);
         });
+        EXPECT_EQ(trace.count(QStringLiteral("UpdatePageParam()-Methode")), 1);
         EXPECT_EQ(trace.count(QStringLiteral("UpdatePageKennlinie()-Methode")), 1);
     }
     EXPECT_EQ(messages.count(), 0);
@@ -260,13 +261,12 @@ TEST_F(MainControlBinding, BreakerEventsRunTheirRefreshesInTheirOrder)
          {"m_obDataLayer_InitPages()-Methode", "InitPageActData()-Methode", "InitPageParam()-Methode",
           "InitPageDiag()-Methode"}},
         {"OnLoadData", [&] { emit layer.OnLoadData(); },
-         {"OnLoadData()-Methode", "InitPageDiag()-Methode", "InitPageActData()-Methode", "UpdatePageComment()",
+         {"OnLoadData()-Methode", "UpdatePageComment()", "InitPageDiag()-Methode", "InitPageActData()-Methode",
           "CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
-          "ShowGlobalData->UpdatePageParam", "UpdatePageParam()-Methode", "UpdatePageKennlinie()-Methode",
-          "UpdatePageActData()-Methode"}},
+          "UpdatePageKennlinie()-Methode", "UpdatePageActData()-Methode"}},
         {"OnDataChanged", [&] { emit layer.OnDataChanged(true); },
-         {"CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageParam()-Methode",
-          "Aufruf 'UpdatePageParam' dauert", "ShowGlobalData->UpdatePageParam", "UpdatePageActData()-Methode", "Update_StromSnapshot()-Methode"}},
+         {"CheckLabels()-Methode", "UpdatePageIdentifikation()-Methode", "UpdatePageActData()-Methode",
+          "Update_StromSnapshot()-Methode"}},
     };
     control.ChangeDevice(Marvent::DeviceBreaker);
     for (const Case& c : cases) {

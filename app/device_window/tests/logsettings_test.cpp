@@ -167,30 +167,33 @@ TEST(LogCells, SettingValuesNeverContainTheSeparator)
 
 namespace {
 
-// A database that lists the settings named in `present` for every device.
-class Settings : public testsupport::NullDeviceLookup {
-public:
-    QStringList present;
-    QString GetType(const QString&, const QString& name) override
-    {
-        return present.contains(name) ? QStringLiteral("I") : QString();
-    }
-};
+// Setting `s` offered and reported at `value`.
+void offer(logfeeds::FeedInput& in, Setting s, float value, SettingState state = SettingState::Current)
+{
+    SettingFact& f = in.settings.facts[size_t(settingIndex(s))];
+    f.offered = true;
+    f.state = state;
+    f.value = value;
+}
 
+// A three-pole breaker without the earth-fault module: Idn and Tvdn reported but not offered.
 logfeeds::FeedInput sampleInput()
 {
     logfeeds::FeedInput in;
     in.communicationRunning = in.isOnline = in.dataPresent = true;
     in.device.strBaugruppe = QStringLiteral("QK2 160A-QK");
     in.device.Polzahl = 3;
-    in.param.Ir = 0.8f;
-    in.param.Ii = 5;
-    in.param.Isd = 2.5f;
-    in.param.Idn = 0.3f;
-    in.param.Tr = 0;
-    in.param.Tsd = 100;
-    in.param.Tvdn = 200;
-    in.param.I2T = true;
+    in.settings.held = in.settings.typed = in.settings.liveData = true;
+    offer(in, Setting::Ir, 0.8f);
+    offer(in, Setting::Ii, 5);
+    offer(in, Setting::Isd, 2.5f);
+    offer(in, Setting::Tr, 0);
+    offer(in, Setting::Tsd, 100);
+    for (auto [s, v] : {std::pair{Setting::Idn, 0.3f}, {Setting::Tvdn, 200.0f}}) {
+        offer(in, s, v);
+        in.settings.facts[size_t(settingIndex(s))].offered = false;
+    }
+    in.settings.i2tOffered = in.settings.i2t = true;
     StatusValType& st = in.values.Status_Val;
     st.Phase1 = QStringLiteral("1");
     st.Phase2 = QStringLiteral("4");
@@ -215,17 +218,15 @@ logfeeds::FeedInput sampleInput()
 TEST(LogFeeds, EventStateFromTheRecords)
 {
     LocaleScope scope{QLocale(QStringLiteral("en_US"))};
-    Settings db;
-    db.present = {"Ir", "Ii", "Tr", "Isd", "Tsd", "Idn", "Tvdn", "I2T"};
     const auto text = [](int n, const QString& s) { return sectionText(n, s); };
 
     struct Case {
         const char* name;
-        std::function<void(logfeeds::FeedInput&, Settings&)> change;
+        std::function<void(logfeeds::FeedInput&)> change;
         std::function<void(const logfeeds::EventState&)> check;
     };
     const Case cases[] = {
-        {"three poles without earth-fault module", [](auto&, auto&) {},
+        {"three poles without earth-fault module", [](auto&) {},
          [](const logfeeds::EventState& s) {
              EXPECT_EQ(s.comState, -1);
              EXPECT_EQ(s.params, (std::array<QString, 8>{"0.8", "5", "KyrIxoControl 112", "2.5", "100", "", "",
@@ -238,104 +239,88 @@ TEST(LogFeeds, EventStateFromTheRecords)
              EXPECT_EQ(s.tripReason, (std::array<int32_t, 9>{0, 1, 0, 0, 0, 0, 0, 0, 1}));
              EXPECT_EQ(s.warning, (std::array<int32_t, 6>{0, 0, 1, 0, 0, 0}));
          }},
-        {"four poles with module", [](auto& in, auto&) {
+        {"four poles with module", [](auto& in) {
              in.device.Polzahl = 4;
-             in.device.bMitIdnModul = true;
-             in.param.Tr = 4;
-             in.param.I2T = false;
+             in.settings.earthFaultModule = true;
+             offer(in, Setting::Idn, 0.3f);
+             offer(in, Setting::Tvdn, 200);
+             offer(in, Setting::Tr, 4);
+             in.settings.i2t = false;
          },
          [](const logfeeds::EventState& s) {
              EXPECT_EQ(s.params, (std::array<QString, 8>{"0.8", "5", "4", "2.5", "100", "0.3", "200",
                                                          "ProtocolFile 45"}));
              EXPECT_EQ(s.phaseTrip, (std::array<int32_t, 4>{0, 1, 0, 1}));
          }},
-        {"settings the database does not list", [](auto& in, auto& d) {
-             in.device.bMitIdnModul = true;
-             d.present = {"Ir", "Tr"};
+        {"settings the breaker does not offer", [](auto& in) {
+             for (Setting s : {Setting::Ii, Setting::Isd, Setting::Tsd})
+                 in.settings.facts[size_t(settingIndex(s))].offered = false;
+             in.settings.i2tOffered = false;
          },
          [](const logfeeds::EventState& s) {
              EXPECT_EQ(s.params, (std::array<QString, 8>{"0.8", "", "KyrIxoControl 112", "", "", "", "", ""}));
          }},
-        {"link not online", [](auto& in, auto&) { in.isOnline = false; },
+        {"settings not available", [](auto& in) {
+             offer(in, Setting::Ii, 5, SettingState::OutsideList);
+             offer(in, Setting::Tr, 0, SettingState::NotReported);
+             offer(in, Setting::Tsd, 100, SettingState::LastKnown);
+         },
+         [](const logfeeds::EventState& s) {
+             EXPECT_EQ(s.params, (std::array<QString, 8>{"0.8", "", "", "2.5", "100", "", "", "ProtocolFile 46"}));
+         }},
+        {"link not online", [](auto& in) { in.isOnline = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
-        {"no live data", [](auto& in, auto&) { in.dataPresent = false; },
+        {"no live data", [](auto& in) { in.dataPresent = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         logfeeds::FeedInput in = sampleInput();
-        Settings d = db;
-        c.change(in, d);
-        c.check(logfeeds::BuildEventState(in, &d, QStringLiteral(";"), text));
+        c.change(in);
+        c.check(logfeeds::BuildEventState(in, QStringLiteral(";"), text));
     }
 }
 
-TEST(LogFeeds, EventFeedLooksTheSettingsUpOnlyWhenTheyChanged)
+TEST(LogFeeds, EventFeedWorksTheSettingsOutOnlyWhenTheyChanged)
 {
     LocaleScope scope{QLocale(QStringLiteral("en_US"))};
-    int throwsLeft = 0;
-    // Counts the look-ups; the first `throwsLeft` fail.
-    class CountingSettings : public Settings {
-    public:
-        int& throwsLeft;
-        int lookups = 0;
-        explicit CountingSettings(int& t) : throwsLeft(t) {}
-        QString GetType(const QString& type, const QString& name) override
-        {
-            ++lookups;
-            if (throwsLeft > 0) {
-                --throwsLeft;
-                throw std::runtime_error("database not readable");
-            }
-            return Settings::GetType(type, name);
-        }
-    } db(throwsLeft), other(throwsLeft);
-    db.present = other.present = {"Ir", "Ii", "Tr", "Isd", "Tsd", "Idn", "Tvdn", "I2T"};
     QString language = QStringLiteral("en");
     const logsettings::TextFn text = [&](int n, const QString& s) { return language + QLatin1Char(' ') + sectionText(n, s); };
 
     struct Step {
         const char* name;
-        std::function<void(logfeeds::FeedInput&, IDeviceLookup*&, QString&)> change;
-        bool looksUp;
+        std::function<void(logfeeds::FeedInput&, QString&)> change;
+        bool worksOut;
     };
     const Step steps[] = {
-        {"first tick", [](auto&, auto&, auto&) {}, true},
-        {"the same tick again", [](auto&, auto&, auto&) {}, false},
-        {"only the live values changed", [](auto& in, auto&, auto&) {
+        {"first tick", [](auto&, auto&) {}, true},
+        {"the same tick again", [](auto&, auto&) {}, false},
+        {"only the live values changed", [](auto& in, auto&) {
              in.values.IEff1abs = 300;
              in.values.Status_Val.Phase1 = QStringLiteral("3");
              in.isOnline = false;
          }, false},
-        {"a setting changed", [](auto& in, auto&, auto&) { in.param.Ir = 0.9f; }, true},
-        {"a setting no longer available", [](auto& in, auto&, auto&) { in.notAvailable = 1u << settingIndex(Setting::Tr); }, true},
-        {"another breaker", [](auto& in, auto&, auto&) { in.device.strBaugruppe = QStringLiteral("QW4 800A-QW"); }, true},
-        {"the earth-fault module", [](auto& in, auto&, auto&) { in.device.bMitIdnModul = true; }, true},
-        {"the separator", [](auto&, auto&, auto& separator) { separator = QStringLiteral(","); }, true},
-        {"another database", [&](auto&, auto& devices, auto&) { devices = &other; }, true},
-        {"the language", [&](auto&, auto&, auto&) { language = QStringLiteral("de"); }, true},
-        {"the number forms", [](auto&, auto&, auto&) { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }, true},
-        {"a setting changed and a look-up fails", [&](auto& in, auto&, auto&) {
-             in.param.Ii = 6;
-             throwsLeft = 1;
+        {"a setting changed", [](auto& in, auto&) { offer(in, Setting::Ir, 0.9f); }, true},
+        {"a setting no longer available", [](auto& in, auto&) { offer(in, Setting::Tr, 0, SettingState::NotReported); }, true},
+        {"another breaker's settings", [](auto& in, auto&) {
+             in.settings.facts[size_t(settingIndex(Setting::Isd))].offered = false;
          }, true},
-        {"the next tick looks again", [](auto&, auto&, auto&) {}, true},
-        {"and is kept then", [](auto&, auto&, auto&) {}, false},
+        {"the earth-fault module", [](auto& in, auto&) { in.settings.earthFaultModule = true; }, true},
+        {"the separator", [](auto&, auto& separator) { separator = QStringLiteral(","); }, true},
+        {"the language", [&](auto&, auto&) { language = QStringLiteral("de"); }, true},
+        {"the number forms", [](auto&, auto&) { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }, true},
+        {"and is kept then", [](auto&, auto&) {}, false},
     };
     logfeeds::EventFeed feed;
     logfeeds::FeedInput in = sampleInput();
-    IDeviceLookup* devices = &db;
     QString separator = QStringLiteral(";");
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        step.change(in, devices, separator);
+        step.change(in, separator);
         const int builds = feed.settingBuilds();
-        const int expectedThrows = throwsLeft;
-        const logfeeds::EventState state = feed.build(in, devices, separator, text);
-        EXPECT_EQ(feed.settingBuilds() - builds, step.looksUp ? 1 : 0);
-        if (expectedThrows == 0) {
-            EXPECT_EQ(state, logfeeds::BuildEventState(in, devices, separator, text));
-        }
+        const logfeeds::EventState state = feed.build(in, separator, text);
+        EXPECT_EQ(feed.settingBuilds() - builds, step.worksOut ? 1 : 0);
+        EXPECT_EQ(state, logfeeds::BuildEventState(in, separator, text));
     }
 }
 
@@ -347,7 +332,7 @@ TEST(LogFeeds, CurrentSampleFromTheRecords)
     EXPECT_EQ(s.rel, (std::array<int32_t, 5>{62, 0, 0, 0, 0}));
     EXPECT_TRUE(s.valid);
     in.device.Polzahl = 4;
-    in.device.bMitIdnModul = true;
+    in.settings.earthFaultModule = true;
     s = logfeeds::BuildCurrentSample(in);
     EXPECT_EQ(s.abs, (std::array<int32_t, 5>{100, 102, 7, 9, 3}));
     EXPECT_EQ(s.rel, (std::array<int32_t, 5>{62, 0, 0, 5, 4}));
