@@ -1,17 +1,29 @@
 #include "trend_chart/trendseries.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace trendchart {
 
 namespace {
 
+// A gap (NaN) counts as no value: above every value for the lowest, below every one for the
+// highest, so the extremes of a stretch of gaps are (+inf, -inf).
+inline float lowOf(float v)
+{
+    return v == v ? v : std::numeric_limits<float>::infinity();
+}
+inline float highOf(float v)
+{
+    return v == v ? v : -std::numeric_limits<float>::infinity();
+}
+
 MinMax extremes(const float* v, std::size_t n)
 {
-    MinMax m{v[0], v[0]};
+    MinMax m{lowOf(v[0]), highOf(v[0])};
     for (std::size_t i = 1; i < n; ++i) {
-        m.min = std::min(m.min, v[i]);
-        m.max = std::max(m.max, v[i]);
+        m.min = std::min(m.min, lowOf(v[i]));
+        m.max = std::max(m.max, highOf(v[i]));
     }
     return m;
 }
@@ -43,7 +55,7 @@ MinMax both(const MinMax& earlier, const MinMax& later)
 
 MinMax both(float earlier, float later)
 {
-    return {std::min(earlier, later), std::max(earlier, later)};
+    return {std::min(lowOf(earlier), lowOf(later)), std::max(highOf(earlier), highOf(later))};
 }
 
 template <typename T>
@@ -173,7 +185,7 @@ std::size_t TrendSeries::lowerBound(int64_t ms) const
 
 MinMax TrendSeries::minMax(std::size_t a, std::size_t b) const
 {
-    MinMax m{m_values[a], m_values[a]};
+    MinMax m{lowOf(m_values[a]), highOf(m_values[a])};
     // Climb while a level has complete blocks inside the range; the ragged ends are read at the
     // level below.
     std::size_t level = 0;  // 0: values, k: m_levels[k - 1]
