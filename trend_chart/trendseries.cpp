@@ -9,13 +9,15 @@ namespace {
 
 // A gap (NaN) counts as no value: above every value for the lowest, below every one for the
 // highest, so the extremes of a stretch of gaps are (+inf, -inf).
+// std::min(+inf, v) is v < +inf ? v : +inf, so a NaN gives +inf: one instruction, as the
+// comparisons around it.
 inline float lowOf(float v)
 {
-    return v == v ? v : std::numeric_limits<float>::infinity();
+    return std::min(std::numeric_limits<float>::infinity(), v);
 }
 inline float highOf(float v)
 {
-    return v == v ? v : -std::numeric_limits<float>::infinity();
+    return std::max(-std::numeric_limits<float>::infinity(), v);
 }
 
 MinMax extremes(const float* v, std::size_t n)
@@ -55,7 +57,7 @@ MinMax both(const MinMax& earlier, const MinMax& later)
 
 MinMax both(float earlier, float later)
 {
-    return {std::min(lowOf(earlier), lowOf(later)), std::max(highOf(earlier), highOf(later))};
+    return {std::min(earlier, later), std::max(earlier, later)};
 }
 
 template <typename T>
@@ -69,6 +71,16 @@ MinMax blockExtremes(const T* v)
         both(both(v[12], v[13]), both(v[14], v[15])),
     };
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
+}
+
+// The extremes of a complete block of values. The plain fold is the common case; a block holding
+// a gap is folded again passing over the gaps (a plain fold could drop values beside a NaN).
+MinMax leafExtremes(const float* v)
+{
+    bool gap = false;
+    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i)
+        gap |= v[i] != v[i];
+    return gap ? extremes(v, TrendSeries::kFanOut) : blockExtremes(v);
 }
 
 } // namespace
@@ -113,7 +125,7 @@ void TrendSeries::append(int64_t ms, float value)
     for (std::size_t k = 0; below % kFanOut == 0; ++k) {
         if (m_levels.size() == k)
             m_levels.emplace_back();
-        const MinMax block = k == 0 ? blockExtremes(m_values.data() + below - kFanOut)
+        const MinMax block = k == 0 ? leafExtremes(m_values.data() + below - kFanOut)
                                     : blockExtremes(m_levels[k - 1].data() + below - kFanOut);
         m_levels[k].push_back(block);
         below = m_levels[k].size();
@@ -133,7 +145,7 @@ void TrendSeries::closeBlocks()
             m_levels.emplace_back();
         std::vector<MinMax>& level = m_levels[k];
         for (std::size_t j = level.size(); j < below / kFanOut; ++j)
-            level.push_back(k == 0 ? blockExtremes(m_values.data() + j * kFanOut)
+            level.push_back(k == 0 ? leafExtremes(m_values.data() + j * kFanOut)
                                    : blockExtremes(m_levels[k - 1].data() + j * kFanOut));
         below = level.size();
     }
