@@ -1,6 +1,8 @@
 #include "trend_chart/trendseries.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace trendchart {
@@ -77,10 +79,15 @@ MinMax blockExtremes(const T* v)
 // a gap is folded again passing over the gaps (a plain fold could drop values beside a NaN).
 MinMax leafExtremes(const float* v)
 {
-    bool gap = false;
-    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i)
-        gap |= v[i] != v[i];
-    return gap ? extremes(v, TrendSeries::kFanOut) : blockExtremes(v);
+    // A NaN's bits without the sign lie above those of +inf: the difference borrows into the top
+    // bit exactly then (integer operations without a branch, which the compiler vectorises).
+    uint32_t borrow = 0;
+    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, v + i, 4);
+        borrow |= 0x7f800000u - (bits & 0x7fffffffu);
+    }
+    return (borrow & 0x80000000u) != 0 ? extremes(v, TrendSeries::kFanOut) : blockExtremes(v);
 }
 
 } // namespace
