@@ -201,10 +201,6 @@ void BreakerParamPage::UpdatePageParam()
                 if (settings.i2tOffered())
                     m_ctlKyrI2t->Set_ParamValue(settings.i2t() ? 1 : 0);
             }
-
-            m_ctx.measureCallTime(1, t, QString());
-            emit ampereLimitsShown(settings.ratedCurrent(), settings.limitLineIr());
-            m_ctx.measureCallTime(2, t, QStringLiteral("Trend1.CurveAuxLine1/2"));
         },
         0);
 }

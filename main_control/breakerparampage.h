@@ -75,11 +75,6 @@ public:
     // the link now are not.
     void showValueState();
 
-signals:
-    // The rated current and the Ir setting in amperes of the breaker shown (the trend chart's
-    // limit lines).
-    void ampereLimitsShown(double iu, double ir);
-
 private:
     friend struct MarventTestPeer;
 

@@ -136,9 +136,6 @@ void Marvent::connectBreakerPages()
     connect(m_diagPage.get(), &DiagnosisPage::pageSelect, this, &Marvent::PageSelect);
     connect(m_diagPage.get(), &DiagnosisPage::paramUpdate, this, &Marvent::ParamUpdate);
     connect(m_diagPage.get(), &DiagnosisPage::valuesDue, this, [this] { m_binding->WerteAnzeigen(currentPage()); });
-    // The trend chart's limit lines follow the settings shown.
-    connect(m_paramPage.get(), &BreakerParamPage::ampereLimitsShown, this,
-            [this](double iu, double ir) { m_trendPage->setAmpereLimitLines(iu, ir); });
     connect(m_trendPage.get(), &TrendPage::trendsDisplay, this, &Marvent::OnTrendsDisplay);
 }
 

@@ -54,12 +54,7 @@ constexpr int kTextToRelative = 647;
 constexpr int kTextBadInterval = 619;
 constexpr int kTextTimeAxis = 640;
 constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
-constexpr int kTextTrendFileUnread = 10340;
-constexpr int kTextFirstTrendFileCause = 10341;  // ... 10353: one per cause of a trend file's refusal
 constexpr int kTextRecordingFull = 10723;        // a recording stopped at the largest trend file it may make
-constexpr int kTextTrendFileTooLarge = 10724;    // a trend file not saved: larger than the program reads
-constexpr int kTextTrendFileIsProject = 10725;   // a trend file not saved: it is the project file
-constexpr int kTextNoMemoryForTrends = 10726;    // the cause: not enough memory for the points
 constexpr int kTextRecordedOn = 10790;           // the heading of another breaker's recording
 // The most one point of every curve can add to the trend file: a time run in the time column and
 // a time run and a value in the value column of each of the five curves.
@@ -97,6 +92,7 @@ constexpr int kTrendLegendGap = 4;  // pixels between two labels
 
 TrendPage::TrendPage(PageContext& ctx)
     : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
+      m_recording(std::make_shared<trendchart::TrendRecording>()),
       m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); },
                                                [this] { return otherBreakersRecording(); }))
 {
@@ -104,8 +100,15 @@ TrendPage::TrendPage(PageContext& ctx)
 
 void TrendPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors&)
 {
-    if (device.iGeraetetyp != Geraetetype_undef)
+    // A recording keeps the curves of the breaker it was made on.
+    if (device.iGeraetetyp != Geraetetype_undef && !m_recording->hasPoints())
         Set_TrendCurves(true);
+}
+
+void TrendPage::breakerSettingsChanged()
+{
+    if (m_Trend1 && !m_recording->hasPoints())
+        ChangeTrendScale();
 }
 
 void TrendPage::languageChanged()
@@ -130,6 +133,7 @@ void TrendPage::buildTrendPage()
     QWidget* page = m_ctx.frame(kFrameTrends);
     m_Trend1 = new Trend(page);
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
+    m_Trend1->setRecording(m_recording);
     m_Trend1->setGeometry(twips::rect(120, 480, 7080, 4335));
 
     const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
@@ -311,7 +315,7 @@ void TrendPage::btnSet_Click()
     m_ctx.guarded(QStringLiteral("btnSet_Click"), [&] {
         if (m_bRelativeChoice != m_bRelativeTrendValues) {
             bool ok = true;
-            if (m_Trend1->PointCount(0) > 0) {
+            if (m_recording->hasPoints()) {
                 const int question = m_bRelativeChoice ? kTextToRelative : kTextToAbsolute;
                 ok = MsgBox(controltexts::GetText(kTextClearQuestion) + QStringLiteral("\r\n") + controltexts::GetText(question),
                             vb::vbOKCancel, kBoxTitle) == vb::vbOK;
@@ -359,7 +363,7 @@ int TrendPage::GetSamplingRate()
 void TrendPage::btnActivate_Click()
 {
     m_ctx.guarded(QStringLiteral("btnActivate_Click"), [&] {
-        if (m_Trend1->PointCount(0) > 0) {
+        if (m_recording->hasPoints()) {
             const int answer = MsgBox(controltexts::GetText(kTextClearQuestion) + QStringLiteral("\r\n") +
                                           controltexts::GetText(kTextStartQuestion),
                                       vb::vbOKCancel, kBoxTitle);
@@ -368,8 +372,8 @@ void TrendPage::btnActivate_Click()
         }
         InitPageTrends(false);
         // The recording is the present breaker's, timed from now on.
-        m_recordingClock.start(Clock::instance());
-        m_recordedOn = presentBreaker();
+        m_recording->start(presentUnit(), Clock::instance());
+        Set_TrendCurves(true);
         refreshHeading();
         for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                            static_cast<QWidget*>(m_cmbSamplingRate)})
@@ -424,12 +428,13 @@ void TrendPage::Set_TrendButtons(int state)
         m_btnActivate->setEnabled(false);
         m_btnStop->setEnabled(false);
         m_btnSet->setEnabled(false);
-        m_btnPrintTrends->setEnabled(m_Trend1->PointCount(0) > 0);
+        m_btnPrintTrends->setEnabled(m_recording->hasPoints());
         break;
     case 1:
+        // What is shown prints, whichever breaker it was recorded on.
         m_btnActivate->setEnabled(true);
         m_btnStop->setEnabled(false);
-        m_btnPrintTrends->setEnabled(false);
+        m_btnPrintTrends->setEnabled(m_recording->hasPoints());
         break;
     case 2:
         m_btnActivate->setEnabled(false);
@@ -459,12 +464,19 @@ void TrendPage::AddCurrentSamples()
     if (!m_bSnapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
         return;
     const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
+    const bool relative = m_recording->relative();
     const std::array<float, kCurves> samples =
-        m_bRelativeTrendValues ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
-                               : std::array<float, kCurves>{v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs, v.IdnEffabs};
+        relative ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
+                 : std::array<float, kCurves>{v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs, v.IdnEffabs};
+    // A current in percent of a setting that is not available has no value: its collector gathers
+    // nothing, and the point becomes a gap.
+    const BreakerSettings& home = m_ctx.dataLayer()->settings();
+    const bool irKnown = !relative || home.relativeKnown(Setting::Ir);
+    const bool idnKnown = !relative || home.relativeKnown(Setting::Idn);
     // Every collector gathers, shown or not; a hidden curve's collector keeps only its sum.
     for (int c = 0; c < kCurves; ++c)
-        m_colTrend[c].AddNewVal(double(samples[c]));
+        if (c < 4 ? irKnown : idnKnown)
+            m_colTrend[c].AddNewVal(double(samples[c]));
 }
 
 void TrendPage::Update_StromSnapshot()
@@ -485,28 +497,6 @@ void TrendPage::TimerSamplingRate_Timer()
     }
 }
 
-bool TrendPage::savedCurve(int c, bool otherBreakers) const
-{
-    // Another breaker's curves are kept whole, whatever the present breaker shows of them.
-    return m_Trend1->CurveVisible(c) || (otherBreakers && m_Trend1->PointCount(c) > 0);
-}
-
-qint64 TrendPage::trendFileBytes() const
-{
-    const bool otherBreakers = otherBreakersRecording().has_value();
-    qint64 bytes = otherBreakers ? trendchart::kMaxSourceColumnBytes : 0;
-    if (m_Trend1->IdenticalXData())
-        bytes += m_Trend1->ColumnBytes(0, false);
-    for (int c = 0; c < kCurves; ++c) {
-        if (!savedCurve(c, otherBreakers))
-            continue;
-        if (!m_Trend1->IdenticalXData())
-            bytes += m_Trend1->ColumnBytes(c, false);
-        bytes += m_Trend1->ColumnBytes(c, true);
-    }
-    return bytes;
-}
-
 void TrendPage::UpdateStromtrends()
 {
     // An error box below runs a nested event loop in which the sampling timer keeps ticking;
@@ -522,30 +512,35 @@ void TrendPage::UpdateStromtrends()
         return;
     }
     m_ctx.guarded(QStringLiteral("UpdateStromtrends"), [&] {
-        m_Trend1->setNextTime(m_recordingClock.now(Clock::instance()));
-        // A breaker identified after the start is the one the recording was made on.
-        if (!m_recordedOn)
-            m_recordedOn = presentBreaker();
-        // A collector without samples leaves a gap.
-        auto point = [&](int c) {
+        m_Trend1->setNextTime(m_recording->clock().now(Clock::instance()));
+        // A breaker identified after the start is the one the recording was made on; while it is
+        // the breaker connected, the curves it has follow what it reports.
+        const std::optional<trendchart::RecordingSource> present = presentBreaker();
+        bool unitChanged = false;
+        if (present && (!m_recording->unit().source || m_recording->unit().source == present)) {
+            trendchart::RecordedUnit unit = m_recording->unit();
+            const trendchart::RecordedUnit now = presentUnit();
+            if (!unit.source)
+                unit.setup = trendchart::RecordingSetup{now.setup.ratedCurrent, now.setup.irFactor, now.setup.curves,
+                                                        unit.setup.relative, unit.setup.samplingRate};
+            unit.source = present;
+            unit.setup.curves = now.setup.curves;
+            unitChanged = !(unit == m_recording->unit());
+            m_recording->setUnit(unit);
+        }
+        // A collector without samples gives a gap; a curve the breaker lacks keeps gathering.
+        for (int c = 0; c < kCurves; ++c) {
+            if (!m_recording->curveOffered(c))
+                continue;
             const double average = m_colTrend[c].GetAverage();
             m_colTrend[c].ResetVals();
             if (average >= 0)
                 m_Trend1->AddPoint(c, average);
-        };
-        for (int c = 0; c < 3; ++c)
-            point(c);
-        if (!m_ctx.dataLayer())
-            return;
-        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-        const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
-        m_Trend1->setCurveVisible(3, four);
-        if (four)
-            point(3);
-        const bool idn = m_ctx.isParamVisible(settingName(Setting::Idn)) && device.bMitIdnModul;
-        m_Trend1->setCurveVisible(4, idn);
-        if (idn)
-            point(4);
+            else
+                m_Trend1->AddGap(c);
+        }
+        if (unitChanged)
+            Set_TrendCurves(true);
     });
 }
 
@@ -555,8 +550,8 @@ void TrendPage::ClearTrends()
         m_Trend1->ClearCurve(c);
         m_colTrend[c].ResetVals();
     }
+    m_recording->clear();
     m_btnPrintTrends->setEnabled(false);
-    m_recordedOn.reset();
     refreshHeading();
 }
 
@@ -570,16 +565,36 @@ std::optional<trendchart::RecordingSource> TrendPage::presentBreaker() const
     return trendchart::RecordingSource{device.strBaugruppe, device.Seriennummer};
 }
 
+trendchart::RecordedUnit TrendPage::presentUnit() const
+{
+    trendchart::RecordedUnit unit;
+    unit.source = presentBreaker();
+    unit.setup.relative = m_bRelativeTrendValues;
+    unit.setup.samplingRate = uint16_t(m_iSamplingRate);
+    if (!m_ctx.dataLayer())
+        return unit;
+    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+    const BreakerSettings& home = m_ctx.dataLayer()->settings();
+    unit.setup.ratedCurrent = int32_t(std::clamp<double>(std::round(home.ratedCurrent()), 0, trendchart::kMaxRatedCurrent));
+    unit.setup.irFactor = float(home.limitLineIr());
+    // I1 to I3 always; IN on a four-pole breaker, Ig with the earth-fault module.
+    const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+    const bool idn = m_ctx.isParamVisible(settingName(Setting::Idn)) && device.bMitIdnModul;
+    unit.setup.curves = uint8_t(0x07 | (four ? 0x08 : 0) | (idn ? 0x10 : 0));
+    return unit;
+}
+
+trendchart::RecordedUnit TrendPage::shownUnit() const
+{
+    return m_recording->hasPoints() ? m_recording->unit() : presentUnit();
+}
+
 std::optional<trendchart::RecordingSource> TrendPage::otherBreakersRecording() const
 {
-    if (!m_recordedOn || !m_Trend1)
+    const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
+    if (!source || !m_recording->hasPoints() || presentBreaker() == source)
         return std::nullopt;
-    bool points = false;
-    for (int c = 0; c < kCurves && !points; ++c)
-        points = m_Trend1->PointCount(c) > 0;
-    if (!points || presentBreaker() == m_recordedOn)
-        return std::nullopt;
-    return m_recordedOn;
+    return source;
 }
 
 void TrendPage::showBreakerType(const QString& type, bool present)
@@ -618,11 +633,12 @@ void TrendPage::Set_TrendCurves(bool)
     m_ctx.trace(QStringLiteral("Set_TrendCurves()-Methode"));
     if (!m_ctx.dataLayer())
         return;
-    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-    const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
+    // The curves of the recording shown, else of the present breaker.
+    const trendchart::RecordedUnit unit = shownUnit();
+    const bool four = (unit.setup.curves & 0x08) != 0;
+    const bool idn = (unit.setup.curves & 0x10) != 0;
     m_Trend1->setCurveEnabled(3, four);
     m_Trend1->setCurveVisible(3, four);
-    const bool idn = m_ctx.isParamVisible(settingName(Setting::Idn)) && device.bMitIdnModul;
     m_Trend1->setCurveEnabled(4, idn);
     m_Trend1->setCurveVisible(4, idn);
     m_lblLegendeTrends1[1]->setVisible(four);
@@ -655,8 +671,10 @@ void TrendPage::ChangeTrendScale()
     if (!m_ctx.dataLayer())
         return;
     m_ctx.guarded(QStringLiteral("ChangeTrendScale"), [&] {
-        const trendrules::TrendScale s = trendrules::trendScale(m_bRelativeTrendValues, m_ctx.dataLayer()->DeviceData().Iu,
-                                                                m_ctx.dataLayer()->settings().limitLineIr());
+        // The recording's scale and lines, else the present breaker's settings.
+        const trendchart::RecordedUnit unit = shownUnit();
+        const trendchart::RecordingScale s =
+            trendchart::scaleFor(unit.setup.relative, unit.setup.ratedCurrent, double(unit.setup.irFactor));
         for (int a = 0; a < Trend::kAxisCount; ++a) {
             m_Trend1->setAxisRangeMin(a, s.axisMin);
             m_Trend1->setAxisRangeMax(a, s.axisMax);
@@ -694,200 +712,11 @@ void TrendPage::Set_TrendLanguage()
         m_Trend1->setUserLanguage(trendrules::chartLanguage(languages->GetLanguageID(m_ctx.language())));
     m_Trend1->setTimeAxisTitle(controltexts::GetText(kTextTimeAxis));
     m_Trend1->setValueScaleTip(controltexts::GetText(kTextValueScaleTip));
-    const auto& titles = m_bRelativeTrendValues ? kAxisTitlesRel : kAxisTitlesAbs;
+    const auto& titles = shownRelative() ? kAxisTitlesRel : kAxisTitlesAbs;
     for (int a = 0; a < Trend::kAxisCount; ++a)
         m_Trend1->setAxisTitle(a, controltexts::GetText(titles[a]));
     // The legend's texts may have changed with the language.
     placeTrendLegend();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Trend files
-
-void TrendPage::SaveTrend(const QString& name)
-{
-    m_ctx.guarded(QStringLiteral("SaveTrend"), [&] {
-        const QString fileName = trendrules::trendFileName(name);
-        ITextLookup* texts = controltexts::Get_ResTextObject();
-        // Every refusal names the file and the cause, as a project save does.
-        const auto refuse = [&](const QString& text) {
-            MsgBox(text, vb::vbCritical, savefailure::Title(texts, savefailure::Action::TrendFile));
-        };
-        // Never over the project file, also not through a link.
-        const QFileInfo trendInfo(fileName);
-        const QFileInfo projectInfo(name);
-        if (trendInfo.exists() && projectInfo.exists() && trendInfo.canonicalFilePath() == projectInfo.canonicalFilePath()) {
-            qCWarning(lcMainControl) << "trend file" << fileName << "is the project file; not written";
-            refuse(controltexts::GetText(kTextTrendFileIsProject).arg(QDir::toNativeSeparators(fileName)));
-            return;
-        }
-        // A file the program would refuse to read is not written (curves loaded from a file near
-        // that size and saved in another layout); the one saved before stays.
-        if (const qint64 bytes = trendFileBytes(); bytes > trendchart::kMaxFileBytes) {
-            qCWarning(lcMainControl) << "trend file" << fileName << "of" << bytes << "bytes not written";
-            refuse(controltexts::GetText(kTextTrendFileTooLarge)
-                       .arg(QDir::toNativeSeparators(fileName), readablefile::limitText(trendchart::kMaxFileBytes)));
-            return;
-        }
-        // Written beside it and renamed at the end: a failure keeps the former trend file.
-        SafeFile file(fileName);
-        const auto failed = [&] {
-            const int error = file.systemError() != 0 ? file.systemError() : EIO;
-            qCWarning(lcMainControl) << "trend file" << fileName << "not written: errno" << error;
-            file.cancel();
-            refuse(savefailure::MessageText(texts, fileName, error));
-        };
-        if (!file.open())
-            return failed();
-        // A recording of another breaker than the project's is saved as that breaker's.
-        const std::optional<trendchart::RecordingSource> other = otherBreakersRecording();
-        try {
-            if (other)
-                trendchart::writeSourceColumn(file, *other);
-            if (m_Trend1->IdenticalXData()) {
-                m_Trend1->WriteTimeColumn(0, file);
-                for (int c = 0; c < kCurves; ++c)
-                    if (savedCurve(c, other.has_value()))
-                        m_Trend1->WriteValueColumn(c, file);
-            } else {
-                for (int c = 0; c < kCurves; ++c) {
-                    if (savedCurve(c, other.has_value())) {
-                        m_Trend1->WriteTimeColumn(c, file);
-                        m_Trend1->WriteValueColumn(c, file);
-                    }
-                }
-            }
-        } catch (const vb::VbError& e) {
-            // The device refused a write (error 57); the file keeps the system's cause.
-            qCWarning(lcMainControl) << "writing the trend file" << fileName << "failed:" << e.description();
-            return failed();
-        }
-        if (!file.commit())
-            return failed();
-    });
-}
-
-namespace {
-
-// What is wrong with a trend file, in the user's words.
-QString trendFileCause(const trendchart::TrendFileError& e)
-{
-    using Cause = trendchart::TrendFileError::Cause;
-    const QString text = controltexts::GetText(kTextFirstTrendFileCause + int(e.cause()));
-    const QString column = QString::number(e.column());
-    switch (e.cause()) {
-    case Cause::ReadFailed:
-        return text.arg(e.description());
-    case Cause::EndsInside:
-    case Cause::NoColumn:
-        return text.arg(column);
-    case Cause::PointsInRuns:
-    case Cause::RunsTooFew:
-        return text.arg(column, QString::number(e.first()), QString::number(e.second()));
-    default:
-        return text.arg(column, QString::number(e.first()));
-    }
-}
-
-} // namespace
-
-void TrendPage::LoadTrend(const QString& name)
-{
-    m_ctx.guarded(QStringLiteral("LoadTrend"), [&] {
-        // A project without a trend file has no trends; anything else in its place that cannot be
-        // read (a pipe would wait for a writer for ever) is said.
-        // The file is opened through its descriptor, so it does not know its name: the path is kept.
-        // A file far larger than any recording makes is refused before anything of it is read.
-        QFile file;
-        QString path = trendrules::firstTrendFileName(name);
-        FileReadError refusal;
-        refusal.cause = FileReadError::Cause::NotFound;
-        if (!path.isEmpty())
-            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
-        if (refusal.cause == FileReadError::Cause::NotFound) {
-            path = trendrules::trendFileName(name);
-            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
-        }
-        if (refusal.cause == FileReadError::Cause::NotFound)
-            return;
-        if (refusal) {
-            qCWarning(lcMainControl) << "trend file" << path << "not read:" << int(refusal.cause);
-            MsgBox(refusal.text(controltexts::Get_ResTextObject()), vb::vbCritical, ProgramTitle());
-            return;
-        }
-        int32_t n = 0;
-        // The breaker the recording was made on: the one the file names, else the project's.
-        std::optional<trendchart::RecordingSource> source;
-        try {
-            source = trendchart::readSourceColumn(file);
-            // Another breaker's file holds its curves whole.
-            const auto read = [&](int c) { return m_Trend1->CurveVisible(c) || source.has_value(); };
-            if (m_Trend1->IdenticalXData()) {
-                n = m_Trend1->ReadTimeColumn(0, file);
-                for (int c = 0; c < kCurves; ++c)
-                    if (read(c))
-                        m_Trend1->ReadValueColumn(c, file);
-            } else {
-                for (int c = 0; c < kCurves; ++c) {
-                    if (read(c)) {
-                        // Of another breaker's file every curve is read: the count of the last
-                        // curve it holds stays.
-                        const int32_t count = m_Trend1->ReadTimeColumn(c, file);
-                        if (count > 0 || !source)
-                            n = count;
-                        m_Trend1->ReadValueColumn(c, file);
-                    }
-                }
-            }
-        } catch (const trendchart::TrendFileError& e) {
-            qCWarning(lcMainControl) << "trend file" << path << "not read:" << e.description();
-            MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), trendFileCause(e)),
-                   vb::vbCritical, ProgramTitle());
-            return;
-        } catch (const std::bad_alloc&) {
-            qCWarning(lcMainControl) << "trend file" << path << "not read: out of memory";
-            MsgBox(controltexts::GetText(kTextTrendFileUnread)
-                       .arg(QDir::toNativeSeparators(path), controltexts::GetText(kTextNoMemoryForTrends)),
-                   vb::vbCritical, ProgramTitle());
-            return;
-        }
-        file.close();
-        m_recordedOn = source ? source : presentBreaker();
-        refreshHeading();
-        if (n < 1)
-            return;
-
-        // The window and the value range of the phase currents.
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        m_Trend1->CurveExtents(0, x1, x2, y1, y2);
-        for (int c : {1, 2}) {
-            double a1 = x1, a2 = x2, b1 = y1, b2 = y2;
-            if (!m_Trend1->CurveExtents(c, a1, a2, b1, b2))
-                continue;
-            x1 = std::min(x1, a1);
-            x2 = std::max(x2, a2);
-            y1 = std::min(y1, b1);
-            y2 = std::max(y2, b2);
-        }
-        {
-            m_Trend1->setLockUpdate(true);
-            const auto unlock = qScopeGuard([&] { m_Trend1->setLockUpdate(false); });
-            m_Trend1->setWindowStart(x1);
-            m_Trend1->setWindowEnd(x2);
-            // With a margin, so that no curve lies on a frame line (a constant one would vanish).
-            int axis = m_Trend1->CurveAxis(0);
-            m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
-            m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
-            if (m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
-                axis = m_Trend1->CurveAxis(2);
-                m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
-            }
-        }
-        Set_TrendButtons(0);
-        // The interval and scale mode in force become the stored defaults.
-        SaveTrendSettings(true);
-        SaveTrendSettings(false);
-    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -910,17 +739,6 @@ void TrendPage::onDataShown()
         return;
     m_bSnapshotDue = false;
     Update_StromSnapshot();
-}
-
-void TrendPage::setAmpereLimitLines(double iu, double ir)
-{
-    if (m_bRelativeTrendValues)
-        return;
-    const trendrules::TrendScale s = trendrules::trendScale(false, int(iu), ir);
-    for (int c = 0; c < kCurves; ++c) {
-        m_Trend1->setCurveAuxLine1(c, s.auxLine1);
-        m_Trend1->setCurveAuxLine2(c, s.auxLine2);
-    }
 }
 
 void TrendPage::setRulerWindow(bool on)

@@ -3,8 +3,11 @@
 // The trend page: five currents sampled every 500 ms into their collectors, one averaged point
 // per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
 // scale mode and interval, the trend file beside a project file; the chart's printout is a class of
-// its own (trendprintout.h). A recording belongs to the breaker it was made on: the page's heading,
-// the printout and a trend file saved beside another breaker's project name that breaker.
+// its own (trendprintout.h). The page owns the recording (trendchart::TrendRecording), which the
+// chart draws: it carries the breaker it was made on, its In and Ir, its curves, mode and rate.
+// The scale, limit lines and curve buttons, the heading, the printout and the trend file read it;
+// the connected breaker only starts a new recording, and the chart follows the settings home's
+// step while it holds no recording.
 // The page keeps the scale mode and the interval; the control's properties of the same names
 // read and set them here.
 
@@ -14,6 +17,7 @@
 #include "main_control/pageservices.h"
 #include "main_control/trendrules.h"
 #include "trend_chart/trendfile.h"
+#include "trend_chart/trendrecording.h"
 
 #include <QObject>
 #include <array>
@@ -62,6 +66,8 @@ public:
             hideBreakerType();
     }
     void breakerCycleShown() override { onDataShown(); }
+    // Without a recording the scale and limit lines follow the connected breaker's settings.
+    void breakerSettingsChanged() override;
 
     void buildTrendPage();
     void InitPageTrends(bool bFirst);
@@ -95,13 +101,12 @@ public:
     // New data of the breaker were shown: the snapshot of the currents follows while a recording
     // runs or one is due.
     void onDataShown();
-    // While the chart shows amperes: the load-warning line at 70 % and the overload line at
-    // 100 % of Ir (rated current iu times the setting ir, as trendScale takes them) on every curve.
-    void setAmpereLimitLines(double iu, double ir);
     // The chart's ruler window, shown while the overview page is.
     void setRulerWindow(bool on);
     // The chart, for its printout.
     Trend& chart() const { return *m_Trend1; }
+    // The recording the chart draws.
+    const trendchart::TrendRecording& recording() const { return *m_recording; }
     // The type label at the head of the page: the breaker's type while one is identified (present),
     // unless the chart shows a recording of another breaker, which it then names.
     void showBreakerType(const QString& type, bool present);
@@ -127,6 +132,12 @@ private:
     bool savedCurve(int c, bool otherBreakers) const;
     // The breaker the data layer holds now; none without a type.
     std::optional<trendchart::RecordingSource> presentBreaker() const;
+    // The breaker the data layer holds now as a recording starts on it: its In and Ir, its curves,
+    // the page's scale mode and interval. The one place that works out which curves a breaker has.
+    trendchart::RecordedUnit presentUnit() const;
+    // The unit the chart shows: the recording's while it holds points, else the present breaker's.
+    trendchart::RecordedUnit shownUnit() const;
+    bool shownRelative() const { return shownUnit().setup.relative; }
     // Writes the type label for the recording and the breaker shown.
     void refreshHeading();
     void ClearTrends();
@@ -168,9 +179,8 @@ private:
     int m_iSampleTicks = 0;
     bool m_bRelativeTrendValues = false;
     int16_t m_iSamplingRate = 1;
-    // The time of the recording's points, and the breaker it was made on (none until known).
-    trendrules::RecordingClock m_recordingClock;
-    std::optional<trendchart::RecordingSource> m_recordedOn;
+    // The recording, drawn by the chart.
+    std::shared_ptr<trendchart::TrendRecording> m_recording;
     // The breaker the identification shows.
     QString m_shownType;
     bool m_breakerShown = false;

@@ -30,32 +30,6 @@ SamplingTimer samplingTimer(int seconds)
     return {1000, seconds};
 }
 
-double RecordingClock::start(const Clock& clock)
-{
-    m_utcMs = clock.msecsSinceEpoch();
-    m_ticks = clock.tickCount();
-    m_offsetSeconds = clock.now().offsetFromUtc();
-    return dayNumber();
-}
-
-double RecordingClock::now(const Clock& clock)
-{
-    const qint64 ticks = clock.tickCount();
-    m_utcMs = std::max(m_utcMs + std::max<qint64>(0, ticks - m_ticks), clock.msecsSinceEpoch());
-    m_ticks = ticks;
-    return dayNumber();
-}
-
-double RecordingClock::dayNumber() const
-{
-    // Whole seconds of local time; day 0 is 30 Dec 1899, 25569 days before 1 Jan 1970.
-    constexpr qint64 kEpochDay = 25569;
-    constexpr qint64 kSecondsPerDay = 86400;
-    const auto floorDiv = [](qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-    const qint64 seconds = floorDiv(m_utcMs, 1000) + m_offsetSeconds;
-    const qint64 day = floorDiv(seconds, kSecondsPerDay);
-    return double(kEpochDay + day) + double(seconds - day * kSecondsPerDay) / double(kSecondsPerDay);
-}
 namespace {
 // The folder part of a path and the name in it.
 std::pair<QString, QString> splitPath(const QString& path)
@@ -94,25 +68,6 @@ QString firstTrendFileName(const QString& projectFile)
     const QString name = projectFile + QStringLiteral("_trnd");
     const auto [folder, last] = splitPath(name);
     return encodedSize(last) <= filenamelimit::longestName(QFile::encodeName(folder)) ? name : QString();
-}
-
-TrendScale trendScale(bool relative, int ratedCurrent, double irFactor)
-{
-    TrendScale s;
-    if (relative) {
-        s.axisMax = 1500;
-        s.visibleMax = 150;
-        s.auxLine1 = 70;
-        s.auxLine2 = 100;
-        return s;
-    }
-    const double in = double(ratedCurrent);
-    const double f = irFactor < 0.1 ? 1.0 : irFactor;
-    s.axisMax = 15.0 * in;
-    s.visibleMax = 1.5 * in;
-    s.auxLine1 = in * 0.7 * f;
-    s.auxLine2 = in * f;
-    return s;
 }
 
 int chartLanguage(const QString& languageId)

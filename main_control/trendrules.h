@@ -4,11 +4,11 @@
 // recording's points are timed by, the trend file's name beside a project file, the chart's scales
 // and limit lines, the chart's language number and the printed page's layout.
 
+#include "trend_chart/trendrecording.h"
+
 #include <QRect>
 #include <QString>
 #include <cstdint>
-
-class Clock;
 
 namespace trendrules {
 
@@ -28,26 +28,8 @@ struct SamplingTimer {
 };
 SamplingTimer samplingTimer(int seconds);
 
-// The clock a recording's points are timed by: local time with the offset from UTC in force when
-// the recording started, running on with the program's steady tick count. A wall clock set back
-// while the recording runs (a time correction, the end of summer time) takes no point back in
-// time and stacks none on the one before: the points go on at the time that truly passed. A wall
-// clock that moves ahead (set forward, or a machine that slept) is followed. Times are day numbers
-// of whole seconds, as the chart keeps them.
-class RecordingClock {
-public:
-    // Starts the recording's time at the clock's present moment; returns it.
-    double start(const Clock& clock);
-    // The time of a point taken now: never before the one given last.
-    double now(const Clock& clock);
-
-private:
-    double dayNumber() const;
-
-    qint64 m_utcMs = 0;  // the recording's time last given, as milliseconds since 1970 (UTC)
-    qint64 m_ticks = 0;  // the tick count then
-    int m_offsetSeconds = 0;
-};
+// The clock a recording's points are timed by (it travels with the recording).
+using RecordingClock = trendchart::RecordingClock;
 
 // The trend file that belongs to a project file: a final ".xml" (any case) becomes ".trnd";
 // any other name gets ".trnd" appended. Never the project file's own name. Where that name would
@@ -59,21 +41,13 @@ QString trendFileName(const QString& projectFile);
 // that is longer than the folder takes (no such file can be there).
 QString firstTrendFileName(const QString& projectFile);
 
-// Scales of each value axis and the two limit lines of each curve for one scale mode.
-struct TrendScale {
-    double axisMin = 0;      // lowest scale value
-    double axisMax = 0;      // highest scale value
-    double axisStep = 1;     // scale step
-    double visibleMin = 0;   // lowest visible value
-    double visibleMax = 0;   // highest visible value
-    double auxLine1 = 0;     // load warning, 70 % of Ir
-    double auxLine2 = 0;     // overload, 100 % of Ir
-};
-// Relative: percent of Ir (0 to 1500, visible 0 to 150, lines at 70 and 100). Absolute, in A,
-// from the rated current In and the Ir factor of In (a factor below 0.1, i.e. no Ir setting,
-// counts as 1): 0 to 15 x In, visible 0 to 1.5 x In, lines at 0.7 x Ir and Ir; an Ir that is not
-// available (NaN) draws no lines.
-TrendScale trendScale(bool relative, int ratedCurrent, double irFactor);
+// Scales of each value axis and the two limit lines of each curve for one scale mode: the
+// recording's rule (trendchart::scaleFor), also for a chart that holds no recording.
+using TrendScale = trendchart::RecordingScale;
+inline TrendScale trendScale(bool relative, int ratedCurrent, double irFactor)
+{
+    return trendchart::scaleFor(relative, ratedCurrent, irFactor);
+}
 
 // The chart's language number for a language identifier in decimal ("1031"): its hexadecimal
 // digits without the first one (1031 = 407h gives 7, 1033 gives 9, 3082 = C0Ah gives 10). 0 for

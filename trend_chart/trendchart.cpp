@@ -4,6 +4,7 @@
 #include "platform/vb.h"
 #include "trend_chart/trend_chartlog.h"
 #include "trend_chart/trendfile.h"
+#include "trend_chart/trendrecording.h"
 #include "trend_chart/trendseries.h"
 
 #include <QDate>
@@ -120,10 +121,10 @@ Trend::Trend(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Trend1"));
+    m_recording = std::make_shared<trendchart::TrendRecording>();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (int c = 0; c < kCurveCount; ++c) {
-        m_curves[c].series = std::make_unique<TrendSeries>();
         m_curves[c].axis = c < 3 ? 0 : c - 2;
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("curveButton_%1").arg(c));
@@ -500,7 +501,7 @@ void Trend::AddPoint(int c, double value)
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
         throw vb::VbError::standard(6);
     const int64_t ms = msOf(m_nextTime);
-    TrendSeries& s = *m_curves[c].series;
+    TrendSeries& s = series(c);
     if (s.size() >= TrendSeries::kMaxPoints)
         throw vb::VbError::standard(7);
     // A point before the last one is refused: taken at the last time it would stand where it was
@@ -510,6 +511,33 @@ void Trend::AddPoint(int c, double value)
         throw vb::VbError(kErrBadCall, QStringLiteral("The point's time lies before the last point of curve %1").arg(c));
     }
     s.append(ms, static_cast<float>(value));
+    followPoint(static_cast<double>(ms) / kMsPerDay);
+    changed();
+}
+
+TrendSeries& Trend::series(int c) const
+{
+    return m_recording->curve(c);
+}
+
+void Trend::setRecording(std::shared_ptr<trendchart::TrendRecording> recording)
+{
+    if (!recording || recording == m_recording)
+        return;
+    m_recording = std::move(recording);
+    changed();
+}
+
+void Trend::AddGap(int c)
+{
+    checkCurve(c);
+    const int64_t ms = msOf(m_nextTime);
+    TrendSeries& s = series(c);
+    if (s.size() >= TrendSeries::kMaxPoints)
+        throw vb::VbError::standard(7);
+    if (!s.empty() && ms < s.lastMs())
+        throw vb::VbError(kErrBadCall, QStringLiteral("The point's time lies before the last point of curve %1").arg(c));
+    s.append(ms, std::numeric_limits<float>::quiet_NaN());
     followPoint(static_cast<double>(ms) / kMsPerDay);
     changed();
 }
@@ -556,23 +584,25 @@ void Trend::setCurveEnabled(int c, bool on)
 void Trend::ClearCurve(int c)
 {
     checkCurve(c);
-    m_curves[c].series->clear();
+    series(c).clear();
     changed();
 }
 
 int32_t Trend::PointCount(int c) const
 {
     checkCurve(c);
-    return static_cast<int32_t>(m_curves[c].series->size());
+    return static_cast<int32_t>(series(c).size());
 }
 
 bool Trend::CurveExtents(int c, double& x1, double& x2, double& y1, double& y2) const
 {
     checkCurve(c);
-    const TrendSeries& s = *m_curves[c].series;
+    const TrendSeries& s = series(c);
     if (s.empty())
         return false;
     const trendchart::MinMax m = s.minMax(0, s.size());
+    if (!(m.min <= m.max))
+        return false;  // gaps only
     x1 = static_cast<double>(s.firstMs()) / kMsPerDay;
     x2 = static_cast<double>(s.lastMs()) / kMsPerDay;
     y1 = m.min;
@@ -584,7 +614,7 @@ trendchart::CurveSet Trend::curveSet()
 {
     trendchart::CurveSet set{};
     for (int c = 0; c < kCurveCount; ++c)
-        set[c] = m_curves[c].series.get();
+        set[c] = &series(c);
     return set;
 }
 
@@ -606,19 +636,19 @@ void Trend::ReadValueColumn(int c, QIODevice& file)
 void Trend::WriteTimeColumn(int c, QIODevice& file) const
 {
     checkCurve(c);
-    trendchart::writeTimeColumn(file, c, *m_curves[c].series);
+    trendchart::writeTimeColumn(file, c, series(c));
 }
 
 void Trend::WriteValueColumn(int c, QIODevice& file) const
 {
     checkCurve(c);
-    trendchart::writeValueColumn(file, c, *m_curves[c].series);
+    trendchart::writeValueColumn(file, c, series(c));
 }
 
 qint64 Trend::ColumnBytes(int c, bool values) const
 {
     checkCurve(c);
-    return trendchart::columnBytes(*m_curves[c].series, values);
+    return trendchart::columnBytes(series(c), values);
 }
 
 void Trend::setDisplayState(int state, bool redraw)
@@ -633,10 +663,18 @@ void Trend::PrintTo(QPainter& painter, const QRect& rect)
 {
     const int state = DisplayState();
     const QColor trendBack = m_trendBackColor;
-    // Whatever happens while drawing, the screen chart gets its colour, view state and redrawing
-    // back (the print looks of buttons, scales and background stay).
-    const auto restore = qScopeGuard([this, state, trendBack] {
+    const QColor back = m_backColor;
+    const bool curveButtons = m_curveButtons;
+    const bool followButtons = m_followModeButtons;
+    const bool docking = m_dockingScales;
+    // Whatever happens while drawing, the screen chart gets its looks, view state and redrawing
+    // back: a chart left without its buttons would move its area up under the page's legend.
+    const auto restore = qScopeGuard([=, this] {
         m_trendBackColor = trendBack;
+        setBackColor(back);
+        setDockingScales(docking);
+        setFollowModeButtons(followButtons);
+        setCurveButtons(curveButtons);
         setDisplayState(state, true);
         setLockUpdate(false);
     });
@@ -667,8 +705,8 @@ QString Trend::CurveName(int c)
 std::size_t Trend::PointMemoryBytes() const
 {
     std::size_t bytes = 0;
-    for (const CurveState& c : m_curves)
-        bytes += c.series->memoryBytes();
+    for (int c = 0; c < kCurveCount; ++c)
+        bytes += series(c).memoryBytes();
     return bytes;
 }
 
@@ -1053,7 +1091,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
 void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, double span, double dpiScale) const
 {
     const CurveState& cs = m_curves[c];
-    const TrendSeries& s = *cs.series;
+    const TrendSeries& s = series(c);
     const AxisState& ax = m_axes[cs.axis];
     const double range = ax.visibleMax - ax.visibleMin;
     if (!cs.visible || s.empty() || !(range > 0) || !std::isfinite(range))
@@ -1080,7 +1118,7 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
     int prevColumn = -2;
     QPointF prev;
     const std::size_t firstIn = bounds[0];
-    if (firstIn > 0 && firstIn < s.size()) {
+    if (firstIn > 0 && firstIn < s.size() && !std::isnan(s.valueAt(firstIn - 1)) && !std::isnan(s.valueAt(firstIn))) {
         // The line from the last point before the window, cut at the window's left edge.
         const double x0 = xOf(s.timeAt(firstIn - 1));
         const double x1 = xOf(s.timeAt(firstIn));
@@ -1096,26 +1134,45 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
         if (a >= b)
             continue;
         const double x = plot.left() + i + 0.5;
-        const double yFirst = yOf(s.valueAt(a));
-        double lo = yFirst;
-        double hi = yFirst;
+        // A gap (a sample without a value) breaks the curve: nothing is joined across it.
+        const float first = s.valueAt(a);
+        const float last = s.valueAt(b - 1);
+        double lo = 0;
+        double hi = 0;
         if (b - a > 1) {
             const trendchart::MinMax m = s.minMax(a, b);
+            if (!(m.min <= m.max)) {
+                prevColumn = -2;
+                continue;
+            }
             lo = yOf(m.max);
             hi = yOf(m.min);
+        } else if (std::isnan(first)) {
+            prevColumn = -2;
+            continue;
+        } else {
+            lo = hi = yOf(first);
         }
-        if (prevColumn == i - 1) {
-            lo = std::min(lo, prev.y());
-            hi = std::max(hi, prev.y());
-        } else if (prevColumn != -2) {
-            lines.emplace_back(prev, QPointF(x, yFirst));
+        if (!std::isnan(first)) {
+            const double yFirst = yOf(first);
+            if (prevColumn == i - 1) {
+                lo = std::min(lo, prev.y());
+                hi = std::max(hi, prev.y());
+            } else if (prevColumn != -2) {
+                lines.emplace_back(prev, QPointF(x, yFirst));
+            }
         }
         bars.emplace_back(std::floor(x) - (thick - 1) / 2, std::floor(lo), thick, std::floor(hi) - std::floor(lo) + 1);
-        prev = QPointF(x, yOf(s.valueAt(b - 1)));
-        prevColumn = i;
+        if (std::isnan(last)) {
+            prevColumn = -2;
+        } else {
+            prev = QPointF(x, yOf(last));
+            prevColumn = i;
+        }
     }
     const std::size_t after = bounds[width];
-    if (after > 0 && after < s.size()) {
+    if (after > 0 && after < s.size() && !std::isnan(s.valueAt(after - 1)) && !std::isnan(s.valueAt(after))
+        && (prevColumn != -2 || after == bounds[0])) {
         // On to the first point after the window, cut at its right edge.
         const double x0 = xOf(s.timeAt(after - 1));
         const double x1 = xOf(s.timeAt(after));
@@ -1141,12 +1198,14 @@ QStringList Trend::RulerText(int64_t ms, double days) const
     lines << (m_timeAxisAsDate ? localDate(dateTimeOf(ms).date()) + QLatin1Char(' ') + dateTimeOf(ms).time().toString(QStringLiteral("hh:mm:ss"))
                                : localNumber(days, 'f', 6));
     for (int c = 0; c < kCurveCount; ++c) {
-        const TrendSeries& s = *m_curves[c].series;
+        const TrendSeries& s = series(c);
         if (!m_curves[c].visible || s.empty() || ms > s.lastMs())
             continue;
         const std::size_t at = s.lowerBound(ms + 1);
         if (at == 0)
             continue;
+        if (std::isnan(s.valueAt(at - 1)))
+            continue;  // a gap: no value there
         lines << QStringLiteral("%1: %2").arg(CurveName(c), localNumber(s.valueAt(at - 1), 'g', 5));
     }
     return lines;

@@ -33,6 +33,7 @@ class QPainter;
 class QToolButton;
 
 namespace trendchart {
+class TrendRecording;
 class TrendSeries;
 }
 
@@ -54,6 +55,13 @@ public:
 
     explicit Trend(QWidget* parent = nullptr);
     ~Trend() override;
+
+    // --- The recording drawn ----------------------------------------------------------------
+
+    // The chart draws a recording (its own, empty one until another is set) and keeps the points
+    // AddPoint, AddGap and the file readers hand it there. A recording set is shared with its owner.
+    void setRecording(std::shared_ptr<trendchart::TrendRecording> recording);
+    const std::shared_ptr<trendchart::TrendRecording>& recording() const { return m_recording; }
 
     // --- Chart-wide settings --------------------------------------------------------------
 
@@ -198,6 +206,10 @@ public:
     // curve's last point is refused (error 5), so the curve stays in time order.
     void AddPoint(int c, double value);
 
+    // Appends a gap at NextTime to curve c: a sample without a value, drawn as a break in the
+    // curve and saved as such. Same rules as AddPoint.
+    void AddGap(int c);
+
     // Curve c drawn or not. Set by code it does not emit CurveVisibleChanged.
     bool CurveVisible(int c) const;
     void setCurveVisible(int c, bool on);
@@ -212,8 +224,8 @@ public:
     // Number of points of curve c.
     int32_t PointCount(int c) const;
 
-    // First and last time, lowest and highest value of curve c. A curve without points leaves the
-    // four arguments as they are and returns False.
+    // First and last time, lowest and highest value of curve c. A curve without points, or with
+    // gaps only, leaves the four arguments as they are and returns False.
     bool CurveExtents(int c, double& x1, double& x2, double& y1, double& y2) const;
 
     // --- Trend files -----------------------------------------------------------------------
@@ -246,9 +258,8 @@ public:
 
     // Draws the chart for a printout into rect: holds redrawing, switches buttons and docked scales
     // off, white background and chart area, draws, then always gives the chart area its colour
-    // back, hands back the view state and releases LockUpdate, even when drawing fails. The
-    // buttons, docked scales and background stay as for printing. A painter that is not active
-    // gives error 482.
+    // back, with its buttons, docked scales and background, hands back the view state and releases
+    // LockUpdate, even when drawing fails. A painter that is not active gives error 482.
     void PrintTo(QPainter& painter, const QRect& rect);
 
     // Colour and name (caption of its button) of curve c.
@@ -285,7 +296,6 @@ private:
         double setMax = 100;
     };
     struct CurveState {
-        std::unique_ptr<trendchart::TrendSeries> series;
         int axis = 0;
         bool visible = true;
         bool enabled = true;
@@ -328,6 +338,9 @@ private:
     void followPoint(double t);
     QRect chartRect() const;
 
+    trendchart::TrendSeries& series(int c) const;
+
+    std::shared_ptr<trendchart::TrendRecording> m_recording;
     std::array<CurveState, kCurveCount> m_curves;
     std::array<AxisState, kAxisCount> m_axes;
     QString m_timeAxisTitle;

@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -21,6 +23,8 @@ constexpr uint8_t kVersion = 1;
 constexpr uint8_t kTimeKind = 1;
 constexpr uint8_t kValueKind = 2;
 constexpr uint8_t kSourceKind = 3;
+constexpr uint8_t kUnitKind = 4;
+constexpr uint32_t kUnitBodyBytes = 8;
 constexpr int kHeadSize = 16;
 constexpr int kRunSize = 20;
 // Times beyond ten million days either side of day 0 are not dates.
@@ -67,6 +71,8 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
         return QStringLiteral("the source column at byte %1 names a type of %2 bytes (1 to %3)").arg(column).arg(first).arg(kMaxSourceTypeBytes);
     case Cause::SourceTypeNotText:
         return QStringLiteral("the type the source column at byte %1 names is not UTF-8 text").arg(column);
+    case Cause::UnitField:
+        return QStringLiteral("field %2 of the unit column at byte %1 holds %3, which is out of range").arg(column).arg(first).arg(second);
     }
     return QString();
 }
@@ -135,13 +141,21 @@ std::optional<Head> peekHead(QIODevice& file)
     h.curve = static_cast<uint8_t>(raw[6]);
     h.count = qFromLittleEndian<quint32>(raw + 8);
     h.runs = qFromLittleEndian<quint32>(raw + 12);
-    if (h.kind != kTimeKind && h.kind != kValueKind && h.kind != kSourceKind)
+    if (h.kind != kTimeKind && h.kind != kValueKind && h.kind != kSourceKind && h.kind != kUnitKind)
         badFile(Cause::UnknownKind, at, h.kind);
-    // A source column names no curve.
-    if (h.curve >= kFileCurves || (h.kind == kSourceKind && h.curve != 0))
+    // A source or unit column names no curve.
+    if (h.curve >= kFileCurves || ((h.kind == kSourceKind || h.kind == kUnitKind) && h.curve != 0))
         badFile(Cause::CurveNumber, at, h.curve);
     if (raw[7] != 0)
         badFile(Cause::ReservedByte, at, static_cast<uint8_t>(raw[7]));
+    if (h.kind == kUnitKind) {
+        // The rated current and the length of what follows, in place of the point count and the runs.
+        if (h.count > kMaxRatedCurrent)
+            badFile(Cause::UnitField, at, TrendFileError::RatedCurrentField, h.count);
+        if (h.runs != kUnitBodyBytes)
+            badFile(Cause::UnitField, at, TrendFileError::LengthField, h.runs);
+        return h;
+    }
     if (h.kind == kSourceKind) {
         // Serial number and length of the type, in place of the point count and the runs.
         if (h.runs == 0 || h.runs > kMaxSourceTypeBytes)
@@ -191,6 +205,32 @@ RecordingSource readSource(QIODevice& file, const Head& h)
     if (utf8.hasError())
         badFile(Cause::SourceTypeNotText, h.at);
     return {std::move(type), static_cast<int32_t>(h.count)};
+}
+
+// Reads the unit column whose head was peeked.
+RecordingSetup readUnit(QIODevice& file, const Head& h)
+{
+    char raw[kHeadSize + kUnitBodyBytes];
+    take(file, h, raw, sizeof raw);
+    RecordingSetup setup;
+    setup.ratedCurrent = static_cast<int32_t>(h.count);
+    const char* body = raw + kHeadSize;
+    setup.irFactor = qFromLittleEndian<float>(body);
+    const uint8_t curves = static_cast<uint8_t>(body[4]);
+    const uint8_t mode = static_cast<uint8_t>(body[5]);
+    const uint16_t rate = qFromLittleEndian<quint16>(body + 6);
+    if (!qIsNaN(setup.irFactor) && !(setup.irFactor >= 0 && setup.irFactor <= kMaxIrFactor))
+        badFile(Cause::UnitField, h.at, TrendFileError::IrField, qFromLittleEndian<quint32>(body));
+    if (curves > 0x1f)
+        badFile(Cause::UnitField, h.at, TrendFileError::CurvesField, curves);
+    if (mode > 1)
+        badFile(Cause::UnitField, h.at, TrendFileError::ModeField, mode);
+    if (rate < kUnitMinSamplingRate || rate > kUnitMaxSamplingRate)
+        badFile(Cause::UnitField, h.at, TrendFileError::RateField, rate);
+    setup.curves = curves;
+    setup.relative = mode == 1;
+    setup.samplingRate = rate;
+    return setup;
 }
 
 // Reads the column whose head was peeked: its runs, checked, and with values its points.
@@ -244,9 +284,10 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
                 if constexpr (std::endian::native != std::endian::little)
                     for (std::size_t i = 0; i < n; ++i)
                         values[i] = qFromLittleEndian<float>(&values[i]);
+                // A NaN is a gap; an infinite value is no reading.
                 if (!allNumbers(values, n))
                     for (std::size_t i = 0; i < n; ++i)
-                        if (!std::isfinite(values[i]))
+                        if (std::isinf(values[i]))
                             badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
             });
             inRun += static_cast<uint32_t>(n);
@@ -311,6 +352,32 @@ std::optional<RecordingSource> readSourceColumn(QIODevice& file)
     return readSource(file, *h);
 }
 
+void writeUnitColumn(QIODevice& file, const RecordingSetup& setup)
+{
+    char raw[kHeadSize + kUnitBodyBytes] = {};
+    std::memcpy(raw, kMagic, 4);
+    raw[4] = static_cast<char>(kVersion);
+    raw[5] = static_cast<char>(kUnitKind);
+    qToLittleEndian<quint32>(static_cast<quint32>(std::clamp<int32_t>(setup.ratedCurrent, 0, kMaxRatedCurrent)), raw + 8);
+    qToLittleEndian<quint32>(kUnitBodyBytes, raw + 12);
+    char* body = raw + kHeadSize;
+    const float ir = qIsNaN(setup.irFactor) ? std::numeric_limits<float>::quiet_NaN()
+                                            : std::clamp(setup.irFactor, 0.0f, kMaxIrFactor);
+    qToLittleEndian<float>(ir, body);
+    body[4] = static_cast<char>(setup.curves & 0x1f);
+    body[5] = static_cast<char>(setup.relative ? 1 : 0);
+    qToLittleEndian<quint16>(std::clamp<uint16_t>(setup.samplingRate, kUnitMinSamplingRate, kUnitMaxSamplingRate), body + 6);
+    put(file, raw, sizeof raw);
+}
+
+std::optional<RecordingSetup> readUnitColumn(QIODevice& file)
+{
+    const std::optional<Head> h = peekHead(file);
+    if (!h || h->kind != kUnitKind)
+        return std::nullopt;
+    return readUnit(file, *h);
+}
+
 namespace {
 
 // The curves read by one call, handed over only when the whole call succeeded.
@@ -341,6 +408,10 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves)
             readSource(file, *h);
             continue;
         }
+        if (h->kind == kUnitKind) {
+            readUnit(file, *h);
+            continue;
+        }
         if (h->curve > c)
             break;
         if (h->kind == kValueKind) {
@@ -364,6 +435,10 @@ void readValueColumn(QIODevice& file, int c, const CurveSet& curves)
     while (const std::optional<Head> h = peekHead(file)) {
         if (h->kind == kSourceKind) {
             readSource(file, *h);
+            continue;
+        }
+        if (h->kind == kUnitKind) {
+            readUnit(file, *h);
             continue;
         }
         if (h->curve > c)

@@ -13,6 +13,17 @@
 // kMaxSourceTypeBytes) in place of the number of time runs, and the type in UTF-8 follows. A file
 // without one holds a recording of the project's own breaker.
 //
+// A file may hold a unit column (kind 4) next, with what drawing the recording again needs: its
+// head carries the unit's rated current In in A (u32, at most kMaxRatedCurrent) in place of the
+// point count and 8 in place of the number of time runs, and 8 bytes follow: Ir as a factor of In
+// (float; NaN where Ir was not available, 0 where the unit has no Ir setting, else above 0 up to
+// 100), the curves the unit has (u8, bit c for curve c, at most 0x1f), the scale mode (u8, 1 in
+// percent of Ir, 0 in A) and the sampling interval (u16, 1 to 3600 s). A file without one was
+// written before recordings carried their unit; it is read as the project's breaker's.
+//
+// A value NaN in a value column is a gap: the point was sampled, but had no value. Infinite values
+// are refused.
+//
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
 // (TrendFileError) saying what is wrong and where; they never allocate more than the file has
@@ -25,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <QString>
@@ -49,6 +61,26 @@ struct RecordingSource {
     int32_t serial = 0;
     bool operator==(const RecordingSource&) const = default;
 };
+// What a recording was made with, as its unit column keeps it.
+constexpr uint32_t kMaxRatedCurrent = 100000;
+constexpr int kUnitMinSamplingRate = 1;
+constexpr int kUnitMaxSamplingRate = 3600;
+constexpr float kMaxIrFactor = 100;
+struct RecordingSetup {
+    int32_t ratedCurrent = 0;  // In in A; 0 while not known
+    float irFactor = std::numeric_limits<float>::quiet_NaN();  // Ir / In; NaN: not available; 0: no Ir setting
+    uint8_t curves = 0x07;  // bit c: the unit has curve c
+    bool relative = false;  // currents in percent of Ir (else in A)
+    uint16_t samplingRate = 1;  // seconds
+    bool operator==(const RecordingSetup& o) const
+    {
+        const bool sameIr = irFactor == o.irFactor || (irFactor != irFactor && o.irFactor != o.irFactor);
+        return ratedCurrent == o.ratedCurrent && sameIr && curves == o.curves && relative == o.relative &&
+               samplingRate == o.samplingRate;
+    }
+};
+constexpr qint64 kUnitColumnBytes = 16 + 8;
+
 // The longest type a source column holds, in bytes, and the most bytes the column takes.
 constexpr uint32_t kMaxSourceTypeBytes = 256;
 constexpr qint64 kMaxSourceColumnBytes = 16 + kMaxSourceTypeBytes;
@@ -79,7 +111,10 @@ public:
         NotANumber,      // first: the point (from 1) that holds no number
         SourceTypeSize,  // first: the length of the source column's type in bytes (0 or too many)
         SourceTypeNotText,  // the source column's type is not UTF-8
+        UnitField,          // first: the unit column's field at fault (UnitFieldNumber), second: its value
     };
+    // The fields of a unit column, as a UnitField error names them.
+    enum UnitFieldNumber { RatedCurrentField = 1, LengthField, IrField, CurvesField, ModeField, RateField };
     TrendFileError(Cause cause, qint64 column, qint64 first = 0, qint64 second = 0, const QString& reason = QString());
     Cause cause() const { return m_cause; }
     qint64 column() const { return m_column; }
@@ -105,13 +140,19 @@ void writeSourceColumn(QIODevice& file, const RecordingSource& source);
 // position stays.
 std::optional<RecordingSource> readSourceColumn(QIODevice& file);
 
+// Writes the unit column; error 57 when the device refuses.
+void writeUnitColumn(QIODevice& file, const RecordingSetup& setup);
+// Reads the unit column when the next column is one (after a source column, if any); otherwise
+// nothing is read and the file position stays.
+std::optional<RecordingSetup> readUnitColumn(QIODevice& file);
+
 // Reads on to the time column of curve c and returns its point count; 0 when the file holds none
 // (at its end, or the next column is of a later curve, which is left in the file). Value columns
-// met on the way replace their curves' points; a source column on the way is passed over.
+// met on the way replace their curves' points; source and unit columns on the way are passed over.
 uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves);
 
 // Reads on to the value column of curve c: every value column read replaces the points of the
-// curve it names; time and source columns on the way are passed over. Curve c is emptied when the file holds
+// curve it names; time, source and unit columns on the way are passed over. Curve c is emptied when the file holds
 // no column of it. On error no curve is changed.
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves);
 

@@ -1,17 +1,33 @@
 #include "trend_chart/trendseries.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace trendchart {
 
 namespace {
 
+// A gap (NaN) counts as no value: above every value for the lowest, below every one for the
+// highest, so the extremes of a stretch of gaps are (+inf, -inf).
+// std::min(+inf, v) is v < +inf ? v : +inf, so a NaN gives +inf: one instruction, as the
+// comparisons around it.
+inline float lowOf(float v)
+{
+    return std::min(std::numeric_limits<float>::infinity(), v);
+}
+inline float highOf(float v)
+{
+    return std::max(-std::numeric_limits<float>::infinity(), v);
+}
+
 MinMax extremes(const float* v, std::size_t n)
 {
-    MinMax m{v[0], v[0]};
+    MinMax m{lowOf(v[0]), highOf(v[0])};
     for (std::size_t i = 1; i < n; ++i) {
-        m.min = std::min(m.min, v[i]);
-        m.max = std::max(m.max, v[i]);
+        m.min = std::min(m.min, lowOf(v[i]));
+        m.max = std::max(m.max, highOf(v[i]));
     }
     return m;
 }
@@ -59,6 +75,21 @@ MinMax blockExtremes(const T* v)
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
 }
 
+// The extremes of a complete block of values. The plain fold is the common case; a block holding
+// a gap is folded again passing over the gaps (a plain fold could drop values beside a NaN).
+MinMax leafExtremes(const float* v)
+{
+    // A NaN's bits without the sign lie above those of +inf: the difference borrows into the top
+    // bit exactly then (integer operations without a branch, which the compiler vectorises).
+    uint32_t borrow = 0;
+    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, v + i, 4);
+        borrow |= 0x7f800000u - (bits & 0x7fffffffu);
+    }
+    return (borrow & 0x80000000u) != 0 ? extremes(v, TrendSeries::kFanOut) : blockExtremes(v);
+}
+
 } // namespace
 
 void TrendSeries::addTime(int64_t ms, uint32_t index)
@@ -101,7 +132,7 @@ void TrendSeries::append(int64_t ms, float value)
     for (std::size_t k = 0; below % kFanOut == 0; ++k) {
         if (m_levels.size() == k)
             m_levels.emplace_back();
-        const MinMax block = k == 0 ? blockExtremes(m_values.data() + below - kFanOut)
+        const MinMax block = k == 0 ? leafExtremes(m_values.data() + below - kFanOut)
                                     : blockExtremes(m_levels[k - 1].data() + below - kFanOut);
         m_levels[k].push_back(block);
         below = m_levels[k].size();
@@ -121,7 +152,7 @@ void TrendSeries::closeBlocks()
             m_levels.emplace_back();
         std::vector<MinMax>& level = m_levels[k];
         for (std::size_t j = level.size(); j < below / kFanOut; ++j)
-            level.push_back(k == 0 ? blockExtremes(m_values.data() + j * kFanOut)
+            level.push_back(k == 0 ? leafExtremes(m_values.data() + j * kFanOut)
                                    : blockExtremes(m_levels[k - 1].data() + j * kFanOut));
         below = level.size();
     }
@@ -173,7 +204,7 @@ std::size_t TrendSeries::lowerBound(int64_t ms) const
 
 MinMax TrendSeries::minMax(std::size_t a, std::size_t b) const
 {
-    MinMax m{m_values[a], m_values[a]};
+    MinMax m{lowOf(m_values[a]), highOf(m_values[a])};
     // Climb while a level has complete blocks inside the range; the ragged ends are read at the
     // level below.
     std::size_t level = 0;  // 0: values, k: m_levels[k - 1]

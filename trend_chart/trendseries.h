@@ -4,7 +4,8 @@
 // milliseconds stored as runs of evenly spaced points (a regular recording is one run, whatever its
 // length); values are floats. Over the values lies a pyramid of complete blocks of kFanOut with
 // their lowest and highest value, so the extremes of any index range cost a few dozen reads and
-// appending a point costs constant time (amortised).
+// appending a point costs constant time (amortised). A value NaN is a gap: the point's time was
+// sampled, but it had no value; extremes pass over gaps.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +69,8 @@ public:
 
     // Index of the first point at or after ms (size() when there is none).
     std::size_t lowerBound(int64_t ms) const;
-    // Lowest and highest value of the points [a, b); a < b <= size().
+    // Lowest and highest value of the points [a, b); a < b <= size(). Gaps are passed over; a range
+    // of gaps only gives min +inf and max -inf.
     MinMax minMax(std::size_t a, std::size_t b) const;
 
     const std::vector<TimeRun>& runs() const { return m_runs; }

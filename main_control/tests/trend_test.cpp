@@ -18,6 +18,7 @@
 #include "testsupport/longtrendfile.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendrecording.h"
 #include "trend_chart/trendfile.h"
 
 #include <cmath>
@@ -288,14 +289,17 @@ TEST_F(MainControlTrends, RecordingWritesOneAveragedPointPerIntervalAndGapsWitho
     MarventTrendPeer::intervalTick(*control);
     EXPECT_DOUBLE_EQ(onlyValue(0), 1010.5);
 
-    // No valid data: the snapshot follows the next change; no samples, no point (a gap).
+    // No valid data: the snapshot follows the next change; no samples, a gap (no value at its time).
     setCurrents(1, 2, 3, 4, 5, false);
     emit layer.OnDataChanged(true);
     MarventTrendPeer::sampleTick(*control);
     clock.advance(1000);
     MarventTrendPeer::intervalTick(*control);
-    EXPECT_EQ(chart->PointCount(0), 1);
-    EXPECT_EQ(chart->PointCount(1), 2);
+    EXPECT_EQ(chart->PointCount(0), 2);
+    EXPECT_EQ(chart->PointCount(1), 3);
+    EXPECT_TRUE(std::isnan(chart->recording()->curve(0).valueAt(1)));
+    EXPECT_TRUE(std::isnan(chart->recording()->curve(1).valueAt(2)));
+    EXPECT_DOUBLE_EQ(onlyValue(0), 1010.5);  // the extents pass over the gap
 
     display.clear();
     button("btnStop")->click();
@@ -495,6 +499,36 @@ TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
     EXPECT_EQ(chart->TimeAxisTitle(), QStringLiteral("K640"));
     control->ChangeLanguage(1);
     EXPECT_EQ(chart->UserLanguage(), 9);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// Without a recording the scale and limit lines are the settings home's at every step, so a new
+// link whose Ir is not (yet) available draws no lines of the breaker before. A recording keeps its
+// own scale and lines whatever the settings do next, and the Print button prints it online too.
+TEST_F(MainControlTrends, WithoutARecordingTheLinesFollowTheSettingsARecordingKeepsItsOwn)
+{
+    goOnline();
+    control->setbRelativeTrendValues(false);
+    setDevice(250, 0.8f, false);
+    EXPECT_NEAR(chart->CurveAuxLine2(0), 200, 1e-3);
+    setDevice(160, std::numeric_limits<float>::quiet_NaN(), false);
+    EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(0))) << chart->CurveAuxLine2(0);
+    EXPECT_DOUBLE_EQ(chart->AxisRangeMax(0), 2400);
+
+    setDevice(250, 0.8f, false);
+    start();
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    button("btnStop")->click();
+    ASSERT_GE(chart->PointCount(0), 1);
+    for (const float ir : {1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        setDevice(160, ir, false);
+        EXPECT_NEAR(chart->CurveAuxLine1(0), 140, 1e-3);
+        EXPECT_NEAR(chart->CurveAuxLine2(0), 200, 1e-3);
+        EXPECT_DOUBLE_EQ(chart->AxisRangeMax(0), 3750);
+    }
+    emit layer.OnLinkState(Online);
+    EXPECT_TRUE(button("btnPrintTrends")->isEnabled());
     EXPECT_EQ(messages.count(), 0) << said();
 }
 
@@ -816,9 +850,8 @@ TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
     MarventTrendPeer::intervalTick(*control);
     button("btnStop")->click();
     ASSERT_EQ(chart->PointCount(4), 2);
-    // Saved with IN hidden: the file holds I1, I2, I3 and Ig.
-    lookup.poles = QStringLiteral("3");
-    MarventTrendPeer::Set_TrendCurves(*control);
+    // Saved with IN hidden by the user: the file holds I1, I2, I3 and Ig.
+    chart->setCurveVisible(3, false);
     control->SaveTrend(path("plant.xml"));
 
     // Loaded with IN shown: Ig's values stay Ig's, IN stays empty.
@@ -1243,7 +1276,7 @@ TEST_F(MainControlTrendPrint, EachCopyIsOneLandscapePageAndTheChartIsGivenBack)
     EXPECT_GT(page.captured(1).toDouble(), page.captured(2).toDouble());  // landscape
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
-    EXPECT_FALSE(chart->CurveButtons());
+    EXPECT_TRUE(chart->CurveButtons());
 
     // Cancelled: nothing printed, nothing said.
     QFile::remove(pdf);

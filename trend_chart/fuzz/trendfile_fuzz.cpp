@@ -1,4 +1,4 @@
-// Fuzzes the trend file reader: the source column and the column calls a page makes when it loads
+// Fuzzes the trend file reader: the source and unit columns and the column calls a page makes when it loads
 // a trend file, in both orders it uses, then the look-ups drawing makes on what was read.
 
 #include "platform/vb.h"
@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.open(QIODevice::ReadOnly);
         try {
             (void)trendchart::readSourceColumn(file);
+            (void)trendchart::readUnitColumn(file);
             if (sharedTime)
                 trendchart::readTimeColumn(file, 0, set);
             for (int c = 0; c < trendchart::kFileCurves; ++c) {

@@ -384,7 +384,7 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
     const Case cases[] = {
         {"not a trend file", QByteArray("<?xml version=\"1.0\"?><project/>"), "no trend column"},
         {"later version", column(2, 0, {{t0, 1000, 3}}, {1, 2, 3}, 2), "version 2"},
-        {"unknown kind", column(4, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 4"},
+        {"unknown kind", column(5, 0, {{t0, 1000, 3}}, {1, 2, 3}), "kind 5"},
         {"source column of a curve", sourceColumn(7, "QP3", 1) + good, "curve number 1"},
         {"source type too long", sourceColumn(7, QByteArray(257, 'x')) + good, "names a type of 257 bytes"},
         {"source without a type", sourceColumn(7, QByteArray()) + good, "names a type of 0 bytes"},
@@ -394,7 +394,7 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         {"reserved byte not 0", reserved, "the reserved byte of the column head at byte 0 is 1, not 0"},
         {"cut in the head", good.left(10), "ends inside"},
         {"cut in the values", good.left(good.size() - 2), "ends inside"},
-        {"value not a number", column(2, 0, {{t0, 1000, 3}}, {1, NAN, 3}), "point 2"},
+        {"value infinite", column(2, 0, {{t0, 1000, 3}}, {1, INFINITY, 3}), "point 2"},
         {"last value infinite", column(2, 0, {{t0, 1000, 3}}, {1, 2, -INFINITY}), "point 3"},
         {"infinite value in a later part", column(2, 0, {{t0, 1000, 3000}}, many), "point 2500"},
         {"times out of order", column(2, 0, {{t0, 1000, 2}, {t0, 1000, 1}}, {1, 2, 3}), "out of order"},
@@ -529,8 +529,8 @@ TEST(Trend, ShownChartRepaintsOnceAfterABulkFill)
     }
 }
 
-// Printing leaves the screen chart usable whether drawing works or fails: its chart colour, view
-// state and redrawing come back; the print looks of buttons, scales and background stay.
+// Printing leaves the screen chart as it was whether drawing works or fails: its colours, buttons,
+// scales, view state and redrawing come back.
 TEST(Trend, PrintingAlwaysRestoresTheScreenChart)
 {
     for (bool painterWorks : {true, false}) {
@@ -548,10 +548,11 @@ TEST(Trend, PrintingAlwaysRestoresTheScreenChart)
         EXPECT_FALSE(t.LockUpdate());
         EXPECT_EQ(t.TrendBackColor(), QColor(0, 0, 64));
         EXPECT_EQ(t.DisplayState(), static_cast<int>(Trend::FollowScroll));
-        EXPECT_EQ(t.BackColor(), QColor(Qt::white));
-        EXPECT_FALSE(t.CurveButtons());
-        EXPECT_FALSE(t.FollowModeButtons());
-        EXPECT_FALSE(t.DockingScales());
+        EXPECT_EQ(t.BackColor(), QColor(240, 240, 240));
+        EXPECT_TRUE(t.CurveButtons());
+        EXPECT_TRUE(t.FollowModeButtons());
+        EXPECT_TRUE(t.DockingScales());
+        EXPECT_TRUE(t.findChild<QToolButton*>(QStringLiteral("curveButton_0"))->isVisibleTo(&t));
         if (painterWorks) {
             painter.end();
             // The chart area was printed white, not in the screen colour.

@@ -26,6 +26,7 @@
 #include "log_writers/logeventfile.h"
 #include "main_control/marvent.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendrecording.h"
 #include "param_controls/kyrstromvalcontrol.h"
 #include "platform/clock.h"
 #include "trip_curves/vkennlinien.h"
@@ -39,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QScopeGuard>
@@ -1204,4 +1206,138 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
     EXPECT_EQ(chart->PointCount(0), recorded);
     for (const auto& m : boxes.messages())
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
+namespace {
+
+// Whether the chart draws curve c anywhere, drawn as the printout draws it.
+bool drawsCurve(Trend& chart, int c)
+{
+    QImage img(chart.size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    chart.DrawTo(painter, img.rect());
+    painter.end();
+    const QRgb colour = Trend::CurveColor(c).rgb();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// A recording is drawn as it was made, whoever is connected. A's absolute recording keeps A's
+// scale, limit lines and curves under unit B (In 160 A) and after Disconnect, and prints while B
+// is online. B's relative recording, its Ir outside its list, holds gaps where the currents in
+// percent of Ir have no value, never 0 %: on the page, in the trend file reopened and in the print.
+TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* print = control->findChild<QPushButton*>(QStringLiteral("btnPrintTrends"));
+    ASSERT_TRUE(chart && start && stop && print);
+    const QString typeA = QStringLiteral("QP3 400A-QP");
+    const QString typeB = QStringLiteral("QK2 160A-QK");
+    auto disconnect = [&] {
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
+    };
+    auto connectTo = [&](const QString& type) {
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
+            << type.toStdString();
+        testsupport::spin(300);
+    };
+    const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
+    Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    const auto noDialog = qScopeGuard([] { Marvent::setTrendPrintDialog({}); });
+    auto printed = [&] {
+        QFile::remove(pdf);
+        if (!print->isEnabled())
+            return false;
+        print->click();
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) && f.read(4) == "%PDF";
+    };
+
+    // Unit A, absolute: a recording of a few points.
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectTo(typeA);
+    selectItem(7);
+    control->setbRelativeTrendValues(false);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 3; }, 60000));
+    stop->click();
+    const double axisMax = chart->AxisRangeMax(0);
+    const double line1 = chart->CurveAuxLine1(0);
+    const double line2 = chart->CurveAuxLine2(0);
+    const bool neutral = chart->CurveEnabled(3);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(chart->CurveExtents(0, x1, x2, y1, y2));
+    ASSERT_GT(line2, 0);
+    ASSERT_TRUE(drawsCurve(*chart, 0));
+    disconnect();
+
+    // A's recording under B and after Disconnect: A's scale, lines and curves, drawn and printed.
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 2, 250, 4, 0, 0, 1});
+    sim.setCurrents(40, 45, 50, 0, 0);
+    connectTo(typeB);
+    for (const char* step : {"B online", "B disconnected"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(chart->AxisRangeMax(0), axisMax);
+        EXPECT_GE(chart->AxisVisibleMax(chart->CurveAxis(0)), y2);
+        EXPECT_EQ(chart->CurveAuxLine1(0), line1);
+        EXPECT_EQ(chart->CurveAuxLine2(0), line2);
+        EXPECT_EQ(chart->CurveEnabled(3), neutral);
+        EXPECT_TRUE(drawsCurve(*chart, 0));
+        EXPECT_TRUE(printed());
+        if (QString(step) == QLatin1String("B online"))
+            disconnect();
+    }
+
+    // B, relative, its Ir outside its list: every current in percent of Ir is a gap.
+    connectTo(typeB);
+    control->setbRelativeTrendValues(true);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 3; }, 60000));
+    stop->click();
+    auto allGaps = [&] {
+        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (!std::isnan(s.valueAt(i)))
+                return false;
+        return s.size() >= 3;
+    };
+    EXPECT_TRUE(allGaps());
+    EXPECT_FALSE(drawsCurve(*chart, 0));
+    disconnect();
+
+    // Saved with B's project, opened again and printed: still gaps, nothing drawn at 0 %.
+    const QString projB = dir.filePath(QStringLiteral("projB.xml"));
+    answerFileDialog(projB);
+    menu("mnuSaveAs");
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("projB.trnd"))));
+    answerFileDialog(projB);
+    menu("mnuLoad");
+    ASSERT_EQ(frmMain().SaveFileName(), projB);
+    EXPECT_GE(chart->PointCount(0), 3);
+    EXPECT_TRUE(allGaps());
+    EXPECT_TRUE(chart->recording()->relative());
+    EXPECT_FALSE(drawsCurve(*chart, 0));
+    EXPECT_TRUE(printed());
 }

@@ -1,0 +1,265 @@
+// The trend page's trend file beside a project file: saved with the recording's unit, read back
+// as the recording of the unit it names (a file without one as the project's breaker's).
+
+#include "breaker_data/cdatalayer.h"
+#include "main_control/controltexts.h"
+#include "main_control/main_controllog.h"
+#include "main_control/trendpage.h"
+#include "main_control/trendrules.h"
+#include "platform/messageservice.h"
+#include "platform/readablefile.h"
+#include "platform/safefile.h"
+#include "platform/savefailure.h"
+#include "platform/vb.h"
+#include "trend_chart/trendchart.h"
+#include "trend_chart/trendfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <cerrno>
+#include <new>
+
+namespace {
+
+constexpr int kFileCurveCount = trendchart::kFileCurves;
+constexpr int kTextTrendFileUnread = 10340;
+constexpr int kTextFirstTrendFileCause = 10341;  // ... 10353: one per cause of a trend file's refusal
+constexpr int kTextTrendFileTooLarge = 10724;    // a trend file not saved: larger than the program reads
+constexpr int kTextTrendFileIsProject = 10725;   // a trend file not saved: it is the project file
+constexpr int kTextNoMemoryForTrends = 10726;    // the cause: not enough memory for the points
+constexpr int kTextBadUnitColumn = 10700;  // the cause: a field of the unit column out of range
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Trend files
+
+bool TrendPage::savedCurve(int c, bool otherBreakers) const
+{
+    // Another breaker's curves are kept whole, whatever the present breaker shows of them.
+    return m_Trend1->CurveVisible(c) || (otherBreakers && m_Trend1->PointCount(c) > 0);
+}
+
+qint64 TrendPage::trendFileBytes() const
+{
+    const bool otherBreakers = otherBreakersRecording().has_value();
+    qint64 bytes = (otherBreakers ? trendchart::kMaxSourceColumnBytes : 0) + trendchart::kUnitColumnBytes;
+    if (m_Trend1->IdenticalXData())
+        bytes += m_Trend1->ColumnBytes(0, false);
+    for (int c = 0; c < kFileCurveCount; ++c) {
+        if (!savedCurve(c, otherBreakers))
+            continue;
+        if (!m_Trend1->IdenticalXData())
+            bytes += m_Trend1->ColumnBytes(c, false);
+        bytes += m_Trend1->ColumnBytes(c, true);
+    }
+    return bytes;
+}
+
+void TrendPage::SaveTrend(const QString& name)
+{
+    m_ctx.guarded(QStringLiteral("SaveTrend"), [&] {
+        const QString fileName = trendrules::trendFileName(name);
+        ITextLookup* texts = controltexts::Get_ResTextObject();
+        // Every refusal names the file and the cause, as a project save does.
+        const auto refuse = [&](const QString& text) {
+            MsgBox(text, vb::vbCritical, savefailure::Title(texts, savefailure::Action::TrendFile));
+        };
+        // Never over the project file, also not through a link.
+        const QFileInfo trendInfo(fileName);
+        const QFileInfo projectInfo(name);
+        if (trendInfo.exists() && projectInfo.exists() && trendInfo.canonicalFilePath() == projectInfo.canonicalFilePath()) {
+            qCWarning(lcMainControl) << "trend file" << fileName << "is the project file; not written";
+            refuse(controltexts::GetText(kTextTrendFileIsProject).arg(QDir::toNativeSeparators(fileName)));
+            return;
+        }
+        // A file the program would refuse to read is not written (curves loaded from a file near
+        // that size and saved in another layout); the one saved before stays.
+        if (const qint64 bytes = trendFileBytes(); bytes > trendchart::kMaxFileBytes) {
+            qCWarning(lcMainControl) << "trend file" << fileName << "of" << bytes << "bytes not written";
+            refuse(controltexts::GetText(kTextTrendFileTooLarge)
+                       .arg(QDir::toNativeSeparators(fileName), readablefile::limitText(trendchart::kMaxFileBytes)));
+            return;
+        }
+        // Written beside it and renamed at the end: a failure keeps the former trend file.
+        SafeFile file(fileName);
+        const auto failed = [&] {
+            const int error = file.systemError() != 0 ? file.systemError() : EIO;
+            qCWarning(lcMainControl) << "trend file" << fileName << "not written: errno" << error;
+            file.cancel();
+            refuse(savefailure::MessageText(texts, fileName, error));
+        };
+        if (!file.open())
+            return failed();
+        // A recording of another breaker than the project's is saved as that breaker's.
+        const std::optional<trendchart::RecordingSource> other = otherBreakersRecording();
+        try {
+            if (other)
+                trendchart::writeSourceColumn(file, *other);
+            // What drawing the recording again needs: its In, Ir, curves, mode and interval.
+            trendchart::writeUnitColumn(file, m_recording->unit().setup);
+            if (m_Trend1->IdenticalXData()) {
+                m_Trend1->WriteTimeColumn(0, file);
+                for (int c = 0; c < kFileCurveCount; ++c)
+                    if (savedCurve(c, other.has_value()))
+                        m_Trend1->WriteValueColumn(c, file);
+            } else {
+                for (int c = 0; c < kFileCurveCount; ++c) {
+                    if (savedCurve(c, other.has_value())) {
+                        m_Trend1->WriteTimeColumn(c, file);
+                        m_Trend1->WriteValueColumn(c, file);
+                    }
+                }
+            }
+        } catch (const vb::VbError& e) {
+            // The device refused a write (error 57); the file keeps the system's cause.
+            qCWarning(lcMainControl) << "writing the trend file" << fileName << "failed:" << e.description();
+            return failed();
+        }
+        if (!file.commit())
+            return failed();
+    });
+}
+
+namespace {
+
+// What is wrong with a trend file, in the user's words.
+QString trendFileCause(const trendchart::TrendFileError& e)
+{
+    using Cause = trendchart::TrendFileError::Cause;
+    const QString text = e.cause() == Cause::UnitField ? QString() : controltexts::GetText(kTextFirstTrendFileCause + int(e.cause()));
+    const QString column = QString::number(e.column());
+    switch (e.cause()) {
+    case Cause::ReadFailed:
+        return text.arg(e.description());
+    case Cause::UnitField:
+        return controltexts::GetText(kTextBadUnitColumn).arg(column, QString::number(e.first()));
+    case Cause::EndsInside:
+    case Cause::NoColumn:
+        return text.arg(column);
+    case Cause::PointsInRuns:
+    case Cause::RunsTooFew:
+        return text.arg(column, QString::number(e.first()), QString::number(e.second()));
+    default:
+        return text.arg(column, QString::number(e.first()));
+    }
+}
+
+} // namespace
+
+void TrendPage::LoadTrend(const QString& name)
+{
+    m_ctx.guarded(QStringLiteral("LoadTrend"), [&] {
+        // A project without a trend file has no trends; anything else in its place that cannot be
+        // read (a pipe would wait for a writer for ever) is said.
+        // The file is opened through its descriptor, so it does not know its name: the path is kept.
+        // A file far larger than any recording makes is refused before anything of it is read.
+        QFile file;
+        QString path = trendrules::firstTrendFileName(name);
+        FileReadError refusal;
+        refusal.cause = FileReadError::Cause::NotFound;
+        if (!path.isEmpty())
+            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
+        if (refusal.cause == FileReadError::Cause::NotFound) {
+            path = trendrules::trendFileName(name);
+            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
+        }
+        if (refusal.cause == FileReadError::Cause::NotFound)
+            return;
+        if (refusal) {
+            qCWarning(lcMainControl) << "trend file" << path << "not read:" << int(refusal.cause);
+            MsgBox(refusal.text(controltexts::Get_ResTextObject()), vb::vbCritical, ProgramTitle());
+            return;
+        }
+        int32_t n = 0;
+        // The breaker the recording was made on: the one the file names, else the project's.
+        std::optional<trendchart::RecordingSource> source;
+        std::optional<trendchart::RecordingSetup> setup;
+        try {
+            source = trendchart::readSourceColumn(file);
+            setup = trendchart::readUnitColumn(file);
+            // The curves the recording has; of a file without them the curves shown, and another
+            // breaker's whole.
+            const auto read = [&](int c) {
+                return setup ? ((setup->curves >> c) & 1) != 0 : m_Trend1->CurveVisible(c) || source.has_value();
+            };
+            if (m_Trend1->IdenticalXData()) {
+                n = m_Trend1->ReadTimeColumn(0, file);
+                for (int c = 0; c < kFileCurveCount; ++c)
+                    if (read(c))
+                        m_Trend1->ReadValueColumn(c, file);
+            } else {
+                for (int c = 0; c < kFileCurveCount; ++c) {
+                    if (read(c)) {
+                        // Of another breaker's file every curve is read: the count of the last
+                        // curve it holds stays.
+                        const int32_t count = m_Trend1->ReadTimeColumn(c, file);
+                        if (count > 0 || !source)
+                            n = count;
+                        m_Trend1->ReadValueColumn(c, file);
+                    }
+                }
+            }
+        } catch (const trendchart::TrendFileError& e) {
+            qCWarning(lcMainControl) << "trend file" << path << "not read:" << e.description();
+            MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), trendFileCause(e)),
+                   vb::vbCritical, ProgramTitle());
+            return;
+        } catch (const std::bad_alloc&) {
+            qCWarning(lcMainControl) << "trend file" << path << "not read: out of memory";
+            MsgBox(controltexts::GetText(kTextTrendFileUnread)
+                       .arg(QDir::toNativeSeparators(path), controltexts::GetText(kTextNoMemoryForTrends)),
+                   vb::vbCritical, ProgramTitle());
+            return;
+        }
+        file.close();
+        // A file written before recordings carried their unit holds the project's breaker's.
+        trendchart::RecordedUnit unit = presentUnit();
+        if (source)
+            unit.source = source;
+        if (setup)
+            unit.setup = *setup;
+        m_recording->setUnit(unit);
+        // Curves, scale, lines and axis titles of the recording.
+        Set_TrendCurves(true);
+        Set_TrendLanguage();
+        refreshHeading();
+        if (n < 1)
+            return;
+
+        // The window and the value range of the phase currents (a curve of gaps only has none).
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        bool any = false;
+        for (int c : {0, 1, 2}) {
+            double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+            if (!m_Trend1->CurveExtents(c, a1, a2, b1, b2))
+                continue;
+            x1 = any ? std::min(x1, a1) : a1;
+            x2 = any ? std::max(x2, a2) : a2;
+            y1 = any ? std::min(y1, b1) : b1;
+            y2 = any ? std::max(y2, b2) : b2;
+            any = true;
+        }
+        if (any) {
+            m_Trend1->setLockUpdate(true);
+            const auto unlock = qScopeGuard([&] { m_Trend1->setLockUpdate(false); });
+            m_Trend1->setWindowStart(x1);
+            m_Trend1->setWindowEnd(x2);
+            // With a margin, so that no curve lies on a frame line (a constant one would vanish).
+            int axis = m_Trend1->CurveAxis(0);
+            m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
+            m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
+            if (m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
+                axis = m_Trend1->CurveAxis(2);
+                m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
+            }
+        }
+        Set_TrendButtons(0);
+        // The interval and scale mode in force become the stored defaults.
+        SaveTrendSettings(true);
+        SaveTrendSettings(false);
+    });
+}
+

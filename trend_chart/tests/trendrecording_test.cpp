@@ -1,0 +1,269 @@
+// The trend recording as a value: its unit travels through a trend file with its gaps, the file's
+// unit column is read only within its limits, the scale and lines are the recording's, and a gap
+// is drawn as a break in the curve.
+
+#include "platform/vb.h"
+#include "testsupport/vberror.h"
+#include "charttest.h"
+#include "trend_chart/trendchart.h"
+#include "trend_chart/trendfile.h"
+#include "trend_chart/trendrecording.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using charttest::countColour;
+using charttest::kSecond;
+using charttest::kStart;
+using testsupport::vbErrorNumber;
+
+namespace {
+
+constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
+
+trendchart::RecordedUnit unitA()
+{
+    trendchart::RecordedUnit u;
+    u.source = trendchart::RecordingSource{QStringLiteral("QP3 400A-QP"), 0xA1A1};
+    u.setup.ratedCurrent = 400;
+    u.setup.irFactor = 0.6f;
+    u.setup.curves = 0x0f;
+    u.setup.relative = false;
+    u.setup.samplingRate = 5;
+    return u;
+}
+
+// A unit column with these fields, as the file keeps it.
+QByteArray unitColumn(quint32 in, float ir, quint8 curves, quint8 mode, quint16 rate, quint32 length = 8, char curveByte = 0)
+{
+    QByteArray b("KTRC");
+    b.append(char(1)).append(char(4)).append(curveByte).append('\0');
+    char u[16];
+    qToLittleEndian<quint32>(in, u);
+    qToLittleEndian<quint32>(length, u + 4);
+    qToLittleEndian<float>(ir, u + 8);
+    u[12] = char(curves);
+    u[13] = char(mode);
+    qToLittleEndian<quint16>(rate, u + 14);
+    b.append(u, 16);
+    return b;
+}
+
+} // namespace
+
+// A recording made on unit A with gaps (samples without a value) is saved and read back with A's
+// In, Ir, curves, mode and interval, and every gap where it was: never a number.
+TEST(TrendRecording, ItsUnitAndGapsTravelThroughTheTrendFile)
+{
+    trendchart::TrendRecording rec;
+    rec.setUnit(unitA());
+    const std::vector<float> values{240, kGap, 300, kGap, kGap, 360};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        rec.curve(0).append(int64_t(i) * 1000, values[i]);
+
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    trendchart::writeSourceColumn(file, *rec.unit().source);
+    trendchart::writeUnitColumn(file, rec.unit().setup);
+    trendchart::writeTimeColumn(file, 0, rec.curve(0));
+    trendchart::writeValueColumn(file, 0, rec.curve(0));
+    file.close();
+
+    trendchart::TrendRecording back;
+    file.open(QIODevice::ReadOnly);
+    trendchart::RecordedUnit unit;
+    unit.source = trendchart::readSourceColumn(file);
+    const std::optional<trendchart::RecordingSetup> setup = trendchart::readUnitColumn(file);
+    ASSERT_TRUE(setup);
+    unit.setup = *setup;
+    EXPECT_EQ(unit, unitA());
+    EXPECT_EQ(trendchart::readTimeColumn(file, 0, back.curveSet()), values.size());
+    trendchart::readValueColumn(file, 0, back.curveSet());
+    ASSERT_EQ(back.curve(0).size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::isnan(back.curve(0).valueAt(i)), std::isnan(values[i]));
+        if (!std::isnan(values[i]))
+            EXPECT_EQ(back.curve(0).valueAt(i), values[i]);
+    }
+    // One evenly spaced run: a gap keeps its time.
+    EXPECT_EQ(back.curve(0).runs().size(), 1u);
+    // The extremes pass over the gaps; a stretch of gaps alone has none.
+    const trendchart::MinMax all = back.curve(0).minMax(0, values.size());
+    EXPECT_EQ(all.min, 240);
+    EXPECT_EQ(all.max, 360);
+    const trendchart::MinMax gaps = back.curve(0).minMax(3, 5);
+    EXPECT_FALSE(gaps.min <= gaps.max);
+
+    // A file of an earlier build has no unit column: nothing is read, the position stays.
+    QBuffer old;
+    old.setData(QByteArray());
+    old.open(QIODevice::WriteOnly);
+    trendchart::writeTimeColumn(old, 0, rec.curve(0));
+    old.close();
+    old.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(trendchart::readUnitColumn(old));
+    EXPECT_EQ(old.pos(), 0);
+}
+
+// Every field of the unit column is read within its limits: the edges are taken, one step past
+// them the file is refused naming the field; the columns after it are passed over by the reads.
+TEST(TrendRecording, TheUnitColumnIsReadWithinItsLimits)
+{
+    using F = trendchart::TrendFileError;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Edge {
+        const char* name;
+        QByteArray bytes;
+        int field;  // 0: taken
+    };
+    const Edge edges[] = {
+        {"smallest", unitColumn(0, 0, 0, 0, 1), 0},
+        {"largest", unitColumn(100000, 100, 0x1f, 1, 3600), 0},
+        {"Ir not available", unitColumn(160, nan, 0x07, 1, 60), 0},
+        {"In too large", unitColumn(100001, 1, 0x07, 0, 1), F::RatedCurrentField},
+        {"longer body", unitColumn(160, 1, 0x07, 0, 1, 9), F::LengthField},
+        {"Ir negative", unitColumn(160, -0.5f, 0x07, 0, 1), F::IrField},
+        {"Ir above 100", unitColumn(160, 100.5f, 0x07, 0, 1), F::IrField},
+        {"Ir infinite", unitColumn(160, INFINITY, 0x07, 0, 1), F::IrField},
+        {"a sixth curve", unitColumn(160, 1, 0x20, 0, 1), F::CurvesField},
+        {"unknown mode", unitColumn(160, 1, 0x07, 2, 1), F::ModeField},
+        {"interval 0", unitColumn(160, 1, 0x07, 0, 0), F::RateField},
+        {"interval 3601", unitColumn(160, 1, 0x07, 0, 3601), F::RateField},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        QBuffer file;
+        file.setData(e.bytes);
+        file.open(QIODevice::ReadOnly);
+        try {
+            const std::optional<trendchart::RecordingSetup> setup = trendchart::readUnitColumn(file);
+            EXPECT_EQ(e.field, 0);
+            EXPECT_TRUE(setup);
+            EXPECT_TRUE(file.atEnd());
+        } catch (const F& error) {
+            EXPECT_EQ(error.cause(), F::Cause::UnitField);
+            EXPECT_EQ(error.first(), e.field);
+        }
+    }
+    // A unit column names no curve, and one cut short is refused.
+    for (const QByteArray& bytes : {unitColumn(160, 1, 7, 0, 1, 8, 2), unitColumn(160, 1, 7, 0, 1).left(20)}) {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        EXPECT_EQ(vbErrorNumber([&] { trendchart::readUnitColumn(file); }), 321);
+    }
+    // Passed over by the column reads, as a source column is.
+    trendchart::TrendSeries s;
+    s.append(0, 1.5f);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    trendchart::writeUnitColumn(file, unitA().setup);
+    trendchart::writeValueColumn(file, 0, s);
+    file.close();
+    file.open(QIODevice::ReadOnly);
+    trendchart::TrendRecording rec;
+    trendchart::readValueColumn(file, 0, rec.curveSet());
+    EXPECT_EQ(rec.curve(0).size(), 1u);
+}
+
+// The scale and the limit lines are the recording's own: absolute on its In and Ir, none where
+// its Ir was not available, percent of Ir in relative mode; the curves are those its unit has.
+TEST(TrendRecording, ScaleLinesAndCurvesAreTheRecordings)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool relative;
+        int in;
+        float ir;
+        double axisMax, visibleMax, line1, line2;
+    };
+    const Case cases[] = {
+        {"A absolute", false, 400, 0.6f, 6000, 600, 168, 240},
+        {"B absolute", false, 160, 1.0f, 2400, 240, 112, 160},
+        {"no Ir setting: lines at In", false, 160, 0, 2400, 240, 112, 160},
+        {"relative", true, 400, 0.6f, 1500, 150, 70, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trendchart::TrendRecording rec;
+        trendchart::RecordedUnit u = unitA();
+        u.setup.relative = c.relative;
+        u.setup.ratedCurrent = c.in;
+        u.setup.irFactor = c.ir;
+        rec.setUnit(u);
+        const trendchart::RecordingScale s = rec.scale();
+        EXPECT_DOUBLE_EQ(s.axisMax, c.axisMax);
+        EXPECT_DOUBLE_EQ(s.visibleMax, c.visibleMax);
+        EXPECT_NEAR(s.auxLine1, c.line1, 1e-3);
+        EXPECT_NEAR(s.auxLine2, c.line2, 1e-3);
+    }
+    trendchart::TrendRecording rec;
+    trendchart::RecordedUnit u = unitA();
+    u.setup.irFactor = nan;
+    rec.setUnit(u);
+    EXPECT_FALSE(rec.irAvailable());
+    EXPECT_TRUE(std::isnan(rec.scale().auxLine1));
+    EXPECT_TRUE(std::isnan(rec.scale().auxLine2));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(rec.curveOffered(c), c < 4) << c;
+    EXPECT_TRUE(std::isnan(trendchart::TrendRecording::sampleValue(std::nullopt)));
+}
+
+// The chart draws the recording it is given: a gap breaks the curve, nothing is drawn across it,
+// and the ruler shows no value in it.
+TEST(TrendRecording, TheChartDrawsTheRecordingAndBreaksItsCurvesAtGaps)
+{
+    auto rec = std::make_shared<trendchart::TrendRecording>();
+    Trend t;
+    t.resize(420, 300);
+    t.setRecording(rec);
+    t.setAxisRangeMax(0, 100);
+    t.setAxisVisibleMax(0, 100);
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 20 * kSecond);
+    // 10 A for five seconds, ten seconds of gaps, then 90 A.
+    for (int i = 0; i <= 20; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        if (i < 5 || i > 14)
+            t.AddPoint(0, i < 5 ? 10 : 90);
+        else
+            t.AddGap(0);
+    }
+    EXPECT_EQ(rec->curve(0).size(), 21u);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(t.CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_EQ(y1, 10);
+    EXPECT_EQ(y2, 90);
+
+    QImage img(420, 300, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    t.DrawTo(p, img.rect());
+    p.end();
+    const QRect plot = t.PlotRect();
+    const auto column = [&](int second) { return plot.left() + int(plot.width() * second / 20.0); };
+    // Drawn before and after the gap, nothing in between.
+    EXPECT_GT(countColour(img, Trend::CurveColor(0), column(0), column(4), 0, img.height()), 0);
+    EXPECT_GT(countColour(img, Trend::CurveColor(0), column(15), column(20), 0, img.height()), 0);
+    EXPECT_EQ(countColour(img, Trend::CurveColor(0), column(6), column(13), 0, img.height()), 0);
+
+    // The ruler in the gap names no value of the curve.
+    const int64_t inGap = int64_t(std::llround((kStart + 10 * kSecond) * 86'400'000.0));
+    for (const QString& line : t.RulerText(inGap, kStart + 10 * kSecond))
+        EXPECT_FALSE(line.startsWith(QLatin1String("I1"))) << line.toStdString();
+
+    // A curve of gaps only has no extents.
+    t.setNextTime(kStart + 30 * kSecond);
+    t.AddGap(1);
+    EXPECT_FALSE(t.CurveExtents(1, x1, x2, y1, y2));
+}

@@ -1,0 +1,97 @@
+#include "trend_chart/trendrecording.h"
+
+#include "platform/clock.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace trendchart {
+
+double RecordingClock::start(const Clock& clock)
+{
+    m_utcMs = clock.msecsSinceEpoch();
+    m_ticks = clock.tickCount();
+    m_offsetSeconds = clock.now().offsetFromUtc();
+    return dayNumber();
+}
+
+double RecordingClock::now(const Clock& clock)
+{
+    const qint64 ticks = clock.tickCount();
+    m_utcMs = std::max(m_utcMs + std::max<qint64>(0, ticks - m_ticks), clock.msecsSinceEpoch());
+    m_ticks = ticks;
+    return dayNumber();
+}
+
+double RecordingClock::dayNumber() const
+{
+    // Whole seconds of local time; day 0 is 30 Dec 1899, 25569 days before 1 Jan 1970.
+    constexpr qint64 kEpochDay = 25569;
+    constexpr qint64 kSecondsPerDay = 86400;
+    const auto floorDiv = [](qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    const qint64 seconds = floorDiv(m_utcMs, 1000) + m_offsetSeconds;
+    const qint64 day = floorDiv(seconds, kSecondsPerDay);
+    return double(kEpochDay + day) + double(seconds - day * kSecondsPerDay) / double(kSecondsPerDay);
+}
+
+RecordingScale scaleFor(bool relative, int ratedCurrent, double irFactor)
+{
+    RecordingScale s;
+    if (relative) {
+        s.axisMax = 1500;
+        s.visibleMax = 150;
+        s.auxLine1 = 70;
+        s.auxLine2 = 100;
+        return s;
+    }
+    const double in = double(ratedCurrent);
+    const double f = irFactor < 0.1 ? 1.0 : irFactor;
+    s.axisMax = 15.0 * in;
+    s.visibleMax = 1.5 * in;
+    s.auxLine1 = in * 0.7 * f;
+    s.auxLine2 = in * f;
+    return s;
+}
+
+void TrendRecording::start(const RecordedUnit& unit, const Clock& clock)
+{
+    clear();
+    m_unit = unit;
+    m_clock.start(clock);
+}
+
+void TrendRecording::clear()
+{
+    for (TrendSeries& s : m_curves)
+        s.clear();
+    m_unit = RecordedUnit{};
+}
+
+bool TrendRecording::curveOffered(int c) const
+{
+    return c >= 0 && c < kCurves && (m_unit.setup.curves & (1u << c)) != 0;
+}
+
+CurveSet TrendRecording::curveSet()
+{
+    CurveSet set{};
+    for (int c = 0; c < kCurves; ++c)
+        set[std::size_t(c)] = &m_curves[std::size_t(c)];
+    return set;
+}
+
+bool TrendRecording::hasPoints() const
+{
+    return std::any_of(m_curves.begin(), m_curves.end(), [](const TrendSeries& s) { return !s.empty(); });
+}
+
+float TrendRecording::sampleValue(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::quiet_NaN();
+    return float(*value);
+}
+
+} // namespace trendchart
