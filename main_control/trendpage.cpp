@@ -579,7 +579,7 @@ trendchart::RecordedUnit TrendPage::presentUnit() const
     unit.setup.irFactor = float(home.limitLineIr());
     // I1 to I3 always; IN on a four-pole breaker, Ig with the earth-fault module.
     const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
-    const bool idn = m_ctx.isParamVisible(settingName(Setting::Idn)) && device.bMitIdnModul;
+    const bool idn = home[Setting::Idn].offered;
     unit.setup.curves = uint8_t(0x07 | (four ? 0x08 : 0) | (idn ? 0x10 : 0));
     return unit;
 }

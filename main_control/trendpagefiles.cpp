@@ -138,6 +138,7 @@ QString trendFileCause(const trendchart::TrendFileError& e)
         return controltexts::GetText(kTextBadUnitColumn).arg(column, QString::number(e.first()));
     case Cause::EndsInside:
     case Cause::NoColumn:
+    case Cause::SourceTypeNotText:
         return text.arg(column);
     case Cause::PointsInRuns:
     case Cause::RunsTooFew:
