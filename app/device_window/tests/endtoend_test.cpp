@@ -387,7 +387,7 @@ TEST_F(EndToEnd, NoCurrentOfARandomBurstIsTaken)
     ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
 
     std::mt19937 random(20260068u);
-    for (int burst = 0; burst < 40; ++burst) {
+    for (int burst = 0; burst < 120; ++burst) {
         QByteArray bytes;
         const int length = 150 + int(random() % 50);
         for (int i = 0; i < length; ++i)
