@@ -233,23 +233,11 @@ void clsLSCom::InitVerbindung(int pause)
     Stop_Timer();
     SchnittstelleSchliessen();
     const LSBlockProtocol::Dropped dropped = m_protocol.resetLink();
-    // The blocks of the cycle the restart cuts short passed their check as every block does: on a
-    // line that loses or changes a byte now and then, a restart may come before every cycle end,
-    // and the trip unit's blocks (its identification among them) would never reach the owner.
-    // They go up as the cycle they belong to, cut short; what the ended link received does not.
-    LSBlockMatrix cut{};
-    const bool cutShort = !m_startingLink && !m_stopRequested && m_protocol.cutCycle(cut);
+    // The cycle the restart cuts short is not whole: nothing of it goes up.
     traceCall("clsLSCom() -> InitialisiereEmpfangsBuffer()  -> Aufruf");
     m_protocol.clearReceiveBuffers();
     if (!m_stopRequested)
         SchnittstelleOeffnen();
-
-    if (cutShort) {
-        qCDebug(lcBreakerLink) << "blocks of a cycle cut short by a restart handed over";
-        if (traceWanted())
-            trace(QStringLiteral("clsLSCom() -> Zyklus abgebrochen, DataToUser"));
-        emit Datenuebernahme(cut);
-    }
 
     const QString hex = QString::number(dropped.commandByte, 16).toUpper();
     // A new link starts afresh: a command or update the link before it left pending belongs to
@@ -400,6 +388,12 @@ void clsLSCom::reinitialise(int pause)
 void clsLSCom::cycleEnd(LSBlockMatrix& databuffer)
 {
     emit Datenuebernahme(databuffer);
+}
+
+void clsLSCom::cycleRefused()
+{
+    qCDebug(lcBreakerLink) << "cycle damaged on the line refused";
+    emit ZyklusVerworfen();
 }
 
 void clsLSCom::commandAcknowledged()

@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <bit>
+
 LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 {
     initSendBuffers();
@@ -60,6 +62,7 @@ void LSBlockProtocol::feed(quint8 b)
         if (b == ByteStart) {
             m_ByteIndex = 0;
             m_Zustand = Blocks;
+            newCycle();
             answer(ByteStart);
         } else if (b == ByteConnect && m_AnzahlEins + 1 <= MaxHandshakeRepeats) {
             ++m_AnzahlEins;
@@ -73,11 +76,13 @@ void LSBlockProtocol::feed(quint8 b)
             if (b == ByteCycleEnd) {
                 cycleEnd();
             } else if (m_SendeSeite == 0 && m_bKommando) {
+                ++m_blocksCut;
                 m_awaited = AwaitedAck::Command;
                 m_sentCommand = m_Kommando;
                 m_Zustand = WaitAck;
                 answer(m_Kommando);
             } else if (m_SendeSeite == 0 && m_bUebergabeMelden) {
+                ++m_blocksCut;
                 m_bSendeNeueDaten = false;
                 m_awaited = AwaitedAck::UpdateEnd;
                 m_Zustand = WaitAck;
@@ -109,10 +114,12 @@ void LSBlockProtocol::feed(quint8 b)
             }
         }
         m_ByteIndex = 0;
-        if (b == m_Pruefsumme)
+        if (b == m_Pruefsumme) {
             blockAccepted();
-        else
+        } else {
+            m_cycleDamaged = true;
             m_host.restartWatchdog(ReplyTimeoutMs);
+        }
         return;
 
     case WaitAck:
@@ -146,6 +153,13 @@ void LSBlockProtocol::blockStart(quint8 b)
 
 void LSBlockProtocol::blockAccepted()
 {
+    // The trip unit sends its blocks in ascending order, each once a cycle: a block at or below
+    // the last one means bytes were lost, added or changed on the way and happened to pass the
+    // check.
+    if (m_BlockNr <= m_lastBlockNr)
+        m_cycleDamaged = true;
+    m_lastBlockNr = m_BlockNr;
+    m_blocksSeen |= quint16(1u << m_BlockNr);
     for (int i = 0; i < 5; ++i)
         m_Zyklusdaten[m_BlockNr][i] = m_Empfangspuffer[i];
     answer(m_Pruefsumme);
@@ -172,8 +186,39 @@ void LSBlockProtocol::blockAccepted()
     }
 }
 
+void LSBlockProtocol::newCycle()
+{
+    m_cycleDamaged = false;
+    m_lastBlockNr = -1;
+    m_blocksSeen = 0;
+    m_blocksCut = 0;
+}
+
+bool LSBlockProtocol::cycleWhole() const
+{
+    if (m_cycleDamaged)
+        return false;
+    const int missing = 16 - std::popcount(m_blocksSeen);
+    return missing <= m_blocksCut;
+}
+
 void LSBlockProtocol::cycleEnd()
 {
+    const bool whole = cycleWhole();
+    newCycle();
+    if (!whole) {
+        // Nothing of a damaged cycle goes up: a block in it that passed its check may still be
+        // noise that happened to, and the next cycle brings every block again. The rows go back to
+        // those of the last whole cycle.
+        m_Zyklusdaten = m_Databuffer;
+        for (auto& row : m_Zyklusdaten)
+            row[0] = 0;
+        answer(ByteAck);
+        if (m_host.traceWanted())
+            m_host.trace(QStringLiteral("Zyklus verworfen"));
+        m_host.cycleRefused();
+        return;
+    }
     m_Databuffer = m_Zyklusdaten;
     for (auto& row : m_Zyklusdaten)
         row[0] = 0;
@@ -249,6 +294,8 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     m_Zustand = WaitConnect;
     m_awaited = AwaitedAck::None;
     m_sentCommand = 0;
+    // Whatever the trip unit sends before the next handshake belongs to no cycle.
+    m_cycleDamaged = true;
     return dropped;
 }
 
@@ -256,20 +303,6 @@ void LSBlockProtocol::clearReceiveBuffers()
 {
     m_Zyklusdaten = {};
     m_Databuffer = {};
-}
-
-bool LSBlockProtocol::cutCycle(LSBlockMatrix& blocks) const
-{
-    // The cycle end sets every header of the cycle data to 0; a block accepted since has its own.
-    blocks = m_Zyklusdaten;
-    bool any = false;
-    for (auto& row : blocks) {
-        if (row[0] == 0)
-            row = {};
-        else
-            any = true;
-    }
-    return any;
 }
 
 void LSBlockProtocol::initSendBuffers()

@@ -25,7 +25,10 @@ public:
         virtual void restartWatchdog(int ms) = 0;
         // Close, reset (resetLink()), clear the receive buffers and re-open.
         virtual void reinitialise(int pause) = 0;
+        // A cycle end after 16 whole blocks: the cycle goes up.
         virtual void cycleEnd(LSBlockMatrix& databuffer) = 0;
+        // A cycle end after a cycle the line damaged: nothing of it goes up.
+        virtual void cycleRefused() {}
         virtual void commandAcknowledged() = 0;
         virtual void updateAcknowledged() = 0;
         // Trace lines are built only when this says someone wants them.
@@ -72,17 +75,18 @@ public:
     Dropped resetLink();
     // Both receive matrices to 0.
     void clearReceiveBuffers();
-    // The blocks accepted since the last cycle end (rows of the others have header 0); false when
-    // there are none.
-    bool cutCycle(LSBlockMatrix& blocks) const;
     // Both page matrices: header 0x10 + page, data 0.
     void initSendBuffers();
     // Hand-over of new send pages; consumes the marker 99 in page 7 byte 4.
     void handOver(LSPageMatrix& sendblock);
     // Queue a command byte; a second call before it went out replaces it.
     void queueCommand(quint8 command);
-    // The block in progress is abandoned (parity error).
-    void abandonBlock() { m_ByteIndex = 0; }
+    // The block in progress is abandoned (parity error); the cycle it belongs to is damaged.
+    void abandonBlock()
+    {
+        m_ByteIndex = 0;
+        m_cycleDamaged = true;
+    }
     void clearParameterPages() { m_bParameterSeiten = false; m_bNeueParameterSeiten = false; }
 
     // State, for the link and for tests.
@@ -99,6 +103,8 @@ public:
     bool updateEndPending() const { return m_bUebergabeMelden; }
     bool parameterPagesRequested() const { return m_bParameterSeiten || m_bNeueParameterSeiten; }
     const LSBlockMatrix& cycleData() const { return m_Zyklusdaten; }
+    // The cycle under way has seen damage (a bad check byte, a parity error, a block out of order).
+    bool cycleDamaged() const { return m_cycleDamaged; }
     const LSBlockMatrix& databuffer() const { return m_Databuffer; }
     const LSPageMatrix& sendPages() const { return m_SendeSeiten; }
     const LSPageMatrix& newSendPages() const { return m_NeueSendedaten; }
@@ -151,4 +157,16 @@ private:
     bool m_commandRefused = false;
     // Pages 3 and 4 of the current take-over went out and wait for the update end's 0x30.
     bool m_settingsOnWire = false;
+
+    // What the cycle under way has shown of itself. A cycle goes up only when it is whole: its
+    // blocks came in ascending order, each passed its check, no byte had a parity error, and each
+    // of the 16 blocks came, except as many as this side's own command or update end cut short
+    // (the trip unit may give up the block it had begun). A cycle the trip unit began before the
+    // handshake or a restart is none of these.
+    bool m_cycleDamaged = true;
+    int m_lastBlockNr = -1;
+    quint16 m_blocksSeen = 0;
+    int m_blocksCut = 0;
+    void newCycle();
+    bool cycleWhole() const;
 };

@@ -187,6 +187,10 @@ QByteArray SimTripUnit::overLine(quint8 b)
 {
     // At most one byte in `every` of each script is hit; a byte both dropped and flipped is lost.
     QByteArray out;
+    if (m_cycleDropAt.contains(m_cycleByte++)) {
+        ++m_cycleDropHits;
+        return out;
+    }
     if (m_flip.next())
         b ^= quint8(1u << (m_flip.random() % 8));
     if (!m_drop.next())
@@ -347,6 +351,14 @@ void SimTripUnit::sendNow()
         return;
     }
     if (m_bytePos == 0) {
+        if (m_cyclePos == 0) {
+            // A cycle begins: the places of this cycle's lost bytes (16 blocks and the cycle end).
+            m_cycleByte = 0;
+            m_cycleDropAt.clear();
+            while (m_cycleDropAt.size() < m_cycleDropCount)
+                if (const int at = int(m_cycleDropRandom() % 97); !m_cycleDropAt.contains(at))
+                    m_cycleDropAt << at;
+        }
         composeBlock();
         m_check = 0;
     }

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
@@ -116,8 +117,18 @@ public:
     void dropBytes(int every, int first = 0) { m_drop.set(every, first, 0); }
     // Corruption: the byte reaches the PC with one bit (a random one) flipped.
     void flipBits(int every, quint32 seed, int first = 0) { m_flip.set(every, first, seed); }
+    // Loss in every cycle: `count` bytes of each cycle (at places drawn from `seed`) never reach
+    // the PC; 0 switches it off.
+    void dropInEveryCycle(int count, quint32 seed)
+    {
+        m_cycleDropCount = std::clamp(count, 0, 97);
+        m_cycleDropRandom.seed(seed);
+        m_cycleDropAt.clear();
+    }
+    // A burst on the line: the bytes reach the PC now, in the middle of whatever the unit sends.
+    void sendBurst(const QByteArray& bytes) { m_pty->writeMaster(bytes); }
     // Bytes the line lost or changed so far, and noise bytes it added.
-    int lineFaults() const { return m_noise.hits + m_drop.hits + m_flip.hits; }
+    int lineFaults() const { return m_noise.hits + m_drop.hits + m_flip.hits + m_cycleDropHits; }
     void sendRestartBlock() { m_restartBlock = true; }        // six 0x01 as the next block
     void slowNext(int bytes, int delayMs) { m_slowBytes = bytes; m_slowDelayMs = delayMs; }
     void unplug();                          // closes the master end: the port hangs up
@@ -222,6 +233,11 @@ private:
     LineFault m_noise;
     LineFault m_drop;
     LineFault m_flip;
+    int m_cycleDropCount = 0;
+    int m_cycleDropHits = 0;
+    std::mt19937 m_cycleDropRandom;
+    int m_cycleByte = 0;
+    QList<int> m_cycleDropAt;
     bool m_restartBlock = false;
     int m_slowBytes = 0;
     int m_slowDelayMs = 0;

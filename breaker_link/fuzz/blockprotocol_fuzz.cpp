@@ -13,18 +13,27 @@ class Host : public LSBlockProtocol::Host {
 public:
     LSBlockProtocol* protocol = nullptr;
     int depth = 0;
+    // Commands and update ends of the cycle under way (each may cut one block short).
+    int cutShort = 0;
 
     void sendByte(quint8) override {}
     void restartWatchdog(int) override {}
     void reinitialise(int) override
     {
         protocol->resetLink();
-        // What the link hands up of a cycle the restart cuts short.
-        LSBlockMatrix cut{};
-        protocol->cutCycle(cut);
         protocol->clearReceiveBuffers();
     }
-    void cycleEnd(LSBlockMatrix&) override {}
+    void cycleEnd(LSBlockMatrix& rows) override
+    {
+        // A cycle goes up only whole: all 16 rows unless a command or update end cut one short.
+        int held = 0;
+        for (const LSBlockRow& row : rows)
+            held += row[0] != 0;
+        if (held < 16 - cutShort)
+            __builtin_trap();
+        cutShort = 0;
+    }
+    void cycleRefused() override { cutShort = 0; }
     void commandAcknowledged() override {}
     void updateAcknowledged() override {}
     bool traceWanted() const override { return true; }

@@ -240,28 +240,18 @@ TEST_F(LinkTest, WatchdogIsArmedAfterEachAnswerAndItsExpiryReinitialises)
     ASSERT_TRUE(moreCycles(1));
 }
 
-// A restart in the middle of a cycle hands up the blocks of that cycle that came through whole;
-// the start of a new link hands up nothing of the link before.
-TEST_F(LinkTest, ARestartHandsUpTheBlocksOfTheCycleItCutsShort)
+// A restart in the middle of a cycle hands up nothing of that cycle, and the start of a new link
+// nothing of the link before.
+TEST_F(LinkTest, ARestartHandsUpNothingOfTheCycleItCutsShort)
 {
     startLink();
     ASSERT_TRUE(moreCycles(1));
-    const LSBlockMatrix whole = cycles.last();
     // Some blocks of the next cycle are in.
     ASSERT_TRUE(waitUntil([&] { return link.protocol().cycleData()[5][0] != 0 && link.protocol().cycleData()[15][0] == 0; }));
     sim.setSilent(true);
     const int before = int(cycles.size());
     link.watchdogExpired();
-    ASSERT_EQ(cycles.size(), before + 1);
-    const LSBlockMatrix& cut = cycles.last();
-    EXPECT_EQ(cut[0], whole[0]);
-    EXPECT_EQ(cut[5], whole[5]);
-    EXPECT_EQ(cut[15][0], 0) << "not received before the restart";
-    for (int n = 0; n < 16; ++n) {
-        if (cut[n][0] != 0) {
-            EXPECT_EQ(cut[n], whole[n]) << "block " << n;
-        }
-    }
+    EXPECT_EQ(cycles.size(), before);
     EXPECT_EQ(opens(), 2);
 
     // Blocks of a link that was stopped do not reach the next one.
@@ -287,16 +277,16 @@ TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
         return n;
     };
 
-    // A bad check byte: that block is missing from its cycle, the next cycle is complete.
+    int refused = 0;
+    QObject::connect(&link, &clsLSCom::ZyklusVerworfen, [&] { ++refused; });
+    // A bad check byte: its cycle is refused, the next cycles go up complete.
     int from = cycles.size();
     sim.badCheckNext(1);
     ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }));
     ASSERT_TRUE(moreCycles(2));
-    std::vector<int> missing;
+    EXPECT_EQ(refused, 1);
     for (const auto& c : cycles.mid(from))
-        missing.push_back(missingHeaders(c));
-    EXPECT_EQ(std::count(missing.begin(), missing.end(), 1), 1) << ::testing::PrintToString(missing);
-    EXPECT_EQ(missing.back(), 0);
+        EXPECT_EQ(missingHeaders(c), 0);
 
     // Garbage between blocks: the blocks it upsets are dropped, then cycles are complete again.
     sim.injectGarbage(QByteArray::fromHex("55aa5a"));

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -78,6 +79,14 @@ protected:
             check ^= 0x5A;
         answers += proto.processInput(QByteArray(1, char(check)));
         return answers;
+    }
+
+    // Blocks 0 to 15 and the cycle end.
+    void wholeCycle(quint8 fill = 0)
+    {
+        for (int n = 0; n < 16; ++n)
+            block(n, {quint8(n), fill, 0, 0});
+        proto.processInput(bytes({0x3F}));
     }
 
     // Runs blocks until a block start would fall on page 0 again; returns the pages answered.
@@ -188,17 +197,16 @@ TEST_F(BlockProtocolTest, SplitInputGivesTheSameAnswersAndCycles)
             for (int i = 0; i < input.size(); i += chunk)
                 out += p.processInput(input.mid(i, chunk));
         }
-        ASSERT_EQ(h.cycles.size(), 1) << "chunk " << chunk;
+        EXPECT_EQ(h.cycles.size(), 0) << "the cycle with the bad check does not go up; chunk " << chunk;
         EXPECT_EQ(h.sent, out);
         if (chunk == 0) {
             reference = out;
-            referenceCycle = h.cycles[0];
-            EXPECT_EQ(referenceCycle[7][0], 0) << "the block with the bad check is not delivered";
-            EXPECT_EQ(referenceCycle[8], (LSBlockRow{0x48, 8, 9, 0xFF, 0}));
+            referenceCycle = p.cycleData();
+            EXPECT_EQ(referenceCycle[1], (LSBlockRow{0x41, 17, 18, 0xFF, 0}));
             continue;
         }
         EXPECT_EQ(out.toHex(), reference.toHex()) << "chunk " << chunk;
-        EXPECT_EQ(h.cycles[0], referenceCycle) << "chunk " << chunk;
+        EXPECT_EQ(p.cycleData(), referenceCycle) << "chunk " << chunk;
     }
 }
 
@@ -422,27 +430,34 @@ TEST_F(BlockProtocolTest, UpdateEndRefusedTooOftenIsReported)
 TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
 {
     connect();
-    for (int n : {0, 1, 2, 3})
-        block(n, {quint8(n), 0, 0, 0});
-    EXPECT_EQ(proto.processInput(bytes({0x3F})), bytes({0x30}));
+    wholeCycle(1);
     ASSERT_EQ(host.cycles.size(), 1);
-    EXPECT_EQ(host.cycles[0][3], (LSBlockRow{0x83, 3, 0, 0, 0}));
-    EXPECT_EQ(host.cycles[0][4][0], 0);
+    EXPECT_EQ(host.cycles[0][3], (LSBlockRow{0x83, 3, 1, 0, 0}));
 
-    block(0, {7, 7, 7, 7});
+    // A command takes the place of block 0's header; the unit gives that block up.
+    while (proto.page() != 0)
+        block(0);
+    proto.processInput(bytes({0x3F}));
+    proto.queueCommand(0x35);
+    ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x35}));
+    proto.processInput(bytes({0x30}));
+    for (int n = 1; n < 16; ++n)
+        block(n, {7, 7, 7, 7});
     proto.processInput(bytes({0x3F}));
     ASSERT_EQ(host.cycles.size(), 2);
-    EXPECT_EQ(host.cycles[1][0], (LSBlockRow{0x80, 7, 7, 7, 7}));
-    // Block 3 did not come again: header 0, its old data kept.
-    EXPECT_EQ(host.cycles[1][3], (LSBlockRow{0, 3, 0, 0, 0}));
-    EXPECT_EQ(proto.page(), 7) << "the cycle end does not move the page";
+    EXPECT_EQ(host.cycles[1][3], (LSBlockRow{0x83, 7, 7, 7, 7}));
+    // Block 0 did not come again: header 0, the data of the last whole cycle kept (nothing of the
+    // cycle between, which a block 0 out of order damaged).
+    EXPECT_EQ(host.cycles[1][0], (LSBlockRow{0, 0, 1, 0, 0}));
 }
 
 TEST_F(BlockProtocolTest, CommandQueuedFromCycleHandlerGoesOutAtNextPageZeroStart)
 {
     connect();
     host.onCycle = [&] { proto.queueCommand(0x26); };
-    proto.processInput(bytes({0x3F}));
+    wholeCycle();
+    while (proto.page() != 0)
+        block(0);
     EXPECT_EQ(proto.processInput(bytes({0x80})), bytes({0x26}));
 }
 
@@ -456,10 +471,10 @@ TEST_F(BlockProtocolTest, HandlerThrowingOutOfAStepLeavesTheProtocolUsable)
             throw std::runtime_error("handler failed");
         }
     };
-    EXPECT_THROW(proto.processInput(bytes({0x3F})), std::runtime_error);
+    EXPECT_THROW(wholeCycle(), std::runtime_error);
     EXPECT_EQ(host.sent.right(1), bytes({0x30})) << "answered before the event";
-    EXPECT_EQ(block(1).toHex().left(2), QByteArray("10"));
-    EXPECT_EQ(proto.processInput(bytes({0x3F})), bytes({0x30}));
+    EXPECT_EQ(proto.byteIndex(), 0);
+    wholeCycle();
     EXPECT_EQ(host.cycles.size(), 2);
 }
 
@@ -499,89 +514,174 @@ TEST(BlockProtocolText, RowAndPageLines)
 
 } // namespace
 
-// Damage on the line in one block of a cycle (a bit flipped in any of its six bytes, a byte lost,
-// a byte added inside it): the damaged block is never stored, the blocks around it that came through whole
-// are, and the blocks a restart cuts short are exactly those whole ones.
-TEST_F(BlockProtocolTest, NoDamagedBlockIsStoredAndACutCycleHoldsTheWholeOnes)
-{
-    struct Damage {
-        std::string name;
-        std::function<QByteArray(QByteArray)> apply;  // the six bytes of block 14 as they arrive
-    };
-    std::vector<Damage> damages;
-    for (int pos = 0; pos < 6; ++pos) {
-        for (int bit = 0; bit < 8; ++bit)
-            damages.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(pos),
-                               [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; }});
-        damages.push_back({"byte " + std::to_string(pos) + " lost", [pos](QByteArray b) { return b.remove(pos, 1); }});
-        if (pos < 5)
-            damages.push_back({"0x5A after byte " + std::to_string(pos), [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }});
+// The trip unit's side of the line, driven byte by byte: its checks cover its own bytes and the
+// answers it got, as the trip unit's do. The rows it sends are fixed, so any row that goes up
+// different from them was made on the line.
+struct LineUnit {
+    LSBlockProtocol& p;
+    FakeHost& h;
+    int refused = 0;
+
+    static LSBlockRow rowOf(int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), 0x12, 0x34}; }
+    static QByteArray wireOf(int n)
+    {
+        QByteArray w;
+        for (quint8 x : rowOf(n))
+            w.append(char(x));
+        return w;
     }
-    const auto rowOf = [](int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), 0x12, 0x34}; };
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.name);
-        FakeHost h;
+    // One block as the unit sends it; damage changes its six bytes on their way.
+    void send(int n, const std::function<QByteArray(QByteArray)>& damage = {})
+    {
+        const LSBlockRow r = rowOf(n);
+        quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
+        for (int i = 0; i < 5; ++i)
+            check ^= p.sendPages()[p.page()][i];
+        QByteArray six = wireOf(n);
+        six.append(char(check));
+        p.processInput(damage ? damage(six) : six);
+    }
+    void cycle()
+    {
+        for (int n = 0; n < 16; ++n)
+            send(n);
+        p.processInput(bytes({0x3F}));
+    }
+    // The watchdog restarts the link; the unit starts over with the handshake.
+    void restart()
+    {
+        h.reinitialise(500);
+        p.processInput(bytes({0x01, 0x0A}));
+    }
+    // Every row that went up is the unit's own.
+    void expectNoForeignRow(const std::string& what) const
+    {
+        for (qsizetype c = 0; c < h.cycles.size(); ++c)
+            for (int n = 0; n < 16; ++n)
+                if (h.cycles[c][n][0] != 0)
+                    EXPECT_EQ(h.cycles[c][n], rowOf(n)) << what << ", cycle " << c << ", block " << n;
+    }
+};
+
+struct RefusingHost : FakeHost {
+    int refusedCycles = 0;
+    void cycleRefused() override { ++refusedCycles; }
+};
+
+// One cycle damaged on the line: nothing of it goes up, the whole cycles before and after it do.
+// Damage that keeps the bytes in step ends in a refused cycle; damage that puts them out of step
+// ends in the watchdog's restart, which cuts the cycle short.
+TEST(BlockProtocolCycles, ADamagedCycleGoesUpNotAtAll)
+{
+    using Damage = std::function<void(LineUnit&)>;
+    struct Case {
+        std::string name;
+        Damage damage;  // in place of block 14 of the second cycle
+    };
+    std::vector<Case> cases;
+    for (int pos = 0; pos < 6; ++pos) {
+        for (int bit : {0, 3, 7})
+            cases.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(pos), [pos, bit](LineUnit& u) {
+                                 u.send(14, [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; });
+                             }});
+        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(14, [pos](QByteArray b) { return b.remove(pos, 1); }); }});
+        cases.push_back({"0x5A after byte " + std::to_string(pos),
+                         [pos](LineUnit& u) { u.send(14, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }});
+        cases.push_back({"parity error at byte " + std::to_string(pos), [pos](LineUnit& u) {
+                             QByteArray wire;
+                             u.send(14, [&](QByteArray b) { wire = b; return b.left(pos); });
+                             u.p.abandonBlock();
+                             u.p.processInput(wire.mid(pos + 1));
+                         }});
+    }
+    cases.push_back({"block 14 missing", [](LineUnit&) {}});
+    cases.push_back({"block 13 again in place of 14", [](LineUnit& u) { u.send(13); }});
+    cases.push_back({"block 14 twice", [](LineUnit& u) { u.send(14); u.send(14); }});
+    cases.push_back({"block 15 before 14", [](LineUnit& u) { u.send(15); u.send(14); }});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefusingHost h;
         LSBlockProtocol p(h);
         h.protocol = &p;
+        LineUnit u{p, h};
         p.processInput(bytes({0x01, 0x0A}));
-        // The trip unit's side: its check covers its own bytes and the answers it got.
-        const auto send = [&](int n) {
-            const LSBlockRow r = rowOf(n);
-            QByteArray wire;
-            for (quint8 x : r)
-                wire.append(char(x));
-            quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
-            for (char a : p.processInput(wire))
-                check ^= quint8(a);
-            p.processInput(QByteArray(1, char(check)));
-        };
-        send(12);
-        send(13);
-        // Block 14 with the answers of a clean line, damaged on its way.
-        {
-            const LSBlockRow r = rowOf(14);
-            quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
-            // The page block 14 is answered from: the third of the rotation.
-            for (int i = 0; i < 5; ++i)
-                check ^= p.sendPages()[p.page()][i];
-            QByteArray six;
-            for (quint8 x : r)
-                six.append(char(x));
-            six.append(char(check));
-            p.processInput(d.apply(six));
-        }
-        for (int n : {15, 0, 1})
-            send(n);
-        for (int n = 0; n < 16; ++n) {
-            const LSBlockRow& stored = p.cycleData()[n];
-            if (stored[0] != 0) {
-                EXPECT_EQ(stored, rowOf(n)) << "block " << n;
-            }
-        }
-        EXPECT_EQ(p.cycleData()[14][0], 0) << "the damaged block is not stored";
-        EXPECT_EQ(p.cycleData()[12], rowOf(12));
-        EXPECT_EQ(p.cycleData()[13], rowOf(13));
-
-        LSBlockMatrix cut{};
-        ASSERT_TRUE(p.cutCycle(cut));
-        for (int n = 0; n < 16; ++n)
-            EXPECT_EQ(cut[n], p.cycleData()[n][0] != 0 ? rowOf(n) : LSBlockRow{}) << "block " << n;
+        u.cycle();
+        ASSERT_EQ(h.cycles.size(), 1) << "a whole cycle goes up";
+        for (int n = 0; n < 14; ++n)
+            u.send(n);
+        c.damage(u);
+        u.send(15);
+        p.processInput(bytes({0x3F}));
+        if (p.state() != LSBlockProtocol::Blocks || p.byteIndex() != 0)
+            u.restart();
+        EXPECT_EQ(h.cycles.size(), 1) << "the damaged cycle did not go up";
+        u.cycle();
+        u.cycle();
+        EXPECT_GE(h.refusedCycles + h.reinits, 1) << "the damage was seen";
+        EXPECT_GE(h.cycles.size(), 2) << "whole cycles go up again";
+        EXPECT_EQ(h.cycles.last(), h.cycles.first());
+        u.expectNoForeignRow(c.name);
     }
 }
 
-TEST_F(BlockProtocolTest, ACutCycleHoldsOnlyTheBlocksSinceTheLastCycleEnd)
+// A cycle in which this side's command or update end took the place of a block header: the trip
+// unit may begin that block again or give it up; the cycle is whole either way.
+TEST(BlockProtocolCycles, ABlockCutShortByACommandStillLeavesTheCycleWhole)
 {
-    connect();
-    LSBlockMatrix cut{};
-    EXPECT_FALSE(proto.cutCycle(cut)) << "no block yet";
-    block(3, {3, 3, 3, 3});
-    proto.processInput(bytes({0x3F}));
-    EXPECT_FALSE(proto.cutCycle(cut)) << "everything went up with the cycle end";
-    block(5, {5, 5, 5, 5});
-    ASSERT_TRUE(proto.cutCycle(cut));
-    LSBlockMatrix expected{};
-    expected[5] = {0x85, 5, 5, 5, 5};
-    EXPECT_EQ(cut, expected) << "block 3 of the cycle before is not handed over again";
-    proto.clearReceiveBuffers();
-    EXPECT_FALSE(proto.cutCycle(cut));
+    for (bool unitRepeats : {true, false}) {
+        SCOPED_TRACE(unitRepeats ? "the unit begins the block again" : "the unit gives the block up");
+        FakeHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        LineUnit u{p, h};
+        p.processInput(bytes({0x01, 0x0A}));
+        p.queueCommand(0x35);
+        ASSERT_EQ(p.processInput(bytes({0x80})), bytes({0x35}));
+        p.processInput(bytes({0x30}));
+        for (int n = unitRepeats ? 0 : 1; n < 16; ++n)
+            u.send(n);
+        p.processInput(bytes({0x3F}));
+        ASSERT_EQ(h.cycles.size(), 1);
+        EXPECT_EQ(h.cycles[0][0][0] != 0, unitRepeats);
+        // Without a command, a missing block leaves the cycle damaged.
+        for (int n = 1; n < 16; ++n)
+            u.send(n);
+        p.processInput(bytes({0x3F}));
+        EXPECT_EQ(h.cycles.size(), 1);
+    }
+}
+
+// Random bursts of up to 200 bytes reach the program in the middle of a cycle (an outside source
+// on the line, a loose contact). A burst block may pass its one check byte by chance, but nothing
+// of a burst goes up: every row that does is the trip unit's own, and the link recovers.
+TEST(BlockProtocolCycles, NoRowOfARandomBurstGoesUp)
+{
+    std::mt19937 random(20260068u);
+    int recovered = 0;
+    for (int run = 0; run < 400; ++run) {
+        FakeHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        LineUnit u{p, h};
+        p.processInput(bytes({0x01, 0x0A}));
+        u.cycle();
+        const int at = int(random() % 16);
+        const int length = 1 + int(random() % 200);
+        QByteArray burst;
+        for (int i = 0; i < length; ++i)
+            burst.append(char(random() & 0xFF));
+        for (int n = 0; n < 16; ++n) {
+            if (n == at)
+                p.processInput(burst);
+            u.send(n);
+        }
+        p.processInput(bytes({0x3F}));
+        u.restart();
+        u.cycle();
+        u.cycle();
+        u.expectNoForeignRow("run " + std::to_string(run));
+        recovered += h.cycles.size() >= 3 && h.cycles.last() == h.cycles.first();
+    }
+    EXPECT_EQ(recovered, 400);
 }

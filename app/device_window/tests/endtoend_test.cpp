@@ -217,10 +217,10 @@ protected:
 }  // namespace
 
 // Line noise between the trip unit and the program (one random byte after every 49th byte the
-// unit sends), which for a while also loses the identification blocks 14 and 15: the link comes
-// up, and until the breaker is identified nothing that depends on the identification is shown or
-// handed to trends and logs: no currents, no settings in amperes, no type. Identified, all of it
-// shows.
+// unit sends) while the unit leaves out its identification blocks 14 and 15: no cycle is whole,
+// the link says it is connecting, and nothing that depends on the identification is shown or
+// handed to trends and logs: no currents, no settings in amperes, no type. Once whole cycles come
+// through, the breaker is identified, online, and all of it shows.
 TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
 {
     clockOutsideHeaderMinutes();
@@ -234,27 +234,34 @@ TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
     QWidget* irRow = control->findChild<QWidget*>(QStringLiteral("ctlParam_3"));
     QLineEdit* ir = irRow ? irRow->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
     ASSERT_TRUE(current && type && ir);
-    int unidentified = 0;
     QStringList shown;
-    // Runs after the main control has handled the same change.
-    QObject::connect(&dl, &CDataLayer::OnDataChanged, window, [&] {
+    const auto look = [&] {
         if (dl.m_bIdentificationData())
             return;
-        ++unidentified;
         if (dl.AktDaten().DatenVorhanden)
             shown << QStringLiteral("live data present");
         for (const QString& text : {current->relativeText(), current->absoluteText(), type->text(), ir->text()})
             if (!text.startsWith(QLatin1Char('-')))
                 shown << text;
-    });
+    };
+    QList<LinkState> states;
+    // Goes before what it listens into.
+    QObject listening;
+    // Runs after the main control has handled the same change.
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &listening, look);
+    QObject::connect(&dl, &CDataLayer::OnLinkState, &listening, [&](LinkState s) { states << s; });
 
     menu("mnuConnect");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1 && unidentified >= 4; }, 60000));
+    const int cycles = sim.cycles();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 6; }, 60000));
+    look();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(frame->linkIcon(), 3);
+    EXPECT_FALSE(states.contains(Online)) << "no whole cycle has come";
+    EXPECT_EQ(frmMain().ProgramState(), 3) << "connecting";
 
     // The identification blocks come through: the breaker's currents and type are shown.
     sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    sim.injectNoise(0, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(testsupport::waitUntil(
@@ -262,51 +269,47 @@ TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
         60000))
         << current->absoluteText().toStdString();
     EXPECT_EQ(type->text(), QStringLiteral("QK2 160A-QK"));
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
 }
 
-// Lossy lines: a byte lost, a random byte added or a bit flipped now and then on the way from the
-// trip unit, with a unit that gives up an unanswered block after 200 ms and goes on with the next,
-// and with one that waits until the program has restarted the link (its 500 ms watchdog) and then
-// starts over with the handshake. A block the line damaged fails its check; the others come
-// through whole, and the unit repeats every block in every cycle. The link comes online from the
-// whole blocks even when a restart cuts every cycle short, a unit whose identification blocks
-// came through whole is identified, and no row the line changed is taken.
-TEST_F(EndToEnd, OnALossyLineTheTripUnitComesOnlineFromTheBlocksThatCameThroughWhole)
+// Lines that damage every cycle on the way from the trip unit (a random byte added after every
+// 50th, two or three bytes of every cycle lost), with a unit that gives up an unanswered block
+// after 200 ms and goes on with the next, and with one that waits until the program has
+// restarted the link and then starts over with the handshake. No cycle comes whole: the status
+// says the link is connecting, never online, and no row the line changed is taken. Once the line
+// is clean the unit comes online and is identified; a line that stays so ends, after the time a
+// silent unit is given, with the box that no connection could be made.
+TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
 {
     clockOutsideHeaderMinutes();
     using Fault = std::function<void(testsupport::SimTripUnit&)>;
     const std::pair<const char*, Fault> lines[] = {
-        {"a byte lost in every 101", [](testsupport::SimTripUnit& s) { s.dropBytes(101); }},
         {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260060u); }},
-        {"a bit flipped in every 97th", [](testsupport::SimTripUnit& s) { s.flipBits(97, 20260061u); }},
-        // From the handshake on, a byte lost in every 100 that falls on the cycle end each time: 96
-        // block bytes, then the cycle end; a unit that waits for the restart then sends one block
-        // header the restarted program ignores, the connect and the start byte, and the next cycle.
-        {"every cycle end lost",
-         [](testsupport::SimTripUnit& s) {
-             auto* once = new QObject(&s);
-             QObject::connect(&s, &testsupport::SimTripUnit::handshakeDone, once, [&s, once] {
-                 s.dropBytes(100, 97);
-                 once->deleteLater();
-             });
-         }},
+        {"2 bytes of every cycle lost", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(2, 20260062u); }},
+        {"3 bytes of every cycle lost", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(3, 20260063u); }},
     };
     const std::pair<const char*, int> units[] = {{"unit goes on after 200 ms", 200}, {"unit waits for the restart", 1000}};
+    const auto clean = [&] {
+        sim.injectNoise(0, 0);
+        sim.dropInEveryCycle(0, 0);
+        sim.setReplyTimeoutMs(200);
+    };
 
     CDataLayer& dl = *window->dataLayer();
-    // The unit's rows that do not change in this run: settings and identification.
+    QList<LinkState> states;
     QStringList damaged;
+    // Goes before what it listens into.
+    QObject listening;
+    QObject::connect(&dl, &CDataLayer::OnLinkState, &listening, [&](LinkState s) { states << s; });
     const auto expectedRow = [&](int block) {
         const auto d = sim.block(block);
         return LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]};
     };
-    QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, window, [&](const LSBlockMatrix& rows) {
-        for (int block : {12, 14, 15}) {
+    QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, &listening, [&](const LSBlockMatrix& rows) {
+        for (int block : {0, 1, 12, 14, 15}) {
             if (rows[block][0] != 0 && rows[block] != expectedRow(block))
                 damaged << QStringLiteral("block %1").arg(block);
         }
-        if (rows[13][0] != 0 && (rows[13][0] != testsupport::SimTripUnit::header(13) || rows[13][1] != 4 || rows[13][2] != 0 || rows[13][3] != 0))
-            damaged << QStringLiteral("block 13");
     });
 
     for (const auto& [line, fault] : lines) {
@@ -314,46 +317,91 @@ TEST_F(EndToEnd, OnALossyLineTheTripUnitComesOnlineFromTheBlocksThatCameThroughW
             SCOPED_TRACE(std::string(line) + ", " + unit);
             boxes.clear();
             damaged.clear();
+            states.clear();
             sim.setReplyTimeoutMs(replyTimeoutMs);
             fault(sim);
             const int faults = sim.lineFaults();
-            const int handshakes = sim.handshakes();
-            const int echoed14 = sim.blocksEchoed(14);
-            const int echoed15 = sim.blocksEchoed(15);
-            const auto identificationCameWhole = [&] { return sim.blocksEchoed(14) > echoed14 && sim.blocksEchoed(15) > echoed15; };
             menu("mnuConnect");
-            // Online and identified; or online, and the unit has started over several times without
-            // its identification blocks ever coming through whole.
-            const bool settled = testsupport::waitUntil(
-                [&] {
-                    return boxes.count() > 0 || (frmMain().ProgramState() == 1 && dl.m_bIdentificationData())
-                           || (frmMain().ProgramState() == 1 && !identificationCameWhole() && sim.handshakes() >= handshakes + 6);
-                },
-                120000);
-            ASSERT_TRUE(settled) << "link state " << frmMain().ProgramState() << ", cycles " << sim.cycles();
+            // The unit has sent many cycles' worth of blocks, every one of them damaged.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return sim.lineFaults() >= faults + 3 || boxes.count() > 0; }, 60000));
             EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
-            EXPECT_EQ(frmMain().ProgramState(), 1) << "the trip unit answers with whole blocks: the link is online";
-            EXPECT_GT(sim.lineFaults(), faults) << "the line was lossy while the unit came online";
-            if (identificationCameWhole()) {
-                ASSERT_TRUE(testsupport::waitUntil([&] { return dl.m_bIdentificationData() || boxes.count() > 0; }, 60000));
-                EXPECT_TRUE(dl.m_bIdentificationData());
-                EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
-                EXPECT_EQ(dl.DeviceData().Seriennummer, 0x123456);
-            } else {
-                EXPECT_FALSE(dl.AktDaten().DatenVorhanden) << "nothing of an unidentified unit is shown";
-            }
-            EXPECT_TRUE(damaged.isEmpty()) << damaged.join(QStringLiteral(", ")).toStdString();
+            EXPECT_FALSE(states.contains(Online)) << "no whole cycle came: not online";
+            EXPECT_EQ(frmMain().ProgramState(), 3) << "connecting";
+            EXPECT_FALSE(dl.m_bIdentificationData());
 
-            sim.injectNoise(0, 0);
-            sim.dropBytes(0);
-            sim.flipBits(0, 0);
-            sim.setReplyTimeoutMs(200);
-            if (frmMain().ProgramState() != 2) {
-                menu("mnuDisconnect");
-                ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
-            }
+            // The line is clean again: online and identified at once.
+            clean();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (online() && dl.m_bIdentificationData()) || boxes.count() > 0; }, 60000));
+            EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+            EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+            EXPECT_TRUE(damaged.isEmpty()) << damaged.join(QStringLiteral(", ")).toStdString();
+            menu("mnuDisconnect");
+            ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
         }
     }
+
+    // A line that stays so: the box that no connection could be made, after the same time as for
+    // a unit that does not answer at all (twice the start value of 32 poll ticks of 250 ms).
+    boxes.clear();
+    states.clear();
+    sim.dropInEveryCycle(2, 20260064u);
+    QElapsedTimer waited;
+    waited.start();
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0; }, 120000));
+    EXPECT_GE(waited.elapsed(), 15000);
+    EXPECT_TRUE(boxes.messages()[0].text.startsWith(QStringLiteral("No connection to the trip unit could be made.")))
+        << boxes.messages()[0].text.toStdString();
+    EXPECT_FALSE(states.contains(Online));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    clean();
+}
+
+// Random bursts of up to 200 bytes reach the program in the middle of a run (another device on
+// the line, a loose contact). A block of a burst may pass its check byte by chance; none may put
+// a current into the data the pages, logs and recordings read, and the right values come back.
+TEST_F(EndToEnd, NoCurrentOfARandomBurstIsTaken)
+{
+    clockOutsideHeaderMinutes();
+    sim.setCurrents(70, 60, 50, 0, 0);
+    CDataLayer& dl = *window->dataLayer();
+    QStringList wrong;
+    int taken = 0;
+    // Goes before what it listens into.
+    QObject listening;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &listening, [&] {
+        const LS_DataType d = dl.AktDaten();
+        if (!d.DatenVorhanden)
+            return;
+        if (d.IEff1 != 70 || d.IEff2 != 60 || d.IEff3 != 50)
+            wrong << QStringLiteral("%1/%2/%3").arg(d.IEff1).arg(d.IEff2).arg(d.IEff3);
+    });
+    QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, &listening, [&](const LSBlockMatrix& rows) {
+        ++taken;
+        for (int block = 0; block < 16; ++block) {
+            const auto d = sim.block(block);
+            if (block != 13 && rows[block][0] != 0
+                && rows[block] != LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]})
+                wrong << QStringLiteral("block %1").arg(block);
+        }
+    });
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+
+    std::mt19937 random(20260068u);
+    for (int burst = 0; burst < 120; ++burst) {
+        QByteArray bytes;
+        const int length = 150 + int(random() % 50);
+        for (int i = 0; i < length; ++i)
+            bytes.append(char(random() & 0xFF));
+        sim.sendBurst(bytes);
+        // The link takes whole cycles again.
+        const int before = taken;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return taken >= before + 2 || boxes.count() > 0; }, 60000)) << "burst " << burst;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+    EXPECT_TRUE(online());
 }
 
 TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
@@ -1028,16 +1076,14 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
     // A unit under noise whose identification never comes through.
     sim.injectNoise(49, 20260054u);
     sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-    int changes = 0;
-    const auto counting = QObject::connect(&dl, &CDataLayer::OnDataChanged, window, [&] { ++changes; });
+    const int cyclesBefore = sim.cycles();
     menu("mnuConnect");
     check(Expect{}, "unidentified unit connecting");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return changes >= 4; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cyclesBefore + 4; }, 60000));
     for (int i = 0; i < 3; ++i) {
         wander(false);
         check(Expect{}, "unidentified unit");
     }
-    QObject::disconnect(counting);
     disconnect();
     check(Expect{}, "unidentified unit disconnected");
     wander(true);
