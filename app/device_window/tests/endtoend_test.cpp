@@ -1321,3 +1321,67 @@ TEST_F(EndToEnd, ATripByIsdWithI2tOnIsTheSameOnThePagesInTheSavedProjectItsPrint
     for (const auto& m : boxes.messages())
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }
+
+// Trip unit B reports its setting positions outside their lists: its currents show in amperes
+// beside no relative value. Disconnected and connected again through a line that loses the
+// identification blocks, no page shows B's amperes while the next unit is not identified: the
+// currents and live-data pages show no value under "connecting".
+TEST_F(EndToEnd, WhileTheNextUnitConnectsNoCurrentOfThePreviousUnitShows)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 20, 2, 4, 0, 0, 1});
+    sim.setCurrents(40, 50, 60, 0, 0);
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    for (int item : {6, 3})
+        selectItem(item);
+    std::array<KyrStromValControl*, 3> values{};
+    std::array<KyrStromControl*, 3> bars{};
+    for (int i = 0; i < 3; ++i) {
+        values[i] = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_%1").arg(i));
+        bars[i] = control->findChild<KyrStromControl*>(QStringLiteral("ctlKyrStrom_%1").arg(i));
+        ASSERT_TRUE(values[i] && bars[i]);
+    }
+    // B's currents in amperes, no relative value.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !values[2]->absoluteText().startsWith(QLatin1Char('-')) && !bars[2]->absoluteText().startsWith(QLatin1Char('-')); },
+        60000))
+        << values[2]->absoluteText().toStdString();
+    EXPECT_EQ(values[0]->relativeText(), QStringLiteral("--"));
+    QStringList ofB;
+    for (int i = 0; i < 3; ++i)
+        ofB << values[i]->absoluteText() << bars[i]->absoluteText();
+
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    // The next connection: the identification blocks never come through.
+    sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    QStringList shown;
+    int looks = 0;
+    const auto look = [&] {
+        if (dl.m_bIdentificationData())
+            return;
+        ++looks;
+        for (int i = 0; i < 3; ++i)
+            for (const QString& text : {values[i]->absoluteText(), values[i]->relativeText(), bars[i]->absoluteText()})
+                if (!text.startsWith(QLatin1Char('-')))
+                    shown << text;
+    };
+    const int cyclesBefore = sim.cycles();
+    menu("mnuConnect");
+    look();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            look();
+            return frmMain().ProgramState() == 1 && sim.cycles() >= cyclesBefore + 6;
+        },
+        60000));
+    EXPECT_GT(looks, 0);
+    shown.removeDuplicates();
+    EXPECT_TRUE(shown.isEmpty()) << "B's " << ofB.join(QStringLiteral(" | ")).toStdString() << "; shown: "
+                                 << shown.join(QStringLiteral(" | ")).toStdString();
+    menu("mnuDisconnect");
+}
