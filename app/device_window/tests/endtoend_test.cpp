@@ -1385,3 +1385,54 @@ TEST_F(EndToEnd, WhileTheNextUnitConnectsNoCurrentOfThePreviousUnitShows)
                                  << shown.join(QStringLiteral(" | ")).toStdString();
     menu("mnuDisconnect");
 }
+
+// A project of a type with I2t whose reported settings hold no value: the workbook export has no
+// I2t switch position for it (its cell stays empty), not "off"; the same project with its settings
+// exports I2t on.
+TEST_F(EndToEnd, AProjectWithoutReportedSettingsExportsNoI2tPosition)
+{
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});  // I2t on
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    ASSERT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QP3 400A-QP"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.settings().held(); }, 60000));
+    selectItem(5);
+    EXPECT_EQ(MarventTestPeer::Sequence::exportValues(*control).m_i2t, std::optional<bool>(true));
+
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    const QString withSettings = dir.filePath(QStringLiteral("unitA.xml"));
+    ASSERT_TRUE(files.DatenSpeichern(withSettings));
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+
+    // The same project with no value in its reported settings.
+    QString text = writtenText(withSettings);
+    const int block = text.indexOf(QStringLiteral("<Parameter>"), text.indexOf(QStringLiteral("<AktuelleWerte")));
+    const int end = text.indexOf(QStringLiteral("</Parameter>"), block);
+    ASSERT_TRUE(block > 0 && end > block);
+    QString part = text.mid(block, end - block);
+    part.replace(QRegularExpression(QStringLiteral("Idx=\"[^\"]*\"")), QStringLiteral("Idx=\"255\""));
+    text.replace(block, end - block, part);
+    const QString withoutSettings = dir.filePath(QStringLiteral("unitA none.xml"));
+    {
+        QFile f(withoutSettings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xFE", 2);
+        f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    const std::optional<bool> none;
+    const std::pair<QString, std::optional<bool>> projects[] = {{withoutSettings, none}, {withSettings, true}, {withoutSettings, none}};
+    for (const auto& [file, i2t] : projects) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(files.DatenLaden(file, false));
+        selectItem(4);
+        selectItem(5);
+        EXPECT_EQ(dl.settings().held(), i2t.has_value());
+        EXPECT_EQ(MarventTestPeer::Sequence::exportValues(*control).m_i2t, i2t);
+    }
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+}
