@@ -393,7 +393,12 @@
 <h2>Text(773)</h2>
 <xsl:if test="not(DiagnoseSatz)"><p>Text(775)</p></xsl:if>
 <xsl:for-each select="DiagnoseSatz">
-<h3>Text(774) <xsl:value-of select="@Nr"/></h3>
+<!-- Named as the diagnosis pages name the record: its number from 1, two digits. -->
+<h3><xsl:value-of select="k:text('KyrIxoControl', 127)"/><xsl:text> </xsl:text>
+<xsl:choose>
+<xsl:when test="number(@Nr) = number(@Nr)"><xsl:value-of select="format-number(@Nr + 1, '00')"/></xsl:when>
+<xsl:otherwise><xsl:value-of select="@Nr"/></xsl:otherwise>
+</xsl:choose></h3>
 <xsl:if test="string(@Datum)">
 <p>Text(759):
 <xsl:value-of select="@Datum"/>

@@ -20,6 +20,7 @@ struct BreakerExportValues {
     std::optional<double> m_ii;
     std::optional<double> m_tr;  // 0: switched off
     std::optional<double> m_tsd;
-    bool m_i2t = false;
+    // I2t on or off; none where the type offers I2t and its settings are not available.
+    std::optional<bool> m_i2t = false;
     bool operator==(const BreakerExportValues&) const = default;
 };

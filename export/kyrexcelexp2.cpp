@@ -363,6 +363,9 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
     const Cell trText = !m_values.m_tr     ? Cell(std::monostate{})
                              : *m_values.m_tr > 0 ? Cell(vb::CStr(*m_values.m_tr))
                                                   : Cell(QStringLiteral("OFF"));
+    const Cell i2tText = !m_values.m_i2t ? Cell(std::monostate{})
+                         : *m_values.m_i2t ? Cell(QStringLiteral("ON"))
+                                           : Cell(QStringLiteral("OFF"));
     QString device = QStringLiteral("KyrN") + size;
     if (m_values.m_polzahl == 4)
         device += QStringLiteral("-4");
@@ -379,7 +382,7 @@ void KyrExcelExp2::exportToWorkbook(int16_t slot)
                                         {settingName(Setting::Isd), setting(m_values.m_isd)},
                                         {settingName(Setting::Tsd), setting(m_values.m_tsd)},
                                         {settingName(Setting::Ii), setting(m_values.m_ii)},
-                                        {QStringLiteral("I2T"), m_values.m_i2t ? QStringLiteral("ON") : QStringLiteral("OFF")}}};
+                                        {QStringLiteral("I2T"), i2tText}}};
     std::vector<CellWrite> cells;
     QString column;
     if (dataFile) {

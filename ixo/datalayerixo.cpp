@@ -37,6 +37,7 @@ constexpr int kTextDemoClosing[] = {22, 23};
 // The demo device refuses an update while it holds its firmware: it has to be deleted first.
 constexpr int kTextUpdateNotDone = 28;
 constexpr int kTextDemoFirmwarePresent = 10800;
+constexpr int kTextDemoNoFirmware = 10740;
 
 // Shared by every data layer in the process.
 ITextLookup* g_texts = nullptr;
@@ -147,6 +148,7 @@ void CDataLayerIxo::refuseVersion(uint8_t version)
 void CDataLayerIxo::Upload_Data()
 {
     applySharedState();
+    m_demoNoFirmware = false;
     if (m_demoMode) {
         demoUpload();
         return;
@@ -157,6 +159,7 @@ void CDataLayerIxo::Upload_Data()
 void CDataLayerIxo::Upload_FWVersion()
 {
     applySharedState();
+    m_demoNoFirmware = false;
     if (m_demoMode) {
         demoVersionRead();
         return;
@@ -175,6 +178,7 @@ void CDataLayerIxo::startRead(int operation, const QString& traceText)
 void CDataLayerIxo::Download_Data()
 {
     applySharedState();
+    m_demoNoFirmware = false;
     if (m_demoMode) {
         demoDownload();
         return;
@@ -209,6 +213,7 @@ void CDataLayerIxo::Firmware_Update(FWUpdateMode iFWUpdateMode, const QString& s
 {
     applySharedState();
     m_demoRefusedUpdate = false;
+    m_demoNoFirmware = false;
     if (m_demoMode) {
         demoFirmware(iFWUpdateMode, strFileName);
         return;
@@ -247,8 +252,10 @@ void CDataLayerIxo::InitIxoParameter(Ixo_ParameterType& IxoParam)
     initIxoParameter(IxoParam);
 }
 
-QString CDataLayerIxo::FirmwareUpdateRefusal() const
+QString CDataLayerIxo::ComErrorCause() const
 {
+    if (m_demoMode && m_demoNoFirmware)
+        return text(kTextDemoNoFirmware);
     if (m_iOperation != OpFirmwareUpdate)
         return QString();
     int reason = 0;
@@ -429,6 +436,8 @@ void CDataLayerIxo::rcvTimer_Timer()
 {
     if (m_bDemoFWDeleted) {
         m_rcvTimer->setEnabled(false);
+        // No line failed: the demo device has no firmware to answer with.
+        m_demoNoFirmware = true;
         emit OnLinkState(ComError);
         return;
     }

@@ -137,10 +137,11 @@ public:
     void setDeviceData(const IxoDeviceDataType& v) override;
     // Raises OnLinkState(Offline), whatever the link is doing.
     void ResetComError();
-    // Why the last firmware update ended in a communication error when the cause is known or
-    // likely to be the firmware still in the device (the demo device refuses an update while it
-    // has firmware; a real one never starts its bootloader then); empty otherwise.
-    QString FirmwareUpdateRefusal() const;
+    // Why the last operation ended in a communication error when the cause is known or likely:
+    // the demo device holds no firmware and answers no upload, version read or download; the
+    // firmware still in the device refuses an update (the demo device says so, a real one never
+    // starts its bootloader then). Empty otherwise.
+    QString ComErrorCause() const;
     // The device database (not owned).
     IDeviceLookup* obKyrInfo() const override;
     // True while the last operation is a download (its read-backs), false after an upload.
@@ -245,6 +246,8 @@ private:
     bool m_demoMode = false;
     bool m_bDemoFWDeleted = false;
     bool m_demoRefusedUpdate = false;
+    // The demo device, its firmware deleted, let the last operation end in a communication error.
+    bool m_demoNoFirmware = false;
     int m_iOperation = OpNone;
     QString m_firmwareFile;
 };

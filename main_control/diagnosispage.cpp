@@ -3,6 +3,7 @@
 // and the record page with the lamps, phase states and settings of one record.
 
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/isdtrip.h"
 #include "interfaces/breakersetting.h"
 #include "main_control/controltexts.h"
 #include "main_control/diagnosispage.h"
@@ -302,7 +303,7 @@ void DiagnosisPage::UpdateMainDiag()
             const StatusValType sv = m_ctx.dataLayer()->DiagnoseVal().Nr[i].Status_Val;
             const QString time = vb::IsDate(record.Uhrzeit) ? record.Uhrzeit : QString();
             const QString date = vb::IsDate(record.Datum) ? record.Datum : QString();
-            // First match wins. A trip by the Isd release is reported in bI2T while I2t is on.
+            // First match wins; the Isd trip as every surface shows it.
             // Asymmetry keeps its own text in both current references, like its lamp label.
             struct Status {
                 bool set;
@@ -311,7 +312,7 @@ void DiagnosisPage::UpdateMainDiag()
             };
             const std::array<Status, 11> table{{
                 {sv.bIi, QStringLiteral("Trip Ii"), 4},
-                {sv.bIsd || sv.bI2T, QStringLiteral("Trip Isd"), 4},
+                {isdTripShown(sv, false).isd, QStringLiteral("Trip Isd"), 4},
                 {sv.bIr, QStringLiteral("Trip Ir"), 4},
                 {sv.Com, QStringLiteral("Trip Com"), 4},
                 {sv.bIdn, QStringLiteral("Trip Idn"), 4},
@@ -695,11 +696,10 @@ void DiagnosisPage::UpdatePageDiag()
         const LS_DiagValType values = m_ctx.dataLayer()->DiagnoseVal().Nr[mOffset];
         const StatusValType& sv = values.Status_Val;
         const ParameterValType& pv = values.Params_Val;
-        // A trip by the Isd release is reported in bI2T while I2t is on: the Isd lamp shows either,
-        // the I2t lamp such a trip with the record's own I2t setting on.
-        const bool isdTrip = sv.bIsd || sv.bI2T;
-        const std::array<bool, 12> flags{sv.bIi,    isdTrip,    sv.bIr,     sv.bIdn,
-                                         isdTrip && (pv.I2T || sv.bI2T), sv.Com, sv.Temp, sv.HWErr,
+        // The Isd and I2t lamps as every surface shows the record's trip, with its own I2t setting.
+        const IsdTripShown isd = isdTripShown(sv, pv.I2T);
+        const std::array<bool, 12> flags{sv.bIi,    isd.isd,    sv.bIr,     sv.bIdn,
+                                         isd.i2t, sv.Com, sv.Temp, sv.HWErr,
                                          sv.Lastwng, sv.Ueberl1, sv.Ueberl2, sv.Unsymm};
         for (int n = 0; n < 12; ++n)
             Set_PicDiag(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));

@@ -3,6 +3,7 @@
 // (percent of Ir or of In) and the read-only I2t boxes of the monitoring pages.
 
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/isdtrip.h"
 #include "interfaces/breakersetting.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/controltexts.h"
@@ -229,12 +230,10 @@ void LiveDataPage::UpdatePageActData(bool bForce)
             m_lamps->setPhaseTexts(phaseTexts(sv, poles, m_reference), poles);
         }
         if (m_ctx.blockChanged(kBlockTripAlarmStatus) || bForce) {
-            // The data layer reports a trip by the Isd release in bI2T instead of bIsd while I2t is
-            // on: the Isd lamp shows either, the I2t lamp such a trip with the I2t setting on.
-            const bool isdTrip = sv.bIsd || sv.bI2T;
-            const bool i2tOn = v.HW_Val.I2T || param.I2T;
-            const std::array<bool, 12> flags{sv.bIi,    isdTrip,     sv.bIr,      sv.bIdn,
-                                             sv.bI2T || (isdTrip && i2tOn), sv.Com, sv.Temp, sv.HWErr,
+            // The Isd and I2t lamps as every surface shows the trip, I2t on by switch or setting.
+            const IsdTripShown isd = isdTripShown(sv, v.HW_Val.I2T || param.I2T);
+            const std::array<bool, 12> flags{sv.bIi,    isd.isd,     sv.bIr,      sv.bIdn,
+                                             isd.i2t, sv.Com, sv.Temp, sv.HWErr,
                                              sv.Lastwng, sv.Ueberl1, sv.Ueberl2, sv.Unsymm};
             for (int n = 0; n < 12; ++n)
                 Set_PicAkt(flags[n], int16_t(n % 4), int16_t(n / 4 + 1));

@@ -138,7 +138,13 @@ void TripCurvePage::exportBreakerSettings()
     m_export.m_isd = value(Setting::Isd);
     m_export.m_tr = value(Setting::Tr);
     m_export.m_tsd = value(Setting::Tsd);
-    m_export.m_i2t = settings.held() && settings.i2tOffered() && settings.i2t();
+    // A type without I2t has it off; one with I2t whose settings are not held has no value.
+    if (!settings.i2tOffered())
+        m_export.m_i2t = false;
+    else if (settings.held())
+        m_export.m_i2t = settings.i2t();
+    else
+        m_export.m_i2t.reset();
     m_exportPanel->setValues(m_export);
 }
 

@@ -93,6 +93,9 @@ void KyrStromControl::Set_Absolute(float Ieffabs)
 {
     Set_Value(-1, 0);
     m_lblStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+    // The display shows amperes beside no relative value, no pair of Set_Value: the next pair,
+    // "no value" included, is shown whatever it is.
+    m_shown.forget();
 }
 
 void KyrStromControl::Set_Value(float Ieffrel, float Ieffabs)

@@ -79,6 +79,9 @@ void KyrStromValControl::Set_Absolute(float Ieffabs)
 {
     Set_Value(-1, 0);
     m_txtStromWertAbs->setText(pelmora::valueWithUnit(Ieffabs, m_strUnitAbs));
+    // The display shows amperes beside no relative value, no pair of Set_Value: the next pair,
+    // "no value" included, is shown whatever it is.
+    m_shown.forget();
 }
 
 void KyrStromValControl::Set_ToolTipText(const QString& strTTT1, const QString& strTTT2)

@@ -270,8 +270,9 @@ void frmDialog::Timer1_Timer()
 {
     m_Timer1.stop();
     if (m_bComError) {
-        // An update refused because the device still holds its firmware is not a cable fault.
-        const QString refusal = m_obDataLayerIxo ? m_obDataLayerIxo->FirmwareUpdateRefusal() : QString();
+        // A known cause (a demo device without firmware, an update refused because the device
+        // still holds its firmware) is no cable fault.
+        const QString refusal = m_obDataLayerIxo ? m_obDataLayerIxo->ComErrorCause() : QString();
         if (!refusal.isEmpty())
             MsgBox(refusal, vb::vbCritical, ProgramTitle());
         else

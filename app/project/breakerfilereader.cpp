@@ -108,6 +108,9 @@ void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_Dia
     const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path)).text); };
     s.bIi = flag("Ausloesung/Ii/@Wert");
     s.bIsd = flag("Ausloesung/Isd/@Wert");
+    // The I2t trip: a trip by Isd with I2t on, which the data layer reports in bI2T.
+    if (const auto i2t = SelectValue(n, QStringLiteral("Ausloesung/I2T/@Wert")))
+        s.bI2T = isFlag(*i2t);
     s.bIr = flag("Ausloesung/Ir/@Wert");
     s.bIdn = flag("Ausloesung/Idn/@Wert");
     s.Com = flag("Ausloesung/Com/@Wert");

@@ -5,6 +5,7 @@
 #include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
 #include "breaker_data/cdatalayer.h"
+#include "breaker_data/isdtrip.h"
 #include "interfaces/devicelookup.h"
 #include "main_control/marvent.h"
 #include "platform/clock.h"
@@ -247,12 +248,14 @@ private:
     {
         line(QStringLiteral("<Ausloesung>"));
         line(comment(235));
-        // The trips of the protection functions, each named as its current setting.
+        // The trips of the protection functions, each named as its current setting; a trip by
+        // Isd as the pages show it, whichever flag the data layer reported it in.
+        const IsdTripShown isd = isdTripShown(s, i2tActive);
         line(wert(settingName(Setting::Ii), flag(s.bIi)));
-        line(wert(settingName(Setting::Isd), flag(s.bIsd)));
+        line(wert(settingName(Setting::Isd), flag(isd.isd)));
         line(wert(settingName(Setting::Ir), flag(s.bIr)));
         line(wert(settingName(Setting::Idn), flag(s.bIdn)));
-        line(wert("I2T", flag(s.bIsd && i2tActive)));
+        line(wert("I2T", flag(isd.i2t)));
         line(wert("Com", flag(s.Com)));
         line(wert("Temp", flag(s.Temp)));
         if (m_motor)
@@ -438,6 +441,8 @@ void ReadLiveValues(const XmlDocument& doc, const std::function<FileValue(const 
     s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
     s.bIi = isFlag(must(a + QStringLiteral("Ausloesung/Ii/@Wert")));
     s.bIsd = isFlag(must(a + QStringLiteral("Ausloesung/Isd/@Wert")));
+    // The I2t trip: a trip by Isd with I2t on, which the data layer reports in bI2T.
+    s.bI2T = isFlag(ReadOptionalNodeValue(doc, a + QStringLiteral("Ausloesung/I2T/@Wert")).value_or(QString()));
     s.bIdn = isFlag(must(a + QStringLiteral("Ausloesung/Idn/@Wert")));
     s.Com = isFlag(must(a + QStringLiteral("Ausloesung/Com/@Wert")));
     s.Temp = isFlag(must(a + QStringLiteral("Ausloesung/Temp/@Wert")));

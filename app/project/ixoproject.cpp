@@ -117,7 +117,8 @@ void IxoDatenAusgeben(QString& text, const IxoProjectObjects& o)
     line(QStringLiteral("</Tripunit>"));
     line(QStringLiteral("</Identifikation>"));
 
-    QString settings = QStringLiteral("<Einstellungen") + attr("Sprache", ixo.Sprache(p.LanguageID));
+    QString settings = QStringLiteral("<Einstellungen")
+                       + attr("Sprache", o.languageAsNumber ? num(p.LanguageID) : ixo.Sprache(p.LanguageID));
     if (olderGeneration(f))
         settings += attr("Profibus-Profil", num(p.ProfibusProfil));
     settings += attr("Absolutwertdarstellung", flag(p.DarstellungAbsolut)) + attr("Anlaufstop", flag(p.AnlaufHalt));

@@ -23,6 +23,9 @@ struct IxoProjectObjects {
     bool demoMode = false;
     // The moment the document's root names as its saving; invalid: the clock's now.
     QDateTime savedOn{};
+    // The display language written as its number instead of its name in the program's language:
+    // the document that tells whether a project changed, whatever language the program speaks.
+    bool languageAsNumber = false;
 };
 
 // The firmware byte as three numbers (bits 7-6, 5-3, 2-0) joined by dots: "1.2.0"; with three

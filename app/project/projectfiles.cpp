@@ -70,6 +70,18 @@ QByteArray ProjectFiles::contentDigest(const QString& text)
     return digest.result();
 }
 
+QByteArray ProjectFiles::projectDigest(const QString& text, qint32 mode, Objects objects)
+{
+    if (mode != 2)
+        return contentDigest(text);
+    // The record was prepared for `text` already.
+    objects.ixo.prepareDownload = {};
+    objects.ixo.languageAsNumber = true;
+    QString comparable;
+    writeText(comparable, mode, objects);
+    return contentDigest(comparable);
+}
+
 void ProjectFiles::remember(KnownFile known)
 {
     std::erase_if(m_known, [&](const KnownFile& k) { return k.file == known.file; });
@@ -107,6 +119,7 @@ bool ProjectFiles::DatenSpeichern(const QString& file, ProjectUse use)
     const QString writer = mode == 2 ? QStringLiteral("IxoDatenAusgeben") : QStringLiteral("DatenAusgeben");
     const KnownFile* saved = nullptr;
     QDateTime savedOn;
+    QByteArray digest;
     try {
         Objects objects = m_source ? m_source() : Objects{};
         // The comment page takes no longer user information; a longer one read from a file
@@ -139,6 +152,7 @@ bool ProjectFiles::DatenSpeichern(const QString& file, ProjectUse use)
         objects.breaker.savedOn = objects.ixo.savedOn = savedOn;
         if (!writeText(text, mode, objects))
             return false;
+        digest = projectDigest(text, mode, objects);
     } catch (const vb::VbError& e) {
         // A document that stopped half-way never replaces the file.
         qCWarning(lcProject) << writer << "stopped:" << e.description();
@@ -146,7 +160,7 @@ bool ProjectFiles::DatenSpeichern(const QString& file, ProjectUse use)
         return false;
     }
     if (print) {
-        m_printChanged = saved && !saved->content.isEmpty() && saved->content != contentDigest(text);
+        m_printChanged = saved && !saved->content.isEmpty() && saved->content != digest;
         if (!project::FitsProjectFile(text)) {
             qCWarning(lcProject) << "print not prepared: the project would take" << 2 + 2 * qint64{text.size()} << "bytes";
             project::ShowPrintFailure(GetResText(kTextPrintTooLarge).arg(readablefile::limitText(project::kMaxProjectFileBytes)));
@@ -163,7 +177,7 @@ bool ProjectFiles::DatenSpeichern(const QString& file, ProjectUse use)
     if (!project::SaveUnicodeXMLFile(file, text, savefailure::Action::Project,
                                      mode == 2 ? SafeFile::Access::OwnerOnly : SafeFile::Access::Shared))
         return false;
-    remember({file, savedOn, contentDigest(text)});
+    remember({file, savedOn, digest});
     return true;
 }
 
@@ -202,15 +216,20 @@ bool ProjectFiles::DatenLaden(const QString& file, bool upload)
 void ProjectFiles::rememberOpened(const QString& file, const XmlDocument& doc)
 {
     // What a save would write now is what the file holds; the print compares with it.
-    QString text;
+    QByteArray digest;
     try {
-        writeText(text, frmMain().DeviceMode(), m_source ? m_source() : Objects{});
+        QString text;
+        const qint32 mode = frmMain().DeviceMode();
+        const Objects objects = m_source ? m_source() : Objects{};
+        writeText(text, mode, objects);
+        if (!text.isEmpty())
+            digest = projectDigest(text, mode, objects);
     } catch (const vb::VbError& e) {
         // Without it no print says the project changed.
         qCWarning(lcProject) << "opened project" << file << "not written for comparison:" << e.description();
-        text.clear();
+        digest.clear();
     }
-    remember({file, documentSavedOn(doc, file), text.isEmpty() ? QByteArray() : contentDigest(text)});
+    remember({file, documentSavedOn(doc, file), digest});
 }
 
 bool ProjectFiles::Create_HTMLPage(const QString& file, ProjectUse use)

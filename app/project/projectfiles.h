@@ -54,6 +54,10 @@ private:
         QByteArray content;
     };
     static QByteArray contentDigest(const QString& text);
+    // The digest of what the project written as `text` holds, apart from the program's language:
+    // an Ixo project names its display language in that language, so it is written once more
+    // with the language's number.
+    static QByteArray projectDigest(const QString& text, qint32 mode, Objects objects);
     void remember(KnownFile known);
     const KnownFile* known(const QString& file) const;
     // A project file just opened, with what a save would write from the data it brought.

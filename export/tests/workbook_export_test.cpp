@@ -251,9 +251,9 @@ TEST(WorkbookExport, SlotsPolesTripTimeAndMissingPositions)
     }
 }
 
-// A setting not available (a position outside its type's list, a setting the type lacks) leaves
-// its cell as an unused column has it: no value, never 0 nor "OFF", which are real settings. A
-// cell that held a value before holds none after.
+// A setting not available (a position outside its type's list, a setting the type lacks, I2t of
+// a type whose settings are not held) leaves its cell as an unused column has it: no value, never
+// 0 nor "OFF", which are real settings. A cell that held a value before holds none after.
 TEST(WorkbookExport, SettingsNotAvailableLeaveTheirCellsWithoutValue)
 {
     ExportFixture fx;
@@ -273,6 +273,13 @@ TEST(WorkbookExport, SettingsNotAvailableLeaveTheirCellsWithoutValue)
     }
     EXPECT_EQ(got.at(QStringLiteral("C11")).second, QStringLiteral("1500"));
     EXPECT_EQ(got.at(QStringLiteral("C14")).second, QStringLiteral("ON"));
+
+    fx.control.m_values.m_i2t.reset();
+    fx.control.DoExport(1);
+    EXPECT_EQ(cells(readEntries(fx.book), kSheet).at(QStringLiteral("C14")), std::make_pair(QString(), QString()));
+    fx.control.m_values.m_i2t = false;
+    fx.control.DoExport(1);
+    EXPECT_EQ(cells(readEntries(fx.book), kSheet).at(QStringLiteral("C14")).second, QStringLiteral("OFF"));
 }
 
 TEST(WorkbookExport, RefusalsLeaveTheWorkbookUntouched)

@@ -161,9 +161,13 @@ TEST_F(IxoDemo, OperationsRaiseTheirEventsAfterTheirDelays)
         c.op(*dl);
         run(5000);
         EXPECT_EQ(log, c.events);
-        // Only the update the demo device refuses for its firmware has a known cause to give.
+        // Known causes: the update the demo device refuses for its firmware, and any request to
+        // the demo device without firmware.
         const bool refused = c.events.contains(QStringLiteral("3000 text t10800"));
-        EXPECT_EQ(dl->FirmwareUpdateRefusal(), refused ? QStringLiteral("t28\r\nt10800") : QString());
+        const bool noFirmware = c.deleted && c.events.last() == QStringLiteral("3000 ComError");
+        EXPECT_EQ(dl->ComErrorCause(), refused      ? QStringLiteral("t28\r\nt10800")
+                                       : noFirmware ? QStringLiteral("t10740")
+                                                    : QString());
         EXPECT_TRUE(timersIdle());
         EXPECT_FALSE(dl->link().portOpen());
     }

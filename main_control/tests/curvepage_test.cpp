@@ -439,7 +439,7 @@ TEST_F(IxoCurvePage, TheDevicesRecordDrawnForTheChosenType)
     EXPECT_EQ(e.m_ii, 4.0);
     EXPECT_EQ(e.m_tr, 10);
     EXPECT_EQ(e.m_tsd, 100);
-    EXPECT_TRUE(e.m_i2t);
+    EXPECT_EQ(e.m_i2t, true);
 
     // Tr without bimetal: no long-time zone, text 112 on the row and in the legend.
     MarventCurvePeer::setSettings(control, [](Ixo_ParameterType& p) { p.TR = 0; });

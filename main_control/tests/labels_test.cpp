@@ -372,7 +372,7 @@ TEST_F(MainControlParamPage, WorkedValuesOnRowsIndicatorsExportAndTrendLines)
     EXPECT_EQ(e.m_ii, 4.0);
     EXPECT_EQ(e.m_isd, 2.5);
     EXPECT_EQ(e.m_tr, 0);
-    EXPECT_TRUE(e.m_i2t);
+    EXPECT_EQ(e.m_i2t, true);
     for (int c = 0; c < 5; ++c) {
         EXPECT_NEAR(control.curveAuxLine1(c), 140.0, 1e-4) << c;
         EXPECT_NEAR(control.curveAuxLine2(c), 200.0, 1e-4) << c;
@@ -414,7 +414,7 @@ TEST_F(MainControlParamPage, ASettingTheTypeLacksIsExportedAsNoValue)
     const BreakerExportValues& e = MarventTestPeer::Labels::exportValues(control);
     ASSERT_EQ(e.m_isd, 2.5);
     ASSERT_EQ(e.m_tsd, 100);
-    ASSERT_TRUE(e.m_i2t);
+    ASSERT_EQ(e.m_i2t, true);
 
     // The next breaker: a type without Isd, Tsd and I2t.
     for (const char* n : {"Isd", "Tsd", "I2T"})
@@ -424,7 +424,7 @@ TEST_F(MainControlParamPage, ASettingTheTypeLacksIsExportedAsNoValue)
     MarventLabelsPeer::UpdatePageParam(control);
     EXPECT_FALSE(e.m_isd.has_value());
     EXPECT_FALSE(e.m_tsd.has_value());
-    EXPECT_FALSE(e.m_i2t);
+    EXPECT_EQ(e.m_i2t, false) << "a type without I2t has it off";
     EXPECT_EQ(e.m_ir, 0.8);
     EXPECT_EQ(messages.count(), 0);
 }

@@ -7,6 +7,8 @@
 #include "main_control/tripcurvepage.h"
 #include "app/project/breakerproject.h"
 #include "app/project/demodatafile.h"
+#include "app/project/printpage.h"
+#include "app/project/projectfiles.h"
 #include "export/exportvalues.h"
 #include "interfaces/devicelookup.h"
 #include "app/device_window/tests/quietstart.h"
@@ -24,9 +26,11 @@
 #include "breaker_link/clslscom.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
+#include "main_control/ledbar4control.h"
 #include "main_control/marvent.h"
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendrecording.h"
+#include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
 #include "platform/clock.h"
 #include "trip_curves/vkennlinien.h"
@@ -1386,4 +1390,231 @@ TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
     EXPECT_TRUE(chart->recording()->relative());
     EXPECT_FALSE(drawsCurve(*chart, 0));
     EXPECT_TRUE(printed());
+}
+
+namespace {
+
+// A file the program wrote: UTF-16 with its byte-order mark, or UTF-8.
+QString writtenText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xFF\xFE"))
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+// Trip unit D (QJ3 250A-QJ) runs with I2t on, so the data layer reports each trip by Isd in its
+// I2t flag. The diagnosis records read from D, the project saved from them, its print page and the
+// project opened again after D is gone all tell the same trip: by Isd, with I2t; and the print
+// names each record as the pages do (record 0 is "Diagnosis 01").
+TEST_F(EndToEnd, ATripByIsdWithI2tOnIsTheSameOnThePagesInTheSavedProjectItsPrintAndReopened)
+{
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    sim.setIdentification(0xD0D0, 0x04, 0x02, 0x49, 0x00, 0x00);
+    sim.setSettings({8, 1, 2, 0, 0, 0, 0, 1});  // I2t on
+    sim.setCurrents(50, 52, 48, 0, 0);
+    // Ten records, each a trip by Isd on 05/03/2024 10:07:09; the even ones were taken with I2t
+    // on, the odd ones with I2t off.
+    for (int p = 0; p <= 4; ++p) {
+        for (int k = 0; k < 2; ++k) {
+            const int b = 5 * k;
+            sim.setDiagnosisBlock(p, b, {24, 3, 5, 10});
+            sim.setDiagnosisBlock(p, b + 1, {7, 9, 0x02, 0});
+            sim.setDiagnosisBlock(p, b + 2, {0, 0, 0, 0});
+            sim.setDiagnosisBlock(p, b + 3, {8, 1, 2, 0});
+            sim.setDiagnosisBlock(p, b + 4, {0, 0, 0, quint8(k == 0 ? 1 : 0)});
+        }
+        sim.setDiagnosisBlock(p, 10, {quint8(40 + p), 0, 0, 0});
+    }
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    ASSERT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QJ3 250A-QJ"));
+
+    auto* fetch = control->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    auto* grid = control->findChild<QTreeWidget*>(QStringLiteral("SftTree1"));
+    ASSERT_TRUE(fetch && grid);
+    selectItem(8);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled(); }, 60000));
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return fetch->isEnabled() && grid->topLevelItemCount() == 10 && grid->topLevelItem(9)->text(0) == QStringLiteral("Trip Isd"); },
+        60000));
+    // What the pages show of every record: the overview's status, the Isd and I2t lamps.
+    const auto pagesShowIsdWithI2t = [&](const char* when) {
+        SCOPED_TRACE(when);
+        selectItem(8);
+        ASSERT_EQ(grid->topLevelItemCount(), 10);
+        for (int r = 0; r < 10; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(grid->topLevelItem(r)->text(0), QStringLiteral("Trip Isd"));
+            selectItem(9 + r);
+            EXPECT_EQ(control->findChild<LEDBar4Control*>(QStringLiteral("LEDBarDiag1"))->GetLEDStatus(1), LEDBar4Control::Red);
+            EXPECT_EQ(control->findChild<LEDBar4Control*>(QStringLiteral("LEDBarDiag2"))->GetLEDStatus(0), LEDBar4Control::Red);
+        }
+    };
+    pagesShowIsdWithI2t("read from the trip unit");
+
+    // The saved project: every record with its trip by Isd and I2t.
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    const QString saved = dir.filePath(QStringLiteral("unitD.xml"));
+    ASSERT_TRUE(files.DatenSpeichern(saved));
+    const QString doc = writtenText(saved);
+    EXPECT_EQ(doc.count(QStringLiteral("<DiagnoseSatz ")), 10);
+    for (int from = doc.indexOf(QStringLiteral("<DiagnoseSatz ")); from >= 0; from = doc.indexOf(QStringLiteral("<DiagnoseSatz "), from + 1)) {
+        const QString record = doc.mid(from, doc.indexOf(QStringLiteral("</DiagnoseSatz>"), from) - from);
+        SCOPED_TRACE(record.left(40).toStdString());
+        EXPECT_TRUE(record.contains(QStringLiteral("<Isd Wert=\"1\"/>")));
+        EXPECT_TRUE(record.contains(QStringLiteral("<I2T Wert=\"1\"/>")));
+    }
+
+    // Its print page: each record named as the pages name it, with its trip by Isd and I2t.
+    ASSERT_TRUE(files.Create_HTMLPage(saved));
+    const QString page = writtenText(PrintPageName(saved));
+    const QString recordName = GetResText(127, QStringLiteral("KyrIxoControl")) + QLatin1Char(' ');
+    const QString yes = GetResText(800, QStringLiteral("Druckvorlage"));
+    const QRegularExpression isdYes(QStringLiteral("\\(Isd\\)\\s*</td>\\s*<td>\\s*<b>") + QRegularExpression::escape(yes));
+    const QRegularExpression i2tYes(QRegularExpression::escape(GetResText(786, QStringLiteral("Druckvorlage")))
+                                    + QStringLiteral("\\s*</td>\\s*<td>\\s*<b>") + QRegularExpression::escape(yes));
+    const int diagnosis = page.indexOf(GetResText(773, QStringLiteral("Druckvorlage")));
+    ASSERT_GE(diagnosis, 0);
+    for (int r = 0; r < 10; ++r) {
+        SCOPED_TRACE(r);
+        const QString name = recordName + QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0'));
+        const int at = page.indexOf(name + QStringLiteral("</h3>"), diagnosis);
+        ASSERT_GE(at, 0) << name.toStdString();
+        const int next = r < 9 ? page.indexOf(QStringLiteral("<h3>") + recordName, at + 1) : page.size();
+        const QString part = page.mid(at, next - at);
+        EXPECT_TRUE(isdYes.match(part).hasMatch()) << part.toStdString();
+        EXPECT_TRUE(i2tYes.match(part).hasMatch()) << part.toStdString();
+    }
+
+    // D is gone; the project opened again shows the same trips.
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    sim.unplug();
+    ASSERT_TRUE(files.DatenLaden(saved, false));
+    pagesShowIsdWithI2t("the project opened again");
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
+// Trip unit B reports its setting positions outside their lists: its currents show in amperes
+// beside no relative value. Disconnected and connected again through a line that loses the
+// identification blocks, no page shows B's amperes while the next unit is not identified: the
+// currents and live-data pages show no value under "connecting".
+TEST_F(EndToEnd, WhileTheNextUnitConnectsNoCurrentOfThePreviousUnitShows)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 20, 2, 4, 0, 0, 1});
+    sim.setCurrents(40, 50, 60, 0, 0);
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    for (int item : {6, 3})
+        selectItem(item);
+    std::array<KyrStromValControl*, 3> values{};
+    std::array<KyrStromControl*, 3> bars{};
+    for (int i = 0; i < 3; ++i) {
+        values[i] = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_%1").arg(i));
+        bars[i] = control->findChild<KyrStromControl*>(QStringLiteral("ctlKyrStrom_%1").arg(i));
+        ASSERT_TRUE(values[i] && bars[i]);
+    }
+    // B's currents in amperes, no relative value.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !values[2]->absoluteText().startsWith(QLatin1Char('-')) && !bars[2]->absoluteText().startsWith(QLatin1Char('-')); },
+        60000))
+        << values[2]->absoluteText().toStdString();
+    EXPECT_EQ(values[0]->relativeText(), QStringLiteral("--"));
+    QStringList ofB;
+    for (int i = 0; i < 3; ++i)
+        ofB << values[i]->absoluteText() << bars[i]->absoluteText();
+
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    // The next connection: the identification blocks never come through.
+    sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    QStringList shown;
+    int looks = 0;
+    const auto look = [&] {
+        if (dl.m_bIdentificationData())
+            return;
+        ++looks;
+        for (int i = 0; i < 3; ++i)
+            for (const QString& text : {values[i]->absoluteText(), values[i]->relativeText(), bars[i]->absoluteText()})
+                if (!text.startsWith(QLatin1Char('-')))
+                    shown << text;
+    };
+    const int cyclesBefore = sim.cycles();
+    menu("mnuConnect");
+    look();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            look();
+            return frmMain().ProgramState() == 1 && sim.cycles() >= cyclesBefore + 6;
+        },
+        60000));
+    EXPECT_GT(looks, 0);
+    shown.removeDuplicates();
+    EXPECT_TRUE(shown.isEmpty()) << "B's " << ofB.join(QStringLiteral(" | ")).toStdString() << "; shown: "
+                                 << shown.join(QStringLiteral(" | ")).toStdString();
+    menu("mnuDisconnect");
+}
+
+// A project of a type with I2t whose reported settings hold no value: the workbook export has no
+// I2t switch position for it (its cell stays empty), not "off"; the same project with its settings
+// exports I2t on.
+TEST_F(EndToEnd, AProjectWithoutReportedSettingsExportsNoI2tPosition)
+{
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});  // I2t on
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData(); }, 60000));
+    ASSERT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QP3 400A-QP"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.settings().held(); }, 60000));
+    selectItem(5);
+    EXPECT_EQ(MarventTestPeer::Sequence::exportValues(*control).m_i2t, std::optional<bool>(true));
+
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    const QString withSettings = dir.filePath(QStringLiteral("unitA.xml"));
+    ASSERT_TRUE(files.DatenSpeichern(withSettings));
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+
+    // The same project with no value in its reported settings.
+    QString text = writtenText(withSettings);
+    const int block = text.indexOf(QStringLiteral("<Parameter>"), text.indexOf(QStringLiteral("<AktuelleWerte")));
+    const int end = text.indexOf(QStringLiteral("</Parameter>"), block);
+    ASSERT_TRUE(block > 0 && end > block);
+    QString part = text.mid(block, end - block);
+    part.replace(QRegularExpression(QStringLiteral("Idx=\"[^\"]*\"")), QStringLiteral("Idx=\"255\""));
+    text.replace(block, end - block, part);
+    const QString withoutSettings = dir.filePath(QStringLiteral("unitA none.xml"));
+    {
+        QFile f(withoutSettings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xFE", 2);
+        f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    const std::optional<bool> none;
+    const std::pair<QString, std::optional<bool>> projects[] = {{withoutSettings, none}, {withSettings, true}, {withoutSettings, none}};
+    for (const auto& [file, i2t] : projects) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(files.DatenLaden(file, false));
+        selectItem(4);
+        selectItem(5);
+        EXPECT_EQ(dl.settings().held(), i2t.has_value());
+        EXPECT_EQ(MarventTestPeer::Sequence::exportValues(*control).m_i2t, i2t);
+    }
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }

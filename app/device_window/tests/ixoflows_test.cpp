@@ -257,7 +257,9 @@ TEST_F(IxoFlows, ADemoDownloadTheDeviceDoesNotTakeChangesNothingShown)
         advance(CDataLayerIxo::DemoNoDeviceMs);
     EXPECT_EQ(states.last(), ComError);
     settle();
-    EXPECT_EQ(boxes.count(), 1);
+    // The box says why: the demo device has no firmware; no cable or port is to blame.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.messages()[0].text, QStringLiteral("DataLayerIxo 10740"));
     EXPECT_FALSE(QFile::exists(demoFile));
     EXPECT_TRUE(layer->AktIxoParam() == device);
     EXPECT_EQ(line->text(), deviceClock);

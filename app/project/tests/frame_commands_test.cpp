@@ -301,7 +301,9 @@ TEST_F(FrameCommandsTest, ALongMultiLineCommentReadsBackAsTypedThroughSaveOpenSa
 }
 
 // A print names the time the project's file was saved, not the moment of printing, and says when
-// the project has changed since; a project never saved prints "Not saved". Both device modes.
+// the project has changed since, never after a mere switch of the program's language (an Ixo
+// project names its display language in the program's language); a project never saved prints
+// "Not saved". Both device modes.
 TEST_F(FrameCommandsTest, APrintNamesTheTimeItsFileWasSavedAndWhetherTheProjectChangedSince)
 {
     const QString savedOn = GetResText(742, QStringLiteral("Druckvorlage"));
@@ -348,6 +350,21 @@ TEST_F(FrameCommandsTest, APrintNamesTheTimeItsFileWasSavedAndWhetherTheProjectC
         EXPECT_TRUE(h.contains(savedOn) && h.contains(stamp)) << h.toStdString();
         EXPECT_FALSE(h.contains(later)) << h.toStdString();
         EXPECT_FALSE(h.contains(changed)) << h.toStdString();
+
+        // The program speaks another language, before the print and before a file is opened.
+        const std::array<QString, 6> english = ixo.languages;
+        const auto switchLanguage = [&](const QString& mark) {
+            for (QString& name : ixo.languages)
+                name = mark + name;
+        };
+        switchLanguage(QStringLiteral("de:"));
+        h = heading();
+        EXPECT_FALSE(h.contains(changed)) << "after a switch of the program's language: " << h.toStdString();
+        frame.open(file);
+        switchLanguage(QStringLiteral("fr:"));
+        h = heading();
+        EXPECT_FALSE(h.contains(changed)) << "opened, then the language switched: " << h.toStdString();
+        ixo.languages = english;
 
         // Changed: still the time of the save, and that the project changed since.
         changeProject(QStringLiteral("Someone else"));

@@ -572,7 +572,8 @@ TEST_F(ShippedPrintTest, PrintingABreakerProjectGivesAPdfOfItsData)
         QStringLiteral("Phasen"), QStringLiteral("L1 & N"),
         QStringLiteral("Ströme"), QStringLiteral("12,5"), QStringLiteral("2,06"), QStringLiteral("Erdschlussstrom"),
         userDate(QDate(2026, 3, 3)), QStringLiteral("09:05:07"),  // the live values' date
-        QStringLiteral("Diagnosesatz 2"), userDate(QDate(2025, 12, 31)), QStringLiteral("Diagnosesatz 5"), QStringLiteral("P1 <5>"),
+        // Records 2 and 5, named as the pages name them.
+        QStringLiteral("Diagnose 03"), userDate(QDate(2025, 12, 31)), QStringLiteral("Diagnose 06"), QStringLiteral("P1 <5>"),
         QStringLiteral("Trendeinstellungen"), QStringLiteral("relativ (%)"), QStringLiteral("60 s"),
         QStringLiteral("Seite 1 von"),
     });
