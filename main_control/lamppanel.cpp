@@ -51,6 +51,7 @@ class TimeLineLabel : public QLabel {
 public:
     explicit TimeLineLabel(QWidget* parent) : QLabel(parent)
     {
+        setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_OpaquePaintEvent);
         parent->installEventFilter(this);
     }
@@ -117,6 +118,7 @@ private:
 QLabel* newLabel(QWidget* parent, const QString& name, const QRect& r, const QString& text = QString())
 {
     auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setGeometry(r);
     l->setText(text);

@@ -21,6 +21,8 @@ template <typename W>
 W* make(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* w = new W(parent);
+    if constexpr (requires { w->setTextFormat(Qt::PlainText); })
+        w->setTextFormat(Qt::PlainText);
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(geometry);
     return w;

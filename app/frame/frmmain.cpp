@@ -486,6 +486,7 @@ void frmMainWindow::StatusUpdate(qint32 statusMode, const QString& message)
             for (int i = 0; i < 7; ++i) {
                 if (!m_panels[i]) {
                     m_panels[i] = new QLabel(bar);
+                    m_panels[i]->setTextFormat(Qt::PlainText);
                     m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
                     m_panels[i]->setFrameShape(QFrame::Panel);
                     m_panels[i]->setFrameShadow(QFrame::Sunken);

@@ -69,10 +69,10 @@ TEST(MessageService, QtBoxMapsButtonsToAnswers)
 // file it names while the box paints) and a direction mark in it cannot reorder the sentence.
 TEST(MessageService, ABoxNamingAFileShowsTheNameAsPlainText)
 {
-    const QString name = QStringLiteral("/home/u/<img src=\"/dev/zero\">\u200Fplant.xml");
+    const QString name = QStringLiteral("/home/u/<img src=\"plant.png\">\u200Fplant.xml");
     const QString prompt = QStringLiteral("<b>%1</b> cannot be read.\nThe file is damaged.").arg(name);
     const QString shown =
-        QStringLiteral("<b>/home/u/<img src=\"/dev/zero\">\uFFFDplant.xml</b> cannot be read.\nThe file is damaged.");
+        QStringLiteral("<b>/home/u/<img src=\"plant.png\">\uFFFDplant.xml</b> cannot be read.\nThe file is damaged.");
     {
         MessageRecorder rec;
         MsgBox(prompt, vb::vbCritical, QStringLiteral("Open\u202e"));
