@@ -158,7 +158,8 @@ TEST_F(MainControlIdentification, ThePageShowsWhatTheTripUnitReports)
 
 // The type a trip unit reports heads every breaker page as text: a tag in it stays as it stands,
 // and a direction mark or control character shows as a mark instead of turning the text around.
-// Each label of the control shows its text so, in both device modes.
+// No label of the control, in either device mode, is left to Qt's guessing of markup (only our own
+// symbols with subscripts are markup, by choice).
 TEST_F(MainControlIdentification, AReportedTypeHeadsThePagesAsText)
 {
     control.ChangeDevice(Marvent::DeviceBreaker);
@@ -176,7 +177,7 @@ TEST_F(MainControlIdentification, AReportedTypeHeadsThePagesAsText)
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             tree->setCurrentItem(*it);
         for (const QLabel* label : control.findChildren<QLabel*>())
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString() << " in mode " << device;
+            EXPECT_NE(label->textFormat(), Qt::AutoText) << label->objectName().toStdString() << " in mode " << device;
     }
 }
 
