@@ -36,6 +36,7 @@ KyrExcelExp2::KyrExcelExp2(QWidget* parent)
     m_expSp->setObjectName(QStringLiteral("ExpSp"));
     m_expSp->addItems({QStringLiteral("Sp. 1"), QStringLiteral("Sp. 2"), QStringLiteral("Sp. 3")});
     m_label1 = new QLabel(QStringLiteral("Label1"), this);
+    m_label1->setTextFormat(Qt::PlainText);
     m_label1->setObjectName(QStringLiteral("Label1"));
     // Design-time places: the label left of the list on the first line, the button below.
     const int lineHeight = m_expSp->sizeHint().height();

@@ -24,6 +24,7 @@ FirmwareWindow::FirmwareWindow(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
     // 5295 x 2385 twips at 15 twips per pixel.
     setFixedSize(353, 159);
     auto* title = new QLabel(QStringLiteral("Ixo - Firmware download"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(13.5);
@@ -31,6 +32,7 @@ FirmwareWindow::FirmwareWindow(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
     title->setAlignment(Qt::AlignCenter);
     // The grey frame with the animation in it.
     m_picture = new QLabel(this);
+    m_picture->setTextFormat(Qt::PlainText);
     m_picture->setObjectName(QStringLiteral("Animation1"));
     m_picture->setAutoFillBackground(true);
     m_picture->setStyleSheet(QStringLiteral("background-color: #C0C0C0;"));
@@ -41,9 +43,12 @@ FirmwareWindow::FirmwareWindow(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
     m_bar = new QProgressBar(this);
     m_bar->setTextVisible(false);
     auto* zero = new QLabel(QStringLiteral("0%"), this);
+    zero->setTextFormat(Qt::PlainText);
     m_address = new QLabel(QStringLiteral("Adr: 0"), this);
+    m_address->setTextFormat(Qt::PlainText);
     m_address->setAlignment(Qt::AlignCenter);
     auto* hundred = new QLabel(QStringLiteral("100%"), this);
+    hundred->setTextFormat(Qt::PlainText);
     hundred->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 0, 8, 4);

@@ -42,12 +42,14 @@ CurrentProtocolControl::CurrentProtocolControl(QWidget* parent)
     auto* sampling = new QWidget(m_frRecordSettings);
     sampling->setObjectName(QStringLiteral("samplingRow"));
     m_lblSamplingRate = new QLabel(QStringLiteral("Abtastrate:"), sampling);
+    m_lblSamplingRate->setTextFormat(Qt::PlainText);
     m_lblSamplingRate->setObjectName(QStringLiteral("lblSamplingRate"));
     m_cmbSamplingRate = new QComboBox(sampling);
     m_cmbSamplingRate->setObjectName(QStringLiteral("cmbSamplingRate"));
     m_cmbSamplingRate->setEditable(true);
     m_cmbSamplingRate->setInsertPolicy(QComboBox::NoInsert);
     m_lblSecond = new QLabel(QStringLiteral("sec"), sampling);
+    m_lblSecond->setTextFormat(Qt::PlainText);
     m_lblSecond->setObjectName(QStringLiteral("lblSecond"));
     auto* samplingRow = new QHBoxLayout(sampling);
     samplingRow->setContentsMargins(0, 0, 0, 0);

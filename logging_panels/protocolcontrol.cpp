@@ -67,6 +67,7 @@ QLineEdit* makeLineEdit(QWidget* parent, const char* name)
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
 {
     auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     return l;
 }

@@ -33,6 +33,8 @@ template <class W>
 W* placeBound(QWidget* parent, const QString& name, QRect r, int caption, int toolTip)
 {
     auto* w = new W(parent);
+    if constexpr (requires { w->setTextFormat(Qt::PlainText); })
+        w->setTextFormat(Qt::PlainText);
     w->setObjectName(name);
     w->setGeometry(r);
     bindTexts(w, caption, toolTip);

@@ -204,6 +204,7 @@ void DiagnosisPage::buildDiagnosisOverview()
     m_cmdFetchDiag->setEnabled(false);
     controltexts::bindTexts(m_cmdFetchDiag, 41, 430);
     auto* heading = new QLabel(page);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("Label2"));
     heading->setGeometry(10, 24, 469, 48);
     heading->setWordWrap(true);

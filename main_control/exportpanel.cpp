@@ -105,6 +105,7 @@ void ExportPanel::buildExportPanel(QWidget* page)
     m_frmExport->setGeometry(twips::rect(4905, 5595, 2295, 1320));
     controltexts::bindTexts(m_frmExport, 635, 0);
     m_lblExcelSpalte = new QLabel(m_frmExport);
+    m_lblExcelSpalte->setTextFormat(Qt::PlainText);
     m_lblExcelSpalte->setObjectName(QStringLiteral("lblExcelSpalte"));
     m_lblExcelSpalte->setGeometry(twips::rect(150, 315, 1245, 390));
     m_lblExcelSpalte->setWordWrap(true);

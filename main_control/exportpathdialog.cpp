@@ -26,6 +26,7 @@ ExportPathDialog::ExportPathDialog(QWidget* parent, std::function<void(int)> wri
     setModal(true);
     setFixedSize(twips::toPixels(6105), twips::toPixels(2250));
     m_label1 = new QLabel(this);
+    m_label1->setTextFormat(Qt::PlainText);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(twips::rect(240, 240, 5535, 255));
     QFont bold = m_label1->font();

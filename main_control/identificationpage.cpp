@@ -10,6 +10,7 @@
 #include "main_control/pageframes.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
+#include "platform/outsidetext.h"
 #include "platform/regfunctions.h"
 #include "platform/vb.h"
 
@@ -73,6 +74,7 @@ void IdentificationPage::buildIdentificationPages()
     };
     auto label = [](QWidget* parent, const QString& name, const QRect& r) {
         auto* l = new QLabel(parent);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         l->setGeometry(r);
         return l;
@@ -314,7 +316,7 @@ void IdentificationPage::UpdatePageIdentifikation()
                     setTextIfChanged(m_txtModulHWVal, d.VersionModul_HW);
             }
         }
-        emit breakerTypeShown(d.strBaugruppe, present);
+        emit breakerTypeShown(outsidetext::line(d.strBaugruppe), present);
     });
 }
 

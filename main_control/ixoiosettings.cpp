@@ -133,6 +133,7 @@ void IxoIOSettings::build()
 
     auto label = [&](const QString& name, const QRect& r, const QString& text, Qt::Alignment align) {
         auto* l = new QLabel(frame);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         l->setGeometry(r);
         l->setText(text);
@@ -377,7 +378,7 @@ void IxoIOSettings::Set_ToolTipText(const QString& strTTT)
 {
     if (!strTTT.isEmpty())
         m_strFrameToolTip = strTTT;
-    m_frInputOutput->setToolTip(strTTT);
+    m_frInputOutput->setToolTip(pelmora::plainToolTip(strTTT));
 }
 
 void IxoIOSettings::Initialize_Tooltip(QWidget* mhWnd)

@@ -120,6 +120,7 @@ void IxoSettingsPage::build()
     }
 
     m_txtZeit = new QLabel(f);
+    m_txtZeit->setTextFormat(Qt::PlainText);
     m_txtZeit->setObjectName(QStringLiteral("txtZeit_2"));
     m_txtZeit->setGeometry(250, 18, 230, 18);
     m_txtZeit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

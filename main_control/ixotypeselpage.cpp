@@ -117,6 +117,7 @@ void IxoTypeSelPage::build()
     connect(m_cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
     auto* lblTypen = new QLabel(f);
+    lblTypen->setTextFormat(Qt::PlainText);
     lblTypen->setObjectName(QStringLiteral("lblTypen"));
     lblTypen->setGeometry(8, 206, 230, 18);
     controltexts::bindTexts(lblTypen, 12, 0);
@@ -134,6 +135,7 @@ void IxoTypeSelPage::build()
     connect(m_cmdSetNewType, &QPushButton::clicked, this, [this] { cmdSetNewType_Click(); });
 
     auto* lblSelected = new QLabel(f);
+    lblSelected->setTextFormat(Qt::PlainText);
     lblSelected->setObjectName(QStringLiteral("lblSelectedType"));
     lblSelected->setGeometry(246, 206, 235, 18);
     controltexts::bindTexts(lblSelected, 3, 0);

@@ -51,6 +51,7 @@ class TimeLineLabel : public QLabel {
 public:
     explicit TimeLineLabel(QWidget* parent) : QLabel(parent)
     {
+        setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_OpaquePaintEvent);
         parent->installEventFilter(this);
     }
@@ -117,6 +118,7 @@ private:
 QLabel* newLabel(QWidget* parent, const QString& name, const QRect& r, const QString& text = QString())
 {
     auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setGeometry(r);
     l->setText(text);
@@ -154,8 +156,10 @@ LampPanel::LampPanel(QWidget* page, Kind kind) : m_kind(kind)
     }
     const std::array<QString, 4> tripSymbols{QStringLiteral("I<sub>i</sub>"), QStringLiteral("I<sub>sd</sub>"),
                                              QStringLiteral("I<sub>r</sub>"), QStringLiteral("I<sub>g</sub>")};
-    for (int lamp = 0; lamp < 4; ++lamp)
+    for (int lamp = 0; lamp < 4; ++lamp) {
+        m_lampLabels[0][lamp]->setTextFormat(Qt::RichText);  // our own symbols with their subscripts
         m_lampLabels[0][lamp]->setText(tripSymbols[lamp]);
+    }
     m_lampLabels[1][0]->setText(QStringLiteral("I\u00b2t"));
     m_shape = new QFrame(m_status);
     m_shape->setObjectName(QLatin1String(n.shapeName));

@@ -59,6 +59,7 @@ LEDBar4Control::LEDBar4Control(QWidget* parent) : QWidget(parent)
         shape->setPalette(border);
         m_shapes[i] = shape;
         auto* lamp = new QLabel(this);
+        lamp->setTextFormat(Qt::PlainText);
         lamp->setObjectName(QStringLiteral("PicStatus_%1").arg(i));
         lamp->setGeometry(twips::toPixels(105), twips::toPixels(lampTops[i]), lampSize, lampSize);
         lamp->setPixmap(m_pictures[0]);

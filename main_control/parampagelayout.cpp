@@ -26,6 +26,7 @@ void placeSetting(QWidget* w, int place)
 QLabel* addLegend(QWidget* page, int index, int y, int h, int caption)
 {
     auto* l = new QLabel(page);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("lblLeg_%1").arg(index));
     l->setGeometry(kLegendLeft, y, kLegendWidth, h);
     l->setWordWrap(true);

@@ -31,6 +31,7 @@ void TitlePages::buildTitlePages()
     titleFont.setBold(true);
     auto makeLabel = [](QWidget* parent, const QString& name, const QRect& geometry) {
         auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(name);
         label->setGeometry(geometry);
         label->setWordWrap(true);

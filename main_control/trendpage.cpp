@@ -15,6 +15,7 @@
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
 #include "platform/messageservice.h"
+#include "platform/outsidetext.h"
 #include "platform/readablefile.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
@@ -139,6 +140,7 @@ void TrendPage::buildTrendPage()
     const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(legendText[i], m_Trend1);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(QStringLiteral("lblLegendeTrends1_%1").arg(i));
         // The ruler follows the mouse over the chart, the legend included.
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -149,6 +151,7 @@ void TrendPage::buildTrendPage()
     // The type label at the head of the page, where the other breaker pages have theirs; hidden
     // until a breaker or a recording is named.
     m_lblKyrTyp = new QLabel(page);
+    m_lblKyrTyp->setTextFormat(Qt::PlainText);
     m_lblKyrTyp->setObjectName(QStringLiteral("lblKyrTyp_8"));
     m_lblKyrTyp->setGeometry(kTypeLabelRect);
     m_lblKyrTyp->setVisible(false);
@@ -174,6 +177,7 @@ void TrendPage::buildTrendPage()
     m_frTrendSettings->setGeometry(twips::rect(3825, 5040, 3285, 1245));
     controltexts::bindTexts(m_frTrendSettings, 607, 625);
     auto* rateLabel = new QLabel(m_frTrendSettings);
+    rateLabel->setTextFormat(Qt::PlainText);
     rateLabel->setObjectName(QStringLiteral("lblSamplingRate"));
     rateLabel->setGeometry(twips::rect(255, 420, 1440, 255));
     controltexts::bindTexts(rateLabel, 608, 0);
@@ -185,6 +189,7 @@ void TrendPage::buildTrendPage()
     connect(m_cmbSamplingRate, &QComboBox::editTextChanged, this, [this] { cmbSamplingRate_Change(); });
     connect(m_cmbSamplingRate, &QComboBox::activated, this, [this] { cmbSamplingRate_Change(); });
     auto* second = new QLabel(QStringLiteral("sec"), m_frTrendSettings);
+    second->setTextFormat(Qt::PlainText);
     second->setObjectName(QStringLiteral("lblSecond"));
     second->setGeometry(twips::rect(2685, 420, 500, 255));
 
@@ -611,10 +616,10 @@ void TrendPage::refreshHeading()
     QString text;
     bool shown = m_breakerShown;
     if (const auto other = otherBreakersRecording()) {
-        text = controltexts::GetText(kTextRecordedOn).arg(other->type, QString::number(other->serial));
+        text = controltexts::GetText(kTextRecordedOn).arg(outsidetext::line(other->type), QString::number(other->serial));
         shown = true;
     } else if (m_breakerShown) {
-        text = m_shownType;
+        text = outsidetext::line(m_shownType);
     }
     if (shown && m_lblKyrTyp->text() != text) {
         m_lblKyrTyp->setText(text);

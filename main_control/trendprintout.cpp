@@ -7,6 +7,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
+#include "platform/outsidetext.h"
 #include "platform/regionalforms.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
@@ -128,8 +129,9 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
         throw vb::VbError(kErrPrinter, controltexts::GetText(kTextPrintFailed));
 }
 
-void TrendPrintout::PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode)
+void TrendPrintout::PrintTextAt(QPainter& target, const QString& given, int x, int y, int mode)
 {
+    const QString text = outsidetext::line(given);  // types and the plant identifier come from files and the device
     const QFontMetricsF metrics(target.font(), target.device());
     const double tw = metrics.horizontalAdvance(text);
     const double th = metrics.height();

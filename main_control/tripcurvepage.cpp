@@ -176,6 +176,7 @@ void TripCurvePage::buildCurvePage()
     controltexts::bindTexts(m_frParameter, 36, 0);
     auto heading = [&](const QString& name, const QRect& r, int caption) {
         auto* l = new QLabel(m_frParameter);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         l->setGeometry(r);
         l->setAlignment(Qt::AlignCenter);

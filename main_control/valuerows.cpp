@@ -47,6 +47,7 @@ ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
     m_i2tBox->move(4, 2);
     if (withI2tHeader) {
         m_i2tHeader = new QLabel(parent);
+        m_i2tHeader->setTextFormat(Qt::PlainText);
         m_i2tHeader->setObjectName(QStringLiteral("lblParameterI2t_%1").arg(int(set)));
         m_i2tHeader->setGeometry(210, 230, 90, 18);
         controltexts::bindTexts(m_i2tHeader, 39, 0);
@@ -196,6 +197,7 @@ void ValueRows::fillSettingsFrame(QGroupBox* frame)
     controltexts::bindTexts(frame, 36, 0);
     auto heading = [frame, set](const QString& name, int y, int caption) {
         auto* l = new QLabel(frame);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name.arg(set));
         l->setGeometry(8, y, 200, 16);
         controltexts::bindTexts(l, caption, 0);

@@ -65,6 +65,7 @@ QColor highlightText() { return QApplication::palette().color(QPalette::Highligh
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int leftTw, int topTw, const QFont& font)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
     label->move(twips::toPixels(leftTw), twips::toPixels(topTw));
@@ -335,7 +336,7 @@ void setOwnTips(QString& stored, const QString& text, const QList<QWidget*>& par
     if (!text.isEmpty())
         stored = text;
     for (QWidget* w : parts)
-        w->setToolTip(text);
+        w->setToolTip(plainToolTip(text));
 }
 
 void ScaleLabels::add(QWidget* parent, const QString& text, int leftTw, int topTw)

@@ -51,6 +51,7 @@ IxoSliderControl::IxoSliderControl(QWidget* parent, int topIndex, int reportTopA
         m_scale.add(m_frParam, label.text, 1110, label.topTw);
 
     m_lblParamAbs = new QLabel(QStringLiteral("--"), m_frParam);
+    m_lblParamAbs->setTextFormat(Qt::PlainText);
     m_lblParamAbs->setObjectName(QStringLiteral("lblParamAbs"));
     m_lblParamAbs->setFont(pelmora::fontSansSerif(8.25));
     m_lblParamAbs->setAlignment(Qt::AlignCenter);
@@ -65,6 +66,7 @@ void IxoSliderControl::addCaption(int n, int indexLabelNumber, const QString& le
     };
     auto label = [&](QWidget* parent, const QString& objName, const QString& text, const QFont& font, int top) {
         auto* l = new QLabel(text, parent);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(objName);
         l->setFont(font);
         l->move(0, top);

@@ -48,6 +48,7 @@ KyrStepControl::KyrStepControl(QWidget* parent, int designWidthTw, int designHei
         m_scale.add(m_frParam, QString::number(i * (steps / (scaleTops.size() - 1))), 1155, scaleTops[i]);
 
     m_lblValue = new QLabel(QStringLiteral("--"), m_frParam);
+    m_lblValue->setTextFormat(Qt::PlainText);
     m_lblValue->setObjectName(QString::fromLatin1(valueLabelName));
     m_lblValue->setFont(pelmora::fontSansSerif(9.75));
     m_lblValue->setAlignment(Qt::AlignCenter);

@@ -68,6 +68,7 @@ KyrStromControl::KyrStromControl(QWidget* parent)
     }
 
     m_lblStromWertAbs = new QLabel(QStringLiteral("0 -A"), m_frIeff);
+    m_lblStromWertAbs->setTextFormat(Qt::PlainText);
     m_lblStromWertAbs->setObjectName(QStringLiteral("lblStromWertAbs"));
     m_lblStromWertAbs->setFont(pelmora::fontSansSerif(9.75));
     m_lblStromWertAbs->setAlignment(Qt::AlignCenter);

@@ -1,9 +1,11 @@
 #include "param_controls/tooltipclass.h"
 
+#include "platform/outsidetext.h"
 #include "platform/vb.h"
 
 #include <QCursor>
 #include <QEvent>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -116,7 +118,7 @@ void ToolTipClass::showTip()
     const QString text = m_tools.value(m_active);
     if (text.isEmpty())
         return;
-    QToolTip::showText(QCursor::pos(), text, m_active, QRect(), m_autoPop);
+    QToolTip::showText(QCursor::pos(), plainToolTip(text), m_active, QRect(), m_autoPop);
     m_shown = true;
 }
 
@@ -127,6 +129,12 @@ void ToolTipClass::hideTip()
         QToolTip::hideText();
         m_shown = false;
     }
+}
+
+QString plainToolTip(const QString& text)
+{
+    const QString shown = outsidetext::lines(text);
+    return Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal) : shown;
 }
 
 } // namespace pelmora

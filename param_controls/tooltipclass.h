@@ -66,4 +66,10 @@ private:
     int m_reshow = kReshowDelayMs;
 };
 
+// A tip's text as Qt should be given it: Qt shows a tip whose first line looks like markup as
+// markup, and tips carry texts of the device database (references, units). Such a text is given
+// as markup that shows it literally; its control and direction characters are marked
+// (platform/outsidetext.h), line breaks kept.
+QString plainToolTip(const QString& text);
+
 } // namespace pelmora

@@ -1,5 +1,6 @@
 #include "platform/messageservice.h"
 
+#include "platform/outsidetext.h"
 #include "platform/platformlog.h"
 #include "platform/vb.h"
 
@@ -53,8 +54,12 @@ void scheduleDrain(void (*drain)())
 
 } // namespace
 
-int MessageService::MsgBox(const QString& prompt, int style, const QString& title)
+int MessageService::MsgBox(const QString& promptIn, int style, const QString& titleIn)
 {
+    // A prompt names files, causes and device texts: their control and direction characters are
+    // marked here, for every box of the program.
+    const QString prompt = outsidetext::lines(promptIn);
+    const QString title = outsidetext::line(titleIn);
     if (g_stepDepth > 0) {
         g_queue.push_back({prompt, style, title});
         return defaultAnswer(style);
@@ -123,8 +128,10 @@ int MessageService::queuedBoxes()
     return int(g_queue.size());
 }
 
-bool MessageService::isShownOrQueued(const QString& prompt, const QString& title)
+bool MessageService::isShownOrQueued(const QString& promptIn, const QString& titleIn)
 {
+    const QString prompt = outsidetext::lines(promptIn);
+    const QString title = outsidetext::line(titleIn);
     const auto same = [&](const QueuedBox& box) { return box.prompt == prompt && box.title == title; };
     return std::any_of(g_shown.begin(), g_shown.end(), same) || std::any_of(g_queue.begin(), g_queue.end(), same);
 }

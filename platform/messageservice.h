@@ -49,6 +49,8 @@ public:
     // Shows a modal box and returns the button pressed (vb::vbOK, vb::vbYes, ...). While a step
     // is open (see StepScope) the box is queued instead and the call returns defaultAnswer(style).
     // Outside a step, boxes still queued from an earlier step are shown first.
+    // The prompt and the title are plain text; their control and direction characters are shown
+    // as outsidetext marks them (platform/outsidetext.h), line breaks and tabs of the prompt kept.
     int MsgBox(const QString& prompt, int style = vb::vbOKOnly, const QString& title = QString());
 
     // The standard error box: OK button, no icon, titled with the procedure's name,

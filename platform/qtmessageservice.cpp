@@ -12,6 +12,8 @@ void QtMessageService::playBeep()
 int QtMessageService::showBox(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
+    // Prompts carry file names, causes and device texts: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     switch (style & 0xF0) {

@@ -21,6 +21,8 @@ template <typename W>
 W* make(QWidget* parent, const QString& name, const QRect& geometry)
 {
     auto* w = new W(parent);
+    if constexpr (requires { w->setTextFormat(Qt::PlainText); })
+        w->setTextFormat(Qt::PlainText);
     w->setObjectName(name);
     w->setGeometry(geometry);
     return w;

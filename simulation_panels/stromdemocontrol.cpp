@@ -21,6 +21,8 @@ template <typename W>
 W* make(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* w = new W(parent);
+    if constexpr (requires { w->setTextFormat(Qt::PlainText); })
+        w->setTextFormat(Qt::PlainText);
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(geometry);
     return w;
@@ -55,11 +57,13 @@ StromDemoControl::StromDemoControl(QWidget* parent) : QWidget(parent), m_core(ne
     m_lblKurzschl->setWordWrap(true);
     m_btnKurzschl = make<QPushButton>(m_frKurzschluss, "btnKurzschl", twips::rect(120, 660, 615, 450));
     auto* symbolIi = make<QLabel>(m_frKurzschluss, "lblSymbolIi", twips::rect(840, 660, 495, 450));
+    symbolIi->setTextFormat(Qt::RichText);  // our own symbol with its subscript
     symbolIi->setText(QStringLiteral("I<sub>i</sub>"));
     m_lblVerzKurzschl = make<QLabel>(m_frKurzschluss, "lbl_verzKurzschl", twips::rect(120, 1200, 1215, 420));
     m_lblVerzKurzschl->setWordWrap(true);
     m_btnVerzKurzschl = make<QPushButton>(m_frKurzschluss, "btnverzKurzschl", twips::rect(120, 1560, 615, 450));
     auto* symbolIsd = make<QLabel>(m_frKurzschluss, "lblSymbolIsd", twips::rect(840, 1560, 495, 450));
+    symbolIsd->setTextFormat(Qt::RichText);
     symbolIsd->setText(QStringLiteral("I<sub>sd</sub>"));
     m_btnKurzschl->setText(QStringLiteral("\u26A1"));
     m_btnVerzKurzschl->setText(QStringLiteral("\u26A1"));
@@ -70,6 +74,7 @@ StromDemoControl::StromDemoControl(QWidget* parent) : QWidget(parent), m_core(ne
 
     m_frStromsimul = make<QGroupBox>(this, "frStromsimul", twips::rect(1680, 45, 1455, 4560));
     auto* heading = make<QLabel>(m_frStromsimul, "lblIeff", twips::rect(120, 240, 1215, 330));
+    heading->setTextFormat(Qt::RichText);
     heading->setText(QStringLiteral("I<sub>eff</sub>"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setStyleSheet(QStringLiteral("background: #c0c0c0;"));

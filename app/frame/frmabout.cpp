@@ -62,6 +62,7 @@ frmAbout::frmAbout(IDeviceLookup* devices, QWidget* parent)
     auto* pictures = new QVBoxLayout;
     for (int i = 0; i < 2; ++i) {
         m_images[i] = new QLabel(this);
+        m_images[i]->setTextFormat(Qt::PlainText);
         m_images[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
         m_images[i]->setPixmap(BrandPicture(i, QSize(160, 160)));
         m_images[i]->setVisible(i == picture);
@@ -71,6 +72,7 @@ frmAbout::frmAbout(IDeviceLookup* devices, QWidget* parent)
 
     const auto label = [this](const QString& name) {
         auto* l = new QLabel(this);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         return l;
     };

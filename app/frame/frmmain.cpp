@@ -19,6 +19,7 @@
 #include "interfaces/sharedtypes.h"
 #include "platform/regionalforms.h"
 #include "platform/messageservice.h"
+#include "platform/outsidetext.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
@@ -457,7 +458,7 @@ void frmMainWindow::unloadFrame()
 void frmMainWindow::SetMainCaption(bool withFile, const QString& file)
 {
     const QString base = frmMain().CaptionBase().isEmpty() ? ProgramTitle() : frmMain().CaptionBase();
-    setWindowTitle(withFile ? base + QLatin1Char(' ') + file : base);
+    setWindowTitle(withFile ? base + QLatin1Char(' ') + outsidetext::line(file) : base);
 }
 
 void frmMainWindow::setSaveEnabled(bool enabled)
@@ -486,6 +487,7 @@ void frmMainWindow::StatusUpdate(qint32 statusMode, const QString& message)
             for (int i = 0; i < 7; ++i) {
                 if (!m_panels[i]) {
                     m_panels[i] = new QLabel(bar);
+                    m_panels[i]->setTextFormat(Qt::PlainText);
                     m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
                     m_panels[i]->setFrameShape(QFrame::Panel);
                     m_panels[i]->setFrameShadow(QFrame::Sunken);
@@ -701,7 +703,7 @@ void frmMainWindow::Fill_PortMenu()
                 QAction* a = m_portItems[i - 1];
                 a->setEnabled(true);
                 a->setVisible(true);
-                a->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                a->setText(outsidetext::line(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
                 a->setData(number);
                 last = i;
             }

@@ -27,7 +27,9 @@ frmNewPassword::frmNewPassword(QWidget* parent)
     for (QLineEdit* e : {m_entry, m_confirm})
         e->setEchoMode(QLineEdit::Password);
     m_labels[0] = new QLabel(GetResText(92), this);
+    m_labels[0]->setTextFormat(Qt::PlainText);
     m_labels[1] = new QLabel(GetResText(93), this);
+    m_labels[1]->setTextFormat(Qt::PlainText);
     for (int i = 0; i < 2; ++i)
         m_labels[i]->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
     m_labels[0]->setBuddy(m_entry);

@@ -57,6 +57,7 @@ frmOptionen::frmOptionen(QWidget* parent)
     setWindowTitle(GetResText(337));
 
     m_label = new QLabel(GetResText(338), this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_path = new QPlainTextEdit(this);
     m_path->setObjectName(QStringLiteral("txtPathZandrix"));

@@ -21,6 +21,7 @@ frmPassword::frmPassword(QWidget* parent)
     setWindowTitle(GetResText(81));
 
     m_label = new QLabel(GetResText(82), this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(QStringLiteral("lblLabels_1"));
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("txtPassword"));

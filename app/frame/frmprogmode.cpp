@@ -22,6 +22,7 @@ frmProgMode::frmProgMode(QWidget* parent)
     setWindowTitle(ProgramTitle());
 
     m_label = new QLabel(GetResText(52), this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setWordWrap(true);
     m_list = new QListWidget(this);

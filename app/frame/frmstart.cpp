@@ -24,12 +24,14 @@ frmStart::frmStart(QWidget* parent)
     const int shown = PictureIndexForModel(frmMain().Model());
     for (int i = 0; i < 2; ++i) {
         m_images[i] = new QLabel(this);
+        m_images[i]->setTextFormat(Qt::PlainText);
         m_images[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
         if (i == shown)
             m_images[i]->setPixmap(BrandPicture(i, pictureSize));
         grid->addWidget(m_images[i], 0, 0);
     }
     m_version = new QLabel(this);
+    m_version->setTextFormat(Qt::PlainText);
     m_version->setObjectName(QStringLiteral("lblVersion"));
     QPalette versionColours = m_version->palette();
     versionColours.setColor(QPalette::WindowText, Qt::white);
@@ -37,6 +39,7 @@ frmStart::frmStart(QWidget* parent)
     m_version->setMargin(8);
     grid->addWidget(m_version, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     m_copyright = new QLabel(this);
+    m_copyright->setTextFormat(Qt::PlainText);
     m_copyright->setObjectName(QStringLiteral("lblCopyright"));
 
     // Load: texts, pictures, and the timer that closes the window.

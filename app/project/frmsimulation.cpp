@@ -57,6 +57,7 @@ frmSimulation::frmSimulation(const SimulationHost& host, QWidget* parent)
     setProperty("HelpContextID", HelpContextId);
 
     m_lblKyrTyp = new QLabel(this);
+    m_lblKyrTyp->setTextFormat(Qt::PlainText);
     m_lblKyrTyp->setObjectName(QStringLiteral("lblKyrTyp"));
     m_lblKyrTyp->move(twips::toPixels(75), twips::toPixels(120));
     m_lstTypen = new QComboBox(this);
@@ -64,6 +65,7 @@ frmSimulation::frmSimulation(const SimulationHost& host, QWidget* parent)
     m_lstTypen->setGeometry(tw(15, 390, 3210, 315));
     // Shown in the list's place while the device database offers no demo type.
     m_lblNoTypes = new QLabel(this);
+    m_lblNoTypes->setTextFormat(Qt::PlainText);
     m_lblNoTypes->setObjectName(QStringLiteral("lblNoTypes"));
     m_lblNoTypes->setGeometry(tw(15, 390, 3210, 315));
     m_lblNoTypes->setStyleSheet(QStringLiteral("color: #b00000;"));

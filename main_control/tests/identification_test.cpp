@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextCursor>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -152,6 +154,31 @@ TEST_F(MainControlIdentification, ThePageShowsWhatTheTripUnitReports)
     for (int i : {2, 3, 4, 5, 6, 8})
         EXPECT_TRUE(control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i))->isHidden()) << i;
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The type a trip unit reports heads every breaker page as text: a tag in it stays as it stands,
+// and a direction mark or control character shows as a mark instead of turning the text around.
+// No label of the control, in either device mode, is left to Qt's guessing of markup (only our own
+// symbols with subscripts are markup, by choice).
+TEST_F(MainControlIdentification, AReportedTypeHeadsThePagesAsText)
+{
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    setDevice(QStringLiteral("<b>TU4</b>\u200F\x01"), QStringLiteral("1"), QStringLiteral("0"));
+    refreshIdentification();
+    for (int i : {2, 3, 4, 5, 6, 8}) {
+        auto* label = control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i));
+        EXPECT_EQ(label->text(), QStringLiteral("<b>TU4</b>\uFFFD\u2401")) << i;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << i;
+    }
+    for (int16_t device : {int16_t(Marvent::DeviceIxo), int16_t(Marvent::DeviceBreaker)}) {
+        control.ChangeDevice(device);
+        auto* tree = control.findChild<QTreeWidget*>(QStringLiteral("Tree_Kyr"));
+        ASSERT_NE(tree, nullptr);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            tree->setCurrentItem(*it);
+        for (const QLabel* label : control.findChildren<QLabel*>())
+            EXPECT_NE(label->textFormat(), Qt::AutoText) << label->objectName().toStdString() << " in mode " << device;
+    }
 }
 
 // The page is refreshed on every data change and writes only what differs from what it shows:

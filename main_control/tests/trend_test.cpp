@@ -1406,4 +1406,39 @@ TEST(MainControlTrendPrintText, EachModePlacesTheTextAroundItsPoint)
     EXPECT_EQ(other.top(), m0.top());
 }
 
+// The type a trend file names its breaker with is text, whatever it holds: a tag stays as it
+// stands (an <img> made the heading read the file it names at every paint, and one naming a
+// device blocked the window), a right-to-left mark cannot turn "on …, no. …" around the serial
+// number, and a NUL is left out.
+TEST_F(MainControlTrendFiles, TheTypeATrendFileNamesIsHeadedAsText)
+{
+    TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("on %1 no. %2"));
+    TextsSet textsSet(&headingTexts);
+    // A picture far taller than a heading: were it drawn, the heading would grow with it.
+    const QString picture = path("tall.png");
+    QImage tall(10, 400, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    ASSERT_TRUE(tall.save(picture));
+    const QString tag = QStringLiteral("<img src=\"%1\">").arg(picture);
+
+    setDevice(250, 0.8f, true);
+    record();
+    control->SaveTrend(path("own.xml"));
+    QFile file(path("other.trnd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    trendchart::writeSourceColumn(file, {tag + QStringLiteral("\u200FK") + QChar(0) + QStringLiteral("250"), 4711});
+    file.write(readFile(path("own.trnd")));
+    file.close();
+
+    const auto opened = loadedElsewhere(path("other.xml"), true);
+    opened->ChangeDevice(Marvent::DeviceBreaker);
+    opened->ChangeLanguage(1);
+    EXPECT_EQ(messages.count(), 0) << said();
+    auto* heading = opened->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+    ASSERT_FALSE(heading->isHidden());
+    EXPECT_EQ(heading->text(), QStringLiteral("on %1\uFFFDK250 no. 4711").arg(tag));
+    EXPECT_EQ(heading->textFormat(), Qt::PlainText);
+    EXPECT_LT(heading->sizeHint().height(), 100);
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,43 @@ TEST(PelmoraToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
     EXPECT_FALSE(tip.isTipShown());
     testsupport::spin(300);
     EXPECT_FALSE(tip.isTipShown());
+}
+
+// Tips carry texts of the device database: Qt shows a tip whose first line looks like markup as
+// markup, so such a text reaches Qt as markup that shows it literally, with its direction marks
+// marked; a plain tip is given as it is.
+TEST(PelmoraToolTipClass, ATipShowsItsTextLiterally)
+{
+    const auto shownOf = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument doc;
+        doc.setHtml(tip);
+        return doc.toPlainText();
+    };
+    struct Case { QString text; QString shown; };
+    const Case cases[] = {
+        {QStringLiteral("Setting of the delay"), QStringLiteral("Setting of the delay")},
+        {QStringLiteral("<b>In</b> & <img src=\"in.png\">"), QStringLiteral("<b>In</b> & <img src=\"in.png\">")},
+        {QStringLiteral("<i>Ir</i>\u200F\nsecond line"), QStringLiteral("<i>Ir</i>\uFFFD\nsecond line")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(shownOf(pelmora::plainToolTip(c.text)), c.shown);
+    }
+    EXPECT_EQ(pelmora::plainToolTip(cases[0].text), cases[0].text);
+
+    // The delayed tip gives Qt the same.
+    QWidget window;
+    auto* part = new QWidget(&window);
+    ToolTipClass tip;
+    tip.Create(&window, -1, -1);
+    tip.SetInitialDelay(0);
+    tip.AddTool(part, cases[1].text, 0);
+    send(part, QEvent::Enter);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 60000));
+    EXPECT_EQ(shownOf(QToolTip::text()), cases[1].shown);
+    send(part, QEvent::Leave);
 }
 
 TEST(PelmoraToolTipClass, RefusesMissingWindowToolAndNegativeDelays)

@@ -65,6 +65,36 @@ TEST(MessageService, QtBoxMapsButtonsToAnswers)
     }
 }
 
+// A box naming a file shows the name as it is: a tag in it stays text (an <img> would read the
+// file it names while the box paints) and a direction mark in it cannot reorder the sentence.
+TEST(MessageService, ABoxNamingAFileShowsTheNameAsPlainText)
+{
+    const QString name = QStringLiteral("/home/u/<img src=\"plant.png\">\u200Fplant.xml");
+    const QString prompt = QStringLiteral("<b>%1</b> cannot be read.\nThe file is damaged.").arg(name);
+    const QString shown =
+        QStringLiteral("<b>/home/u/<img src=\"plant.png\">\uFFFDplant.xml</b> cannot be read.\nThe file is damaged.");
+    {
+        MessageRecorder rec;
+        MsgBox(prompt, vb::vbCritical, QStringLiteral("Open\u202e"));
+        ASSERT_EQ(rec.count(), 1);
+        EXPECT_EQ(rec.messages()[0].text, shown);
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Open\uFFFD"));
+    }
+    QtMessageService service;
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    service.MsgBox(prompt, vb::vbCritical, QStringLiteral("Open"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(text, shown);
+}
+
 TEST(MessageService, DefaultAnswerIsTheDefaultButtonOfTheStyle)
 {
     struct Case { int style; int expected; };
