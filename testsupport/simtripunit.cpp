@@ -281,6 +281,7 @@ void SimTripUnit::nextBlock()
 {
     m_bytePos = 0;
     ++m_cyclePos;
+    ++m_blocksSent;
 }
 
 void SimTripUnit::composeBlock()

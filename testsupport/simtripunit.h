@@ -93,6 +93,7 @@ public:
     int updateEnds() const { return m_updateEnds; }     // 0x3F received in place of a header
     int updatesApplied() const { return m_updatesApplied; }
     int cycles() const { return m_cycles; }
+    int blocksSent() const { return m_blocksSent; }  // blocks the unit went on from, answered or not
     int handshakes() const { return m_handshakes; }
     int blocksRejected() const { return m_rejected; }   // no or wrong echo
     // Times block n came through whole: the PC echoed its check byte.
@@ -203,6 +204,7 @@ private:
     int m_updateEnds = 0;
     int m_updatesApplied = 0;
     int m_cycles = 0;
+    int m_blocksSent = 0;
     int m_handshakes = 0;
     int m_rejected = 0;
     std::array<int, 16> m_echoed{};

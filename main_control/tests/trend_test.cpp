@@ -167,10 +167,10 @@ protected:
         Clock::install(previousClock);
     }
 
-    void setDevice(int16_t in, float ir, bool idnModule, bool asym = false)
+    void setDevice(int16_t in, float ir, bool idnModule, bool asym = false, const QString& type = QStringLiteral("K250"))
     {
         DeviceDataType d = layer.DeviceData();
-        d.strBaugruppe = QStringLiteral("K250");
+        d.strBaugruppe = type;
         d.Iu = in;
         d.bMitIdnModul = idnModule;
         d.Seriennummer = 4711;
@@ -384,7 +384,8 @@ TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
         SCOPED_TRACE(std::string(c.poles) + (c.idnParam ? " param" : "") + (c.idnModule ? " module" : ""));
         lookup.poles = QLatin1String(c.poles);
         lookup.idn = c.idnParam;
-        setDevice(250, 0.8f, c.idnModule);
+        // The lookup's answers stand for another type: the settings home keeps a type's answers.
+        setDevice(250, 0.8f, c.idnModule, false, QStringLiteral("K250-%1").arg(&c - cases.data()));
         MarventTrendPeer::Set_TrendCurves(*control);
         EXPECT_EQ(chart->CurveVisible(3), c.curve3);
         EXPECT_EQ(chart->CurveEnabled(3), c.curve3);

@@ -1552,13 +1552,15 @@ TEST_F(EndToEnd, WhileTheNextUnitConnectsNoCurrentOfThePreviousUnitShows)
                 if (!text.startsWith(QLatin1Char('-')))
                     shown << text;
     };
-    const int cyclesBefore = sim.cycles();
+    // A cycle without them is no whole cycle: the link stays connecting. Looked at while the unit
+    // sends a number of them.
+    const int sentBefore = sim.blocksSent();
     menu("mnuConnect");
     look();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             look();
-            return frmMain().ProgramState() == 1 && sim.cycles() >= cyclesBefore + 6;
+            return frmMain().ProgramState() == 3 && sim.blocksSent() >= sentBefore + 6 * 14;
         },
         60000));
     EXPECT_GT(looks, 0);
