@@ -7,12 +7,14 @@
 #include "platform/readablefile.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <QDate>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QTextCursor>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -148,6 +150,58 @@ void markUndrawable(QTextDocument& document)
     cursor.endEditBlock();
 }
 
+// How deep tables may lie in one another on a printed page. The print page holds none inside
+// another; a table inside a table cell is laid out once to measure its columns and again at its
+// width, and again where a page break moves its rows, at every level, so the cost of the layout
+// doubles with each level a table lies deeper once the tables run over pages (ten levels of a
+// few rows each took seconds where the flat page takes a fraction of one).
+constexpr int kTableDepth = 3;
+
+// Every table lying deeper than kTableDepth becomes its text, one paragraph for each line of its
+// cells in the order the cells are read, at the place the table stood: the words all print, and
+// the layout never meets more than kTableDepth levels.
+void flattenDeepTables(QTextDocument& document)
+{
+    std::vector<QTextTable*> deep;  // the outermost ones that lie too deep, in document order
+    std::vector<std::pair<QTextFrame*, int>> open{{document.rootFrame(), 0}};
+    while (!open.empty()) {
+        auto [frame, depth] = open.back();
+        open.pop_back();
+        const QList<QTextFrame*> children = frame->childFrames();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            auto* table = qobject_cast<QTextTable*>(*child);
+            const int level = depth + (table ? 1 : 0);
+            if (table && level > kTableDepth)
+                deep.push_back(table);
+            else
+                open.emplace_back(*child, level);
+        }
+    }
+    if (deep.empty())
+        return;
+    std::sort(deep.begin(), deep.end(),
+              [](const QTextTable* a, const QTextTable* b) { return a->firstPosition() < b->firstPosition(); });
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // From the end, so that the positions before a replaced table stay where they were.
+    for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
+        QTextTable* table = *it;
+        QStringList lines;
+        for (QTextBlock block = document.findBlock(table->firstPosition());
+             block.isValid() && block.position() <= table->lastPosition(); block = block.next()) {
+            if (!block.text().trimmed().isEmpty())
+                lines << block.text();
+        }
+        const QTextCharFormat format = document.findBlock(table->firstPosition()).charFormat();
+        cursor.setPosition(table->firstPosition() - 1);
+        cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        // The text starts a paragraph of its own, apart from the one before the table.
+        cursor.insertText(QLatin1Char('\n') + lines.join(QLatin1Char('\n')), format);
+    }
+    cursor.endEditBlock();
+}
+
 // The page text in the encoding it declares (a byte-order mark or a meta charset), else UTF-8.
 QString decodeHtml(const QByteArray& bytes)
 {
@@ -259,6 +313,7 @@ void PagePrinter::setPage(const QByteArray& bytes, const QString& folder)
     m_document.clear();
     m_document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
     m_document.setHtml(decodeHtml(bytes));
+    flattenDeepTables(m_document);
     markUndrawable(m_document);
 }
 

@@ -14,7 +14,11 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include "testsupport/boundedchild.h"
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QTextTable>
+#include <limits>
+#include <memory>
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QTimer>
@@ -247,4 +251,104 @@ TEST_F(PagePrinterTest, CharactersNoFontDrawsPrintAsAMarkAndAllOthersUnchanged)
         const QString pdfText = QString::fromUtf8(extract.readAllStandardOutput());
         EXPECT_EQ(pdfText.count(c.printed), 4) << pdfText.toStdString();
     }
+}
+
+namespace {
+// How deep the document's tables lie in one another.
+int tableDepth(const QTextFrame* frame)
+{
+    int deepest = 0;
+    for (const QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, tableDepth(child) + (qobject_cast<const QTextTable*>(child) ? 1 : 0));
+    return deepest;
+}
+
+// The words of the document's text in the Latin-1 range (characters beyond it may print as a mark).
+std::string words(const QTextDocument& document)
+{
+    QString text = document.toPlainText();
+    text.removeIf([](QChar c) { return c.unicode() > 0xff; });
+    QStringList all = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    all.sort();
+    return all.join(QLatin1Char(' ')).toStdString();
+}
+
+QByteArray corpusPage(const char* name)
+{
+    QFile f(QStringLiteral(KESTAVO_FRAME_SOURCE_DIR "/fuzz/corpus_printedpage/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// The shortest of three layouts of the page as printing lays it out, at a printer's resolution.
+qint64 layoutNanoseconds(const PagePrinter& printer, const QString& pdf)
+{
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(pdf);
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QTextDocument> body(printer.document().clone());
+        body->documentLayout()->setPaintDevice(&device);
+        body->setPageSize(QSizeF(device.width(), device.height()));
+        EXPECT_GT(body->pageCount(), 0);
+        shortest = std::min(shortest, clock.nsecsElapsed());
+    }
+    return shortest;
+}
+} // namespace
+
+TEST_F(PagePrinterTest, TablesInTablesAreLaidOutAsTheirTextBeyondThreeLevels)
+{
+    // A garbled print page: a row opened as <t> leaves each following table inside the one before,
+    // ten levels deep, over several pages.
+    const QByteArray garbled = corpusPage("slow-table-layout-4ad246be");
+    const QByteArray real = corpusPage("breaker_de.htm");
+    PagePrinter slow;
+    slow.setPage(garbled, dir.path());
+    QTextDocument asWritten;
+    asWritten.setHtml(QString::fromUtf16(reinterpret_cast<const char16_t*>(garbled.constData() + 2), (garbled.size() - 2) / 2));
+    ASSERT_GT(tableDepth(asWritten.rootFrame()), 3);
+    EXPECT_EQ(tableDepth(slow.document().rootFrame()), 3);
+    EXPECT_EQ(words(slow.document()), words(asWritten));
+
+    // Tables in cells up to three levels stay tables; the print page's own tables lie side by side
+    // and the page reads exactly as written.
+    for (int depth = 1; depth <= 5; ++depth) {
+        SCOPED_TRACE(depth);
+        QString html = QStringLiteral("x%1").arg(depth);
+        for (int level = 0; level < depth; ++level)
+            html = QStringLiteral("<table border=\"1\"><tr><td>a%1</td><td>b%1 c%1<br/>d%1</td></tr><tr><td>%2</td></tr></table>")
+                       .arg(level)
+                       .arg(html);
+        PagePrinter printer;
+        printer.setPage(html.toUtf8(), dir.path());
+        QTextDocument written;
+        written.setHtml(html);
+        EXPECT_EQ(tableDepth(printer.document().rootFrame()), std::min(depth, 3));
+        EXPECT_EQ(words(printer.document()), words(written));
+        if (depth <= 3) {
+            EXPECT_EQ(printer.document().toHtml(), written.toHtml());
+        }
+    }
+    for (const char* name : {"breaker_de.htm", "breaker_en.htm", "ixo_de.htm", "ixo_en.htm"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = corpusPage(name);
+        PagePrinter printer;
+        printer.setPage(bytes, dir.path());
+        QTextDocument written;
+        written.setHtml(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2));
+        EXPECT_EQ(tableDepth(written.rootFrame()), 1);
+        EXPECT_EQ(printer.document().toHtml(), written.toHtml());
+    }
+
+    // And so the garbled page is laid out about as quickly as the real page it came from (it took
+    // some forty times as long), measured in the same run.
+    PagePrinter quick;
+    quick.setPage(real, dir.path());
+    const qint64 realTime = layoutNanoseconds(quick, pdf);
+    const qint64 slowTime = layoutNanoseconds(slow, pdf);
+    EXPECT_LT(slowTime, 10 * realTime) << slowTime / 1000000 << " ms against " << realTime / 1000000 << " ms";
 }
