@@ -43,21 +43,21 @@ void BreakerParamPage::languageChanged()
 
 void BreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
 {
-    for (int r : table.rowsShown())
-        setIndicatorLabels(int16_t(r));
+    for (ParamRow r : table.rowsShown())
+        setIndicatorLabels(r);
 }
 
 void BreakerParamPage::buildParamPage()
 {
     QWidget* page = m_ctx.frame(kFrameParamPage);
-    for (int r : kRowsBesideIr) {
+    for (ParamRow r : kRowsBesideIr) {
         m_ctlKyrParam[r] = new KyrParamControl(page);
-        m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(r));
+        m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(rowIndex(r)));
         parampagelayout::placeSetting(m_ctlKyrParam[r], parampagelayout::kSettingPlaces[r]);
     }
     m_ctlKyrIr = new KyrIrControl(page);
     m_ctlKyrIr->setObjectName(QStringLiteral("ctlKyrIr"));
-    parampagelayout::placeSetting(m_ctlKyrIr, parampagelayout::kSettingPlaces[kRowIr]);
+    parampagelayout::placeSetting(m_ctlKyrIr, parampagelayout::kSettingPlaces[ParamRow::Ir]);
     m_ctlKyrI2t = new KyrI2tControl(page);
     m_ctlKyrI2t->setObjectName(QStringLiteral("ctlKyrI2t"));
     parampagelayout::placeSetting(m_ctlKyrI2t, parampagelayout::kI2tPlace);
@@ -95,7 +95,7 @@ void BreakerParamPage::showValueState()
     CDataLayer* layer = m_ctx.dataLayer();
     const bool last = layer && layer->settings().lastKnown();
     if (isBuilt()) {
-        for (int r : kRowsBesideIr)
+        for (ParamRow r : kRowsBesideIr)
             m_ctlKyrParam[r]->setEnabled(!last);
         m_ctlKyrIr->setEnabled(!last);
         m_ctlKyrI2t->setEnabled(!last);
@@ -113,23 +113,23 @@ void BreakerParamPage::initIndicators()
 {
     if (!isBuilt())
         return;
-    for (int i = 0; i < pages::ParamRows; ++i) {
-        if (i == kRowIr)
+    for (ParamRow i : kSettingRows) {
+        if (i == ParamRow::Ir)
             m_ctlKyrIr->Init_Param();
         else
             m_ctlKyrParam[i]->Init_Param(m_descriptors.paramDesc(i).ParamName);
-        setIndicatorLabels(int16_t(i));
+        setIndicatorLabels(i);
     }
     m_ctlKyrI2t->Init_Param();
 }
 
-void BreakerParamPage::setIndicatorLabels(int16_t row)
+void BreakerParamPage::setIndicatorLabels(ParamRow row)
 {
-    if (!isBuilt() || row < 0 || row >= pages::ParamRows)
+    if (!isBuilt() || row == ParamRow::I2t)
         return;
     const ParamDescType& desc = m_descriptors.paramDesc(row);
     const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
-    if (row == kRowIr)
+    if (row == ParamRow::Ir)
         m_ctlKyrIr->Set_Labels(desc.Symbol, second);
     else
         m_ctlKyrParam[row]->Set_Labels(desc.Symbol, second);
@@ -151,7 +151,7 @@ void BreakerParamPage::updateLanguageScales()
     const int hi = vb::CInt(vb::Val(db.GetMax(d.strBaugruppe, tr)));
     for (int j = lo; j <= hi; ++j) {
         const QString value = db.GetValue(d.strBaugruppe, tr, QString::number(j));
-        m_ctlKyrParam[kRowTr]->Set_ScaleLabels(qint16(j), pageformat::settingText(value));
+        m_ctlKyrParam[ParamRow::Tr]->Set_ScaleLabels(qint16(j), pageformat::settingText(value));
     }
 }
 
@@ -179,7 +179,7 @@ void BreakerParamPage::UpdatePageParam()
             m_ctx.measureCallTime(2, t, QStringLiteral("CheckLabelsParam"));
 
             if (isBuilt()) {
-                for (int row = 0; row < pages::ParamRows; ++row) {
+                for (ParamRow row : kSettingRows) {
                     const Setting s = settingOfRow(row);
                     const SettingFact& fact = settings[s];
                     // A setting the type lacks keeps its hidden indicator as it is.
@@ -205,18 +205,18 @@ void BreakerParamPage::UpdatePageParam()
         0);
 }
 
-KyrStepControl* BreakerParamPage::indicator(int row) const
+KyrStepControl* BreakerParamPage::indicator(ParamRow row) const
 {
-    if (row == kRowIr)
+    if (row == ParamRow::Ir)
         return m_ctlKyrIr;
-    return m_ctlKyrParam[size_t(row)];
+    return m_ctlKyrParam[row];
 }
 
-void BreakerParamPage::showNoSetting(int row)
+void BreakerParamPage::showNoSetting(ParamRow row)
 {
-    if (row < 0 || row >= pages::ParamRows || !isBuilt())
+    if (row == ParamRow::I2t || !isBuilt())
         return;
-    if (row == kRowIr)
+    if (row == ParamRow::Ir)
         m_ctlKyrIr->Init_Param();
     else
         m_ctlKyrParam[row]->Set_ParamValue(-1, QString());
@@ -224,7 +224,7 @@ void BreakerParamPage::showNoSetting(int row)
 
 void BreakerParamPage::showNoSettings()
 {
-    for (int r = 0; r < pages::ParamRows; ++r)
+    for (ParamRow r : kSettingRows)
         showNoSetting(r);
     if (isBuilt())
         m_ctlKyrI2t->Set_ParamValue(0);
@@ -241,7 +241,7 @@ void BreakerParamPage::SetParamScaleLabels()
         if (device.strBaugruppe.isEmpty() || device.iGeraetetyp == Geraetetype_undef)
             return;
         IDeviceLookup& db = m_ctx.kyrInfo();
-        for (int k = 0; k < pages::ParamRows; ++k) {
+        for (ParamRow k : kSettingRows) {
             const QString name = m_descriptors.paramName(k);
             line = 2;
             const QString minText = db.GetMin(device.strBaugruppe, name);
@@ -256,13 +256,13 @@ void BreakerParamPage::SetParamScaleLabels()
             line = 4;
             qint16 first = 0;
             qint16 last = 0;
-            if (k == kRowIr)
+            if (k == ParamRow::Ir)
                 m_ctlKyrIr->GetScaleRange(first, last);
             else
                 m_ctlKyrParam[k]->GetScaleRange(first, last);
             for (int j = first; j <= last; ++j) {
                 line = 5;
-                const int idx = k == kRowIr ? 2 * j : j;
+                const int idx = k == ParamRow::Ir ? 2 * j : j;
                 QString label;
                 if (idx < lo)
                     label.clear();
@@ -273,7 +273,7 @@ void BreakerParamPage::SetParamScaleLabels()
                 line = 6;
                 m_ctx.trace(name + QStringLiteral(" ") + label);
                 line = 7;
-                if (k == kRowIr) {
+                if (k == ParamRow::Ir) {
                     m_ctlKyrIr->Set_ScaleLabels(qint16(j), label);
                 } else {
                     // A shown value stays as it is; only "o.Bi." changes.
@@ -304,17 +304,18 @@ void BreakerParamPage::CheckLabelsParam()
             // While the type is undefined every indicator shows, but the earth-fault ones need the
             // module.
             const bool undefined = device.iGeraetetyp == Geraetetype_undef;
-            for (int k = 0; k <= kRowI2t; ++k) {
-                bool visible = k == kRowI2t ? settings.i2tOffered() : settings[settingOfRow(k)].offered;
+            for (int index = 0; index <= rowIndex(ParamRow::I2t); ++index) {
+                const ParamRow k = *rowAt(index);
+                bool visible = k == ParamRow::I2t ? settings.i2tOffered() : settings[settingOfRow(k)].offered;
                 if (undefined)
-                    visible = k == kRowI2t || !isEarthFaultRow(k) || settings.earthFaultModule();
+                    visible = k == ParamRow::I2t || !isEarthFaultRow(k) || settings.earthFaultModule();
                 if (!isBuilt())
                     continue;
                 switch (k) {
-                case kRowIr:
+                case ParamRow::Ir:
                     m_ctlKyrIr->Set_VisibleState(visible);
                     break;
-                case kRowI2t:
+                case ParamRow::I2t:
                     m_ctlKyrI2t->Set_VisibleState(visible);
                     break;
                 default:

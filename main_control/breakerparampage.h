@@ -67,7 +67,7 @@ public:
     void initIndicators();
     // The symbol and reference (currents) or unit (times) of descriptor row `row` on its
     // indicator, once the page is made.
-    void setIndicatorLabels(int16_t row);
+    void setIndicatorLabels(ParamRow row);
     // The scales' texts of the reported breaker in the present language (decimal sign, the Tr
     // scale's "off"), once the page is made.
     void updateLanguageScales();
@@ -79,9 +79,9 @@ private:
     friend struct MarventTestPeer;
 
     // The indicator of descriptor row `row`, once the page is made.
-    KyrStepControl* indicator(int row) const;
+    KyrStepControl* indicator(ParamRow row) const;
     // No value on the indicator of descriptor row `row`.
-    void showNoSetting(int row);
+    void showNoSetting(ParamRow row);
     // No setting on any indicator nor the I2t box.
     void showNoSettings();
 
@@ -89,7 +89,7 @@ private:
     const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     // Indicators by row (3 stays empty: Ir has a control of its own) and the I2t box.
-    std::array<KyrParamControl*, pages::ParamRows> m_ctlKyrParam{};
+    BySettingRow<KyrParamControl*> m_ctlKyrParam{};
     KyrIrControl* m_ctlKyrIr = nullptr;
     KyrI2tControl* m_ctlKyrI2t = nullptr;
     // Device identity the page was last adapted to.

@@ -119,7 +119,7 @@ void DataLayerBinding::CheckLabels()
             m_table.startAdapting();
             if (device.iGeraetetyp != Geraetetype_undef) {
                 m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                for (int r = 0; r < ParamDescriptors::Rows; ++r) {
+                for (ParamRow r : kSettingRows) {
                     m_ctx.guarded(QStringLiteral("Set_ParamState2"),
                                   [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData(), settings); });
                 }

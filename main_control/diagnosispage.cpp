@@ -711,8 +711,8 @@ void DiagnosisPage::UpdatePageDiag()
 
         // Settings the record was taken with; currents as multiples and in amperes (relative to
         // the record's own Ir where the row's reference is Ir).
-        auto current = [&](int row, float value) {
-            const bool ofIr = row != kRowIr && SettingReference::named(m_descriptors.paramDesc(row).Depends) ==
+        auto current = [&](ParamRow row, float value) {
+            const bool ofIr = row != ParamRow::Ir && SettingReference::named(m_descriptors.paramDesc(row).Depends) ==
                                                    SettingReference::of(Setting::Ir);
             const SettingReference reference = ofIr ? SettingReference::of(Setting::Ir) : SettingReference::ratedCurrent();
             const double amperes = currentAmperes(double(value), reference, double(device.Iu), double(pv.Ir)).value_or(0);
@@ -720,17 +720,17 @@ void DiagnosisPage::UpdatePageDiag()
             box->Set_Value(vb::SingleToText(value), pageformat::amperes(amperes, m_descriptors.paramDesc(row).Unit));
             box->Show_Unit(true);
         };
-        current(kRowIr, pv.Ir);
-        current(kRowIi, pv.Ii);
-        current(kRowIsd, pv.Isd);
-        current(kRowIdn, pv.Idn);
+        current(ParamRow::Ir, pv.Ir);
+        current(ParamRow::Ii, pv.Ii);
+        current(ParamRow::Isd, pv.Isd);
+        current(ParamRow::Idn, pv.Idn);
         const bool trOn = pv.Tr != 0;
-        m_values->row(kRowTr)->Set_Value(pageformat::trText(pv.Tr), QString());
-        m_values->row(kRowTr)->Show_Unit(trOn);
-        m_values->row(kRowTsd)->Set_Value(QString::number(pv.Tsd), QString());
-        m_values->row(kRowTsd)->Show_Unit(true);
-        m_values->row(kRowTvdn)->Set_Value(QString::number(pv.Tvdn), QString());
-        m_values->row(kRowTvdn)->Show_Unit(true);
+        m_values->row(ParamRow::Tr)->Set_Value(pageformat::trText(pv.Tr), QString());
+        m_values->row(ParamRow::Tr)->Show_Unit(trOn);
+        m_values->row(ParamRow::Tsd)->Set_Value(QString::number(pv.Tsd), QString());
+        m_values->row(ParamRow::Tsd)->Show_Unit(true);
+        m_values->row(ParamRow::Tvdn)->Set_Value(QString::number(pv.Tvdn), QString());
+        m_values->row(ParamRow::Tvdn)->Show_Unit(true);
         m_values->i2tBox()->setChecked(pv.I2T);
     });
 }

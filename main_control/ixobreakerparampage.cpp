@@ -30,14 +30,14 @@
 namespace {
 
 // The record's setting byte of each descriptor row.
-constexpr std::array<uint8_t Ixo_ParameterType::*, pages::ParamRows> kRowField{
-    &Ixo_ParameterType::II,  &Ixo_ParameterType::ISD,  &Ixo_ParameterType::IDN, &Ixo_ParameterType::IR,
-    &Ixo_ParameterType::TSD, &Ixo_ParameterType::TVDN, &Ixo_ParameterType::TR};
+constexpr BySettingRow<uint8_t Ixo_ParameterType::*> kRowField{
+    {&Ixo_ParameterType::II, &Ixo_ParameterType::ISD, &Ixo_ParameterType::IDN, &Ixo_ParameterType::IR,
+     &Ixo_ParameterType::TSD, &Ixo_ParameterType::TVDN, &Ixo_ParameterType::TR}};
 
 // The "not defined" index of a row's setting byte.
-int notDefined(int row)
+int notDefined(ParamRow row)
 {
-    return row == kRowIr ? 15 : 9;
+    return row == ParamRow::Ir ? 15 : 9;
 }
 
 // Ir slider: label k stands at position 2k, label 7 at the top position 13; the odd positions
@@ -57,39 +57,39 @@ IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, const ParamDescriptor
 
 void IxoBreakerParamPage::reset()
 {
-    for (int r = 0; r < pages::ParamRows; ++r)
-        setSliderLabels(int16_t(r));
+    for (ParamRow r : kSettingRows)
+        setSliderLabels(r);
     initSliders();
 }
 
 void IxoBreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescriptors& table)
 {
-    for (int r : table.rowsShown())
-        setSliderLabels(int16_t(r));
+    for (ParamRow r : table.rowsShown())
+        setSliderLabels(r);
 }
 
 void IxoBreakerParamPage::build()
 {
     // The sliders in the places of the breaker parameter page's indicators, the I2t box above Ir.
     QWidget* page = m_ctx.frame(kFrameIxoLsParam);
-    for (int r : kRowsBesideIr) {
+    for (ParamRow r : kRowsBesideIr) {
         m_ctlIxoLSParam[r] = new IxoParamControl(page);
-        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(r));
+        m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(rowIndex(r)));
         parampagelayout::placeSetting(m_ctlIxoLSParam[r], parampagelayout::kSettingPlaces[r]);
     }
     m_ctlIxoLSIr = new IxoIrControl(page);
     m_ctlIxoLSIr->setObjectName(QStringLiteral("ctlIxoLSIr"));
-    parampagelayout::placeSetting(m_ctlIxoLSIr, parampagelayout::kSettingPlaces[kRowIr]);
+    parampagelayout::placeSetting(m_ctlIxoLSIr, parampagelayout::kSettingPlaces[ParamRow::Ir]);
     m_ctlIxoLSI2T = new KyrI2tControl(page);
     m_ctlIxoLSI2T->setObjectName(QStringLiteral("ctlIxoLSI2T"));
     parampagelayout::placeSetting(m_ctlIxoLSI2T, parampagelayout::kI2tPlace);
     parampagelayout::bindSettingTexts(m_ctlIxoLSParam, m_ctlIxoLSIr, m_ctlIxoLSI2T);
 
     connect(m_ctlIxoLSIr, &IxoSliderControl::OnParamChanged, this,
-            [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(3, slideIndex); });
-    for (int r : kRowsBesideIr)
+            [this](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(rowIndex(ParamRow::Ir)), slideIndex); });
+    for (ParamRow r : kRowsBesideIr)
         connect(m_ctlIxoLSParam[r], &IxoSliderControl::OnParamChanged, this,
-                [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(r), slideIndex); });
+                [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(rowIndex(r)), slideIndex); });
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
 
     // Legends in the free place under the I2t box.
@@ -108,21 +108,21 @@ void IxoBreakerParamPage::initSliders()
 {
     if (!isBuilt())
         return;
-    for (int i : kRowsBesideIr)
-        m_ctlIxoLSParam[i]->Init_Param(int16_t(i));
+    for (ParamRow r : kRowsBesideIr)
+        m_ctlIxoLSParam[r]->Init_Param(int16_t(rowIndex(r)));
     m_ctlIxoLSI2T->Init_Param(10);
-    for (int16_t i = 0; i < pages::ParamRows; ++i)
-        setSliderLabels(i);
+    for (ParamRow r : kSettingRows)
+        setSliderLabels(r);
 }
 
-void IxoBreakerParamPage::setSliderLabels(int16_t row)
+void IxoBreakerParamPage::setSliderLabels(ParamRow row)
 {
-    if (!isBuilt() || row < 0 || row >= pages::ParamRows)
+    if (!isBuilt() || row == ParamRow::I2t)
         return;
     const ParamDescType& desc = m_descriptors.paramDesc(row);
     const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
     const QString sliderText = m_ixoType.selected ? second : controltexts::GetText(113);
-    if (row == kRowIr)
+    if (row == ParamRow::Ir)
         m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
     else
         m_ctlIxoLSParam[row]->Set_Labels(desc.Symbol, sliderText);
@@ -136,49 +136,49 @@ void IxoBreakerParamPage::layoutLegends()
 // ---------------------------------------------------------------------------------------------
 // The settings
 
-uint8_t IxoBreakerParamPage::Get_IxoLsParam(int i) const
+uint8_t IxoBreakerParamPage::Get_IxoLsParam(ParamRow row) const
 {
-    return i >= 0 && i < pages::ParamRows ? m_setting[i] : 0;
+    return row == ParamRow::I2t ? 0 : m_setting[row];
 }
 
-void IxoBreakerParamPage::Set_IxoLsParam(int i, uint8_t value)
+void IxoBreakerParamPage::Set_IxoLsParam(ParamRow row, uint8_t value)
 {
-    if (i >= 0 && i < pages::ParamRows)
-        m_setting[i] = value;
+    if (row != ParamRow::I2t)
+        m_setting[row] = value;
 }
 
 void IxoBreakerParamPage::collect(Ixo_ParameterType& p) const
 {
-    for (int r = 0; r < pages::ParamRows; ++r)
+    for (ParamRow r : kSettingRows)
         p.*kRowField[r] = m_setting[r];
     p.ParamByte = m_paramByte;
 }
 
 void IxoBreakerParamPage::takeSettings(const Ixo_ParameterType& r)
 {
-    for (int i = 0; i < pages::ParamRows; ++i)
+    for (ParamRow i : kSettingRows)
         m_setting[i] = r.*kRowField[i];
     m_paramByte = r.ParamByte;
 }
 
 void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
 {
-    std::array<int, pages::ParamRows> v{};
-    for (int i = 0; i < pages::ParamRows; ++i)
+    BySettingRow<int> v{};
+    for (ParamRow i : kSettingRows)
         v[i] = r.*kRowField[i];
     const IxoTypeChoice& type = m_ixoType;
     if (type.selected) {
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
-        for (int i = 0; i < pages::ParamRows; ++i)
+        for (ParamRow i : kSettingRows)
             if (db.GetType(type.name, settingName(settingOfRow(i))).isEmpty())
                 v[i] = notDefined(i);
         if (!type.earthFaultModule) {
-            v[kRowIdn] = 9;
-            v[kRowTvdn] = 9;
+            v[ParamRow::Idn] = 9;
+            v[ParamRow::Tvdn] = 9;
         }
     }
-    m_ctlIxoLSIr->Set_ParamValue(int16_t(v[kRowIr]));
-    for (int i : kRowsBesideIr)
+    m_ctlIxoLSIr->Set_ParamValue(int16_t(v[ParamRow::Ir]));
+    for (ParamRow i : kRowsBesideIr)
         m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
     m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
 }
@@ -189,7 +189,8 @@ void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
 void IxoBreakerParamPage::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex)
 {
     m_ctx.guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
-        Set_IxoLsParam(Index, uint8_t(SlideIndex));
+        if (const std::optional<ParamRow> row = settingRowAt(Index))
+            Set_IxoLsParam(*row, uint8_t(SlideIndex));
         Change_IxoParamsAbs(Index);
     });
 }
@@ -207,7 +208,7 @@ void IxoBreakerParamPage::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
 // ---------------------------------------------------------------------------------------------
 // Absolute values
 
-void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
+void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
 {
     // A call that arrives while one runs (a slider moved during the error box's nested event
     // loop) returns at once. Released however the call ends, so a failed call blocks nothing.
@@ -217,9 +218,11 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
     m_ctx.guarded(
         QStringLiteral("Change_IxoParamsAbs"),
         [&] {
-            if (i < 0 || i >= pages::ParamRows)
+            const std::optional<ParamRow> row = settingRowAt(index);
+            if (!row)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
-            IxoSliderControl* slider = i == kRowIr ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
+            const ParamRow i = *row;
+            IxoSliderControl* slider = i == ParamRow::Ir ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = notDefined(i);
             const int v = Get_IxoLsParam(i);
             const IxoTypeChoice& chosen = m_ixoType;
@@ -230,7 +233,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             }
             IDeviceLookup& db = m_ctx.kyrInfo();
             const QString& type = chosen.name;
-            const int irIdx = Get_IxoLsParam(kRowIr);
+            const int irIdx = Get_IxoLsParam(ParamRow::Ir);
             const QString irVal = db.GetValue(type, settingName(Setting::Ir), QString::number(irIdx));
             const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
@@ -266,8 +269,8 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t i)
             slider->Set_ParamAbsValue(text);
 
             // A new Ir moves the currents that refer to it.
-            if (i == kRowIr) {
-                for (int k = 0; k < kRowIr; ++k) {
+            if (i == ParamRow::Ir) {
+                for (ParamRow k : {ParamRow::Ii, ParamRow::Isd, ParamRow::Idn}) {
                     const QString nameK = m_descriptors.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
                     const int vk = Get_IxoLsParam(k);
@@ -289,8 +292,8 @@ void IxoBreakerParamPage::UpdatePageIxoLsParam()
     m_ctx.guarded(
         QStringLiteral("UpdatePageIxoLsParam"),
         [&] {
-            for (int16_t i = 0; i < pages::ParamRows; ++i)
-                Change_IxoParamsAbs(i);
+            for (ParamRow r : kSettingRows)
+                Change_IxoParamsAbs(int16_t(rowIndex(r)));
         },
         0);
 }
@@ -309,23 +312,24 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
             SetIxoSliderScaleLabels();
             SetParamLabelsIxo();
             const bool selected = m_ixoType.selected;
-            for (int16_t i = 0; i < pages::ParamRows; ++i) {
-                const ParamDescType& d = m_descriptors.paramDesc(i);
+            for (ParamRow r : kSettingRows) {
+                const ParamDescType& d = m_descriptors.paramDesc(r);
+                const auto i = int16_t(rowIndex(r));
                 if (selected) {
                     Set_ParamStateIxo(i, d.Symbol, d.ParamName);
                 } else {
-                    if (i == kRowIr)
+                    if (r == ParamRow::Ir)
                         m_ctlIxoLSIr->Set_ParamFixValue(-1);
                     else
-                        m_ctlIxoLSParam[i]->Set_ParamFixValue(-1);
+                        m_ctlIxoLSParam[r]->Set_ParamFixValue(-1);
                     SetParamVisStateIxo(i, 2);
                     Update_IxoParamLabels(i, d.Symbol, d.ParamName);
                 }
             }
             if (selected)
-                Set_ParamStateIxo(7, QStringLiteral("I2t"), QStringLiteral("I2T"));
+                Set_ParamStateIxo(int16_t(rowIndex(ParamRow::I2t)), QStringLiteral("I2t"), QStringLiteral("I2T"));
             else
-                SetParamVisStateIxo(7, 2);
+                SetParamVisStateIxo(int16_t(rowIndex(ParamRow::I2t)), 2);
         },
         0);
 }
@@ -339,7 +343,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
         if (type.isEmpty() || !isBuilt())
             return;
         IDeviceLookup& db = m_ctx.kyrInfo();
-        for (int row = 0; row < pages::ParamRows; ++row) {
+        for (ParamRow row : kSettingRows) {
             const QString& name = m_descriptors.paramDesc(row).ParamName;
             line = 2;
             const int lo = vb::tryWholeVal<int16_t>(db.GetMin(type, name)).value_or(0);
@@ -347,7 +351,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
             line = 3;
             qint16 first = 0;
             qint16 last = 0;
-            if (row == kRowIr)
+            if (row == ParamRow::Ir)
                 m_ctlIxoLSIr->GetSliderRange(first, last);
             else
                 m_ctlIxoLSParam[row]->GetSliderRange(first, last);
@@ -360,10 +364,10 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
                     text = controltexts::GetText(202);
                 } else {
                     const QString value = db.GetValue(type, name, QString::number(pos));
-                    text = row == kRowIr ? ShownValue(value) : pageformat::settingText(value);
+                    text = row == ParamRow::Ir ? ShownValue(value) : pageformat::settingText(value);
                 }
                 line = 5;
-                if (row == kRowIr) {
+                if (row == ParamRow::Ir) {
                     // Each label belongs to one position; the positions between carry none. Values
                     // reach the even positions only; a position beyond the type's maximum marks
                     // its own label, the top position 13 included.
@@ -378,57 +382,61 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
     });
 }
 
-void IxoBreakerParamPage::Set_ParamStateIxo(int16_t i, const QString& Symbol, const QString& ParamName)
+void IxoBreakerParamPage::Set_ParamStateIxo(int16_t index, const QString& Symbol, const QString& ParamName)
 {
     // The box shows no line.
     m_ctx.guarded(
         QStringLiteral("Set_ParamStateIxo"),
         [&] {
-            if (i < 0 || i > kRowI2t)
+            const std::optional<ParamRow> row = rowAt(index);
+            if (!row)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+            const ParamRow i = *row;
             IDeviceLookup& db = m_ctx.kyrInfo();
             const IxoTypeChoice& type = m_ixoType;
-            auto fix = [&](qint16 index) {
-                if (i == kRowIr)
-                    m_ctlIxoLSIr->Set_ParamFixValue(index);
-                else if (i < kRowI2t)
-                    m_ctlIxoLSParam[i]->Set_ParamFixValue(index);
+            auto fix = [&](qint16 position) {
+                if (i == ParamRow::Ir)
+                    m_ctlIxoLSIr->Set_ParamFixValue(position);
+                else if (i != ParamRow::I2t)
+                    m_ctlIxoLSParam[i]->Set_ParamFixValue(position);
             };
             const bool earthFault = isEarthFaultRow(i);
             if (db.GetType(type.name, ParamName).isEmpty()) {
-                SetParamVisStateIxo(i, 0);
+                SetParamVisStateIxo(index, 0);
             } else {
                 const QString fv = db.GetFixValue(type.name, ParamName);
                 if (fv == QLatin1String("free")) {
-                    SetParamVisStateIxo(i, earthFault && !m_ixoType.earthFaultModule ? 0 : 2);
+                    SetParamVisStateIxo(index, earthFault && !m_ixoType.earthFaultModule ? 0 : 2);
                     fix(-1);
                 } else {
-                    const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == kRowIr ? 13 : 9) : vb::CInt(vb::Val(fv));
+                    const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == ParamRow::Ir ? 13 : 9) : vb::CInt(vb::Val(fv));
                     fix(fixIdx);
-                    SetParamVisStateIxo(i, earthFault && !m_ixoType.earthFaultModule ? 0 : 1);
+                    SetParamVisStateIxo(index, earthFault && !m_ixoType.earthFaultModule ? 0 : 1);
                 }
             }
-            if (i != kRowI2t)
-                Update_IxoParamLabels(i, Symbol, ParamName);
+            if (i != ParamRow::I2t)
+                Update_IxoParamLabels(index, Symbol, ParamName);
         },
         -1);
 }
 
-void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
+void IxoBreakerParamPage::SetParamVisStateIxo(int16_t index, int32_t State)
 {
     try {
-        if (i < 0 || i > kRowI2t)
+        const std::optional<ParamRow> row = rowAt(index);
+        if (!row)
             throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+        const ParamRow i = *row;
         const bool visible = State != 0;
-        if (i == kRowIr) {
+        if (i == ParamRow::Ir) {
             m_ctlIxoLSIr->Set_VisibleState(visible);
-        } else if (i == kRowI2t) {
+        } else if (i == ParamRow::I2t) {
             m_ctlIxoLSI2T->Set_VisibleState(visible);
         } else {
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
         }
         emit curveRowShown(i, visible);
-        if (i == kRowIi && m_ixoType.selected) {
+        if (i == ParamRow::Ii && m_ixoType.selected) {
             // The Ii row of the trip-curve page names the reference of the Ixo device's type.
             IIxoDataLayer* layer = m_ctx.dataLayerIxo();
             if (!layer || !layer->obKyrInfo())
@@ -441,21 +449,23 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t i, int32_t State)
     }
 }
 
-void IxoBreakerParamPage::Update_IxoParamLabels(int16_t i, const QString& Symbol, const QString& ParamName)
+void IxoBreakerParamPage::Update_IxoParamLabels(int16_t index, const QString& Symbol, const QString& ParamName)
 {
     // The box shows no line.
     m_ctx.guarded(
         QStringLiteral("Update_IxoParamLabels"),
         [&] {
-            if (i < 0 || i >= pages::ParamRows)
+            const std::optional<ParamRow> row = settingRowAt(index);
+            if (!row)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
+            const ParamRow i = *row;
             QString second = controltexts::GetText(113);
             const IxoTypeChoice& type = m_ixoType;
             if (type.selected) {
                 IDeviceLookup& db = m_ctx.kyrInfo();
                 second = isCurrentRow(i) ? db.GetDepends(type.name, ParamName) : db.GetUnit(type.name, ParamName);
             }
-            if (i == kRowIr)
+            if (i == ParamRow::Ir)
                 m_ctlIxoLSIr->Set_Labels(Symbol, second);
             else
                 m_ctlIxoLSParam[i]->Set_Labels(Symbol, second);
@@ -469,8 +479,8 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
         QStringLiteral("SetParamLabelsIxo"),
         [&] {
             const bool showIndex = !m_ixoType.selected;
-            for (int i = 0; i < pages::ParamRows; ++i) {
-                if (i == kRowIr)
+            for (ParamRow i : kSettingRows) {
+                if (i == ParamRow::Ir)
                     m_ctlIxoLSIr->Set_ParamCaption(showIndex);
                 else
                     m_ctlIxoLSParam[i]->Set_ParamCaption(showIndex);
@@ -481,12 +491,12 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
 
 void IxoBreakerParamPage::initSliderPositions()
 {
-    for (int i : kRowsBesideIr)
-        m_ctlIxoLSParam[i]->Init_Param(qint16(i));
+    for (ParamRow r : kRowsBesideIr)
+        m_ctlIxoLSParam[r]->Init_Param(qint16(rowIndex(r)));
     m_ctlIxoLSI2T->Init_Param(10);
     m_ctlIxoLSIr->Set_ParamValue(0);
-    for (int i : {0, 1, 2, 6, 4, 5})
-        m_ctlIxoLSParam[i]->Set_ParamValue(0);
+    for (ParamRow r : {ParamRow::Ii, ParamRow::Isd, ParamRow::Idn, ParamRow::Tr, ParamRow::Tsd, ParamRow::Tvdn})
+        m_ctlIxoLSParam[r]->Set_ParamValue(0);
 }
 
 void IxoBreakerParamPage::InitPageIxoLSParam()
@@ -496,7 +506,7 @@ void IxoBreakerParamPage::InitPageIxoLSParam()
         [&] {
             if (isBuilt())
                 initSliderPositions();
-            m_setting.fill(0);
+            m_setting = {};
             m_paramByte = 0;
         },
         0);

@@ -9,6 +9,7 @@
 #include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
+#include "main_control/paramtypes.h"
 
 #include <QObject>
 #include <QString>
@@ -64,16 +65,15 @@ public:
     void initSliders();
     // The labels of descriptor row `row`'s slider: its symbol and, with a chosen type, its
     // reference or unit, else text 113. Nothing while the page is not made.
-    void setSliderLabels(int16_t row);
+    void setSliderLabels(ParamRow row);
     // Stacks the page's legends, each as high as the language's text needs.
     void layoutLegends();
 
     // --- The settings ---
-    // The setting byte of descriptor row i (0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn, 6 Tr); 0 for
-    // any other index.
-    uint8_t Get_IxoLsParam(int i) const;
-    // Writes that byte; nothing for another index.
-    void Set_IxoLsParam(int i, uint8_t value);
+    // The setting byte of a setting row; 0 for I2t.
+    uint8_t Get_IxoLsParam(ParamRow row) const;
+    // Writes that byte; nothing for I2t.
+    void Set_IxoLsParam(ParamRow row, uint8_t value);
     // The record's ParamByte as the page keeps it (bit 0: I2t on).
     uint8_t paramByte() const { return m_paramByte; }
     // The page's part of a record: the seven setting bytes and ParamByte.
@@ -104,7 +104,7 @@ public:
 signals:
     // The trip-curve page's value row of descriptor row `row` (7: its I2t box) is shown with this
     // page's slider, or hidden with it.
-    void curveRowShown(int16_t row, bool visible);
+    void curveRowShown(ParamRow row, bool visible);
     // The reference of Ii for the chosen type, for the trip-curve page's Ii row.
     void curveIiReference(const QString& depends);
 
@@ -115,10 +115,10 @@ private:
     const ParamDescriptors& m_descriptors;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
-    std::array<IxoParamControl*, pages::ParamRows> m_ctlIxoLSParam{};
+    BySettingRow<IxoParamControl*> m_ctlIxoLSParam{};
     IxoIrControl* m_ctlIxoLSIr = nullptr;
     KyrI2tControl* m_ctlIxoLSI2T = nullptr;
-    std::array<uint8_t, pages::ParamRows> m_setting{};  // by descriptor row
+    BySettingRow<uint8_t> m_setting{};
     uint8_t m_paramByte = 0;
     bool m_bInChangeAbs = false;
 };

@@ -122,7 +122,7 @@ public:
     // rest as the last prepared download (or the Ixo data layer's defaults) left it.
     Ixo_ParameterType ixoParam() const;
     // Row `row` of the parameter descriptor table.
-    const ParamDescType& paramDesc(int row) const;
+    const ParamDescType& paramDesc(ParamRow row) const;
     // The trend chart's limit lines (load warning, overload) of curves 0..4.
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;

@@ -153,7 +153,7 @@ void Marvent::ChangePageToIxoFW()
     });
 }
 
-const ParamDescType& Marvent::paramDesc(int row) const
+const ParamDescType& Marvent::paramDesc(ParamRow row) const
 {
     return m_descriptors->paramDesc(row);
 }

@@ -60,8 +60,8 @@ PageTexts::~PageTexts() = default;
 
 QString PageTexts::dependsOfRow(const QWidget* row) const
 {
-    const int r = ValueRows::descriptorRowOf(row);
-    return r >= 0 ? m_descriptors.paramDesc(r).Depends : QString();
+    const std::optional<ParamRow> r = ValueRows::descriptorRowOf(row);
+    return r ? m_descriptors.paramDesc(*r).Depends : QString();
 }
 
 void PageTexts::applyTexts(QWidget* w)

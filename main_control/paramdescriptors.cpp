@@ -9,7 +9,7 @@ namespace {
 // The rows in their fixed order (settingOfRow): reference, unit, symbol, database name, tooltip
 // numbers. A current's symbol is its setting's name, but the earth-fault current's; a time's is
 // written in lower case.
-const std::array<ParamDescType, ParamDescriptors::Rows> kParamDefaults{{
+const BySettingRow<ParamDescType> kParamDefaults{{{
     {QStringLiteral("In"), QString(), settingName(Setting::Ii), settingName(Setting::Ii), 393, 394},
     {settingName(Setting::Ir), QString(), settingName(Setting::Isd), settingName(Setting::Isd), 395, 396},
     {QStringLiteral("In"), QString(), QStringLiteral("Ig"), settingName(Setting::Idn), 397, 398},
@@ -17,7 +17,7 @@ const std::array<ParamDescType, ParamDescriptors::Rows> kParamDefaults{{
     {QString(), QStringLiteral("ms"), QStringLiteral("tsd"), settingName(Setting::Tsd), 400, 0},
     {QString(), QStringLiteral("ms"), QStringLiteral("tg"), settingName(Setting::Tvdn), 401, 0},
     {QString(), QStringLiteral("s"), QStringLiteral("tr"), settingName(Setting::Tr), 399, 0},
-}};
+}}};
 
 } // namespace
 
@@ -28,37 +28,37 @@ ParamDescriptors::ParamDescriptors()
 
 void ParamDescriptors::reset()
 {
-    for (int r = 0; r < kRowI2t; ++r)
-        m_strParamName[size_t(r)] = settingName(settingOfRow(r));
-    m_strParamName[kRowI2t] = QStringLiteral("I2T");
+    for (ParamRow r : kSettingRows)
+        m_strParamName[size_t(rowIndex(r))] = settingName(settingOfRow(r));
+    m_strParamName[size_t(rowIndex(ParamRow::I2t))] = QStringLiteral("I2T");
     m_ParamDesc = kParamDefaults;
     startAdapting();
 }
 
-void ParamDescriptors::adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings)
+void ParamDescriptors::adaptRow(ParamRow row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings)
 {
-    const QString& name = m_ParamDesc[size_t(row)].ParamName;
+    const QString& name = m_ParamDesc[row].ParamName;
     const QString& type = device.strBaugruppe;
     const bool shown = settings[settingOfRow(row)].offered;
     if (shown) {
         const QString depends = db.GetDepends(type, name);
         const QString unit = db.GetUnit(type, name);
-        m_ParamDesc[size_t(row)].Depends = depends;
-        m_ParamDesc[size_t(row)].Unit = unit;
+        m_ParamDesc[row].Depends = depends;
+        m_ParamDesc[row].Unit = unit;
     }
-    m_rowShown[size_t(row)] = shown;
+    m_rowShown[row] = shown;
 }
 
 void ParamDescriptors::adaptI2t(IDeviceLookup& db, const DeviceDataType& device)
 {
-    m_i2tShown = !db.GetType(device.strBaugruppe, m_strParamName[kRowI2t]).isEmpty();
+    m_i2tShown = !db.GetType(device.strBaugruppe, paramName(ParamRow::I2t)).isEmpty();
 }
 
-std::vector<int> ParamDescriptors::rowsShown() const
+std::vector<ParamRow> ParamDescriptors::rowsShown() const
 {
-    std::vector<int> rows;
-    for (int r = 0; r < Rows; ++r) {
-        if (m_rowShown[size_t(r)].value_or(false))
+    std::vector<ParamRow> rows;
+    for (ParamRow r : kSettingRows) {
+        if (m_rowShown[r].value_or(false))
             rows.push_back(r);
     }
     return rows;

@@ -30,31 +30,31 @@ struct BreakerIdentity {
 
 class ParamDescriptors {
 public:
-    static constexpr int Rows = 7;
+    static constexpr int Rows = kSettingRowCount;
 
     ParamDescriptors();
 
     // The start rows and names (Init_ctlDefaultSettings); no row adapted to a breaker.
     void reset();
-    const ParamDescType& paramDesc(int row) const { return m_ParamDesc[size_t(row)]; }
-    // Database name k of the settings: the descriptor rows' names (0..6), "I2T" (7).
-    QString paramName(int k) const { return m_strParamName[size_t(k)]; }
+    const ParamDescType& paramDesc(ParamRow row) const { return m_ParamDesc[row]; }
+    // Database name of a row's setting: the setting rows' names, "I2T".
+    QString paramName(ParamRow row) const { return m_strParamName[size_t(rowIndex(row))]; }
 
     // --- Adapting to a breaker identity ---
     // Forgets which rows the last breaker showed (a new identity is being adapted to).
     void startAdapting()
     {
-        m_rowShown.fill(std::nullopt);
+        m_rowShown = {};
         m_i2tShown.reset();
     }
     // Adapts row `row` to the breaker `device`: whether the breaker shows the row's setting (it
     // offers it, as the settings home says) and, where it does, the row's reference and unit from
     // the database. A failing look-up throws and leaves the row as it was.
-    void adaptRow(int row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings);
+    void adaptRow(ParamRow row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings);
     // Whether the breaker last adapted to shows row `row`; empty where that row was not adapted.
-    std::optional<bool> rowShown(int row) const { return m_rowShown[size_t(row)]; }
+    std::optional<bool> rowShown(ParamRow row) const { return m_rowShown[row]; }
     // The rows adapted to the breaker that it shows, in row order.
-    std::vector<int> rowsShown() const;
+    std::vector<ParamRow> rowsShown() const;
     // Adapts the I2t setting, which has no row of its own, to the breaker `device`: whether its
     // type offers it. A failing look-up throws and leaves it unadapted.
     void adaptI2t(IDeviceLookup& db, const DeviceDataType& device);
@@ -64,8 +64,8 @@ public:
 private:
     friend struct MarventTestPeer;
 
-    std::array<QString, kRowI2t + 1> m_strParamName;
-    std::array<ParamDescType, Rows> m_ParamDesc{};
-    std::array<std::optional<bool>, Rows> m_rowShown{};
+    std::array<QString, kSettingRowCount + 1> m_strParamName;
+    BySettingRow<ParamDescType> m_ParamDesc{};
+    BySettingRow<std::optional<bool>> m_rowShown{};
     std::optional<bool> m_i2tShown;
 };

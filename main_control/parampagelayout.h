@@ -19,16 +19,16 @@ namespace parampagelayout {
 
 // The currents Ii, Isd, Ig with the I2t box above, Ir and the times tsd, tg, tr below, by
 // descriptor row. The controls' empty margins may overlap; their outlines do not.
-constexpr std::array<int, pages::ParamRows> kSettingPlaces{0, 1, 2, 4, 5, 6, 7};
+constexpr BySettingRow<int> kSettingPlaces{{0, 1, 2, 4, 5, 6, 7}};
 constexpr int kI2tPlace = 3;
 void placeSetting(QWidget* w, int place);
 
 // The setting controls of both parameter pages share their tooltip numbers.
-template <typename Setting>
-void bindSettingTexts(const std::array<Setting*, pages::ParamRows>& settings, QWidget* ir, QWidget* i2t)
+template <typename Control>
+void bindSettingTexts(const BySettingRow<Control*>& settings, QWidget* ir, QWidget* i2t)
 {
-    for (int r : kRowsBesideIr)
-        controltexts::bindTexts(settings[r], 0, 360 + r);
+    for (ParamRow r : kRowsBesideIr)
+        controltexts::bindTexts(settings[r], 0, 360 + rowIndex(r));
     controltexts::bindTexts(ir, 0, 363);
     controltexts::bindTexts(i2t, 0, 367);
 }

@@ -65,9 +65,9 @@ void TripCurvePage::reset()
     m_values->initFromTable(m_descriptors);
 }
 
-void TripCurvePage::showIxoSliderRow(int16_t row, bool visible)
+void TripCurvePage::showIxoSliderRow(ParamRow row, bool visible)
 {
-    if (row == kRowI2t) {
+    if (row == ParamRow::I2t) {
         m_values->i2tFrame()->setVisible(visible);
     } else {
         m_values->setRowShown(row, visible);
@@ -77,7 +77,7 @@ void TripCurvePage::showIxoSliderRow(int16_t row, bool visible)
 
 void TripCurvePage::setIxoIiReference(const QString& depends)
 {
-    m_values->row(kRowIi)->Set_Labels(m_descriptors.paramDesc(kRowIi).Symbol, depends);
+    m_values->row(ParamRow::Ii)->Set_Labels(m_descriptors.paramDesc(ParamRow::Ii).Symbol, depends);
 }
 
 void TripCurvePage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors& table)
@@ -193,13 +193,13 @@ void TripCurvePage::buildCurvePage()
         int x;
         int y;
     };
-    constexpr std::array<Place, pages::ParamRows> places{{{kRowIr, 255, 585},
-                                                          {kRowIsd, 255, 960},
-                                                          {kRowIi, 255, 1320},
-                                                          {kRowIdn, 255, 1680},
-                                                          {kRowTr, 3240, 585},
-                                                          {kRowTsd, 3240, 960},
-                                                          {kRowTvdn, 3240, 1320}}};
+    constexpr std::array<Place, pages::ParamRows> places{{{ParamRow::Ir, 255, 585},
+                                                          {ParamRow::Isd, 255, 960},
+                                                          {ParamRow::Ii, 255, 1320},
+                                                          {ParamRow::Idn, 255, 1680},
+                                                          {ParamRow::Tr, 3240, 585},
+                                                          {ParamRow::Tsd, 3240, 960},
+                                                          {ParamRow::Tvdn, 3240, 1320}}};
     for (const Place& p : places) {
         m_values->row(p.row)->setParent(m_frParameter);
         m_values->row(p.row)->move(twips::toPixels(p.x), twips::toPixels(p.y));
@@ -339,14 +339,14 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     const double inenn = double(device.Iu);
     const QString heading = kennlinieHeading(m_ctx.dataLayerIxo()->Comments().Anlagenkennzeichen);
 
-    double ir = IxoParamVal(key, settingName(Setting::Ir), 3);
-    double ii = IxoParamVal(key, settingName(Setting::Ii), 0);
-    const double isd = IxoParamVal(key, settingName(Setting::Isd), 1);
-    int32_t tr = vb::CLng(IxoParamVal(key, settingName(Setting::Tr), 6));
-    int32_t tsd = vb::CLng(IxoParamVal(key, settingName(Setting::Tsd), 4));
-    IxoParamVal(key, settingName(Setting::Idn), 2);
+    double ir = IxoParamVal(key, ParamRow::Ir);
+    double ii = IxoParamVal(key, ParamRow::Ii);
+    const double isd = IxoParamVal(key, ParamRow::Isd);
+    int32_t tr = vb::CLng(IxoParamVal(key, ParamRow::Tr));
+    int32_t tsd = vb::CLng(IxoParamVal(key, ParamRow::Tsd));
+    IxoParamVal(key, ParamRow::Idn);
     line = 1000;
-    IxoParamVal(key, settingName(Setting::Tvdn), 5);
+    IxoParamVal(key, ParamRow::Tvdn);
 
     IDeviceLookup& db = m_ctx.kyrInfo();
     const bool i2tAvailable = !db.GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
@@ -381,9 +381,9 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     auto setting = [&](Setting s, ParamRow row) {
         return vb::Val(ixoDb->GetValue(key, settingName(s), QString::number(m_ixoLsParam.Get_IxoLsParam(row))));
     };
-    m_export.m_ir = setting(Setting::Ir, kRowIr);
-    m_export.m_isd = setting(Setting::Isd, kRowIsd);
-    m_export.m_ii = setting(Setting::Ii, kRowIi);
+    m_export.m_ir = setting(Setting::Ir, ParamRow::Ir);
+    m_export.m_isd = setting(Setting::Isd, ParamRow::Isd);
+    m_export.m_ii = setting(Setting::Ii, ParamRow::Ii);
     m_export.m_tr = vb::CInt(tr);
     m_export.m_tsd = vb::CInt(tsd);
     m_exportPanel->setValues(m_export);
@@ -512,8 +512,9 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
     });
 }
 
-double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, int16_t index)
+double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
 {
+    const QString name = settingName(settingOfRow(index));
     double result = -1;
     int line = 0;
     bool done = false;
@@ -522,8 +523,6 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             done = true;
             return;
         }
-        if (index < 0 || index >= pages::ParamRows)
-            throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
         if (!m_ctx.dataLayerIxo())
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         IDeviceLookup& db = m_ctx.kyrInfo();
@@ -532,7 +531,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         const QString unit = db.GetUnit(m_ixoType.name, name);
         const QString reference = db.GetDepends(m_ixoType.name, name);
-        const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(kRowIr);
+        const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(ParamRow::Ir);
         const QString irValue = db.GetValue(typeKey, settingName(Setting::Ir), QString::number(irByte));
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
@@ -544,10 +543,10 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, const QString& name, i
             absText = v;
         } else if (!isCurrentRow(index)) {
             line = 1002;
-            if (index == kRowTr && pageformat::isSwitchedOff(v)) {
+            if (index == ParamRow::Tr && pageformat::isSwitchedOff(v)) {
                 result = 0;
                 v = pageformat::settingText(v);
-            } else if (index == kRowTr) {
+            } else if (index == ParamRow::Tr) {
                 result = vb::CDbl(v);
                 absText = v;
             } else {
@@ -594,7 +593,7 @@ void TripCurvePage::Set_KennlinieParamState()
     // layer has set the connected trip unit's firmware: that selection stays.
     if (typeChosen)
         m_ctx.kyrInfo().SetTUVersion(m_ctx.kyrInfo().getMaxFW(m_ixoType.name));
-    for (int i = 0; i < pages::ParamRows; ++i) {
+    for (ParamRow i : kSettingRows) {
         KyrParamValControl* row = m_values->row(i);
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
         bool visible = true;

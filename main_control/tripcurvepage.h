@@ -64,9 +64,9 @@ public:
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
     void setIxoType(const IxoTypeChoice& choice);
-    // The value row of descriptor row `row` (kRowI2t: the I2t frame) shown with its Ixo slider, or
+    // The value row of descriptor row `row` (ParamRow::I2t: the I2t frame) shown with its Ixo slider, or
     // hidden with it.
-    void showIxoSliderRow(int16_t row, bool visible);
+    void showIxoSliderRow(ParamRow row, bool visible);
     // The reference of Ii for the type chosen for the Ixo device, on the Ii row.
     void setIxoIiReference(const QString& depends);
 
@@ -88,7 +88,7 @@ public:
     void updatePageKennlinieBreaker();
     void updatePageKennlinieIxo(int& line);
     void Set_KennlinieParamState();
-    double IxoParamVal(const QString& typeKey, const QString& name, int16_t index);
+    double IxoParamVal(const QString& typeKey, ParamRow index);
     QString kennlinieHeading(const QString& plantId) const;
     void btnPrintKennl_Click();
 

@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <algorithm>
 
-static_assert(kRowI2t == pages::ParamRows, "I2t follows the descriptor rows");
+static_assert(rowIndex(ParamRow::I2t) == pages::ParamRows, "I2t follows the descriptor rows");
 static_assert(ParamDescriptors::Rows == pages::ParamRows, "a value row per descriptor row");
 
 namespace {
@@ -30,11 +30,11 @@ constexpr char kDescriptorRowProperty[] = "descriptorRow";
 ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
 {
     const int firstIndex = firstName(set);
-    for (int r = 0; r < pages::ParamRows; ++r) {
+    for (ParamRow r : kSettingRows) {
         auto* row = new KyrParamValControl(parent);
-        row->setObjectName(QStringLiteral("ctlParam_%1").arg(firstIndex + r));
-        row->setProperty(kDescriptorRowProperty, r);
-        row->move(12, 250 + r * (row->height() + 2));
+        row->setObjectName(QStringLiteral("ctlParam_%1").arg(firstIndex + rowIndex(r)));
+        row->setProperty(kDescriptorRowProperty, rowIndex(r));
+        row->move(12, 250 + rowIndex(r) * (row->height() + 2));
         m_rows[r] = row;
     }
     m_i2tFrame = new QFrame(parent);
@@ -55,35 +55,37 @@ ValueRows::ValueRows(QWidget* parent, Set set, bool withI2tHeader) : m_set(set)
     controltexts::bindTexts(m_i2tFrame, 0, 402);
 }
 
-int ValueRows::rowOf(const KyrParamValControl* row) const
+std::optional<ParamRow> ValueRows::rowOf(const KyrParamValControl* row) const
 {
-    const auto it = std::find(m_rows.begin(), m_rows.end(), row);
-    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+    for (ParamRow r : kSettingRows)
+        if (m_rows[r] == row)
+            return r;
+    return std::nullopt;
 }
 
-int ValueRows::descriptorRowOf(const QWidget* row)
+std::optional<ParamRow> ValueRows::descriptorRowOf(const QWidget* row)
 {
     const QVariant r = row ? row->property(kDescriptorRowProperty) : QVariant();
-    return r.isValid() ? r.toInt() : -1;
+    return r.isValid() ? settingRowAt(r.toInt()) : std::nullopt;
 }
 
-void ValueRows::setLabels(int r, const ParamDescriptors& table)
+void ValueRows::setLabels(ParamRow r, const ParamDescriptors& table)
 {
-    if (r < 0 || r >= pages::ParamRows)
+    if (!settingRowAt(rowIndex(r)))
         return;
     const ParamDescType& desc = table.paramDesc(r);
     m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.Depends : desc.Unit);
 }
 
-void ValueRows::setToolTips(int r, const QString& text1, const QString& text2, QWidget* window)
+void ValueRows::setToolTips(ParamRow r, const QString& text1, const QString& text2, QWidget* window)
 {
     m_rows[r]->Set_ToolTipText(text1, text2);
     m_rows[r]->Initialize_Tooltip(window);
 }
 
-void ValueRows::setRowToolTips(int r, const ParamDescriptors& table, QWidget* window)
+void ValueRows::setRowToolTips(ParamRow r, const ParamDescriptors& table, QWidget* window)
 {
-    if (r < 0 || r >= pages::ParamRows)
+    if (!settingRowAt(rowIndex(r)))
         throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
     const ParamDescType& desc = table.paramDesc(r);
     const int16_t id1 = m_rows[r]->Get_ToolTipID(TooltipParamVal);
@@ -96,7 +98,7 @@ void ValueRows::setRowToolTips(int r, const ParamDescriptors& table, QWidget* wi
 
 void ValueRows::initFromTable(const ParamDescriptors& table)
 {
-    for (int r = 0; r < pages::ParamRows; ++r) {
+    for (ParamRow r : kSettingRows) {
         const ParamDescType& desc = table.paramDesc(r);
         m_rows[r]->Init_Control(desc.TipIdVal, desc.TipIdAbsVal, isCurrentRow(r));
         setLabels(r, table);
@@ -106,12 +108,12 @@ void ValueRows::initFromTable(const ParamDescriptors& table)
 void ValueRows::adaptToBreaker(const ParamDescriptors& table, const DeviceDataType& device, QWidget* window)
 {
     if (device.iGeraetetyp == Geraetetype_undef) {
-        for (int r = 0; r < pages::ParamRows; ++r)
+        for (ParamRow r : kSettingRows)
             setRowShown(r, true);
         m_i2tFrame->setVisible(true);
         return;
     }
-    for (int r = 0; r < pages::ParamRows; ++r) {
+    for (ParamRow r : kSettingRows) {
         const std::optional<bool> shown = table.rowShown(r);
         if (!shown)
             continue;
@@ -125,7 +127,7 @@ void ValueRows::adaptToBreaker(const ParamDescriptors& table, const DeviceDataTy
         setI2tShown(*i2t);
 }
 
-void ValueRows::setRowShown(int r, bool shown)
+void ValueRows::setRowShown(ParamRow r, bool shown)
 {
     m_rows[r]->setVisible(shown);
 }
@@ -159,7 +161,7 @@ void ValueRows::setValuesEnabled(bool enabled)
 
 void ValueRows::showSettings(const BreakerSettings& settings)
 {
-    for (int r = 0; r < pages::ParamRows; ++r) {
+    for (ParamRow r : kSettingRows) {
         const Setting s = settingOfRow(r);
         const SettingFact& fact = settings[s];
         KyrParamValControl* row = m_rows[r];
@@ -209,10 +211,10 @@ void ValueRows::fillSettingsFrame(QGroupBox* frame)
         w->setParent(frame);
         w->move(x, y);
     };
-    const std::array<int, 4> currentRows{kRowIr, kRowIi, kRowIsd, kRowIdn};
+    const std::array<ParamRow, 4> currentRows{ParamRow::Ir, ParamRow::Ii, ParamRow::Isd, ParamRow::Idn};
     for (int i = 0; i < 4; ++i)
         place(m_rows[currentRows[i]], 8, 36 + 27 * i);
-    const std::array<int, 3> timeRows{kRowTr, kRowTsd, kRowTvdn};
+    const std::array<ParamRow, 3> timeRows{ParamRow::Tr, ParamRow::Tsd, ParamRow::Tvdn};
     for (int i = 0; i < 3; ++i)
         place(m_rows[timeRows[i]], 8, 164 + 27 * i);
     if (m_i2tHeader) {

@@ -2,13 +2,15 @@
 
 // The seven value rows of a page that shows breaker settings (live data, a diagnosis record, the
 // trip curve) with the read-only I2t box beside them: each page makes its own set on its own
-// frame. Row r shows descriptor row r (0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn, 6 Tr).
+// frame, one per setting row of the descriptor table.
 
 #include "main_control/pagecontext.h"
+#include "main_control/paramtypes.h"
 
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class BreakerSettings;
 class KyrParamValControl;
@@ -24,7 +26,7 @@ class ValueRows {
 public:
     // The sets: live data, diagnosis record, trip curve.
     enum Set : int { LiveData, Record, Curve };
-    // Each set names kNamesPerSet controls: its rows ctlParam_<firstName(set) + r>, then its I2t
+    // Each set names kNamesPerSet controls: its rows ctlParam_<firstName(set) + rowIndex(r)>, then its I2t
     // frame frParam_<firstName(set) + pages::ParamRows>.
     static constexpr int kNamesPerSet = pages::ParamRows + 1;
     static constexpr int firstName(Set set) { return set * kNamesPerSet; }
@@ -33,22 +35,21 @@ public:
     // lblParameterI2t_<set>.
     ValueRows(QWidget* parent, Set set, bool withI2tHeader);
 
-    KyrParamValControl* row(int r) const { return m_rows[r]; }
+    KyrParamValControl* row(ParamRow r) const { return m_rows[r]; }
     QFrame* i2tFrame() const { return m_i2tFrame; }
     QCheckBox* i2tBox() const { return m_i2tBox; }
-    // The descriptor row `row` shows; -1 for a control not of this set.
-    int rowOf(const KyrParamValControl* row) const;
-    // The descriptor row the value row `row` of any set shows; -1 for another control.
-    static int descriptorRowOf(const QWidget* row);
+    // The descriptor row `row` shows; none for a control not of this set.
+    std::optional<ParamRow> rowOf(const KyrParamValControl* row) const;
+    // The descriptor row the value row `row` of any set shows; none for another control.
+    static std::optional<ParamRow> descriptorRowOf(const QWidget* row);
 
-    // Symbol and reference (currents) or unit (times) of descriptor row r of `table`; nothing for
-    // a row outside the table.
-    void setLabels(int r, const ParamDescriptors& table);
-    void setToolTips(int r, const QString& text1, const QString& text2, QWidget* window);
+    // Symbol and reference (currents) or unit (times) of descriptor row r of `table`.
+    void setLabels(ParamRow r, const ParamDescriptors& table);
+    void setToolTips(ParamRow r, const QString& text1, const QString& text2, QWidget* window);
     // The tooltips of row r from its tooltip numbers: a current's value tooltip names its
     // reference in `table`, its absolute box has a text of its own. Error 9 for a row outside the
     // table.
-    void setRowToolTips(int r, const ParamDescriptors& table, QWidget* window);
+    void setRowToolTips(ParamRow r, const ParamDescriptors& table, QWidget* window);
     // Every row's tooltip numbers and labels from the descriptor table's start rows.
     void initFromTable(const ParamDescriptors& table);
     // The rows of the breaker `device`, as the descriptor table was adapted to it: each adapted
@@ -56,7 +57,7 @@ public:
     // where the type offers I2t. While the type is undefined every row and the I2t frame are shown
     // and keep their labels.
     void adaptToBreaker(const ParamDescriptors& table, const DeviceDataType& device, QWidget* window);
-    void setRowShown(int r, bool shown);
+    void setRowShown(ParamRow r, bool shown);
     // The I2t frame and, where there is one, its header.
     void setI2tShown(bool shown);
     // The I2t box is read-only: whatever code writes, it ends with `value()`; a value that cannot
@@ -78,7 +79,7 @@ public:
     void fillSettingsFrame(QGroupBox* frame);
 
 private:
-    std::array<KyrParamValControl*, pages::ParamRows> m_rows{};
+    BySettingRow<KyrParamValControl*> m_rows{};
     QFrame* m_i2tFrame = nullptr;
     QCheckBox* m_i2tBox = nullptr;
     QLabel* m_i2tHeader = nullptr;

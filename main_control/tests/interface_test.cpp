@@ -86,8 +86,8 @@ TEST_F(MainControlInterface, DataLayersAreBoundAndReleased)
 TEST_F(MainControlInterface, SettingTheIxoDataLayerInitialisesTheControlsRecord)
 {
     FakeDataLayerIxo layer;
-    MarventInterfacePeer::breakerSettings(control).Set_IxoLsParam(3, 7);
-    MarventInterfacePeer::breakerSettings(control).Set_IxoLsParam(6, 4);
+    MarventInterfacePeer::breakerSettings(control).Set_IxoLsParam(ParamRow::Ir, 7);
+    MarventInterfacePeer::breakerSettings(control).Set_IxoLsParam(ParamRow::Tr, 4);
     control.setpDataLayerIxo(&layer);
     EXPECT_EQ(control.pDataLayerIxo(), &layer);
     EXPECT_EQ(layer.initCalls, 1);
@@ -103,10 +103,9 @@ TEST_F(MainControlInterface, SettingTheIxoDataLayerInitialisesTheControlsRecord)
 TEST_F(MainControlInterface, IxoSettingBytesByDescriptorRow)
 {
     IxoBreakerParamPage& pages = MarventInterfacePeer::breakerSettings(control);
-    for (int row = 0; row < 7; ++row)
-        pages.Set_IxoLsParam(row, uint8_t(10 + row));
-    pages.Set_IxoLsParam(7, 99);
-    pages.Set_IxoLsParam(-1, 99);
+    for (ParamRow row : kSettingRows)
+        pages.Set_IxoLsParam(row, uint8_t(10 + rowIndex(row)));
+    pages.Set_IxoLsParam(ParamRow::I2t, 99);
     const Ixo_ParameterType p = control.ixoParam();
     EXPECT_EQ(p.II, 10);
     EXPECT_EQ(p.ISD, 11);
@@ -116,10 +115,9 @@ TEST_F(MainControlInterface, IxoSettingBytesByDescriptorRow)
     EXPECT_EQ(p.TVDN, 15);
     EXPECT_EQ(p.TR, 16);
     EXPECT_EQ(p.ParamByte, 0);
-    for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(pages.Get_IxoLsParam(row), 10 + row);
-    EXPECT_EQ(pages.Get_IxoLsParam(7), 0);
-    EXPECT_EQ(pages.Get_IxoLsParam(100), 0);
+    for (ParamRow row : kSettingRows)
+        EXPECT_EQ(pages.Get_IxoLsParam(row), 10 + rowIndex(row));
+    EXPECT_EQ(pages.Get_IxoLsParam(ParamRow::I2t), 0);
 }
 
 TEST_F(MainControlInterface, ChangeDeviceBuildsTheModeAndEmptiesTheDesignation)

@@ -27,7 +27,7 @@ struct MarventTestPeer::IxoParam {
     static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.m_ixoLsParam->Change_IxoParamsAbs(i); }
     static void InitPageIxoLSParam(Marvent& c) { c.m_ixoLsParam->InitPageIxoLSParam(); }
     static bool inChangeAbs(const Marvent& c) { return c.m_ixoLsParam->m_bInChangeAbs; }
-    static void setSetting(Marvent& c, int row, uint8_t v) { c.m_ixoLsParam->Set_IxoLsParam(row, v); }
+    static void setSetting(Marvent& c, ParamRow row, uint8_t v) { c.m_ixoLsParam->Set_IxoLsParam(row, v); }
     static uint8_t& paramByte(Marvent& c) { return c.m_ixoLsParam->m_paramByte; }
     static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
     static void selectType(Marvent& c, const QString& type, int16_t in)
@@ -89,8 +89,8 @@ protected:
     static int position(IxoSliderControl* s) { return s->slider()->maximum() - s->slider()->value(); }
     void setBytes(uint8_t ir, uint8_t ii, uint8_t isd, uint8_t idn, uint8_t tr, uint8_t tsd, uint8_t tvdn)
     {
-        // Rows 0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn, 6 Tr.
-        for (auto [row, v] : {std::pair{0, ii}, {1, isd}, {2, idn}, {3, ir}, {4, tsd}, {5, tvdn}, {6, tr}})
+        for (auto [row, v] : {std::pair{ParamRow::Ii, ii}, {ParamRow::Isd, isd}, {ParamRow::Idn, idn}, {ParamRow::Ir, ir},
+                              {ParamRow::Tsd, tsd}, {ParamRow::Tvdn, tvdn}, {ParamRow::Tr, tr}})
             MarventIxoParamPeer::setSetting(control, row, v);
     }
 

@@ -49,7 +49,7 @@ struct MarventTestPeer::Monitoring {
     static void InitDiagHook(Marvent& c) { c.m_diagPage->InitDiagHook(); }
     static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagPage->m_diagStatusBmp[n - 1].cacheKey(); }
     static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_reference.phaseTextBase; }
-    static void setParamDepends(Marvent& c, int row, const QString& depends, const QString& unit)
+    static void setParamDepends(Marvent& c, ParamRow row, const QString& depends, const QString& unit)
     {
         c.m_descriptors->m_ParamDesc[row].Depends = depends;
         c.m_descriptors->m_ParamDesc[row].Unit = unit;
@@ -711,9 +711,9 @@ TEST_F(MonitoringTest, TheRecordPageShowsTheSettingsTheRecordWasTakenWith)
     v.Params_Val.Tvdn = 200;
     v.Params_Val.I2T = true;
     setStore({{4, {record(), v}}});
-    Peer::setParamDepends(control, 0, QStringLiteral("Ir"), QStringLiteral("A"));
-    Peer::setParamDepends(control, 1, QStringLiteral("In"), QStringLiteral("A"));
-    Peer::setParamDepends(control, 3, QStringLiteral("In"), QStringLiteral("A"));
+    Peer::setParamDepends(control, ParamRow::Ii, QStringLiteral("Ir"), QStringLiteral("A"));
+    Peer::setParamDepends(control, ParamRow::Isd, QStringLiteral("In"), QStringLiteral("A"));
+    Peer::setParamDepends(control, ParamRow::Ir, QStringLiteral("In"), QStringLiteral("A"));
     setPoles(3);
     selectItem(13);
     EXPECT_FALSE(timeLine(1)->isHidden());

@@ -29,7 +29,7 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Params {
-    static void setDepends(Marvent& c, int row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = depends; }
+    static void setDepends(Marvent& c, ParamRow row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = depends; }
     static void setTypeSelected(Marvent& c, bool on) { c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
     // The value rows of the live-data, diagnosis record and trip-curve pages.
@@ -39,7 +39,7 @@ struct MarventTestPeer::Params {
     }
     // Each page's controls of descriptor row `row` take the table's labels, as the reset and a
     // breaker identity give them.
-    static void labelRow(Marvent& c, int16_t row)
+    static void labelRow(Marvent& c, ParamRow row)
     {
         for (ValueRows* rows : valueRows(c))
             rows->setLabels(row, *c.m_descriptors);
@@ -47,7 +47,7 @@ struct MarventTestPeer::Params {
         c.m_ixoLsParam->setSliderLabels(row);
     }
     // The tooltips of descriptor row `row` on the value rows of `rows`.
-    static void setRowToolTips(Marvent& c, ValueRows& rows, int16_t row) { rows.setRowToolTips(row, *c.m_descriptors, c.window()); }
+    static void setRowToolTips(Marvent& c, ValueRows& rows, ParamRow row) { rows.setRowToolTips(row, *c.m_descriptors, c.window()); }
 };
 
 namespace {
@@ -96,7 +96,7 @@ TEST_F(MainControlParams, DescriptorTableStartsWithItsDefaults)
     }};
     for (int r = 0; r < 7; ++r) {
         SCOPED_TRACE(r);
-        const ParamDescType& d = control->paramDesc(r);
+        const ParamDescType& d = control->paramDesc(kSettingRows[size_t(r)]);
         EXPECT_EQ(d.ParamName, QLatin1String(expected[r].name));
         EXPECT_EQ(d.Symbol, QLatin1String(expected[r].symbol));
         EXPECT_EQ(d.Depends, QLatin1String(expected[r].depends));
@@ -119,7 +119,7 @@ TEST_F(MainControlParams, EveryParameterControlIsInitialisedFromTheTable)
             SCOPED_TRACE(offset + r);
             KyrParamValControl* c = row(offset + r);
             ASSERT_NE(c, nullptr);
-            const ParamDescType& d = control->paramDesc(r);
+            const ParamDescType& d = control->paramDesc(kSettingRows[size_t(r)]);
             EXPECT_EQ(c->isCurrentMode(), r < 4);
             EXPECT_EQ(c->Get_ToolTipID(TooltipParamVal), d.TipIdVal);
             EXPECT_EQ(c->Get_ToolTipID(TooltipParamAbsVal), r < 4 ? d.TipIdAbsVal : 0);
@@ -175,8 +175,8 @@ TEST_F(MainControlParams, SliderLabelsReadTheReferenceOnlyOnceATypeIsChosen)
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("K113")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSIr")).contains(QStringLiteral("K113")));
     MarventTestPeer::Params::setTypeSelected(*control, true);
-    MarventTestPeer::Params::setDepends(*control, 0, QStringLiteral("Ir"));
-    for (int16_t r : {0, 3})
+    MarventTestPeer::Params::setDepends(*control, ParamRow::Ii, QStringLiteral("Ir"));
+    for (ParamRow r : {ParamRow::Ii, ParamRow::Ir})
         MarventTestPeer::Params::labelRow(*control, r);
     EXPECT_FALSE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("K113")));
     EXPECT_TRUE(sliderTexts(QStringLiteral("ctlIxoLSParam_0")).contains(QStringLiteral("Ir")));
@@ -184,16 +184,16 @@ TEST_F(MainControlParams, SliderLabelsReadTheReferenceOnlyOnceATypeIsChosen)
     // The value rows and the indicator follow the new reference as well.
     EXPECT_EQ(labelText(row(8), "lblDependsIndex"), QStringLiteral("r"));
     // A row outside the table changes nothing.
-    MarventTestPeer::Params::labelRow(*control, 7);
+    MarventTestPeer::Params::labelRow(*control, ParamRow::I2t);
     EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
 {
     // A current row: the value tooltip ends with the reference, the absolute box has its own text.
-    MarventTestPeer::Params::setDepends(*control, 1, QStringLiteral("In"));
+    MarventTestPeer::Params::setDepends(*control, ParamRow::Isd, QStringLiteral("In"));
     for (ValueRows* rows : MarventTestPeer::Params::valueRows(*control))
-        MarventTestPeer::Params::setRowToolTips(*control, *rows, 1);
+        MarventTestPeer::Params::setRowToolTips(*control, *rows, ParamRow::Isd);
     for (int index : {1, 9, 17}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row(index)->toolTipText1(), QStringLiteral("K395 In"));
@@ -202,7 +202,7 @@ TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
     }
     // A time row has one tooltip.
     for (ValueRows* rows : MarventTestPeer::Params::valueRows(*control))
-        MarventTestPeer::Params::setRowToolTips(*control, *rows, 6);
+        MarventTestPeer::Params::setRowToolTips(*control, *rows, ParamRow::Tr);
     for (int index : {6, 14, 22}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(row(index)->toolTipText1(), QStringLiteral("K399"));
@@ -212,7 +212,7 @@ TEST_F(MainControlParams, ValueRowTooltipsNameTheRowsPresentReference)
     // A row outside the table is refused with error 9.
     for (ValueRows* rows : MarventTestPeer::Params::valueRows(*control)) {
         try {
-            MarventTestPeer::Params::setRowToolTips(*control, *rows, 7);
+            MarventTestPeer::Params::setRowToolTips(*control, *rows, ParamRow::I2t);
             ADD_FAILURE() << "row 7 was accepted";
         } catch (const vb::VbError& e) {
             EXPECT_EQ(e.number(), vb::ErrSubscriptOutOfRange);
