@@ -167,10 +167,14 @@ protected:
         Clock::install(previousClock);
     }
 
+    // The breaker type set up; the device database's answers hold for one type, so a case that
+    // changes them names a type of its own.
+    QString type = QStringLiteral("K250");
+
     void setDevice(int16_t in, float ir, bool idnModule, bool asym = false)
     {
         DeviceDataType d = layer.DeviceData();
-        d.strBaugruppe = QStringLiteral("K250");
+        d.strBaugruppe = type;
         d.Iu = in;
         d.bMitIdnModul = idnModule;
         d.Seriennummer = 4711;
@@ -384,6 +388,7 @@ TEST_F(MainControlTrends, CurvesAndLegendFollowPolesAndEarthFaultModule)
         SCOPED_TRACE(std::string(c.poles) + (c.idnParam ? " param" : "") + (c.idnModule ? " module" : ""));
         lookup.poles = QLatin1String(c.poles);
         lookup.idn = c.idnParam;
+        type = QStringLiteral("K250-%1").arg(&c - cases.data());
         setDevice(250, 0.8f, c.idnModule);
         MarventTrendPeer::Set_TrendCurves(*control);
         EXPECT_EQ(chart->CurveVisible(3), c.curve3);
