@@ -94,8 +94,7 @@ constexpr int kTrendLegendGap = 4;  // pixels between two labels
 TrendPage::TrendPage(PageContext& ctx)
     : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
       m_recording(std::make_shared<trendchart::TrendRecording>()),
-      m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); },
-                                               [this] { return otherBreakersRecording(); }))
+      m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); }, m_recording))
 {
 }
 

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/vb.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendrecording.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -47,8 +48,9 @@ void TrendPrintout::setTrendPrintDialog(TrendPrintout::PrintDialog dialog)
     printDialog() = std::move(dialog);
 }
 
-TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart, OtherBreakers otherBreakers)
-    : m_ctx(ctx), m_chart(std::move(chart)), m_otherBreakers(std::move(otherBreakers))
+TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
+                             std::shared_ptr<const trendchart::TrendRecording> recording)
+    : m_ctx(ctx), m_chart(std::move(chart)), m_recording(std::move(recording))
 {
 }
 
@@ -89,15 +91,20 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
     QString type;
     QString plant;
     QString serial;
-    if (const auto other = m_otherBreakers ? m_otherBreakers() : std::nullopt) {
+    std::optional<trendchart::RecordingSource> present;
+    if (m_ctx.dataLayer()) {
+        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
+        present = trendchart::RecordingSource{device.strBaugruppe, device.Seriennummer};
+    }
+    const std::optional<trendchart::RecordingSource>& recorded = m_recording->unit().source;
+    if (m_recording->hasPoints() && recorded && recorded != present) {
         // Another breaker's recording: its type and serial number; the plant identifier of the
         // project in hand is not that breaker's.
-        type = other->type;
-        serial = QString::number(other->serial);
-    } else if (m_ctx.dataLayer()) {
-        const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-        type = device.strBaugruppe;
-        serial = QString::number(device.Seriennummer);
+        type = recorded->type;
+        serial = QString::number(recorded->serial);
+    } else if (present) {
+        type = present->type;
+        serial = QString::number(present->serial);
         plant = m_ctx.dataLayer()->Comments().Anlagenkennzeichen;
     }
     QFont heading = m_ctx.controlWidget()->font();

@@ -2,30 +2,33 @@
 
 // Printing the trends: the printer dialog, then per copy one landscape page with a three-line
 // heading (title with the breaker type, date and time, plant identifier and serial number) and
-// the trend page's chart below it. The breaker named is the one the recording was made on.
+// the trend page's chart below it. The breaker named is the one the recording was made on, read
+// from the recording itself.
 
 #include "main_control/pagecontext.h"
 #include "trend_chart/trendfile.h"
 
 #include <QString>
 #include <functional>
-#include <optional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
 class Trend;
+
+namespace trendchart {
+class TrendRecording;
+}
 
 class TrendPrintout {
 public:
     // The printer dialog; returns whether to print.
     using PrintDialog = std::function<bool(QPrinter& printer)>;
 
-    // The breaker of a recording made on another breaker than the data layer's; none otherwise.
-    using OtherBreakers = std::function<std::optional<trendchart::RecordingSource>()>;
-
-    // `chart` gives the trend page's chart, made after the printout; `otherBreakers` the breaker
-    // its recording was made on where that is not the data layer's.
-    TrendPrintout(PageContext& ctx, std::function<Trend&()> chart, OtherBreakers otherBreakers);
+    // `chart` gives the trend page's chart, made after the printout; `recording` is the recording
+    // that chart draws.
+    TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
+                  std::shared_ptr<const trendchart::TrendRecording> recording);
 
     void PrintTrends();
     void PrintTrendPage(QPrinter& printer);
@@ -38,5 +41,5 @@ public:
 private:
     PageContext& m_ctx;
     std::function<Trend&()> m_chart;
-    OtherBreakers m_otherBreakers;
+    std::shared_ptr<const trendchart::TrendRecording> m_recording;
 };

@@ -285,10 +285,12 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
                     for (std::size_t i = 0; i < n; ++i)
                         values[i] = qFromLittleEndian<float>(&values[i]);
                 // A NaN is a gap; an infinite value is no reading.
-                if (!allNumbers(values, n))
-                    for (std::size_t i = 0; i < n; ++i)
-                        if (std::isinf(values[i]))
-                            badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
+                if (allNumbers(values, n))
+                    return true;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (std::isinf(values[i]))
+                        badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
+                return false;
             });
             inRun += static_cast<uint32_t>(n);
             done += n;

@@ -144,16 +144,24 @@ void TrendSeries::appendRun(int64_t startMs, int64_t stepMs, const float* values
     appendRun(startMs, stepMs, count, [&](float* to) { std::copy(values, values + count, to); });
 }
 
-void TrendSeries::closeBlocks()
+void TrendSeries::closeBlocks(std::size_t gapFreeFrom)
 {
     std::size_t below = m_values.size();
     for (std::size_t k = 0; below >= kFanOut; ++k) {
         if (m_levels.size() == k)
             m_levels.emplace_back();
         std::vector<MinMax>& level = m_levels[k];
-        for (std::size_t j = level.size(); j < below / kFanOut; ++j)
-            level.push_back(k == 0 ? leafExtremes(m_values.data() + j * kFanOut)
-                                   : blockExtremes(m_levels[k - 1].data() + j * kFanOut));
+        std::size_t j = level.size();
+        if (k == 0) {
+            // A block that begins before the gap-free values may hold a gap; those after need no search.
+            for (; j < below / kFanOut && j * kFanOut < gapFreeFrom; ++j)
+                level.push_back(leafExtremes(m_values.data() + j * kFanOut));
+            for (; j < below / kFanOut; ++j)
+                level.push_back(blockExtremes(m_values.data() + j * kFanOut));
+        } else {
+            for (; j < below / kFanOut; ++j)
+                level.push_back(blockExtremes(m_levels[k - 1].data() + j * kFanOut));
+        }
         below = level.size();
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,20 +41,26 @@ public:
     // appending them one by one (same rules for the caller), at the cost of a copy.
     void appendRun(int64_t startMs, int64_t stepMs, const float* values, std::size_t count);
     // The same, the values written by read(float* values) straight into the series' own storage.
-    // When read throws, the series is left as it was.
+    // When read throws, the series is left as it was. A read that returns bool tells whether the
+    // values it wrote hold no gap; true spares the blocks that lie wholly among them the search
+    // for gaps (a reader that has checked its values anyway, as the trend file's does).
     template <typename Read>
     void appendRun(int64_t startMs, int64_t stepMs, std::size_t count, Read&& read)
     {
         const std::size_t first = m_values.size();
         m_values.resize(first + count);
+        bool gapFree = false;
         try {
-            read(m_values.data() + first);
+            if constexpr (std::is_same_v<std::invoke_result_t<Read&, float*>, bool>)
+                gapFree = read(m_values.data() + first);
+            else
+                read(m_values.data() + first);
         } catch (...) {
             m_values.resize(first);
             throw;
         }
         addTimes(startMs, stepMs, first, count);
-        closeBlocks();
+        closeBlocks(gapFree ? first : m_values.size());
     }
     // Makes room for this many points in all, so appending up to them allocates nothing more.
     void reserve(std::size_t points);
@@ -82,8 +89,9 @@ private:
     void addTime(int64_t ms, uint32_t index);
     // Gives the points first … first + count - 1 the times startMs, startMs + stepMs, ….
     void addTimes(int64_t startMs, int64_t stepMs, std::size_t first, std::size_t count);
-    // Adds the blocks completed by the values appended since the levels were last brought up to date.
-    void closeBlocks();
+    // Adds the blocks completed by the values appended since the levels were last brought up to date;
+    // the values from index gapFreeFrom on are known to hold no gap.
+    void closeBlocks(std::size_t gapFreeFrom);
 
     std::vector<TimeRun> m_runs;
     std::vector<float> m_values;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -185,5 +186,51 @@ TEST(TrendSeries, AppendingRunsMatchesAppendingPoints)
             EXPECT_EQ(byRun.minMax(a, b).min, byPoint.minMax(a, b).min) << a << ".." << b;
             EXPECT_EQ(byRun.minMax(a, b).max, byPoint.minMax(a, b).max) << a << ".." << b;
         }
+    }
+}
+
+// A reader that says its values hold no gap spares only the blocks wholly among them: a block
+// begun by an earlier run with a gap, and finished by a gap-free one, still passes over the gap.
+TEST(TrendSeries, GapFreeRunsKeepTheGapsOfEarlierRuns)
+{
+    const float gap = std::numeric_limits<float>::quiet_NaN();
+    struct Piece {
+        std::size_t count;
+        std::size_t gapAt;  // count: none
+    };
+    const std::vector<std::vector<Piece>> cases = {
+        {{10, 5}, {40, 40}},           // the gap's block finished by a gap-free run
+        {{16, 0}, {300, 300}},         // a whole block of its own, then gap-free ones
+        {{3, 2}, {13, 13}, {1, 1}, {270, 270}},  // a gap that ends a run, its block closed later
+        {{17, 16}, {15, 15}, {260, 260}},        // a gap that begins a block
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        TrendSeries byPoint;
+        TrendSeries byRun;
+        int64_t ms = 1000;
+        float v = 0;
+        for (const Piece& p : cases[k]) {
+            std::vector<float> values;
+            for (std::size_t i = 0; i < p.count; ++i) {
+                // The run with the gap holds the highest and lowest values beside it.
+                values.push_back(i == p.gapAt ? gap : std::sin(v += 0.37f) * 100);
+                byPoint.append(ms + 1000 * static_cast<int64_t>(i), values.back());
+            }
+            byRun.appendRun(ms, 1000, values.size(), [&](float* to) {
+                std::copy(values.begin(), values.end(), to);
+                return p.gapAt >= p.count;
+            });
+            ms += 1000 * static_cast<int64_t>(p.count);
+        }
+        const std::size_t n = byRun.size();
+        for (std::size_t a = 0; a < n; a += 7)
+            for (const std::size_t b : {a + 1, std::min(n, a + 16), std::min(n, a + 40), n}) {
+                const trendchart::MinMax got = byRun.minMax(a, b);
+                const trendchart::MinMax want = byPoint.minMax(a, b);
+                ASSERT_EQ(std::isinf(got.min), std::isinf(want.min)) << a << ".." << b;
+                ASSERT_EQ(got.min, want.min) << a << ".." << b;
+                ASSERT_EQ(got.max, want.max) << a << ".." << b;
+            }
     }
 }
