@@ -2,6 +2,7 @@
 
 #include "breaker_link/breaker_linklog.h"
 #include "interfaces/textlookup.h"
+#include "platform/clock.h"
 #include "platform/messageservice.h"
 #include "platform/serialport.h"
 #include "platform/vb.h"
@@ -38,7 +39,7 @@ clsLSCom::clsLSCom(QObject* parent)
     // A coarse timer may fire up to 5 % early, and a trip unit answering late but in time would
     // be dropped.
     m_TimeoutTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_TimeoutTimer.get(), &QTimer::timeout, this, &clsLSCom::watchdogExpired);
+    connect(m_TimeoutTimer.get(), &QTimer::timeout, this, &clsLSCom::watchdogSliceEnded);
     connect(m_Comm.get(), &SerialPort::OnComm, this, &clsLSCom::m_Comm_OnComm);
     InitializeCommPort();
 }
@@ -160,7 +161,7 @@ bool clsLSCom::watchdogActive() const
 
 int clsLSCom::watchdogInterval() const
 {
-    return m_TimeoutTimer->interval();
+    return m_watchdogLimit;
 }
 
 bool clsLSCom::portOpen() const
@@ -346,13 +347,45 @@ void clsLSCom::restartWatchdog(int ms)
     traceCall("clsLSCom() -> Restart_Timer(NewTimeout As Integer)  -> Aufruf");
     if (!m_Comm->PortOpen())
         return;
-    m_TimeoutTimer->start(ms);
+    ++m_watchdogChanges;
+    m_watchdogLimit = ms;
+    m_watchdogCounted = 0;
+    armWatchdogSlice();
+}
+
+void clsLSCom::armWatchdogSlice()
+{
+    // The ticks are whole milliseconds: the limit ends one tick after it is counted, so it never
+    // ends before its time.
+    m_watchdogSlice = int(qBound<qint64>(1, qint64(m_watchdogLimit) + 1 - m_watchdogCounted, qint64(WatchdogSliceMs)));
+    m_watchdogSliceAt = Clock::instance().tickCount();
+    m_TimeoutTimer->start(m_watchdogSlice);
 }
 
 void clsLSCom::Stop_Timer()
 {
     traceCall("clsLSCom() -> Stop_Timer()  -> Aufruf");
+    ++m_watchdogChanges;
     m_TimeoutTimer->stop();
+}
+
+void clsLSCom::watchdogSliceEnded()
+{
+    const MessageService::StepScope step;
+    // What the port holds is handled before the expiry: a process that was not scheduled for a
+    // while wakes with both pending at once, and the trip unit was not silent. Its answer
+    // restarts or stops the watchdog.
+    const quint64 before = m_watchdogChanges;
+    m_Comm->readNow();
+    if (m_watchdogChanges != before)
+        return;
+    m_watchdogCounted +=
+        qMin<qint64>(Clock::instance().tickCount() - m_watchdogSliceAt, m_watchdogSlice + WatchdogLateMs);
+    if (m_watchdogCounted <= m_watchdogLimit) {
+        armWatchdogSlice();
+        return;
+    }
+    watchdogExpired();
 }
 
 void clsLSCom::watchdogExpired()

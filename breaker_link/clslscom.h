@@ -67,8 +67,14 @@ public:
     // Feeds bytes as if the port had received them and returns the answers (which also go to
     // the port when it is open). The port's receive events take the same path.
     QByteArray processInput(const QByteArray& bytes);
-    // The reply watchdog's expiry (the timer calls it; tests may call it directly).
+    // The reply watchdog's expiry (called once its limit is counted; tests may call it directly).
     void watchdogExpired();
+    // The watchdog's limit counts the time this program runs: its timer wakes at least every
+    // WatchdogSliceMs and counts a wake-up as at most WatchdogSliceMs + WatchdogLateMs. A process
+    // that was not scheduled for a while (a loaded machine) thus gives the trip unit's answer, sent
+    // meanwhile, the time to arrive and be read; on an idle machine the limit ends on time.
+    static constexpr int WatchdogSliceMs = 100;
+    static constexpr int WatchdogLateMs = 20;
     bool watchdogActive() const;
     int watchdogInterval() const;
     const LSBlockProtocol& protocol() const { return m_protocol; }
@@ -121,6 +127,9 @@ private:
     void ByteEmpfangen();
     void AlarmEmpfangen();
     void Stop_Timer();
+    // The watchdog timer's wake-up: counts the slice, and expires once the limit is counted.
+    void watchdogSliceEnded();
+    void armWatchdogSlice();
     void m_Comm_OnComm();
     // Feeds the bytes until a stop; the answers are appended to `answers` when given.
     void evaluate(const QByteArray& bytes, QByteArray* answers);
@@ -141,4 +150,12 @@ private:
     bool m_startingLink = false;
     // Counts stops; a step that sees it change evaluates no further bytes.
     quint64 m_stops = 0;
+    // Each start or stop of the watchdog: an answer handled while its expiry was pending shows as
+    // a change. The limit, the part of it counted so far, and the slice running since
+    // m_watchdogSliceAt.
+    quint64 m_watchdogChanges = 0;
+    int m_watchdogLimit = LSBlockProtocol::ReplyTimeoutMs;
+    qint64 m_watchdogCounted = 0;
+    int m_watchdogSlice = 0;
+    qint64 m_watchdogSliceAt = 0;
 };

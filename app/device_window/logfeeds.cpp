@@ -1,6 +1,7 @@
 #include "app/device_window/logfeeds.h"
 
 #include "app/device_window/device_windowlog.h"
+#include "breaker_data/isdtrip.h"
 #include "log_writers/logcurrentfile.h"
 #include "log_writers/logeventfile.h"
 #include "platform/vb.h"
@@ -87,8 +88,9 @@ EventState statusState(const FeedInput& in)
     const QLatin1String tripped("4");
     s.phaseTrip = {flag(st.Phase1 == tripped), flag(st.Phase2 == tripped), flag(st.Phase3 == tripped),
                    flag(fourPoles && st.Phase4 == tripped)};
-    // The motor-protection column carries the hardware error; no trip-error source exists.
-    s.tripReason = {flag(st.bIi), flag(st.bIsd), flag(st.bIr), flag(st.bIdn), flag(st.HSel),
+    // The motor-protection column carries the hardware error; no trip-error source exists. A trip
+    // by Isd shows as the pages show it, whether I2t was on or not.
+    s.tripReason = {flag(st.bIi), flag(isdTripShown(st, in.settings.i2t).isd), flag(st.bIr), flag(st.bIdn), flag(st.HSel),
                     flag(st.Com), flag(st.Temp), 0,            flag(st.HWErr)};
     s.warning = {flag(st.Lastwng), flag(st.Ueberl1), flag(st.Ueberl2), flag(st.Unsymm), 0, 0};
     return s;

@@ -13,13 +13,43 @@
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
+#include <array>
 #include <cmath>
 #include <libxml/tree.h>
 #include <limits>
+#include <optional>
 
 namespace project {
 
 namespace {
+
+// The names of the device's display languages 1..6 in each language the program runs in, as the
+// writer puts them into "Sprache": a file keeps the name in the language of the program that
+// wrote it, so a file is read back whichever language the program runs in now.
+constexpr std::array<std::array<const char16_t*, 6>, 2> kIxoLanguageNames{{
+    {u"English", u"German", u"French", u"Spanish", u"Italian", u"Portuguese"},
+    {u"Englisch", u"Deutsch", u"Französisch", u"Spanisch", u"Italienisch", u"Portugiesisch"},
+}};
+
+// The position of the file's display language among those the firmware offers, or nothing when
+// the name is not known. The names of the present language come first.
+std::optional<uint8_t> ixoLanguageFromName(const QString& name, quint8 firmware)
+{
+    for (int i = 0; i <= 5; ++i)
+        if (!IxoLanguageNames()[i].isEmpty() && IxoLanguageNames()[i] == name)
+            return uint8_t(i);
+    for (const auto& names : kIxoLanguageNames) {
+        int position = 0;
+        for (int j = 1; j <= 6; ++j) {
+            if (!IsIxoLanguage(j, firmware))
+                continue;
+            if (QStringView(names[size_t(j - 1)]) == name)
+                return uint8_t(position);
+            ++position;
+        }
+    }
+    return std::nullopt;
+}
 
 bool olderGeneration(uint8_t f)
 {
@@ -272,10 +302,7 @@ public:
 
         Fill_IxoLanguages(p.SWVersion);
         const QString language = must("Ixo/Einstellungen/@Sprache");
-        p.LanguageID = 0;
-        for (int i = 0; i <= 5; ++i)
-            if (IxoLanguageNames()[i] == language)
-                p.LanguageID = static_cast<uint8_t>(i);
+        p.LanguageID = ixoLanguageFromName(language, p.SWVersion).value_or(0);
 
         const auto optionalByte = [&](const char* path) -> std::optional<uint8_t> {
             if (const auto v = SelectFileValue(m_doc, QLatin1String(path)))

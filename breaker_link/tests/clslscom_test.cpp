@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -238,6 +239,28 @@ TEST_F(LinkTest, WatchdogIsArmedAfterEachAnswerAndItsExpiryReinitialises)
     EXPECT_FALSE(link.watchdogActive()) << "armed again only by the next answer";
     ASSERT_TRUE(waitUntil([&] { return sim.handshakes() == 2; }));
     ASSERT_TRUE(moreCycles(1));
+}
+
+// The program stalls (a loaded machine does not schedule it) for longer than the reply limit
+// right after the link has sent its answer to a cycle: the trip unit's reply, sent or due
+// meanwhile, still counts, and the link stays online without a restart.
+TEST_F(LinkTest, AReplyThatWaitsWhileTheProgramIsStalledCounts)
+{
+    sim.setReplyTimeoutMs(5000);  // the trip unit itself rides out the stall
+    startLink();
+    ASSERT_TRUE(moreCycles(1));
+    int stalls = 0;
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) {
+        if (stalls < 3) {
+            ++stalls;
+            QThread::msleep(LSBlockProtocol::ReplyTimeoutMs + 300);
+        }
+    });
+    ASSERT_TRUE(moreCycles(5));
+    EXPECT_EQ(stalls, 3);
+    EXPECT_EQ(opens(), 1) << "no restart";
+    EXPECT_EQ(sim.handshakes(), 1);
+    EXPECT_TRUE(link.CommState());
 }
 
 // A restart in the middle of a cycle hands up nothing of that cycle, and the start of a new link

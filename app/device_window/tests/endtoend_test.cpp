@@ -1504,6 +1504,55 @@ TEST_F(EndToEnd, ATripByIsdWithI2tOnIsTheSameOnThePagesInTheSavedProjectItsPrint
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }
 
+// Unit D with I2t on trips by Isd while the event log runs: the data layer reports that trip as
+// an I2t trip, and the log's line for it still names the trip and its Isd release, as the pages do.
+TEST_F(EndToEnd, ATripByIsdWithI2tOnIsInTheEventLog)
+{
+    CDataLayer& dl = *window->dataLayer();
+    sim.setIdentification(0xD0D0, 0x04, 0x02, 0x49, 0x00, 0x00);
+    sim.setSettings({8, 1, 2, 0, 0, 0, 0, 1});  // I2t on
+    sim.setCurrents(50, 52, 48, 0, 0);
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.AktParamVal().I2T; }, 60000));
+    devicewindowtest::startLogsByHand(*window, logs);
+    ASSERT_EQ(window->logEventFile().IsActive(), 1);
+
+    const auto text = [](int id) { return GetResText(id, QStringLiteral("ProtocolFile")); };
+    const QString number = text(1), date = text(2);
+    const auto headline = [&] {
+        for (const QString& l : linesOf(logs, QStringLiteral("KyrEvents")))
+            if (l.startsWith(number) && l.contains(text(22)))
+                return l;
+        return QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !headline().isEmpty(); }, 60000));
+    const QString head = headline();
+    const QString separator = head.mid(number.size(), head.indexOf(date, number.size()) - number.size());
+    ASSERT_FALSE(separator.isEmpty()) << head.toStdString();
+    const QStringList headings = head.split(separator);
+    const qsizetype tripColumn = headings.indexOf(text(15)), isdColumn = headings.indexOf(text(22));
+    ASSERT_GE(tripColumn, 0);
+    ASSERT_GE(isdColumn, 0);
+
+    sim.setTripStatus(0x02);  // tripped by Isd
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().Status_Val.bI2T; }, 60000));
+    // The trip is a new event: its line follows within a few cycles.
+    const auto tripLine = [&] {
+        for (const QString& l : linesOf(logs, QStringLiteral("KyrEvents"))) {
+            const QStringList cells = l.split(separator);
+            if (cells.size() > isdColumn && cells[tripColumn] == text(47))
+                return cells;
+        }
+        return QStringList();
+    };
+    testsupport::waitUntil([&] { return !tripLine().isEmpty(); }, 20000);
+    const QStringList cells = tripLine();
+    ASSERT_FALSE(cells.isEmpty()) << "no line shows the trip: " << linesOf(logs, QStringLiteral("KyrEvents")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cells[isdColumn], text(47)) << cells.join(separator).toStdString();
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
 // Trip unit B reports its setting positions outside their lists: its currents show in amperes
 // beside no relative value. Disconnected and connected again through a line that loses the
 // identification blocks, no page shows B's amperes while the next unit is not identified: the

@@ -2,6 +2,7 @@
 // translation of files from older device lists and the failures of a load.
 
 #include "app/project/ixoproject.h"
+#include "app/frame/basglobalsandinits.h"
 #include "app/project/projecttext.h"
 #include "projectfixture.h"
 #include "device_db/kyrdevinfo.h"
@@ -90,6 +91,50 @@ TEST_F(IxoProjectTest, RoundTripKeepsTheRecordTextsAndClock)
     clock.advance(1000);
     const QString second = save(QStringLiteral("second.xml"));
     EXPECT_EQ(withoutStamp(unicodeText(first)), withoutStamp(unicodeText(second)));
+}
+
+// The display language is stored by its name in the language the program ran in: a project
+// saved in one program language opens with the same display language in the other, for each
+// firmware's own list of languages.
+TEST_F(IxoProjectTest, TheDisplayLanguageReadsBackInEitherProgramLanguage)
+{
+    const std::array<std::array<QString, 6>, 2> names{{
+        {QStringLiteral("English"), QStringLiteral("German"), QStringLiteral("French"), QStringLiteral("Spanish"),
+         QStringLiteral("Italian"), QStringLiteral("Portuguese")},
+        {QStringLiteral("Englisch"), QStringLiteral("Deutsch"), QStringLiteral("Französisch"), QStringLiteral("Spanisch"),
+         QStringLiteral("Italienisch"), QStringLiteral("Portugiesisch")},
+    }};
+    // The names a program language offers for a firmware, as the pages list them.
+    const auto offered = [&](int language, uint8_t firmware) {
+        std::array<QString, 6> list;
+        int next = 0;
+        for (int j = 1; j <= 6; ++j)
+            if (IsIxoLanguage(j, firmware))
+                list[size_t(next++)] = names[size_t(language)][size_t(j - 1)];
+        return list;
+    };
+    for (uint8_t firmware : {uint8_t(0x50), uint8_t(0x56)}) {
+        for (int saved = 0; saved < 2; ++saved) {
+            for (int opened = 0; opened < 2; ++opened) {
+                for (uint8_t id = 1; !offered(saved, firmware)[id].isEmpty(); ++id) {
+                    SCOPED_TRACE(::testing::Message() << "firmware " << int(firmware) << " saved in " << saved
+                                                      << " opened in " << opened << " language " << int(id));
+                    fillIxo(firmware, true);
+                    IxoLanguageNames() = offered(saved, firmware);
+                    ixo.languages = IxoLanguageNames();
+                    ixo.newParam.LanguageID = id;
+                    const QString p = save(QStringLiteral("language.xml"));
+                    EXPECT_TRUE(unicodeText(p).contains(QStringLiteral("Sprache=\"%1\"").arg(ixo.languages[id])));
+                    IxoLanguageNames() = offered(opened, firmware);
+                    ixo.languages = IxoLanguageNames();
+                    ixo.aktParam = {};
+                    ASSERT_TRUE(load(p));
+                    EXPECT_EQ(ixo.aktParam.LanguageID, id);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(IxoProjectTest, OlderDeviceListsAreTranslatedComparedNumberByNumber)
