@@ -370,7 +370,9 @@ void CComIxo::armReceiveSlice()
     // A limit of 0 (or less) never ends, as with the timer's own interval.
     if (m_rcvLimit <= 0)
         return;
-    m_rcvSlice = int(qMin<qint64>(ReceiveSliceMs, m_rcvLimit - m_rcvCounted));
+    // The ticks are whole milliseconds: the limit ends one tick after it is counted, so it never
+    // ends before its time.
+    m_rcvSlice = int(qBound<qint64>(1, qint64(m_rcvLimit) + 1 - m_rcvCounted, qint64(ReceiveSliceMs)));
     m_rcvSliceAt = Clock::instance().tickCount();
     m_rcvTimer->setInterval(m_rcvSlice);
     m_rcvTimer->setEnabled(true);
@@ -429,7 +431,7 @@ void CComIxo::m_rcvTimer_Timer()
     if (answeredMeanwhile(&m_rcvTimerChanges))
         return;
     m_rcvCounted += qMin<qint64>(Clock::instance().tickCount() - m_rcvSliceAt, m_rcvSlice + ReceiveLateMs);
-    if (m_rcvCounted < m_rcvLimit) {
+    if (m_rcvCounted <= m_rcvLimit) {
         armReceiveSlice();
         return;
     }
