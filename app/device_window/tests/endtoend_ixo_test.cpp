@@ -4,6 +4,7 @@
 
 #include "main_control/tests/fakes.h"
 #include "app/device_window/tests/quietstart.h"
+#include "app/device_window/tests/writtentext.h"
 #include "app/device_window/frmdialog.h"
 #include "app/project/projectfiles.h"
 #include "app/frame/basglobalsandinits.h"
@@ -424,22 +425,6 @@ TEST_F(IxoEndToEnd, AnIxoProjectSavedFromTheDeviceOpensAgain)
     expectUsable();
 }
 
-namespace {
-
-// A file the program wrote: UTF-16 with its byte-order mark, or UTF-8.
-QString fileText(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xFF\xFE"))
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    return QString::fromUtf8(bytes);
-}
-
-} // namespace
-
 // The device ends the download before it took the rows over: the one box says that nothing was
 // taken over, with no read-back rows; the device, the record and the pages keep what they held
 // and what the user prepared; the next download sends what the user prepared, never zeros.
@@ -656,12 +641,12 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
         EXPECT_EQ(serialBox()->text(), serial);
         const QString saved = dir.filePath(QStringLiteral("check %1.xml").arg(++saves));
         ASSERT_TRUE(files.DatenSpeichern(saved));
-        EXPECT_TRUE(fileText(saved).contains(QStringLiteral("Seriennummer=\"%1\"").arg(serial)));
+        EXPECT_TRUE(testsupport::writtenText(saved).contains(QStringLiteral("Seriennummer=\"%1\"").arg(serial)));
         ASSERT_TRUE(files.Create_HTMLPage(saved));
-        EXPECT_TRUE(fileText(PrintPageName(saved)).contains(QStringLiteral(">%1<").arg(serial)));
+        EXPECT_TRUE(testsupport::writtenText(PrintPageName(saved)).contains(QStringLiteral(">%1<").arg(serial)));
         // No value nobody entered: no serial number 0, no changeover time 0.
-        EXPECT_FALSE(fileText(saved).contains(QStringLiteral("Seriennummer=\"0\"")));
-        EXPECT_FALSE(fileText(saved).contains(QStringLiteral("Umschaltzeit=\"0\"")));
+        EXPECT_FALSE(testsupport::writtenText(saved).contains(QStringLiteral("Seriennummer=\"0\"")));
+        EXPECT_FALSE(testsupport::writtenText(saved).contains(QStringLiteral("Umschaltzeit=\"0\"")));
         EXPECT_EQ(sim.row(8), deviceSerial);
         EXPECT_EQ(sim.row(5)[1], 20);
         if (saves > 1) {

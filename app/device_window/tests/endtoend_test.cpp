@@ -12,6 +12,7 @@
 #include "export/exportvalues.h"
 #include "interfaces/devicelookup.h"
 #include "app/device_window/tests/quietstart.h"
+#include "app/device_window/tests/writtentext.h"
 #include "app/device_window/frmdialog.h"
 #include "app/device_window/logwindows.h"
 #include "app/device_window/tests/logsbyhand.h"
@@ -1392,22 +1393,6 @@ TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
     EXPECT_TRUE(printed());
 }
 
-namespace {
-
-// A file the program wrote: UTF-16 with its byte-order mark, or UTF-8.
-QString writtenText(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xFF\xFE"))
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    return QString::fromUtf8(bytes);
-}
-
-}  // namespace
-
 // Trip unit D (QJ3 250A-QJ) runs with I2t on, so the data layer reports each trip by Isd in its
 // I2t flag. The diagnosis records read from D, the project saved from them, its print page and the
 // project opened again after D is gone all tell the same trip: by Isd, with I2t; and the print
@@ -1464,7 +1449,7 @@ TEST_F(EndToEnd, ATripByIsdWithI2tOnIsTheSameOnThePagesInTheSavedProjectItsPrint
     ProjectFiles files([this] { return DeviceWindowObjects(window); });
     const QString saved = dir.filePath(QStringLiteral("unitD.xml"));
     ASSERT_TRUE(files.DatenSpeichern(saved));
-    const QString doc = writtenText(saved);
+    const QString doc = testsupport::writtenText(saved);
     EXPECT_EQ(doc.count(QStringLiteral("<DiagnoseSatz ")), 10);
     for (int from = doc.indexOf(QStringLiteral("<DiagnoseSatz ")); from >= 0; from = doc.indexOf(QStringLiteral("<DiagnoseSatz "), from + 1)) {
         const QString record = doc.mid(from, doc.indexOf(QStringLiteral("</DiagnoseSatz>"), from) - from);
@@ -1475,7 +1460,7 @@ TEST_F(EndToEnd, ATripByIsdWithI2tOnIsTheSameOnThePagesInTheSavedProjectItsPrint
 
     // Its print page: each record named as the pages name it, with its trip by Isd and I2t.
     ASSERT_TRUE(files.Create_HTMLPage(saved));
-    const QString page = writtenText(PrintPageName(saved));
+    const QString page = testsupport::writtenText(PrintPageName(saved));
     const QString recordName = GetResText(127, QStringLiteral("KyrIxoControl")) + QLatin1Char(' ');
     const QString yes = GetResText(800, QStringLiteral("Druckvorlage"));
     const QRegularExpression isdYes(QStringLiteral("\\(Isd\\)\\s*</td>\\s*<td>\\s*<b>") + QRegularExpression::escape(yes));
@@ -1642,7 +1627,7 @@ TEST_F(EndToEnd, AProjectWithoutReportedSettingsExportsNoI2tPosition)
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
 
     // The same project with no value in its reported settings.
-    QString text = writtenText(withSettings);
+    QString text = testsupport::writtenText(withSettings);
     const int block = text.indexOf(QStringLiteral("<Parameter>"), text.indexOf(QStringLiteral("<AktuelleWerte")));
     const int end = text.indexOf(QStringLiteral("</Parameter>"), block);
     ASSERT_TRUE(block > 0 && end > block);
