@@ -205,6 +205,7 @@ bool LSBlockProtocol::cycleWhole() const
 void LSBlockProtocol::cycleEnd()
 {
     const bool whole = cycleWhole();
+    m_lastCycleCut = whole ? m_blocksCut : 0;
     newCycle();
     if (!whole) {
         // Nothing of a damaged cycle goes up: a block in it that passed its check may still be

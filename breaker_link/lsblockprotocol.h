@@ -75,6 +75,9 @@ public:
     Dropped resetLink();
     // Both receive matrices to 0.
     void clearReceiveBuffers();
+    // How many blocks of the last cycle that went up this side's own command or update end cut
+    // short (those rows may be missing from it).
+    int lastCycleBlocksCut() const { return m_lastCycleCut; }
     // Both page matrices: header 0x10 + page, data 0.
     void initSendBuffers();
     // Hand-over of new send pages; consumes the marker 99 in page 7 byte 4.
@@ -167,6 +170,7 @@ private:
     int m_lastBlockNr = -1;
     quint16 m_blocksSeen = 0;
     int m_blocksCut = 0;
+    int m_lastCycleCut = 0;
     void newCycle();
     bool cycleWhole() const;
 };

@@ -13,8 +13,6 @@ class Host : public LSBlockProtocol::Host {
 public:
     LSBlockProtocol* protocol = nullptr;
     int depth = 0;
-    // Commands and update ends of the cycle under way (each may cut one block short).
-    int cutShort = 0;
 
     void sendByte(quint8) override {}
     void restartWatchdog(int) override {}
@@ -29,11 +27,10 @@ public:
         int held = 0;
         for (const LSBlockRow& row : rows)
             held += row[0] != 0;
-        if (held < 16 - cutShort)
+        if (held < 16 - protocol->lastCycleBlocksCut())
             __builtin_trap();
-        cutShort = 0;
     }
-    void cycleRefused() override { cutShort = 0; }
+    void cycleRefused() override {}
     void commandAcknowledged() override {}
     void updateAcknowledged() override {}
     bool traceWanted() const override { return true; }
