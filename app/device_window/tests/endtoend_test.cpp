@@ -191,6 +191,21 @@ protected:
         return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden;
     }
 
+    // Disconnect, and the link is no longer online.
+    void disconnectUnit()
+    {
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
+    }
+    // Connect, and the breaker of this type is online and identified.
+    void connectToType(const QString& type)
+    {
+        CDataLayer& dl = *window->dataLayer();
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
+            << type.toStdString();
+    }
+
     // Boxes showing this text so far.
     int boxesWith(const QString& text) const
     {
@@ -1181,14 +1196,9 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
     const QString typeB = QStringLiteral("QK2 160A-QK");
     const QString serialA = QString::number(0xA1A1);
     const QString serialB = QString::number(0xB2B2);
-    auto disconnect = [&] {
-        menu("mnuDisconnect");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
-    };
+    auto disconnect = [&] { disconnectUnit(); };
     auto connectTo = [&](const QString& type) {
-        menu("mnuConnect");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
-            << type.toStdString();
+        connectToType(type);
         ASSERT_TRUE(testsupport::waitUntil([&] { return showsText(control, type); })) << type.toStdString();
     };
     // The trend page names A and its serial number, not B.
@@ -1286,7 +1296,6 @@ bool drawsCurve(Trend& chart, int c)
 TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
 {
     clockOutsideHeaderMinutes();
-    CDataLayer& dl = *window->dataLayer();
     Marvent* control = window->mainControl();
     auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
     auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
@@ -1295,14 +1304,9 @@ TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
     ASSERT_TRUE(chart && start && stop && print);
     const QString typeA = QStringLiteral("QP3 400A-QP");
     const QString typeB = QStringLiteral("QK2 160A-QK");
-    auto disconnect = [&] {
-        menu("mnuDisconnect");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() != 1; }));
-    };
+    auto disconnect = [&] { disconnectUnit(); };
     auto connectTo = [&](const QString& type) {
-        menu("mnuConnect");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
-            << type.toStdString();
+        connectToType(type);
         testsupport::spin(300);
     };
     const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
