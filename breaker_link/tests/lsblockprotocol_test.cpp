@@ -558,8 +558,9 @@ struct LineUnit {
     {
         for (qsizetype c = 0; c < h.cycles.size(); ++c)
             for (int n = 0; n < 16; ++n)
-                if (h.cycles[c][n][0] != 0)
+                if (h.cycles[c][n][0] != 0) {
                     EXPECT_EQ(h.cycles[c][n], rowOf(n)) << what << ", cycle " << c << ", block " << n;
+                }
     }
 };
 

@@ -91,8 +91,9 @@ TEST(TrendRecording, ItsUnitAndGapsTravelThroughTheTrendFile)
     for (std::size_t i = 0; i < values.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(std::isnan(back.curve(0).valueAt(i)), std::isnan(values[i]));
-        if (!std::isnan(values[i]))
+        if (!std::isnan(values[i])) {
             EXPECT_EQ(back.curve(0).valueAt(i), values[i]);
+        }
     }
     // One evenly spaced run: a gap keeps its time.
     EXPECT_EQ(back.curve(0).runs().size(), 1u);
