@@ -146,6 +146,7 @@ protected:
 
     void TearDown() override
     {
+        Marvent::setTrendPrintDialog({});
         if (window && window->dataLayer())
             window->Disconnect();
         program.reset();
@@ -191,6 +192,17 @@ protected:
         return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden;
     }
 
+    // The trend printout goes to this PDF file of the test's folder, without a dialog.
+    QString trendPrintsToPdf()
+    {
+        const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
+        Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        return pdf;
+    }
     // Disconnect, and the link is no longer online.
     void disconnectUnit()
     {
@@ -1253,13 +1265,7 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
     EXPECT_TRUE(namesA(heading->text())) << heading->text().toStdString();
 
     // The printed trends: titled with A's type, A's serial number, A's curves.
-    const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
-    Marvent::setTrendPrintDialog([=](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
-    const auto noDialog = qScopeGuard([] { Marvent::setTrendPrintDialog({}); });
+    const QString pdf = trendPrintsToPdf();
     ASSERT_TRUE(print->isEnabled());
     print->click();
     const QString printed = pdfText(pdf);
@@ -1309,13 +1315,7 @@ TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
         connectToType(type);
         testsupport::spin(300);
     };
-    const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
-    Marvent::setTrendPrintDialog([=](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
-    const auto noDialog = qScopeGuard([] { Marvent::setTrendPrintDialog({}); });
+    const QString pdf = trendPrintsToPdf();
     auto printed = [&] {
         QFile::remove(pdf);
         if (!print->isEnabled())
