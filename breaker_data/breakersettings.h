@@ -22,6 +22,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 enum class SettingState {
@@ -55,6 +56,13 @@ struct SettingFact {
     bool operator==(const SettingFact&) const = default;
 };
 
+// The value texts of the breaker type's lists, by setting and position, as the device database
+// gives them: "undef" outside a list's range, empty where the list lacks the position or the type
+// does not offer the setting.
+struct SettingValueLists {
+    std::array<std::array<QString, 256>, kSettingCount> texts;
+};
+
 class BreakerSettings : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +83,8 @@ public:
         // The records hold live data (a cycle, a loaded project); settings held without them were
         // set from outside a link.
         bool liveData = false;
+        // The type's lists; one object for each type, so that comparing them compares the types.
+        std::shared_ptr<const SettingValueLists> lists;
         bool operator==(const Values&) const = default;
     };
     using QObject::QObject;
@@ -106,14 +116,19 @@ public:
     std::optional<float> value(Setting s) const;
     // The amperes of an available current whose reference is known; none otherwise.
     std::optional<double> amperes(Setting s) const;
+    // The text of `position` in the type's list of `s` (the records' value texts, whatever record
+    // holds the position): "undef" outside the list's range, empty where the list lacks it or the
+    // breaker does not offer the setting.
+    QString positionText(Setting s, uint8_t position) const;
 
     // The values of the present records; announces `changed` with the settings that differ (and
-    // with all of them when In, I2t, the module or the held or live-data state changed).
+    // with all of them when In, I2t, the module, the type's lists or the held or live-data state
+    // changed).
     void update(const Values& values);
 
 signals:
-    // The settings that changed, as bits 1 << settingIndex(s); all bits when In, I2t, the module or
-    // the held or live-data state changed.
+    // The settings that changed, as bits 1 << settingIndex(s); all bits when In, I2t, the module,
+    // the type's lists or the held or live-data state changed.
     void changed(unsigned settings);
 
 private:

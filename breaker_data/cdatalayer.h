@@ -386,6 +386,7 @@ protected:
         std::array<bool, kSettingCount> offered{};
         std::array<QString, kSettingCount> unit;
         std::array<std::optional<SettingReference>, kSettingCount> reference;
+        std::shared_ptr<const SettingValueLists> lists;
     };
     SettingTypes m_settingTypes;
 

@@ -395,18 +395,23 @@ void CDataLayer::publishSettings()
             const bool asked = db && !type.isEmpty();
             t.i2tOffered = asked && !db->GetType(type, QStringLiteral("I2T")).isEmpty();
             t.typed = asked && m_DeviceData.iGeraetetyp != Geraetetype_undef;
+            auto lists = std::make_shared<SettingValueLists>();
             for (Setting s : kAllSettings) {
                 const size_t n = size_t(settingIndex(s));
-                const bool listed = asked && !db->GetType(type, settingName(s)).isEmpty();
+                const QString name = settingName(s);
+                const bool listed = asked && !db->GetType(type, name).isEmpty();
                 t.typed = t.typed || listed;
                 t.offered[n] = listed && (!isEarthFaultSetting(s) || module);
                 if (!t.offered[n])
                     continue;
-                t.unit[n] = db->GetUnit(type, settingName(s));
+                t.unit[n] = db->GetUnit(type, name);
                 if (isCurrentSetting(s))
                     t.reference[n] = s == Setting::Ir ? SettingReference::ratedCurrent()
-                                                      : SettingReference::named(db->GetDepends(type, settingName(s)));
+                                                      : SettingReference::named(db->GetDepends(type, name));
+                for (size_t p = 0; p < lists->texts[n].size(); ++p)
+                    lists->texts[n][p] = db->GetValue(type, name, QString::number(p));
             }
+            t.lists = std::move(lists);
             m_settingTypes = t;
         }
         const SettingTypes& t = m_settingTypes;
@@ -419,6 +424,7 @@ void CDataLayer::publishSettings()
         v.ratedCurrent = double(m_DeviceData.Iu);
         v.i2t = v.held && m_AktParamVal.I2T;
         v.i2tOffered = t.i2tOffered;
+        v.lists = t.lists;
         for (Setting s : kAllSettings) {
             const size_t n = size_t(settingIndex(s));
             SettingFact& f = v.facts[n];

@@ -149,7 +149,7 @@ public:
         line(QStringLiteral("<Stromwerte>"));
         line(comment(238));
         const bool four = m_dev.Polzahl == 4;
-        const bool idn = m_dev.bMitIdnModul;
+        const bool idn = m_dl.settings().earthFaultModule();
         line(wert("IEff1abs", current(aktVal.IEff1abs)));
         line(wert("IEff2abs", current(aktVal.IEff2abs)));
         line(wert("IEff3abs", current(aktVal.IEff3abs)));
@@ -178,7 +178,7 @@ public:
         line(comment(239));
         // The reported settings as the settings home holds them: a position outside its type's
         // list is no value.
-        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported, &m_dl.settings());
+        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported, true);
         line(QStringLiteral("</Parameter>"));
         line(QStringLiteral("</AktuelleWerte>"));
 
@@ -224,23 +224,25 @@ private:
         return attr("Datum", *d) + attr("Uhrzeit", FormatTime(uhrzeit, QStringLiteral("HH:MM:SS")));
     }
 
-    // A list nothing filled holds only start positions, no breaker's settings: its elements say
-    // so with the index that means no value (and the database's answer for it), the I2t flag off.
-    void settings(const ParameterType& p, bool i2t, bool filled, const BreakerSettings* reported = nullptr)
+    // The settings the breaker offers, each with its position in the record, the type's text for
+    // it, its unit and reference, as the settings home tells them. A list nothing filled holds
+    // only start positions, no breaker's settings: its elements say so with the index that means
+    // no value (and the list's text for it), the I2t flag off; so does a reported position outside
+    // its list.
+    void settings(const ParameterType& p, bool i2t, bool filled, bool reported = false)
     {
-        const QString key = m_dev.strBaugruppe;
+        const BreakerSettings& home = m_dl.settings();
         for (Setting s : kRecordSettingOrder) {
-            const QString name = settingName(s);
-            if (m_db.GetType(key, name).isEmpty())
+            const SettingFact& fact = home[s];
+            if (!fact.offered)
                 continue;
-            if (isEarthFaultSetting(s) && !m_dev.bMitIdnModul)
-                continue;
-            const bool known = filled && (!reported || (*reported)[s].state != SettingState::OutsideList);
-            const QString idx = num(known ? settingPosition(p, s) : kNoValue);
-            line(QLatin1Char('<') + name + attr("Idx", idx) + attr("Wert", m_db.GetValue(key, name, idx))
-                 + attr("Unit", m_db.GetUnit(key, name)) + attr("Depends", m_db.GetDepends(key, name)) + QStringLiteral("/>"));
+            const bool known = filled && (!reported || fact.state != SettingState::OutsideList);
+            const uint8_t position = known ? settingPosition(p, s) : kNoValue;
+            line(QLatin1Char('<') + settingName(s) + attr("Idx", num(position)) + attr("Wert", home.positionText(s, position))
+                 + attr("Unit", fact.unit) + attr("Depends", fact.reference ? fact.reference->name() : QString())
+                 + QStringLiteral("/>"));
         }
-        if (!m_db.GetType(key, QStringLiteral("I2T")).isEmpty())
+        if (home.i2tOffered())
             line(wert("I2T", flag(filled && i2t)));
     }
 

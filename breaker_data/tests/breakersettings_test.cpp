@@ -211,6 +211,12 @@ TEST(BreakerSettingsHome, TheDataLayerOffersTheEarthFaultSettingsOnlyWithTheModu
         EXPECT_EQ(home[Setting::Ir].state, SettingState::Current);
         EXPECT_EQ(home.amperes(Setting::Isd), 2.5 * (400 * double(0.8f)));
         EXPECT_EQ(home.amperes(Setting::Idn), c.module ? std::optional<double>(200.0) : std::nullopt);
+        // The type's list texts for any record's position, the project writer's value texts.
+        EXPECT_EQ(home.positionText(Setting::Ir, 8), QStringLiteral("0.8"));
+        EXPECT_EQ(home.positionText(Setting::Tr, 0), QStringLiteral("o.Bi."));
+        EXPECT_EQ(home.positionText(Setting::Tr, 3), QString());
+        EXPECT_EQ(home.positionText(Setting::Ir, 255), db.GetValue(QString(), QStringLiteral("Ir"), QStringLiteral("255")));
+        EXPECT_EQ(home.positionText(Setting::Idn, 3), c.module ? QStringLiteral("0.5") : QString());
 
         LS_DataType live;
         live.DatenVorhanden = true;
