@@ -128,7 +128,7 @@ void BreakerParamPage::setIndicatorLabels(ParamRow row)
     if (!isBuilt() || row == ParamRow::I2t)
         return;
     const ParamDescType& desc = m_descriptors.paramDesc(row);
-    const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
+    const QString second = isCurrentRow(row) ? desc.dependsName() : desc.Unit;
     if (row == ParamRow::Ir)
         m_ctlKyrIr->Set_Labels(desc.Symbol, second);
     else

@@ -114,17 +114,12 @@ void DataLayerBinding::CheckLabels()
             const BreakerSettings& settings = m_ctx.dataLayer()->settings();
             if (BreakerIdentity::of(device, settings) == m_lastIdentity)
                 return;
-            // The table first: a row whose look-up fails reports it and keeps its state. While the
-            // type is undefined no row is adapted.
+            // The table first, from the settings home. While the type is undefined no row is
+            // adapted.
             m_table.startAdapting();
             if (device.iGeraetetyp != Geraetetype_undef) {
                 m_ctx.trace(QStringLiteral("CheckLabels() Neue Baugruppe erkannt: ") + device.strBaugruppe);
-                for (ParamRow r : kSettingRows) {
-                    m_ctx.guarded(QStringLiteral("Set_ParamState2"),
-                                  [&] { m_table.adaptRow(r, m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData(), settings); });
-                }
-                m_ctx.guarded(QStringLiteral("Set_ParamState2"),
-                              [&] { m_table.adaptI2t(m_ctx.kyrInfo(), m_ctx.dataLayer()->DeviceData()); });
+                m_table.adapt(settings);
             }
             walkBreaker([&](BreakerView& p) { p.breakerIdentified(device, m_table); });
             // Remembered last: a failure above tries the adaptation again on the next change.

@@ -712,8 +712,7 @@ void DiagnosisPage::UpdatePageDiag()
         // Settings the record was taken with; currents as multiples and in amperes (relative to
         // the record's own Ir where the row's reference is Ir).
         auto current = [&](ParamRow row, float value) {
-            const bool ofIr = row != ParamRow::Ir && SettingReference::named(m_descriptors.paramDesc(row).Depends) ==
-                                                   SettingReference::of(Setting::Ir);
+            const bool ofIr = row != ParamRow::Ir && m_descriptors.paramDesc(row).Depends == SettingReference::of(Setting::Ir);
             const SettingReference reference = ofIr ? SettingReference::of(Setting::Ir) : SettingReference::ratedCurrent();
             const double amperes = currentAmperes(double(value), reference, double(device.Iu), double(pv.Ir)).value_or(0);
             KyrParamValControl* box = m_values->row(row);

@@ -120,7 +120,7 @@ void IxoBreakerParamPage::setSliderLabels(ParamRow row)
     if (!isBuilt() || row == ParamRow::I2t)
         return;
     const ParamDescType& desc = m_descriptors.paramDesc(row);
-    const QString second = isCurrentRow(row) ? desc.Depends : desc.Unit;
+    const QString second = isCurrentRow(row) ? desc.dependsName() : desc.Unit;
     const QString sliderText = m_ixoType.selected ? second : controltexts::GetText(113);
     if (row == ParamRow::Ir)
         m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);

@@ -61,7 +61,7 @@ PageTexts::~PageTexts() = default;
 QString PageTexts::dependsOfRow(const QWidget* row) const
 {
     const std::optional<ParamRow> r = ValueRows::descriptorRowOf(row);
-    return r ? m_descriptors.paramDesc(*r).Depends : QString();
+    return r ? m_descriptors.paramDesc(*r).dependsName() : QString();
 }
 
 void PageTexts::applyTexts(QWidget* w)

@@ -2,7 +2,6 @@
 
 #include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
-#include "interfaces/devicelookup.h"
 
 namespace {
 
@@ -10,13 +9,13 @@ namespace {
 // numbers. A current's symbol is its setting's name, but the earth-fault current's; a time's is
 // written in lower case.
 const BySettingRow<ParamDescType> kParamDefaults{{{
-    {QStringLiteral("In"), QString(), settingName(Setting::Ii), settingName(Setting::Ii), 393, 394},
-    {settingName(Setting::Ir), QString(), settingName(Setting::Isd), settingName(Setting::Isd), 395, 396},
-    {QStringLiteral("In"), QString(), QStringLiteral("Ig"), settingName(Setting::Idn), 397, 398},
-    {QStringLiteral("In"), QString(), settingName(Setting::Ir), settingName(Setting::Ir), 391, 392},
-    {QString(), QStringLiteral("ms"), QStringLiteral("tsd"), settingName(Setting::Tsd), 400, 0},
-    {QString(), QStringLiteral("ms"), QStringLiteral("tg"), settingName(Setting::Tvdn), 401, 0},
-    {QString(), QStringLiteral("s"), QStringLiteral("tr"), settingName(Setting::Tr), 399, 0},
+    {SettingReference::ratedCurrent(), QString(), settingName(Setting::Ii), settingName(Setting::Ii), 393, 394},
+    {SettingReference::of(Setting::Ir), QString(), settingName(Setting::Isd), settingName(Setting::Isd), 395, 396},
+    {SettingReference::ratedCurrent(), QString(), QStringLiteral("Ig"), settingName(Setting::Idn), 397, 398},
+    {SettingReference::ratedCurrent(), QString(), settingName(Setting::Ir), settingName(Setting::Ir), 391, 392},
+    {std::nullopt, QStringLiteral("ms"), QStringLiteral("tsd"), settingName(Setting::Tsd), 400, 0},
+    {std::nullopt, QStringLiteral("ms"), QStringLiteral("tg"), settingName(Setting::Tvdn), 401, 0},
+    {std::nullopt, QStringLiteral("s"), QStringLiteral("tr"), settingName(Setting::Tr), 399, 0},
 }}};
 
 } // namespace
@@ -35,23 +34,17 @@ void ParamDescriptors::reset()
     startAdapting();
 }
 
-void ParamDescriptors::adaptRow(ParamRow row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings)
+void ParamDescriptors::adapt(const BreakerSettings& settings)
 {
-    const QString& name = m_ParamDesc[row].ParamName;
-    const QString& type = device.strBaugruppe;
-    const bool shown = settings[settingOfRow(row)].offered;
-    if (shown) {
-        const QString depends = db.GetDepends(type, name);
-        const QString unit = db.GetUnit(type, name);
-        m_ParamDesc[row].Depends = depends;
-        m_ParamDesc[row].Unit = unit;
+    for (ParamRow row : kSettingRows) {
+        const SettingFact& fact = settings[settingOfRow(row)];
+        if (fact.offered) {
+            m_ParamDesc[row].Depends = fact.reference;
+            m_ParamDesc[row].Unit = fact.unit;
+        }
+        m_rowShown[row] = fact.offered;
     }
-    m_rowShown[row] = shown;
-}
-
-void ParamDescriptors::adaptI2t(IDeviceLookup& db, const DeviceDataType& device)
-{
-    m_i2tShown = !db.GetType(device.strBaugruppe, paramName(ParamRow::I2t)).isEmpty();
+    m_i2tShown = settings.i2tOffered();
 }
 
 std::vector<ParamRow> ParamDescriptors::rowsShown() const

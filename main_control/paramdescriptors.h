@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class IDeviceLookup;
 struct DeviceDataType;
 class BreakerSettings;
 
@@ -47,17 +46,14 @@ public:
         m_rowShown = {};
         m_i2tShown.reset();
     }
-    // Adapts row `row` to the breaker `device`: whether the breaker shows the row's setting (it
-    // offers it, as the settings home says) and, where it does, the row's reference and unit from
-    // the database. A failing look-up throws and leaves the row as it was.
-    void adaptRow(ParamRow row, IDeviceLookup& db, const DeviceDataType& device, const BreakerSettings& settings);
+    // Adapts the rows and I2t to the breaker the settings home holds: whether the breaker shows a
+    // row's setting (it offers it) and, where it does, the row's reference and unit; whether it
+    // offers I2t.
+    void adapt(const BreakerSettings& settings);
     // Whether the breaker last adapted to shows row `row`; empty where that row was not adapted.
     std::optional<bool> rowShown(ParamRow row) const { return m_rowShown[row]; }
     // The rows adapted to the breaker that it shows, in row order.
     std::vector<ParamRow> rowsShown() const;
-    // Adapts the I2t setting, which has no row of its own, to the breaker `device`: whether its
-    // type offers it. A failing look-up throws and leaves it unadapted.
-    void adaptI2t(IDeviceLookup& db, const DeviceDataType& device);
     // Whether the breaker last adapted to offers I2t; empty where that was not adapted.
     std::optional<bool> i2tShown() const { return m_i2tShown; }
 

@@ -12,12 +12,17 @@
 
 // One row of the parameter descriptor table: a protection setting as every page addresses it.
 struct ParamDescType {
-    QString Depends;    // reference quantity of a current (In, or the Ir setting); set per breaker type
+    // Reference of a current (In, or the Ir setting); none for a time or a reference the program
+    // does not know. Set per breaker type.
+    std::optional<SettingReference> Depends;
     QString Unit;       // unit of a time ("ms", "s"); set per breaker type
     QString Symbol;     // symbol written on the controls
     QString ParamName;  // name in the device database
     int16_t TipIdVal = 0;     // tooltip text of the value box
     int16_t TipIdAbsVal = 0;  // tooltip text of the absolute-value box; 0 for a time
+
+    // The reference as the labels write it ("In", "Ir"); empty where there is none.
+    QString dependsName() const { return Depends ? Depends->name() : QString(); }
 };
 
 // The rows of the descriptor table: the currents up to Ir, the times after it. The seven setting

@@ -74,7 +74,7 @@ void ValueRows::setLabels(ParamRow r, const ParamDescriptors& table)
     if (!settingRowAt(rowIndex(r)))
         return;
     const ParamDescType& desc = table.paramDesc(r);
-    m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.Depends : desc.Unit);
+    m_rows[r]->Set_Labels(desc.Symbol, isCurrentRow(r) ? desc.dependsName() : desc.Unit);
 }
 
 void ValueRows::setToolTips(ParamRow r, const QString& text1, const QString& text2, QWidget* window)
@@ -93,7 +93,7 @@ void ValueRows::setRowToolTips(ParamRow r, const ParamDescriptors& table, QWidge
     if (id2 <= 0)
         setToolTips(r, controltexts::GetText(id1), QString(), window);
     else
-        setToolTips(r, controltexts::GetText(id1) + QStringLiteral(" ") + desc.Depends, controltexts::GetText(id2), window);
+        setToolTips(r, controltexts::GetText(id1) + QStringLiteral(" ") + desc.dependsName(), controltexts::GetText(id2), window);
 }
 
 void ValueRows::initFromTable(const ParamDescriptors& table)

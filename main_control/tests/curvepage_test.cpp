@@ -57,7 +57,6 @@ struct MarventTestPeer::Curve {
     }
     // The earth-fault module box of the type selection.
     static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
-    static void setDepends(Marvent& c, ParamRow row, const QString& d) { c.m_descriptors->m_ParamDesc[row].Depends = d; }
     static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
     static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
     static const BreakerExportValues& exportValues(const Marvent& c) { return c.m_curvePage->exportValues(); }
@@ -366,7 +365,6 @@ TEST_F(CurvePage, ACurrentAgainstAnUnknownReferenceIsNotDrawn)
     // The database gives Isd a reference the page does not know.
     lookup.depends[QStringLiteral("Isd")] = QStringLiteral("Ue");
     setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
-    MarventCurvePeer::setDepends(control, ParamRow::Isd, QStringLiteral("Ue"));
     MarventCurvePeer::UpdatePageKennlinie(control);
     EXPECT_DOUBLE_EQ(chart().slotSettings(0).isd, -1);
     EXPECT_EQ(legend().mid(6, 2), QStringList({QString(), QString()}));

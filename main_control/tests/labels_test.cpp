@@ -158,7 +158,7 @@ TEST_F(MainControlLabels, RowsDisplaysAndLampsFollowTheBreakerOncePerIdentity)
     EXPECT_FALSE(shown(QStringLiteral("lblStat_20")));
     EXPECT_FALSE(shown(QStringLiteral("lblStat_30")));
     // The rows take the database's reference and unit, and their tooltips name it.
-    EXPECT_EQ(control.paramDesc(ParamRow::Isd).Depends, QStringLiteral("Ir"));
+    EXPECT_EQ(control.paramDesc(ParamRow::Isd).Depends, SettingReference::of(Setting::Ir));
     EXPECT_EQ(control.paramDesc(ParamRow::Tr).Unit, QStringLiteral("s"));
     auto* isd = control.findChild<KyrParamValControl*>(QStringLiteral("ctlParam_1"));
     EXPECT_EQ(isd->toolTipText1(), QStringLiteral("K395 Ir"));

@@ -51,7 +51,7 @@ struct MarventTestPeer::Monitoring {
     static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_reference.phaseTextBase; }
     static void setParamDepends(Marvent& c, ParamRow row, const QString& depends, const QString& unit)
     {
-        c.m_descriptors->m_ParamDesc[row].Depends = depends;
+        c.m_descriptors->m_ParamDesc[row].Depends = SettingReference::named(depends);
         c.m_descriptors->m_ParamDesc[row].Unit = unit;
     }
 };

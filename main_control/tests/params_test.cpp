@@ -29,7 +29,7 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Params {
-    static void setDepends(Marvent& c, ParamRow row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = depends; }
+    static void setDepends(Marvent& c, ParamRow row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = SettingReference::named(depends); }
     static void setTypeSelected(Marvent& c, bool on) { c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
     static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
     // The value rows of the live-data, diagnosis record and trip-curve pages.
@@ -99,7 +99,7 @@ TEST_F(MainControlParams, DescriptorTableStartsWithItsDefaults)
         const ParamDescType& d = control->paramDesc(kSettingRows[size_t(r)]);
         EXPECT_EQ(d.ParamName, QLatin1String(expected[r].name));
         EXPECT_EQ(d.Symbol, QLatin1String(expected[r].symbol));
-        EXPECT_EQ(d.Depends, QLatin1String(expected[r].depends));
+        EXPECT_EQ(d.dependsName(), QLatin1String(expected[r].depends));
         EXPECT_EQ(d.Unit, QLatin1String(expected[r].unit));
         EXPECT_EQ(d.TipIdVal, expected[r].tipVal);
         EXPECT_EQ(d.TipIdAbsVal, expected[r].tipAbs);
@@ -126,8 +126,8 @@ TEST_F(MainControlParams, EveryParameterControlIsInitialisedFromTheTable)
             EXPECT_EQ(labelText(c, "lblParamIndex"), d.Symbol.mid(1));
             if (r < 4) {
                 EXPECT_EQ(labelText(c, "lblParam_0"), d.Symbol.left(1));
-                EXPECT_EQ(labelText(c, "lblDepends"), QStringLiteral("× ") + d.Depends.left(1));
-                EXPECT_EQ(labelText(c, "lblDependsIndex"), d.Depends.mid(1));
+                EXPECT_EQ(labelText(c, "lblDepends"), QStringLiteral("× ") + d.dependsName().left(1));
+                EXPECT_EQ(labelText(c, "lblDependsIndex"), d.dependsName().mid(1));
             } else {
                 EXPECT_EQ(labelText(c, "lblParam_1"), d.Symbol.left(1));
                 EXPECT_EQ(labelText(c, "lblUnit"), d.Unit);
