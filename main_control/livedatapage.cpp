@@ -177,8 +177,8 @@ void LiveDataPage::Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTI
 void LiveDataPage::Change_DependsIr()
 {
     m_ctx.guarded(QStringLiteral("Change_DependsIr"), [&] {
-        const QString type = m_ctx.dataLayer() ? m_ctx.dataLayer()->DeviceData().strBaugruppe : QString();
-        const bool percentOfIn = m_ctx.kyrInfo().GetType(type, settingName(Setting::Ir)).isEmpty();
+        // Currents are in percent of Ir where the breaker offers it, else of In.
+        const bool percentOfIn = !m_ctx.dataLayer() || !m_ctx.dataLayer()->settings()[Setting::Ir].offered;
         const int barTips = percentOfIn ? 570 : 420;
         Init_ctlKyrStromSettings(percentOfIn ? QStringLiteral("% In") : QStringLiteral("% Ir"), percentOfIn ? 560 : 407);
         m_reference = percentOfIn ? CurrentReference::ofIn() : CurrentReference::ofIr();

@@ -16,12 +16,3 @@ void PageContext::guardedAt(const QString& procedure, const int& line, const std
     });
 }
 
-bool PageContext::isParamVisible(const QString& name)
-{
-    bool visible = false;
-    guarded(QStringLiteral("Is_ParamVisible"), [&] {
-        const DeviceDataType device = dataLayer() ? dataLayer()->DeviceData() : DeviceDataType{};
-        visible = !kyrInfo().GetType(device.strBaugruppe, name).isEmpty();
-    });
-    return visible;
-}

@@ -71,9 +71,6 @@ public:
     virtual LinkState linkState(int layer) const = 0;
     // Whether protocol block `block` (0..kBlockCount-1) changed with the breaker data now shown.
     virtual bool blockChanged(int block) const = 0;
-    // Whether the reported breaker offers the setting of database name `name` (its type has a value
-    // list for it); false, after the standard box, when that cannot be looked up.
-    bool isParamVisible(const QString& name);
 
     // --- Pages ---
     // The page-table row of the page shown.

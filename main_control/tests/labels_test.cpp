@@ -34,7 +34,6 @@ struct MarventTestPeer::Labels {
     static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
     static const BreakerExportValues& exportValues(Marvent& c) { return c.m_curvePage->exportValues(); }
     static void SetIxoSliderScaleLabels(Marvent& c) { c.m_ixoLsParam->SetIxoSliderScaleLabels(); }
-    static bool Is_ParamVisible(Marvent& c, const QString& name) { return c.context().isParamVisible(name); }
     static void selectType(Marvent& c, const QString& type)
     {
         c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
@@ -209,8 +208,8 @@ TEST_F(MainControlLabels, AFailedAdaptationIsTriedAgain)
     checkLabels();
     EXPECT_EQ(messages.count(), 0);
     EXPECT_FALSE(rowShown(4));
-    EXPECT_FALSE(MarventLabelsPeer::Is_ParamVisible(control, QStringLiteral("Tsd")));
-    EXPECT_TRUE(MarventLabelsPeer::Is_ParamVisible(control, QStringLiteral("Ir")));
+    EXPECT_FALSE(layer.settings()[Setting::Tsd].offered);
+    EXPECT_TRUE(layer.settings()[Setting::Ir].offered);
 }
 
 TEST_F(MainControlLabels, ParameterPageIndicatorsAndScales)

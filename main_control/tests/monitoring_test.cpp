@@ -156,6 +156,17 @@ protected:
         d.Seriennummer = 4711;
         layer.setDeviceData(d);
     }
+    // Whether the breaker's type offers Ir; a record set again makes the settings home ask the
+    // database anew, as a new breaker would.
+    void offerIr(bool has)
+    {
+        lookup.hasIr = has;
+        DeviceDataType d = layer.DeviceData();
+        d.strBaugruppe = QStringLiteral("QK3");
+        layer.setDeviceData(d);
+        layer.setAktDaten(layer.AktDaten());
+        layer.reportSettings();
+    }
     // Currents base, base + 1, base + 2, base + 3 % and the earth fault base - 45 %.
     void setLive(const StatusValType& sv, bool present = true, float base = 50)
     {
@@ -487,7 +498,7 @@ TEST_F(MonitoringTest, TheCurrentReferenceFollowsTheIrSettingOfTheType)
     setLive(phases("0", "0", "0", "0"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit.toStdString());
-        lookup.hasIr = c.hasIr;
+        offerIr(c.hasIr);
         Peer::Change_DependsIr(control);
         Peer::refresh(control, true, {});
         EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_1"))->relativeText(), QStringLiteral("51.0 ") + c.unit);
@@ -584,7 +595,7 @@ TEST_F(MonitoringTest, TheOverviewStatusIsTheFirstMatchOfItsTable)
         {[](StatusValType& s) { s.Ueberl2 = s.Unsymm = true; }, QStringLiteral("K32"), 3},
         {[](StatusValType& s) { s.Unsymm = true; }, QStringLiteral("K33"), 2},
     };
-    lookup.hasIr = true;
+    offerIr(true);
     Peer::Change_DependsIr(control);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -598,7 +609,7 @@ TEST_F(MonitoringTest, TheOverviewStatusIsTheFirstMatchOfItsTable)
         EXPECT_EQ(rowPicture(0), Peer::statusPicture(control, c.picture));
     }
     // With currents in percent of In the warnings take their texts from 580; asymmetry keeps its own.
-    lookup.hasIr = false;
+    offerIr(false);
     Peer::Change_DependsIr(control);
     for (const auto& [flag, text] : {std::pair{&StatusValType::Ueberl1, QStringLiteral("K581")},
                                       std::pair{&StatusValType::Unsymm, QStringLiteral("K33")}}) {
