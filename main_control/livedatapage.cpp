@@ -164,7 +164,9 @@ void LiveDataPage::Init_ctlKyrStromSettings(const QString& strUnit, int16_t iTTI
                 index = QStringLiteral("N eff");
             else
                 index = QStringLiteral("g eff");
-            const QString unit = i <= 3 ? strUnit : QStringLiteral("% In");
+            // The earth-fault current is in percent of the earth-fault setting Idn, whatever the
+            // phases' reference.
+            const QString unit = i <= 3 ? strUnit : QStringLiteral("% Idn");
             m_ctlKyrStrom[i]->Init_ControlNew(index, unit);
             m_ctlKyrStromVal[i]->Init_Control(qint16(iTTID + 2 * i), qint16(408 + 2 * i), index, unit);
         }

@@ -309,7 +309,7 @@ TEST_F(MonitoringTest, AnUnforcedRefreshTouchesOnlyTheGroupsWhoseBlocksChanged)
         EXPECT_FALSE(timeLine(0)->isHidden());  // the time line on every refresh
         EXPECT_EQ(child<KyrStromControl>(QStringLiteral("ctlKyrStrom_1"))->relativeText() == QStringLiteral("51.0 % Ir"), c.l1);
         EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_3"))->relativeText() == QStringLiteral("53.0 % Ir"), c.l3);
-        EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_4"))->relativeText() == QStringLiteral("5.0 % In"), c.earth);
+        EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_4"))->relativeText() == QStringLiteral("5.0 % Idn"), c.earth);
         EXPECT_EQ(lamp("LEDBarAkt3", 0), c.lamps ? LEDBar4Control::Yellow : LEDBar4Control::Off);
         EXPECT_EQ(phaseBox(5), c.phases ? QStringLiteral("K252 (ref)") : QStringLiteral("OK"));
     }
@@ -503,8 +503,8 @@ TEST_F(MonitoringTest, TheCurrentReferenceFollowsTheIrSettingOfTheType)
         Peer::refresh(control, true, {});
         EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_1"))->relativeText(), QStringLiteral("51.0 ") + c.unit);
         EXPECT_EQ(child<KyrStromControl>(QStringLiteral("ctlKyrStrom_3"))->relativeText(), QStringLiteral("53.0 ") + c.unit);
-        // The earth-fault current is always in percent of In.
-        EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_4"))->relativeText(), QStringLiteral("5.0 % In"));
+        // The earth-fault current is always in percent of Idn, the setting it is relative to.
+        EXPECT_EQ(child<KyrStromValControl>(QStringLiteral("ctlKyrStromVal_4"))->relativeText(), QStringLiteral("5.0 % Idn"));
         EXPECT_EQ(Peer::phaseTextBase(control), c.phaseBase);
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(child<QLabel>(QStringLiteral("lblStat_%1").arg(10 + j))->text(), QStringLiteral("K%1").arg(c.loadWarnCaption + j));
