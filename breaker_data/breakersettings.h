@@ -1,14 +1,17 @@
 #pragma once
 
 // The protection settings of the breaker on one link, held once: for each setting whether the
-// breaker offers it, its position, its value, its reference, its amperes, its unit and its state.
+// breaker offers it, its position, its value, its reference, its amperes, its unit and its state,
+// and the texts of its type's list by position.
 // The data layer fills it from its records and the device database before each of its events
 // reaches anyone (every cycle, an ended or new link, a loaded project, a rejected device) and it
 // announces which settings changed. It is the one place that knows a setting: the pages' value
 // rows and indicators, the trip curve and its legend, the trend chart's limit lines, the export
-// values, the project writer (and so the printed page) and the current and event logs read it;
-// none of them asks the device database or the records for a setting, its reference or unit, or
-// whether the earth-fault module carries it.
+// values, the live data's current reference, the project writer (and so the printed page) and
+// the current and event logs read it; none of them asks the device database or the records
+// whether the breaker offers a setting, for its reference or unit, or whether the earth-fault
+// module carries it. (The parameter page's scales label the type's whole lists, from the
+// database: a scale belongs to the type, not to the setting reported.)
 //
 // A setting is available when the device connected now reported it (current) or the device of a
 // link that ended did (last known), the breaker offers it (its type lists it; Idn and Tvdn also
