@@ -611,7 +611,9 @@ void StromDemoCore::InitData()
         const QString typ = deviceType();
         m_view.verzKurzschlEnabled = !db.GetType(typ, settingName(Setting::Isd)).isEmpty();
         setIdnChecked(false);
-        m_view.idnEnabled = dl.DeviceData().bMitIdnModul;
+        // The simulated device's module: the window opens the panel again after the user changed
+        // it, before the data layer shows the simulated device.
+        m_view.idnEnabled = dl.DemoDeviceData().bMitIdnModul;
         m_view.unsymmEnabled = true;
         setUnsymmChecked(dl.DemoAktParamVal().Asym);
         m_bUnsymm = m_view.unsymmChecked;

@@ -225,6 +225,25 @@ TEST(StromDemoCore, PollUnticksEarthFaultWithoutTheModule)
     EXPECT_FLOAT_EQ(sim.layer.demoCurrent(5), 0);
 }
 
+// The simulation window opens the panel again after the user changes the simulated device's
+// earth-fault module, before any poll: the earth-fault current follows the simulated device, not
+// the breaker the data layer showed last.
+TEST(StromDemoCore, OpeningFollowsTheSimulatedDevicesEarthFaultModule)
+{
+    for (bool module : {true, false}) {
+        SCOPED_TRACE(module);
+        Simulator sim;
+        DeviceDataType simulated = sim.layer.DemoDeviceData();
+        simulated.bMitIdnModul = module;
+        sim.layer.setDemoDeviceData(simulated);
+        DeviceDataType shown = simulated;
+        shown.bMitIdnModul = !module;
+        sim.layer.setDeviceData(shown);
+        sim.init();
+        EXPECT_EQ(sim.core.view().idnEnabled, module);
+    }
+}
+
 // ---------------------------------------------------------------- short circuits
 
 TEST(StromDemoCore, InstantaneousShortCircuitTripsAfterOneMillisecond)
