@@ -198,7 +198,8 @@ TEST_F(MainControlLabels, AFailedAdaptationIsTriedAgain)
     setDevice(QStringLiteral("TU4"), 4, false);
     layer.setobKyrInfo(nullptr);
     checkLabels();
-    // Each row reports the missing database; the lamps end the procedure with its box.
+    // Without a database the settings home offers nothing; the lamps, which ask the database for
+    // the type's optional lamps, end the procedure with its box.
     EXPECT_TRUE(messages.contains(QStringLiteral("Error(91)")));
     ASSERT_FALSE(messages.messages().isEmpty());
     EXPECT_EQ(messages.messages().last().title, QStringLiteral("CheckLabels"));
