@@ -88,6 +88,9 @@ public:
         bool liveData = false;
         // The type's lists; one object for each type, so that comparing them compares the types.
         std::shared_ptr<const SettingValueLists> lists;
+        // The I2t setting is known: the type offers it and some device's settings are held. Where
+        // the type offers it and none are held it is not available, neither on nor off.
+        bool i2tAvailable() const { return i2tOffered && held; }
         bool operator==(const Values&) const = default;
     };
     using QObject::QObject;
@@ -97,6 +100,7 @@ public:
     double ratedCurrent() const { return m_values.ratedCurrent; }
     bool i2t() const { return m_values.i2t; }
     bool i2tOffered() const { return m_values.i2tOffered; }
+    bool i2tAvailable() const { return m_values.i2tAvailable(); }
     bool held() const { return m_values.held; }
     bool lastKnown() const { return m_values.lastKnown; }
     bool typed() const { return m_values.typed; }

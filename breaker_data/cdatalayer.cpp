@@ -798,8 +798,18 @@ void CDataLayer::LoadData()
         // what called us, its flag stays set after the load.
         QScopedValueRollback<bool> loading(mDatenAuswertung, true);
         SetDevData();
+        // A position is worked out from its value; a file's position whose value is outside its
+        // type's list is kept as the file holds it.
+        const LoadedPositions held = std::exchange(m_loadedPositions, std::nullopt).value_or(LoadedPositions{});
+        const auto keep = [](ParameterType& record, const LoadedPositions::Positions& positions) {
+            for (Setting s : kAllSettings)
+                if (const std::optional<uint8_t>& p = positions[size_t(settingIndex(s))])
+                    settingPosition(record, s) = *p;
+        };
         SetParams(m_AktParam, m_AktParamVal);
+        keep(m_AktParam, held.reported);
         SetParams(m_SollParam, m_SollParamVal);
+        keep(m_SollParam, held.targets);
         // The reported settings of a loaded file are taken as reported, each position checked
         // against its type's list; one the file held outside its list stays outside it. A file
         // whose reported block holds no value has no reported settings, whatever was loaded or
@@ -807,11 +817,10 @@ void CDataLayer::LoadData()
         QStringList outsideInFile;
         if (m_loadedOutside) {
             for (Setting s : kAllSettings) {
-                const QString& held = (*m_loadedOutside)[size_t(settingIndex(s))];
-                if (held.isEmpty())
+                const QString& text = (*m_loadedOutside)[size_t(settingIndex(s))];
+                if (text.isEmpty())
                     continue;
-                settingPosition(m_AktParam, s) = 255;
-                outsideInFile << settingName(s) + QStringLiteral(": ") + held;
+                outsideInFile << settingName(s) + QStringLiteral(": ") + text;
             }
             m_loadedOutside.reset();
             if (m_filledLists.reported) {
@@ -823,9 +832,12 @@ void CDataLayer::LoadData()
             }
         }
         SetAktDaten();
+        keep(m_AktDaten.HW, held.switches);
         for (int16_t i = 0; i <= 9; ++i) {
-            if (m_Diagnose.Nr[i].DatenVorhanden)
-                SetDiagnose(i);
+            if (!m_Diagnose.Nr[i].DatenVorhanden)
+                continue;
+            SetDiagnose(i);
+            keep(m_Diagnose.Nr[i].Params, held.diagnosis[size_t(i)]);
         }
         m_bBlock_Changed.fill(true);
         m_anyBlockChanged = true;

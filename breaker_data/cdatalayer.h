@@ -226,6 +226,19 @@ public:
     // each with the position as the file writes it (empty: in its list). LoadData takes them as
     // reported outside their lists, so that they load as not available, and names them in a box.
     void setLoadedOutsideList(const std::array<QString, kSettingCount>& outside) { m_loadedOutside = outside; }
+    // The positions a file being loaded holds for the settings whose value is none of its type's
+    // list, record by record (none: the value is in its list). LoadData works a position out from
+    // its value only for a value in the list; one outside it keeps the position the file holds,
+    // so that the setting stays not available on every page, in the print, the workbook and the
+    // next save, and the file is written again as it was.
+    struct LoadedPositions {
+        using Positions = std::array<std::optional<uint8_t>, kSettingCount>;
+        Positions switches{};
+        Positions targets{};
+        Positions reported{};
+        std::array<Positions, 10> diagnosis{};
+    };
+    void setLoadedPositions(const LoadedPositions& positions) { m_loadedPositions = positions; }
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
@@ -377,6 +390,7 @@ protected:
     ReportedValues m_reported;
     BreakerSettings m_settings;
     std::optional<std::array<QString, kSettingCount>> m_loadedOutside;
+    std::optional<LoadedPositions> m_loadedPositions;
     // What the device database says of the settings of the breaker's type, asked once per
     // identity (type, firmware, device type, database).
     struct SettingTypes {

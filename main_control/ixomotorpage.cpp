@@ -243,6 +243,13 @@ void IxoMotorPage::Save_InputsOutputs()
     m_ctlIxo_IOSettings->Save_InputsOutputs();
 }
 
+bool IxoMotorPage::labelFixed(bool output, int row) const
+{
+    if (!m_ctlIxo_IOSettings || row < 0 || row >= IxoIOSettings::Rows)
+        return false;
+    return output ? m_ctlIxo_IOSettings->outputFixed(row) : m_ctlIxo_IOSettings->inputFixed(row);
+}
+
 void IxoMotorPage::Update_InputsOutputs()
 {
     m_ctlIxo_IOSettings->Update_InputsOutputs();

@@ -57,6 +57,9 @@ public:
     // The texts of the inputs and outputs to the data layer, and the free ones back from it.
     void Save_InputsOutputs();
     void Update_InputsOutputs();
+    // Whether the text of input or output `row` is one the control functions fix (a text of the
+    // program's language, given by the record), not one the user typed.
+    bool labelFixed(bool output, int row) const;
 
     // --- The page's routines ---
     // The two halves of the page's set-up, around the settings page's firmware list: the motor

@@ -84,6 +84,9 @@ public:
     // Assembles the Ixo download record; false when the pages' settings are refused (the user was
     // told why) and nothing may be downloaded.
     bool PrepareDownload();
+    // Whether the text of the Ixo device's input or output `row` is fixed by its control
+    // functions (a text of the program's language) rather than typed by the user.
+    bool IxoLabelFixed(bool output, int row) const;
     void ProgInfo(const QString& strInfo, const QString& strSeparator);
     bool SetKyrParameter() const { return m_bSetKyrParameter; }
     void setSetKyrParameter(bool v) { m_bSetKyrParameter = v; }

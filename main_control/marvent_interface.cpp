@@ -42,6 +42,11 @@ bool Marvent::PrepareDownload()
     return m_ixoRecord->PrepareDownload();
 }
 
+bool Marvent::IxoLabelFixed(bool output, int row) const
+{
+    return m_ixoMotor && m_ixoMotor->labelFixed(output, row);
+}
+
 Ixo_ParameterType Marvent::ixoParam() const
 {
     return m_ixoRecord->ixoParam();

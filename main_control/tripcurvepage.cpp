@@ -141,7 +141,7 @@ void TripCurvePage::exportBreakerSettings()
     // A type without I2t has it off; one with I2t whose settings are not held has no value.
     if (!settings.i2tOffered())
         m_export.m_i2t = false;
-    else if (settings.held())
+    else if (settings.i2tAvailable())
         m_export.m_i2t = settings.i2t();
     else
         m_export.m_i2t.reset();
@@ -305,7 +305,9 @@ void TripCurvePage::updatePageKennlinieBreaker()
     const int32_t tr = settings[Setting::Tr].available() ? int32_t(settings[Setting::Tr].value) : -1;
     const int32_t tsd = settings[Setting::Tsd].available() ? int32_t(settings[Setting::Tsd].value) : 0;
     const bool i2tAvailable = settings.i2tOffered();
-    const bool i2t = i2tAvailable && settings.i2t();
+    const bool i2t = settings.i2tAvailable() && settings.i2t();
+    if (i2tAvailable && !settings.i2tAvailable())
+        m_naSettings |= kI2tNotAvailable;
     if (ii == -1) {
         ii = 999;
         // Without Ii the type has no curve; with an Ii not available the legend still shows.
@@ -500,7 +502,8 @@ void TripCurvePage::UpdateKennlinie(bool enable, int16_t typ, const QString& typ
             s[11] = na(Setting::Ii) ? notAvailableText : number(ii) + QStringLiteral(" A");
             if (i2tAvailable) {
                 s[12] = QStringLiteral("I2t = ");
-                s[13] = controltexts::GetResText2(QStringLiteral("Druckvorlage"), i2t ? 58 : 59);
+                s[13] = (notAvailable & kI2tNotAvailable) ? notAvailableText
+                                                          : controltexts::GetResText2(QStringLiteral("Druckvorlage"), i2t ? 58 : 59);
             }
         }
         chart.setLText(0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],

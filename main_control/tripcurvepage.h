@@ -155,7 +155,8 @@ private:
     };
     std::optional<KennlinieInputs> m_kennlDrawn;
     // Breaker mode: the settings are the last known of a link that ended; the settings the type
-    // offers that are not available (bits 1 << settingIndex).
+    // offers that are not available (bits 1 << settingIndex, and kI2tNotAvailable for I2t).
+    static constexpr unsigned kI2tNotAvailable = 1u << kSettingCount;
     bool m_bSettingsLastKnown = false;
     unsigned m_naSettings = 0;
     // Shows the printer dialog; false when the user cancels. Tests replace it.

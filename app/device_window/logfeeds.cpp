@@ -58,7 +58,8 @@ QString settingCell(Setting s, float value, const QString& separator, const QStr
 
 // The setting cells Ir, Ii, Tr, Isd, Tsd, Idn, Tvdn, I2T from the settings home's facts: a
 // setting not available (not offered, not reported, outside its list) has no value to log and
-// its cell stays empty, as does the I2T cell of a breaker without I2t.
+// its cell stays empty, as does the I2T cell of a breaker without I2t or while no device's
+// settings are held.
 std::array<QString, 8> settingCells(const FeedInput& in, const QString& separator, const QString& trOff,
                                     const QString& i2t)
 {
@@ -69,7 +70,7 @@ std::array<QString, 8> settingCells(const FeedInput& in, const QString& separato
         if (fact.available())
             params[column] = settingCell(s, fact.value, separator, trOff);
     }
-    if (in.settings.i2tOffered)
+    if (in.settings.i2tAvailable())
         params[kI2tColumn] = i2t;
     return params;
 }

@@ -99,7 +99,18 @@ bool BreakerFileReader::readIdentification(DeviceDataType& dev, CommentType& com
     return true;
 }
 
-void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v, RecordForm form)
+std::optional<uint8_t> BreakerFileReader::positionOutsideList(Setting s, const FileValue& index) const
+{
+    const QString listed = m_db.GetValue(m_dev.strBaugruppe, settingName(s), index.text);
+    if (!listed.isEmpty() && listed != QLatin1String("undef"))
+        return std::nullopt;
+    bool number = false;
+    const uint position = index.text.trimmed().toUInt(&number);
+    return number && position <= 255 ? uint8_t(position) : uint8_t(255);
+}
+
+void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_DiagValType& v, RecordForm form,
+                                            std::array<std::optional<uint8_t>, kSettingCount>* outside)
 {
     d.Datum = below(n, QStringLiteral("@Datum")).text;
     const FileValue time = below(n, QStringLiteral("@Uhrzeit"));
@@ -133,6 +144,8 @@ void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_Dia
         const FileValue idx = below(n, QStringLiteral("Parameter/") + name + QStringLiteral("/@Idx"));
         if (form == RecordForm::DemoData)
             settingPosition(d.Params, s) = ToByte(idx);
+        if (outside)
+            (*outside)[size_t(settingIndex(s))] = positionOutsideList(s, idx);
         const double value = vb::Val(m_db.GetValue(m_dev.strBaugruppe, name, idx.text));
         setSettingValue(pv, s, isCurrentSetting(s) ? ToSingle(idx, value) : float(ToInt16(idx, value)));
     }

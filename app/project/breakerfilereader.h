@@ -11,8 +11,10 @@
 #include "breaker_data/breakerrecords.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class IDeviceLookup;
 class XmlDocument;
@@ -74,13 +76,20 @@ protected:
 
     // How the two files keep a diagnosis record. The project file's time is stored in the "Long
     // Time" form and its setting indices follow from the values when the data layer takes the
-    // records; the demo data file's time is stored as it stands and its indices as the file gives
+    // records (an index whose value is none of its type's list is kept as the file holds it); the demo data file's time is stored as it stands and its indices as the file gives
     // them, so that the record is written back with the same settings.
     enum class RecordForm { Project, DemoData };
 
     // Reads one "DiagnoseSatz" element over d and v: its stamp, trip causes, alarms, the settings
-    // the device has and phases. What the element does not give stays as it was.
-    void readDiagnosisRecord(_xmlNode* record, LS_DiagType& d, LS_DiagValType& v, RecordForm form);
+    // the device has and phases. What the element does not give stays as it was. `outside`, when
+    // given, takes the position of each setting whose value is none of its type's list.
+    void readDiagnosisRecord(_xmlNode* record, LS_DiagType& d, LS_DiagValType& v, RecordForm form,
+                             std::array<std::optional<uint8_t>, kSettingCount>* outside = nullptr);
+
+    // The position the file holds at `index` for setting `s` when the value there is none of its
+    // type's list ("undef" or nothing): the index as a whole number up to 255, any other text 255
+    // (no value). None for a value in the list, whose position follows from the value.
+    std::optional<uint8_t> positionOutsideList(Setting s, const FileValue& index) const;
 
     const XmlDocument& m_doc;
     IDeviceLookup& m_db;

@@ -322,15 +322,17 @@ public:
         LS_DataValType aktVal;
         ParameterValType soll, aktParam;
         CDataLayer::SettingLists filled;
-        filled.switches = settingBlock(QStringLiteral("Kyr/Schaltereinstellungen"), aktVal.HW_Val, nullptr);
-        filled.targets = settingBlock(QStringLiteral("Kyr/Sollwerte"), soll, nullptr);
+        CDataLayer::LoadedPositions outsidePositions;
+        filled.switches = settingBlock(QStringLiteral("Kyr/Schaltereinstellungen"), aktVal.HW_Val, nullptr,
+                                       outsidePositions.switches);
+        filled.targets = settingBlock(QStringLiteral("Kyr/Sollwerte"), soll, nullptr, outsidePositions.targets);
 
         // 4. Live trip causes, alarms, phases and currents, then the reported settings.
         const QString a = QStringLiteral("Kyr/AktuelleWerte/");
         ReadLiveValues(m_doc, [this](const QString& path) { return mustValue(path); }, dev.Polzahl == 4, dev.bMitIdnModul, aktVal);
         const bool asym = aktVal.IEff1rel != aktVal.IEff2rel || aktVal.IEff1rel != aktVal.IEff3rel;
         m_outside.emplace();
-        filled.reported = settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym);
+        filled.reported = settingBlock(a + QStringLiteral("Parameter"), aktParam, &asym, outsidePositions.reported);
         const std::array<QString, kSettingCount> outside = *m_outside;
         m_outside.reset();
 
@@ -360,10 +362,11 @@ public:
             LS_DiagValType& v = diagVal.Nr[k];
             d = LS_DiagType{};
             v = LS_DiagValType{};
-            readDiagnosisRecord(n, d, v, RecordForm::Project);
+            readDiagnosisRecord(n, d, v, RecordForm::Project, &outsidePositions.diagnosis[size_t(k)]);
         }
         m_dl.setDiagnoseVal(diagVal);
         m_dl.setDiagnose(diag);
+        m_dl.setLoadedPositions(outsidePositions);
 
         // 8. Trend settings.
         if (const auto rel = ReadOptionalNodeValue(m_doc, QStringLiteral("Kyr/Trendsettings/TrendValues/@Wert")))
@@ -386,9 +389,11 @@ private:
     }
 
     // A block of settings (switch positions, target or reported settings): the defaults, then the
-    // value of every setting the device has through the device database. False when the block
-    // holds settings and every one of them has the index that means no value: nothing filled it.
-    bool settingBlock(const QString& block, ParameterValType& p, const bool* asym)
+    // value of every setting the device has through the device database; `outside` takes the
+    // position of each one whose value is none of its type's list. False when the block holds
+    // settings and every one of them has the index that means no value: nothing filled it.
+    bool settingBlock(const QString& block, ParameterValType& p, const bool* asym,
+                      CDataLayer::LoadedPositions::Positions& outside)
     {
         int settings = 0;
         int noValue = 0;
@@ -414,8 +419,11 @@ private:
         };
         startSettingValues(p);
         for (Setting s : kRecordSettingOrder) {
-            if (has(s))
-                setSettingValue(p, s, valueAt(s, get(settingName(s) + QStringLiteral("/@Idx"))));
+            if (!has(s))
+                continue;
+            const FileValue index = get(settingName(s) + QStringLiteral("/@Idx"));
+            setSettingValue(p, s, valueAt(s, index));
+            outside[size_t(settingIndex(s))] = positionOutsideList(s, index);
         }
         if (asym)
             p.Asym = *asym;

@@ -32,12 +32,17 @@ constexpr std::array<std::array<const char16_t*, 6>, 2> kIxoLanguageNames{{
 }};
 
 // The position of the file's display language among those the firmware offers, or nothing when
-// the name is not known. The names of the present language come first.
+// the name is not known. The names of the present language come first, the last entry that
+// matches winning: an empty name matches the entries a firmware with fewer than six languages
+// leaves empty, so it gives 5.
 std::optional<uint8_t> ixoLanguageFromName(const QString& name, quint8 firmware)
 {
+    std::optional<uint8_t> present;
     for (int i = 0; i <= 5; ++i)
-        if (!IxoLanguageNames()[i].isEmpty() && IxoLanguageNames()[i] == name)
-            return uint8_t(i);
+        if (IxoLanguageNames()[i] == name)
+            present = uint8_t(i);
+    if (present)
+        return present;
     for (const auto& names : kIxoLanguageNames) {
         int position = 0;
         for (int j = 1; j <= 6; ++j) {
@@ -148,7 +153,7 @@ void IxoDatenAusgeben(QString& text, const IxoProjectObjects& o)
     line(QStringLiteral("</Identifikation>"));
 
     QString settings = QStringLiteral("<Einstellungen")
-                       + attr("Sprache", o.languageAsNumber ? num(p.LanguageID) : ixo.Sprache(p.LanguageID));
+                       + attr("Sprache", o.languageNeutral ? num(p.LanguageID) : ixo.Sprache(p.LanguageID));
     if (olderGeneration(f))
         settings += attr("Profibus-Profil", num(p.ProfibusProfil));
     settings += attr("Absolutwertdarstellung", flag(p.DarstellungAbsolut)) + attr("Anlaufstop", flag(p.AnlaufHalt));
@@ -202,9 +207,14 @@ void IxoDatenAusgeben(QString& text, const IxoProjectObjects& o)
     line(QStringLiteral("</Parameter>"));
     line(QStringLiteral("<Labels>"));
     line(QStringLiteral("<!--Hier werden Eingangs- und Ausgangsbelegungen gespeichert-->"));
+    const auto label = [&](bool output, int i) {
+        if (o.languageNeutral && o.labelFixed && o.labelFixed(output, i))
+            return QString();
+        return output ? ixo.IxoOutputs(i) : ixo.IxoInputs(i);
+    };
     for (int i = 0; i <= 5; ++i) {
-        line(QStringLiteral("<Input") + attr("name", num(i)) + attr("text", ixo.IxoInputs(i)) + QStringLiteral("/>"));
-        line(QStringLiteral("<Output") + attr("name", num(i)) + attr("text", ixo.IxoOutputs(i)) + QStringLiteral("/>"));
+        line(QStringLiteral("<Input") + attr("name", num(i)) + attr("text", label(false, i)) + QStringLiteral("/>"));
+        line(QStringLiteral("<Output") + attr("name", num(i)) + attr("text", label(true, i)) + QStringLiteral("/>"));
     }
     line(QStringLiteral("</Labels>"));
     line(QStringLiteral("</Ixo>"));

@@ -23,9 +23,13 @@ struct IxoProjectObjects {
     bool demoMode = false;
     // The moment the document's root names as its saving; invalid: the clock's now.
     QDateTime savedOn{};
-    // The display language written as its number instead of its name in the program's language:
-    // the document that tells whether a project changed, whatever language the program speaks.
-    bool languageAsNumber = false;
+    // Whether the text of input or output `row` is fixed by the control functions (a text of the
+    // program's language that the record gives); empty: none is.
+    std::function<bool(bool output, int row)> labelFixed;
+    // The document that tells whether a project changed, whatever language the program speaks:
+    // the display language written as its number instead of its name in the program's language,
+    // the fixed input and output texts left empty.
+    bool languageNeutral = false;
 };
 
 // The firmware byte as three numbers (bits 7-6, 5-3, 2-0) joined by dots: "1.2.0"; with three

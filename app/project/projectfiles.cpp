@@ -76,7 +76,7 @@ QByteArray ProjectFiles::projectDigest(const QString& text, qint32 mode, Objects
         return contentDigest(text);
     // The record was prepared for `text` already.
     objects.ixo.prepareDownload = {};
-    objects.ixo.languageAsNumber = true;
+    objects.ixo.languageNeutral = true;
     QString comparable;
     writeText(comparable, mode, objects);
     return contentDigest(comparable);
@@ -274,6 +274,7 @@ ProjectFiles::Objects DeviceWindowObjects(IDeviceWindow* window)
             objects.breaker.devInfo = objects.ixo.devInfo = objects.breaker.dataLayer->obKyrInfo();
         objects.ixo.ixo = dynamic_cast<IIxoProjectData*>(control->pDataLayerIxo());
         objects.ixo.prepareDownload = [control] { control->PrepareDownload(); };
+        objects.ixo.labelFixed = [control](bool output, int row) { return control->IxoLabelFixed(output, row); };
     }
     return objects;
 }

@@ -55,8 +55,8 @@ private:
     };
     static QByteArray contentDigest(const QString& text);
     // The digest of what the project written as `text` holds, apart from the program's language:
-    // an Ixo project names its display language in that language, so it is written once more
-    // with the language's number.
+    // an Ixo project names its display language and holds the input and output texts its control
+    // functions fix in that language, so it is written once more without them.
     static QByteArray projectDigest(const QString& text, qint32 mode, Objects objects);
     void remember(KnownFile known);
     const KnownFile* known(const QString& file) const;

@@ -776,3 +776,62 @@ TEST_F(IxoEndToEnd, TheIxoSequenceTellsTheTruthAfterEveryStep)
     expectShown(QStringLiteral("815"), serial815, "refused upload, pages visited");
     EXPECT_EQ(clockLine(), clockBefore);
 }
+
+// An Ixo project saved or opened, then printed after nothing but a switch of the program's
+// language, is not "changed since": its file holds texts of the program's language (the comments,
+// the display language's name, the input and output names the motor function fixes), and none of
+// them is a change of the project. A change the user makes is.
+TEST_F(IxoEndToEnd, APrintAfterASwitchOfTheProgramsLanguageSaysNoChange)
+{
+    upload();
+    for (int item = 1; item <= 6; ++item) {
+        selectItem(item);
+        testsupport::spin(20);
+    }
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    const QString file = dir.filePath(QStringLiteral("ixo project.xml"));
+    const QString print = dir.filePath(QStringLiteral("print.xml"));
+    // The heading of the print page, as the frame's print makes it.
+    const auto printed = [&] {
+        EXPECT_TRUE(files.DatenSpeichern(print, ProjectUse::Print));
+        EXPECT_TRUE(files.Create_HTMLPage(print, ProjectUse::Print));
+        const QString page = testsupport::writtenText(PrintPageName(print));
+        const qsizetype at = page.indexOf(QStringLiteral("<p>"));
+        return page.mid(at, page.indexOf(QStringLiteral("</p>"), at) - at);
+    };
+    const auto changed = [&] {
+        const QString heading = printed();
+        for (const QString& text : {GetResText(10810, QStringLiteral("Druckvorlage")), QStringLiteral("changed since"),
+                                    QStringLiteral("seitdem geändert")})
+            if (heading.contains(text))
+                return true;
+        return false;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"saved in English", [&] {
+             frame->mnuLanguages_Click(1);
+             ASSERT_TRUE(files.DatenSpeichern(file));
+             frmMain().setSaveFileName(file);
+             frmMain().setSavedIntoXML(true);
+         }, false},
+        {"the language switched to German", [&] { frame->mnuLanguages_Click(2); }, false},
+        {"opened in German", [&] { ASSERT_TRUE(files.DatenLaden(file, false)); }, false},
+        {"the language switched to English", [&] { frame->mnuLanguages_Click(1); }, false},
+        {"a changed serial number", [&] { serialBox()->setText(QStringLiteral("4711")); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(step.run());
+        for (int item = 1; item <= 6; ++item) {
+            selectItem(item);
+            testsupport::spin(20);
+        }
+        EXPECT_EQ(changed(), step.changes) << printed().toStdString();
+    }
+    frame->mnuLanguages_Click(1);
+}

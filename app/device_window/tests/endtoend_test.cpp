@@ -75,6 +75,18 @@ namespace {
 
 constexpr int kPort = 9;
 
+// The first line where two texts differ, both forms of it; empty when they are the same.
+std::string firstDifference(const QStringList& got, const QStringList& want)
+{
+    for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const QString g = i < got.size() ? got[i] : QStringLiteral("<none>");
+        const QString w = i < want.size() ? want[i] : QStringLiteral("<none>");
+        if (g != w)
+            return QStringLiteral("line %1: '%2' instead of '%3'").arg(i + 1).arg(g, w).toStdString();
+    }
+    return std::string();
+}
+
 QStringList linesOf(const QString& folder, const QString& prefix)
 {
     QStringList lines;
@@ -216,6 +228,22 @@ protected:
         menu("mnuConnect");
         ASSERT_TRUE(testsupport::waitUntil([&] { return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == type; }, 60000))
             << type.toStdString();
+    }
+
+    // The program ended and started again in breaker mode: a fresh program on the same settings.
+    void restartProgram()
+    {
+        if (window && window->dataLayer())
+            window->Disconnect();
+        program.reset();
+        frmMain() = FrameState();
+        program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(dir.filePath(QStringLiteral("lock")), 1));
+        ASSERT_TRUE(program->Main());
+        frame = program->frame();
+        window = dynamic_cast<frmDialog*>(frame->deviceWindow());
+        ASSERT_NE(window, nullptr);
+        testsupport::spin(50);
+        frmMain().setComPort(kPort);
     }
 
     // Boxes showing this text so far.
@@ -1609,9 +1637,9 @@ TEST_F(EndToEnd, WhileTheNextUnitConnectsNoCurrentOfThePreviousUnitShows)
 }
 
 // A project of a type with I2t whose reported settings hold no value: the workbook export has no
-// I2t switch position for it (its cell stays empty), not "off"; the same project with its settings
-// exports I2t on.
-TEST_F(EndToEnd, AProjectWithoutReportedSettingsExportsNoI2tPosition)
+// I2t switch position for it (its cell stays empty) and the trip curve's legend says "n/a" for
+// I2t as for Ir, not "off"; the same project with its settings exports and shows I2t on.
+TEST_F(EndToEnd, AProjectWithoutReportedSettingsHasNoI2tPositionInTheWorkbookOrTheLegend)
 {
     CDataLayer& dl = *window->dataLayer();
     Marvent* control = window->mainControl();
@@ -1647,6 +1675,9 @@ TEST_F(EndToEnd, AProjectWithoutReportedSettingsExportsNoI2tPosition)
     }
     const std::optional<bool> none;
     const std::pair<QString, std::optional<bool>> projects[] = {{withoutSettings, none}, {withSettings, true}, {withoutSettings, none}};
+    auto* curve = control->findChild<VKennlinien*>(QStringLiteral("Kennlinien1"));
+    ASSERT_NE(curve, nullptr);
+    const QString na = GetResText(202, QStringLiteral("KyrIxoControl"));
     for (const auto& [file, i2t] : projects) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_TRUE(files.DatenLaden(file, false));
@@ -1654,7 +1685,124 @@ TEST_F(EndToEnd, AProjectWithoutReportedSettingsExportsNoI2tPosition)
         selectItem(5);
         EXPECT_EQ(dl.settings().held(), i2t.has_value());
         EXPECT_EQ(MarventTestPeer::Sequence::exportValues(*control).m_i2t, i2t);
+        const auto& legend = curve->slotLegend(0);
+        EXPECT_EQ(legend[2], QStringLiteral("Ir = "));
+        EXPECT_EQ(legend[12], QStringLiteral("I2t = "));
+        EXPECT_EQ(legend[3] == na, !i2t.has_value()) << legend[3].toStdString();
+        EXPECT_EQ(legend[13], i2t ? GetResText(58, QStringLiteral("Druckvorlage")) : na) << legend[13].toStdString();
     }
     for (const auto& m : boxes.messages())
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+}
+
+// Units A to D in both languages: the project saved while the unit is online, opened in a fresh
+// program, gives on the pages (the value rows of the live-data and trip-curve pages, the curve and
+// its legend), in the print page and in the workbook the values they gave online; B's settings
+// outside their lists stay not available with the positions the unit reported. Saving the opened
+// project again writes the file it was opened from, but for the moment of the save.
+TEST_F(EndToEnd, AProjectSavedOnlineOpensInAFreshProgramAsItWasAndSavesAgainTheSame)
+{
+    struct Unit {
+        const char* name;
+        quint32 serial;
+        quint8 transformer, type, module;
+        testsupport::SimTripUnit::Settings settings;
+        QString typeName;
+    };
+    const Unit units[] = {
+        {"A", 0xA1A1, 0x05, 0x12, 0x00, {6, 3, 2, 4, 2, 0, 0, 1}, QStringLiteral("QP3 400A-QP")},
+        {"B", 0xB2B2, 0x02, 0x08, 0x00, {20, 250, 20, 2, 4, 0, 0, 1}, QStringLiteral("QK2 160A-QK")},
+        {"C", 0xC3C3, 0x08, 0x55, 0x11, {6, 3, 2, 4, 2, 1, 1, 0}, QStringLiteral("QP4 800A-4-QP EF")},
+        {"D", 0xD0D0, 0x04, 0x02, 0x00, {8, 1, 2, 0, 0, 0, 0, 1}, QStringLiteral("QJ3 250A-QJ")},
+    };
+    struct Shown {
+        QStringList rows;
+        QStringList legend;
+        bool curve = false;
+        BreakerExportValues workbook;
+        QString page;
+    };
+    const auto workbookText = [](const BreakerExportValues& x) {
+        const auto v = [](const auto& o) { return o ? QString::number(double(*o)) : QStringLiteral("none"); };
+        return QStringLiteral("%1 %2 %3 %4 %5 In %6 Ir %7 Isd %8 Ii %9 tr %10 tsd %11 I2t %12")
+            .arg(x.m_bg)
+            .arg(x.m_typ, QString::number(x.m_polzahl), x.m_norm, x.m_nam)
+            .arg(x.m_inenn)
+            .arg(v(x.m_ir), v(x.m_isd), v(x.m_ii), v(x.m_tr), v(x.m_tsd), v(x.m_i2t));
+    };
+    // What the pages, the print page of `file` and the workbook show now.
+    const auto shown = [&](ProjectFiles& files, const QString& file) {
+        Shown s;
+        Marvent* control = window->mainControl();
+        for (int item : {4, 5, 6, 3}) {
+            selectItem(item);
+            testsupport::spin(20);
+        }
+        for (int row : {0, 1, 2, 3, 4, 5, 6, 16, 17, 18, 19, 20, 21, 22}) {
+            QWidget* w = control->findChild<QWidget*>(QStringLiteral("ctlParam_%1").arg(row));
+            QLineEdit* e = w ? w->findChild<QLineEdit*>(QStringLiteral("txtParamVal")) : nullptr;
+            s.rows << QStringLiteral("%1: %2").arg(row).arg(e && w->isVisibleTo(control) ? e->text() : QStringLiteral("-"));
+        }
+        auto* curve = control->findChild<VKennlinien*>(QStringLiteral("Kennlinien1"));
+        if (curve) {
+            s.legend = QStringList(curve->slotLegend(0).begin(), curve->slotLegend(0).end());
+            s.curve = curve->slotCurveShown(0);
+        }
+        s.workbook = MarventTestPeer::Sequence::exportValues(*control);
+        EXPECT_TRUE(files.Create_HTMLPage(file));
+        s.page = testsupport::writtenText(PrintPageName(file));
+        // The heading names the moment of the save.
+        const qsizetype at = s.page.indexOf(QStringLiteral("<p>"));
+        if (at >= 0)
+            s.page.remove(at, s.page.indexOf(QStringLiteral("</p>"), at) - at);
+        return s;
+    };
+    // The project file without the line of its root, which names the moment of the save.
+    const auto withoutSaveTime = [](const QString& file) {
+        QStringList lines = testsupport::writtenText(file).split(QStringLiteral("\r\n"));
+        if (lines.size() > 2)
+            lines.removeAt(2);
+        return lines;
+    };
+
+    for (int language : {1, 2}) {
+        for (const Unit& u : units) {
+            SCOPED_TRACE(QStringLiteral("unit %1, language %2").arg(QLatin1String(u.name)).arg(language).toStdString());
+            ASSERT_NO_FATAL_FAILURE(restartProgram());
+            frame->mnuLanguages_Click(language);
+            sim.setIdentification(u.serial, u.transformer, u.type, 0x49, u.module, u.module ? 0x49 : 0x00);
+            sim.setSettings(u.settings);
+            sim.setSwitches(u.settings);
+            sim.setCurrents(50, 52, 48, u.module ? 20 : 0, u.module ? 5 : 0);
+            ASSERT_NO_FATAL_FAILURE(connectToType(u.typeName));
+            CDataLayer* dl = window->dataLayer();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return dl->settings().held() && dl->AktDatenVal().IEff1abs > 0.f; }, 60000));
+            const QString saved = dir.filePath(QStringLiteral("unit %1 %2.xml").arg(QLatin1String(u.name)).arg(language));
+            const QString again = dir.filePath(QStringLiteral("unit %1 %2 again.xml").arg(QLatin1String(u.name)).arg(language));
+            Shown online;
+            {
+                ProjectFiles files([this] { return DeviceWindowObjects(window); });
+                ASSERT_TRUE(files.DatenSpeichern(saved));
+                online = shown(files, saved);
+            }
+            ASSERT_NO_FATAL_FAILURE(disconnectUnit());
+
+            ASSERT_NO_FATAL_FAILURE(restartProgram());
+            frame->mnuLanguages_Click(language);
+            boxes.clear();
+            ProjectFiles files([this] { return DeviceWindowObjects(window); });
+            ASSERT_TRUE(files.DatenLaden(saved, false));
+            ASSERT_TRUE(files.DatenSpeichern(again));
+            const Shown opened = shown(files, again);
+            EXPECT_EQ(opened.rows.join(QStringLiteral(" | ")).toStdString(), online.rows.join(QStringLiteral(" | ")).toStdString());
+            EXPECT_EQ(opened.legend.join(QLatin1Char('|')).toStdString(), online.legend.join(QLatin1Char('|')).toStdString());
+            EXPECT_EQ(opened.curve, online.curve);
+            EXPECT_EQ(workbookText(opened.workbook).toStdString(), workbookText(online.workbook).toStdString());
+            EXPECT_EQ(firstDifference(opened.page.split(QLatin1Char('\n')), online.page.split(QLatin1Char('\n'))), std::string())
+                << "print page";
+            EXPECT_EQ(firstDifference(withoutSaveTime(again), withoutSaveTime(saved)), std::string()) << "project file";
+            for (const auto& m : boxes.messages())
+                ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+        }
+    }
 }

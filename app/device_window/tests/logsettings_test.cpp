@@ -268,6 +268,17 @@ TEST(LogFeeds, EventStateFromTheRecords)
          [](const logfeeds::EventState& s) {
              EXPECT_EQ(s.params, (std::array<QString, 8>{"0.8", "", "", "2.5", "100", "", "", "ProtocolFile 46"}));
          }},
+        // A type with I2t whose settings no device reported (a project without reported
+        // settings): I2t is neither on nor off.
+        {"no settings held", [](auto& in) {
+             for (SettingFact& f : in.settings.facts)
+                 f.state = SettingState::NotReported;
+             in.settings.held = false;
+             in.settings.i2t = false;
+         },
+         [](const logfeeds::EventState& s) {
+             EXPECT_EQ(s.params, (std::array<QString, 8>{"", "", "", "", "", "", "", ""}));
+         }},
         {"link not online", [](auto& in) { in.isOnline = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
         {"no live data", [](auto& in) { in.dataPresent = false; },

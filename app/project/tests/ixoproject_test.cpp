@@ -189,6 +189,9 @@ TEST_F(IxoProjectTest, ReadingRules)
          [&] { EXPECT_EQ(ixo.aktParam.LanguageID, 2); }},
         {"an unknown language name gives 0", QStringLiteral("Sprache=\"English\""), QStringLiteral("Sprache=\"english\""),
          [&] { EXPECT_EQ(ixo.aktParam.LanguageID, 0); }},
+        // Firmware 0x50 offers five languages: the sixth entry is empty and the last that matches.
+        {"an empty language name gives 5", QStringLiteral("Sprache=\"English\""), QStringLiteral("Sprache=\"\""),
+         [&] { EXPECT_EQ(ixo.aktParam.LanguageID, 5); }},
         {"Quittierung missing, older Sommerzeit", QStringLiteral("Quittierung=\"1\""), QStringLiteral("Sommerzeit=\"1\""),
          [&] { EXPECT_EQ(ixo.aktParam.Sommerzeit, 1); }},
         {"a blank firmware gives 1.1.0", QStringLiteral("Firmware-Version=\"1.2.0\""), QStringLiteral("Firmware-Version=\"0.0.0\""),
