@@ -350,7 +350,7 @@ void LiveDataPage::lblI2TVal_Click()
             if (!m_ctx.dataLayer())
                 return false;
             const BreakerSettings& s = m_ctx.dataLayer()->settings();
-            return s.held() && s.i2tOffered() && s.i2t();
+            return s.i2tAvailable() && s.i2t();
         },
         0);
 }

@@ -177,7 +177,7 @@ void ValueRows::showSettings(const BreakerSettings& settings)
             row->Show_Unit(s != Setting::Tr || fact.value != 0);
         }
     }
-    const bool on = settings.held() && settings.i2tOffered() && settings.i2t();
+    const bool on = settings.i2tAvailable() && settings.i2t();
     if (m_i2tBox->isChecked() != on)
         m_i2tBox->setChecked(on);
     setValuesEnabled(!settings.lastKnown());

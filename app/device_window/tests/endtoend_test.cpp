@@ -146,14 +146,7 @@ protected:
         portNode = dir.filePath(QStringLiteral("ttyKyr"));
         ASSERT_TRUE(QFile::link(sim.devicePath(), portNode));
         PortTable::instance().setPath(kPort, portNode);
-
-        program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(dir.filePath(QStringLiteral("lock")), 1));
-        ASSERT_TRUE(program->Main());
-        frame = program->frame();
-        window = dynamic_cast<frmDialog*>(frame->deviceWindow());
-        ASSERT_NE(window, nullptr);
-        testsupport::spin(50);
-        frmMain().setComPort(kPort);
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
 
     void TearDown() override
@@ -237,6 +230,11 @@ protected:
             window->Disconnect();
         program.reset();
         frmMain() = FrameState();
+        startProgram();
+    }
+    // The program started in breaker mode, on the test's port.
+    void startProgram()
+    {
         program = std::make_unique<KestavoProgram>(devicewindowtest::quietStart(dir.filePath(QStringLiteral("lock")), 1));
         ASSERT_TRUE(program->Main());
         frame = program->frame();
@@ -1686,10 +1684,10 @@ TEST_F(EndToEnd, AProjectWithoutReportedSettingsHasNoI2tPositionInTheWorkbookOrT
         EXPECT_EQ(dl.settings().held(), i2t.has_value());
         EXPECT_EQ(MarventTestPeer::Sequence::exportValues(*control).m_i2t, i2t);
         const auto& legend = curve->slotLegend(0);
-        EXPECT_EQ(legend[2], QStringLiteral("Ir = "));
-        EXPECT_EQ(legend[12], QStringLiteral("I2t = "));
+        EXPECT_EQ(legend[2].toStdString(), "Ir = ");
+        EXPECT_EQ(legend[12].toStdString(), "I2t = ");
         EXPECT_EQ(legend[3] == na, !i2t.has_value()) << legend[3].toStdString();
-        EXPECT_EQ(legend[13], i2t ? GetResText(58, QStringLiteral("Druckvorlage")) : na) << legend[13].toStdString();
+        EXPECT_EQ(legend[13].toStdString(), (i2t ? GetResText(58, QStringLiteral("Druckvorlage")) : na).toStdString());
     }
     for (const auto& m : boxes.messages())
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
