@@ -156,6 +156,44 @@ TEST_F(BreakerProjectTest, ReportedSettingsOutsideTheirListsLoadAsNotAvailable)
     }
 }
 
+// A setting at a position outside its type's list (or at the position that means no value), in
+// each block that holds settings: the opened project keeps the position the file holds rather
+// than one worked out from the value, shows the setting as not available, and saves the file
+// again as it was.
+TEST_F(BreakerProjectTest, APositionOutsideItsListIsKeptInEveryBlockAndSavedAgainAsItWas)
+{
+    struct Case {
+        const char* block;  // the element that opens the block
+        QString from, to;
+    };
+    const Case cases[] = {
+        {"<Schaltereinstellungen>", QStringLiteral("<Ir Idx=\"2\" Wert=\"1\""), QStringLiteral("<Ir Idx=\"20\" Wert=\"undef\"")},
+        {"<Schaltereinstellungen>", QStringLiteral("<Ii Idx=\"0\" Wert=\"2\""), QStringLiteral("<Ii Idx=\"255\" Wert=\"undef\"")},
+        {"<Sollwerte>", QStringLiteral("<Ir Idx=\"0\" Wert=\"0.5\""), QStringLiteral("<Ir Idx=\"20\" Wert=\"undef\"")},
+        {"<Sollwerte>", QStringLiteral("<Tr Idx=\"0\" Wert=\"2\""), QStringLiteral("<Tr Idx=\"255\" Wert=\"undef\"")},
+        {"<DiagnoseSatz Nr=\"2\"", QStringLiteral("<Ir Idx=\"1\" Wert=\"0.8\""), QStringLiteral("<Ir Idx=\"20\" Wert=\"undef\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.toStdString() + " in " + c.block);
+        fillFourPole();
+        QString text = golden(QStringLiteral("breaker4.xml"));
+        const int block = text.indexOf(QLatin1String(c.block));
+        ASSERT_GE(block, 0);
+        const int at = text.indexOf(c.from, block);
+        ASSERT_GT(at, block);
+        text.replace(at, c.from.size(), c.to);
+        const QString file = writeUnicode(QStringLiteral("outside.xml"), text);
+        // Other data in between: the positions come from the file.
+        fillThreePole();
+        ASSERT_TRUE(load(file));
+        clock.advance(60 * 1000);
+        EXPECT_EQ(withoutStamp(unicodeText(save(QStringLiteral("again.xml")))), withoutStamp(text));
+        for (const auto& m : messages.messages())
+            ADD_FAILURE() << "box: " << m.text.toStdString();
+        messages.clear();
+    }
+}
+
 // Files opened one after the other in one run: each file's reported settings are its own. A file
 // whose reported block holds no value at all has no settings, whatever the file before held, and
 // each file with a position outside its list says so with the position the file holds.
