@@ -2,10 +2,10 @@
 
 // The views of the devices' data a page may implement besides its lifecycle (controlpage.h): the
 // breaker's data, its changed protocol blocks, its diagnosis records, the Ixo device's record and
-// its firmware download. The binding takes each
-// data layer's event through its steps in a fixed order (datalayerbinding.cpp) and walks the
-// pages that implement the step's view, in their walk order (WalkPlace). A failure ends the event
-// with the event's box.
+// its firmware download. A page implements the views of what it shows; a step only one page
+// needs belongs to a view of that page. The binding takes each data layer's event through its
+// steps in a fixed order (datalayerbinding.cpp) and walks the pages that implement the step's
+// view, in their walk order (WalkPlace). A failure ends the event with the event's box.
 
 #include "breaker_data/protocolblocks.h"
 #include "interfaces/sharedtypes.h"
