@@ -727,19 +727,54 @@ void CDataLayer::setDemoComments(const CommentType& v)
     m_DemoComments = v;
 }
 
+namespace {
+
+// SetDemoParam's codes, 0 to 7: the setting each one stores (none: ParamByte) and the block
+// that carries it.
+struct DemoParamSlot {
+    std::optional<Setting> setting;
+    int block;
+};
+constexpr std::array<DemoParamSlot, 8> kDemoParamSlots{{
+    {Setting::Ii, kBlockSettings1},
+    {Setting::Isd, kBlockSettings1},
+    {Setting::Idn, kBlockSettings2},
+    {Setting::Ir, kBlockSettings1},
+    {Setting::Tsd, kBlockSettings2},
+    {Setting::Tvdn, kBlockSettings2},
+    {Setting::Tr, kBlockSettings1},
+    {std::nullopt, kBlockSettings2},
+}};
+
+// The code whose slot stores `setting` (none: ParamByte).
+int16_t demoParamCode(std::optional<Setting> setting)
+{
+    for (size_t code = 0; code < kDemoParamSlots.size(); ++code) {
+        if (kDemoParamSlots[code].setting == setting)
+            return int16_t(code);
+    }
+    return -1;
+}
+
+} // namespace
+
 void CDataLayer::SetDemoParam(int16_t iParam, uint8_t byteValue)
 {
-    struct Slot { uint8_t ParameterType::*field; int block; };
-    static const Slot table[8] = {
-        {&ParameterType::Ii, kBlockSettings1},  {&ParameterType::Isd, kBlockSettings1},
-        {&ParameterType::Idn, kBlockSettings2}, {&ParameterType::Ir, kBlockSettings1},
-        {&ParameterType::Tsd, kBlockSettings2}, {&ParameterType::Tvdn, kBlockSettings2},
-        {&ParameterType::Tr, kBlockSettings1},  {&ParameterType::ParamByte, kBlockSettings2},
-    };
-    if (iParam < 0 || iParam > 7)
+    if (iParam < 0 || iParam >= int16_t(kDemoParamSlots.size()))
         return;
-    m_DemoAktParam.*table[iParam].field = byteValue;
-    m_bBlock_Changed[table[iParam].block] = true;
+    const DemoParamSlot& slot = kDemoParamSlots[size_t(iParam)];
+    (slot.setting ? settingPosition(m_DemoAktParam, *slot.setting) : m_DemoAktParam.ParamByte) = byteValue;
+    m_bBlock_Changed[slot.block] = true;
+}
+
+void CDataLayer::SetDemoParam(Setting s, uint8_t byteValue)
+{
+    SetDemoParam(demoParamCode(s), byteValue);
+}
+
+void CDataLayer::SetDemoParamByte(uint8_t byteValue)
+{
+    SetDemoParam(demoParamCode(std::nullopt), byteValue);
 }
 
 void CDataLayer::SetDemoStroeme(int16_t iStrom, float sValue)

@@ -164,7 +164,12 @@ public:
     // The comment record of the simulated breaker, from the demo data file; it becomes the comment
     // record.
     void setDemoComments(const CommentType& v);
+    // Stores setting byte `byteValue` of the code `iParam` (0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn,
+    // 6 Tr, 7 ParamByte) in the simulated breaker's settings and marks the block carrying it;
+    // another code changes nothing. The simulation names the setting, or ParamByte, instead.
     void SetDemoParam(int16_t iParam, uint8_t byteValue);
+    void SetDemoParam(Setting s, uint8_t byteValue);
+    void SetDemoParamByte(uint8_t byteValue);
     int16_t StatusAenderung();
     void setStatusAenderung(int16_t v);
     bool SimulationsDatenGeaendert() const { return m_SimulationsDatenGeaendert; }

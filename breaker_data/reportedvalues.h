@@ -4,8 +4,10 @@
 // value: its identification, its protection settings and its live values. The values themselves
 // are the data layer's records (DeviceData, AktParam/AktParamVal, AktDaten/AktDatenVal); this is
 // the one place that says whether they belong to the device connected now, to the device of a
-// link that ended, or to nobody. The parameter and live-data pages and the project writer (and so
-// the printed page) ask here before they show or write a value.
+// link that ended, or to nobody. The settings home (BreakerSettings) takes each setting's state
+// and whether its position is in its list from here, and the values worked out of the settings
+// read that too; the live-data page and the project writer (and so the printed page) ask here
+// whether live values are held before they show or write them.
 //
 // A new link and a rejected device reset every value to not reported; an ended link marks what
 // was current as last known; the evaluation of a cycle marks what it took over as current.
@@ -38,8 +40,7 @@ public:
     // When the live values were read last (invalid while none were).
     QDateTime liveReadAt() const { return m_liveReadAt; }
 
-    // Whether the reported position of setting `n` (or of database name `name`) is one of its
-    // type's list. A position outside the list is no value: nothing shows, prints or exports it,
+    // Whether the reported position of setting `n` (or `s`) is one of its type's list. A position outside the list is no value: nothing shows, prints or exports it,
     // and nothing is worked out from it.
     bool settingInList(int n) const { return n < 0 || n >= SettingCount || m_inList[n]; }
     bool settingInList(Setting s) const { return settingInList(settingIndex(s)); }

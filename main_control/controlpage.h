@@ -79,6 +79,6 @@ public:
     // A text pass ended: what the language's texts make longer or shorter is laid out again.
     virtual void afterTextPass() {}
 
-protected:
-    ~ControlPage() = default;
+    // The control keeps its pages as pages.
+    virtual ~ControlPage() = default;
 };

@@ -59,7 +59,8 @@ void DataLayerBinding::bindDataLayerIxo(IIxoDataLayer* layer)
                 [this](const QString& text) {
                     m_ctx.guarded(QStringLiteral("TextToMonitor"), [&] {
                         emit ixoPagesNeeded();
-                        walkIxo([&](IxoView& p) { p.ixoTextToMonitor(text); });
+                        for (IxoFirmwareView* view : m_pages.firmwareViews())
+                            view->ixoTextToMonitor(text);
                     });
                 },
                 Qt::DirectConnection),
@@ -144,7 +145,8 @@ void DataLayerBinding::ShowGlobalData()
             m_ctx.dataLayer()->setDiagnose(DiagnoseType{});
             walkRecords([](BreakerRecordsView& p) { p.otherBreakerShown(); });
         }
-        walkBreaker([&](BreakerView& p) { p.breakerBlocksChanged(m_bBlockChanged); });
+        for (BreakerBlocksView* view : m_pages.blocksViews())
+            view->breakerBlocksChanged(m_bBlockChanged);
     });
 }
 
@@ -195,7 +197,8 @@ void DataLayerBinding::m_obDataLayerIxo_OnLinkState(LinkState myLinkState)
     m_ctx.guarded(QStringLiteral("OnLinkState"), [&] {
         m_ctx.trace(QStringLiteral("OnLinkState()-Methode"));
         emit linkStateChanged(1, myLinkState);
-        walkIxo([&](IxoView& p) { p.ixoLinkChanged(myLinkState); });
+        for (IxoFirmwareView* view : m_pages.firmwareViews())
+            view->ixoLinkChanged(myLinkState);
     });
 }
 

@@ -17,7 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class IdentificationPage : public QObject, public ControlPage, public BreakerView, public IxoView {
+class IdentificationPage : public QObject, public ControlPage, public BreakerView, public BreakerBlocksView, public IxoView {
     Q_OBJECT
 public:
     explicit IdentificationPage(PageContext& ctx);

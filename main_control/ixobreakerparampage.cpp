@@ -141,6 +141,31 @@ uint8_t IxoBreakerParamPage::Get_IxoLsParam(ParamRow row) const
     return row == ParamRow::I2t ? 0 : m_setting[row];
 }
 
+std::optional<double> IxoBreakerParamPage::knownIr(IDeviceLookup& db, const QString& type) const
+{
+    // The Ir list has 13 positions; the record keeps 15 for an Ir not defined.
+    constexpr int kIrPositions = 13;
+    const uint8_t position = Get_IxoLsParam(ParamRow::Ir);
+    const QString value = db.GetValue(type, settingName(Setting::Ir), QString::number(position));
+    if (position >= kIrPositions || value == QLatin1String("undef"))
+        return std::nullopt;
+    return vb::Val(value);
+}
+
+std::optional<IxoBreakerParamPage::Current> IxoBreakerParamPage::current(IDeviceLookup& db, const QString& type,
+                                                                         double multiple, const QString& reference,
+                                                                         double ratedCurrent, const QString& unit) const
+{
+    const std::optional<SettingReference> ref = SettingReference::named(reference);
+    if (!ref || (ref->setting && *ref->setting != Setting::Ir))
+        return std::nullopt;
+    Current c;
+    c.amperes = currentAmperes(multiple, *ref, ratedCurrent, knownIr(db, type));
+    c.text = c.amperes ? vb::CStr(*c.amperes) + QStringLiteral(" ") + unit
+                       : vb::CStr(multiple) + QStringLiteral(" × ") + ref->name();
+    return c;
+}
+
 void IxoBreakerParamPage::Set_IxoLsParam(ParamRow row, uint8_t value)
 {
     if (row != ParamRow::I2t)
@@ -233,22 +258,12 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
             }
             IDeviceLookup& db = m_ctx.kyrInfo();
             const QString& type = chosen.name;
-            const int irIdx = Get_IxoLsParam(ParamRow::Ir);
-            const QString irVal = db.GetValue(type, settingName(Setting::Ir), QString::number(irIdx));
-            const bool irDefined = irVal != QLatin1String("undef") && irIdx < 13;
             // The text of a current against its reference: absolute where the reference is known.
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
                 if (val == QLatin1String("undef") || chosen.listIndex <= 0)
                     return controltexts::GetText(202);
-                if (dep == QLatin1String("In"))
-                    return vb::CStr(vb::Val(val) * in) + QStringLiteral(" ") + unit;
-                if (dep == settingName(Setting::Ir)) {
-                    if (irDefined)
-                        return vb::CStr(vb::Val(val) * vb::Val(irVal) * in) + QStringLiteral(" ") + unit;
-                    return vb::CStr(vb::Val(val)) + QStringLiteral(" × ") + dep;
-                }
-                // A reference the page does not know gives no absolute value.
-                return controltexts::GetText(202);
+                const std::optional<Current> c = current(db, type, vb::Val(val), dep, in, unit);
+                return c ? c->text : controltexts::GetText(202);
             };
 
             QString text;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class ParamDescriptors;
 class IxoIrControl;
@@ -74,6 +75,19 @@ public:
     uint8_t Get_IxoLsParam(ParamRow row) const;
     // Writes that byte; nothing for I2t.
     void Set_IxoLsParam(ParamRow row, uint8_t value);
+    // The record's Ir as a factor of In, from type `type`'s Ir list in `db`: none where the record's
+    // Ir is not known (a position past the list's 13, or one the list gives as "undef").
+    std::optional<double> knownIr(IDeviceLookup& db, const QString& type) const;
+    // A current setting of the record, `multiple` of the reference `reference` names, for a breaker
+    // of rated current `ratedCurrent`: its amperes (currentAmperes, with knownIr's Ir of type
+    // `type`) and its text, the amperes with `unit` or else the multiple of its reference
+    // ("0.8 × Ir"). None for a reference other than In and Ir: it gives no absolute value.
+    struct Current {
+        std::optional<double> amperes;
+        QString text;
+    };
+    std::optional<Current> current(IDeviceLookup& db, const QString& type, double multiple, const QString& reference,
+                                   double ratedCurrent, const QString& unit) const;
     // The record's ParamByte as the page keeps it (bit 0: I2t on).
     uint8_t paramByte() const { return m_paramByte; }
     // The page's part of a record: the seven setting bytes and ParamByte.

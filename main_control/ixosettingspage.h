@@ -20,7 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class IxoSettingsPage : public QObject, public ControlPage, public IxoView {
+class IxoSettingsPage : public QObject, public ControlPage, public IxoFirmwareView {
     Q_OBJECT
 public:
     explicit IxoSettingsPage(PageContext& ctx);

@@ -76,22 +76,19 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     });
     m_descriptors = std::make_unique<ParamDescriptors>();
     m_texts = std::make_unique<PageTexts>(*this, context(), *m_descriptors);
-    m_titlePages = std::make_unique<TitlePages>(context());
-    m_ixoSettings = std::make_unique<IxoSettingsPage>(context());
-    m_ixoMotor = std::make_unique<IxoMotorPage>(context());
-    m_ixoTypeSel = std::make_unique<IxoTypeSelPage>(context());
-    m_identPage = std::make_unique<IdentificationPage>(context());
-    m_ixoLsParam = std::make_unique<IxoBreakerParamPage>(context(), *m_descriptors);
-    m_ixoRecord = std::make_unique<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
-    m_liveData = std::make_unique<LiveDataPage>(context(), *m_texts, *m_descriptors);
-    m_diagPage = std::make_unique<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
-    m_curvePage = std::make_unique<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
-    m_trendPage = std::make_unique<TrendPage>(context());
-    m_paramPage = std::make_unique<BreakerParamPage>(context(), *m_descriptors, *m_texts);
-    // Each page takes its place in the walks (WalkPlace).
-    registerPages({m_identPage.get(), m_liveData.get(), m_paramPage.get(), m_diagPage.get(), m_titlePages.get(),
-                   m_ixoTypeSel.get(), m_ixoSettings.get(), m_ixoLsParam.get(), m_ixoMotor.get(), m_ixoRecord.get(),
-                   m_curvePage.get(), m_trendPage.get()});
+    // The pages, one entry each; each takes its place in the walks (WalkPlace) and its frames.
+    m_titlePages = addPage<TitlePages>(context());
+    m_ixoSettings = addPage<IxoSettingsPage>(context());
+    m_ixoMotor = addPage<IxoMotorPage>(context());
+    m_ixoTypeSel = addPage<IxoTypeSelPage>(context());
+    m_identPage = addPage<IdentificationPage>(context());
+    m_ixoLsParam = addPage<IxoBreakerParamPage>(context(), *m_descriptors);
+    m_ixoRecord = addPage<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
+    m_liveData = addPage<LiveDataPage>(context(), *m_texts, *m_descriptors);
+    m_diagPage = addPage<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
+    m_curvePage = addPage<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
+    m_trendPage = addPage<TrendPage>(context());
+    m_paramPage = addPage<BreakerParamPage>(context(), *m_descriptors, *m_texts);
     connect(m_texts.get(), &PageTexts::passFinished, this, [this] {
         for (ControlPage* page : m_walk.pages())
             page->afterTextPass();
@@ -110,53 +107,44 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     UserControl_Initialize();
 }
 
-void Marvent::registerPages(std::initializer_list<ControlPage*> pages)
-{
-    for (ControlPage* page : pages) {
-        m_walk.add(page);
-        for (int frame : page->frames())
-            m_pageOfFrame[size_t(frame)] = page;
-    }
-}
-
 void Marvent::connectBreakerPages()
 {
     // The type labels at the head of the breaker pages.
-    connect(m_identPage.get(), &IdentificationPage::breakerTypeShown, this,
+    connect(m_identPage, &IdentificationPage::breakerTypeShown, this,
             [this](const QString& type, bool present) {
                 m_titlePages->showBreakerType(type, present);
                 m_trendPage->showBreakerType(type, present);
             });
     // The live-data page clears the device values of the identification page with its own.
-    connect(m_liveData.get(), &LiveDataPage::deviceValuesCleared, this, [this] { m_identPage->clearDeviceData(); });
+    connect(m_liveData, &LiveDataPage::deviceValuesCleared, this, [this] { m_identPage->clearDeviceData(); });
     // The record page's lamps and phase texts follow the breaker's current reference.
-    connect(m_liveData.get(), &LiveDataPage::currentReferenceChanged, this,
+    connect(m_liveData, &LiveDataPage::currentReferenceChanged, this,
             [this](const CurrentReference& reference) { m_diagPage->setCurrentReference(reference); });
     // What the diagnosis read asks of the host, and the values shown again once it ended.
-    connect(m_diagPage.get(), &DiagnosisPage::pageSelect, this, &Marvent::PageSelect);
-    connect(m_diagPage.get(), &DiagnosisPage::paramUpdate, this, &Marvent::ParamUpdate);
-    connect(m_diagPage.get(), &DiagnosisPage::valuesDue, this, [this] { m_binding->WerteAnzeigen(currentPage()); });
-    connect(m_trendPage.get(), &TrendPage::trendsDisplay, this, &Marvent::OnTrendsDisplay);
+    connect(m_diagPage, &DiagnosisPage::pageSelect, this, &Marvent::PageSelect);
+    connect(m_diagPage, &DiagnosisPage::paramUpdate, this, &Marvent::ParamUpdate);
+    connect(m_diagPage, &DiagnosisPage::valuesDue, this, [this] { m_binding->WerteAnzeigen(currentPage()); });
+    connect(m_trendPage, &TrendPage::trendsDisplay, this, &Marvent::OnTrendsDisplay);
 }
 
 void Marvent::connectIxoPages()
 {
     // The type selection owns the chosen type; the pages that read it keep what it announces.
-    connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeChoiceChanged, this, [this](const IxoTypeChoice& choice) {
+    connect(m_ixoTypeSel, &IxoTypeSelPage::typeChoiceChanged, this, [this](const IxoTypeChoice& choice) {
         m_identPage->setIxoType(choice);
         m_ixoLsParam->setIxoType(choice);
         m_ixoMotor->setIxoType(choice);
         m_curvePage->setIxoType(choice);
     });
     // The type labels at the head of the Ixo pages.
-    connect(m_ixoTypeSel.get(), &IxoTypeSelPage::typeLabelChanged, this,
+    connect(m_ixoTypeSel, &IxoTypeSelPage::typeLabelChanged, this,
             [this](const QString& caption, bool visible) { m_titlePages->showIxoType(caption, visible); });
     // The trip-curve page's value rows follow the Ixo sliders.
-    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveRowShown, m_curvePage.get(), &TripCurvePage::showIxoSliderRow);
-    connect(m_ixoLsParam.get(), &IxoBreakerParamPage::curveIiReference, m_curvePage.get(), &TripCurvePage::setIxoIiReference);
+    connect(m_ixoLsParam, &IxoBreakerParamPage::curveRowShown, m_curvePage, &TripCurvePage::showIxoSliderRow);
+    connect(m_ixoLsParam, &IxoBreakerParamPage::curveIiReference, m_curvePage, &TripCurvePage::setIxoIiReference);
     // The record shown on the Ixo pages comes with its comment.
-    connect(m_ixoRecord.get(), &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
-    connect(m_ixoSettings.get(), &IxoSettingsPage::fwUpdate, this, &Marvent::OnFWUpdate);
+    connect(m_ixoRecord, &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
+    connect(m_ixoSettings, &IxoSettingsPage::fwUpdate, this, &Marvent::OnFWUpdate);
 }
 
 void Marvent::ensureIxoPages()
@@ -178,6 +166,9 @@ void Marvent::ensureIxoPages()
 Marvent::~Marvent()
 {
     UserControl_Terminate();
+    // The pages go the last made first: each before the pages it was made with.
+    while (!m_pages.empty())
+        m_pages.pop_back();
     if (--liveControls() == 0)
         controltexts::Set_ResTextObject(nullptr);
 }

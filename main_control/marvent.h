@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ITextLookup;
@@ -162,8 +163,19 @@ private:
     void buildFrames();
     void UpdateUserControl();
     void ShowPage(TreeItem item);
-    // Every page of the control, each at its walk place; the page of each frame.
-    void registerPages(std::initializer_list<ControlPage*> pages);
+    // Makes page `Page` with `args`, keeps it, puts it at its walk place and makes it the page of
+    // its frames: the one entry a page has in the control.
+    template <typename Page, typename... Args>
+    Page* addPage(Args&&... args)
+    {
+        auto page = std::make_unique<Page>(std::forward<Args>(args)...);
+        Page* made = page.get();
+        m_walk.add(made);
+        for (int frame : made->frames())
+            m_pageOfFrame[size_t(frame)] = made;
+        m_pages.push_back(std::move(page));
+        return made;
+    }
     // The tree of device mode `mode`, standing on its root, with the diagnosis records' marks.
     void rebuildTree(int16_t mode);
     void HideAllPages();
@@ -225,21 +237,25 @@ private:
 
     std::unique_ptr<DataLayerBinding> m_binding;
     std::unique_ptr<PageTree> m_pageTree;
-    std::unique_ptr<TitlePages> m_titlePages;
-    std::unique_ptr<IxoSettingsPage> m_ixoSettings;
-    std::unique_ptr<IxoMotorPage> m_ixoMotor;
-    std::unique_ptr<IxoTypeSelPage> m_ixoTypeSel;
-    std::unique_ptr<IdentificationPage> m_identPage;
-    std::unique_ptr<DiagnosisPage> m_diagPage;
-    std::unique_ptr<IxoBreakerParamPage> m_ixoLsParam;
-    std::unique_ptr<IxoRecordCoordinator> m_ixoRecord;
-    std::unique_ptr<LiveDataPage> m_liveData;
     std::unique_ptr<ParamDescriptors> m_descriptors;
-    std::unique_ptr<BreakerParamPage> m_paramPage;
-    std::unique_ptr<TrendPage> m_trendPage;
     std::unique_ptr<PageTexts> m_texts;
 
-    std::unique_ptr<TripCurvePage> m_curvePage;
+    // The pages, each made and registered by its entry in the constructor (addPage); they go
+    // before the parts above that they were made with.
+    std::vector<std::unique_ptr<ControlPage>> m_pages;
+    // The pages the control connects to others or to itself.
+    TitlePages* m_titlePages = nullptr;
+    IxoSettingsPage* m_ixoSettings = nullptr;
+    IxoMotorPage* m_ixoMotor = nullptr;
+    IxoTypeSelPage* m_ixoTypeSel = nullptr;
+    IdentificationPage* m_identPage = nullptr;
+    DiagnosisPage* m_diagPage = nullptr;
+    IxoBreakerParamPage* m_ixoLsParam = nullptr;
+    IxoRecordCoordinator* m_ixoRecord = nullptr;
+    LiveDataPage* m_liveData = nullptr;
+    BreakerParamPage* m_paramPage = nullptr;
+    TrendPage* m_trendPage = nullptr;
+    TripCurvePage* m_curvePage = nullptr;
 
     PageWalk m_walk;
     std::array<ControlPage*, FrameCount> m_pageOfFrame{};

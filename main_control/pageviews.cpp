@@ -37,6 +37,8 @@ void PageWalk::add(ControlPage* page)
         places.push_back(p->walkPlace());
     insertAt(m_pages, page, page->walkPlace(), places);
     addView(m_breaker, page);
+    addView(m_blocks, page);
     addView(m_records, page);
     addView(m_ixo, page);
+    addView(m_firmware, page);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The views of the devices' data a page may implement besides its lifecycle (controlpage.h): the
-// breaker's data, the breaker's diagnosis records, the Ixo device's record. The binding takes each
-// data layer's event through its steps in a fixed order (datalayerbinding.cpp) and walks the
-// pages that implement the step's view, in their walk order (WalkPlace). A failure ends the event
-// with the event's box.
+// breaker's data, its changed protocol blocks, its diagnosis records, the Ixo device's record and
+// its firmware download. A page implements the views of what it shows; a step only one page
+// needs belongs to a view of that page. The binding takes each data layer's event through its
+// steps in a fixed order (datalayerbinding.cpp) and walks the pages that implement the step's
+// view, in their walk order (WalkPlace). A failure ends the event with the event's box.
 
 #include "breaker_data/protocolblocks.h"
 #include "interfaces/sharedtypes.h"
@@ -41,9 +42,6 @@ public:
         (void)device;
         (void)table;
     }
-    // Protocol blocks `changed` of the breaker data changed: the page shows what they change for
-    // it (the settings they carry come through breakerSettingsChanged).
-    virtual void breakerBlocksChanged(const BlockFlags& changed) { (void)changed; }
     // The breaker data layer's settings changed, in value or state (see BreakerSettings): the page
     // shows them again. The data layer fills them before any of its events, so every step of an
     // event reads them filled.
@@ -69,6 +67,17 @@ protected:
     ~BreakerView() = default;
 };
 
+// A page that shows what the breaker's protocol blocks carry as they come (the identification).
+class BreakerBlocksView {
+public:
+    // Protocol blocks `changed` of the breaker data changed: the page shows what they change for
+    // it (the settings they carry come through BreakerView::breakerSettingsChanged).
+    virtual void breakerBlocksChanged(const BlockFlags& changed) = 0;
+
+protected:
+    ~BreakerBlocksView() = default;
+};
+
 // A page that shows the breaker's diagnosis records and runs their read.
 class BreakerRecordsView {
 public:
@@ -88,19 +97,28 @@ protected:
 // A page that shows the Ixo device's data.
 class IxoView {
 public:
-    // The Ixo data layer reports link state `state`; the control shows it at the tree's root.
-    virtual void ixoLinkChanged(LinkState state) { (void)state; }
     // The Ixo data layer received a record: `uploaded` a record of the device (an upload), else
     // the read-back of a download.
     virtual void ixoRecordReceived(bool uploaded) { (void)uploaded; }
     // The Ixo data layer holds a loaded project. The event's box names the step `line` gives
     // (1001..1004); a page sets it to its own step's number before its work.
     virtual void ixoProjectLoaded(int& line) { (void)line; }
-    // The Ixo data layer has a text for the firmware monitor.
-    virtual void ixoTextToMonitor(const QString& text) { (void)text; }
 
 protected:
     ~IxoView() = default;
+};
+
+// A page that runs the Ixo device's firmware download: its buttons follow the Ixo link, its
+// monitor shows the data layer's texts.
+class IxoFirmwareView {
+public:
+    // The Ixo data layer reports link state `state`; the control shows it at the tree's root.
+    virtual void ixoLinkChanged(LinkState state) = 0;
+    // The Ixo data layer has a text for the firmware monitor.
+    virtual void ixoTextToMonitor(const QString& text) = 0;
+
+protected:
+    ~IxoFirmwareView() = default;
 };
 
 // The control's pages in walk order, and those of them that implement each view.
@@ -111,12 +129,16 @@ public:
     void add(ControlPage* page);
     const std::vector<ControlPage*>& pages() const { return m_pages; }
     const std::vector<BreakerView*>& breakerViews() const { return m_breaker; }
+    const std::vector<BreakerBlocksView*>& blocksViews() const { return m_blocks; }
     const std::vector<BreakerRecordsView*>& recordsViews() const { return m_records; }
     const std::vector<IxoView*>& ixoViews() const { return m_ixo; }
+    const std::vector<IxoFirmwareView*>& firmwareViews() const { return m_firmware; }
 
 private:
     std::vector<ControlPage*> m_pages;
     std::vector<BreakerView*> m_breaker;
+    std::vector<BreakerBlocksView*> m_blocks;
     std::vector<BreakerRecordsView*> m_records;
     std::vector<IxoView*> m_ixo;
+    std::vector<IxoFirmwareView*> m_firmware;
 };

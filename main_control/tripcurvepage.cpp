@@ -534,8 +534,6 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
         const QString unit = db.GetUnit(m_ixoType.name, name);
         const QString reference = db.GetDepends(m_ixoType.name, name);
-        const uint8_t irByte = m_ixoLsParam.Get_IxoLsParam(ParamRow::Ir);
-        const QString irValue = db.GetValue(typeKey, settingName(Setting::Ir), QString::number(irByte));
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
         QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoLsParam.Get_IxoLsParam(index)));
@@ -556,20 +554,12 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
                 result = vb::Val(v);
                 absText = v;
             }
-        } else if (const std::optional<SettingReference> ref = SettingReference::named(reference);
-                   ref && (!ref->setting || *ref->setting == Setting::Ir)) {
+        } else if (const std::optional<IxoBreakerParamPage::Current> current =
+                       m_ixoLsParam.current(db, typeKey, vb::Val(v), reference, iu, unit)) {
             // Relative to a defined Ir the current is absolute; to Ir at "n.def." (or an Ir the
             // type's list lacks) it stays a multiple of Ir and is not drawn.
-            const bool irKnown = irByte < 13 && irValue != QLatin1String("undef");
-            const std::optional<double> amperes =
-                currentAmperes(vb::Val(v), *ref, iu, irKnown ? std::optional<double>(vb::Val(irValue)) : std::nullopt);
-            if (amperes) {
-                result = *amperes;
-                absText = vb::CStr(result) + QStringLiteral(" ") + unit;
-            } else {
-                result = -1;
-                absText = vb::CStr(vb::Val(v)) + QStringLiteral(" × ") + reference;
-            }
+            result = current->amperes.value_or(-1);
+            absText = current->text;
         } else {
             // A reference the page does not know: no absolute value to draw.
             result = -1;

@@ -70,9 +70,6 @@ Kyr34DemoControl::Kyr34DemoControl(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(pal);
 
-    // Each setting's SetDemoParam code.
-    for (auto [s, code] : {std::pair{Ir, 3}, {Tr, 6}, {Isd, 1}, {Tsd, 4}, {Ii, 0}, {Idn, 2}, {Tvdn, 5}})
-        rowOf(s).code = code;
     m_lampOff = lampPicture(QColor(110, 40, 20));
     m_lampOn = lampPicture(QColor(255, 181, 123));
 
@@ -297,13 +294,13 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
                 c.minus->setEnabled(true);
                 c.plus->setEnabled(!atMax);
             }
-            layer().SetDemoParam(static_cast<int16_t>(row.code), byte(s));
+            layer().SetDemoParam(s, byte(s));
         }
         if (db.GetFixValue(typ, QStringLiteral("I2T")).isEmpty()) {
             m_byteParam = 0;
             m_btnI2tOn->setEnabled(true);
             m_btnI2tOff->setEnabled(false);
-            layer().SetDemoParam(7, 0);
+            layer().SetDemoParamByte(0);
         }
 
         const bool idnModule = layer().DemoDeviceData().bMitIdnModul;
@@ -440,7 +437,7 @@ void Kyr34DemoControl::step(Setting s, int direction)
             if (i == 0) {
                 byte(s) = static_cast<uint8_t>(target);
                 c.value->setText(valueText(s, byte(s)));
-                layer().SetDemoParam(static_cast<int16_t>(row.code), byte(s));
+                layer().SetDemoParam(s, byte(s));
                 layer().setSimulationsDatenGeaendert(true);
             } else {
                 c.value->setText(valueText(s, byte(s)));
@@ -460,7 +457,7 @@ void Kyr34DemoControl::setI2t(bool on)
     try {
         m_switchI2t->move(m_switchI2t->x(), twips::toPixels(on ? I2tOnTop : I2tOffTop));
         m_byteParam = layer().Get_ParamByte(on, false);
-        layer().SetDemoParam(7, m_byteParam);
+        layer().SetDemoParamByte(m_byteParam);
         layer().setSimulationsDatenGeaendert(true);
         m_btnI2tOn->setEnabled(!on);
         m_btnI2tOff->setEnabled(on);

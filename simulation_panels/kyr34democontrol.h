@@ -56,7 +56,6 @@ private:
         QLabel* value = nullptr;
     };
     struct Row {
-        int code = 0;  // SetDemoParam code
         std::array<Controls, 2> layout;
     };
     // The setting's name in the device database.

@@ -4,6 +4,7 @@
 #include "app/frame/basregistry.h"
 #include "app/project/projectlog.h"
 #include "app/project/projecttext.h"
+#include "app/project/tripflags.h"
 #include "device_db/kyrdevinfo.h"
 #include "interfaces/devicelookup.h"
 #include "platform/messageservice.h"
@@ -117,16 +118,17 @@ void BreakerFileReader::readDiagnosisRecord(xmlNodePtr n, LS_DiagType& d, LS_Dia
     d.Uhrzeit = form == RecordForm::Project ? LongTime(time) : time.text;
     StatusValType& s = v.Status_Val;
     const auto flag = [&](const char* path) { return isFlag(below(n, QLatin1String(path)).text); };
-    s.bIi = flag("Ausloesung/Ii/@Wert");
-    s.bIsd = flag("Ausloesung/Isd/@Wert");
+    const auto tripFlag = [&](TripFlag f) { return isFlag(below(n, tripFlagPath(f)).text); };
+    s.bIi = tripFlag(TripFlag::Ii);
+    s.bIsd = tripFlag(TripFlag::Isd);
     // The I2t trip: a trip by Isd with I2t on, which the data layer reports in bI2T.
-    if (const auto i2t = SelectValue(n, QStringLiteral("Ausloesung/I2T/@Wert")))
+    if (const auto i2t = SelectValue(n, tripFlagPath(TripFlag::I2T)))
         s.bI2T = isFlag(*i2t);
-    s.bIr = flag("Ausloesung/Ir/@Wert");
-    s.bIdn = flag("Ausloesung/Idn/@Wert");
-    s.Com = flag("Ausloesung/Com/@Wert");
-    s.Temp = flag("Ausloesung/Temp/@Wert");
-    if (const auto mot = SelectValue(n, QStringLiteral("Ausloesung/Mot/@Wert")))
+    s.bIr = tripFlag(TripFlag::Ir);
+    s.bIdn = tripFlag(TripFlag::Idn);
+    s.Com = tripFlag(TripFlag::Com);
+    s.Temp = tripFlag(TripFlag::Temp);
+    if (const auto mot = SelectValue(n, tripFlagPath(TripFlag::Mot)))
         s.HWErr = isFlag(*mot);
     s.Lastwng = flag("Alarme/Lastwarnung/@Wert");
     s.Ueberl1 = flag("Alarme/Ueberlast1/@Wert");

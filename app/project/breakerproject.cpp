@@ -4,6 +4,7 @@
 #include "app/project/breakerfilereader.h"
 #include "app/project/projectreading.h"
 #include "app/project/projecttext.h"
+#include "app/project/tripflags.h"
 #include "breaker_data/cdatalayer.h"
 #include "breaker_data/isdtrip.h"
 #include "interfaces/devicelookup.h"
@@ -248,21 +249,21 @@ private:
 
     void tripsAndAlarms(const StatusValType& s, bool i2tActive)
     {
-        line(QStringLiteral("<Ausloesung>"));
+        line(QLatin1Char('<') + tripFlagsElement() + QLatin1Char('>'));
         line(comment(235));
-        // The trips of the protection functions, each named as its current setting; a trip by
-        // Isd as the pages show it, whichever flag the data layer reported it in.
+        // The trips of the protection functions; a trip by Isd as the pages show it, whichever
+        // flag the data layer reported it in.
         const IsdTripShown isd = isdTripShown(s, i2tActive);
-        line(wert(settingName(Setting::Ii), flag(s.bIi)));
-        line(wert(settingName(Setting::Isd), flag(isd.isd)));
-        line(wert(settingName(Setting::Ir), flag(s.bIr)));
-        line(wert(settingName(Setting::Idn), flag(s.bIdn)));
-        line(wert("I2T", flag(isd.i2t)));
-        line(wert("Com", flag(s.Com)));
-        line(wert("Temp", flag(s.Temp)));
+        line(wert(tripFlagName(TripFlag::Ii), flag(s.bIi)));
+        line(wert(tripFlagName(TripFlag::Isd), flag(isd.isd)));
+        line(wert(tripFlagName(TripFlag::Ir), flag(s.bIr)));
+        line(wert(tripFlagName(TripFlag::Idn), flag(s.bIdn)));
+        line(wert(tripFlagName(TripFlag::I2T), flag(isd.i2t)));
+        line(wert(tripFlagName(TripFlag::Com), flag(s.Com)));
+        line(wert(tripFlagName(TripFlag::Temp), flag(s.Temp)));
         if (m_motor)
-            line(wert("Mot", flag(s.HWErr)));
-        line(QStringLiteral("</Ausloesung>"));
+            line(wert(tripFlagName(TripFlag::Mot), flag(s.HWErr)));
+        line(QStringLiteral("</") + tripFlagsElement() + QLatin1Char('>'));
         line(QStringLiteral("<Alarme>"));
         line(comment(236));
         line(wert("Lastwarnung", flag(s.Lastwng)));
@@ -448,15 +449,19 @@ void ReadLiveValues(const XmlDocument& doc, const std::function<FileValue(const 
     const auto must = [&](const QString& path) { return mustValue(path).text; };
     const QString a = QStringLiteral("Kyr/AktuelleWerte/");
     StatusValType& s = aktVal.Status_Val;
-    s.bIr = isFlag(must(a + QStringLiteral("Ausloesung/Ir/@Wert")));
-    s.bIi = isFlag(must(a + QStringLiteral("Ausloesung/Ii/@Wert")));
-    s.bIsd = isFlag(must(a + QStringLiteral("Ausloesung/Isd/@Wert")));
+    const auto flag = [&](TripFlag f) { return isFlag(must(a + tripFlagPath(f))); };
+    const auto optionalFlag = [&](TripFlag f) {
+        return isFlag(ReadOptionalNodeValue(doc, a + tripFlagPath(f)).value_or(QString()));
+    };
+    s.bIr = flag(TripFlag::Ir);
+    s.bIi = flag(TripFlag::Ii);
+    s.bIsd = flag(TripFlag::Isd);
     // The I2t trip: a trip by Isd with I2t on, which the data layer reports in bI2T.
-    s.bI2T = isFlag(ReadOptionalNodeValue(doc, a + QStringLiteral("Ausloesung/I2T/@Wert")).value_or(QString()));
-    s.bIdn = isFlag(must(a + QStringLiteral("Ausloesung/Idn/@Wert")));
-    s.Com = isFlag(must(a + QStringLiteral("Ausloesung/Com/@Wert")));
-    s.Temp = isFlag(must(a + QStringLiteral("Ausloesung/Temp/@Wert")));
-    s.HWErr = isFlag(ReadOptionalNodeValue(doc, a + QStringLiteral("Ausloesung/Mot/@Wert")).value_or(QString()));
+    s.bI2T = optionalFlag(TripFlag::I2T);
+    s.bIdn = flag(TripFlag::Idn);
+    s.Com = flag(TripFlag::Com);
+    s.Temp = flag(TripFlag::Temp);
+    s.HWErr = optionalFlag(TripFlag::Mot);
     s.Lastwng = isFlag(must(a + QStringLiteral("Alarme/Lastwarnung/@Wert")));
     s.Ueberl1 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast1/@Wert")));
     s.Ueberl2 = isFlag(must(a + QStringLiteral("Alarme/Ueberlast2/@Wert")));

@@ -268,6 +268,32 @@ TEST_F(DataLayerTest, DemoSettersStoreAndMarkTheirBlocks)
             EXPECT_EQ(flags[b], b == c.block) << "param " << c.param << " block " << b;
         dl.setDemoAktParam(ParameterType{});
     }
+    // The simulation names the setting (or ParamByte) instead of its code: the same field, the
+    // same block.
+    struct Named { Setting setting; uint8_t ParameterType::*field; int block; };
+    const Named named[] = {
+        {Setting::Ir, &ParameterType::Ir, 12},   {Setting::Ii, &ParameterType::Ii, 12},
+        {Setting::Tr, &ParameterType::Tr, 12},   {Setting::Isd, &ParameterType::Isd, 12},
+        {Setting::Tsd, &ParameterType::Tsd, 13}, {Setting::Idn, &ParameterType::Idn, 13},
+        {Setting::Tvdn, &ParameterType::Tvdn, 13},
+    };
+    for (const Named& c : named) {
+        SCOPED_TRACE(settingName(c.setting).toStdString());
+        dl.SetDemoParam(c.setting, 9);
+        ParameterType expected{};
+        expected.*c.field = 9;
+        EXPECT_EQ(dl.DemoAktParam(), expected);
+        dl.IsBlockChanged(any, flags);
+        for (int b = 0; b < 16; ++b)
+            EXPECT_EQ(flags[b], b == c.block) << "block " << b;
+        dl.setDemoAktParam(ParameterType{});
+    }
+    dl.SetDemoParamByte(3);
+    EXPECT_EQ(dl.DemoAktParam().ParamByte, 3);
+    dl.IsBlockChanged(any, flags);
+    EXPECT_TRUE(flags[13]);
+    dl.setDemoAktParam(ParameterType{});
+
     // Out of range: nothing stored, nothing marked; the display record is the simulation's own.
     dl.SetDemoParam(8, 5);
     dl.SetDemoParam(-1, 5);

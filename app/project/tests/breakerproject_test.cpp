@@ -86,6 +86,47 @@ TEST_F(BreakerProjectTest, RoundTripGivesTheSameFileExceptTheTimeStamp)
     EXPECT_EQ(control.iSamplingRate(), 60);
 }
 
+// Each trip flag, set alone in the live values and in a diagnosis record, is read back from the
+// element the writer put it in, and only that flag.
+TEST_F(BreakerProjectTest, EachTripFlagReadsBackFromItsElement)
+{
+    struct Case {
+        const char* element;
+        bool StatusValType::*field;
+    };
+    const Case cases[] = {
+        {"Ii", &StatusValType::bIi},   {"Ir", &StatusValType::bIr},     {"Idn", &StatusValType::bIdn},
+        {"Com", &StatusValType::Com},  {"Temp", &StatusValType::Temp},  {"Mot", &StatusValType::HWErr},
+    };
+    const auto onlyFlag = [](StatusValType s, bool StatusValType::*field) {
+        for (bool StatusValType::*f : {&StatusValType::bIi, &StatusValType::bIsd, &StatusValType::bI2T,
+                                       &StatusValType::bIr, &StatusValType::bIdn, &StatusValType::Com,
+                                       &StatusValType::Temp, &StatusValType::HWErr})
+            s.*f = f == field;
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        fillFourPole();
+        LS_DataValType live = dl.AktDatenVal();
+        live.Status_Val = onlyFlag(live.Status_Val, c.field);
+        dl.setAktDatenVal(live);
+        DiagnoseValType records = dl.DiagnoseVal();
+        records.Nr[2].Status_Val = onlyFlag(records.Nr[2].Status_Val, c.field);
+        records.Nr[5].Status_Val = onlyFlag(records.Nr[5].Status_Val, nullptr);
+        dl.setDiagnoseVal(records);
+        const QString p = save(QStringLiteral("flags.xml"));
+        EXPECT_EQ(unicodeText(p).count(QStringLiteral("<%1 Wert=\"1\"/>").arg(QLatin1String(c.element))), 2);
+
+        dl.setAktDatenVal(LS_DataValType{});
+        dl.setDiagnoseVal(DiagnoseValType{});
+        ASSERT_TRUE(load(p));
+        EXPECT_EQ(dl.AktDatenVal().Status_Val, onlyFlag(dl.AktDatenVal().Status_Val, c.field));
+        EXPECT_EQ(dl.DiagnoseVal().Nr[2].Status_Val, onlyFlag(dl.DiagnoseVal().Nr[2].Status_Val, c.field));
+        EXPECT_EQ(messages.count(), 0);
+    }
+}
+
 TEST_F(BreakerProjectTest, ReadingRules)
 {
     fillFourPole();
