@@ -998,3 +998,55 @@ TEST_F(ShippedPrintTest, APrintOfDataNeverSavedSaysItIsNotSaved)
     }
     EXPECT_EQ(messages.count(), 0);
 }
+
+// Direction and control characters in what the project holds (the designation, the plant
+// identifier, the author, the user information) print as marks: the title, the page header and
+// the comment table read as the file holds them, in both device modes; line breaks stay.
+TEST_F(ShippedPrintTest, DirectionCharactersFromTheProjectPrintAsMarks)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    selectLanguage("1033", 1);
+    const QString mark(QChar(QChar::ReplacementCharacter));
+    const QString designation = QStringLiteral("DESIG\u202EEVIL");
+    const QString plant = QStringLiteral("PLANT\u2067TNALP");
+    const QString author = QStringLiteral("AUTH\u202BROHTUA\u200F");
+    const QString info = QStringLiteral("FIRST\u202DLINE\r\nSECOND\u061CLINE");
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        frmMain().setDeviceMode(mode);
+        frmMain().setSavedIntoXML(true);
+        if (mode == 1) {
+            fillThreePole();
+            CommentType c = dl.Comments();
+            c.Bezeichnung = designation;
+            c.Anlagenkennzeichen = plant;
+            c.Autor = author;
+            c.Benutzerinformation = info;
+            dl.setComments(c);
+        } else {
+            fillIxo(0x50, true);
+            ixo.comments.Bezeichnung = designation;
+            ixo.comments.Anlagenkennzeichen = plant;
+            ixo.comments.Autor = author;
+            ixo.comments.Benutzerinformation = info;
+        }
+        const QString text = pdfText(printFromFrame(1), false);
+        ASSERT_FALSE(window.navigated.isEmpty());
+        const QString page = unicodeText(window.navigated.back());
+        for (const QChar c : page)
+            EXPECT_NE(c.category(), QChar::Other_Format) << "U+" << QString::number(c.unicode(), 16).toStdString();
+        for (const QString& shown : {QStringLiteral("DESIG") + mark + QStringLiteral("EVIL"),
+                                     QStringLiteral("PLANT") + mark + QStringLiteral("TNALP"),
+                                     QStringLiteral("AUTH") + mark + QStringLiteral("ROHTUA") + mark,
+                                     QStringLiteral("FIRST") + mark + QStringLiteral("LINE"),
+                                     QStringLiteral("SECOND") + mark + QStringLiteral("LINE")}) {
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString();
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+        }
+        // The title heads the page and stands in the page header.
+        EXPECT_GE(text.count(QStringLiteral("DESIG") + mark + QStringLiteral("EVIL")), 2) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("LIVE"))) << text.toStdString();
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
