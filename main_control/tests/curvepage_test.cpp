@@ -13,7 +13,7 @@
 #include "param_controls/kyrparamvalcontrol.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/messagerecorder.h"
-#include "testsupport/silentprintserver.h"
+#include "testsupport/loopbacklistener.h"
 #include "trip_curves/vkennlinien.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,14 @@ protected:
         v.Tsd = 100;
         v.I2T = true;
         layer.setAktParamVal(v);
+    }
+    // A breaker's curve on the page, as the print button prints it, and the PDF file it goes to.
+    QString showCurveToPrint(const QTemporaryDir& dir)
+    {
+        control.ChangeDevice(Marvent::DeviceBreaker);
+        setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
+        MarventCurvePeer::UpdatePageKennlinie(control);
+        return dir.filePath(QStringLiteral("curve.pdf"));
     }
     VKennlinien& chart() { return *control.findChild<VKennlinien*>(QStringLiteral("Kennlinien1")); }
     KyrParamValControl* row(int i) { return control.findChild<KyrParamValControl*>(QStringLiteral("ctlParam_%1").arg(i)); }
@@ -553,11 +561,8 @@ int pdfPages(const QString& file)
 
 TEST_F(CurvePage, EachCopyIsAOnePageJobOfItsOwn)
 {
-    control.ChangeDevice(Marvent::DeviceBreaker);
-    setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
-    MarventCurvePeer::UpdatePageKennlinie(control);
     QTemporaryDir dir;
-    const QString chosen = dir.filePath(QStringLiteral("curve.pdf"));
+    const QString chosen = showCurveToPrint(dir);
     MarventCurvePeer::print(control, [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(chosen);
@@ -599,12 +604,9 @@ namespace {
 // the chart goes to a PDF file. (Asked on the window's thread, it waited minutes.)
 TEST_F(CurvePage, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
 {
-    control.ChangeDevice(Marvent::DeviceBreaker);
-    setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
-    MarventCurvePeer::UpdatePageKennlinie(control);
     QTemporaryDir dir;
-    const QString chosen = dir.filePath(QStringLiteral("curve.pdf"));
-    const testsupport::SilentPrintServer server;
+    const QString chosen = showCurveToPrint(dir);
+    const testsupport::LoopbackListener server;
     ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);

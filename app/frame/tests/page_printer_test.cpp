@@ -14,7 +14,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include "testsupport/boundedchild.h"
-#include "testsupport/silentprintserver.h"
+#include "testsupport/loopbacklistener.h"
 #include "fixture.h"
 #include "app/frame/framestate.h"
 #include "platform/printsystem.h"
@@ -167,7 +167,7 @@ TEST_F(PagePrinterTest, PreparingPrintingShowsNothingAndChangesNothingPrinted)
 // asking. (Asked on this thread, the print system waits a minute and more for each request.)
 TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServerThatDoesNotAnswer)
 {
-    const testsupport::SilentPrintServer server;
+    const testsupport::LoopbackListener server;
     ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
@@ -191,7 +191,7 @@ TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServerThatDoesNotAns
 // known, neither waits nor asks the printers; each is printed. (They took four minutes each.)
 TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStaysAvailable)
 {
-    const testsupport::SilentPrintServer server;
+    const testsupport::LoopbackListener server;
     ASSERT_FALSE(server.address().isEmpty());
     const QString page = writePage(3);
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {

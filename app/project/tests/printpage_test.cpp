@@ -14,6 +14,7 @@
 #include "platform/regionalforms.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
+#include "testsupport/loopbacklistener.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,11 +24,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <set>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -123,37 +120,6 @@ QString pdfText(const QString& pdf, bool layout = true)
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
-// A listening socket on the loopback address that tells whether anybody connected.
-class Listener {
-public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 4) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    bool connected()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        return ::poll(&p, 1, 50) > 0;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 } // namespace
 
@@ -406,7 +372,7 @@ TEST_F(PrintPageTest, TheTransformationWritesNoFileAndReachesNoNetwork)
 {
     XmlDocument project;
     ASSERT_TRUE(project.loadMemory("<Kyr/>"));
-    Listener server;
+    testsupport::LoopbackListener server;
     ASSERT_NE(server.port(), 0);
     const QString url = QStringLiteral("http://127.0.0.1:%1/page.xml").arg(server.port());
     const QString target = path(QStringLiteral("made/written.txt"));

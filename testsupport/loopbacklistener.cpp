@@ -1,14 +1,15 @@
-#include "testsupport/silentprintserver.h"
+#include "testsupport/loopbacklistener.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace testsupport {
 
-SilentPrintServer::SilentPrintServer()
+LoopbackListener::LoopbackListener()
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -19,10 +20,17 @@ SilentPrintServer::SilentPrintServer()
     if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 64) != 0
         || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return;
-    m_address = "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
+    m_port = ntohs(address.sin_port);
+    m_address = "127.0.0.1:" + QByteArray::number(m_port);
 }
 
-SilentPrintServer::~SilentPrintServer()
+bool LoopbackListener::connected() const
+{
+    pollfd p{m_fd, POLLIN, 0};
+    return m_fd >= 0 && ::poll(&p, 1, 50) > 0;
+}
+
+LoopbackListener::~LoopbackListener()
 {
     if (m_fd >= 0)
         ::close(m_fd);
