@@ -16,6 +16,8 @@
 #include "main_control/paramtypes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
+#include "platform/messageservice.h"
+#include "platform/printsystem.h"
 #include "platform/twips.h"
 #include "platform/twipsrect.h"
 #include "platform/vb.h"
@@ -30,6 +32,11 @@
 #include <QPushButton>
 
 namespace {
+
+// Texts of object "Rahmen": the print box's title, and what it says when the print server does
+// not answer ("%1": the server).
+constexpr int kTextPrintTitle = 10780;
+constexpr int kTextPrintServerSilent = 11060;
 
 // Legend flags by parameter: Ir, Isd, Tr, Tsd.
 enum LegendFlag { LegendIr, LegendIsd, LegendTr, LegendTsd };
@@ -685,7 +692,15 @@ void TripCurvePage::InitExcelExport()
 void TripCurvePage::btnPrintKennl_Click()
 {
     m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
+        // Printers are offered only while the print server answers; asking them on this thread
+        // would hold the window as long as a silent server keeps the request. Else a PDF file.
+        const bool printers = printsystem::answersForPrinting();
+        if (!printers)
+            MsgBox(controltexts::GetResText2(QStringLiteral("Rahmen"), kTextPrintServerSilent).arg(printsystem::serverName()),
+                   vb::vbExclamation, controltexts::GetResText2(QStringLiteral("Rahmen"), kTextPrintTitle));
         QPrinter printer(QPrinter::HighResolution);
+        if (!printers)
+            printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageOrientation(QPageLayout::Landscape);
         if (!m_showPrinterDialog || !m_showPrinterDialog(printer))
             return;  // cancelled: nothing printed, nothing to report

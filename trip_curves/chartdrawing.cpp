@@ -413,6 +413,28 @@ void VKennlinien::drawCurves(ChartSurface& target, CurveWork* work)
     }
 }
 
+QString VKennlinien::fitText(ChartSurface& target, const QString& text, double space)
+{
+    if (target.textWidth(text) <= space)
+        return text;
+    // The longest start that fits with the dots, found by a search on its length: a text of n
+    // characters (a plant identifier of any length from a file) costs about log2(n) measurements.
+    const QString dots = QStringLiteral("...");
+    const auto fits = [&](qsizetype length) { return target.textWidth(text.left(length) + dots) <= space; };
+    qsizetype fitting = 0;          // this start fits (none: nothing fits)
+    qsizetype tooLong = text.size();  // this one does not
+    while (tooLong - fitting > 1) {
+        const qsizetype middle = fitting + (tooLong - fitting) / 2;
+        // A cut never parts the two halves of a character outside the first plane.
+        const qsizetype length = text.at(middle - 1).isHighSurrogate() ? middle - 1 : middle;
+        if (length > fitting && fits(length))
+            fitting = length;
+        else
+            tooLong = middle;
+    }
+    return fitting == 0 ? QString() : text.left(fitting) + dots;
+}
+
 void VKennlinien::drawLegend(ChartSurface& target)
 {
     const QColor fill = target.isScreen() ? kScreenLegendFill : kPaperLegendFill;
@@ -450,16 +472,7 @@ void VKennlinien::drawLegend(ChartSurface& target)
     const double xL = std::max<double>(m_marginLeft, std::min(m_marginLeft + 5.0 * plotW / 6.0, xR - padLeft - needed - padRight));
     const double room = std::max(0.0, xR - padRight - (xL + padLeft));
     // A text that begins at `from` (twips from the box's text start), cut to end inside the box.
-    auto fitted = [&](const QString& text, double from) {
-        const double space = room - from;
-        if (target.textWidth(text) <= space)
-            return text;
-        const QString dots = QStringLiteral("...");
-        QString cut = text;
-        while (!cut.isEmpty() && target.textWidth(cut + dots) > space)
-            cut.chop(1);
-        return cut.isEmpty() ? QString() : cut + dots;
-    };
+    auto fitted = [&](const QString& text, double from) { return fitText(target, text, room - from); };
     auto strip = [&](double y1, double y2) {
         target.setPenColor(fill);
         target.rectFilled(xL, y1, xR, y2);

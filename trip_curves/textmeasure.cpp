@@ -38,6 +38,7 @@ double TextMeasure::width(Font& font, const QString& text)
     if (found != widths.constEnd())
         return *found;
     const double w = font.m_metrics.horizontalAdvance(text);
+    m_measured += static_cast<std::size_t>(text.size());
     if (m_characters + static_cast<std::size_t>(text.size()) > kMaxCharacters) {
         for (Entry& e : m_fonts)
             e.font->m_widths.clear();

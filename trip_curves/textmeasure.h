@@ -52,6 +52,8 @@ public:
 
     std::size_t fontCount() const { return m_fonts.size(); }
     std::size_t characterCount() const { return m_characters; }
+    // The characters measured so far (not those of a width that was kept): the measure's work.
+    std::size_t measuredCharacters() const { return m_measured; }
 
 private:
     struct Entry {
@@ -63,6 +65,7 @@ private:
     };
     std::vector<Entry> m_fonts;
     std::size_t m_characters = 0;
+    std::size_t m_measured = 0;
 };
 
 } // namespace kennlinien

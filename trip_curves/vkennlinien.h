@@ -115,6 +115,8 @@ public:
     // How many times the chart was drawn on the screen picture (for diagnostics and tests); a
     // drawing that finds the picture drawn from the same state and keeps it counts too.
     int screenDrawCount() const { return m_screenDrawCount; }
+    // The characters the screen drawings have measured so far (widths not kept from before).
+    std::size_t measuredCharacters() const { return m_textMeasure.measuredCharacters(); }
     // The screen picture as last drawn.
     const QImage& pictureImage() const { return m_image; }
 
@@ -122,6 +124,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The text, or its longest start followed by "..." that is at most `space` twips wide (empty
+    // when not even one character fits).
+    static QString fitText(kennlinien::ChartSurface& target, const QString& text, double space);
 
 private:
     struct Slot {

@@ -2,8 +2,10 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
-#include "app/frame/printserviceprobe.h"
 #include "app/frame/userdate.h"
+#include "platform/messageservice.h"
+#include "platform/outsidetext.h"
+#include "platform/printsystem.h"
 #include "platform/readablefile.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,6 +32,10 @@
 namespace {
 // The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
 constexpr int kFooterText = 9500;
+// Object "Rahmen": the box's title, and what it says when the print server does not answer
+// ("%1": the server).
+constexpr int kTextPrintTitle = 10780;
+constexpr int kTextPrintServerSilent = 11060;
 
 PagePrinter::PrintDialog& printDialogHook()
 {
@@ -263,14 +269,21 @@ void PagePrinter::PreparePrinting()
     // Preparing asks the print system for its printers on this thread, and that waits as long as
     // the print server takes: it is done only once the server has answered (or when none is
     // there to wait for).
-    const QString server = printservice::configuredServer();
-    printservice::probe(server, kPrintServiceWaitMs, [server](printservice::Answer answer) {
-        if (answer == printservice::Answer::Silent) {
-            qCInfo(lcApp) << "the print server" << server << "did not answer; printing is not prepared";
+    printsystem::ask([](bool answered) {
+        if (!answered) {
+            qCInfo(lcApp) << "the print server" << printsystem::serverName() << "did not answer; printing is not prepared";
             return;
         }
         prepareNow();
     });
+}
+
+bool PagePrinter::toPrinters()
+{
+    if (printsystem::answersForPrinting())
+        return true;
+    MsgBox(GetResText(kTextPrintServerSilent).arg(printsystem::serverName()), vb::vbExclamation, GetResText(kTextPrintTitle));
+    return false;
 }
 
 void PagePrinter::prepareNow()
@@ -357,7 +370,10 @@ void PagePrinter::DocumentComplete()
 
 void PagePrinter::PrintPage()
 {
+    const bool printers = toPrinters();
     QPrinter printer(QPrinter::HighResolution);
+    if (!printers)
+        printer.setOutputFormat(QPrinter::PdfFormat);
     bool accepted;
     if (printDialogHook()) {
         accepted = printDialogHook()(printer);
@@ -371,7 +387,10 @@ void PagePrinter::PrintPage()
 
 void PagePrinter::PreviewPage()
 {
+    const bool printers = toPrinters();
     QPrinter printer(QPrinter::HighResolution);
+    if (!printers)
+        printer.setOutputFormat(QPrinter::PdfFormat);
     const auto paint = [this](QPrinter* p) { printDocument(p); };
     if (previewDialogHook()) {
         previewDialogHook()(printer, paint);
@@ -403,7 +422,8 @@ void PagePrinter::printDocument(QPagedPaintDevice* printer)
     body->setPageSize(bodySize);
     const int pages = qMax(1, body->pageCount());
 
-    const QString title = m_document.metaInformation(QTextDocument::DocumentTitle);
+    // The header is one line: the page's title with its control and direction characters as marks.
+    const QString title = outsidetext::line(m_document.metaInformation(QTextDocument::DocumentTitle));
     const QString date = HeaderDate();
 
     for (int p = 1; p <= pages; ++p) {

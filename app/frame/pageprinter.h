@@ -5,6 +5,8 @@
 // language, in the middle). Navigate loads the page and, once it is loaded, prints it through the
 // print dialog or shows the preview.
 
+#include "platform/printsystem.h"
+
 #include <QString>
 #include <QTextDocument>
 #include <functional>
@@ -24,9 +26,11 @@ public:
     // The page has loaded: a pending print runs (PreviewPage for mode 0, PrintPage for mode 1);
     // without one nothing happens.
     void DocumentComplete();
-    // The print dialog, then printing on the chosen printer.
+    // The print dialog, then printing on the chosen printer. While the print server does not
+    // answer, the user is told so and the dialog offers a PDF file (printers would hold the
+    // window while the server keeps silent).
     void PrintPage();
-    // The print preview.
+    // The print preview; its print button writes a PDF file while the print server does not answer.
     void PreviewPage();
 
     // Renders the loaded page on a printer (or any paged device), page by page, with header and
@@ -49,11 +53,11 @@ public:
 
     // Loads what the first print or preview of the process would otherwise wait for (the
     // system's printer support: a plugin and the libraries it brings), for a moment when nobody
-    // waits. Runs once; later calls do nothing. The print server is asked first without waiting:
-    // the preparation follows once it answers (at once when there is no print service), never
+    // waits. Runs once; later calls do nothing. The print system is asked first, off this thread:
+    // the preparation follows once it answers (at once when there is no print system), never
     // when it does not answer within kPrintServiceWaitMs.
     static void PreparePrinting();
-    static constexpr int kPrintServiceWaitMs = 3000;
+    static constexpr int kPrintServiceWaitMs = printsystem::kAnswerWithinMs;
 
     // The footer of page `page` of `pages` in the selected language.
     static QString FooterText(int page, int pages);
@@ -62,6 +66,9 @@ public:
 
 private:
     static void prepareNow();
+    // Whether printers can be asked for: the print system answers (printsystem). When it does not,
+    // the user is told so, and the print or preview offers a PDF file only.
+    static bool toPrinters();
     bool load(const QString& address);
 
     QWidget* m_parent;

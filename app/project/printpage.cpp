@@ -12,6 +12,7 @@
 #include "interfaces/projectfiles.h"
 #include "platform/loadfailure.h"
 #include "platform/messageservice.h"
+#include "platform/outsidetext.h"
 #include "platform/readablefile.h"
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
@@ -306,6 +307,48 @@ xsltSecurityPrefsPtr securityPrefs()
     return prefs;
 }
 
+// The text of one node as the page shows it: control and direction characters as marks, line
+// breaks and tabs kept (outsidetext::lines), so that a right-to-left override in a designation
+// cannot reorder the title, the page header or a table of the printed record.
+void showAsText(xmlNodePtr node)
+{
+    if (!node->content)
+        return;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(node->content));
+    const QString shown = outsidetext::lines(text);
+    if (shown != text)
+        xmlNodeSetContent(node, reinterpret_cast<const xmlChar*>(shown.toUtf8().constData()));
+}
+
+// A copy of the project document whose every text and attribute value is shown as text (see
+// showAsText). Walked without recursion, whatever the depth of the document.
+xmlDocPtr shownAsText(xmlDocPtr project)
+{
+    xmlDocPtr copy = xmlCopyDoc(project, 1);
+    if (!copy)
+        throw vb::VbError(7, QStringLiteral("Out of memory"));
+    xmlNodePtr node = copy->children;
+    while (node) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            showAsText(node);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+                for (xmlNodePtr value = attribute->children; value; value = value->next)
+                    if (value->type == XML_TEXT_NODE)
+                        showAsText(value);
+        }
+        if (node->children && node->type == XML_ELEMENT_NODE) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next)
+            node = node->parent && node->parent != reinterpret_cast<xmlNodePtr>(copy) ? node->parent : nullptr;
+        if (node)
+            node = node->next;
+    }
+    return copy;
+}
+
 // The text of a serialised result in the encoding the stylesheet's output names (UTF-8 when it
 // names none or one this system does not know).
 QString decodeResult(const xmlChar* bytes, int size, const xmlChar* encoding)
@@ -449,7 +492,11 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
     }
     const auto freeStyle = qScopeGuard([style] { xsltFreeStylesheet(style); });
 
-    xsltTransformContextPtr context = xsltNewTransformContext(style, project.doc());
+    // Text from the project reaches the page as the file holds it, shown as text.
+    xmlDocPtr shown = shownAsText(project.doc());
+    const auto freeShown = qScopeGuard([shown] { xmlFreeDoc(shown); });
+
+    xsltTransformContextPtr context = xsltNewTransformContext(style, shown);
     if (!context)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
     const auto freeContext = qScopeGuard([context] { xsltFreeTransformContext(context); });
@@ -467,7 +514,7 @@ QString TransformToPage(const XmlDocument& project, const XmlDocument& styleshee
         || xsltRegisterExtFunction(context, reinterpret_cast<const xmlChar*>("changed"), kPageFunctions, &pageChanged) != 0)
         throw vb::VbError(7, QStringLiteral("Out of memory"));
 
-    xmlDocPtr result = xsltApplyStylesheetUser(style, project.doc(), nullptr, nullptr, nullptr, context);
+    xmlDocPtr result = xsltApplyStylesheetUser(style, shown, nullptr, nullptr, nullptr, context);
     const auto freeResult = qScopeGuard([result] {
         if (result)
             xmlFreeDoc(result);

@@ -11,7 +11,9 @@
 #include "main_control/tests/fakes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
+#include "testsupport/boundedchild.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/loopbacklistener.h"
 #include "trip_curves/vkennlinien.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <cstdlib>
 
 using namespace maincontroltest;
 
@@ -140,6 +144,14 @@ protected:
         v.Tsd = 100;
         v.I2T = true;
         layer.setAktParamVal(v);
+    }
+    // A breaker's curve on the page, as the print button prints it, and the PDF file it goes to.
+    QString showCurveToPrint(const QTemporaryDir& dir)
+    {
+        control.ChangeDevice(Marvent::DeviceBreaker);
+        setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
+        MarventCurvePeer::UpdatePageKennlinie(control);
+        return dir.filePath(QStringLiteral("curve.pdf"));
     }
     VKennlinien& chart() { return *control.findChild<VKennlinien*>(QStringLiteral("Kennlinien1")); }
     KyrParamValControl* row(int i) { return control.findChild<KyrParamValControl*>(QStringLiteral("ctlParam_%1").arg(i)); }
@@ -549,11 +561,8 @@ int pdfPages(const QString& file)
 
 TEST_F(CurvePage, EachCopyIsAOnePageJobOfItsOwn)
 {
-    control.ChangeDevice(Marvent::DeviceBreaker);
-    setBreaker(QStringLiteral("QJ3-250"), 0.8f, 4.0f, 10);
-    MarventCurvePeer::UpdatePageKennlinie(control);
     QTemporaryDir dir;
-    const QString chosen = dir.filePath(QStringLiteral("curve.pdf"));
+    const QString chosen = showCurveToPrint(dir);
     MarventCurvePeer::print(control, [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(chosen);
@@ -584,6 +593,37 @@ TEST_F(CurvePage, EachCopyIsAOnePageJobOfItsOwn)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("btnPrintKennl_Click"));
     EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(482): "))) << messages.messages()[0].text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// With a print server that takes the connection and never answers, the print button never holds
+// the window: the print system is asked off its thread, the user is told it does not answer, and
+// the chart goes to a PDF file. (Asked on the window's thread, it waited minutes.)
+TEST_F(CurvePage, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
+{
+    QTemporaryDir dir;
+    const QString chosen = showCurveToPrint(dir);
+    const testsupport::LoopbackListener server;
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        testsupport::LoopWatch watch;
+        QPrinter::OutputFormat format = QPrinter::NativeFormat;
+        MarventCurvePeer::print(control, [&](QPrinter& printer) {
+            format = printer.outputFormat();
+            printer.setOutputFileName(chosen);
+            return true;
+        });
+        if (format != QPrinter::PdfFormat || pdfPages(chosen) != 1)
+            return 1;
+        if (messages.count() != 1 || messages.messages()[0].title == QStringLiteral("btnPrintKennl_Click"))
+            return 2;
+        return watch.longestGap() < 10000 ? 0 : 3;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }
 
 } // namespace

@@ -298,6 +298,77 @@ TEST(ChartDrawing, LegendBoxHoldsLongValues)
     }
 }
 
+namespace {
+// The chart's text fitting, opened for the test.
+struct FittingChart : VKennlinien {
+    using VKennlinien::fitText;
+};
+} // namespace
+
+// A text too wide for its box keeps its longest start that fits with "..."; the start is the one
+// cutting a character at a time finds, and it is found in a number of measurements that grows
+// with the logarithm of the text's length, not with the length itself.
+TEST(ChartDrawing, LegendTextsAreCutInOnePass)
+{
+    QImage device(400, 300, QImage::Format_RGB32);
+    QPainter painter(&device);
+    kennlinien::TextMeasure measure;
+    kennlinien::ChartSurface target(painter, 1.0 / kTwipsPerPixel, 6000, 4500, true, &measure);
+    target.setFont(QStringLiteral("Small Fonts"), 6);
+    // What cutting one character at a time gives (the reference).
+    const auto cutByCharacter = [&](const QString& text, double space) {
+        if (target.textWidth(text) <= space)
+            return text;
+        QString cut = text;
+        while (!cut.isEmpty() && target.textWidth(cut + QStringLiteral("...")) > space)
+            cut.chop(1);
+        return cut.isEmpty() ? QString() : cut + QStringLiteral("...");
+    };
+    const double letters = target.textWidth(QStringLiteral("Plant 7"));
+    struct Case {
+        const char* name;
+        QString text;
+        double space;
+        bool cutInPairs;  // the text holds characters outside the first plane
+    };
+    const Case cases[] = {
+        {"fits", QStringLiteral("Plant 7"), letters, false},
+        {"one too many", QStringLiteral("Plant 7x"), letters, false},
+        {"long", QStringLiteral("Substation North, feeder 12, incomer breaker Q1"), letters * 2, false},
+        {"not even a letter fits", QStringLiteral("Plant"), 1, false},
+        {"empty", QString(), 0, false},
+        {"characters outside the first plane", QString(QStringLiteral("\U0001D400b")).repeated(30), letters, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fitted = FittingChart::fitText(target, c.text, c.space);
+        EXPECT_LE(target.textWidth(fitted), std::max(c.space, 0.0));
+        if (!c.cutInPairs) {
+            EXPECT_EQ(fitted, cutByCharacter(c.text, c.space));
+        } else {
+            // Never half a character; and one character more would not fit.
+            ASSERT_GT(fitted.size(), 4);
+            const qsizetype kept = fitted.size() - 3;
+            EXPECT_FALSE(fitted.at(kept - 1).isHighSurrogate());
+            const qsizetype next = c.text.at(kept).isHighSurrogate() ? kept + 2 : kept + 1;
+            EXPECT_GT(target.textWidth(c.text.left(next) + QStringLiteral("...")), c.space);
+        }
+    }
+
+    // A plant identifier of 30,000 letters from a file as the legend's heading: the first drawing
+    // measures a few dozen texts of its length (cutting a character at a time measured 30,000).
+    const QString heading = QString(QStringLiteral("Plant ")).repeated(5000);
+    VKennlinien k;
+    k.resize(800, 500);
+    k.setXstart(25);
+    k.setTitel(heading);
+    k.setLParam(0, true, QStringLiteral("N"), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
+    const std::size_t before = k.measuredCharacters();
+    k.MyDraw();
+    const std::size_t measured = k.measuredCharacters() - before;
+    EXPECT_LT(measured, 40u * std::size_t(heading.size())) << measured;
+}
+
 TEST(ChartDrawing, LargeTargetsDrawWithoutOverflow)
 {
     // Positions beyond 32,767 twips: a wide screen picture and an A0 page.

@@ -14,10 +14,16 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include "testsupport/boundedchild.h"
+#include "testsupport/loopbacklistener.h"
+#include "fixture.h"
+#include "app/frame/framestate.h"
+#include "platform/printsystem.h"
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QTextTable>
+#include <cstdio>
 #include <limits>
+#include <vector>
 #include <memory>
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -26,6 +32,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 class PagePrinterTest : public ::testing::Test {
@@ -159,49 +167,122 @@ TEST_F(PagePrinterTest, PreparingPrintingShowsNothingAndChangesNothingPrinted)
 // asking. (Asked on this thread, the print system waits a minute and more for each request.)
 TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServerThatDoesNotAnswer)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 64), 0);  // connections complete; nothing is ever read or sent
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const QByteArray server = "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
-
+    const testsupport::LoopbackListener server;
+    ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
-        ::setenv("CUPS_SERVER", server.constData(), 1);
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
         QElapsedTimer clock;
         clock.start();
         PagePrinter::PreparePrinting();
         if (clock.elapsed() > 1000)
             return 1;
-        // Ticks every 20 ms until well after the program stopped waiting for an answer: the
-        // longest gap between two says whether anything held the loop.
-        qint64 last = clock.elapsed();
-        qint64 longestGap = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        tick.start(20);
+        testsupport::LoopWatch watch;
         QEventLoop loop;
         QTimer::singleShot(PagePrinter::kPrintServiceWaitMs + 1500, &loop, &QEventLoop::quit);
         loop.exec();
-        return longestGap < 2000 ? 0 : 2;
+        return watch.longestGap() < 2000 ? 0 : 2;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }
+
+// With that server, a print and a preview never hold the window: the print system is asked off
+// its thread and waited for at most a moment while the event loop runs; then the user is told the
+// server does not answer and the page goes to a PDF file. The second print, with the silence
+// known, neither waits nor asks the printers; each is printed. (They took four minutes each.)
+TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStaysAvailable)
+{
+    const testsupport::LoopbackListener server;
+    ASSERT_FALSE(server.address().isEmpty());
+    const QString page = writePage(3);
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        FakeTexts texts;
+        texts.set(QStringLiteral("Rahmen"), 11060, QStringLiteral("server %1 silent"));
+        frmMain().setobKyrResText(&texts);
+        testsupport::MessageRecorder messages;
+        std::vector<QPrinter::OutputFormat> formats;
+        PagePrinter::setPrintDialog([&](QPrinter& printer) {
+            formats.push_back(printer.outputFormat());
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        PagePrinter::setPreviewDialog([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+            formats.push_back(printer.outputFormat());
+            printer.setOutputFileName(pdf);
+            paint(&printer);
+        });
+        const int asked = printsystem::questionCount();
+        testsupport::LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        PagePrinter printer;
+        printer.Navigate(page, 0);
+        const qint64 first = clock.restart();
+        printer.Navigate(page, 1);
+        const qint64 second = clock.elapsed();
+        const bool told = messages.count() == 2
+            && messages.messages().at(0).text == QStringLiteral("server ") + QString::fromLatin1(server.address()) + QStringLiteral(" silent");
+        std::fprintf(stderr, "first %lld ms, second %lld ms, longest gap %lld ms, messages %d, formats %zu\n", first, second,
+                     watch.longestGap(), messages.count(), formats.size());
+        if (formats != std::vector<QPrinter::OutputFormat>{QPrinter::PdfFormat, QPrinter::PdfFormat} || pdfPages() != 1)
+            return 1;
+        if (!told)
+            return 2;
+        // One question was put: the second print took the known silence and asked nothing.
+        if (printsystem::questionCount() != asked + 1 || watch.longestGap() > 10000)
+            return 3;
+        return 0;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
+}
+
+namespace {
+// The first `count` characters of [from, to] that no font installed here draws, as the font
+// system tells (a machine's fonts differ: a fallback font draws the ideographs, an emoji font the
+// pictographs).
+QString charactersNoFontDraws(char32_t from, char32_t to, int count)
+{
+    FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+    FcPattern* pattern = FcPatternCreate();
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    QString found;
+    int left = count;
+    for (char32_t c = from; c <= to && left > 0 && fonts; ++c) {
+        bool drawn = false;
+        for (int i = 0; i < fonts->nfont && !drawn; ++i) {
+            FcCharSet* characters = nullptr;
+            drawn = FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch
+                && FcCharSetHasChar(characters, c);
+        }
+        if (!drawn) {
+            found += QString::fromUcs4(&c, 1);
+            --left;
+        }
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcPatternDestroy(pattern);
+    FcObjectSetDestroy(objects);
+    return left == 0 ? found : QString();
+}
+} // namespace
 
 // Characters no installed font draws are laid out as the replacement character, a mark the page's
 // font draws; every character some font draws, in whatever script, stays as the page holds it.
 TEST_F(PagePrinterTest, CharactersNoFontDrawsPrintAsAMarkAndAllOthersUnchanged)
 {
-    // CJK ideographs and private-use characters: none of the program's fonts has them.
-    const QString missing = QStringLiteral("\u4e00\u4e8c\ue000");
+    // Three characters of the first plane no font draws (an ideograph where no fallback font has
+    // it, else a private-use one), and one beyond it.
+    QString missing = charactersNoFontDraws(0x4e00, 0x9fff, 3);
+    if (missing.isEmpty())
+        missing = charactersNoFontDraws(0xe000, 0xf8ff, 3);
+    QString beyond = charactersNoFontDraws(0x1f980, 0x1f9ff, 1);
+    if (beyond.isEmpty())
+        beyond = charactersNoFontDraws(0xf0000, 0xffffd, 1);
+    if (missing.isEmpty() || beyond.isEmpty())
+        GTEST_SKIP() << "the fonts installed here draw every character this test would use";
+    ASSERT_EQ(missing.size(), 3);
+    ASSERT_EQ(beyond.size(), 2);
     struct Case {
         const char* name;
         QString text;
@@ -217,7 +298,7 @@ TEST_F(PagePrinterTest, CharactersNoFontDrawsPrintAsAMarkAndAllOthersUnchanged)
         {"mixed", QStringLiteral("a") + missing + QStringLiteral(" \u03b1") + missing + QStringLiteral("b"),
          QStringLiteral("a") + fffd + QStringLiteral(" \u03b1") + fffd + QStringLiteral("b")},
         // A character outside the first plane that no font has: one mark for its two halves.
-        {"outside the first plane", QStringLiteral("x\U0001F980y"), QStringLiteral("x\ufffdy")},
+        {"outside the first plane", QStringLiteral("x") + beyond + QStringLiteral("y"), QStringLiteral("x\ufffdy")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

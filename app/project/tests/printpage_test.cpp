@@ -14,6 +14,7 @@
 #include "platform/regionalforms.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
+#include "testsupport/loopbacklistener.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,11 +24,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <set>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -123,37 +120,6 @@ QString pdfText(const QString& pdf, bool layout = true)
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
-// A listening socket on the loopback address that tells whether anybody connected.
-class Listener {
-public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 4) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    bool connected()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        return ::poll(&p, 1, 50) > 0;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 } // namespace
 
@@ -406,7 +372,7 @@ TEST_F(PrintPageTest, TheTransformationWritesNoFileAndReachesNoNetwork)
 {
     XmlDocument project;
     ASSERT_TRUE(project.loadMemory("<Kyr/>"));
-    Listener server;
+    testsupport::LoopbackListener server;
     ASSERT_NE(server.port(), 0);
     const QString url = QStringLiteral("http://127.0.0.1:%1/page.xml").arg(server.port());
     const QString target = path(QStringLiteral("made/written.txt"));
@@ -995,6 +961,58 @@ TEST_F(ShippedPrintTest, APrintOfDataNeverSavedSaysItIsNotSaved)
             EXPECT_EQ(text.contains(QString::fromUtf8(c.notSaved)), !saved) << text.toStdString();
             EXPECT_EQ(text.contains(QString::fromUtf8(c.savedOn)), saved) << text.toStdString();
         }
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// Direction and control characters in what the project holds (the designation, the plant
+// identifier, the author, the user information) print as marks: the title, the page header and
+// the comment table read as the file holds them, in both device modes; line breaks stay.
+TEST_F(ShippedPrintTest, DirectionCharactersFromTheProjectPrintAsMarks)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    selectLanguage("1033", 1);
+    const QString mark(QChar(QChar::ReplacementCharacter));
+    const QString designation = QStringLiteral("DESIG\u202EEVIL");
+    const QString plant = QStringLiteral("PLANT\u2067TNALP");
+    const QString author = QStringLiteral("AUTH\u202BROHTUA\u200F");
+    const QString info = QStringLiteral("FIRST\u202DLINE\r\nSECOND\u061CLINE");
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        frmMain().setDeviceMode(mode);
+        frmMain().setSavedIntoXML(true);
+        if (mode == 1) {
+            fillThreePole();
+            CommentType c = dl.Comments();
+            c.Bezeichnung = designation;
+            c.Anlagenkennzeichen = plant;
+            c.Autor = author;
+            c.Benutzerinformation = info;
+            dl.setComments(c);
+        } else {
+            fillIxo(0x50, true);
+            ixo.comments.Bezeichnung = designation;
+            ixo.comments.Anlagenkennzeichen = plant;
+            ixo.comments.Autor = author;
+            ixo.comments.Benutzerinformation = info;
+        }
+        const QString text = pdfText(printFromFrame(1), false);
+        ASSERT_FALSE(window.navigated.isEmpty());
+        const QString page = unicodeText(window.navigated.back());
+        for (const QChar c : page)
+            EXPECT_NE(c.category(), QChar::Other_Format) << "U+" << QString::number(c.unicode(), 16).toStdString();
+        for (const QString& shown : {QStringLiteral("DESIG") + mark + QStringLiteral("EVIL"),
+                                     QStringLiteral("PLANT") + mark + QStringLiteral("TNALP"),
+                                     QStringLiteral("AUTH") + mark + QStringLiteral("ROHTUA") + mark,
+                                     QStringLiteral("FIRST") + mark + QStringLiteral("LINE"),
+                                     QStringLiteral("SECOND") + mark + QStringLiteral("LINE")}) {
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString();
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+        }
+        // The title heads the page and stands in the page header.
+        EXPECT_GE(text.count(QStringLiteral("DESIG") + mark + QStringLiteral("EVIL")), 2) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("LIVE"))) << text.toStdString();
     }
     EXPECT_EQ(messages.count(), 0);
 }

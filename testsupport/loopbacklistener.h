@@ -1,0 +1,44 @@
+#pragma once
+
+// A listener on the loopback address whose connections complete and are never read nor answered:
+// a print server that never answers (for CUPS_SERVER), or a server a test checks nobody reached.
+// And a watch of the event loop: the longest gap between the ticks of a 20 ms timer, which tells
+// whether anything held the loop.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace testsupport {
+
+class LoopbackListener {
+public:
+    LoopbackListener();
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    // "127.0.0.1:port"; empty when no listener could be made.
+    const QByteArray& address() const { return m_address; }
+    int port() const { return m_port; }
+    // Whether a connection waits (looks 50 ms).
+    bool connected() const;
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    QByteArray m_address;
+};
+
+class LoopWatch {
+public:
+    LoopWatch();
+    qint64 longestGap() const;
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longestGap = 0;
+};
+
+} // namespace testsupport
