@@ -39,4 +39,5 @@ void PageWalk::add(ControlPage* page)
     addView(m_breaker, page);
     addView(m_records, page);
     addView(m_ixo, page);
+    addView(m_trends, page);
 }

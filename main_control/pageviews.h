@@ -62,11 +62,19 @@ public:
         (void)row;
         (void)mode;
     }
-    // The values of a new cycle were shown.
-    virtual void breakerCycleShown() {}
 
 protected:
     ~BreakerView() = default;
+};
+
+// A page that records trends of the breaker's currents.
+class TrendsView {
+public:
+    // The values of a new cycle were shown.
+    virtual void breakerCycleShown() = 0;
+
+protected:
+    ~TrendsView() = default;
 };
 
 // A page that shows the breaker's diagnosis records and runs their read.
@@ -113,10 +121,12 @@ public:
     const std::vector<BreakerView*>& breakerViews() const { return m_breaker; }
     const std::vector<BreakerRecordsView*>& recordsViews() const { return m_records; }
     const std::vector<IxoView*>& ixoViews() const { return m_ixo; }
+    const std::vector<TrendsView*>& trendsViews() const { return m_trends; }
 
 private:
     std::vector<ControlPage*> m_pages;
     std::vector<BreakerView*> m_breaker;
     std::vector<BreakerRecordsView*> m_records;
     std::vector<IxoView*> m_ixo;
+    std::vector<TrendsView*> m_trends;
 };

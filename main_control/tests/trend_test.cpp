@@ -56,11 +56,11 @@ using namespace maincontroltest;
 struct MarventTestPeer::Trend {
     static void showSettings(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
     static void InitPageTrends(Marvent& c, bool first) { c.m_trendPage->InitPageTrends(first); }
-    static void sampleTick(Marvent& c) { c.m_trendPage->TimerAddCurrent_Timer(); }
-    static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
+    static void sampleTick(Marvent& c) { c.m_trendPage->m_recorder.sampleTick(); }
+    static void intervalTick(Marvent& c) { c.m_trendPage->m_recorder.intervalTick(); }
     static void Set_TrendCurves(Marvent& c) { c.m_trendPage->Set_TrendCurves(true); }
-    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_colTrend[curve]; }
-    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.m_trendPage->m_maxRecordingBytes = bytes; }
+    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_recorder.collector(curve); }
+    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.m_trendPage->m_recorder.setMaxBytes(bytes); }
     static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPrintout::PrintTextAt(p, text, x, y, mode); }
 };
 using MarventTrendPeer = MarventTestPeer::Trend;
@@ -357,6 +357,7 @@ TEST_F(MainControlTrends, StartingOverRecordedPointsAsksFirst)
     EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
 
     // OK: the old points go, the new recording starts with its first point.
+    chart->setNextTime(chart->WindowEnd() + 1);
     chart->AddPoint(0, 5);
     messages.answer(vb::vbOK);
     start();
@@ -1308,8 +1309,10 @@ TEST_F(MainControlTrendPrint, ThePrintoutShowsTheRangeShownOnTheScreen)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty())
         GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    // In amperes (15 to 27 A): the range set, 0 to 1.5 x In, takes in every point as it is.
+    writeSetting("TrendValues", QStringLiteral("ABS"));
     record();
-    ASSERT_EQ(chart->AxisVisibleMax(0), 150);
+    ASSERT_EQ(chart->AxisVisibleMax(0), 375);
     const auto printedWords = [&](const QString& pdf) {
         printTo(pdf, 1);
         button("btnPrintTrends")->click();
@@ -1319,10 +1322,10 @@ TEST_F(MainControlTrendPrint, ThePrintoutShowsTheRangeShownOnTheScreen)
         return QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")));
     };
     wheelOnScale(*chart, -40);
-    ASSERT_EQ(chart->AxisVisibleMax(0), 1500);
+    ASSERT_EQ(chart->AxisVisibleMax(0), 3750);
     const QStringList zoomedOut = printedWords(path("zoomed.pdf"));
     EXPECT_TRUE(zoomedOut.contains(QStringLiteral("1000"))) << zoomedOut.join(' ').toStdString();
-    EXPECT_EQ(chart->AxisVisibleMax(0), 1500);  // printing keeps the view
+    EXPECT_EQ(chart->AxisVisibleMax(0), 3750);  // printing keeps the view
 
     doubleClickOnScale(*chart);
     const QStringList asSet = printedWords(path("set.pdf"));
