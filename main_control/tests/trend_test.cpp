@@ -242,6 +242,16 @@ protected:
     }
     static Trend* chartOf(const Marvent& c) { return c.findChild<Trend*>(QStringLiteral("Trend1")); }
     // Enabled states of activate, stop, set, print.
+    // The breaker connecting and not yet identified: no type, no rated current.
+    void setUnidentified()
+    {
+        DeviceDataType d = layer.DeviceData();
+        d.strBaugruppe.clear();
+        d.Iu = 0;
+        d.iGeraetetyp = Geraetetype_undef;
+        layer.setDeviceData(d);
+        layer.reportSettings();
+    }
     std::array<bool, 4> buttons()
     {
         return {button("btnActivate")->isEnabled(), button("btnStop")->isEnabled(), button("btnSet")->isEnabled(),
@@ -453,12 +463,13 @@ TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
         float ir;
         double max, visibleMax, line1, line2;
     };
-    const std::array<Case, 5> cases{{
+    const std::array<Case, 6> cases{{
         {true, 250, 0.8f, 1500, 150, 70, 100},
         {false, 40, 1.0f, 600, 60, 28, 40},        // a small breaker keeps its own In
         {false, 40, 0.05f, 600, 60, 28, 40},       // an Ir factor below 0.1 counts as 1
         {false, 2500, 1.0f, 37500, 3750, 1750, 2500},  // beyond 16 bits
         {false, 160, kIrNotAvailable, 2400, 240, kNoLine, kNoLine},  // Ir outside its list: no lines
+        {true, 160, kIrNotAvailable, 1500, 150, kNoLine, kNoLine},   // in percent of that Ir too
     }};
     MarventTrendPeer::InitPageTrends(*control, true);
     for (const Case& c : cases) {
@@ -531,6 +542,52 @@ TEST_F(MainControlTrends, WithoutARecordingTheLinesFollowTheSettingsARecordingKe
     }
     emit layer.OnLinkState(Online);
     EXPECT_TRUE(button("btnPrintTrends")->isEnabled());
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// A limit line is drawn only where its value is known: not for a breaker that is not identified
+// yet (its In is not known, so the lines would lie at 0 A), in either mode.
+TEST_F(MainControlTrends, ABreakerNotYetIdentifiedHasNoLimitLines)
+{
+    goOnline();
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative);
+        control->setbRelativeTrendValues(relative);
+        setUnidentified();
+        ASSERT_FALSE(layer.settings().typed());
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_TRUE(std::isnan(chart->CurveAuxLine1(c))) << c << ": " << chart->CurveAuxLine1(c);
+            EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(c))) << c << ": " << chart->CurveAuxLine2(c);
+        }
+        EXPECT_GT(chart->AxisVisibleMax(0), 0);
+        // Identified, the lines are the breaker's.
+        setDevice(250, 0.8f, false);
+        EXPECT_NEAR(chart->CurveAuxLine2(0), relative ? 100 : 200, 1e-3);
+    }
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// The connected breaker's own running recording follows its settings: an Ir changed while it
+// records moves the limit lines. Stopped, the recording keeps the lines it ended with.
+TEST_F(MainControlTrends, ARunningRecordingsLimitLinesFollowItsBreakersIr)
+{
+    goOnline();
+    control->setbRelativeTrendValues(false);
+    setDevice(250, 0.8f, false);
+    start();
+    EXPECT_NEAR(chart->CurveAuxLine2(0), 200, 1e-3);
+    setDevice(250, 0.5f, false);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_NEAR(chart->CurveAuxLine1(c), 87.5, 1e-3) << c;
+        EXPECT_NEAR(chart->CurveAuxLine2(c), 125, 1e-3) << c;
+    }
+    // Its Ir no longer available: no lines rather than the old ones.
+    setDevice(250, std::numeric_limits<float>::quiet_NaN(), false);
+    EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(0))) << chart->CurveAuxLine2(0);
+    setDevice(250, 0.5f, false);
+    button("btnStop")->click();
+    setDevice(250, 1.0f, false);
+    EXPECT_NEAR(chart->CurveAuxLine2(0), 125, 1e-3);
     EXPECT_EQ(messages.count(), 0) << said();
 }
 
@@ -866,6 +923,60 @@ TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
     loaded->CurveExtents(4, x1, x2, y1, y2);
     EXPECT_DOUBLE_EQ(y2, 1050);  // Ig's first point; IN's were 1040 and 1013
     EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// What the chart shows and what the recording has agree, and the trend file keeps the curves
+// shown: written, read and written again, a trend file is the same file byte for byte. A page
+// without a breaker shows the three phase curves its recording has; a four-pole breaker with the
+// earth-fault module with IN hidden by the user keeps I1 to I3 and Ig.
+TEST_F(MainControlTrendFiles, ATrendFileReadAndWrittenAgainIsTheSameFile)
+{
+    struct Case {
+        const char* name;
+        bool breaker;
+        int hidden;  // the curve the user hid before saving; -1: none
+        std::array<bool, 5> shown;
+    };
+    const Case cases[] = {
+        {"no breaker", false, -1, {true, true, true, false, false}},
+        {"four poles, earth fault, IN hidden", true, 3, {true, true, true, false, true}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        lookup.poles = QStringLiteral("4");
+        lookup.idn = true;
+        if (k.breaker)
+            setDevice(250, 0.8f, true);
+        else
+            setUnidentified();
+        goOnline();
+        start();
+        setCurrents(10, 11, 12, 13, 14, true);
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(1000);
+        MarventTrendPeer::intervalTick(*control);
+        button("btnStop")->click();
+        if (k.hidden >= 0)
+            chart->setCurveVisible(k.hidden, false);
+        const QString first = path("first.xml");
+        control->SaveTrend(first);
+        const QByteArray written = readFile(path("first.trnd"));
+        ASSERT_FALSE(written.isEmpty());
+
+        const auto other = loadedElsewhere(first);
+        auto* loaded = chartOf(*other);
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(loaded->CurveVisible(c), k.shown[std::size_t(c)]) << c;
+            EXPECT_EQ(loaded->PointCount(c), k.shown[std::size_t(c)] ? 2 : 0) << c;
+            if (!k.breaker) {
+                EXPECT_EQ(chart->CurveVisible(c), k.shown[std::size_t(c)]) << c;
+            }
+        }
+        other->SaveTrend(path("second.xml"));
+        EXPECT_EQ(readFile(path("second.trnd")), written);
+        EXPECT_EQ(messages.count(), 0) << said();
+        control->setbRelativeTrendValues(true);  // clears the recording for the next case
+    }
 }
 
 TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCannotWrite)
