@@ -157,6 +157,14 @@ void TrendPage::buildTrendPage()
     m_lblKyrTyp->setGeometry(kTypeLabelRect);
     m_lblKyrTyp->setVisible(false);
 
+    buildSettingsFrames(page);
+    buildButtons(page);
+    // The timers are the control's children, as its other widgets are.
+    m_recorder.makeTimers(m_ctx.controlWidget());
+}
+
+void TrendPage::buildSettingsFrames(QWidget* page)
+{
     m_frScaleSettings = new QGroupBox(page);
     m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
     m_frScaleSettings->setGeometry(twips::rect(240, 5040, 3375, 1245));
@@ -194,6 +202,10 @@ void TrendPage::buildTrendPage()
     second->setObjectName(QStringLiteral("lblSecond"));
     second->setGeometry(twips::rect(2685, 420, 500, 255));
 
+}
+
+void TrendPage::buildButtons(QWidget* page)
+{
     auto button = [&](QPushButton*& b, const char* name, int x, int y, int caption, int tip, void (TrendPage::*handler)()) {
         b = new QPushButton(page);
         b->setObjectName(QLatin1String(name));
@@ -206,9 +218,6 @@ void TrendPage::buildTrendPage()
     button(m_btnActivate, "btnActivate", 240, 7200, 610, 622, &TrendPage::btnActivate_Click);
     button(m_btnStop, "btnStop", 2280, 7200, 611, 623, &TrendPage::btnStop_Click);
     button(m_btnPrintTrends, "btnPrintTrends", 5160, 7200, 612, 624, &TrendPage::PrintTrends);
-
-    // The timers are the control's children, as its other widgets are.
-    m_recorder.makeTimers(m_ctx.controlWidget());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -468,15 +477,24 @@ void TrendPage::refreshHeading()
         return;
     QString text;
     bool shown = m_breakerShown;
+    // The heading reaches left as far as its place allows; a longer type is cut short with "…",
+    // so the serial number after it always shows.
+    const QFontMetrics metrics = m_lblKyrTyp->fontMetrics();
+    const int room = kTypeLabelRect.right() + 1 - twips::toPixels(kTypeLabelLeftmostTwips) - 2;
+    const auto fitted = [&](const QString& type, const QString& rest) {
+        return metrics.elidedText(outsidetext::line(type), Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(rest)));
+    };
     if (const auto other = otherBreakersRecording()) {
-        text = controltexts::GetText(kTextRecordedOn).arg(outsidetext::line(other->type), QString::number(other->serial));
+        const QString pattern = controltexts::GetText(kTextRecordedOn);
+        const QString serial = QString::number(other->serial);
+        text = pattern.arg(fitted(other->type, pattern.arg(QString(), serial)), serial);
         shown = true;
     } else if (m_breakerShown) {
-        text = outsidetext::line(m_shownType);
+        text = fitted(m_shownType, QString());
     }
     if (shown && m_lblKyrTyp->text() != text) {
         m_lblKyrTyp->setText(text);
-        const int width = std::max(kTypeLabelRect.width(), m_lblKyrTyp->fontMetrics().horizontalAdvance(text) + 2);
+        const int width = std::max(kTypeLabelRect.width(), metrics.horizontalAdvance(text) + 2);
         const int left = std::max(twips::toPixels(kTypeLabelLeftmostTwips), kTypeLabelRect.right() + 1 - width);
         m_lblKyrTyp->setGeometry(left, kTypeLabelRect.y(), kTypeLabelRect.right() + 1 - left, kTypeLabelRect.height());
     }

@@ -24,6 +24,7 @@
 
 class QComboBox;
 class QFile;
+class QWidget;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -116,6 +117,9 @@ signals:
 
 private:
     friend struct MarventTestPeer;
+    // The frames of the scale mode and the interval, and the four buttons, on the page.
+    void buildSettingsFrames(QWidget* page);
+    void buildButtons(QWidget* page);
     // Places the shown legend labels side by side, each as wide as its text.
     void placeTrendLegend();
     // The trend file SaveTrend writes now: the curves shown, of those the recording has; the

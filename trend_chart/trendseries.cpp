@@ -75,6 +75,24 @@ MinMax blockExtremes(const T* v)
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
 }
 
+// The lowest and the highest of a block of values without gaps, folded as trees of pairs.
+float foldLow(const float* v)
+{
+    const float q[4] = {std::min(std::min(v[0], v[1]), std::min(v[2], v[3])),
+                        std::min(std::min(v[4], v[5]), std::min(v[6], v[7])),
+                        std::min(std::min(v[8], v[9]), std::min(v[10], v[11])),
+                        std::min(std::min(v[12], v[13]), std::min(v[14], v[15]))};
+    return std::min(std::min(q[0], q[1]), std::min(q[2], q[3]));
+}
+float foldHigh(const float* v)
+{
+    const float q[4] = {std::max(std::max(v[0], v[1]), std::max(v[2], v[3])),
+                        std::max(std::max(v[4], v[5]), std::max(v[6], v[7])),
+                        std::max(std::max(v[8], v[9]), std::max(v[10], v[11])),
+                        std::max(std::max(v[12], v[13]), std::max(v[14], v[15]))};
+    return std::max(std::max(q[0], q[1]), std::max(q[2], q[3]));
+}
+
 // The extremes of a complete block of values. The plain fold is the common case; a block holding
 // a gap is folded again passing over the gaps (a plain fold could drop values beside a NaN).
 MinMax leafExtremes(const float* v)
@@ -87,7 +105,18 @@ MinMax leafExtremes(const float* v)
         std::memcpy(&bits, v + i, 4);
         borrow |= 0x7f800000u - (bits & 0x7fffffffu);
     }
-    return (borrow & 0x80000000u) != 0 ? extremes(v, TrendSeries::kFanOut) : blockExtremes(v);
+    if ((borrow & 0x80000000u) == 0)
+        return blockExtremes(v);
+    // A gap counts as +inf for the lowest and -inf for the highest value, so it is passed over;
+    // folded as trees of pairs too (no chain of comparisons), a block with gaps costs little more
+    // than one without.
+    float lo[TrendSeries::kFanOut];
+    float hi[TrendSeries::kFanOut];
+    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i) {
+        lo[i] = lowOf(v[i]);
+        hi[i] = highOf(v[i]);
+    }
+    return {foldLow(lo), foldHigh(hi)};
 }
 
 } // namespace

@@ -1163,6 +1163,28 @@ TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
 // those the other breaker does not show; opened again it is that breaker's. A recording of the
 // project's own breaker, and a trend file of today's form, name no other breaker and are written
 // as they always were.
+// A long breaker type keeps the heading in its place: the type is cut short, the serial number
+// after it stays whole, and the heading reaches no further left than its place allows.
+TEST_F(MainControlTrendFiles, ALongTypeIsCutShortInTheHeadingAndTheSerialNumberStays)
+{
+    TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("Recorded on %1, serial no. %2"));
+    TextsSet textsSet(&headingTexts);
+    const QString longType = QStringLiteral("K250 ") + QString(120, QLatin1Char('W'));
+    setDevice(250, 0.8f, false, false, longType);
+    record();
+    layer.setSerialNumber(99);
+    control->ChangeLanguage(1);  // the identification shown again
+    auto* label = control->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+    ASSERT_FALSE(label->isHidden());
+    const QString text = label->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Recorded on K250 W"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(", serial no. 4711"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width());
+    EXPECT_GE(label->x(), 0);
+    EXPECT_LE(label->geometry().right(), label->parentWidget()->width());
+}
+
 TEST_F(MainControlTrendFiles, AnotherBreakersRecordingIsHeadedSavedAndOpenedAsThatBreakers)
 {
     TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("on %1 no. %2"));
