@@ -75,22 +75,16 @@ MinMax blockExtremes(const T* v)
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
 }
 
-// The lowest and the highest of a block of values without gaps, folded as trees of pairs.
-float foldLow(const float* v)
+// One of a block of values without gaps picked by folding pairs as a tree: the lowest with
+// std::min, the highest with std::max.
+template <typename Pick>
+float foldBlock(const float* v, Pick pick)
 {
-    const float q[4] = {std::min(std::min(v[0], v[1]), std::min(v[2], v[3])),
-                        std::min(std::min(v[4], v[5]), std::min(v[6], v[7])),
-                        std::min(std::min(v[8], v[9]), std::min(v[10], v[11])),
-                        std::min(std::min(v[12], v[13]), std::min(v[14], v[15]))};
-    return std::min(std::min(q[0], q[1]), std::min(q[2], q[3]));
-}
-float foldHigh(const float* v)
-{
-    const float q[4] = {std::max(std::max(v[0], v[1]), std::max(v[2], v[3])),
-                        std::max(std::max(v[4], v[5]), std::max(v[6], v[7])),
-                        std::max(std::max(v[8], v[9]), std::max(v[10], v[11])),
-                        std::max(std::max(v[12], v[13]), std::max(v[14], v[15]))};
-    return std::max(std::max(q[0], q[1]), std::max(q[2], q[3]));
+    static_assert(TrendSeries::kFanOut == 16);
+    float q[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        q[i] = pick(pick(v[4 * i], v[4 * i + 1]), pick(v[4 * i + 2], v[4 * i + 3]));
+    return pick(pick(q[0], q[1]), pick(q[2], q[3]));
 }
 
 // The extremes of a complete block of values. The plain fold is the common case; a block holding
@@ -116,7 +110,8 @@ MinMax leafExtremes(const float* v)
         lo[i] = lowOf(v[i]);
         hi[i] = highOf(v[i]);
     }
-    return {foldLow(lo), foldHigh(hi)};
+    return {foldBlock(lo, [](float a, float b) { return std::min(a, b); }),
+            foldBlock(hi, [](float a, float b) { return std::max(a, b); })};
 }
 
 } // namespace

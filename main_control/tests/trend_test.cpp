@@ -754,6 +754,17 @@ protected:
         }
         button("btnStop")->click();
     }
+    // Online, a recording of two points on every curve, stopped.
+    void recordTwoPoints()
+    {
+        goOnline();
+        start();
+        setCurrents(10, 11, 12, 13, 14, true);
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(1000);
+        MarventTrendPeer::intervalTick(*control);
+        button("btnStop")->click();
+    }
     // The trend file beside `project` loaded into another main control on the same data layer;
     // with `chooseCurves`, the curves are chosen for the device as it stands before.
     std::unique_ptr<Marvent> loadedElsewhere(const QString& project, bool chooseCurves = false)
@@ -901,13 +912,7 @@ TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
     lookup.idn = true;
     setDevice(250, 0.8f, true);
     MarventTrendPeer::Set_TrendCurves(*control);
-    goOnline();
-    start();
-    setCurrents(10, 11, 12, 13, 14, true);
-    MarventTrendPeer::sampleTick(*control);
-    clock.advance(1000);
-    MarventTrendPeer::intervalTick(*control);
-    button("btnStop")->click();
+    recordTwoPoints();
     ASSERT_EQ(chart->PointCount(4), 2);
     // Saved with IN hidden by the user: the file holds I1, I2, I3 and Ig.
     chart->setCurveVisible(3, false);
@@ -949,13 +954,7 @@ TEST_F(MainControlTrendFiles, ATrendFileReadAndWrittenAgainIsTheSameFile)
             setDevice(250, 0.8f, true);
         else
             setUnidentified();
-        goOnline();
-        start();
-        setCurrents(10, 11, 12, 13, 14, true);
-        MarventTrendPeer::sampleTick(*control);
-        clock.advance(1000);
-        MarventTrendPeer::intervalTick(*control);
-        button("btnStop")->click();
+        recordTwoPoints();
         if (k.hidden >= 0)
             chart->setCurveVisible(k.hidden, false);
         const QString first = path("first.xml");

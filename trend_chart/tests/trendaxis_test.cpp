@@ -51,6 +51,19 @@ void recordOverload(Trend& t)
     t.setWindowEnd(kStart + 8 * kSecond);
 }
 
+// I1 constant at value over nine seconds, all shown; the other curves hidden.
+void recordConstant(Trend& t, double value)
+{
+    for (int c = 1; c < Trend::kCurveCount; ++c)
+        t.setCurveVisible(c, false);
+    for (int i = 0; i < 9; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        t.AddPoint(0, value);
+    }
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 8 * kSecond);
+}
+
 void send(Trend& t, QEvent::Type type, QPoint pos, Qt::MouseButton button)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
@@ -302,14 +315,7 @@ TEST(TrendAxisView, AFittedRangeKeepsConstantCurvesInSight)
         SCOPED_TRACE(value);
         Trend t;
         t.resize(600, 400);
-        for (int c = 1; c < Trend::kCurveCount; ++c)
-            t.setCurveVisible(c, false);
-        for (int i = 0; i < 9; ++i) {
-            t.setNextTime(kStart + i * kSecond);
-            t.AddPoint(0, value);
-        }
-        t.setWindowStart(kStart);
-        t.setWindowEnd(kStart + 8 * kSecond);
+        recordConstant(t, value);
         const double margin = Trend::ValueMargin(value, value);
         t.setAxisVisibleMin(0, value - margin);
         t.setAxisVisibleMax(0, value + margin);
@@ -331,14 +337,7 @@ TEST(TrendAxisView, PointsOnTheEndsOfTheRangeAreDrawnInsideTheFrame)
         Trend t;
         t.resize(600, 400);
         setPercentScale(t);
-        for (int c = 1; c < Trend::kCurveCount; ++c)
-            t.setCurveVisible(c, false);
-        for (int i = 0; i < 9; ++i) {
-            t.setNextTime(kStart + i * kSecond);
-            t.AddPoint(0, value);
-        }
-        t.setWindowStart(kStart);
-        t.setWindowEnd(kStart + 8 * kSecond);
+        recordConstant(t, value);
         const QImage shown = drawn(t);
         const QRect scale = t.ValueScaleRect(0);
         for (const QImage& img : {shown, printed(t)}) {

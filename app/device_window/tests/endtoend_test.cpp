@@ -1278,6 +1278,16 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
 
 namespace {
 
+// Whether a picture holds a pixel of that colour.
+bool holdsColour(const QImage& img, QRgb colour)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
 // Whether the chart draws curve c anywhere, drawn as the printout draws it.
 bool drawsCurve(Trend& chart, int c)
 {
@@ -1286,12 +1296,7 @@ bool drawsCurve(Trend& chart, int c)
     QPainter painter(&img);
     chart.DrawTo(painter, img.rect());
     painter.end();
-    const QRgb colour = Trend::CurveColor(c).rgb();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) == colour)
-                return true;
-    return false;
+    return holdsColour(img, Trend::CurveColor(c).rgb());
 }
 
 }  // namespace
@@ -1408,12 +1413,7 @@ bool printsCurve(Trend& chart, int c)
     QPainter painter(&page);
     chart.PrintTo(painter, QRect(110, 80, 880, 640));
     painter.end();
-    const QRgb colour = Trend::CurveColor(c).rgb();
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (page.pixel(x, y) == colour)
-                return true;
-    return false;
+    return holdsColour(page, Trend::CurveColor(c).rgb());
 }
 
 } // namespace
