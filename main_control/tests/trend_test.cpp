@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
@@ -875,6 +876,11 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 10340: return QStringLiteral("unread %1: %2");
             case 10343: return QStringLiteral("no column at %1");
             case 10347: return QStringLiteral("reserved byte at %1 is %2");
+            case 11020: return QStringLiteral("unit column at %1 gives %3 as %2");
+            case 11021: return QStringLiteral("In");
+            case 11024: return QStringLiteral("curves");
+            case 11027: return QStringLiteral("none");
+            case 11028: return QStringLiteral("point %2 at %1 holds %3");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -890,19 +896,40 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         QByteArray bytes;  // of the file
         QString cause;
     };
+    // A unit column and the columns of I1 with these values.
+    const auto unitFile = [](uint8_t curves, std::vector<float> values) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        trendchart::RecordingSetup setup;
+        setup.curves = curves;
+        trendchart::writeUnitColumn(file, setup);
+        trendchart::TrendSeries s;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            s.append(int64_t(i) * 1000, values[i]);
+        trendchart::writeTimeColumn(file, 0, s);
+        trendchart::writeValueColumn(file, 0, s);
+        return file.data();
+    };
     const Case cases[] = {
         {"no trend file", path("plant.trnd"), "not a trend file", QStringLiteral("no column at 0")},
         {"reserved byte not 0", path("plant.xml_trnd"), reserved, QStringLiteral("reserved byte at 0 is 2")},
+        // Values no breaker has: the field named with its value, the point with its current.
+        {"a unit flagging no curve", path("plant.trnd"), unitFile(0, {50, 60}), QStringLiteral("unit column at 0 gives none as curves")},
+        {"a current of 1e8 A", path("plant.trnd"), unitFile(0x07, {50, 1e8f}), QStringLiteral("point 2 at 60 holds 100000000")},
+        {"the largest float", path("plant.trnd"), unitFile(0x07, {std::numeric_limits<float>::max()}),
+         QStringLiteral("point 1 at 60 holds 3.40282347e+38")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
+        QFile::remove(path("plant.xml_trnd"));
         writeFile(c.file, c.bytes);
         const auto bad = loadedElsewhere(project);
         EXPECT_EQ(chartOf(*bad)->PointCount(0), 0);
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
-        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("unread %1: %2").arg(c.file, c.cause));
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("unread %1: %2").arg(c.file, c.cause))
+            << messages.messages()[0].text.toStdString();
     }
 }
 
