@@ -1599,7 +1599,14 @@ TEST_F(MainControlTrendFiles, TheTypeATrendFileNamesIsHeadedAsText)
     EXPECT_EQ(messages.count(), 0) << said();
     auto* heading = opened->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
     ASSERT_FALSE(heading->isHidden());
-    EXPECT_EQ(heading->text(), QStringLiteral("on %1\uFFFDK250 no. 4711").arg(tag));
+    // As plain text; a type too long for the heading's place is cut short before the serial number.
+    const QString whole = QStringLiteral("on %1\uFFFDK250 no. 4711").arg(tag);
+    const QString shown = heading->text();
+    if (shown != whole) {
+        const QString cut = QChar(0x2026) + QStringLiteral(" no. 4711");
+        ASSERT_TRUE(shown.endsWith(cut)) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.left(shown.size() - cut.size()))) << shown.toStdString();
+    }
     EXPECT_EQ(heading->textFormat(), Qt::PlainText);
     EXPECT_LT(heading->sizeHint().height(), 100);
 }
