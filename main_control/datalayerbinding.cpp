@@ -98,7 +98,8 @@ void DataLayerBinding::m_obDataLayer_OnDataChanged(bool bResult)
         ShowGlobalData();
         if (bResult) {
             WerteAnzeigen(m_ctx.currentPage());
-            walkBreaker([](BreakerView& p) { p.breakerCycleShown(); });
+            for (TrendsView* view : m_pages.trendsViews())
+                view->breakerCycleShown();
         }
     });
 }

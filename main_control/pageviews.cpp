@@ -41,4 +41,5 @@ void PageWalk::add(ControlPage* page)
     addView(m_records, page);
     addView(m_ixo, page);
     addView(m_firmware, page);
+    addView(m_trends, page);
 }

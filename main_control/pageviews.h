@@ -60,8 +60,6 @@ public:
         (void)row;
         (void)mode;
     }
-    // The values of a new cycle were shown.
-    virtual void breakerCycleShown() {}
 
 protected:
     ~BreakerView() = default;
@@ -76,6 +74,16 @@ public:
 
 protected:
     ~BreakerBlocksView() = default;
+};
+
+// A page that records trends of the breaker's currents.
+class TrendsView {
+public:
+    // The values of a new cycle were shown.
+    virtual void breakerCycleShown() = 0;
+
+protected:
+    ~TrendsView() = default;
 };
 
 // A page that shows the breaker's diagnosis records and runs their read.
@@ -133,6 +141,7 @@ public:
     const std::vector<BreakerRecordsView*>& recordsViews() const { return m_records; }
     const std::vector<IxoView*>& ixoViews() const { return m_ixo; }
     const std::vector<IxoFirmwareView*>& firmwareViews() const { return m_firmware; }
+    const std::vector<TrendsView*>& trendsViews() const { return m_trends; }
 
 private:
     std::vector<ControlPage*> m_pages;
@@ -141,4 +150,5 @@ private:
     std::vector<BreakerRecordsView*> m_records;
     std::vector<IxoView*> m_ixo;
     std::vector<IxoFirmwareView*> m_firmware;
+    std::vector<TrendsView*> m_trends;
 };

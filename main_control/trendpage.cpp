@@ -1,7 +1,6 @@
-// The trend page: five currents sampled every 500 ms into their collectors, one averaged point
-// per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
-// scale mode and interval, and the trend file beside a project file. The control's public
-// routines of the page hand over to it.
+// The trend page: its widgets, the settings of scale mode and interval, start and stop, and what
+// it shows of the recording (curves, scale, limit lines, heading). The recorder makes the
+// recording; the trend file is trendpagefiles.cpp.
 
 #include "breaker_data/cdatalayer.h"
 #include "interfaces/breakersetting.h"
@@ -44,7 +43,6 @@
 namespace {
 
 constexpr int kCurves = 5;
-constexpr int kSampleIntervalMs = 500;
 const QString kBoxTitle = QStringLiteral("Kyr-Uvo-Soft");
 
 // Texts of the page.
@@ -57,9 +55,6 @@ constexpr int kTextTimeAxis = 640;
 constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
 constexpr int kTextRecordingFull = 10723;        // a recording stopped at the largest trend file it may make
 constexpr int kTextRecordedOn = 10790;           // the heading of another breaker's recording
-// The most one point of every curve can add to the trend file: a time run in the time column and
-// a time run and a value in the value column of each of the five curves.
-constexpr qint64 kMaxBytesPerPoint = kCurves * (20 + 20 + 4);
 constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
 constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
 
@@ -92,10 +87,13 @@ constexpr int kTrendLegendGap = 4;  // pixels between two labels
 } // namespace
 
 TrendPage::TrendPage(PageContext& ctx)
-    : m_ctx(ctx), m_maxRecordingBytes(trendchart::kMaxRecordingBytes),
-      m_recording(std::make_shared<trendchart::TrendRecording>()),
+    : m_ctx(ctx), m_recording(std::make_shared<trendchart::TrendRecording>()), m_recorder(ctx, m_recording),
       m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); }, m_recording))
 {
+    m_recorder.setFileLayout([this] { return savedLayout(); });
+    connect(&m_recorder, &TrendRecorder::pointWritten, this, &TrendPage::pointWritten);
+    connect(&m_recorder, &TrendRecorder::unitChanged, this, [this] { Set_TrendCurves(true); });
+    connect(&m_recorder, &TrendRecorder::full, this, &TrendPage::recordingFull);
 }
 
 void TrendPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors&)
@@ -107,8 +105,12 @@ void TrendPage::breakerIdentified(const DeviceDataType& device, const ParamDescr
 
 void TrendPage::breakerSettingsChanged()
 {
-    if (m_Trend1 && !m_recording->hasPoints())
+    if (!m_Trend1)
+        return;
+    if (!m_recording->hasPoints())
         ChangeTrendScale();
+    else if (m_recorder.followSettings())
+        showLimitLines();
 }
 
 void TrendPage::languageChanged()
@@ -155,6 +157,14 @@ void TrendPage::buildTrendPage()
     m_lblKyrTyp->setGeometry(kTypeLabelRect);
     m_lblKyrTyp->setVisible(false);
 
+    buildSettingsFrames(page);
+    buildButtons(page);
+    // The timers are the control's children, as its other widgets are.
+    m_recorder.makeTimers(m_ctx.controlWidget());
+}
+
+void TrendPage::buildSettingsFrames(QWidget* page)
+{
     m_frScaleSettings = new QGroupBox(page);
     m_frScaleSettings->setObjectName(QStringLiteral("frScaleSettings"));
     m_frScaleSettings->setGeometry(twips::rect(240, 5040, 3375, 1245));
@@ -192,6 +202,10 @@ void TrendPage::buildTrendPage()
     second->setObjectName(QStringLiteral("lblSecond"));
     second->setGeometry(twips::rect(2685, 420, 500, 255));
 
+}
+
+void TrendPage::buildButtons(QWidget* page)
+{
     auto button = [&](QPushButton*& b, const char* name, int x, int y, int caption, int tip, void (TrendPage::*handler)()) {
         b = new QPushButton(page);
         b->setObjectName(QLatin1String(name));
@@ -204,20 +218,6 @@ void TrendPage::buildTrendPage()
     button(m_btnActivate, "btnActivate", 240, 7200, 610, 622, &TrendPage::btnActivate_Click);
     button(m_btnStop, "btnStop", 2280, 7200, 611, 623, &TrendPage::btnStop_Click);
     button(m_btnPrintTrends, "btnPrintTrends", 5160, 7200, 612, 624, &TrendPage::PrintTrends);
-
-    // The timers are the control's children, as its other widgets are.
-    m_TimerAddCurrent = new QTimer(m_ctx.controlWidget());
-    m_TimerAddCurrent->setObjectName(QStringLiteral("TimerAddCurrent"));
-    m_TimerAddCurrent->setInterval(kSampleIntervalMs);
-    connect(m_TimerAddCurrent, &QTimer::timeout, this, [this] { TimerAddCurrent_Timer(); });
-    m_TimerSamplingRate = new QTimer(m_ctx.controlWidget());
-    m_TimerSamplingRate->setObjectName(QStringLiteral("TimerSamplingRate"));
-    connect(m_TimerSamplingRate, &QTimer::timeout, this, [this] { TimerSamplingRate_Timer(); });
-
-    const std::array<QString, kCurves> names{QStringLiteral("I1"), QStringLiteral("I2"), QStringLiteral("I3"),
-                                             QStringLiteral("IN"), QStringLiteral("Ig")};
-    for (int c = 0; c < kCurves; ++c)
-        m_colTrend[c].setName(names[c]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,17 +353,6 @@ void TrendPage::btnSet_Click()
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-int TrendPage::GetSamplingRate()
-{
-    int interval = 0;
-    m_ctx.guarded(QStringLiteral("GetSamplingRate"), [&] {
-        const trendrules::SamplingTimer t = trendrules::samplingTimer(m_iSamplingRate);
-        m_iSampleTicks = t.ticks;
-        interval = t.intervalMs;
-    });
-    return interval;
-}
-
 void TrendPage::btnActivate_Click()
 {
     m_ctx.guarded(QStringLiteral("btnActivate_Click"), [&] {
@@ -375,27 +364,14 @@ void TrendPage::btnActivate_Click()
                 return;
         }
         InitPageTrends(false);
-        // The recording is the present breaker's, timed from now on.
-        m_recording->start(presentUnit(), Clock::instance());
-        Set_TrendCurves(true);
-        refreshHeading();
         for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                            static_cast<QWidget*>(m_cmbSamplingRate)})
             w->setEnabled(false);
         Set_TrendButtons(2);
-        m_bTrendRunning = true;
-        m_TimerAddCurrent->start();
-        const int interval = GetSamplingRate();
-        m_iSampleTick = 0;
-        // An interval of 0 never fires (a zero-time timer would fire continuously).
-        m_TimerSamplingRate->stop();
-        if (interval > 0) {
-            m_TimerSamplingRate->setInterval(interval);
-            m_TimerSamplingRate->start();
-        }
-        // The first point at once, from the first sample.
-        AddCurrentSamples();
-        UpdateStromtrends();
+        // The recording is the present breaker's, timed from now on; its first point comes at once.
+        m_recorder.start(m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate), m_iSamplingRate);
+        Set_TrendCurves(true);
+        refreshHeading();
         emit trendsDisplay(true);
     });
 }
@@ -415,9 +391,7 @@ void TrendPage::btnStop_Click()
 {
     m_ctx.trace(QStringLiteral("btnStop_Click()-Methode"));
     Set_TrendButtons(3);
-    m_TimerSamplingRate->stop();
-    m_TimerAddCurrent->stop();
-    m_bTrendRunning = false;
+    m_recorder.stop();
     emit trendsDisplay(false);
     for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                        static_cast<QWidget*>(m_cmbSamplingRate)})
@@ -456,147 +430,36 @@ void TrendPage::Set_TrendButtons(int state)
     }
 }
 
-void TrendPage::TimerAddCurrent_Timer()
+void TrendPage::pointWritten()
 {
-    AddCurrentSamples();
+    m_Trend1->RecordingGrew();
+    m_btnPrintTrends->setEnabled(true);
 }
 
-void TrendPage::AddCurrentSamples()
+void TrendPage::recordingFull()
 {
-    if (!m_ctx.dataLayer())
-        return;
-    if (!m_bSnapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
-        return;
-    const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
-    const bool relative = m_recording->relative();
-    const std::array<float, kCurves> samples =
-        relative ? std::array<float, kCurves>{v.IEff1rel, v.IEff2rel, v.IEff3rel, v.IEff4rel, v.IdnEffrel}
-                 : std::array<float, kCurves>{v.IEff1abs, v.IEff2abs, v.IEff3abs, v.IEff4abs, v.IdnEffabs};
-    // A current in percent of a setting that is not available has no value: its collector gathers
-    // nothing, and the point becomes a gap.
-    const BreakerSettings& home = m_ctx.dataLayer()->settings();
-    const bool irKnown = !relative || home.relativeKnown(Setting::Ir);
-    const bool idnKnown = !relative || home.relativeKnown(Setting::Idn);
-    // Every collector gathers, shown or not; a hidden curve's collector keeps only its sum.
-    for (int c = 0; c < kCurves; ++c)
-        if (c < 4 ? irKnown : idnKnown)
-            m_colTrend[c].AddNewVal(double(samples[c]));
-}
-
-void TrendPage::Update_StromSnapshot()
-{
-    m_ctx.trace(QStringLiteral("Update_StromSnapshot()-Methode"));
-    if (m_ctx.dataLayer())
-        m_bSnapshotValid = m_ctx.dataLayer()->AktDaten().DatenVorhanden;
-}
-
-void TrendPage::TimerSamplingRate_Timer()
-{
-    if (m_bWritingPoint)
-        return;
-    ++m_iSampleTick;
-    if (m_iSampleTick >= m_iSampleTicks) {
-        UpdateStromtrends();
-        m_iSampleTick = 0;
-    }
-}
-
-void TrendPage::UpdateStromtrends()
-{
-    // An error box below runs a nested event loop in which the sampling timer keeps ticking;
-    // those ticks must not write a second point meanwhile.
-    const QScopedValueRollback<bool> writing(m_bWritingPoint, true);
-    // A recording ends before its trend file could grow past what a trend file may be (days of
-    // points every second); what it recorded stays.
-    if (trendFileBytes() + kMaxBytesPerPoint > m_maxRecordingBytes) {
-        qCWarning(lcMainControl) << "trend recording stopped: its trend file would pass" << m_maxRecordingBytes << "bytes";
-        btnStop_Click();
-        MsgBox(controltexts::GetText(kTextRecordingFull).arg(readablefile::limitText(m_maxRecordingBytes)),
-               vb::vbInformation, ProgramTitle());
-        return;
-    }
-    m_ctx.guarded(QStringLiteral("UpdateStromtrends"), [&] {
-        m_Trend1->setNextTime(m_recording->clock().now(Clock::instance()));
-        // A breaker identified after the start is the one the recording was made on; while it is
-        // the breaker connected, the curves it has follow what it reports.
-        const std::optional<trendchart::RecordingSource> present = presentBreaker();
-        bool unitChanged = false;
-        if (present && (!m_recording->unit().source || m_recording->unit().source == present)) {
-            trendchart::RecordedUnit unit = m_recording->unit();
-            const trendchart::RecordedUnit now = presentUnit();
-            if (!unit.source)
-                unit.setup = trendchart::RecordingSetup{now.setup.ratedCurrent, now.setup.irFactor, now.setup.curves,
-                                                        unit.setup.relative, unit.setup.samplingRate};
-            unit.source = present;
-            unit.setup.curves = now.setup.curves;
-            unitChanged = !(unit == m_recording->unit());
-            m_recording->setUnit(unit);
-        }
-        // A collector without samples gives a gap; a curve the breaker lacks keeps gathering.
-        for (int c = 0; c < kCurves; ++c) {
-            if (!m_recording->curveOffered(c))
-                continue;
-            const double average = m_colTrend[c].GetAverage();
-            m_colTrend[c].ResetVals();
-            if (average >= 0)
-                m_Trend1->AddPoint(c, average);
-            else
-                m_Trend1->AddGap(c);
-        }
-        if (unitChanged)
-            Set_TrendCurves(true);
-    });
+    btnStop_Click();
+    MsgBox(controltexts::GetText(kTextRecordingFull).arg(readablefile::limitText(m_recorder.maxBytes())), vb::vbInformation,
+           ProgramTitle());
 }
 
 void TrendPage::ClearTrends()
 {
-    for (int c = 0; c < kCurves; ++c) {
-        m_Trend1->ClearCurve(c);
-        m_colTrend[c].ResetVals();
-    }
-    m_recording->clear();
+    m_recorder.clear();
+    m_Trend1->RecordingGrew();
     m_btnPrintTrends->setEnabled(false);
     refreshHeading();
 }
 
-std::optional<trendchart::RecordingSource> TrendPage::presentBreaker() const
-{
-    if (!m_ctx.dataLayer())
-        return std::nullopt;
-    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-    if (device.strBaugruppe.isEmpty())
-        return std::nullopt;
-    return trendchart::RecordingSource{device.strBaugruppe, device.Seriennummer};
-}
-
-trendchart::RecordedUnit TrendPage::presentUnit() const
-{
-    trendchart::RecordedUnit unit;
-    unit.source = presentBreaker();
-    unit.setup.relative = m_bRelativeTrendValues;
-    unit.setup.samplingRate = uint16_t(m_iSamplingRate);
-    if (!m_ctx.dataLayer())
-        return unit;
-    const DeviceDataType device = m_ctx.dataLayer()->DeviceData();
-    const BreakerSettings& home = m_ctx.dataLayer()->settings();
-    unit.setup.ratedCurrent = int32_t(std::clamp<double>(std::round(home.ratedCurrent()), 0, trendchart::kMaxRatedCurrent));
-    unit.setup.irFactor = float(home.limitLineIr());
-    // I1 to I3 always; IN on a four-pole breaker, Ig with the earth-fault module.
-    const bool four = m_ctx.kyrInfo().GetDevParam(device.strBaugruppe, QStringLiteral("Pole")) == QLatin1String("4");
-    const bool idn = home[Setting::Idn].offered;
-    unit.setup.curves = uint8_t(0x07 | (four ? 0x08 : 0) | (idn ? 0x10 : 0));
-    return unit;
-}
-
 trendchart::RecordedUnit TrendPage::shownUnit() const
 {
-    return m_recording->hasPoints() ? m_recording->unit() : presentUnit();
+    return m_recording->hasPoints() ? m_recording->unit() : m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate);
 }
 
 std::optional<trendchart::RecordingSource> TrendPage::otherBreakersRecording() const
 {
     const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
-    if (!source || !m_recording->hasPoints() || presentBreaker() == source)
+    if (!source || !m_recording->hasPoints() || m_recorder.presentBreaker() == source)
         return std::nullopt;
     return source;
 }
@@ -614,15 +477,24 @@ void TrendPage::refreshHeading()
         return;
     QString text;
     bool shown = m_breakerShown;
+    // The heading reaches left as far as its place allows; a longer type is cut short with "…",
+    // so the serial number after it always shows.
+    const QFontMetrics metrics = m_lblKyrTyp->fontMetrics();
+    const int room = kTypeLabelRect.right() + 1 - twips::toPixels(kTypeLabelLeftmostTwips) - 2;
+    const auto fitted = [&](const QString& type, const QString& rest) {
+        return metrics.elidedText(outsidetext::line(type), Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(rest)));
+    };
     if (const auto other = otherBreakersRecording()) {
-        text = controltexts::GetText(kTextRecordedOn).arg(outsidetext::line(other->type), QString::number(other->serial));
+        const QString pattern = controltexts::GetText(kTextRecordedOn);
+        const QString serial = QString::number(other->serial);
+        text = pattern.arg(fitted(other->type, pattern.arg(QString(), serial)), serial);
         shown = true;
     } else if (m_breakerShown) {
-        text = outsidetext::line(m_shownType);
+        text = fitted(m_shownType, QString());
     }
     if (shown && m_lblKyrTyp->text() != text) {
         m_lblKyrTyp->setText(text);
-        const int width = std::max(kTypeLabelRect.width(), m_lblKyrTyp->fontMetrics().horizontalAdvance(text) + 2);
+        const int width = std::max(kTypeLabelRect.width(), metrics.horizontalAdvance(text) + 2);
         const int left = std::max(twips::toPixels(kTypeLabelLeftmostTwips), kTypeLabelRect.right() + 1 - width);
         m_lblKyrTyp->setGeometry(left, kTypeLabelRect.y(), kTypeLabelRect.right() + 1 - left, kTypeLabelRect.height());
     }
@@ -637,19 +509,36 @@ void TrendPage::Set_TrendCurves(bool)
     m_ctx.trace(QStringLiteral("Set_TrendCurves()-Methode"));
     if (!m_ctx.dataLayer())
         return;
-    // The curves of the recording shown, else of the present breaker.
-    const trendchart::RecordedUnit unit = shownUnit();
-    const bool four = (unit.setup.curves & 0x08) != 0;
-    const bool idn = (unit.setup.curves & 0x10) != 0;
-    m_Trend1->setCurveEnabled(3, four);
-    m_Trend1->setCurveVisible(3, four);
-    m_Trend1->setCurveEnabled(4, idn);
-    m_Trend1->setCurveVisible(4, idn);
-    m_lblLegendeTrends1[1]->setVisible(four);
-    m_lblLegendeTrends1[2]->setVisible(idn);
-    placeTrendLegend();
+    showCurves(0x1f);
     m_Trend1->setAutoScaleVisibility(true);
     ChangeTrendScale();
+}
+
+void TrendPage::showCurves(uint8_t held)
+{
+    // The curves of the recording shown, else of the present breaker: the chart shows what the
+    // recording has, and a save keeps what the chart shows.
+    const uint8_t curves = shownUnit().setup.curves;
+    for (int c = 0; c < kCurves; ++c) {
+        const bool offered = ((curves >> c) & 1) != 0;
+        m_Trend1->setCurveEnabled(c, offered);
+        m_Trend1->setCurveVisible(c, offered && ((held >> c) & 1) != 0);
+    }
+    m_lblLegendeTrends1[1]->setVisible((curves & 0x08) != 0);
+    m_lblLegendeTrends1[2]->setVisible((curves & 0x10) != 0);
+    placeTrendLegend();
+}
+
+trendchart::RecordingLayout TrendPage::savedLayout() const
+{
+    trendchart::RecordingLayout layout;
+    layout.kept = 0;
+    for (int c = 0; c < kCurves; ++c)
+        if (m_Trend1->CurveVisible(c))
+            layout.kept |= uint8_t(1u << c);
+    layout.sharedTime = m_Trend1->IdenticalXData();
+    layout.source = otherBreakersRecording();
+    return layout;
 }
 
 void TrendPage::placeTrendLegend()
@@ -686,11 +575,18 @@ void TrendPage::ChangeTrendScale()
             m_Trend1->setAxisVisibleMin(a, s.visibleMin);
             m_Trend1->setAxisVisibleMax(a, s.visibleMax);
         }
-        for (int c = 0; c < kCurves; ++c) {
-            m_Trend1->setCurveAuxLine1(c, s.auxLine1);
-            m_Trend1->setCurveAuxLine2(c, s.auxLine2);
-        }
     });
+    showLimitLines();
+}
+
+void TrendPage::showLimitLines()
+{
+    const trendchart::RecordedUnit unit = shownUnit();
+    const trendchart::RecordingScale s = trendchart::scaleFor(unit.setup.relative, unit.setup.ratedCurrent, double(unit.setup.irFactor));
+    for (int c = 0; c < kCurves; ++c) {
+        m_Trend1->setCurveAuxLine1(c, s.auxLine1);
+        m_Trend1->setCurveAuxLine2(c, s.auxLine2);
+    }
     // The scales' labels set where the chart area begins.
     placeTrendLegend();
 }
@@ -734,15 +630,7 @@ void TrendPage::onLinkState(LinkState state)
     Set_TrendButtons(state == Online ? 1 : 0);
     // A link that comes up takes a snapshot of the currents with its first data.
     if (state == Online)
-        m_bSnapshotDue = true;
-}
-
-void TrendPage::onDataShown()
-{
-    if (!m_bTrendRunning && !m_bSnapshotDue)
-        return;
-    m_bSnapshotDue = false;
-    Update_StromSnapshot();
+        m_recorder.snapshotDue();
 }
 
 void TrendPage::setRulerWindow(bool on)

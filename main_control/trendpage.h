@@ -1,20 +1,18 @@
 #pragma once
 
-// The trend page: five currents sampled every 500 ms into their collectors, one averaged point
-// per curve every sampling interval, relative (percent) or absolute (A) scales, the settings of
-// scale mode and interval, the trend file beside a project file; the chart's printout is a class of
-// its own (trendprintout.h). The page owns the recording (trendchart::TrendRecording), which the
-// chart draws: it carries the breaker it was made on, its In and Ir, its curves, mode and rate.
-// The scale, limit lines and curve buttons, the heading, the printout and the trend file read it;
-// the connected breaker only starts a new recording, and the chart follows the settings home's
-// step while it holds no recording.
-// The page keeps the scale mode and the interval; the control's properties of the same names
-// read and set them here.
+// The trend page shows the trend recording and passes the user's commands: the scale mode and
+// sampling interval with their settings, start and stop, print, and the trend file beside a
+// project file (trendpagefiles.cpp). The recorder (trendrecorder.h) makes the recording, the chart
+// draws it, the printout (trendprintout.h) prints it. The recording (trendchart::TrendRecording)
+// carries the unit it was made on, its In and Ir, its curves, mode and rate: the scale, limit
+// lines and curves shown, the heading, the printout and the trend file read it; the connected
+// breaker only starts a new recording, and the chart follows the settings home's step while it
+// holds no recording. The control's properties of scale mode and interval read and set them here.
 
-#include "main_control/clscollectvals.h"
 #include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
+#include "main_control/trendrecorder.h"
 #include "main_control/trendrules.h"
 #include "trend_chart/trendfile.h"
 #include "trend_chart/trendrecording.h"
@@ -25,15 +23,16 @@
 #include <optional>
 
 class QComboBox;
+class QFile;
+class QWidget;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class Trend;
 class TrendPrintout;
 
-class TrendPage : public QObject, public ControlPage, public BreakerView {
+class TrendPage : public QObject, public ControlPage, public BreakerView, public TrendsView {
     Q_OBJECT
 public:
     // The page shows the earth-fault current while the reported breaker has it.
@@ -65,8 +64,9 @@ public:
         if (clearing == BreakerClearing::Everything)
             hideBreakerType();
     }
-    void breakerCycleShown() override { onDataShown(); }
-    // Without a recording the scale and limit lines follow the connected breaker's settings.
+    void breakerCycleShown() override { m_recorder.cycleShown(); }
+    // Without a recording the scale and limit lines follow the connected breaker's settings; the
+    // connected breaker's own running recording takes its Ir (its lines follow).
     void breakerSettingsChanged() override;
 
     void buildTrendPage();
@@ -86,7 +86,6 @@ public:
     void ChangeTrendScale();
     void Set_TrendLanguage();
     void Set_TrendButtons(int state);
-    void Update_StromSnapshot();
     void btnStop_Click();
     double curveAuxLine1(int c) const;
     double curveAuxLine2(int c) const;
@@ -98,9 +97,6 @@ public:
     // Every breaker link state: Offline and Online stop a recording and set the buttons; Online
     // also asks for a snapshot of the currents with the next data. The others change nothing.
     void onLinkState(LinkState state);
-    // New data of the breaker were shown: the snapshot of the currents follows while a recording
-    // runs or one is due.
-    void onDataShown();
     // The chart's ruler window, shown while the overview page is.
     void setRulerWindow(bool on);
     // The chart, for its printout.
@@ -121,22 +117,29 @@ signals:
 
 private:
     friend struct MarventTestPeer;
+    // The frames of the scale mode and the interval, and the four buttons, on the page.
+    void buildSettingsFrames(QWidget* page);
+    void buildButtons(QWidget* page);
     // Places the shown legend labels side by side, each as wide as its text.
     void placeTrendLegend();
-    int GetSamplingRate();
-    void AddCurrentSamples();
-    void UpdateStromtrends();
-    // The bytes of the trend file SaveTrend would write now: the curves shown, and with a recording
-    // of another breaker every curve that holds points.
-    qint64 trendFileBytes() const;
-    bool savedCurve(int c, bool otherBreakers) const;
-    // The breaker the data layer holds now; none without a type.
-    std::optional<trendchart::RecordingSource> presentBreaker() const;
-    // The breaker the data layer holds now as a recording starts on it: its In and Ir, its curves,
-    // the page's scale mode and interval. The one place that works out which curves a breaker has.
-    trendchart::RecordedUnit presentUnit() const;
+    // The trend file SaveTrend writes now: the curves shown, of those the recording has; the
+    // breaker named where the recording is another's than the one the data layer holds.
+    trendchart::RecordingLayout savedLayout() const;
     // The unit the chart shows: the recording's while it holds points, else the present breaker's.
     trendchart::RecordedUnit shownUnit() const;
+    // The curves shown: those of the unit shown, or `held` of them (a file read holds only the
+    // curves shown when it was written).
+    void showCurves(uint8_t held);
+    // The limit lines of the unit shown.
+    void showLimitLines();
+    // The recorder wrote a point, or stopped at the largest trend file a recording may make.
+    void pointWritten();
+    void recordingFull();
+    // LoadTrend's steps: the file opened (false: nothing to read, or refused and said); the
+    // recording read from it (false: refused and said); the window and value range fitted to it.
+    bool openTrendFile(QFile& file, const QString& name, QString& path);
+    bool readTrendFile(QFile& file, const QString& path);
+    void fitLoadedRecording();
     bool shownRelative() const { return shownUnit().setup.relative; }
     // Writes the type label for the recording and the breaker shown.
     void refreshHeading();
@@ -146,8 +149,6 @@ private:
     void btnSet_Click();
     void optScaleValue_Click(int index);
     void cmbSamplingRate_Change();
-    void TimerAddCurrent_Timer();
-    void TimerSamplingRate_Timer();
     void PrintTrends();
 
     PageContext& m_ctx;
@@ -162,25 +163,13 @@ private:
     QPushButton* m_btnStop = nullptr;
     QPushButton* m_btnPrintTrends = nullptr;
     QLabel* m_lblKyrTyp = nullptr;
-    QTimer* m_TimerAddCurrent = nullptr;
-    QTimer* m_TimerSamplingRate = nullptr;
-    // Collectors of curves 0..4: I1, I2, I3, IN, Ig.
-    std::array<clsCollectVals, 5> m_colTrend;
     bool m_bRelativeChoice = false;
     bool m_bTrendUpdating = false;
-    bool m_bWritingPoint = false;
-    // A recording stops before its trend file could pass this many bytes.
-    qint64 m_maxRecordingBytes;
-    bool m_bSnapshotValid = false;
-    // A recording runs; a snapshot of the currents is due with the next data.
-    bool m_bTrendRunning = false;
-    bool m_bSnapshotDue = false;
-    int m_iSampleTick = 0;
-    int m_iSampleTicks = 0;
     bool m_bRelativeTrendValues = false;
     int16_t m_iSamplingRate = 1;
-    // The recording, drawn by the chart.
+    // The recording, made by the recorder and drawn by the chart.
     std::shared_ptr<trendchart::TrendRecording> m_recording;
+    TrendRecorder m_recorder;
     // The breaker the identification shows.
     QString m_shownType;
     bool m_breakerShown = false;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <bit>
 #include <cerrno>
 #include <new>
 
@@ -29,34 +30,15 @@ constexpr int kTextFirstTrendFileCause = 10341;  // ... 10353: one per cause of 
 constexpr int kTextTrendFileTooLarge = 10724;    // a trend file not saved: larger than the program reads
 constexpr int kTextTrendFileIsProject = 10725;   // a trend file not saved: it is the project file
 constexpr int kTextNoMemoryForTrends = 10726;    // the cause: not enough memory for the points
-constexpr int kTextBadUnitColumn = 10700;  // the cause: a field of the unit column out of range
+constexpr int kTextBadUnitColumn = 11020;  // the cause: a field of the unit column holds what no breaker has
+constexpr int kTextFirstUnitField = 11021;  // ... 11026: the names of the unit column's fields
+constexpr int kTextNoCurve = 11027;         // a unit column's curves flag none
+constexpr int kTextValueRange = 11028;      // the cause: a value no breaker carries
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Trend files
-
-bool TrendPage::savedCurve(int c, bool otherBreakers) const
-{
-    // Another breaker's curves are kept whole, whatever the present breaker shows of them.
-    return m_Trend1->CurveVisible(c) || (otherBreakers && m_Trend1->PointCount(c) > 0);
-}
-
-qint64 TrendPage::trendFileBytes() const
-{
-    const bool otherBreakers = otherBreakersRecording().has_value();
-    qint64 bytes = (otherBreakers ? trendchart::kMaxSourceColumnBytes : 0) + trendchart::kUnitColumnBytes;
-    if (m_Trend1->IdenticalXData())
-        bytes += m_Trend1->ColumnBytes(0, false);
-    for (int c = 0; c < kFileCurveCount; ++c) {
-        if (!savedCurve(c, otherBreakers))
-            continue;
-        if (!m_Trend1->IdenticalXData())
-            bytes += m_Trend1->ColumnBytes(c, false);
-        bytes += m_Trend1->ColumnBytes(c, true);
-    }
-    return bytes;
-}
 
 void TrendPage::SaveTrend(const QString& name)
 {
@@ -77,7 +59,8 @@ void TrendPage::SaveTrend(const QString& name)
         }
         // A file the program would refuse to read is not written (curves loaded from a file near
         // that size and saved in another layout); the one saved before stays.
-        if (const qint64 bytes = trendFileBytes(); bytes > trendchart::kMaxFileBytes) {
+        const trendchart::RecordingLayout layout = savedLayout();
+        if (const qint64 bytes = trendchart::recordingBytes(*m_recording, layout); bytes > trendchart::kMaxFileBytes) {
             qCWarning(lcMainControl) << "trend file" << fileName << "of" << bytes << "bytes not written";
             refuse(controltexts::GetText(kTextTrendFileTooLarge)
                        .arg(QDir::toNativeSeparators(fileName), readablefile::limitText(trendchart::kMaxFileBytes)));
@@ -93,26 +76,10 @@ void TrendPage::SaveTrend(const QString& name)
         };
         if (!file.open())
             return failed();
-        // A recording of another breaker than the project's is saved as that breaker's.
-        const std::optional<trendchart::RecordingSource> other = otherBreakersRecording();
+        // The recording with what drawing it again needs (its unit, In, Ir, curves, mode and
+        // interval), the curves shown, and the breaker it was made on where that is another's.
         try {
-            if (other)
-                trendchart::writeSourceColumn(file, *other);
-            // What drawing the recording again needs: its In, Ir, curves, mode and interval.
-            trendchart::writeUnitColumn(file, m_recording->unit().setup);
-            if (m_Trend1->IdenticalXData()) {
-                m_Trend1->WriteTimeColumn(0, file);
-                for (int c = 0; c < kFileCurveCount; ++c)
-                    if (savedCurve(c, other.has_value()))
-                        m_Trend1->WriteValueColumn(c, file);
-            } else {
-                for (int c = 0; c < kFileCurveCount; ++c) {
-                    if (savedCurve(c, other.has_value())) {
-                        m_Trend1->WriteTimeColumn(c, file);
-                        m_Trend1->WriteValueColumn(c, file);
-                    }
-                }
-            }
+            trendchart::writeRecording(file, *m_recording, layout);
         } catch (const vb::VbError& e) {
             // The device refused a write (error 57); the file keeps the system's cause.
             qCWarning(lcMainControl) << "writing the trend file" << fileName << "failed:" << e.description();
@@ -125,6 +92,23 @@ void TrendPage::SaveTrend(const QString& name)
 
 namespace {
 
+// The value of the unit column's field at fault: the Ir factor as the number it is, the curves as
+// the names of those it flags ("none" without any), every other field as its whole number.
+QString unitFieldValue(const trendchart::TrendFileError& e)
+{
+    using trendchart::TrendFileError;
+    if (e.first() == TrendFileError::IrField)
+        return QString::number(double(std::bit_cast<float>(uint32_t(e.second()))), 'g', 9);
+    if (e.first() == TrendFileError::CurvesField) {
+        QStringList names;
+        for (int c = 0; c < 8; ++c)
+            if ((e.second() >> c) & 1)
+                names << (c < kFileCurveCount ? Trend::CurveName(c) : QString::number(c + 1));
+        return names.isEmpty() ? controltexts::GetText(kTextNoCurve) : names.join(QStringLiteral(", "));
+    }
+    return QString::number(e.second());
+}
+
 // What is wrong with a trend file, in the user's words.
 QString trendFileCause(const trendchart::TrendFileError& e)
 {
@@ -135,7 +119,11 @@ QString trendFileCause(const trendchart::TrendFileError& e)
     case Cause::ReadFailed:
         return text.arg(e.description());
     case Cause::UnitField:
-        return controltexts::GetText(kTextBadUnitColumn).arg(column, QString::number(e.first()));
+        return controltexts::GetText(kTextBadUnitColumn)
+            .arg(column, controltexts::GetText(kTextFirstUnitField + int(e.first()) - 1), unitFieldValue(e));
+    case Cause::ValueRange:
+        return controltexts::GetText(kTextValueRange)
+            .arg(column, QString::number(e.first()), QString::number(double(std::bit_cast<float>(uint32_t(e.second()))), 'g', 9));
     case Cause::EndsInside:
     case Cause::NoColumn:
     case Cause::SourceTypeNotText:
@@ -153,110 +141,13 @@ QString trendFileCause(const trendchart::TrendFileError& e)
 void TrendPage::LoadTrend(const QString& name)
 {
     m_ctx.guarded(QStringLiteral("LoadTrend"), [&] {
-        // A project without a trend file has no trends; anything else in its place that cannot be
-        // read (a pipe would wait for a writer for ever) is said.
-        // The file is opened through its descriptor, so it does not know its name: the path is kept.
-        // A file far larger than any recording makes is refused before anything of it is read.
         QFile file;
-        QString path = trendrules::firstTrendFileName(name);
-        FileReadError refusal;
-        refusal.cause = FileReadError::Cause::NotFound;
-        if (!path.isEmpty())
-            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
-        if (refusal.cause == FileReadError::Cause::NotFound) {
-            path = trendrules::trendFileName(name);
-            refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
-        }
-        if (refusal.cause == FileReadError::Cause::NotFound)
+        QString path;
+        if (!openTrendFile(file, name, path) || !readTrendFile(file, path))
             return;
-        if (refusal) {
-            qCWarning(lcMainControl) << "trend file" << path << "not read:" << int(refusal.cause);
-            MsgBox(refusal.text(controltexts::Get_ResTextObject()), vb::vbCritical, ProgramTitle());
+        if (!m_recording->hasPoints())
             return;
-        }
-        int32_t n = 0;
-        // The breaker the recording was made on: the one the file names, else the project's.
-        std::optional<trendchart::RecordingSource> source;
-        std::optional<trendchart::RecordingSetup> setup;
-        try {
-            source = trendchart::readSourceColumn(file);
-            setup = trendchart::readUnitColumn(file);
-            // The curves the recording has; of a file without them the curves shown, and another
-            // breaker's whole.
-            const auto read = [&](int c) {
-                return setup ? ((setup->curves >> c) & 1) != 0 : m_Trend1->CurveVisible(c) || source.has_value();
-            };
-            if (m_Trend1->IdenticalXData()) {
-                n = m_Trend1->ReadTimeColumn(0, file);
-                for (int c = 0; c < kFileCurveCount; ++c)
-                    if (read(c))
-                        m_Trend1->ReadValueColumn(c, file);
-            } else {
-                for (int c = 0; c < kFileCurveCount; ++c) {
-                    if (read(c)) {
-                        // Of another breaker's file every curve is read: the count of the last
-                        // curve it holds stays.
-                        const int32_t count = m_Trend1->ReadTimeColumn(c, file);
-                        if (count > 0 || !source)
-                            n = count;
-                        m_Trend1->ReadValueColumn(c, file);
-                    }
-                }
-            }
-        } catch (const trendchart::TrendFileError& e) {
-            qCWarning(lcMainControl) << "trend file" << path << "not read:" << e.description();
-            MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), trendFileCause(e)),
-                   vb::vbCritical, ProgramTitle());
-            return;
-        } catch (const std::bad_alloc&) {
-            qCWarning(lcMainControl) << "trend file" << path << "not read: out of memory";
-            MsgBox(controltexts::GetText(kTextTrendFileUnread)
-                       .arg(QDir::toNativeSeparators(path), controltexts::GetText(kTextNoMemoryForTrends)),
-                   vb::vbCritical, ProgramTitle());
-            return;
-        }
-        file.close();
-        // A file written before recordings carried their unit holds the project's breaker's.
-        trendchart::RecordedUnit unit = presentUnit();
-        if (source)
-            unit.source = source;
-        if (setup)
-            unit.setup = *setup;
-        m_recording->setUnit(unit);
-        // Curves, scale, lines and axis titles of the recording.
-        Set_TrendCurves(true);
-        Set_TrendLanguage();
-        refreshHeading();
-        if (n < 1)
-            return;
-
-        // The window and the value range of the phase currents (a curve of gaps only has none).
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        bool any = false;
-        for (int c : {0, 1, 2}) {
-            double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
-            if (!m_Trend1->CurveExtents(c, a1, a2, b1, b2))
-                continue;
-            x1 = any ? std::min(x1, a1) : a1;
-            x2 = any ? std::max(x2, a2) : a2;
-            y1 = any ? std::min(y1, b1) : b1;
-            y2 = any ? std::max(y2, b2) : b2;
-            any = true;
-        }
-        if (any) {
-            m_Trend1->setLockUpdate(true);
-            const auto unlock = qScopeGuard([&] { m_Trend1->setLockUpdate(false); });
-            m_Trend1->setWindowStart(x1);
-            m_Trend1->setWindowEnd(x2);
-            // With a margin, so that no curve lies on a frame line (a constant one would vanish).
-            int axis = m_Trend1->CurveAxis(0);
-            m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
-            m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
-            if (m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
-                axis = m_Trend1->CurveAxis(2);
-                m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
-            }
-        }
+        fitLoadedRecording();
         Set_TrendButtons(0);
         // The interval and scale mode in force become the stored defaults.
         SaveTrendSettings(true);
@@ -264,3 +155,99 @@ void TrendPage::LoadTrend(const QString& name)
     });
 }
 
+bool TrendPage::openTrendFile(QFile& file, const QString& name, QString& path)
+{
+    // A project without a trend file has no trends; anything else in its place that cannot be
+    // read (a pipe would wait for a writer for ever) is said.
+    // The file is opened through its descriptor, so it does not know its name: the path is kept.
+    // A file far larger than any recording makes is refused before anything of it is read.
+    path = trendrules::firstTrendFileName(name);
+    FileReadError refusal;
+    refusal.cause = FileReadError::Cause::NotFound;
+    if (!path.isEmpty())
+        refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
+    if (refusal.cause == FileReadError::Cause::NotFound) {
+        path = trendrules::trendFileName(name);
+        refusal = readablefile::open(file, path, trendchart::kMaxFileBytes);
+    }
+    if (refusal.cause == FileReadError::Cause::NotFound)
+        return false;
+    if (refusal) {
+        qCWarning(lcMainControl) << "trend file" << path << "not read:" << int(refusal.cause);
+        MsgBox(refusal.text(controltexts::Get_ResTextObject()), vb::vbCritical, ProgramTitle());
+        return false;
+    }
+    return true;
+}
+
+bool TrendPage::readTrendFile(QFile& file, const QString& path)
+{
+    // Of a file written before recordings carried their unit: the curves shown, and another
+    // breaker's whole.
+    uint8_t oldCurves = 0;
+    for (int c = 0; c < kFileCurveCount; ++c)
+        if (m_Trend1->CurveVisible(c))
+            oldCurves |= uint8_t(1u << c);
+    trendchart::ReadRecording read;
+    const auto refused = [&](const QString& cause) {
+        MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), cause), vb::vbCritical,
+               ProgramTitle());
+        return false;
+    };
+    try {
+        read = trendchart::readRecording(file, *m_recording, oldCurves);
+    } catch (const trendchart::TrendFileError& e) {
+        qCWarning(lcMainControl) << "trend file" << path << "not read:" << e.description();
+        return refused(trendFileCause(e));
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcMainControl) << "trend file" << path << "not read: out of memory";
+        return refused(controltexts::GetText(kTextNoMemoryForTrends));
+    }
+    file.close();
+    // A file written before recordings carried their unit holds the project's breaker's.
+    trendchart::RecordedUnit unit = m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate);
+    if (read.source)
+        unit.source = read.source;
+    if (read.setup)
+        unit.setup = *read.setup;
+    else
+        unit.setup.curves = read.held | trendchart::kPhaseCurves;
+    m_recording->setUnit(unit);
+    // Curves, scale, lines and axis titles of the recording: the curves the file holds shown.
+    Set_TrendCurves(true);
+    showCurves(read.held);
+    Set_TrendLanguage();
+    refreshHeading();
+    return true;
+}
+
+void TrendPage::fitLoadedRecording()
+{
+    // The window and the value range of the phase currents (a curve of gaps only has none).
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    bool any = false;
+    for (int c : {0, 1, 2}) {
+        double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+        if (!m_Trend1->CurveExtents(c, a1, a2, b1, b2))
+            continue;
+        x1 = any ? std::min(x1, a1) : a1;
+        x2 = any ? std::max(x2, a2) : a2;
+        y1 = any ? std::min(y1, b1) : b1;
+        y2 = any ? std::max(y2, b2) : b2;
+        any = true;
+    }
+    if (!any)
+        return;
+    m_Trend1->setLockUpdate(true);
+    const auto unlock = qScopeGuard([&] { m_Trend1->setLockUpdate(false); });
+    m_Trend1->setWindowStart(x1);
+    m_Trend1->setWindowEnd(x2);
+    // With a margin, so that no curve lies on a frame line (a constant one would vanish).
+    int axis = m_Trend1->CurveAxis(0);
+    m_Trend1->setAxisVisibleMin(axis, y1 - Trend::ValueMargin(y1, y2));
+    m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
+    if (m_ctx.dataLayer() && m_ctx.dataLayer()->AktParamVal().Asym && m_Trend1->CurveExtents(2, x1, x2, y1, y2)) {
+        axis = m_Trend1->CurveAxis(2);
+        m_Trend1->setAxisVisibleMax(axis, y2 + Trend::ValueMargin(y1, y2));
+    }
+}

@@ -41,6 +41,18 @@ double twipsToDevice(const QPainter& p, double tw)
     return tw * p.device()->logicalDpiX() / kTwipsPerInch;
 }
 
+// The title with the breaker type, the type cut short with "…" where the whole title would be
+// wider than room.
+QString fittedTitle(const QString& text, const QString& type, const QFontMetricsF& metrics, double room)
+{
+    const QString whole = trendrules::printTitle(text, outsidetext::line(type));
+    if (metrics.horizontalAdvance(whole) <= room)
+        return whole;
+    const int times = std::max<int>(1, int(text.count(QStringLiteral("<Kyr-type>"))));
+    const double typeRoom = (room - metrics.horizontalAdvance(trendrules::printTitle(text, QString()))) / times;
+    return trendrules::printTitle(text, metrics.elidedText(outsidetext::line(type), Qt::ElideRight, std::max(0.0, typeRoom)));
+}
+
 } // namespace
 
 void TrendPrintout::setTrendPrintDialog(TrendPrintout::PrintDialog dialog)
@@ -110,14 +122,19 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
     QFont heading = m_ctx.controlWidget()->font();
     heading.setPointSize(16);
     heading.setBold(true);
-    painter.setFont(heading);
-    PrintTextAt(painter, trendrules::printTitle(controltexts::GetText(kTextTitle), type), 800, 1000, 0);
     QFont text = m_ctx.controlWidget()->font();
     text.setPointSize(12);
     text.setBold(false);
-    painter.setFont(text);
     const int pageWidthTwips = int(double(painter.device()->width()) * kTwipsPerInch / painter.device()->logicalDpiX());
-    PrintTextAt(painter, regional::dateTime(Clock::instance().now()), pageWidthTwips - 800, 1100, 2);
+    const QString date = regional::dateTime(Clock::instance().now());
+    // The title ends a quarter inch before the date begins: a long type is cut short with "…".
+    const double dateLeft = twipsToDevice(painter, pageWidthTwips - 800) - QFontMetricsF(text, painter.device()).horizontalAdvance(date);
+    const double titleRoom = dateLeft - twipsToDevice(painter, 800 + 360);
+    painter.setFont(heading);
+    PrintTextAt(painter, fittedTitle(controltexts::GetText(kTextTitle), type, QFontMetricsF(heading, painter.device()), titleRoom),
+                800, 1000, 0);
+    painter.setFont(text);
+    PrintTextAt(painter, date, pageWidthTwips - 800, 1100, 2);
     PrintTextAt(painter,
                 controltexts::GetText(kTextPlant) + QStringLiteral(" ") + plant + QStringLiteral("  ") +
                     controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial,

@@ -101,6 +101,15 @@ QString localDate(const QDate& date)
     return regional::shortDate(date);
 }
 
+// The row of value v on a value axis showing vmin to vmax in the chart area plot. The frame lines
+// lie on the area's top row and just below its bottom row, so the range is mapped to the rows
+// between them: a point on either end of the range is drawn inside the frame, not on it.
+double valueY(double v, double vmin, double vmax, const QRect& plot)
+{
+    const double rows = std::max(1, plot.height() - 2);
+    return plot.bottom() + 0.5 - (v - vmin) / (vmax - vmin) * rows;
+}
+
 QString valueText(double v, double step)
 {
     const int decimals = step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
@@ -154,7 +163,7 @@ Trend::Trend(QWidget* parent)
     m_allButton->setText(QStringLiteral("|\u2194|"));
     m_allButton->setCheckable(true);
     m_allButton->setChecked(true);
-    connect(m_allButton, &QToolButton::clicked, this, [this](bool on) { setFollow(on ? FollowAll : FollowOff); });
+    connect(m_allButton, &QToolButton::clicked, this, [this] { ShowAll(); });
     applyTexts();
     layoutButtons();
 }
@@ -355,7 +364,85 @@ void Trend::showSetRange(int a)
     ax.visibleMin = ax.setMin;
     ax.visibleMax = ax.setMax;
     m_dragAxis = -1;  // a drag under way no longer moves from where it started
+    takeInPoints(a);
     changed();
+}
+
+bool Trend::valueExtents(int a, double& lo, double& hi) const
+{
+    bool any = false;
+    for (int c = 0; c < kCurveCount; ++c) {
+        const TrendSeries& s = series(c);
+        if (m_curves[c].axis != a || !m_curves[c].visible || s.empty())
+            continue;
+        const trendchart::MinMax m = s.minMax(0, s.size());
+        if (!(m.min <= m.max))
+            continue;  // gaps only
+        lo = any ? std::min(lo, double(m.min)) : double(m.min);
+        hi = any ? std::max(hi, double(m.max)) : double(m.max);
+        any = true;
+    }
+    return any;
+}
+
+bool Trend::takeInPoints(int a)
+{
+    AxisState& ax = m_axes[a];
+    double lo = 0;
+    double hi = 0;
+    if (!m_autoScaleVisibility || !valueExtents(a, lo, hi) || !std::isfinite(ax.visibleMin)
+        || !std::isfinite(ax.visibleMax) || !(ax.visibleMax > ax.visibleMin))
+        return false;
+    if (lo >= ax.visibleMin && hi <= ax.visibleMax)
+        return false;
+    // Widened with a margin beyond the points, so that the next ones of a rising curve fit too.
+    const double newLo = std::min(ax.visibleMin, lo);
+    const double newHi = std::max(ax.visibleMax, hi);
+    const double margin = ValueMargin(newLo, newHi);
+    if (lo < ax.visibleMin)
+        ax.visibleMin = lo - margin;
+    if (hi > ax.visibleMax)
+        ax.visibleMax = hi + margin;
+    return true;
+}
+
+bool Trend::timeExtents(int64_t& first, int64_t& last) const
+{
+    bool any = false;
+    for (int c = 0; c < kCurveCount; ++c) {
+        const TrendSeries& s = series(c);
+        if (s.empty())
+            continue;
+        first = any ? std::min(first, s.firstMs()) : s.firstMs();
+        last = any ? std::max(last, s.lastMs()) : s.lastMs();
+        any = true;
+    }
+    return any;
+}
+
+void Trend::RecordingGrew()
+{
+    int64_t first = 0;
+    int64_t last = 0;
+    if (timeExtents(first, last))
+        followPoint(static_cast<double>(last) / kMsPerDay);
+    for (int a = 0; a < kAxisCount; ++a)
+        takeInPoints(a);
+    changed();
+}
+
+void Trend::ShowAll()
+{
+    int64_t first = 0;
+    int64_t last = 0;
+    if (timeExtents(first, last)) {
+        m_windowStart = static_cast<double>(first) / kMsPerDay;
+        // A recording of one point is shown in a window of a minute.
+        m_windowEnd = last > first ? static_cast<double>(last) / kMsPerDay : m_windowStart + 1.0 / 1440;
+    }
+    for (int a = 0; a < kAxisCount; ++a)
+        showSetRange(a);
+    setFollow(FollowAll);
 }
 
 Trend::AxisLimits Trend::limitsOf(int a) const
@@ -498,21 +585,10 @@ double Trend::TimeValue(int year, int month, int day, int hour, int minute, int 
 void Trend::AddPoint(int c, double value)
 {
     checkCurve(c);
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+    if (!std::isfinite(value))
         throw vb::VbError::standard(6);
-    const int64_t ms = msOf(m_nextTime);
-    TrendSeries& s = series(c);
-    if (s.size() >= TrendSeries::kMaxPoints)
-        throw vb::VbError::standard(7);
-    // A point before the last one is refused: taken at the last time it would stand where it was
-    // not measured.
-    if (!s.empty() && ms < s.lastMs()) {
-        qCWarning(lcTrendChart) << "curve" << c << "point at" << m_nextTime << "lies before the last point; refused";
-        throw vb::VbError(kErrBadCall, QStringLiteral("The point's time lies before the last point of curve %1").arg(c));
-    }
-    s.append(ms, static_cast<float>(value));
-    followPoint(static_cast<double>(ms) / kMsPerDay);
-    changed();
+    m_recording->append(c, msOf(m_nextTime), value);
+    RecordingGrew();
 }
 
 TrendSeries& Trend::series(int c) const
@@ -531,15 +607,8 @@ void Trend::setRecording(std::shared_ptr<trendchart::TrendRecording> recording)
 void Trend::AddGap(int c)
 {
     checkCurve(c);
-    const int64_t ms = msOf(m_nextTime);
-    TrendSeries& s = series(c);
-    if (s.size() >= TrendSeries::kMaxPoints)
-        throw vb::VbError::standard(7);
-    if (!s.empty() && ms < s.lastMs())
-        throw vb::VbError(kErrBadCall, QStringLiteral("The point's time lies before the last point of curve %1").arg(c));
-    s.append(ms, std::numeric_limits<float>::quiet_NaN());
-    followPoint(static_cast<double>(ms) / kMsPerDay);
-    changed();
+    m_recording->append(c, msOf(m_nextTime), std::numeric_limits<double>::quiet_NaN());
+    RecordingGrew();
 }
 
 void Trend::followPoint(double t)
@@ -1034,7 +1103,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
                 const double v = first + n * step;
                 if (v > vmax + step * 1e-9)
                     break;
-                const int y = plot.bottom() - static_cast<int>(std::lround((v - vmin) / (vmax - vmin) * plot.height()));
+                const int y = static_cast<int>(std::lround(valueY(v, vmin, vmax, plot)));
                 if (onLeft) {
                     painter.setPen(gridPen);
                     painter.drawLine(plot.left(), y, plot.right(), y);
@@ -1073,8 +1142,8 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
         for (double v : {cs.auxLine1, cs.auxLine2}) {
             if (!std::isfinite(v))
                 continue;
-            const double y = plot.bottom() - (v - ax.visibleMin) / (ax.visibleMax - ax.visibleMin) * plot.height();
-            if (y >= plot.top() && y <= plot.bottom())
+            const double y = std::floor(valueY(v, ax.visibleMin, ax.visibleMax, plot));
+            if (y > plot.top() && y <= plot.bottom())
                 painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         }
     }
@@ -1097,9 +1166,7 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
     if (!cs.visible || s.empty() || !(range > 0) || !std::isfinite(range))
         return;
     const int width = plot.width();
-    const double bottom = plot.bottom() + 1.0;
-    const double yScale = plot.height() / range;
-    auto yOf = [&](float v) { return std::clamp(bottom - (v - ax.visibleMin) * yScale, -1e6, 1e6); };
+    auto yOf = [&](float v) { return std::clamp(valueY(v, ax.visibleMin, ax.visibleMax, plot), -1e6, 1e6); };
     auto xOf = [&](int64_t ms) { return plot.left() + (static_cast<double>(ms) - w0) / span * width; };
 
     // Index bounds of the pixel columns: column i holds the points [bounds[i], bounds[i + 1]).

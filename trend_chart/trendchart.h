@@ -76,7 +76,10 @@ public:
     bool IdenticalXData() const { return m_identicalXData; }
     void setIdenticalXData(bool on) { m_identicalXData = on; }
 
-    // True: a value axis is drawn only while one of its curves is visible.
+    // True: a value axis is drawn only while one of its curves is visible, and its visible range
+    // takes in every point of its visible curves: the range set by code (or by the user) is
+    // widened, with a margin, wherever a point lies beyond it, as points come in and whenever a
+    // range is set.
     bool AutoScaleVisibility() const { return m_autoScaleVisibility; }
     void setAutoScaleVisibility(bool on);
 
@@ -202,9 +205,17 @@ public:
     double NextTime() const { return m_nextTime; }
     void setNextTime(double t) { m_nextTime = t; }
 
-    // Appends the point (NextTime, value) to curve c; constant time. A time earlier than the
-    // curve's last point is refused (error 5), so the curve stays in time order.
+    // Appends the point (NextTime, value) to the recording's curve c; constant time. A time
+    // earlier than the curve's last point is refused (error 5), so the curve stays in time order.
     void AddPoint(int c, double value);
+
+    // The recording drawn has new points (appended by its owner): the time window follows them
+    // as the follow mode says, and with AutoScaleVisibility the value ranges take them in.
+    void RecordingGrew();
+    // Shows every point of the recording: the time window from its first to its last point, and
+    // each value axis at the range set by code, taken in to every point of its visible curves. The
+    // window follows new points from then on (FollowAll). The fit-all button does this.
+    void ShowAll();
 
     // Appends a gap at NextTime to curve c: a sample without a value, drawn as a break in the
     // curve and saved as such. Same rules as AddPoint.
@@ -314,6 +325,13 @@ private:
 
     // Shows the range last set by code on axis a; the user's zoom on it is dropped.
     void showSetRange(int a);
+    // With AutoScaleVisibility: widens the visible range of axis a where a point of its visible
+    // curves lies beyond it. Returns whether it changed.
+    bool takeInPoints(int a);
+    // The lowest and highest value of the visible curves of axis a; false while they have none.
+    bool valueExtents(int a, double& lo, double& hi) const;
+    // The times of the first and last point of the recording; false while it holds none.
+    bool timeExtents(int64_t& first, int64_t& last) const;
 
     // Where the user may move and zoom a value axis, and the smallest span.
     struct AxisLimits {

@@ -1,6 +1,7 @@
 #include "trend_chart/trendfile.h"
 
 #include "platform/vb.h"
+#include "trend_chart/trendrecording.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -73,6 +74,11 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
         return QStringLiteral("the type the source column at byte %1 names is not UTF-8 text").arg(column);
     case Cause::UnitField:
         return QStringLiteral("field %2 of the unit column at byte %1 holds %3, which is out of range").arg(column).arg(first).arg(second);
+    case Cause::ValueRange:
+        return QStringLiteral("point %1 of the column at byte %2 holds %3, a current no breaker carries")
+            .arg(first)
+            .arg(column)
+            .arg(double(std::bit_cast<float>(static_cast<uint32_t>(second))));
     }
     return QString();
 }
@@ -167,29 +173,36 @@ std::optional<Head> peekHead(QIODevice& file)
     return h;
 }
 
-// Whether every value is a number, neither infinite nor NaN: no exponent is all ones. Adding one
-// to the exponent field carries into the sign bit exactly then, so one pass of plain integer
-// operations (no branch per value) tells.
-bool allNumbers(const float* values, std::size_t n)
+// What one pass over values tells: whether any is out of range (infinite, or beyond
+// kMaxTrendValue), and whether any is a gap (NaN). Plain integer operations on the bits, no branch
+// per value, so gaps cost the pass no more than numbers.
+struct ValueCheck {
+    bool outOfRange = false;
+    bool gaps = false;
+};
+ValueCheck checkValues(const float* values, std::size_t n)
 {
+    const uint32_t limit = std::bit_cast<uint32_t>(kMaxTrendValue);
+    constexpr uint32_t kInfinity = 0x7f800000u;
     // Four values a step in separate lanes, which the compiler turns into vector operations.
     constexpr std::size_t kLanes = 4;
-    uint32_t lanes[kLanes] = {};
+    uint32_t bad[kLanes] = {};
+    uint32_t nan[kLanes] = {};
     std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, values + i + j, 4);
-            lanes[j] |= (bits & 0x7f800000u) + 0x00800000u;
-        }
-    }
-    uint32_t carried = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-    for (; i < n; ++i) {
+    const auto one = [&](std::size_t at, std::size_t lane) {
         uint32_t bits = 0;
-        std::memcpy(&bits, values + i, 4);
-        carried |= (bits & 0x7f800000u) + 0x00800000u;
-    }
-    return (carried & 0x80000000u) == 0;
+        std::memcpy(&bits, values + at, 4);
+        const uint32_t magnitude = bits & 0x7fffffffu;
+        // Above the limit up to infinity inclusive is out of range; above infinity is NaN.
+        bad[lane] |= static_cast<uint32_t>(magnitude - limit - 1u < kInfinity - limit);
+        nan[lane] |= static_cast<uint32_t>(magnitude > kInfinity);
+    };
+    for (; i + kLanes <= n; i += kLanes)
+        for (std::size_t j = 0; j < kLanes; ++j)
+            one(i + j, j);
+    for (; i < n; ++i)
+        one(i, 0);
+    return {(bad[0] | bad[1] | bad[2] | bad[3]) != 0, (nan[0] | nan[1] | nan[2] | nan[3]) != 0};
 }
 
 // Reads the source column whose head was peeked.
@@ -220,8 +233,9 @@ RecordingSetup readUnit(QIODevice& file, const Head& h)
     const uint8_t mode = static_cast<uint8_t>(body[5]);
     const uint16_t rate = qFromLittleEndian<quint16>(body + 6);
     if (!qIsNaN(setup.irFactor) && !(setup.irFactor >= 0 && setup.irFactor <= kMaxIrFactor))
-        badFile(Cause::UnitField, h.at, TrendFileError::IrField, qFromLittleEndian<quint32>(body));
-    if (curves > 0x1f)
+        badFile(Cause::UnitField, h.at, TrendFileError::IrField, std::bit_cast<uint32_t>(setup.irFactor));
+    // Every unit has I1 to I3; a unit column without them flags curves no breaker has.
+    if (curves > 0x1f || (curves & kPhaseCurves) != kPhaseCurves)
         badFile(Cause::UnitField, h.at, TrendFileError::CurvesField, curves);
     if (mode > 1)
         badFile(Cause::UnitField, h.at, TrendFileError::ModeField, mode);
@@ -284,13 +298,18 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
                 if constexpr (std::endian::native != std::endian::little)
                     for (std::size_t i = 0; i < n; ++i)
                         values[i] = qFromLittleEndian<float>(&values[i]);
-                // A NaN is a gap; an infinite value is no reading.
-                if (allNumbers(values, n))
-                    return true;
-                for (std::size_t i = 0; i < n; ++i)
-                    if (std::isinf(values[i]))
-                        badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
-                return false;
+                // A NaN is a gap; an infinite value is no reading, and one beyond what any breaker
+                // carries is refused.
+                const ValueCheck check = checkValues(values, n);
+                if (check.outOfRange) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        if (std::isinf(values[i]))
+                            badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
+                        if (std::fabs(values[i]) > kMaxTrendValue)
+                            badFile(Cause::ValueRange, h.at, qint64(done + i + 1), std::bit_cast<uint32_t>(values[i]));
+                    }
+                }
+                return !check.gaps;
             });
             inRun += static_cast<uint32_t>(n);
             done += n;
@@ -458,6 +477,86 @@ void readValueColumn(QIODevice& file, int c, const CurveSet& curves)
     if (!found)
         pending.slot(c);
     pending.commit(curves);
+}
+
+namespace {
+
+int firstCurve(uint8_t curves)
+{
+    for (int c = 0; c < kFileCurves; ++c)
+        if ((curves >> c) & 1)
+            return c;
+    return 0;
+}
+
+} // namespace
+
+void writeRecording(QIODevice& file, const TrendRecording& recording, const RecordingLayout& layout)
+{
+    if (layout.source)
+        writeSourceColumn(file, *layout.source);
+    // The unit column says what the unit has; the value columns are the curves kept of it.
+    writeUnitColumn(file, recording.unit().setup);
+    const uint8_t kept = layout.kept & recording.curves();
+    if (layout.sharedTime)
+        writeTimeColumn(file, firstCurve(kept), recording.curve(firstCurve(kept)));
+    for (int c = 0; c < kFileCurves; ++c) {
+        if (!((kept >> c) & 1))
+            continue;
+        if (!layout.sharedTime)
+            writeTimeColumn(file, c, recording.curve(c));
+        writeValueColumn(file, c, recording.curve(c));
+    }
+}
+
+qint64 recordingBytes(const TrendRecording& recording, const RecordingLayout& layout)
+{
+    qint64 bytes = kUnitColumnBytes;
+    if (layout.source)
+        bytes += kHeadSize + std::min<qint64>(layout.source->type.toUtf8().size(), kMaxSourceTypeBytes);
+    const uint8_t kept = layout.kept & recording.curves();
+    if (layout.sharedTime)
+        bytes += columnBytes(recording.curve(firstCurve(kept)), false);
+    for (int c = 0; c < kFileCurves; ++c) {
+        if (!((kept >> c) & 1))
+            continue;
+        if (!layout.sharedTime)
+            bytes += columnBytes(recording.curve(c), false);
+        bytes += columnBytes(recording.curve(c), true);
+    }
+    return bytes;
+}
+
+ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t oldCurves)
+{
+    ReadRecording read;
+    read.source = readSourceColumn(file);
+    read.setup = readUnitColumn(file);
+    // A file without a unit column: the curves shown, or every curve of another breaker's file.
+    const uint8_t curves = read.setup ? read.setup->curves : read.source ? uint8_t(0x1f) : oldCurves;
+    // Read into curves of their own, handed over only when the whole file was read. Every column
+    // is checked; a value column returns to the curve it names, the last one of a curve counts,
+    // and one of a curve the recording does not have is passed over.
+    std::array<TrendSeries, kFileCurves> series;
+    TrendSeries passedOver;
+    while (const std::optional<Head> h = peekHead(file)) {
+        if (h->kind == kSourceKind) {
+            readSource(file, *h);
+        } else if (h->kind == kUnitKind) {
+            readUnit(file, *h);
+        } else if (h->kind == kTimeKind) {
+            readColumn(file, *h, nullptr);
+        } else if ((curves >> h->curve) & 1) {
+            readColumn(file, *h, &series[std::size_t(h->curve)]);
+            read.held |= uint8_t(1u << h->curve);
+        } else {
+            readColumn(file, *h, &passedOver);
+            passedOver.clear();
+        }
+    }
+    for (int c = 0; c < kFileCurves; ++c)
+        recording.curve(c).swap(series[std::size_t(c)]);
+    return read;
 }
 
 } // namespace trendchart

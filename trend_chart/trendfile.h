@@ -22,7 +22,8 @@
 // written before recordings carried their unit; it is read as the project's breaker's.
 //
 // A value NaN in a value column is a gap: the point was sampled, but had no value. Infinite values
-// are refused.
+// and values beyond kMaxTrendValue (in A or in percent), which no breaker carries, are refused, and
+// so is a unit column whose curves leave out one of I1 to I3, which every unit has.
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
@@ -66,6 +67,11 @@ constexpr uint32_t kMaxRatedCurrent = 100000;
 constexpr int kUnitMinSamplingRate = 1;
 constexpr int kUnitMaxSamplingRate = 3600;
 constexpr float kMaxIrFactor = 100;
+// The curves every unit has: I1, I2, I3.
+constexpr uint8_t kPhaseCurves = 0x07;
+// The largest current a value column holds, in A or in percent: far above 15 x In of the largest
+// breaker (kMaxRatedCurrent) and above any percentage of its Ir.
+constexpr float kMaxTrendValue = 1e7f;
 struct RecordingSetup {
     int32_t ratedCurrent = 0;  // In in A; 0 while not known
     float irFactor = std::numeric_limits<float>::quiet_NaN();  // Ir / In; NaN: not available; 0: no Ir setting
@@ -112,6 +118,9 @@ public:
         SourceTypeSize,  // first: the length of the source column's type in bytes (0 or too many)
         SourceTypeNotText,  // the source column's type is not UTF-8
         UnitField,          // first: the unit column's field at fault (UnitFieldNumber), second: its value
+                            // (for the Ir field the bits of the float)
+        ValueRange,         // first: the point (from 1) whose value no breaker carries, second: the
+                            // bits of that value (a float)
     };
     // The fields of a unit column, as a UnitField error names them.
     enum UnitFieldNumber { RatedCurrentField = 1, LengthField, IrField, CurvesField, ModeField, RateField };
@@ -155,5 +164,34 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves);
 // curve it names; time, source and unit columns on the way are passed over. Curve c is emptied when the file holds
 // no column of it. On error no curve is changed.
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves);
+
+class TrendRecording;
+
+// The trend file of a whole recording. `kept` names the curves whose columns it holds (bit c for
+// curve c; the curves shown, of those the recording has); `sharedTime` writes one time column, of
+// the first curve kept, in front of the value columns, else a time column before each value
+// column; `source` names the breaker the recording was made on where that is not the project's.
+struct RecordingLayout {
+    uint8_t kept = kPhaseCurves;
+    bool sharedTime = true;
+    std::optional<RecordingSource> source;
+};
+void writeRecording(QIODevice& file, const TrendRecording& recording, const RecordingLayout& layout);
+// The bytes writeRecording writes.
+qint64 recordingBytes(const TrendRecording& recording, const RecordingLayout& layout);
+
+// A recording read from a trend file: its source and unit column where the file has them, and
+// the curves whose value columns it holds.
+struct ReadRecording {
+    std::optional<RecordingSource> source;
+    std::optional<RecordingSetup> setup;
+    uint8_t held = 0;  // bit c: the file holds a value column of curve c
+};
+// Reads a trend file written by writeRecording (or by an earlier build) into `recording`'s
+// curves: the curves of its unit column, or for a file without one `oldCurves` (every curve of a
+// file that names its breaker). The recording's
+// unit is left to the caller. On error (TrendFileError, std::bad_alloc) the recording is left
+// as it was.
+ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t oldCurves);
 
 } // namespace trendchart

@@ -1,6 +1,7 @@
 #include "trend_chart/trendrecording.h"
 
 #include "platform/clock.h"
+#include "platform/vb.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -38,20 +39,23 @@ double RecordingClock::dayNumber() const
 
 RecordingScale scaleFor(bool relative, int ratedCurrent, double irFactor)
 {
+    constexpr double kNoLine = std::numeric_limits<double>::quiet_NaN();
     RecordingScale s;
+    const bool irKnown = !std::isnan(irFactor);
     if (relative) {
         s.axisMax = 1500;
         s.visibleMax = 150;
-        s.auxLine1 = 70;
-        s.auxLine2 = 100;
+        s.auxLine1 = irKnown ? 70 : kNoLine;
+        s.auxLine2 = irKnown ? 100 : kNoLine;
         return s;
     }
-    const double in = double(ratedCurrent);
+    const bool inKnown = ratedCurrent > 0;
+    const double in = inKnown ? double(ratedCurrent) : 100.0;
     const double f = irFactor < 0.1 ? 1.0 : irFactor;
     s.axisMax = 15.0 * in;
     s.visibleMax = 1.5 * in;
-    s.auxLine1 = in * 0.7 * f;
-    s.auxLine2 = in * f;
+    s.auxLine1 = irKnown && inKnown ? in * 0.7 * f : kNoLine;
+    s.auxLine2 = irKnown && inKnown ? in * f : kNoLine;
     return s;
 }
 
@@ -85,6 +89,22 @@ CurveSet TrendRecording::curveSet()
 bool TrendRecording::hasPoints() const
 {
     return std::any_of(m_curves.begin(), m_curves.end(), [](const TrendSeries& s) { return !s.empty(); });
+}
+
+void TrendRecording::append(int c, int64_t ms, double value)
+{
+    if (c < 0 || c >= kCurves)
+        throw vb::VbError::standard(9);
+    if (std::isinf(value) || (!std::isnan(value) && std::fabs(value) > std::numeric_limits<float>::max()))
+        throw vb::VbError::standard(6);
+    TrendSeries& s = m_curves[std::size_t(c)];
+    if (s.size() >= TrendSeries::kMaxPoints)
+        throw vb::VbError::standard(7);
+    // A point before the last one is refused: taken at the last time it would stand where it was
+    // not measured.
+    if (!s.empty() && ms < s.lastMs())
+        throw vb::VbError(5, QStringLiteral("The point's time lies before the last point of curve %1").arg(c));
+    s.append(ms, static_cast<float>(value));
 }
 
 float TrendRecording::sampleValue(std::optional<double> value)

@@ -52,9 +52,15 @@ struct RecordingScale {
 };
 // Relative: percent of Ir (0 to 1500, visible 0 to 150, lines at 70 and 100). Absolute, in A,
 // from the rated current In and the Ir factor of In (a factor below 0.1, i.e. no Ir setting,
-// counts as 1): 0 to 15 x In, visible 0 to 1.5 x In, lines at 0.7 x Ir and Ir; an Ir that is not
-// available (NaN) draws no lines.
+// counts as 1): 0 to 15 x In, visible 0 to 1.5 x In, lines at 0.7 x Ir and Ir. A line is drawn only
+// where its value is known: an Ir that is not available (NaN) draws none in either mode, and
+// neither does an unknown In (0) in amperes, whose scale is that of 100 A.
 RecordingScale scaleFor(bool relative, int ratedCurrent, double irFactor);
+// The lines of an unknown value: not drawn.
+inline bool lineKnown(double line)
+{
+    return !qIsNaN(line);
+}
 
 // The unit a recording was made on and what it recorded with.
 struct RecordedUnit {
@@ -93,6 +99,13 @@ public:
     CurveSet curveSet();
     // Whether any curve holds a point (a gap counts).
     bool hasPoints() const;
+    // The bits of the curves the unit has (bit c: curve c).
+    uint8_t curves() const { return m_unit.setup.curves; }
+
+    // Appends a point of curve c at time ms (milliseconds of the recording's day numbers); a value
+    // NaN is a gap. Error 9 for a curve out of range, 6 for an infinite value or one beyond the
+    // float range, 7 when the curve is full, 5 for a time before the curve's last point.
+    void append(int c, int64_t ms, double value);
 
     // The value a sample of a curve is recorded with: a gap (NaN) where it has none.
     static float sampleValue(std::optional<double> value);

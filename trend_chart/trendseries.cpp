@@ -75,6 +75,18 @@ MinMax blockExtremes(const T* v)
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
 }
 
+// One of a block of values without gaps picked by folding pairs as a tree: the lowest with
+// std::min, the highest with std::max.
+template <typename Pick>
+float foldBlock(const float* v, Pick pick)
+{
+    static_assert(TrendSeries::kFanOut == 16);
+    float q[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        q[i] = pick(pick(v[4 * i], v[4 * i + 1]), pick(v[4 * i + 2], v[4 * i + 3]));
+    return pick(pick(q[0], q[1]), pick(q[2], q[3]));
+}
+
 // The extremes of a complete block of values. The plain fold is the common case; a block holding
 // a gap is folded again passing over the gaps (a plain fold could drop values beside a NaN).
 MinMax leafExtremes(const float* v)
@@ -87,7 +99,19 @@ MinMax leafExtremes(const float* v)
         std::memcpy(&bits, v + i, 4);
         borrow |= 0x7f800000u - (bits & 0x7fffffffu);
     }
-    return (borrow & 0x80000000u) != 0 ? extremes(v, TrendSeries::kFanOut) : blockExtremes(v);
+    if ((borrow & 0x80000000u) == 0)
+        return blockExtremes(v);
+    // A gap counts as +inf for the lowest and -inf for the highest value, so it is passed over;
+    // folded as trees of pairs too (no chain of comparisons), a block with gaps costs little more
+    // than one without.
+    float lo[TrendSeries::kFanOut];
+    float hi[TrendSeries::kFanOut];
+    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i) {
+        lo[i] = lowOf(v[i]);
+        hi[i] = highOf(v[i]);
+    }
+    return {foldBlock(lo, [](float a, float b) { return std::min(a, b); }),
+            foldBlock(hi, [](float a, float b) { return std::max(a, b); })};
 }
 
 } // namespace

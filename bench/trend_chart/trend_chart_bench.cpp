@@ -3,10 +3,14 @@
 // take (goal: under 60 MB), and appending one point to a curve that already holds 1 thousand up to
 // 3 million points (goal: the same cost at every size); saving that week into a trend file and
 // loading it back (goal: loading takes at most 1.5 times as long as saving); and appending points
-// one by one to a chart on screen against storing them alone (goal: the repaints add nothing).
+// one by one to a chart on screen against storing them alone (goal: the repaints add nothing);
+// and the same week as the trend page saves and loads a recording, with every tenth sample a gap
+// and with long gaps (goal: loading takes at most 1.5 times as long as saving there too).
 
 #include "bench/summary/benchsummary.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendfile.h"
+#include "trend_chart/trendrecording.h"
 #include "trend_chart/trendseries.h"
 
 #include <benchmark/benchmark.h>
@@ -198,6 +202,58 @@ void measureFile()
         std::printf("trend chart: the week did not load back (%d points)\n", loaded.PointCount(4));
 }
 
+// A week on five curves as a recording: every tenth sample a gap, or gaps of an hour after every
+// five hours (a link that was down).
+enum class Gaps { EveryTenth, Long };
+std::unique_ptr<trendchart::TrendRecording> gappedWeek(Gaps gaps)
+{
+    auto r = std::make_unique<trendchart::TrendRecording>();
+    trendchart::RecordedUnit unit;
+    unit.setup.curves = 0x1f;
+    r->setUnit(unit);
+    const auto ms0 = static_cast<int64_t>(std::llround(startTime() * 86'400'000.0));
+    for (int c = 0; c < Trend::kCurveCount; ++c) {
+        trendchart::TrendSeries& s = r->curve(c);
+        s.reserve(kWeekSeconds);
+        for (int i = 0; i < kWeekSeconds; ++i) {
+            const bool gap = gaps == Gaps::EveryTenth ? i % 10 == 9 : i % (6 * 3600) >= 5 * 3600;
+            s.append(ms0 + 1000 * int64_t{i}, gap ? NAN : static_cast<float>(sample(c, i)));
+        }
+    }
+    return r;
+}
+
+struct FileTimes {
+    double saveMs = 0;
+    double loadMs = 0;
+};
+
+// The recording saved as the trend page saves it and read back as it reads it.
+FileTimes measureRecordingFile(const trendchart::TrendRecording& week)
+{
+    FileTimes times;
+    QByteArray bytes;
+    const trendchart::RecordingLayout layout{0x1f, true, std::nullopt};
+    times.saveMs = medianMs([&] {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        trendchart::writeRecording(buffer, week, layout);
+    });
+    trendchart::TrendRecording loaded;
+    times.loadMs = medianMs([&] {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        trendchart::readRecording(buffer, loaded, 0x1f);
+    });
+    if (loaded.curve(4).size() != std::size_t(kWeekSeconds))
+        std::printf("trend chart: the gapped week did not load back (%zu points)\n", loaded.curve(4).size());
+    return times;
+}
+
+FileTimes tenthGaps;
+FileTimes longGaps;
+
 double shownFillMs = 0;
 double hiddenFillMs = 0;
 double storeMs = 0;
@@ -260,6 +316,8 @@ int main(int argc, char** argv)
     benchsummary::goal("BM_TrendAppendPoint/3000000", "O(1): same at every size");
     return benchsummary::run(argc, argv, [] {
         measureFile();
+        tenthGaps = measureRecordingFile(*gappedWeek(Gaps::EveryTenth));
+        longGaps = measureRecordingFile(*gappedWeek(Gaps::Long));
         measureShownFill();
         std::printf("trend chart: the week saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 1.5)\n",
                     saveMs, loadMs, loadMs / saveMs);
@@ -269,6 +327,12 @@ int main(int argc, char** argv)
         benchsummary::row("trend_chart: save 5 x 7 days at 1 s", benchsummary::number(saveMs) + " ms", "(row below)");
         benchsummary::row("trend_chart: load 5 x 7 days at 1 s", benchsummary::number(loadMs) + " ms", "(row below)");
         benchsummary::row("trend_chart: load / save", benchsummary::number(loadMs / saveMs), "<= 1.5");
+        for (const auto& [name, times] : {std::pair{"every 10th a gap", tenthGaps}, std::pair{"long gaps", longGaps}}) {
+            std::printf("trend chart: the week with %s saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 1.5)\n",
+                        name, times.saveMs, times.loadMs, times.loadMs / times.saveMs);
+            benchsummary::row(std::string("trend_chart: load / save, ") + name, benchsummary::number(times.loadMs / times.saveMs),
+                              "<= 1.5");
+        }
         benchsummary::row("trend_chart: shown-chart fill / hidden-chart fill", benchsummary::number(shownFillMs / hiddenFillMs),
                           "about 1 (repaints add nothing)");
         benchsummary::row("trend_chart: shown-chart fill / bare store", benchsummary::number(shownFillMs / storeMs),

@@ -16,6 +16,7 @@
 #include "param_controls/kyrparamvalcontrol.h"
 #include "testsupport/messagerecorder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -494,9 +495,9 @@ TEST_F(MainControlParamPage, AbsoluteCurrentsKeepTwoDecimalsWithHalvesToEven)
         MarventLabelsPeer::UpdatePageParam(control);
         EXPECT_EQ(box(3, "txtParamValAbs"), QLatin1String(c.text));
     }
-    // Iu 0: both limit lines at 0.
-    EXPECT_EQ(control.curveAuxLine1(4), 0.0);
-    EXPECT_EQ(control.curveAuxLine2(4), 0.0);
+    // Iu 0, an In that is not known: no limit line (one at 0 A would mean nothing).
+    EXPECT_TRUE(std::isnan(control.curveAuxLine1(4))) << control.curveAuxLine1(4);
+    EXPECT_TRUE(std::isnan(control.curveAuxLine2(4))) << control.curveAuxLine2(4);
 }
 
 TEST(MainControlNorm, OneKeyForTheStandard)

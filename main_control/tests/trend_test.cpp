@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
@@ -56,11 +57,11 @@ using namespace maincontroltest;
 struct MarventTestPeer::Trend {
     static void showSettings(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
     static void InitPageTrends(Marvent& c, bool first) { c.m_trendPage->InitPageTrends(first); }
-    static void sampleTick(Marvent& c) { c.m_trendPage->TimerAddCurrent_Timer(); }
-    static void intervalTick(Marvent& c) { c.m_trendPage->TimerSamplingRate_Timer(); }
+    static void sampleTick(Marvent& c) { c.m_trendPage->m_recorder.sampleTick(); }
+    static void intervalTick(Marvent& c) { c.m_trendPage->m_recorder.intervalTick(); }
     static void Set_TrendCurves(Marvent& c) { c.m_trendPage->Set_TrendCurves(true); }
-    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_colTrend[curve]; }
-    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.m_trendPage->m_maxRecordingBytes = bytes; }
+    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_recorder.collector(curve); }
+    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.m_trendPage->m_recorder.setMaxBytes(bytes); }
     static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPrintout::PrintTextAt(p, text, x, y, mode); }
 };
 using MarventTrendPeer = MarventTestPeer::Trend;
@@ -242,6 +243,16 @@ protected:
     }
     static Trend* chartOf(const Marvent& c) { return c.findChild<Trend*>(QStringLiteral("Trend1")); }
     // Enabled states of activate, stop, set, print.
+    // The breaker connecting and not yet identified: no type, no rated current.
+    void setUnidentified()
+    {
+        DeviceDataType d = layer.DeviceData();
+        d.strBaugruppe.clear();
+        d.Iu = 0;
+        d.iGeraetetyp = Geraetetype_undef;
+        layer.setDeviceData(d);
+        layer.reportSettings();
+    }
     std::array<bool, 4> buttons()
     {
         return {button("btnActivate")->isEnabled(), button("btnStop")->isEnabled(), button("btnSet")->isEnabled(),
@@ -357,6 +368,7 @@ TEST_F(MainControlTrends, StartingOverRecordedPointsAsksFirst)
     EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
 
     // OK: the old points go, the new recording starts with its first point.
+    chart->setNextTime(chart->WindowEnd() + 1);
     chart->AddPoint(0, 5);
     messages.answer(vb::vbOK);
     start();
@@ -452,12 +464,13 @@ TEST_F(MainControlTrends, ScalesAndLimitLinesForEachModeUseTheRealRatedCurrent)
         float ir;
         double max, visibleMax, line1, line2;
     };
-    const std::array<Case, 5> cases{{
+    const std::array<Case, 6> cases{{
         {true, 250, 0.8f, 1500, 150, 70, 100},
         {false, 40, 1.0f, 600, 60, 28, 40},        // a small breaker keeps its own In
         {false, 40, 0.05f, 600, 60, 28, 40},       // an Ir factor below 0.1 counts as 1
         {false, 2500, 1.0f, 37500, 3750, 1750, 2500},  // beyond 16 bits
         {false, 160, kIrNotAvailable, 2400, 240, kNoLine, kNoLine},  // Ir outside its list: no lines
+        {true, 160, kIrNotAvailable, 1500, 150, kNoLine, kNoLine},   // in percent of that Ir too
     }};
     MarventTrendPeer::InitPageTrends(*control, true);
     for (const Case& c : cases) {
@@ -530,6 +543,52 @@ TEST_F(MainControlTrends, WithoutARecordingTheLinesFollowTheSettingsARecordingKe
     }
     emit layer.OnLinkState(Online);
     EXPECT_TRUE(button("btnPrintTrends")->isEnabled());
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// A limit line is drawn only where its value is known: not for a breaker that is not identified
+// yet (its In is not known, so the lines would lie at 0 A), in either mode.
+TEST_F(MainControlTrends, ABreakerNotYetIdentifiedHasNoLimitLines)
+{
+    goOnline();
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative);
+        control->setbRelativeTrendValues(relative);
+        setUnidentified();
+        ASSERT_FALSE(layer.settings().typed());
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_TRUE(std::isnan(chart->CurveAuxLine1(c))) << c << ": " << chart->CurveAuxLine1(c);
+            EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(c))) << c << ": " << chart->CurveAuxLine2(c);
+        }
+        EXPECT_GT(chart->AxisVisibleMax(0), 0);
+        // Identified, the lines are the breaker's.
+        setDevice(250, 0.8f, false);
+        EXPECT_NEAR(chart->CurveAuxLine2(0), relative ? 100 : 200, 1e-3);
+    }
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// The connected breaker's own running recording follows its settings: an Ir changed while it
+// records moves the limit lines. Stopped, the recording keeps the lines it ended with.
+TEST_F(MainControlTrends, ARunningRecordingsLimitLinesFollowItsBreakersIr)
+{
+    goOnline();
+    control->setbRelativeTrendValues(false);
+    setDevice(250, 0.8f, false);
+    start();
+    EXPECT_NEAR(chart->CurveAuxLine2(0), 200, 1e-3);
+    setDevice(250, 0.5f, false);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_NEAR(chart->CurveAuxLine1(c), 87.5, 1e-3) << c;
+        EXPECT_NEAR(chart->CurveAuxLine2(c), 125, 1e-3) << c;
+    }
+    // Its Ir no longer available: no lines rather than the old ones.
+    setDevice(250, std::numeric_limits<float>::quiet_NaN(), false);
+    EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(0))) << chart->CurveAuxLine2(0);
+    setDevice(250, 0.5f, false);
+    button("btnStop")->click();
+    setDevice(250, 1.0f, false);
+    EXPECT_NEAR(chart->CurveAuxLine2(0), 125, 1e-3);
     EXPECT_EQ(messages.count(), 0) << said();
 }
 
@@ -696,6 +755,17 @@ protected:
         }
         button("btnStop")->click();
     }
+    // Online, a recording of two points on every curve, stopped.
+    void recordTwoPoints()
+    {
+        goOnline();
+        start();
+        setCurrents(10, 11, 12, 13, 14, true);
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(1000);
+        MarventTrendPeer::intervalTick(*control);
+        button("btnStop")->click();
+    }
     // The trend file beside `project` loaded into another main control on the same data layer;
     // with `chooseCurves`, the curves are chosen for the device as it stands before.
     std::unique_ptr<Marvent> loadedElsewhere(const QString& project, bool chooseCurves = false)
@@ -806,6 +876,11 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 10340: return QStringLiteral("unread %1: %2");
             case 10343: return QStringLiteral("no column at %1");
             case 10347: return QStringLiteral("reserved byte at %1 is %2");
+            case 11020: return QStringLiteral("unit column at %1 gives %3 as %2");
+            case 11021: return QStringLiteral("In");
+            case 11024: return QStringLiteral("curves");
+            case 11027: return QStringLiteral("none");
+            case 11028: return QStringLiteral("point %2 at %1 holds %3");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -821,19 +896,40 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         QByteArray bytes;  // of the file
         QString cause;
     };
+    // A unit column and the columns of I1 with these values.
+    const auto unitFile = [](uint8_t curves, std::vector<float> values) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        trendchart::RecordingSetup setup;
+        setup.curves = curves;
+        trendchart::writeUnitColumn(file, setup);
+        trendchart::TrendSeries s;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            s.append(int64_t(i) * 1000, values[i]);
+        trendchart::writeTimeColumn(file, 0, s);
+        trendchart::writeValueColumn(file, 0, s);
+        return file.data();
+    };
     const Case cases[] = {
         {"no trend file", path("plant.trnd"), "not a trend file", QStringLiteral("no column at 0")},
         {"reserved byte not 0", path("plant.xml_trnd"), reserved, QStringLiteral("reserved byte at 0 is 2")},
+        // Values no breaker has: the field named with its value, the point with its current.
+        {"a unit flagging no curve", path("plant.trnd"), unitFile(0, {50, 60}), QStringLiteral("unit column at 0 gives none as curves")},
+        {"a current of 1e8 A", path("plant.trnd"), unitFile(0x07, {50, 1e8f}), QStringLiteral("point 2 at 60 holds 100000000")},
+        {"the largest float", path("plant.trnd"), unitFile(0x07, {std::numeric_limits<float>::max()}),
+         QStringLiteral("point 1 at 60 holds 3.40282347e+38")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
+        QFile::remove(path("plant.xml_trnd"));
         writeFile(c.file, c.bytes);
         const auto bad = loadedElsewhere(project);
         EXPECT_EQ(chartOf(*bad)->PointCount(0), 0);
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
-        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("unread %1: %2").arg(c.file, c.cause));
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("unread %1: %2").arg(c.file, c.cause))
+            << messages.messages()[0].text.toStdString();
     }
 }
 
@@ -843,13 +939,7 @@ TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
     lookup.idn = true;
     setDevice(250, 0.8f, true);
     MarventTrendPeer::Set_TrendCurves(*control);
-    goOnline();
-    start();
-    setCurrents(10, 11, 12, 13, 14, true);
-    MarventTrendPeer::sampleTick(*control);
-    clock.advance(1000);
-    MarventTrendPeer::intervalTick(*control);
-    button("btnStop")->click();
+    recordTwoPoints();
     ASSERT_EQ(chart->PointCount(4), 2);
     // Saved with IN hidden by the user: the file holds I1, I2, I3 and Ig.
     chart->setCurveVisible(3, false);
@@ -865,6 +955,54 @@ TEST_F(MainControlTrendFiles, ColumnsReturnToTheirCurvesWhateverCurvesAreShown)
     loaded->CurveExtents(4, x1, x2, y1, y2);
     EXPECT_DOUBLE_EQ(y2, 1050);  // Ig's first point; IN's were 1040 and 1013
     EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// What the chart shows and what the recording has agree, and the trend file keeps the curves
+// shown: written, read and written again, a trend file is the same file byte for byte. A page
+// without a breaker shows the three phase curves its recording has; a four-pole breaker with the
+// earth-fault module with IN hidden by the user keeps I1 to I3 and Ig.
+TEST_F(MainControlTrendFiles, ATrendFileReadAndWrittenAgainIsTheSameFile)
+{
+    struct Case {
+        const char* name;
+        bool breaker;
+        int hidden;  // the curve the user hid before saving; -1: none
+        std::array<bool, 5> shown;
+    };
+    const Case cases[] = {
+        {"no breaker", false, -1, {true, true, true, false, false}},
+        {"four poles, earth fault, IN hidden", true, 3, {true, true, true, false, true}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        lookup.poles = QStringLiteral("4");
+        lookup.idn = true;
+        if (k.breaker)
+            setDevice(250, 0.8f, true);
+        else
+            setUnidentified();
+        recordTwoPoints();
+        if (k.hidden >= 0)
+            chart->setCurveVisible(k.hidden, false);
+        const QString first = path("first.xml");
+        control->SaveTrend(first);
+        const QByteArray written = readFile(path("first.trnd"));
+        ASSERT_FALSE(written.isEmpty());
+
+        const auto other = loadedElsewhere(first);
+        auto* loaded = chartOf(*other);
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(loaded->CurveVisible(c), k.shown[std::size_t(c)]) << c;
+            EXPECT_EQ(loaded->PointCount(c), k.shown[std::size_t(c)] ? 2 : 0) << c;
+            if (!k.breaker) {
+                EXPECT_EQ(chart->CurveVisible(c), k.shown[std::size_t(c)]) << c;
+            }
+        }
+        other->SaveTrend(path("second.xml"));
+        EXPECT_EQ(readFile(path("second.trnd")), written);
+        EXPECT_EQ(messages.count(), 0) << said();
+        control->setbRelativeTrendValues(true);  // clears the recording for the next case
+    }
 }
 
 TEST_F(MainControlTrendFiles, SavingNeverTouchesTheProjectAndReportsAFileItCannotWrite)
@@ -1051,6 +1189,28 @@ TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
 // those the other breaker does not show; opened again it is that breaker's. A recording of the
 // project's own breaker, and a trend file of today's form, name no other breaker and are written
 // as they always were.
+// A long breaker type keeps the heading in its place: the type is cut short, the serial number
+// after it stays whole, and the heading reaches no further left than its place allows.
+TEST_F(MainControlTrendFiles, ALongTypeIsCutShortInTheHeadingAndTheSerialNumberStays)
+{
+    TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("Recorded on %1, serial no. %2"));
+    TextsSet textsSet(&headingTexts);
+    const QString longType = QStringLiteral("K250 ") + QString(120, QLatin1Char('W'));
+    setDevice(250, 0.8f, false, false, longType);
+    record();
+    layer.setSerialNumber(99);
+    control->ChangeLanguage(1);  // the identification shown again
+    auto* label = control->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+    ASSERT_FALSE(label->isHidden());
+    const QString text = label->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Recorded on K250 W"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(", serial no. 4711"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width());
+    EXPECT_GE(label->x(), 0);
+    EXPECT_LE(label->geometry().right(), label->parentWidget()->width());
+}
+
 TEST_F(MainControlTrendFiles, AnotherBreakersRecordingIsHeadedSavedAndOpenedAsThatBreakers)
 {
     TrendTextsWith headingTexts(QStringLiteral("KyrIxoControl"), 10790, QStringLiteral("on %1 no. %2"));
@@ -1308,8 +1468,10 @@ TEST_F(MainControlTrendPrint, ThePrintoutShowsTheRangeShownOnTheScreen)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty())
         GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    // In amperes (15 to 27 A): the range set, 0 to 1.5 x In, takes in every point as it is.
+    writeSetting("TrendValues", QStringLiteral("ABS"));
     record();
-    ASSERT_EQ(chart->AxisVisibleMax(0), 150);
+    ASSERT_EQ(chart->AxisVisibleMax(0), 375);
     const auto printedWords = [&](const QString& pdf) {
         printTo(pdf, 1);
         button("btnPrintTrends")->click();
@@ -1319,10 +1481,10 @@ TEST_F(MainControlTrendPrint, ThePrintoutShowsTheRangeShownOnTheScreen)
         return QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")));
     };
     wheelOnScale(*chart, -40);
-    ASSERT_EQ(chart->AxisVisibleMax(0), 1500);
+    ASSERT_EQ(chart->AxisVisibleMax(0), 3750);
     const QStringList zoomedOut = printedWords(path("zoomed.pdf"));
     EXPECT_TRUE(zoomedOut.contains(QStringLiteral("1000"))) << zoomedOut.join(' ').toStdString();
-    EXPECT_EQ(chart->AxisVisibleMax(0), 1500);  // printing keeps the view
+    EXPECT_EQ(chart->AxisVisibleMax(0), 3750);  // printing keeps the view
 
     doubleClickOnScale(*chart);
     const QStringList asSet = printedWords(path("set.pdf"));
@@ -1437,7 +1599,14 @@ TEST_F(MainControlTrendFiles, TheTypeATrendFileNamesIsHeadedAsText)
     EXPECT_EQ(messages.count(), 0) << said();
     auto* heading = opened->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
     ASSERT_FALSE(heading->isHidden());
-    EXPECT_EQ(heading->text(), QStringLiteral("on %1\uFFFDK250 no. 4711").arg(tag));
+    // As plain text; a type too long for the heading's place is cut short before the serial number.
+    const QString whole = QStringLiteral("on %1\uFFFDK250 no. 4711").arg(tag);
+    const QString shown = heading->text();
+    if (shown != whole) {
+        const QString cut = QChar(0x2026) + QStringLiteral(" no. 4711");
+        ASSERT_TRUE(shown.endsWith(cut)) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.left(shown.size() - cut.size()))) << shown.toStdString();
+    }
     EXPECT_EQ(heading->textFormat(), Qt::PlainText);
     EXPECT_LT(heading->sizeHint().height(), 100);
 }

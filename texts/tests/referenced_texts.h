@@ -65,6 +65,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // file reader names (the last: a breaker type that is no UTF-8 text).
         {"KyrIxoControl", {10340, 10341, 10342, 10343, 10344, 10345, 10346, 10347, 10348, 10349, 10350, 10351,
                            10352, 10353, 10354, 10355}},
+        // A trend file's unit column that names what no breaker has (its fields by name), and a
+        // value column holding a current no breaker carries.
+        {"KyrIxoControl", {11020, 11021, 11022, 11023, 11024, 11025, 11026, 11027, 11028}},
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},

@@ -3,6 +3,7 @@
 
 #include "platform/vb.h"
 #include "trend_chart/trendfile.h"
+#include "trend_chart/trendrecording.h"
 #include "trend_chart/trendseries.h"
 
 #include <QBuffer>
@@ -25,6 +26,48 @@ void probe(const trendchart::TrendSeries& s)
 }
 
 } // namespace
+
+// A recording read, written and read again writes the same bytes once more: the trend file
+// keeps what the recording and its shown curves are.
+void roundTrip(const QByteArray& bytes, bool sharedTime)
+{
+    trendchart::TrendRecording recording;
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    trendchart::ReadRecording read;
+    try {
+        read = trendchart::readRecording(in, recording, 0x1f);
+    } catch (const vb::VbError&) {
+        return;
+    }
+    trendchart::RecordedUnit unit;
+    unit.source = read.source;
+    if (read.setup)
+        unit.setup = *read.setup;
+    else
+        unit.setup.curves = read.held | trendchart::kPhaseCurves;
+    recording.setUnit(unit);
+    for (int c = 0; c < trendchart::kFileCurves; ++c)
+        probe(recording.curve(c));
+    const auto write = [&](const trendchart::TrendRecording& r, uint8_t kept, const std::optional<trendchart::RecordingSource>& source) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        trendchart::writeRecording(out, r, {kept, sharedTime, source});
+        return out.data();
+    };
+    const std::optional<trendchart::RecordingSource> source =
+        read.source && !read.source->type.isEmpty() ? read.source : std::nullopt;
+    const QByteArray first = write(recording, read.held, source);
+    trendchart::TrendRecording again;
+    QBuffer back;
+    back.setData(first);
+    back.open(QIODevice::ReadOnly);
+    const trendchart::ReadRecording reread = trendchart::readRecording(back, again, 0x1f);
+    again.setUnit(recording.unit());
+    if (write(again, reread.held, source) != first)
+        __builtin_trap();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (const auto& s : curves)
             probe(s);
+        roundTrip(bytes, sharedTime);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // frame lines.
 
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendrecording.h"
 
 #include "charttest.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -44,6 +46,19 @@ void recordOverload(Trend& t)
     for (int i = 0; i < 9; ++i) {
         t.setNextTime(kStart + i * kSecond);
         t.AddPoint(0, i == 4 ? 1200 : 100);
+    }
+    t.setWindowStart(kStart);
+    t.setWindowEnd(kStart + 8 * kSecond);
+}
+
+// I1 constant at value over nine seconds, all shown; the other curves hidden.
+void recordConstant(Trend& t, double value)
+{
+    for (int c = 1; c < Trend::kCurveCount; ++c)
+        t.setCurveVisible(c, false);
+    for (int i = 0; i < 9; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        t.AddPoint(0, value);
     }
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + 8 * kSecond);
@@ -300,14 +315,7 @@ TEST(TrendAxisView, AFittedRangeKeepsConstantCurvesInSight)
         SCOPED_TRACE(value);
         Trend t;
         t.resize(600, 400);
-        for (int c = 1; c < Trend::kCurveCount; ++c)
-            t.setCurveVisible(c, false);
-        for (int i = 0; i < 9; ++i) {
-            t.setNextTime(kStart + i * kSecond);
-            t.AddPoint(0, value);
-        }
-        t.setWindowStart(kStart);
-        t.setWindowEnd(kStart + 8 * kSecond);
+        recordConstant(t, value);
         const double margin = Trend::ValueMargin(value, value);
         t.setAxisVisibleMin(0, value - margin);
         t.setAxisVisibleMax(0, value + margin);
@@ -318,4 +326,71 @@ TEST(TrendAxisView, AFittedRangeKeepsConstantCurvesInSight)
         EXPECT_NEAR(row, scale.center().y(), 2);
         EXPECT_GT(countColour(img, Trend::CurveColor(0), 0, img.width() - 1, row, row + 1), 400);
     }
+}
+
+// A current on either end of the visible range (0 A, or exactly the top of the range) is drawn
+// inside the frame, where it can be seen, not on the frame's line.
+TEST(TrendAxisView, PointsOnTheEndsOfTheRangeAreDrawnInsideTheFrame)
+{
+    for (double value : {0.0, 150.0}) {
+        SCOPED_TRACE(value);
+        Trend t;
+        t.resize(600, 400);
+        setPercentScale(t);
+        recordConstant(t, value);
+        const QImage shown = drawn(t);
+        const QRect scale = t.ValueScaleRect(0);
+        for (const QImage& img : {shown, printed(t)}) {
+            const int row = topRow(img, Trend::CurveColor(0));
+            ASSERT_GE(row, 0) << "the curve is not drawn";
+            EXPECT_GT(countColour(img, Trend::CurveColor(0), 0, img.width() - 1, row, row), 300);
+        }
+        const int row = topRow(shown, Trend::CurveColor(0));
+        EXPECT_GT(row, scale.top());
+        EXPECT_LE(row, scale.bottom());
+    }
+}
+
+// With AutoScaleVisibility the visible range takes in every recorded point: an overload above the
+// range set by code is in view as it is recorded and in print, whatever the user zoomed to, a
+// later point too, and the fit-all button shows all of them again.
+TEST(TrendAxisView, WithAutoScaleVisibilityEveryRecordedPointIsInView)
+{
+    Trend t;
+    t.resize(600, 400);
+    t.setAutoScaleVisibility(true);
+    setPercentScale(t);
+    recordOverload(t);
+    EXPECT_EQ(t.AxisVisibleMin(0), 0);
+    EXPECT_GT(t.AxisVisibleMax(0), 1200);
+    const QColor i1 = Trend::CurveColor(0);
+    const QImage shown = drawn(t);
+    EXPECT_GT(topRow(shown, i1), t.ValueScaleRect(0).top() + 2);
+    EXPECT_GE(topRow(printed(t), i1), 0);
+
+    // Zoomed in and moved away by the user: the fit-all button shows every point again.
+    wheel(t, onScale(t, 0.1), 10);
+    ASSERT_LT(t.AxisVisibleMax(0), 1200);
+    t.setWindowStart(kStart + 6 * kSecond);
+    auto* all = t.findChild<QToolButton*>(QStringLiteral("followAllButton"));
+    ASSERT_NE(all, nullptr);
+    all->click();
+    EXPECT_GT(t.AxisVisibleMax(0), 1200);
+    EXPECT_DOUBLE_EQ(t.WindowStart(), kStart);
+    EXPECT_NEAR(t.WindowEnd(), kStart + 8 * kSecond, 1e-9);
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_EQ(t.Follow(), Trend::FollowAll);
+
+    // A point appended by the recording's owner comes into view with the chart told so.
+    trendchart::TrendRecording& r = *t.recording();
+    r.append(0, std::llround((kStart + 9 * kSecond) * 86'400'000.0), 1400);
+    t.RecordingGrew();
+    EXPECT_GT(t.AxisVisibleMax(0), 1400);
+    EXPECT_NEAR(t.WindowEnd(), kStart + 9 * kSecond, 1e-9);
+    // A range set by code again takes them in too; without the setting the range set is shown.
+    t.setAxisVisibleMax(0, 150);
+    EXPECT_GT(t.AxisVisibleMax(0), 1400);
+    t.setAutoScaleVisibility(false);
+    t.setAxisVisibleMax(0, 150);
+    EXPECT_EQ(t.AxisVisibleMax(0), 150);
 }

@@ -127,7 +127,7 @@ TEST(TrendRecording, TheUnitColumnIsReadWithinItsLimits)
         int field;  // 0: taken
     };
     const Edge edges[] = {
-        {"smallest", unitColumn(0, 0, 0, 0, 1), 0},
+        {"smallest", unitColumn(0, 0, 0x07, 0, 1), 0},
         {"largest", unitColumn(100000, 100, 0x1f, 1, 3600), 0},
         {"Ir not available", unitColumn(160, nan, 0x07, 1, 60), 0},
         {"In too large", unitColumn(100001, 1, 0x07, 0, 1), F::RatedCurrentField},
@@ -135,7 +135,11 @@ TEST(TrendRecording, TheUnitColumnIsReadWithinItsLimits)
         {"Ir negative", unitColumn(160, -0.5f, 0x07, 0, 1), F::IrField},
         {"Ir above 100", unitColumn(160, 100.5f, 0x07, 0, 1), F::IrField},
         {"Ir infinite", unitColumn(160, INFINITY, 0x07, 0, 1), F::IrField},
-        {"a sixth curve", unitColumn(160, 1, 0x20, 0, 1), F::CurvesField},
+        {"a sixth curve", unitColumn(160, 1, 0x27, 0, 1), F::CurvesField},
+        // Every unit has I1 to I3: a column that flags none of them, or leaves one out, names no
+        // unit a recording could have been made on.
+        {"no curve", unitColumn(160, 1, 0x00, 0, 1), F::CurvesField},
+        {"without I2", unitColumn(160, 1, 0x1d, 0, 1), F::CurvesField},
         {"unknown mode", unitColumn(160, 1, 0x07, 2, 1), F::ModeField},
         {"interval 0", unitColumn(160, 1, 0x07, 0, 0), F::RateField},
         {"interval 3601", unitColumn(160, 1, 0x07, 0, 3601), F::RateField},

@@ -51,6 +51,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -1303,6 +1304,16 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
 
 namespace {
 
+// Whether a picture holds a pixel of that colour.
+bool holdsColour(const QImage& img, QRgb colour)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
 // Whether the chart draws curve c anywhere, drawn as the printout draws it.
 bool drawsCurve(Trend& chart, int c)
 {
@@ -1311,12 +1322,7 @@ bool drawsCurve(Trend& chart, int c)
     QPainter painter(&img);
     chart.DrawTo(painter, img.rect());
     painter.end();
-    const QRgb colour = Trend::CurveColor(c).rgb();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) == colour)
-                return true;
-    return false;
+    return holdsColour(img, Trend::CurveColor(c).rgb());
 }
 
 }  // namespace
@@ -1421,6 +1427,114 @@ TEST_F(EndToEnd, ARecordingKeepsItsScaleLinesAndGapsWhoeverIsConnected)
     EXPECT_TRUE(chart->recording()->relative());
     EXPECT_FALSE(drawsCurve(*chart, 0));
     EXPECT_TRUE(printed());
+}
+
+namespace {
+
+// Whether the chart's printout draws curve c anywhere.
+bool printsCurve(Trend& chart, int c)
+{
+    QImage page(1100, 800, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    chart.PrintTo(painter, QRect(110, 80, 880, 640));
+    painter.end();
+    return holdsColour(page, Trend::CurveColor(c).rgb());
+}
+
+} // namespace
+
+// Unit A records an overload of its phase I3 in percent of Ir: the overloaded phase stays in view
+// on the page, after the fit-all button and in the printout. A's Ir changed while an amperes
+// recording runs moves its limit lines. Unit B, whose Ir is not available, gets no lines in
+// percent of it. A's recording saved with its project, opened and saved again writes the same
+// trend file, byte for byte.
+TEST_F(EndToEnd, AnOverloadStaysInViewAndTheLimitLinesMeanWhatTheUnitHas)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* fitAll = chart ? chart->findChild<QToolButton*>(QStringLiteral("followAllButton")) : nullptr;
+    ASSERT_TRUE(chart && start && stop && fitAll);
+    const QString typeA = QStringLiteral("QP3 400A-QP");
+    const QString typeB = QStringLiteral("QK2 160A-QK");
+    auto record = [&] {
+        ASSERT_TRUE(start->isEnabled());
+        start->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 3; }, 60000));
+    };
+
+    // Unit A, relative, I3 far above Ir.
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 400, 0, 0);
+    connectToType(typeA);
+    selectItem(7);
+    control->setbRelativeTrendValues(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().IEff3rel > 150; }, 60000)) << dl.AktDatenVal().IEff3rel;
+    const double overload = dl.AktDatenVal().IEff3rel;
+    EXPECT_DOUBLE_EQ(chart->CurveAuxLine2(2), 100);
+    record();
+    const int axis = chart->CurveAxis(2);
+    EXPECT_GT(chart->AxisVisibleMax(axis), overload);
+    stop->click();
+    fitAll->click();
+    for (const char* step : {"recorded", "shown again"}) {
+        SCOPED_TRACE(step);
+        EXPECT_GT(chart->AxisVisibleMax(axis), overload);
+        EXPECT_TRUE(drawsCurve(*chart, 2));
+        EXPECT_TRUE(printsCurve(*chart, 2));
+        chart->ResetAxisView(axis);
+    }
+
+    // In amperes, A's Ir changed while it records: the lines follow A's settings.
+    control->setbRelativeTrendValues(false);
+    record();
+    const double line = chart->CurveAuxLine2(0);
+    ASSERT_NEAR(line, dl.settings().ratedCurrent() * dl.settings().limitLineIr(), 1e-3);
+    sim.setSettings({3, 3, 2, 4, 2, 0, 0, 1});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(dl.settings().ratedCurrent() * dl.settings().limitLineIr() - line) > 1; }, 60000));
+    const double newLine = dl.settings().ratedCurrent() * dl.settings().limitLineIr();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(chart->CurveAuxLine2(0) - newLine) < 1e-3; }, 5000))
+        << chart->CurveAuxLine2(0) << " for " << newLine;
+    EXPECT_NEAR(chart->CurveAuxLine1(0), 0.7 * newLine, 1e-3);
+    stop->click();
+
+    // Saved with A's project, opened and saved again: the same trend file.
+    const QString proj = dir.filePath(QStringLiteral("projA.xml"));
+    const QString trend = dir.filePath(QStringLiteral("projA.trnd"));
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    answerFileDialog(proj);
+    menu("mnuSaveAs");
+    const QByteArray written = bytes(trend);
+    ASSERT_FALSE(written.isEmpty());
+    disconnectUnit();
+    answerFileDialog(proj);
+    menu("mnuLoad");
+    ASSERT_EQ(frmMain().SaveFileName(), proj);
+    EXPECT_GE(chart->PointCount(0), 3);
+    const QString again = dir.filePath(QStringLiteral("projA2.xml"));
+    answerFileDialog(again);
+    menu("mnuSaveAs");
+    EXPECT_EQ(bytes(dir.filePath(QStringLiteral("projA2.trnd"))), written);
+
+    // Unit B, its Ir outside its list: in percent of that Ir no limit line means anything.
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 2, 250, 4, 0, 0, 1});
+    sim.setCurrents(40, 45, 50, 0, 0);
+    connectToType(typeB);
+    testsupport::spin(300);
+    control->setbRelativeTrendValues(true);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_TRUE(std::isnan(chart->CurveAuxLine1(c))) << c << ": " << chart->CurveAuxLine1(c);
+        EXPECT_TRUE(std::isnan(chart->CurveAuxLine2(c))) << c << ": " << chart->CurveAuxLine2(c);
+    }
 }
 
 // Trip unit D (QJ3 250A-QJ) runs with I2t on, so the data layer reports each trip by Isd in its
