@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <limits>
 
 namespace trendchart {
@@ -75,44 +77,49 @@ MinMax blockExtremes(const T* v)
     return both(both(quarter[0], quarter[1]), both(quarter[2], quarter[3]));
 }
 
-// One of a block of values without gaps picked by folding pairs as a tree: the lowest with
-// std::min, the highest with std::max.
-template <typename Pick>
-float foldBlock(const float* v, Pick pick)
+// The extremes of a complete block of values that may hold gaps, folded as a tree: each
+// neighbouring pair first, its earlier value made safe (a gap there counts as +inf for the lowest
+// and -inf for the highest value; std::min(x, gap) and std::max(x, gap) give x, so a gap as the
+// later value passes over by itself), then the pairs as in a block without gaps.
+MinMax pairFold(const float* v)
 {
     static_assert(TrendSeries::kFanOut == 16);
-    float q[4];
-    for (std::size_t i = 0; i < 4; ++i)
-        q[i] = pick(pick(v[4 * i], v[4 * i + 1]), pick(v[4 * i + 2], v[4 * i + 3]));
-    return pick(pick(q[0], q[1]), pick(q[2], q[3]));
+    MinMax pair[TrendSeries::kFanOut / 2];
+    for (std::size_t i = 0; i < TrendSeries::kFanOut / 2; ++i)
+        pair[i] = {std::min(lowOf(v[2 * i]), v[2 * i + 1]), std::max(highOf(v[2 * i]), v[2 * i + 1])};
+    return both(both(both(pair[0], pair[1]), both(pair[2], pair[3])),
+                both(both(pair[4], pair[5]), both(pair[6], pair[7])));
 }
 
-// The extremes of a complete block of values. The plain fold is the common case; a block holding
-// a gap is folded again passing over the gaps (a plain fold could drop values beside a NaN).
+#if defined(__SSE2__)
+// The same with four values a step. _mm_min_ps(x, m) is x < m ? x : m, so a gap in x leaves m as
+// it was and no search for gaps is needed. Lanes do not keep the first of equal extremes; only 0
+// and -0 can tell that, so a block whose extreme is a zero is folded again as pairs.
 MinMax leafExtremes(const float* v)
 {
-    // A NaN's bits without the sign lie above those of +inf: the difference borrows into the top
-    // bit exactly then (integer operations without a branch, which the compiler vectorises).
-    uint32_t borrow = 0;
-    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, v + i, 4);
-        borrow |= 0x7f800000u - (bits & 0x7fffffffu);
+    static_assert(TrendSeries::kFanOut == 16);
+    __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    for (std::size_t i = 0; i < TrendSeries::kFanOut; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        lo = _mm_min_ps(x, lo);
+        hi = _mm_max_ps(x, hi);
     }
-    if ((borrow & 0x80000000u) == 0)
-        return blockExtremes(v);
-    // A gap counts as +inf for the lowest and -inf for the highest value, so it is passed over;
-    // folded as trees of pairs too (no chain of comparisons), a block with gaps costs little more
-    // than one without.
-    float lo[TrendSeries::kFanOut];
-    float hi[TrendSeries::kFanOut];
-    for (std::size_t i = 0; i < TrendSeries::kFanOut; ++i) {
-        lo[i] = lowOf(v[i]);
-        hi[i] = highOf(v[i]);
-    }
-    return {foldBlock(lo, [](float a, float b) { return std::min(a, b); }),
-            foldBlock(hi, [](float a, float b) { return std::max(a, b); })};
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    lo = _mm_min_ss(lo, _mm_shuffle_ps(lo, lo, 1));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    hi = _mm_max_ss(hi, _mm_shuffle_ps(hi, hi, 1));
+    const MinMax m{_mm_cvtss_f32(lo), _mm_cvtss_f32(hi)};
+    if (m.min == 0.0f || m.max == 0.0f)
+        return pairFold(v);
+    return m;
 }
+#else
+MinMax leafExtremes(const float* v)
+{
+    return pairFold(v);
+}
+#endif
 
 } // namespace
 

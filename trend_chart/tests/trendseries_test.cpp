@@ -89,6 +89,10 @@ TEST(TrendSeries, EqualExtremesKeepTheFirstAsAScanDoes)
             values[second] = -0.0f;
             values[(first + 100) % 256] = 9.0f;
             values[(first + 101) % 256] = 9.0f;
+            // Gaps beside the zeros: a block with a gap is folded another way than one without.
+            for (std::size_t gap : {(first + 1) % 256, (second + 2) % 256, std::size_t{40}})
+                if (gap != first && gap != second && gap != 0 && gap != 16)
+                    values[gap] = NAN;
             TrendSeries s;
             for (std::size_t i = 0; i < values.size(); ++i)
                 s.append(1000 * static_cast<int64_t>(i), values[i]);
@@ -96,6 +100,8 @@ TEST(TrendSeries, EqualExtremesKeepTheFirstAsAScanDoes)
                 float lo = values[a];
                 float hi = values[a];
                 for (std::size_t i = a; i < b; ++i) {
+                    if (std::isnan(values[i]))
+                        continue;
                     lo = std::min(lo, values[i]);
                     hi = std::max(hi, values[i]);
                 }
