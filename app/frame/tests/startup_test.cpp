@@ -78,6 +78,15 @@ protected:
         FrameTest::TearDown();
     }
 
+    // The box of a start without the single-instance check: the lock's folder and why.
+    static QString unguardedBox(const QString& folder, const QString& cause)
+    {
+        return QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
+                              "written in the folder:\r\n")
+               + folder + QStringLiteral("\r\n") + cause
+               + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs.");
+    }
+
     KestavoProgram::Hooks hooks;
     Qt::KeyboardModifiers held = Qt::NoModifier;
     int chooseMode = 1;
@@ -508,11 +517,7 @@ TEST_F(StartupTest, ALockFolderThatCannotBeWrittenIsNamedAndTheProgramStartsWith
         ASSERT_TRUE(program.Main());
         EXPECT_EQ(steps, (QStringList{QStringLiteral("splash"), QStringLiteral("chooser")}));
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.messages()[0].text,
-                  QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
-                                 "written in the folder:\r\n")
-                      + c.folder + QStringLiteral("\r\n") + c.cause
-                      + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs."));
+        EXPECT_EQ(messages.messages()[0].text, unguardedBox(c.folder, c.cause));
         EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
         EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
     }
@@ -587,13 +592,10 @@ TEST_F(StartupTest, ALockThatIsNoRegularFileIsNamedAndTheStartNeverWaitsOnIt)
             EXPECT_EQ(steps, (QStringList{QStringLiteral("splash"), QStringLiteral("chooser")}));
             ASSERT_EQ(messages.count(), 1);
             EXPECT_EQ(messages.messages()[0].text,
-                      QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot "
-                                     "be written in the folder:\r\n")
-                          + folder + QStringLiteral("\r\n") + hooks.lockFile + QStringLiteral(" is not a regular file but ")
-                          + QString::fromLatin1(c.shown)
-                          + QStringLiteral(". The program keeps its lock only in a regular file: remove it, and the next "
-                                           "start makes the lock file anew.\r\nThe program starts without this check. "
-                                           "Start no second copy while this one runs."));
+                      unguardedBox(folder, hooks.lockFile + QStringLiteral(" is not a regular file but ")
+                                               + QString::fromLatin1(c.shown)
+                                               + QStringLiteral(". The program keeps its lock only in a regular file: "
+                                                                "remove it, and the next start makes the lock file anew.")));
             EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
         }
         struct stat after {};
@@ -1122,13 +1124,11 @@ TEST_F(StartupTest, ALockFileWithAnotherNameIsNamedAndLeftAsItIs)
         ASSERT_TRUE(program.Main());
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].text,
-                  QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot "
-                                 "be written in the folder:\r\n")
-                      + folder + QStringLiteral("\r\n") + hooks.lockFile
-                      + QStringLiteral(" is no lock file of your own: it belongs to another user or has further names "
-                                       "(hard links), so it may be another file. It is left as it is. Remove it, and the "
-                                       "next start makes the lock file anew.\r\nThe program starts without this check. "
-                                       "Start no second copy while this one runs."));
+                  unguardedBox(folder, hooks.lockFile
+                                           + QStringLiteral(" is no lock file of your own: it belongs to another user or "
+                                                            "has further names (hard links), so it may be another file. "
+                                                            "It is left as it is. Remove it, and the next start makes the "
+                                                            "lock file anew.")));
     }
     EXPECT_EQ(fileBytes(bashrc), text);
     EXPECT_TRUE(QFileInfo::exists(hooks.lockFile)) << "left where it was";
@@ -1150,11 +1150,7 @@ TEST_F(StartupTest, ASettingsFolderThatCannotBeMadeIsNamedWithItsCause)
     KestavoProgram program(hooks);
     ASSERT_TRUE(program.Main());
     ASSERT_GE(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].text,
-              QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
-                             "written in the folder:\r\n")
-                  + folder + QStringLiteral("\r\nThe file system is read-only.\r\nThe program starts without "
-                                            "this check. Start no second copy while this one runs."));
+    EXPECT_EQ(messages.messages()[0].text, unguardedBox(folder, QStringLiteral("The file system is read-only.")));
 }
 
 // A change that would take the settings file past the 1 MiB the program reads is not written, and
