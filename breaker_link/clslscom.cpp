@@ -234,7 +234,7 @@ void clsLSCom::InitVerbindung(int pause)
     Stop_Timer();
     SchnittstelleSchliessen();
     const LSBlockProtocol::Dropped dropped = m_protocol.resetLink();
-    // The cycle the restart cuts short is not whole: nothing of it goes up.
+    // A cycle the restart cuts short never ended: nothing of it goes up.
     traceCall("clsLSCom() -> InitialisiereEmpfangsBuffer()  -> Aufruf");
     m_protocol.clearReceiveBuffers();
     if (!m_stopRequested)
@@ -423,10 +423,10 @@ void clsLSCom::cycleEnd(LSBlockMatrix& databuffer)
     emit Datenuebernahme(databuffer);
 }
 
-void clsLSCom::cycleRefused()
+void clsLSCom::blocksRefused(int count)
 {
-    qCDebug(lcBreakerLink) << "cycle damaged on the line refused";
-    emit ZyklusVerworfen();
+    qCDebug(lcBreakerLink) << count << "blocks of a cycle damaged on the line refused";
+    emit BloeckeVerworfen(count);
 }
 
 void clsLSCom::commandAcknowledged()

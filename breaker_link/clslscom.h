@@ -83,11 +83,11 @@ public:
     SerialPort& port() { return *m_Comm; }
 
 signals:
-    // End of every whole receive cycle: the 16 rows, header 0 for blocks not received in it.
+    // End of every receive cycle: the 16 rows, header 0 for blocks that did not come whole in it.
     void Datenuebernahme(LSBlockMatrix& Databuffer);
-    // End of a receive cycle the line damaged (a bad check byte, a parity error, a block out of
-    // order or missing): none of its blocks goes up.
-    void ZyklusVerworfen();
+    // Before the Datenuebernahme of a cycle the line damaged: how many of its blocks were refused
+    // (damaged, out of order, or next to damage, see LSBlockProtocol).
+    void BloeckeVerworfen(int Anzahl);
     void KommandoErteilt(bool boolSuccess);
     void DatenUebergeben(bool boolSuccess);
     void Alarm(quint8 Wert);
@@ -108,7 +108,7 @@ private:
     void restartWatchdog(int ms) override;
     void reinitialise(int pause) override;
     void cycleEnd(LSBlockMatrix& databuffer) override;
-    void cycleRefused() override;
+    void blocksRefused(int count) override;
     void commandAcknowledged() override;
     void updateAcknowledged() override;
     bool traceWanted() const override;

@@ -3,7 +3,6 @@
 #include <QScopeGuard>
 #include <QStringList>
 
-#include <bit>
 
 LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 {
@@ -76,13 +75,11 @@ void LSBlockProtocol::feed(quint8 b)
             if (b == ByteCycleEnd) {
                 cycleEnd();
             } else if (m_SendeSeite == 0 && m_bKommando) {
-                ++m_blocksCut;
                 m_awaited = AwaitedAck::Command;
                 m_sentCommand = m_Kommando;
                 m_Zustand = WaitAck;
                 answer(m_Kommando);
             } else if (m_SendeSeite == 0 && m_bUebergabeMelden) {
-                ++m_blocksCut;
                 m_bSendeNeueDaten = false;
                 m_awaited = AwaitedAck::UpdateEnd;
                 m_Zustand = WaitAck;
@@ -117,7 +114,7 @@ void LSBlockProtocol::feed(quint8 b)
         if (b == m_Pruefsumme) {
             blockAccepted();
         } else {
-            m_cycleDamaged = true;
+            lineDamaged();
             m_host.restartWatchdog(ReplyTimeoutMs);
         }
         return;
@@ -153,15 +150,25 @@ void LSBlockProtocol::blockStart(quint8 b)
 
 void LSBlockProtocol::blockAccepted()
 {
-    // The trip unit sends its blocks in ascending order, each once a cycle: a block at or below
-    // the last one means bytes were lost, added or changed on the way and happened to pass the
-    // check.
-    if (m_BlockNr <= m_lastBlockNr)
-        m_cycleDamaged = true;
+    if (m_BlockNr <= m_lastBlockNr) {
+        // Out of order: this block or the one before it is no block of this cycle (a cycle end
+        // lost on the way, bytes that passed the check by chance). Neither is taken; the bytes
+        // after a block that passed its check are in step again.
+        lineDamaged();
+    } else {
+        // The block before is in step on both sides now.
+        takeHeld(m_BlockNr);
+        if (m_inStep) {
+            m_held = true;
+            for (int i = 0; i < 5; ++i)
+                m_heldRow[i] = m_Empfangspuffer[i];
+        } else {
+            ++m_refused;
+        }
+    }
+    m_inStep = true;
     m_lastBlockNr = m_BlockNr;
-    m_blocksSeen |= quint16(1u << m_BlockNr);
-    for (int i = 0; i < 5; ++i)
-        m_Zyklusdaten[m_BlockNr][i] = m_Empfangspuffer[i];
+    m_passedThisCycle |= quint16(1u << m_BlockNr);
     answer(m_Pruefsumme);
 
     if (m_SendeSeite == 2) {
@@ -188,44 +195,54 @@ void LSBlockProtocol::blockAccepted()
 
 void LSBlockProtocol::newCycle()
 {
-    m_cycleDamaged = false;
+    m_inStep = true;
+    m_held = false;
     m_lastBlockNr = -1;
-    m_blocksSeen = 0;
-    m_blocksCut = 0;
+    m_refused = 0;
+    m_passedThisCycle = 0;
 }
 
-bool LSBlockProtocol::cycleWhole() const
+void LSBlockProtocol::lineDamaged()
 {
-    if (m_cycleDamaged)
-        return false;
-    const int missing = 16 - std::popcount(m_blocksSeen);
-    return missing <= m_blocksCut;
+    if (m_held) {
+        m_held = false;
+        ++m_refused;
+    }
+    ++m_refused;
+    m_inStep = false;
+}
+
+void LSBlockProtocol::takeHeld(int next)
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    const int held = m_heldRow[0] & 0x0F;
+    // The blocks between it and what confirms it: missing from the last cycle as well, or left
+    // out of this one for a reason the bytes do not show.
+    const quint16 between = quint16(((1u << next) - 1u) & ~((2u << held) - 1u));
+    if ((between & m_passedLastCycle) != 0) {
+        ++m_refused;
+        return;
+    }
+    m_Zyklusdaten[held] = m_heldRow;
 }
 
 void LSBlockProtocol::cycleEnd()
 {
-    const bool whole = cycleWhole();
-    m_lastCycleCut = whole ? m_blocksCut : 0;
+    // The cycle end is the right side of the block held.
+    takeHeld(16);
+    const int refused = m_refused;
+    m_passedLastCycle = m_passedThisCycle;
     newCycle();
-    if (!whole) {
-        // Nothing of a damaged cycle goes up: a block in it that passed its check may still be
-        // noise that happened to, and the next cycle brings every block again. The rows go back to
-        // those of the last whole cycle.
-        m_Zyklusdaten = m_Databuffer;
-        for (auto& row : m_Zyklusdaten)
-            row[0] = 0;
-        answer(ByteAck);
-        if (m_host.traceWanted())
-            m_host.trace(QStringLiteral("Zyklus verworfen"));
-        m_host.cycleRefused();
-        return;
-    }
     m_Databuffer = m_Zyklusdaten;
     for (auto& row : m_Zyklusdaten)
         row[0] = 0;
     answer(ByteAck);
 
     if (m_host.traceWanted()) {
+        if (refused > 0)
+            m_host.trace(QStringLiteral("Bloecke verworfen: %1").arg(refused));
         m_host.trace(QStringLiteral("DataToUser"));
         for (const auto& row : m_Databuffer)
             m_host.trace(rowText(row));
@@ -235,6 +252,8 @@ void LSBlockProtocol::cycleEnd()
             if (row[0] != 0)
                 m_host.traceSenden(pageLineText(row));
     }
+    if (refused > 0)
+        m_host.blocksRefused(refused);
     m_host.cycleEnd(m_Databuffer);
 }
 
@@ -295,8 +314,11 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     m_Zustand = WaitConnect;
     m_awaited = AwaitedAck::None;
     m_sentCommand = 0;
-    // Whatever the trip unit sends before the next handshake belongs to no cycle.
-    m_cycleDamaged = true;
+    // Whatever the trip unit sends before the next handshake belongs to no cycle; which blocks
+    // the trip unit sends is learnt afresh.
+    m_inStep = false;
+    m_held = false;
+    m_passedLastCycle = kAllBlocks;
     return dropped;
 }
 

@@ -25,10 +25,10 @@ public:
         virtual void restartWatchdog(int ms) = 0;
         // Close, reset (resetLink()), clear the receive buffers and re-open.
         virtual void reinitialise(int pause) = 0;
-        // A cycle end after 16 whole blocks: the cycle goes up.
+        // A cycle end: the blocks of the cycle that came whole go up; the others have header 0.
         virtual void cycleEnd(LSBlockMatrix& databuffer) = 0;
-        // A cycle end after a cycle the line damaged: nothing of it goes up.
-        virtual void cycleRefused() {}
+        // Before a cycle end whose cycle the line damaged: how many of its blocks were refused.
+        virtual void blocksRefused(int count) { Q_UNUSED(count); }
         virtual void commandAcknowledged() = 0;
         virtual void updateAcknowledged() = 0;
         // Trace lines are built only when this says someone wants them.
@@ -75,20 +75,18 @@ public:
     Dropped resetLink();
     // Both receive matrices to 0.
     void clearReceiveBuffers();
-    // How many blocks of the last cycle that went up this side's own command or update end cut
-    // short (those rows may be missing from it).
-    int lastCycleBlocksCut() const { return m_lastCycleCut; }
     // Both page matrices: header 0x10 + page, data 0.
     void initSendBuffers();
     // Hand-over of new send pages; consumes the marker 99 in page 7 byte 4.
     void handOver(LSPageMatrix& sendblock);
     // Queue a command byte; a second call before it went out replaces it.
     void queueCommand(quint8 command);
-    // The block in progress is abandoned (parity error); the cycle it belongs to is damaged.
+    // The block in progress is abandoned (parity error): it is damaged, and so is the step of the
+    // bytes after it.
     void abandonBlock()
     {
         m_ByteIndex = 0;
-        m_cycleDamaged = true;
+        lineDamaged();
     }
     void clearParameterPages() { m_bParameterSeiten = false; m_bNeueParameterSeiten = false; }
 
@@ -106,8 +104,8 @@ public:
     bool updateEndPending() const { return m_bUebergabeMelden; }
     bool parameterPagesRequested() const { return m_bParameterSeiten || m_bNeueParameterSeiten; }
     const LSBlockMatrix& cycleData() const { return m_Zyklusdaten; }
-    // The cycle under way has seen damage (a bad check byte, a parity error, a block out of order).
-    bool cycleDamaged() const { return m_cycleDamaged; }
+    // A block that passed its check and waits for what comes after it to be taken (see below).
+    bool blockHeld() const { return m_held; }
     const LSBlockMatrix& databuffer() const { return m_Databuffer; }
     const LSPageMatrix& sendPages() const { return m_SendeSeiten; }
     const LSPageMatrix& newSendPages() const { return m_NeueSendedaten; }
@@ -161,16 +159,35 @@ private:
     // Pages 3 and 4 of the current take-over went out and wait for the update end's 0x30.
     bool m_settingsOnWire = false;
 
-    // What the cycle under way has shown of itself. A cycle goes up only when it is whole: its
-    // blocks came in ascending order, each passed its check, no byte had a parity error, and each
-    // of the 16 blocks came, except as many as this side's own command or update end cut short
-    // (the trip unit may give up the block it had begun). A cycle the trip unit began before the
-    // handshake or a restart is none of these.
-    bool m_cycleDamaged = true;
-    int m_lastBlockNr = -1;
-    quint16 m_blocksSeen = 0;
-    int m_blocksCut = 0;
-    int m_lastCycleCut = 0;
+    // Which blocks of a cycle go up. The trip unit sends up to 16 blocks a cycle, in ascending
+    // order, each once; a block it leaves out has header 0 in the delivery. On the line a block
+    // can be damaged in ways its one check byte does not always show: a byte lost or added puts
+    // the bytes out of step, so that six bytes that are no block of the trip unit's are taken as
+    // one, and a burst of noise is cut into six-byte pieces; either passes the check by chance
+    // once in 256. So a block is taken only when the bytes were in step on both sides of it: it
+    // began right after the handshake, a cycle end or a block that passed its check, and right
+    // after it comes a block that passes its check in ascending order or the cycle end. A block
+    // next to damage (a bad check byte, a parity error, a block out of order) is refused, and so
+    // is a block that passed its check while the bytes were out of step. A command or update end
+    // in place of a header leaves the block before it waiting for the block after it.
+    // A byte lost inside a block is the one damage that can pass all of that: the trip unit gives
+    // the block up and begins the next ones, whose first bytes complete the six, and such a six
+    // may pass the check (successive headers cancel out in it). The blocks the trip unit gave up
+    // then look left out. So a block is taken before a gap in the block numbers only where the
+    // blocks of the gap did not pass their check in the last cycle either (a trip unit leaves the
+    // same blocks out from cycle to cycle, or every few cycles); the first cycle after a
+    // handshake counts every block as sent in the one before.
+    bool m_inStep = false;   // the frame now beginning starts where a block of the trip unit does
+    bool m_held = false;     // m_heldRow passed its check and waits for its right side
+    LSBlockRow m_heldRow{};
+    int m_lastBlockNr = -1;  // the last block of this cycle that passed its check
+    int m_refused = 0;       // blocks of this cycle refused
+    static constexpr quint16 kAllBlocks = 0xFFFF;
+    quint16 m_passedThisCycle = 0;           // blocks of this cycle that passed their check
+    quint16 m_passedLastCycle = kAllBlocks;  // ... and of the last one
     void newCycle();
-    bool cycleWhole() const;
+    void lineDamaged();
+    // The block held is taken when the blocks between it and `next` (the block after it, 16 for
+    // the cycle end) are ones the trip unit left out of the last cycle too.
+    void takeHeld(int next);
 };

@@ -9,6 +9,8 @@
 
 #include <QtEndian>
 
+#include <cerrno>
+
 namespace {
 // System error codes reported by the two write boxes.
 constexpr int kErrFileNotFound = 2;      // the key does not exist
@@ -19,6 +21,8 @@ constexpr int kErrCantWrite = 1013;      // the store refused the write
 
 // Text of object "Rahmen": the settings cannot be saved in ...
 constexpr int kTextCannotSave = 341;
+// ... the change would take the file past %1 MiB (%2 bytes), the most the program reads.
+constexpr int kTextSettingsTooLarge = 11041;
 
 ITextLookup*& regTexts()
 {
@@ -44,7 +48,13 @@ void reportUnwritable(int hive)
     ITextLookup* texts = regTexts();
     // A file that is there but could not be read is not written over: its reading is what failed.
     const FileReadError unread = store.readRefusal(hive);
-    const QString cause = unread ? unread.causeText(texts) : savefailure::CauseText(texts, store.lastWriteError(), store.file(hive));
+    const int error = store.lastWriteError();
+    // A change that would take the file past what the program reads names that limit.
+    const QString cause = unread         ? unread.causeText(texts)
+                          : error == EFBIG ? lookupText(texts, QStringLiteral("Rahmen"), kTextSettingsTooLarge)
+                                                 .arg(RegistryStore::MaxFileBytes / (1024 * 1024))
+                                                 .arg(RegistryStore::MaxFileBytes)
+                                           : savefailure::CauseText(texts, error, store.file(hive));
     MsgBox(lookupText(texts, QStringLiteral("Rahmen"), kTextCannotSave) + QStringLiteral("\r\n") + store.file(hive)
                + QStringLiteral("\r\n") + cause,
            vb::vbExclamation, savefailure::Title(texts, savefailure::Action::Settings));

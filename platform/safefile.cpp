@@ -362,6 +362,25 @@ SafeFile::Resolution SafeFile::resolve(const QByteArray& path)
     return walk(path, nullptr);
 }
 
+namespace {
+// The last refusal at a link, and the name it was for.
+struct LinkRefusal {
+    QByteArray path;
+    SafeFile::Resolution seen;
+};
+LinkRefusal& lastLinkRefusal()
+{
+    static thread_local LinkRefusal refusal;
+    return refusal;
+}
+} // namespace
+
+SafeFile::Resolution SafeFile::lastRefusal(const QByteArray& path)
+{
+    const LinkRefusal& r = lastLinkRefusal();
+    return r.path == path ? r.seen : Resolution{};
+}
+
 SafeFile::SafeFile(const QString& path, Access access)
     : m_name(path), m_target(path), m_access(access)
 {
@@ -394,14 +413,20 @@ bool SafeFile::open(OpenMode mode)
     Place place;
     const Resolution where = walk(QFile::encodeName(m_name), &place);
     if (where.error != 0) {
-        if (where.error == LinkNotFollowed || where.error == LinkToNothing || where.error == LinkLeavesFolder)
+        if (where.error == LinkNotFollowed || where.error == LinkToNothing || where.error == LinkLeavesFolder) {
             qCWarning(lcPlatform) << "not saved through the link" << where.link << "to" << where.linkTarget;
+            // Kept for the message: by the time it is written the link may point elsewhere.
+            lastLinkRefusal() = {QFile::encodeName(m_name), where};
+        }
         // A folder name the program read as text with characters it could not read names
         // another folder than the one meant.
         if ((where.error == ENOENT || where.error == ENOTDIR) && m_name.contains(QChar::ReplacementCharacter))
             return fail(EILSEQ);
         return fail(where.error);
     }
+    // Every file saved opens again: a path longer than the system takes is refused here.
+    if (QFile::encodeName(m_name).size() > LongestPath || where.target.size() > LongestPath)
+        return fail(PathTooLong);
     m_native = where.target;
     m_target = QFile::decodeName(m_native);
     m_folderFd = place.folder.release();

@@ -10,6 +10,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <climits>
+
 class SafeFile : public QIODevice {
 public:
     // Who may read the file. Shared: a new file gets the usual mode (0666 less the umask), an
@@ -50,6 +52,12 @@ public:
     // While the new file was written, something that is no regular file (a link, a pipe) took the
     // checked file's place: it is left as it is, and nothing is written through it.
     static constexpr int ChangedWhileSaving = 0x10005;
+    // The name, or the file it leads to, is longer than the system opens a file by (PATH_MAX less
+    // its closing zero): the save walks such a path a name at a time, but nothing could open the
+    // file again, so it is not saved.
+    static constexpr int PathTooLong = 0x10006;
+    // The longest path, in bytes, a file can be opened by.
+    static constexpr qsizetype LongestPath = PATH_MAX - 1;
 
     // errno of the first failure, or one of the causes above; 0 while none.
     int systemError() const { return m_error; }
@@ -81,6 +89,10 @@ public:
         QByteArray linkTarget;  // the name that link gives, from the folder it lies in
     };
     static Resolution resolve(const QByteArray& path);
+    // What the last save of this name refused at (a link not followed, one to nothing, one that
+    // leaves its folder), as that save found it: the link may have changed since. Empty (error
+    // 0) where the last refusal was another name's.
+    static Resolution lastRefusal(const QByteArray& path);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

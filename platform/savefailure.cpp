@@ -31,6 +31,7 @@ constexpr int kTextKindOther = 10795;
 constexpr int kTextSavesOnlyRegular = 10791;
 constexpr int kTextLinkLeavesFolder = 10793;
 constexpr int kTextChangedWhileSaving = 10794;
+constexpr int kTextPathTooLong = 11042;
 
 QString text(ITextLookup* texts, int number, const char* english)
 {
@@ -69,8 +70,10 @@ QString CauseText(ITextLookup* texts, int error, const QString& path)
     case SafeFile::LinkNotFollowed:
     case SafeFile::LinkToNothing:
     case SafeFile::LinkLeavesFolder: {
-        // The link as it stands now; the name itself when it has changed since.
-        const SafeFile::Resolution where = SafeFile::resolve(QFile::encodeName(path));
+        // The link as the save found it; else as it stands now; the name itself when neither
+        // refuses so.
+        const SafeFile::Resolution seen = SafeFile::lastRefusal(QFile::encodeName(path));
+        const SafeFile::Resolution where = seen.error == error ? seen : SafeFile::resolve(QFile::encodeName(path));
         const bool found = where.error == error;
         const QString link = found ? QFile::decodeName(where.link) : path;
         const QString target = found ? QFile::decodeName(where.linkTarget) : QStringLiteral("?");
@@ -88,6 +91,15 @@ QString CauseText(ITextLookup* texts, int error, const QString& path)
                    "%1 is a symbolic link to %2, which does not exist. The program does not make the file a link "
                    "names. Save under another name, or remove the link.");
         return cause.arg(link, target);
+    }
+    case SafeFile::PathTooLong: {
+        const QByteArray name = QFile::encodeName(path);
+        const qsizetype length = qMax(name.size(), SafeFile::resolve(name).target.size());
+        return text(texts, kTextPathTooLong,
+                    "The path is %1 bytes long, and files are opened by paths of at most %2 bytes: the file "
+                    "could not be opened again. Save it under a shorter name or in a folder with a shorter path.")
+            .arg(length)
+            .arg(SafeFile::LongestPath);
     }
     case ENOSPC: return text(texts, kTextDiskFull, "The disk is full.");
     case EACCES:

@@ -249,7 +249,7 @@ void SimTripUnit::missed()
         reconnect();
         return;
     }
-    if (m_cyclePos >= m_cycleBlocks.size())
+    if (m_cyclePos >= m_thisCycle.size())
         m_cyclePos = 0;
     else
         nextBlock();
@@ -259,15 +259,40 @@ void SimTripUnit::missed()
 void SimTripUnit::resync()
 {
     ++m_rejected;
-    if (m_cyclePos >= m_cycleBlocks.size())
+    if (m_cyclePos >= m_thisCycle.size())
         m_cyclePos = 0;
     else
         nextBlock();
     expect(Expect::Settle, kSettleMs);
 }
 
+void SimTripUnit::beginCycle()
+{
+    // The blocks this cycle carries: those sent only every n-th cycle go out in the n-th.
+    m_cycleBegun = true;
+    ++m_cyclesBegun;
+    m_thisCycle.clear();
+    for (int block : m_cycleBlocks) {
+        const int every = m_sentEvery.value(block & 15, 1);
+        if (every <= 1 || m_cyclesBegun % every == 0)
+            m_thisCycle << block;
+    }
+}
+
+void SimTripUnit::sendOnlyEvery(const QList<int>& blocks, int cycles)
+{
+    for (int block : blocks) {
+        if (cycles <= 1)
+            m_sentEvery.remove(block & 15);
+        else
+            m_sentEvery.insert(block & 15, cycles);
+    }
+    m_cyclesBegun = 0;
+}
+
 void SimTripUnit::reconnect()
 {
+    m_cycleBegun = false;
     m_phase = Phase::Connect;
     m_missed = 0;
     m_cyclePos = 0;
@@ -293,7 +318,7 @@ void SimTripUnit::composeBlock()
         m_cur = {kConnect, kConnect, kConnect, kConnect, kConnect};
         return;
     }
-    m_cur = rowFor(m_cycleBlocks[m_cyclePos] & 15);
+    m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +371,10 @@ void SimTripUnit::sendNow()
         expect(Expect::Settle, kSettleMs);
         return;
     }
-    if (m_cyclePos >= m_cycleBlocks.size()) {
+    if (m_cyclePos == 0 && m_bytePos == 0 && !m_cycleBegun)
+        beginCycle();
+    if (m_cyclePos >= m_thisCycle.size()) {
+        m_cycleBegun = false;
         emitByte(kCycleEnd);
         expect(Expect::CycleEndAck, m_replyTimeoutMs);
         return;

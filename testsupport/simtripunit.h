@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
@@ -63,6 +64,10 @@ public:
     Data block(int block) const { return m_data[block & 15]; }
     // Blocks sent per cycle, in order (default 0 to 15).
     void setCycleBlocks(const QList<int>& blocks) { m_cycleBlocks = blocks; }
+    // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
+    // cycle from now, and are left out of the others (as a unit that sends some blocks less often
+    // than others); `cycles` 1 sends them in every cycle again.
+    void sendOnlyEvery(const QList<int>& blocks, int cycles);
     void setCurrents(quint16 i1, quint16 i2, quint16 i3, quint16 i4, quint16 idn);  // blocks 0-2
     void setVariantNumber(quint16 variant);                                        // block 2
     void setSwitches(const Settings& switches);                                   // blocks 3, 4
@@ -187,6 +192,11 @@ private:
     bool m_diagnosis = false;
     int m_diagPage = 0;
     QList<int> m_cycleBlocks;
+    QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out
+    QList<int> m_thisCycle;       // the blocks of the cycle under way
+    bool m_cycleBegun = false;
+    int m_cyclesBegun = 0;
+    void beginCycle();
 
     int m_cyclePos = 0;
     int m_bytePos = 0;

@@ -71,6 +71,8 @@ constexpr int kTextHomeNoData = 10873;
 
 // Text of object "Rahmen": the lock is kept only in a regular file; remove what stands there.
 constexpr int kTextLockOnlyRegular = 10792;
+// %1 is no lock file of the user's own (another user's, or with other names); left as it is.
+constexpr int kTextLockNotOwn = 11040;
 
 // Makes the folder and those above it that are missing, for the user alone (as the settings
 // make theirs); 0 or the system's error.
@@ -90,7 +92,7 @@ int makeFolders(const QByteArray& path)
 }
 } // namespace
 
-QString KestavoProgram::DefaultLockFile()
+QString KestavoProgram::DefaultLockFile(int* folderError)
 {
     // Beside the settings it guards: every start that uses these settings finds the same lock,
     // whatever its runtime, temporary or cache folder (a desktop session and a remote shell may
@@ -100,14 +102,19 @@ QString KestavoProgram::DefaultLockFile()
     if (settings.isEmpty())
         return QString();  // no folder the program can name: the start runs without the lock
     const QString folder = QFileInfo(settings).path();
-    if (const int error = makeFolders(QFile::encodeName(folder)); error != 0)
+    if (const int error = makeFolders(QFile::encodeName(folder)); error != 0) {
         qCWarning(lcApp) << "the settings folder" << folder << "cannot be made:" << std::strerror(error);
+        if (folderError)
+            *folderError = error;
+    }
     return folder + QStringLiteral("/kestavo.lock");
 }
 
 KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
 {
-    const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile() : m_hooks.lockFile;
+    // Why the settings folder could not be made is why no lock can be made in it.
+    int folderError = 0;
+    const QString path = m_hooks.lockFile.isEmpty() ? DefaultLockFile(&folderError) : m_hooks.lockFile;
     if (path.isEmpty()) {
         // No home folder the program can name, so no folder for the lock. Said once: where the box
         // about the home has said it, not again.
@@ -139,7 +146,9 @@ KestavoProgram::InstanceCheck KestavoProgram::checkSingleInstance()
     const QString cause = m_lock->kind() != 0
         ? savefailure::NotRegularFileText(frmMain().obKyrResText(), path, m_lock->kind()) + QLatin1Char(' ')
               + GetResText(kTextLockOnlyRegular)
-        : savefailure::CauseText(frmMain().obKyrResText(), m_lock->error());
+        : m_lock->notOwnLock() ? GetResText(kTextLockNotOwn).arg(path)
+        : folderError != 0     ? savefailure::CauseText(frmMain().obKyrResText(), folderError)
+                               : savefailure::CauseText(frmMain().obKyrResText(), m_lock->error());
     qCWarning(lcApp) << "no single-instance lock" << path << ":" << cause;
     m_lock.reset();
     m_lockProblem = GetResText(kTextNoLock) + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") + cause

@@ -54,7 +54,7 @@ public:
     // The default lock file: beside the settings it guards (~/.config/Kestavo/kestavo.lock), whose
     // folder it makes where it is missing; whatever the session's runtime and cache folders.
     // Empty where the settings have no file (no home the program can name).
-    static QString DefaultLockFile();
+    static QString DefaultLockFile(int* folderError = nullptr);
 
 private:
     // Alone: this copy holds the lock. AnotherRuns: a live process holds it. Unguarded: no lock

@@ -130,6 +130,15 @@ InstanceLock::State InstanceLock::take()
             ::close(fd);
             return State::Unusable;
         }
+        // Only a file of the user's own with no other name is a lock to take over: another user's
+        // file, or one with a second name (a hard link to a file of the user's, made by anyone
+        // who may write into the folder), may be any file, and taking it over would write the
+        // lock's record over it.
+        if (!made && (st.st_uid != ::geteuid() || st.st_nlink != 1)) {
+            m_notOwnLock = true;
+            ::close(fd);
+            return State::Unusable;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             if (error == EWOULDBLOCK) {

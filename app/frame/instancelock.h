@@ -3,7 +3,8 @@
 // The single-instance lock: a regular file of the user's own, held with flock() for as long as
 // the program runs, so that a copy that ends in any way (a kill, a crash) lets it go. It is opened
 // without waiting and without following a link: what stands at its name and is no regular file (a
-// pipe, a link, a folder) is never opened as the lock, and is named. The file records the holder
+// pipe, a link, a folder), or is a regular file but not one of the user's own with one name, is
+// never taken as the lock, and is named. The file records the holder
 // (process, program, computer), so that a copy on another computer sharing the home, whose lock
 // this computer may not see, is named.
 
@@ -32,11 +33,15 @@ public:
     int error() const { return m_error; }
     // Unusable through what stands at the name: its type bits (S_IFIFO, S_IFLNK, S_IFDIR, ...).
     unsigned kind() const { return m_kind; }
+    // Unusable through a regular file at the name that is no lock of the user's: another user's
+    // file, or one with more than one name (a hard link). It is left as it is.
+    bool notOwnLock() const { return m_notOwnLock; }
 
 private:
     QByteArray m_path;
     int m_fd = -1;
     int m_error = 0;
     unsigned m_kind = 0;
+    bool m_notOwnLock = false;
     QString m_otherHost;
 };

@@ -7,12 +7,17 @@
 
 #include "breaker_link/lsblockprotocol.h"
 
+#include <QStringList>
+#include <vector>
+
 namespace {
 
 class Host : public LSBlockProtocol::Host {
 public:
     LSBlockProtocol* protocol = nullptr;
     int depth = 0;
+    // The blocks that passed their check since the last cycle end.
+    std::vector<LSBlockRow> accepted;
 
     void sendByte(quint8) override {}
     void restartWatchdog(int) override {}
@@ -20,22 +25,37 @@ public:
     {
         protocol->resetLink();
         protocol->clearReceiveBuffers();
+        accepted.clear();
     }
     void cycleEnd(LSBlockMatrix& rows) override
     {
-        // A cycle goes up only whole: all 16 rows unless a command or update end cut one short.
-        int held = 0;
-        for (const LSBlockRow& row : rows)
-            held += row[0] != 0;
-        if (held < 16 - protocol->lastCycleBlocksCut())
-            __builtin_trap();
+        // Every row that goes up is one that passed its check in this cycle.
+        for (int n = 0; n < 16; ++n) {
+            if (rows[n][0] == 0)
+                continue;
+            bool passed = false;
+            for (const LSBlockRow& row : accepted)
+                passed = passed || row == rows[n];
+            if ((rows[n][0] & 0x0F) != n || !passed)
+                __builtin_trap();
+        }
+        accepted.clear();
     }
-    void cycleRefused() override {}
     void commandAcknowledged() override {}
     void updateAcknowledged() override {}
     bool traceWanted() const override { return true; }
     bool traceSendenWanted() const override { return true; }
-    void trace(const QString&) override {}
+    void trace(const QString& line) override
+    {
+        // "RxBlock= <n> MyData = <five bytes>": a block that passed its check.
+        if (!line.startsWith(QLatin1String("RxBlock=")))
+            return;
+        const QStringList bytes = line.section(QLatin1String("MyData = "), 1).split(QLatin1Char(','));
+        LSBlockRow row{};
+        for (int i = 0; i < 5 && i < bytes.size(); ++i)
+            row[i] = quint8(bytes[i].toUInt());
+        accepted.push_back(row);
+    }
     void traceSenden(const QString&) override {}
 };
 

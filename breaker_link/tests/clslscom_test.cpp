@@ -301,15 +301,20 @@ TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
     };
 
     int refused = 0;
-    QObject::connect(&link, &clsLSCom::ZyklusVerworfen, [&] { ++refused; });
-    // A bad check byte: its cycle is refused, the next cycles go up complete.
+    QObject::connect(&link, &clsLSCom::BloeckeVerworfen, [&](int count) { refused += count; });
+    // A bad check byte: its cycle goes up without that block and its neighbours (the bytes may
+    // have been out of step there), the next cycles go up complete.
     int from = cycles.size();
     sim.badCheckNext(1);
     ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }));
     ASSERT_TRUE(moreCycles(2));
-    EXPECT_EQ(refused, 1);
+    EXPECT_GE(refused, 2);
+    EXPECT_LE(refused, 3);
+    QList<int> missing;
     for (const auto& c : cycles.mid(from))
-        EXPECT_EQ(missingHeaders(c), 0);
+        missing << missingHeaders(c);
+    EXPECT_EQ(missing.count(0), missing.size() - 1) << "one cycle lost blocks";
+    EXPECT_EQ(*std::max_element(missing.cbegin(), missing.cend()), refused);
 
     // Garbage between blocks: the blocks it upsets are dropped, then cycles are complete again.
     sim.injectGarbage(QByteArray::fromHex("55aa5a"));

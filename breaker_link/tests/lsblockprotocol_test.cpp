@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -144,15 +145,21 @@ TEST_F(BlockProtocolTest, BlockIsAnsweredWithPageAndCheckIsEchoedOrRefused)
     connect();
     // Header 0x13, data 1 2 3 4 on page 0: 0x13^1^2^3^4^0x10 = 0x07.
     EXPECT_EQ(proto.processInput(bytes({0x13, 1, 2, 3, 4, 0x07})).toHex(), bytes({0x10, 0, 0, 0, 0, 0x07}).toHex());
-    EXPECT_EQ(proto.cycleData()[3], (LSBlockRow{0x13, 1, 2, 3, 4}));
+    EXPECT_TRUE(proto.blockHeld());
     EXPECT_EQ(proto.page(), 1);
+    // Stored in row 3 once the next block shows the bytes were in step: 0x14 9 9 9 9 on page 1
+    // checks 0x14 ^ 0x11 = 0x05.
+    EXPECT_EQ(proto.processInput(bytes({0x14, 9, 9, 9, 9, 0x05})).toHex(), bytes({0x11, 0, 0, 0, 0, 0x05}).toHex());
+    EXPECT_EQ(proto.cycleData()[3], (LSBlockRow{0x13, 1, 2, 3, 4}));
 
     // A wrong check byte: no echo, nothing stored, the watchdog covers a silent trip unit.
     host.watchdog.clear();
-    EXPECT_EQ(proto.processInput(bytes({0x14, 9, 9, 9, 9, 0x00})).toHex(), bytes({0x11, 0, 0, 0, 0}).toHex());
-    EXPECT_EQ(proto.cycleData()[4], (LSBlockRow{0, 0, 0, 0, 0}));
+    EXPECT_EQ(proto.processInput(bytes({0x15, 9, 9, 9, 9, 0x00})).toHex(), bytes({0x12, 0, 0, 0, 0}).toHex());
+    EXPECT_FALSE(proto.blockHeld());
+    EXPECT_EQ(proto.cycleData()[5], (LSBlockRow{0, 0, 0, 0, 0}));
+    EXPECT_EQ(proto.cycleData()[4][0], 0) << "next to the damage";
     EXPECT_EQ(host.watchdog, QList<int>{500});
-    EXPECT_EQ(proto.page(), 1);
+    EXPECT_EQ(proto.page(), 2);
     EXPECT_EQ(proto.byteIndex(), 0);
 }
 
@@ -186,6 +193,7 @@ TEST_F(BlockProtocolTest, SplitInputGivesTheSameAnswersAndCycles)
 
     QByteArray reference;
     LSBlockMatrix referenceCycle{};
+    LSBlockMatrix referenceData{};
     for (int chunk : {0, 1, 2, 5, 6, 7, 13}) {
         FakeHost h;
         LSBlockProtocol p(h);
@@ -197,16 +205,26 @@ TEST_F(BlockProtocolTest, SplitInputGivesTheSameAnswersAndCycles)
             for (int i = 0; i < input.size(); i += chunk)
                 out += p.processInput(input.mid(i, chunk));
         }
-        EXPECT_EQ(h.cycles.size(), 0) << "the cycle with the bad check does not go up; chunk " << chunk;
+        ASSERT_EQ(h.cycles.size(), 1) << "chunk " << chunk;
         EXPECT_EQ(h.sent, out);
         if (chunk == 0) {
             reference = out;
-            referenceCycle = p.cycleData();
-            EXPECT_EQ(referenceCycle[1], (LSBlockRow{0x41, 17, 18, 0xFF, 0}));
+            referenceCycle = h.cycles[0];
+            referenceData = p.cycleData();
+            // The block with the bad check goes not up, nor do its neighbours: the bytes may have
+            // been out of step there.
+            for (int n : {6, 7, 8})
+                EXPECT_EQ(referenceCycle[n][0], 0) << "block " << n;
+            EXPECT_EQ(referenceCycle[5], (LSBlockRow{0x45, 5, 6, 0xFF, 0}));
+            EXPECT_EQ(referenceCycle[9], (LSBlockRow{0x49, 9, 10, 0xFF, 0}));
+            // After the cycle end: block 1 waits for what comes after it.
+            EXPECT_EQ(referenceData[1][0], 0);
+            EXPECT_TRUE(p.blockHeld());
             continue;
         }
         EXPECT_EQ(out.toHex(), reference.toHex()) << "chunk " << chunk;
-        EXPECT_EQ(p.cycleData(), referenceCycle) << "chunk " << chunk;
+        EXPECT_EQ(h.cycles[0], referenceCycle) << "chunk " << chunk;
+        EXPECT_EQ(p.cycleData(), referenceData) << "chunk " << chunk;
     }
 }
 
@@ -427,28 +445,51 @@ TEST_F(BlockProtocolTest, UpdateEndRefusedTooOftenIsReported)
     EXPECT_FALSE(host.dropped[0].command);
 }
 
+// A cycle delivers every row, header 0 for the blocks that did not come whole. A block right
+// before a gap in the block numbers is taken only when the blocks of the gap did not come in the
+// last cycle either (a lost byte can make the trip unit give up the blocks after it, see
+// LSBlockProtocol); the first cycle after the handshake counts all 16 as sent before.
 TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
 {
     connect();
-    wholeCycle(1);
-    ASSERT_EQ(host.cycles.size(), 1);
-    EXPECT_EQ(host.cycles[0][3], (LSBlockRow{0x83, 3, 1, 0, 0}));
+    const auto cycle = [&](std::initializer_list<int> blocks, quint8 fill) {
+        for (int n : blocks)
+            block(n, {quint8(n), fill, 0, 0});
+        EXPECT_EQ(proto.processInput(bytes({0x3F})), bytes({0x30}));
+        return host.cycles.last();
+    };
+    LSBlockMatrix c = cycle({0, 1, 2, 3}, 1);
+    EXPECT_EQ(c[2], (LSBlockRow{0x82, 2, 1, 0, 0}));
+    EXPECT_EQ(c[3][0], 0) << "blocks 4 to 15 may have been given up after a lost byte";
+    EXPECT_EQ(c[4][0], 0);
+    c = cycle({0, 1, 2, 3}, 2);
+    EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 2, 0, 0})) << "blocks 4 to 15 were not sent before either";
+
+    // Block 2 left out: block 1 waits for a cycle that shows the unit leaves it out.
+    c = cycle({0, 1, 3}, 3);
+    EXPECT_EQ(c[0], (LSBlockRow{0x80, 0, 3, 0, 0}));
+    EXPECT_EQ(c[1][0], 0);
+    EXPECT_EQ(c[2], (LSBlockRow{0, 2, 2, 0, 0})) << "header 0, its old data kept";
+    EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 3, 0, 0}));
+    c = cycle({0, 1, 3}, 4);
+    EXPECT_EQ(c[1], (LSBlockRow{0x81, 1, 4, 0, 0}));
+    EXPECT_EQ(c[2][0], 0);
+    const int page = proto.page();
+    proto.processInput(bytes({0x3F}));
+    EXPECT_EQ(proto.page(), page) << "the cycle end does not move the page";
 
     // A command takes the place of block 0's header; the unit gives that block up.
     while (proto.page() != 0)
-        block(0);
+        block(8);
     proto.processInput(bytes({0x3F}));
     proto.queueCommand(0x35);
     ASSERT_EQ(proto.processInput(bytes({0x80})), bytes({0x35}));
     proto.processInput(bytes({0x30}));
     for (int n = 1; n < 16; ++n)
-        block(n, {7, 7, 7, 7});
+        block(n, {9, 9, 9, 9});
     proto.processInput(bytes({0x3F}));
-    ASSERT_EQ(host.cycles.size(), 2);
-    EXPECT_EQ(host.cycles[1][3], (LSBlockRow{0x83, 7, 7, 7, 7}));
-    // Block 0 did not come again: header 0, the data of the last whole cycle kept (nothing of the
-    // cycle between, which a block 0 out of order damaged).
-    EXPECT_EQ(host.cycles[1][0], (LSBlockRow{0, 0, 1, 0, 0}));
+    EXPECT_EQ(host.cycles.last()[3], (LSBlockRow{0x83, 9, 9, 9, 9}));
+    EXPECT_EQ(host.cycles.last()[0][0], 0);
 }
 
 TEST_F(BlockProtocolTest, CommandQueuedFromCycleHandlerGoesOutAtNextPageZeroStart)
@@ -565,40 +606,46 @@ struct LineUnit {
 };
 
 struct RefusingHost : FakeHost {
-    int refusedCycles = 0;
-    void cycleRefused() override { ++refusedCycles; }
+    int refusedBlocks = 0;
+    void blocksRefused(int count) override { refusedBlocks += count; }
 };
 
-// One cycle damaged on the line: nothing of it goes up, the whole cycles before and after it do.
-// Damage that keeps the bytes in step ends in a refused cycle; damage that puts them out of step
-// ends in the watchdog's restart, which cuts the cycle short.
-TEST(BlockProtocolCycles, ADamagedCycleGoesUpNotAtAll)
+// One block of a cycle damaged on the line, or left out, sent twice or out of order. What keeps
+// the bytes in step ends with the cycle end: the cycle goes up with every block that came whole,
+// and without the damaged block and its neighbours, in which the bytes may have been out of step.
+// What puts the bytes out of step ends in the watchdog's restart, which cuts the cycle short, or
+// in a cycle end the bytes happen to meet in step again: then the blocks before the damage go up.
+// No row the line made goes up, and the whole cycles after it go up whole.
+TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
 {
     using Damage = std::function<void(LineUnit&)>;
     struct Case {
         std::string name;
-        Damage damage;  // in place of block 14 of the second cycle
+        Damage damage;           // in place of block 8 of the second cycle
+        std::set<int> missing;   // blocks missing from that cycle; empty: it may be cut short
     };
+    const std::set<int> neighbours{7, 8, 9};
     std::vector<Case> cases;
     for (int pos = 0; pos < 6; ++pos) {
         for (int bit : {0, 3, 7})
             cases.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(pos), [pos, bit](LineUnit& u) {
-                                 u.send(14, [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; });
-                             }});
-        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(14, [pos](QByteArray b) { return b.remove(pos, 1); }); }});
+                                 u.send(8, [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; });
+                             }, neighbours});
+        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.remove(pos, 1); }); }, {}});
         cases.push_back({"0x5A after byte " + std::to_string(pos),
-                         [pos](LineUnit& u) { u.send(14, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }});
+                         [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }, {}});
         cases.push_back({"parity error at byte " + std::to_string(pos), [pos](LineUnit& u) {
                              QByteArray wire;
-                             u.send(14, [&](QByteArray b) { wire = b; return b.left(pos); });
+                             u.send(8, [&](QByteArray b) { wire = b; return b.left(pos); });
                              u.p.abandonBlock();
                              u.p.processInput(wire.mid(pos + 1));
-                         }});
+                         }, {}});
     }
-    cases.push_back({"block 14 missing", [](LineUnit&) {}});
-    cases.push_back({"block 13 again in place of 14", [](LineUnit& u) { u.send(13); }});
-    cases.push_back({"block 14 twice", [](LineUnit& u) { u.send(14); u.send(14); }});
-    cases.push_back({"block 15 before 14", [](LineUnit& u) { u.send(15); u.send(14); }});
+    // The block before a gap goes up only where the last cycle had that gap too.
+    cases.push_back({"block 8 left out", [](LineUnit&) {}, {7, 8}});
+    cases.push_back({"block 7 again in place of 8", [](LineUnit& u) { u.send(7); }, {7, 8}});
+    cases.push_back({"block 8 twice", [](LineUnit& u) { u.send(8); u.send(8); }, {8}});
+    cases.push_back({"block 9 before 8", [](LineUnit& u) { u.send(9); u.send(8); }, {7, 8}});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -609,47 +656,73 @@ TEST(BlockProtocolCycles, ADamagedCycleGoesUpNotAtAll)
         p.processInput(bytes({0x01, 0x0A}));
         u.cycle();
         ASSERT_EQ(h.cycles.size(), 1) << "a whole cycle goes up";
-        for (int n = 0; n < 14; ++n)
+        for (int n = 0; n < 8; ++n)
             u.send(n);
         c.damage(u);
-        u.send(15);
+        for (int n = 9; n < 16; ++n)
+            u.send(n);
         p.processInput(bytes({0x3F}));
-        if (p.state() != LSBlockProtocol::Blocks || p.byteIndex() != 0)
+        const bool ended = p.state() == LSBlockProtocol::Blocks && p.byteIndex() == 0;
+        if (!ended)
             u.restart();
-        EXPECT_EQ(h.cycles.size(), 1) << "the damaged cycle did not go up";
+        if (!c.missing.empty()) {
+            ASSERT_EQ(h.cycles.size(), 2) << "the damaged cycle went up";
+            for (int n = 0; n < 16; ++n)
+                EXPECT_EQ(h.cycles[1][n][0] != 0, !c.missing.count(n)) << "block " << n;
+        } else if (h.cycles.size() == 2) {
+            for (int n = 0; n < 7; ++n)
+                EXPECT_NE(h.cycles[1][n][0], 0) << "block " << n << " before the damage";
+        }
+        const qsizetype before = h.cycles.size();
         u.cycle();
         u.cycle();
-        EXPECT_GE(h.refusedCycles + h.reinits, 1) << "the damage was seen";
-        EXPECT_GE(h.cycles.size(), 2) << "whole cycles go up again";
+        EXPECT_GE(h.refusedBlocks + h.reinits, c.name == "block 8 left out" ? 0 : 1) << "the damage was seen";
+        ASSERT_EQ(h.cycles.size(), before + 2) << "whole cycles go up again";
         EXPECT_EQ(h.cycles.last(), h.cycles.first());
         u.expectNoForeignRow(c.name);
     }
 }
 
-// A cycle in which this side's command or update end took the place of a block header: the trip
-// unit may begin that block again or give it up; the cycle is whole either way.
-TEST(BlockProtocolCycles, ABlockCutShortByACommandStillLeavesTheCycleWhole)
+// A command in place of a block header, acknowledged at once or after a refusal (it goes out
+// again at the next block start on page 0): the trip unit begins that block again or gives it up.
+// The block before the exchange goes up with the block after it (unless blocks were given up in
+// between); every other block of the cycle goes up.
+TEST(BlockProtocolCycles, ACommandInPlaceOfAHeaderCostsNoOtherBlock)
 {
     for (bool unitRepeats : {true, false}) {
-        SCOPED_TRACE(unitRepeats ? "the unit begins the block again" : "the unit gives the block up");
-        FakeHost h;
-        LSBlockProtocol p(h);
-        h.protocol = &p;
-        LineUnit u{p, h};
-        p.processInput(bytes({0x01, 0x0A}));
-        p.queueCommand(0x35);
-        ASSERT_EQ(p.processInput(bytes({0x80})), bytes({0x35}));
-        p.processInput(bytes({0x30}));
-        for (int n = unitRepeats ? 0 : 1; n < 16; ++n)
-            u.send(n);
-        p.processInput(bytes({0x3F}));
-        ASSERT_EQ(h.cycles.size(), 1);
-        EXPECT_EQ(h.cycles[0][0][0] != 0, unitRepeats);
-        // Without a command, a missing block leaves the cycle damaged.
-        for (int n = 1; n < 16; ++n)
-            u.send(n);
-        p.processInput(bytes({0x3F}));
-        EXPECT_EQ(h.cycles.size(), 1);
+        for (const QList<quint8>& answers : {QList<quint8>{0x30}, QList<quint8>{0x15, 0x30}}) {
+            SCOPED_TRACE(std::string(unitRepeats ? "the unit begins the block again" : "the unit gives the block up")
+                         + (answers.size() == 1 ? ", acknowledged" : ", refused once"));
+            FakeHost h;
+            LSBlockProtocol p(h);
+            h.protocol = &p;
+            LineUnit u{p, h};
+            p.processInput(bytes({0x01, 0x0A}));
+            // Blocks 0 to 5 take pages 0, 1, 2, 5, 6, 7: block 6 begins on page 0.
+            for (int n = 0; n < 6; ++n)
+                u.send(n);
+            ASSERT_EQ(p.page(), 0);
+            p.queueCommand(0x35);
+            int next = 6;
+            std::set<int> givenUp;
+            for (quint8 answer : answers) {
+                ASSERT_EQ(p.processInput(QByteArray(1, char(LineUnit::rowOf(next)[0]))), bytes({0x35}));
+                p.processInput(QByteArray(1, char(answer)));
+                if (!unitRepeats)
+                    givenUp.insert(next++);
+            }
+            for (int n = next; n < 16; ++n)
+                u.send(n);
+            p.processInput(bytes({0x3F}));
+            ASSERT_EQ(h.cycles.size(), 1);
+            EXPECT_EQ(h.commandAcks, 1);
+            // The block before the ones given up waits for a cycle that leaves them out as well.
+            if (!givenUp.empty())
+                givenUp.insert(*givenUp.begin() - 1);
+            for (int n = 0; n < 16; ++n)
+                EXPECT_EQ(h.cycles[0][n][0] != 0, !givenUp.count(n)) << "block " << n;
+            u.expectNoForeignRow("command");
+        }
     }
 }
 

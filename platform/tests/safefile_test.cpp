@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -486,4 +487,65 @@ TEST(SaveFailure, MessageTableNamesTheCause)
     EXPECT_EQ(savefailure::Title(&texts, savefailure::Action::Project), QStringLiteral("Rahmen 9410"));
     EXPECT_EQ(savefailure::Title(&texts, savefailure::Action::Settings), QStringLiteral("Rahmen 9416"));
     EXPECT_EQ(savefailure::Title(nullptr, savefailure::Action::Workbook), QStringLiteral("Saving the workbook"));
+}
+
+// Every file saved opens again: a path as long as the system opens a file by (4,095 bytes) saves,
+// one byte more is refused with a message naming both lengths, and nothing is made. The folders are
+// made a name at a time, as no path that long can be handed to the system whole.
+TEST(SafeFile, APathLongerThanAFileIsOpenedByIsRefusedNamingTheLimit)
+{
+    QTemporaryDir dir;
+    QByteArray folder = QFile::encodeName(dir.path());
+    int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QByteArray name(200, 'd');
+    while (folder.size() + 1 + name.size() + 1 + 100 < SafeFile::LongestPath) {
+        ASSERT_EQ(::mkdirat(fd, name.constData(), 0700), 0);
+        const int next = ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        folder += '/' + name;
+    }
+    ::close(fd);
+    const qsizetype room = SafeFile::LongestPath - folder.size() - 1;
+    ASSERT_GT(room, 100);
+    ASSERT_LT(room, 255);
+    const QString longest = QFile::decodeName(folder + '/' + QByteArray(room - 4, 'p') + ".xml");
+    const QString tooLong = QFile::decodeName(folder + '/' + QByteArray(room - 3, 'p') + ".xml");
+    ASSERT_EQ(QFile::encodeName(longest).size(), SafeFile::LongestPath);
+
+    EXPECT_EQ(WriteFileSafely(longest, "saved"), 0);
+    EXPECT_EQ(bytesOf(longest), QByteArray("saved")) << "opens again";
+
+    EXPECT_EQ(WriteFileSafely(tooLong, "saved"), SafeFile::PathTooLong);
+    EXPECT_EQ(namesIn(QFile::decodeName(folder)), QStringList{QFileInfo(longest).fileName()});
+    EXPECT_EQ(savefailure::CauseText(nullptr, SafeFile::PathTooLong, tooLong),
+              QStringLiteral("The path is 4096 bytes long, and files are opened by paths of at most 4095 bytes: the "
+                             "file could not be opened again. Save it under a shorter name or in a folder with a "
+                             "shorter path."));
+    Texts texts;
+    EXPECT_EQ(savefailure::CauseText(&texts, SafeFile::PathTooLong, tooLong), QStringLiteral("Rahmen 11042"));
+}
+
+// A save refused at a link names the link and where it pointed when the save looked, even when
+// the link has changed by the time the message is made (another program swapping links).
+TEST(SafeFile, ARefusalNamesTheLinkAsTheSaveFoundIt)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("Plant.xml"));
+    const QString nowhere = dir.filePath(QStringLiteral("gone/Plant.xml"));
+    ASSERT_TRUE(QFile::link(nowhere, link));
+    EXPECT_EQ(WriteFileSafely(link, "saved"), SafeFile::LinkToNothing);
+    // Swapped before the message is made: a plain file stands at the name now.
+    ASSERT_TRUE(QFile::remove(link));
+    {
+        QFile f(link);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString cause = savefailure::CauseText(nullptr, SafeFile::LinkToNothing, link);
+    EXPECT_EQ(cause, link + QStringLiteral(" is a symbolic link to ") + nowhere
+                         + QStringLiteral(", which does not exist. The program does not make the file a link names. "
+                                          "Save under another name, or remove the link."));
+    EXPECT_FALSE(cause.contains(QStringLiteral("to ?")));
 }

@@ -276,10 +276,10 @@ protected:
 }  // namespace
 
 // Line noise between the trip unit and the program (one random byte after every 49th byte the
-// unit sends) while the unit leaves out its identification blocks 14 and 15: no cycle is whole,
-// the link says it is connecting, and nothing that depends on the identification is shown or
-// handed to trends and logs: no currents, no settings in amperes, no type. Once whole cycles come
-// through, the breaker is identified, online, and all of it shows.
+// unit sends) while the unit leaves out its identification blocks 14 and 15: the link is online
+// with the blocks that come whole, and nothing that depends on the identification is shown or
+// handed to trends and logs: no currents, no settings in amperes, no type. Once the
+// identification comes through, the breaker is identified and all of it shows.
 TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
 {
     clockOutsideHeaderMinutes();
@@ -315,8 +315,8 @@ TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
     ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 6; }, 60000));
     look();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(states.contains(Online)) << "no whole cycle has come";
-    EXPECT_EQ(frmMain().ProgramState(), 3) << "connecting";
+    EXPECT_TRUE(states.contains(Online)) << "blocks came whole";
+    EXPECT_FALSE(dl.m_bIdentificationData());
 
     // The identification blocks come through: the breaker's currents and type are shown.
     sim.setCycleBlocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
@@ -331,23 +331,23 @@ TEST_F(EndToEnd, UnderLineNoiseAnUnidentifiedBreakerShowsNothingOfItsOwn)
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
 }
 
-// Lines that damage every cycle on the way from the trip unit (a random byte added after every
-// 50th, two or three bytes of every cycle lost), with a unit that gives up an unanswered block
-// after 200 ms and goes on with the next, and with one that waits until the program has
-// restarted the link and then starts over with the handshake. No cycle comes whole: the status
-// says the link is connecting, never online, and no row the line changed is taken. Once the line
-// is clean the unit comes online and is identified; a line that stays so ends, after the time a
-// silent unit is given, with the box that no connection could be made.
+// Lines that damage every cycle on the way from the trip unit (one, two or three bytes of every
+// cycle lost), with a unit that waits until the program has restarted the link and then starts
+// over with the handshake: no cycle ever ends, and a restart hands up nothing of the cycle it cuts
+// short. The status says the link is connecting, never online, and no row the line changed is
+// taken. Once the line is clean the unit comes online and is identified; a line that stays so
+// ends, after the time a silent unit is given, with the box that no connection could be made.
 TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
 {
     clockOutsideHeaderMinutes();
     using Fault = std::function<void(testsupport::SimTripUnit&)>;
     const std::pair<const char*, Fault> lines[] = {
-        {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260060u); }},
+        {"1 byte of every cycle lost", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(1, 20260061u); }},
         {"2 bytes of every cycle lost", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(2, 20260062u); }},
         {"3 bytes of every cycle lost", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(3, 20260063u); }},
     };
-    const std::pair<const char*, int> units[] = {{"unit goes on after 200 ms", 200}, {"unit waits for the restart", 1000}};
+    // The unit waits this long for an answer: longer than the program's reply watchdog.
+    constexpr int kUnitWaitsMs = 1000;
     const auto clean = [&] {
         sim.injectNoise(0, 0);
         sim.dropInEveryCycle(0, 0);
@@ -372,37 +372,36 @@ TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
     });
 
     for (const auto& [line, fault] : lines) {
-        for (const auto& [unit, replyTimeoutMs] : units) {
-            SCOPED_TRACE(std::string(line) + ", " + unit);
-            boxes.clear();
-            damaged.clear();
-            states.clear();
-            sim.setReplyTimeoutMs(replyTimeoutMs);
-            fault(sim);
-            const int faults = sim.lineFaults();
-            menu("mnuConnect");
-            // The unit has sent many cycles' worth of blocks, every one of them damaged.
-            ASSERT_TRUE(testsupport::waitUntil([&] { return sim.lineFaults() >= faults + 3 || boxes.count() > 0; }, 60000));
-            EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
-            EXPECT_FALSE(states.contains(Online)) << "no whole cycle came: not online";
-            EXPECT_EQ(frmMain().ProgramState(), 3) << "connecting";
-            EXPECT_FALSE(dl.m_bIdentificationData());
+        SCOPED_TRACE(line);
+        boxes.clear();
+        damaged.clear();
+        states.clear();
+        sim.setReplyTimeoutMs(kUnitWaitsMs);
+        fault(sim);
+        const int faults = sim.lineFaults();
+        menu("mnuConnect");
+        // The unit has sent many cycles' worth of blocks, every cycle of them cut short.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.lineFaults() >= faults + 3 || boxes.count() > 0; }, 60000));
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+        EXPECT_FALSE(states.contains(Online)) << "no cycle ended: not online";
+        EXPECT_EQ(frmMain().ProgramState(), 3) << "connecting";
+        EXPECT_FALSE(dl.m_bIdentificationData());
 
-            // The line is clean again: online and identified at once.
-            clean();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return (online() && dl.m_bIdentificationData()) || boxes.count() > 0; }, 60000));
-            EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
-            EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
-            EXPECT_TRUE(damaged.isEmpty()) << damaged.join(QStringLiteral(", ")).toStdString();
-            menu("mnuDisconnect");
-            ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
-        }
+        // The line is clean again: online and identified at once.
+        clean();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (online() && dl.m_bIdentificationData()) || boxes.count() > 0; }, 60000));
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+        EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+        EXPECT_TRUE(damaged.isEmpty()) << damaged.join(QStringLiteral(", ")).toStdString();
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
     }
 
     // A line that stays so: the box that no connection could be made, after the same time as for
     // a unit that does not answer at all (twice the start value of 32 poll ticks of 250 ms).
     boxes.clear();
     states.clear();
+    sim.setReplyTimeoutMs(kUnitWaitsMs);
     sim.dropInEveryCycle(2, 20260064u);
     QElapsedTimer waited;
     waited.start();
@@ -414,6 +413,85 @@ TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
     EXPECT_FALSE(states.contains(Online));
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
     clean();
+}
+
+// Trip units that leave blocks out of some cycles, and lines that lose or add a byte now and then:
+// a cycle delivers the blocks that came whole, with header 0 for the others. The unit comes online,
+// is identified and shows its currents and status, and no row the line changed is taken. A unit
+// that sends its identification only every fourth cycle is identified from the blocks gathered
+// over the cycles before.
+TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
+{
+    clockOutsideHeaderMinutes();
+    using Script = std::function<void(testsupport::SimTripUnit&)>;
+    const std::pair<const char*, Script> cases[] = {
+        {"block 11 only every second cycle", [](testsupport::SimTripUnit& s) { s.sendOnlyEvery({11}, 2); }},
+        {"identification blocks only every fourth cycle", [](testsupport::SimTripUnit& s) { s.sendOnlyEvery({14, 15}, 4); }},
+        {"both", [](testsupport::SimTripUnit& s) {
+             s.sendOnlyEvery({11}, 2);
+             s.sendOnlyEvery({14, 15}, 4);
+         }},
+        {"a line that loses one byte of every cycle", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(1, 20260071u); }},
+        {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytes(101); }},
+        {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260072u); }},
+    };
+    sim.setCurrents(70, 60, 50, 0, 0);
+    sim.setStatusBytes({0x15, 0x02, 0x00, 0x00});
+    CDataLayer& dl = *window->dataLayer();
+    selectItem(3);
+    auto* current = window->mainControl()->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    ASSERT_NE(current, nullptr);
+    QStringList foreign;
+    int blocksTaken = 0;
+    // Goes before what it listens into.
+    QObject listening;
+    QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, &listening, [&](const LSBlockMatrix& rows) {
+        for (int block = 0; block < 16; ++block) {
+            if (rows[block][0] == 0)
+                continue;
+            ++blocksTaken;
+            const auto d = sim.block(block);
+            // Block 13 carries the mode and page beside the settings.
+            if (block != 13 && rows[block] != LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]})
+                foreign << QStringLiteral("block %1: %2").arg(block).arg(LSBlockProtocol::rowText(rows[block]));
+        }
+    });
+
+    for (const auto& [name, script] : cases) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        foreign.clear();
+        blocksTaken = 0;
+        script(sim);
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return (online() && dl.m_bIdentificationData() && current->absoluteText().endsWith(QStringLiteral(" A"))
+                        && dl.AktDaten().Status.StatusBytes[2] == 0x15 && dl.AktDaten().Status.StatusBytes[3] == 0x02)
+                       || boxes.count() > 0;
+            },
+            60000))
+            << current->absoluteText().toStdString();
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+        EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+        EXPECT_EQ(dl.AktDaten().IEff1, 70);
+        EXPECT_EQ(dl.AktDaten().IEff3, 50);
+        // A few more cycles: still online, the line's faults among them.
+        const int cycles = sim.cycles();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 8 || boxes.count() > 0; }, 60000));
+        EXPECT_TRUE(online());
+        EXPECT_EQ(frmMain().ProgramState(), 1);
+        EXPECT_GT(blocksTaken, 0);
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+        sim.sendOnlyEvery({11, 14, 15}, 1);
+        sim.dropInEveryCycle(0, 0);
+        sim.dropBytes(0);
+        sim.injectNoise(0, 0);
+    }
 }
 
 // Random bursts of up to 200 bytes reach the program in the middle of a run (another device on
@@ -1730,15 +1808,15 @@ TEST_F(EndToEnd, WhileTheNextUnitConnectsNoCurrentOfThePreviousUnitShows)
                 if (!text.startsWith(QLatin1Char('-')))
                     shown << text;
     };
-    // A cycle without them is no whole cycle: the link stays connecting. Looked at while the unit
-    // sends a number of them.
-    const int sentBefore = sim.blocksSent();
+    // The cycles without them go up: the link is online, the unit not identified. Looked at while
+    // the unit sends a number of them.
+    const int cyclesBefore = sim.cycles();
     menu("mnuConnect");
     look();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             look();
-            return frmMain().ProgramState() == 3 && sim.blocksSent() >= sentBefore + 6 * 14;
+            return frmMain().ProgramState() == 1 && sim.cycles() >= cyclesBefore + 6;
         },
         60000));
     EXPECT_GT(looks, 0);

@@ -78,6 +78,15 @@ protected:
         FrameTest::TearDown();
     }
 
+    // The box of a start without the single-instance check: the lock's folder and why.
+    static QString unguardedBox(const QString& folder, const QString& cause)
+    {
+        return QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
+                              "written in the folder:\r\n")
+               + folder + QStringLiteral("\r\n") + cause
+               + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs.");
+    }
+
     KestavoProgram::Hooks hooks;
     Qt::KeyboardModifiers held = Qt::NoModifier;
     int chooseMode = 1;
@@ -508,11 +517,7 @@ TEST_F(StartupTest, ALockFolderThatCannotBeWrittenIsNamedAndTheProgramStartsWith
         ASSERT_TRUE(program.Main());
         EXPECT_EQ(steps, (QStringList{QStringLiteral("splash"), QStringLiteral("chooser")}));
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.messages()[0].text,
-                  QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot be "
-                                 "written in the folder:\r\n")
-                      + c.folder + QStringLiteral("\r\n") + c.cause
-                      + QStringLiteral("\r\nThe program starts without this check. Start no second copy while this one runs."));
+        EXPECT_EQ(messages.messages()[0].text, unguardedBox(c.folder, c.cause));
         EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
         EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Kestavo"));
     }
@@ -587,13 +592,10 @@ TEST_F(StartupTest, ALockThatIsNoRegularFileIsNamedAndTheStartNeverWaitsOnIt)
             EXPECT_EQ(steps, (QStringList{QStringLiteral("splash"), QStringLiteral("chooser")}));
             ASSERT_EQ(messages.count(), 1);
             EXPECT_EQ(messages.messages()[0].text,
-                      QStringLiteral("The program cannot tell whether another copy of it is running: its lock file cannot "
-                                     "be written in the folder:\r\n")
-                          + folder + QStringLiteral("\r\n") + hooks.lockFile + QStringLiteral(" is not a regular file but ")
-                          + QString::fromLatin1(c.shown)
-                          + QStringLiteral(". The program keeps its lock only in a regular file: remove it, and the next "
-                                           "start makes the lock file anew.\r\nThe program starts without this check. "
-                                           "Start no second copy while this one runs."));
+                      unguardedBox(folder, hooks.lockFile + QStringLiteral(" is not a regular file but ")
+                                               + QString::fromLatin1(c.shown)
+                                               + QStringLiteral(". The program keeps its lock only in a regular file: "
+                                                                "remove it, and the next start makes the lock file anew.")));
             EXPECT_EQ(messages.messages()[0].style, vb::vbExclamation);
         }
         struct stat after {};
@@ -1094,4 +1096,89 @@ TEST_F(StartupTest, ARelativeHomeIsNoHomeAndTheStartNamesTheCause)
         << messages.messages()[0].text.toStdString();
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("HOME=relhome")));
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A regular file at the lock's name that is no lock of the user's own: one with a second name (a
+// hard link to the user's .bashrc, which anyone who may write into the settings folder can make)
+// is never taken over, however old its record: it is named, left byte for byte as it was, and the
+// program starts without the check.
+TEST_F(StartupTest, ALockFileWithAnotherNameIsNamedAndLeftAsItIs)
+{
+    const QString bashrc = dir.filePath(QStringLiteral("bashrc"));
+    const QByteArray text = "export PATH=$HOME/bin:$PATH\n";
+    {
+        QFile f(bashrc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString folder = dir.filePath(QStringLiteral("settings"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    hooks.lockFile = folder + QStringLiteral("/kestavo.lock");
+    const QByteArray lock = QFile::encodeName(hooks.lockFile);
+    ASSERT_EQ(::link(QFile::encodeName(bashrc).constData(), lock.constData()), 0);
+    // Older than a record a copy may be writing right now.
+    const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.constData(), old, 0), 0);
+    {
+        KestavoProgram program(hooks);
+        ASSERT_TRUE(program.Main());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text,
+                  unguardedBox(folder, hooks.lockFile
+                                           + QStringLiteral(" is no lock file of your own: it belongs to another user or "
+                                                            "has further names (hard links), so it may be another file. "
+                                                            "It is left as it is. Remove it, and the next start makes the "
+                                                            "lock file anew.")));
+    }
+    EXPECT_EQ(fileBytes(bashrc), text);
+    EXPECT_TRUE(QFileInfo::exists(hooks.lockFile)) << "left where it was";
+}
+
+// A settings folder that cannot be made: the lock's box names why (the folder's own failure), not
+// the missing folder that failure leaves.
+TEST_F(StartupTest, ASettingsFolderThatCannotBeMadeIsNamedWithItsCause)
+{
+    // A read-only file system: no folder can be made on it, not even by root.
+    testsupport::FullFileSystem readOnly;
+    if (!readOnly.skipReason().isEmpty())
+        GTEST_SKIP() << readOnly.skipReason().toStdString();
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    const QString folder = readOnly.path(QStringLiteral("Kestavo"));
+    RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), folder + QStringLiteral("/user.ini"),
+                                       dir.filePath(QStringLiteral("machine.ini")));
+    hooks.lockFile.clear();
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    ASSERT_GE(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, unguardedBox(folder, QStringLiteral("The file system is read-only.")));
+}
+
+// A change that would take the settings file past the 1 MiB the program reads is not written, and
+// the box names that limit.
+TEST_F(StartupTest, ASettingsChangePastTheLimitNamesTheLimit)
+{
+    const QString file = dir.filePath(QStringLiteral("user.ini"));
+    RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), file, dir.filePath(QStringLiteral("machine.ini")));
+    QByteArray bytes = "[software]\nkestavo\\kestavo\\v_language=s:1033\nkestavo\\kestavo\\v_demomode=s:false\n";
+    const QByteArray line = "kestavo\\kestavo\\filler\\v_key00000=s:a value of some length\n";
+    for (int i = 0; bytes.size() + 2 * line.size() <= RegistryStore::MaxFileBytes - 4096; ++i)
+        bytes += "kestavo\\kestavo\\filler\\v_key" + QByteArray::number(i).rightJustified(5, '0') + "=s:a value of some length\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    KestavoProgram program(hooks);
+    ASSERT_TRUE(program.Main());
+    RegistryStore::instance().sync();
+    messages.clear();
+    const QByteArray before = fileBytes(file);
+    WriteRegString(HKEY_CURRENT_USER_IDX, kKey, QStringLiteral("Large"), QString(8192, QLatin1Char('x')));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return messages.count() > 0; }));
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("The settings cannot be saved. Changes apply only until the program ends. Settings file:\r\n")
+                  + file
+                  + QStringLiteral("\r\nThe change would make the settings file larger than 1 MiB (1048576 bytes), the "
+                                   "most the program reads. It was not written; the file stays as it was."));
+    EXPECT_EQ(fileBytes(file), before);
 }
