@@ -5,6 +5,7 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
+#include "main_control/printerchoice.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/outsidetext.h"
@@ -69,7 +70,10 @@ TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
 void TrendPrintout::PrintTrends()
 {
     m_ctx.guarded(QStringLiteral("PrintTrends"), [&] {
+        const bool printers = printerchoice::printersAnswer();
         QPrinter printer(QPrinter::HighResolution);
+        if (!printers)
+            printer.setOutputFormat(QPrinter::PdfFormat);
         bool accepted = false;
         if (printDialog()) {
             accepted = printDialog()(printer);

@@ -14,10 +14,10 @@
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramtypes.h"
+#include "main_control/printerchoice.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
 #include "platform/messageservice.h"
-#include "platform/printsystem.h"
 #include "platform/twips.h"
 #include "platform/twipsrect.h"
 #include "platform/vb.h"
@@ -32,11 +32,6 @@
 #include <QPushButton>
 
 namespace {
-
-// Texts of object "Rahmen": the print box's title, and what it says when the print server does
-// not answer ("%1": the server).
-constexpr int kTextPrintTitle = 10780;
-constexpr int kTextPrintServerSilent = 11060;
 
 // Legend flags by parameter: Ir, Isd, Tr, Tsd.
 enum LegendFlag { LegendIr, LegendIsd, LegendTr, LegendTsd };
@@ -694,10 +689,7 @@ void TripCurvePage::btnPrintKennl_Click()
     m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
         // Printers are offered only while the print server answers; asking them on this thread
         // would hold the window as long as a silent server keeps the request. Else a PDF file.
-        const bool printers = printsystem::answersForPrinting();
-        if (!printers)
-            MsgBox(controltexts::GetResText2(QStringLiteral("Rahmen"), kTextPrintServerSilent).arg(printsystem::serverName()),
-                   vb::vbExclamation, controltexts::GetResText2(QStringLiteral("Rahmen"), kTextPrintTitle));
+        const bool printers = printerchoice::printersAnswer();
         QPrinter printer(QPrinter::HighResolution);
         if (!printers)
             printer.setOutputFormat(QPrinter::PdfFormat);

@@ -16,12 +16,14 @@
 #include "testsupport/boundedchild.h"
 #include "testsupport/fullfilesystem.h"
 #include "testsupport/longtrendfile.h"
+#include "testsupport/loopbacklistener.h"
 #include "testsupport/messagerecorder.h"
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendrecording.h"
 #include "trend_chart/trendfile.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -1458,6 +1460,33 @@ TEST_F(MainControlTrendPrint, APrinterThatFailsIsReportedAndTheChartRestored)
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("K661")));
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
+}
+
+// With a print server that takes the connection and never answers, printing the trends never
+// holds the window: the user is told the server does not answer and the trends go to a PDF file.
+TEST_F(MainControlTrendPrint, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
+{
+    record();
+    const QString pdf = path("silent.pdf");
+    const testsupport::LoopbackListener server;
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        testsupport::LoopWatch watch;
+        QPrinter::OutputFormat format = QPrinter::NativeFormat;
+        Marvent::setTrendPrintDialog([&](QPrinter& printer) {
+            format = printer.outputFormat();
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        button("btnPrintTrends")->click();
+        if (format != QPrinter::PdfFormat || !readFile(pdf).startsWith("%PDF"))
+            return 1;
+        if (messages.count() != 1 || messages.messages()[0].title == QStringLiteral("PrintTrends"))
+            return 2;
+        return watch.longestGap() < 10000 ? 0 : 3;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }
 
 // The printout shows the value range shown on the screen: recorded currents above 1000 % lie far
