@@ -197,7 +197,7 @@ void Marvent::buildFrames()
         m_frames[i] = frame;
     }
 
-    m_pageTree->setFrameHelpIds(kFrameHelpIds);
+    m_pageTree->setStartHelpIds();
 }
 
 void Marvent::UserControl_Initialize()
