@@ -2,8 +2,8 @@
 
 // What the control asks of every page: the lifecycle of a page. The control keeps its pages in
 // one list, in the order it makes them (its page list, marvent.cpp, says what each step relies
-// on), and walks it: to make the pages, to set them up, when it is first shown, for a new language, and to show the page whose
-// frame a page-table row names. What a page shows of the devices' data it takes from the data
+// on), and walks it: to make the pages, to set them up, when it is first shown, for a new
+// language, and to show the page whose frame a page-table row names. What a page shows of the devices' data it takes from the data
 // layers' events through the views it implements besides (pageviews.h); a page implements only
 // what it shows. The Ixo record coordinator takes part in the walks too, for the steps the Ixo
 // pages take together, and has no frame.
