@@ -27,7 +27,6 @@ public:
     BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::BreakerSettings; }
     QList<int> frames() const override { return {kFrameParamPage}; }
     void firstShown() override { InitPageParam(); }
     void afterTextPass() override { layoutLegends(); }

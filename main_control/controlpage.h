@@ -1,9 +1,9 @@
 #pragma once
 
 // What the control asks of every page: the lifecycle of a page. The control keeps its pages in
-// one list, ordered by each page's place in the walks (WalkPlace), and walks it: to make the
-// pages, to set them up, when it is first shown, for a new language, and to show the page whose
-// frame a page-table row names. What a page shows of the devices' data it takes from the data
+// one list, in the order it makes them (its page list, marvent.cpp, says what each step relies
+// on), and walks it: to make the pages, to set them up, when it is first shown, for a new
+// language, and to show the page whose frame a page-table row names. What a page shows of the devices' data it takes from the data
 // layers' events through the views it implements besides (pageviews.h); a page implements only
 // what it shows. The Ixo record coordinator takes part in the walks too, for the steps the Ixo
 // pages take together, and has no frame.
@@ -14,35 +14,8 @@
 #include <QString>
 #include <cstdint>
 
-// Where a page stands in every walk, first to last. Within a step the pages follow this order,
-// and the steps rely on it:
-enum class WalkPlace : int {
-    // The language pass needs the identification first; a cycle's changed blocks refresh it.
-    Identification,
-    // A new link clears the live values before anything else; changed settings reach the
-    // live-data rows, then the parameter page, then the trip curve.
-    LiveData,
-    BreakerSettings,
-    // The diagnosis overview's language texts after the breaker pages'; a new link clears the
-    // diagnosis after the settings and before the type labels.
-    Diagnosis,
-    Titles,
-    // A loaded Ixo project's type is chosen before the record is shown and the curve drawn; the
-    // type selection's texts come before the Ixo record's steps.
-    IxoTypeSelection,
-    IxoSettings,
-    IxoBreakerSettings,
-    IxoMotor,
-    IxoRecord,
-    // The trip curve after every page it draws from; the trends last.
-    TripCurve,
-    Trends,
-};
-
 class ControlPage {
 public:
-    // The page's place in the walks.
-    virtual WalkPlace walkPlace() const = 0;
     // The page frames the page draws on; a frame belongs to one page.
     virtual QList<int> frames() const { return {}; }
     // Makes the widgets the page has from the control's start, on its frames (made by then). A

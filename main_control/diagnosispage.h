@@ -27,7 +27,6 @@ public:
     DiagnosisPage(PageContext& ctx, TreeMarks& marks, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::Diagnosis; }
     QList<int> frames() const override { return {kFrameOverview, kFrameDiagRecord}; }
     // The value rows first, then the pages around them.
     void makeWidgets() override

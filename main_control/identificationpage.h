@@ -23,7 +23,6 @@ public:
     explicit IdentificationPage(PageContext& ctx);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::Identification; }
     QList<int> frames() const override { return {kFrameIdentification, kFrameComment}; }
     void makeWidgets() override { buildIdentificationPages(); }
     // In breaker mode the identification in the new language.

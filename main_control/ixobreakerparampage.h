@@ -29,7 +29,6 @@ public:
     IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::IxoBreakerSettings; }
     QList<int> frames() const override { return {kFrameIxoLsParam}; }
     // The sliders with the set-up the control gave them when it was made and, once it was shown,
     // their start positions.

@@ -24,7 +24,6 @@ public:
     explicit IxoMotorPage(PageContext& ctx);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::IxoMotor; }
     QList<int> frames() const override { return {kFrameIxoMotor}; }
     void makeModeWidgets(int16_t device, bool) override
     {

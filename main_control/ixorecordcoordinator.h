@@ -28,7 +28,6 @@ public:
                          IxoBreakerParamPage& breaker);
 
     // --- In the control's passes (it has no frame of its own) ---
-    WalkPlace walkPlace() const override { return WalkPlace::IxoRecord; }
     void reset() override { resetState(); }
     // In Ixo mode it takes the Ixo pages through the language change together, in the order the
     // record needs: the edits kept into the record, the type list and type again, the slider

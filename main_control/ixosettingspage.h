@@ -26,7 +26,6 @@ public:
     explicit IxoSettingsPage(PageContext& ctx);
 
     // --- As a page of the control: the settings and the firmware page, nothing to refresh ---
-    WalkPlace walkPlace() const override { return WalkPlace::IxoSettings; }
     QList<int> frames() const override { return {kFrameIxoSettings, kFrameIxoFirmware}; }
     void makeModeWidgets(int16_t device, bool) override
     {

@@ -25,7 +25,6 @@ public:
     explicit IxoTypeSelPage(PageContext& ctx);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::IxoTypeSelection; }
     QList<int> frames() const override { return {kFrameIxoTypeSel}; }
     void makeModeWidgets(int16_t device, bool) override
     {

@@ -34,7 +34,6 @@ public:
     LiveDataPage(PageContext& ctx, TextPass& texts, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::LiveData; }
     QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
     // The current displays and the value rows first, then the pages around them.
     void makeWidgets() override

@@ -76,19 +76,29 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     });
     m_descriptors = std::make_unique<ParamDescriptors>();
     m_texts = std::make_unique<PageTexts>(*this, context(), *m_descriptors);
-    // The pages, one entry each; each takes its place in the walks (WalkPlace) and its frames.
-    m_titlePages = addPage<TitlePages>(context());
-    m_ixoSettings = addPage<IxoSettingsPage>(context());
-    m_ixoMotor = addPage<IxoMotorPage>(context());
-    m_ixoTypeSel = addPage<IxoTypeSelPage>(context());
+    // The pages, one entry each, which takes the page's frames. They are made in the order of
+    // every walk, first to last: within a step the pages follow this order, and the steps rely on
+    // it (the pages a page is made with come before it).
+    // The language pass needs the identification first; a cycle's changed blocks refresh it.
     m_identPage = addPage<IdentificationPage>(context());
-    m_ixoLsParam = addPage<IxoBreakerParamPage>(context(), *m_descriptors);
-    m_ixoRecord = addPage<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
+    // A new link clears the live values before anything else; changed settings reach the
+    // live-data rows, then the parameter page, then the trip curve.
     m_liveData = addPage<LiveDataPage>(context(), *m_texts, *m_descriptors);
+    m_paramPage = addPage<BreakerParamPage>(context(), *m_descriptors, *m_texts);
+    // The diagnosis overview's language texts after the breaker pages'; a new link clears the
+    // diagnosis after the settings and before the type labels.
     m_diagPage = addPage<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
+    m_titlePages = addPage<TitlePages>(context());
+    // A loaded Ixo project's type is chosen before the record is shown and the curve drawn; the
+    // type selection's texts come before the Ixo record's steps.
+    m_ixoTypeSel = addPage<IxoTypeSelPage>(context());
+    m_ixoSettings = addPage<IxoSettingsPage>(context());
+    m_ixoLsParam = addPage<IxoBreakerParamPage>(context(), *m_descriptors);
+    m_ixoMotor = addPage<IxoMotorPage>(context());
+    m_ixoRecord = addPage<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
+    // The trip curve after every page it draws from; the trends last.
     m_curvePage = addPage<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
     m_trendPage = addPage<TrendPage>(context());
-    m_paramPage = addPage<BreakerParamPage>(context(), *m_descriptors, *m_texts);
     connect(m_texts.get(), &PageTexts::passFinished, this, [this] {
         for (ControlPage* page : m_walk.pages())
             page->afterTextPass();
@@ -187,7 +197,7 @@ void Marvent::buildFrames()
         m_frames[i] = frame;
     }
 
-    m_pageTree->setFrameHelpIds(kFrameHelpIds);
+    m_pageTree->setStartHelpIds();
 }
 
 void Marvent::UserControl_Initialize()

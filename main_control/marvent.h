@@ -163,7 +163,7 @@ private:
     void buildFrames();
     void UpdateUserControl();
     void ShowPage(TreeItem item);
-    // Makes page `Page` with `args`, keeps it, puts it at its walk place and makes it the page of
+    // Makes page `Page` with `args`, keeps it, puts it last in the walks and makes it the page of
     // its frames: the one entry a page has in the control.
     template <typename Page, typename... Args>
     Page* addPage(Args&&... args)

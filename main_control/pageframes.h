@@ -1,10 +1,9 @@
 #pragma once
 
-// The control's page frames by index, the help context id each starts with, and the place of
-// the frames and of the control itself, in twips. A page draws on the frames it names
-// (ControlPage::frames); a page-table row names the frame its page shows in.
+// The control's page frames by index, and the place of the frames and of the control itself, in
+// twips. A page draws on the frames it names (ControlPage::frames); a page-table row names the
+// frame its page shows in and the help context id the frame starts with (pagetree.cpp).
 
-#include <array>
 
 enum PageFrame : int {
     kFrameBreakerTitle = 0,
@@ -27,10 +26,8 @@ enum PageFrame : int {
     kFrameCount
 };
 
-// Help context ids the frames start with, by frame. The title and firmware pages change theirs
-// with demo mode, the comment and curve frames theirs with the device mode.
-constexpr std::array<int, kFrameCount> kFrameHelpIds{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1008,
-                                                     1026, 1021, 1022, 1025, 1027, 1024, 0,    1032};
+// The help context id of the frame no row shows.
+constexpr int kFrameSpareHelpId = 1003;
 
 constexpr int kControlWidth = 10320;
 constexpr int kControlHeight = 8130;

@@ -31,30 +31,33 @@ constexpr int kTreeTop = 180;
 constexpr int kTreeWidth = 2295;
 constexpr int kTreeHeight = 7755;
 
-// The page table: each row's caption text number and frame, in the order of the rows. The
-// diagnosis records share one caption, followed by their number.
+// The page table: each row's caption text number, its frame and the help context id the frame
+// starts with, in the order of the rows. The diagnosis records share one caption, followed by
+// their number. The title and firmware frames change their help ids with demo mode, the comment
+// and curve frames theirs with the device mode.
 struct PageRowDef {
     PageRow row;
     int text;
     int16_t frame;
+    int helpId;
 };
 constexpr PageRowDef kPageRows[] = {
-    {PageRow::BreakerTitle, 120, kFrameBreakerTitle},
-    {PageRow::Identification, 121, kFrameIdentification},
-    {PageRow::Comment, 123, kFrameComment},
-    {PageRow::LiveData, 125, kFrameActData},
-    {PageRow::Settings, 124, kFrameParamPage},
-    {PageRow::TripCurve, 597, kFrameCurve},
-    {PageRow::Currents, 126, kFrameCurrents},
-    {PageRow::Trends, 598, kFrameTrends},
-    {PageRow::DiagnosisOverview, 127, kFrameOverview},
-    {PageRow::FirstRecord, 127, kFrameDiagRecord},  // up to PageRow::LastRecord
-    {PageRow::IxoMotor, 128, kFrameIxoMotor},
-    {PageRow::IxoTitle, 130, kFrameIxoTitle},
-    {PageRow::IxoSettings, 131, kFrameIxoSettings},
-    {PageRow::IxoFirmware, 132, kFrameIxoFirmware},
-    {PageRow::IxoTypeSelection, 129, kFrameIxoTypeSel},
-    {PageRow::IxoBreakerParams, 133, kFrameIxoLsParam},
+    {PageRow::BreakerTitle, 120, kFrameBreakerTitle, 1001},
+    {PageRow::Identification, 121, kFrameIdentification, 1002},
+    {PageRow::Comment, 123, kFrameComment, 1004},
+    {PageRow::LiveData, 125, kFrameActData, 1006},
+    {PageRow::Settings, 124, kFrameParamPage, 1005},
+    {PageRow::TripCurve, 597, kFrameCurve, 0},
+    {PageRow::Currents, 126, kFrameCurrents, 1007},
+    {PageRow::Trends, 598, kFrameTrends, 1032},
+    {PageRow::DiagnosisOverview, 127, kFrameOverview, 1008},
+    {PageRow::FirstRecord, 127, kFrameDiagRecord, 1008},  // up to PageRow::LastRecord
+    {PageRow::IxoMotor, 128, kFrameIxoMotor, 1026},
+    {PageRow::IxoTitle, 130, kFrameIxoTitle, 1021},
+    {PageRow::IxoSettings, 131, kFrameIxoSettings, 1022},
+    {PageRow::IxoFirmware, 132, kFrameIxoFirmware, 1025},
+    {PageRow::IxoTypeSelection, 129, kFrameIxoTypeSel, 1027},
+    {PageRow::IxoBreakerParams, 133, kFrameIxoLsParam, 1024},
 };
 
 // Tree items of each device mode: page-table row and level.
@@ -391,10 +394,11 @@ void PageTree::Set_HelpContextIDs()
     m_tree->setProperty("HelpContextID", m_treeHelpId);
 }
 
-void PageTree::setFrameHelpIds(const std::array<int, pages::FrameCount>& ids)
+void PageTree::setStartHelpIds()
 {
-    for (int i = 0; i < pages::FrameCount; ++i)
-        setFrameHelpContextID(i, ids[i]);
+    setFrameHelpContextID(kFrameSpare, kFrameSpareHelpId);
+    for (const PageRowDef& def : kPageRows)
+        setFrameHelpContextID(def.frame, def.helpId);
 }
 
 void PageTree::showFrameHelp(int frame)

@@ -78,8 +78,8 @@ public:
     int frameHelpContextID(int frame) const;
     int treeHelpContextID() const;
     void Set_HelpContextIDs();
-    // The help ids of all frames at once.
-    void setFrameHelpIds(const std::array<int, pages::FrameCount>& ids);
+    // Every frame takes the help id it starts with (the page table's).
+    void setStartHelpIds();
     // The tree's help id becomes that of the frame shown.
     void showFrameHelp(int frame);
     void setHelpMenuText(const QString& text);

@@ -5,7 +5,7 @@
 // its firmware download. A page implements the views of what it shows; a step only one page
 // needs belongs to a view of that page. The binding takes each data layer's event through its
 // steps in a fixed order (datalayerbinding.cpp) and walks the pages that implement the step's
-// view, in their walk order (WalkPlace). A failure ends the event with the event's box.
+// view, in their walk order (the order the control makes them in). A failure ends the event with the event's box.
 
 #include "breaker_data/protocolblocks.h"
 #include "interfaces/sharedtypes.h"
@@ -132,8 +132,7 @@ protected:
 // The control's pages in walk order, and those of them that implement each view.
 class PageWalk {
 public:
-    // Adds `page` at its walk place (after the pages of the same place) and to the views it
-    // implements.
+    // Adds `page` after the pages added before it, in the walk and in each view it implements.
     void add(ControlPage* page);
     const std::vector<ControlPage*>& pages() const { return m_pages; }
     const std::vector<BreakerView*>& breakerViews() const { return m_breaker; }

@@ -18,7 +18,6 @@ public:
     explicit TitlePages(PageContext& ctx);
 
     // --- As a page of the control: nothing to refresh ---
-    WalkPlace walkPlace() const override { return WalkPlace::Titles; }
     QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
     // Also the type labels on the device pages' frames.
     void makeWidgets() override { buildTitlePages(); }

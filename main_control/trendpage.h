@@ -40,7 +40,6 @@ public:
     ~TrendPage() override;
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::Trends; }
     QList<int> frames() const override { return {kFrameTrends}; }
     void makeWidgets() override { buildTrendPage(); }
     void firstShown() override { InitPageTrends(true); }

@@ -40,7 +40,6 @@ public:
     ~TripCurvePage() override;
 
     // --- As a page of the control ---
-    WalkPlace walkPlace() const override { return WalkPlace::TripCurve; }
     QList<int> frames() const override { return {kFrameCurve}; }
     // Only the value rows: the rest of the page is made when it is first shown.
     void makeWidgets() override { buildValueRows(); }

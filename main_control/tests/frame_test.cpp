@@ -2,8 +2,21 @@
 // ids, the context menu, the fixed size and the picture of the whole control.
 
 #include "main_control/marvent.h"
+#include "main_control/breakerparampage.h"
+#include "main_control/diagnosispage.h"
+#include "main_control/identificationpage.h"
+#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixorecordcoordinator.h"
+#include "main_control/ixosettingspage.h"
+#include "main_control/ixotypeselpage.h"
+#include "main_control/livedatapage.h"
 #include "main_control/pagetree.h"
 #include "main_control/tests/fakes.h"
+#include "main_control/tests/marventtestpeer.h"
+#include "main_control/titlepages.h"
+#include "main_control/trendpage.h"
+#include "main_control/tripcurvepage.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "testsupport/messagerecorder.h"
@@ -26,6 +39,39 @@
 #include <QTreeWidgetItemIterator>
 
 using namespace maincontroltest;
+
+// The pages of each walk, by name, in the order the control walks them.
+struct MarventTestPeer::Walk {
+    template <typename Item>
+    static QStringList names(const Marvent& control, const std::vector<Item*>& items)
+    {
+        const QList<std::pair<const ControlPage*, QString>> known{
+            {control.m_identPage, QStringLiteral("identification")},
+            {control.m_liveData, QStringLiteral("live data")},
+            {control.m_paramPage, QStringLiteral("breaker settings")},
+            {control.m_diagPage, QStringLiteral("diagnosis")},
+            {control.m_titlePages, QStringLiteral("titles")},
+            {control.m_ixoTypeSel, QStringLiteral("Ixo type selection")},
+            {control.m_ixoSettings, QStringLiteral("Ixo settings")},
+            {control.m_ixoLsParam, QStringLiteral("Ixo breaker settings")},
+            {control.m_ixoMotor, QStringLiteral("Ixo motor")},
+            {control.m_ixoRecord, QStringLiteral("Ixo record")},
+            {control.m_curvePage, QStringLiteral("trip curve")},
+            {control.m_trendPage, QStringLiteral("trends")},
+        };
+        QStringList list;
+        for (Item* item : items) {
+            const auto* page = dynamic_cast<const ControlPage*>(item);
+            QString name = QStringLiteral("?");
+            for (const auto& [p, n] : known)
+                if (p == page)
+                    name = n;
+            list.append(name);
+        }
+        return list;
+    }
+    static const PageWalk& walk(const Marvent& control) { return control.m_walk; }
+};
 
 namespace {
 
@@ -126,6 +172,33 @@ TEST_F(MainControlFrame, TreeOfEachDeviceMode)
         EXPECT_EQ(control.treeMode(), c.device);
         EXPECT_EQ(tree()->currentItem(), items().at(0));
     }
+}
+
+// Every walk, and every view's, visits the pages in one order, on which the steps rely (the
+// identification first, the live values before the settings, the trip curve after the pages it
+// draws from, the trends last).
+TEST_F(MainControlFrame, EveryWalkVisitsThePagesInTheirOrder)
+{
+    using Peer = MarventTestPeer::Walk;
+    const PageWalk& walk = Peer::walk(control);
+    const QStringList all{QStringLiteral("identification"),      QStringLiteral("live data"),
+                          QStringLiteral("breaker settings"),    QStringLiteral("diagnosis"),
+                          QStringLiteral("titles"),              QStringLiteral("Ixo type selection"),
+                          QStringLiteral("Ixo settings"),        QStringLiteral("Ixo breaker settings"),
+                          QStringLiteral("Ixo motor"),           QStringLiteral("Ixo record"),
+                          QStringLiteral("trip curve"),          QStringLiteral("trends")};
+    EXPECT_EQ(Peer::names(control, walk.pages()), all);
+    EXPECT_EQ(Peer::names(control, walk.breakerViews()),
+              (QStringList{QStringLiteral("identification"), QStringLiteral("live data"),
+                           QStringLiteral("breaker settings"), QStringLiteral("diagnosis"), QStringLiteral("titles"),
+                           QStringLiteral("Ixo breaker settings"), QStringLiteral("trip curve"),
+                           QStringLiteral("trends")}));
+    EXPECT_EQ(Peer::names(control, walk.blocksViews()), QStringList{QStringLiteral("identification")});
+    EXPECT_EQ(Peer::names(control, walk.recordsViews()), QStringList{QStringLiteral("diagnosis")});
+    EXPECT_EQ(Peer::names(control, walk.ixoViews()),
+              (QStringList{QStringLiteral("identification"), QStringLiteral("Ixo type selection"),
+                           QStringLiteral("Ixo record"), QStringLiteral("trip curve")}));
+    EXPECT_EQ(Peer::names(control, walk.firmwareViews()), QStringList{QStringLiteral("Ixo settings")});
 }
 
 TEST_F(MainControlFrame, PageTableCaptionsFramesAndRecordNumbers)

@@ -17,4 +17,5 @@ struct MarventTestPeer {
     struct Interface;
     struct Sequence;
     struct Guarded;
+    struct Walk;
 };
