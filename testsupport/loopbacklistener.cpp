@@ -1,6 +1,7 @@
 #include "testsupport/loopbacklistener.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -49,6 +50,19 @@ LoopWatch::LoopWatch()
 qint64 LoopWatch::longestGap() const
 {
     return std::max(m_longestGap, m_clock.elapsed() - m_last);
+}
+
+ChildEnd RunWithSilentPrintServer(const std::function<int()>& print)
+{
+    const LoopbackListener server;
+    if (server.address().isEmpty())
+        return {};
+    return RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        const LoopWatch watch;
+        const int status = print();
+        return status != 0 ? status : watch.longestGap() < 10000 ? 0 : 3;
+    });
 }
 
 } // namespace testsupport

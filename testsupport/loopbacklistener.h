@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+
+#include "testsupport/boundedchild.h"
+
 namespace testsupport {
 
 class LoopbackListener {
@@ -40,5 +44,10 @@ private:
     qint64 m_last = 0;
     qint64 m_longestGap = 0;
 };
+
+// Runs `print` in a child bounded to 60 s, with CUPS_SERVER naming a listener that never answers.
+// The child's status is print's, or 3 where the event loop was held 10 s or longer meanwhile; an
+// alarm (SIGALRM) tells that the print waited for the server.
+ChildEnd RunWithSilentPrintServer(const std::function<int()>& print);
 
 } // namespace testsupport

@@ -606,11 +606,7 @@ TEST_F(CurvePage, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
 {
     QTemporaryDir dir;
     const QString chosen = showCurveToPrint(dir);
-    const testsupport::LoopbackListener server;
-    ASSERT_FALSE(server.address().isEmpty());
-    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
-        ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        testsupport::LoopWatch watch;
+    const testsupport::ChildEnd end = testsupport::RunWithSilentPrintServer([&] {
         QPrinter::OutputFormat format = QPrinter::NativeFormat;
         MarventCurvePeer::print(control, [&](QPrinter& printer) {
             format = printer.outputFormat();
@@ -619,9 +615,7 @@ TEST_F(CurvePage, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
         });
         if (format != QPrinter::PdfFormat || pdfPages(chosen) != 1)
             return 1;
-        if (messages.count() != 1 || messages.messages()[0].title == QStringLiteral("btnPrintKennl_Click"))
-            return 2;
-        return watch.longestGap() < 10000 ? 0 : 3;
+        return messages.count() != 1 || messages.messages()[0].title == QStringLiteral("btnPrintKennl_Click") ? 2 : 0;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }

@@ -1468,11 +1468,7 @@ TEST_F(MainControlTrendPrint, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
 {
     record();
     const QString pdf = path("silent.pdf");
-    const testsupport::LoopbackListener server;
-    ASSERT_FALSE(server.address().isEmpty());
-    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
-        ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        testsupport::LoopWatch watch;
+    const testsupport::ChildEnd end = testsupport::RunWithSilentPrintServer([&] {
         QPrinter::OutputFormat format = QPrinter::NativeFormat;
         Marvent::setTrendPrintDialog([&](QPrinter& printer) {
             format = printer.outputFormat();
@@ -1482,9 +1478,7 @@ TEST_F(MainControlTrendPrint, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
         button("btnPrintTrends")->click();
         if (format != QPrinter::PdfFormat || !readFile(pdf).startsWith("%PDF"))
             return 1;
-        if (messages.count() != 1 || messages.messages()[0].title == QStringLiteral("PrintTrends"))
-            return 2;
-        return watch.longestGap() < 10000 ? 0 : 3;
+        return messages.count() != 1 || messages.messages()[0].title == QStringLiteral("PrintTrends") ? 2 : 0;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }
