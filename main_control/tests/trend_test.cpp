@@ -11,6 +11,7 @@
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
+#include "platform/regionalforms.h"
 #include "platform/regfunctions.h"
 #include "platform/registry.h"
 #include "testsupport/boundedchild.h"
@@ -1460,6 +1461,35 @@ TEST_F(MainControlTrendPrint, APrinterThatFailsIsReportedAndTheChartRestored)
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("K661")));
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
+}
+
+// A long breaker type is cut short in the printed title, which ends before the print date; the
+// serial number is printed in full on the line below.
+TEST_F(MainControlTrendPrint, ALongTypeIsCutShortInThePrintedTitle)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    TrendTextsWith titleTexts(QStringLiteral("KyrIxoControl"), 637, QStringLiteral("Trends of <Kyr-type>"));
+    TextsSet textsSet(&titleTexts);
+    const QString longType = QStringLiteral("K250 ") + QString(120, QLatin1Char('W'));
+    setDevice(250, 0.8f, false, false, longType);
+    record();
+    const QString pdf = path("long.pdf");
+    printTo(pdf, 1);
+    button("btnPrintTrends")->click();
+    EXPECT_EQ(messages.count(), 0) << said();
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const QString title = lines[0].trimmed();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Trends of K250 W"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QChar(0x2026))) << title.toStdString();
+    EXPECT_FALSE(title.contains(QString(120, QLatin1Char('W')))) << title.toStdString();
+    EXPECT_TRUE(title.contains(regional::dateTime(Clock::instance().now()).left(10))) << title.toStdString();
+    EXPECT_TRUE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("4711")));
 }
 
 // With a print server that takes the connection and never answers, printing the trends never
