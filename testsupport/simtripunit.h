@@ -121,6 +121,8 @@ public:
     void injectNoise(int every, quint32 seed, int first = 0) { m_noise.set(every, first, seed); }
     // Loss: the byte never reaches the PC.
     void dropBytes(int every, int first = 0) { m_drop.set(every, first, 0); }
+    // Loss at random places, one byte in `oneIn` on average (a real line's losses keep no step).
+    void dropBytesAtRandom(int oneIn, quint32 seed) { m_drop.setAtRandom(oneIn, seed); }
     // Corruption: the byte reaches the PC with one bit (a random one) flipped.
     void flipBits(int every, quint32 seed, int first = 0) { m_flip.set(every, first, seed); }
     // Loss in every cycle: `count` bytes of each cycle (at places drawn from `seed`) never reach
@@ -227,16 +229,25 @@ private:
         int every = 0;
         int count = 0;
         int hits = 0;
+        bool atRandom = false;  // each byte hit with chance 1 / every, not every `every`-th
         std::mt19937 random;
         void set(int n, int first, quint32 seed)
         {
             every = n;
             count = n - (first > 0 ? first : n);
+            atRandom = false;
             random.seed(seed);
+        }
+        void setAtRandom(int n, quint32 seed)
+        {
+            set(n, 0, seed);
+            atRandom = true;
         }
         bool next()
         {
-            if (every <= 0 || ++count % every != 0)
+            if (every <= 0)
+                return false;
+            if (atRandom ? random() % quint32(every) != 0 : ++count % every != 0)
                 return false;
             ++hits;
             return true;

@@ -432,7 +432,11 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
              s.sendOnlyEvery({14, 15}, 4);
          }},
         {"a line that loses one byte of every cycle", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(1, 20260071u); }},
-        {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytes(101); }},
+        // At random places: a loss on exactly every 101st byte can fall in step with the restart
+        // that a lost check byte costs (both sides wait, the unit starts the link again), whose
+        // bytes from one lost check byte to the next can number exactly 101, so that no cycle
+        // ever ends.
+        {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytesAtRandom(101, 20260073u); }},
         {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260072u); }},
     };
     sim.setCurrents(70, 60, 50, 0, 0);
