@@ -49,7 +49,7 @@ void BreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDescr
 
 void BreakerParamPage::buildParamPage()
 {
-    QWidget* page = m_ctx.frame(kFrameParamPage);
+    QWidget* page = m_ctx.frame(PageRow::Settings);
     for (ParamRow r : kRowsBesideIr) {
         m_ctlKyrParam[r] = new KyrParamControl(page);
         m_ctlKyrParam[r]->setObjectName(QStringLiteral("ctlKyrParam_%1").arg(rowIndex(r)));
@@ -68,14 +68,14 @@ void BreakerParamPage::buildParamPage()
 
 void BreakerParamPage::layoutLegends()
 {
-    parampagelayout::stackLegends(m_ctx.frame(kFrameParamPage), {"lblLeg_0", "lblLeg_1"});
+    parampagelayout::stackLegends(m_ctx.frame(PageRow::Settings), {"lblLeg_0", "lblLeg_1"});
 }
 
 void BreakerParamPage::ensureBuilt()
 {
     if (isBuilt())
         return;
-    QWidget* page = m_ctx.frame(kFrameParamPage);
+    QWidget* page = m_ctx.frame(PageRow::Settings);
     const QList<QWidget*> before = page->findChildren<QWidget*>();
     buildParamPage();
     // What the page missed while it did not exist: the set-up from the descriptor table, the

@@ -27,7 +27,7 @@ public:
     BreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameParamPage}; }
+    QList<PageRow> frameRows() const override { return {PageRow::Settings}; }
     void firstShown() override { InitPageParam(); }
     void afterTextPass() override { layoutLegends(); }
     void ensureBuilt() override;

@@ -3,10 +3,10 @@
 // What the control asks of every page: the lifecycle of a page. The control keeps its pages in
 // one list, in the order it makes them (its page list, marvent.cpp, says what each step relies
 // on), and walks it: to make the pages, to set them up, when it is first shown, for a new
-// language, and to show the page whose frame a page-table row names. What a page shows of the devices' data it takes from the data
-// layers' events through the views it implements besides (pageviews.h); a page implements only
-// what it shows. The Ixo record coordinator takes part in the walks too, for the steps the Ixo
-// pages take together, and has no frame.
+// language, and to show the page whose frame a page-table row names. What a page shows of the
+// devices' data it takes from the data layers' events through the views it implements besides
+// (pageviews.h); a page implements only what it shows. The Ixo record coordinator takes part in
+// the walks too, for the steps the Ixo pages take together, and has no frame.
 
 #include "main_control/pagerow.h"
 
@@ -16,8 +16,8 @@
 
 class ControlPage {
 public:
-    // The page frames the page draws on; a frame belongs to one page.
-    virtual QList<int> frames() const { return {}; }
+    // The rows whose frames the page draws on; a frame belongs to one page.
+    virtual QList<PageRow> frameRows() const { return {}; }
     // Makes the widgets the page has from the control's start, on its frames (made by then). A
     // page that makes its widgets only when first needed does that in ensureBuilt.
     virtual void makeWidgets() {}

@@ -174,7 +174,7 @@ QString DiagnosisPage::shown(PageRow row)
 
 void DiagnosisPage::buildValueRows()
 {
-    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameDiagRecord), ValueRows::Record, true);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(PageRow::FirstRecord), ValueRows::Record, true);
 }
 
 void DiagnosisPage::buildDiagnosisPages()
@@ -186,7 +186,7 @@ void DiagnosisPage::buildDiagnosisPages()
 
 void DiagnosisPage::buildRecordPage()
 {
-    QWidget* page = m_ctx.frame(kFrameDiagRecord);
+    QWidget* page = m_ctx.frame(PageRow::FirstRecord);
     m_lamps = std::make_unique<LampPanel>(page, LampPanel::Kind::Record);
     // The settings the record was taken with.
     m_values->fillSettingsFrame(new QGroupBox(page));
@@ -197,7 +197,7 @@ void DiagnosisPage::buildRecordPage()
 
 void DiagnosisPage::buildDiagnosisOverview()
 {
-    QWidget* page = m_ctx.frame(kFrameOverview);
+    QWidget* page = m_ctx.frame(PageRow::DiagnosisOverview);
     // The button that reads the diagnosis store (disabled until Online).
     m_cmdFetchDiag = new QPushButton(page);
     m_cmdFetchDiag->setObjectName(QStringLiteral("cmdFetchDiag"));

@@ -27,7 +27,7 @@ public:
     DiagnosisPage(PageContext& ctx, TreeMarks& marks, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameOverview, kFrameDiagRecord}; }
+    QList<PageRow> frameRows() const override { return {PageRow::DiagnosisOverview, PageRow::FirstRecord}; }
     // The value rows first, then the pages around them.
     void makeWidgets() override
     {

@@ -86,7 +86,7 @@ ExportPanel::~ExportPanel() = default;
 KyrExcelExp2& ExportPanel::exportControl()
 {
     if (!m_KyrExcelExp1) {
-        m_KyrExcelExp1 = new KyrExcelExp2(m_ctx.frame(kFrameCurve));
+        m_KyrExcelExp1 = new KyrExcelExp2(m_ctx.frame(PageRow::TripCurve));
         m_KyrExcelExp1->setObjectName(QStringLiteral("KyrExcelExp1"));
         m_KyrExcelExp1->setVisible(false);
     }

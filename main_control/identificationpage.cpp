@@ -81,7 +81,7 @@ void IdentificationPage::buildIdentificationPages()
     };
 
     // Identification: the device frame and the module frame.
-    m_frmDevice = new QGroupBox(m_ctx.frame(kFrameIdentification));
+    m_frmDevice = new QGroupBox(m_ctx.frame(PageRow::Identification));
     m_frmDevice->setObjectName(QStringLiteral("frmDevice"));
     m_frmDevice->setGeometry(12, 24, 460, 270);
     struct DeviceRow {
@@ -102,7 +102,7 @@ void IdentificationPage::buildIdentificationPages()
         *rows[i].box = box(m_frmDevice, QLatin1String(rows[i].name), QRect(220, 24 + i * 30, 228, 24));
         (*rows[i].box)->setText(i < 4 ? QStringLiteral("---") : QStringLiteral("-"));
     }
-    m_frmModul = new QGroupBox(m_ctx.frame(kFrameIdentification));
+    m_frmModul = new QGroupBox(m_ctx.frame(PageRow::Identification));
     m_frmModul->setObjectName(QStringLiteral("frmModul"));
     m_frmModul->setGeometry(12, 304, 460, 150);
     label(m_frmModul, QStringLiteral("lblModul_0"), QRect(12, 24, 200, 24));
@@ -120,8 +120,8 @@ void IdentificationPage::buildIdentificationPages()
 
     // Comment page.
     auto field = [&](const QString& name, const QString& labelName, int y, bool locked) {
-        label(m_ctx.frame(kFrameComment), labelName, QRect(12, y, 160, 24));
-        QLineEdit* b = box(m_ctx.frame(kFrameComment), name, QRect(180, y, 290, 24));
+        label(m_ctx.frame(PageRow::Comment), labelName, QRect(12, y, 160, 24));
+        QLineEdit* b = box(m_ctx.frame(PageRow::Comment), name, QRect(180, y, 290, 24));
         b->setReadOnly(locked);
         if (!locked)
             b->setMaxLength(kCommentFieldLength);
@@ -132,14 +132,14 @@ void IdentificationPage::buildIdentificationPages()
     m_txtAutor = field(QStringLiteral("txtAutor"), QStringLiteral("lblAutor"), 94, false);
     m_txtDate = field(QStringLiteral("txtDate"), QStringLiteral("lblDate"), 126, true);
     m_txtUhrzeit = field(QStringLiteral("txtUhrzeit"), QStringLiteral("lblUhrzeit"), 158, true);
-    label(m_ctx.frame(kFrameComment), QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
-    m_txtUserInfo = new QPlainTextEdit(m_ctx.frame(kFrameComment));
+    label(m_ctx.frame(PageRow::Comment), QStringLiteral("lblUserInfo"), QRect(12, 190, 160, 24));
+    m_txtUserInfo = new QPlainTextEdit(m_ctx.frame(PageRow::Comment));
     m_txtUserInfo->setObjectName(QStringLiteral("txtUserInfo"));
     m_txtUserInfo->setGeometry(12, 216, 458, 220);
     m_txtUserInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_txtUserInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtUserInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_cmdApplyComment = new QPushButton(m_ctx.frame(kFrameComment));
+    m_cmdApplyComment = new QPushButton(m_ctx.frame(PageRow::Comment));
     m_cmdApplyComment->setObjectName(QStringLiteral("cmdApplyComment"));
     m_cmdApplyComment->setGeometry(310, 446, 160, 28);
     connect(m_cmdApplyComment, &QPushButton::clicked, this, [this] { cmdApplyComment_Click(); });

@@ -23,7 +23,7 @@ public:
     explicit IdentificationPage(PageContext& ctx);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameIdentification, kFrameComment}; }
+    QList<PageRow> frameRows() const override { return {PageRow::Identification, PageRow::Comment}; }
     void makeWidgets() override { buildIdentificationPages(); }
     // In breaker mode the identification in the new language.
     void languageChanged() override;

@@ -71,7 +71,7 @@ void IxoBreakerParamPage::breakerIdentified(const DeviceDataType&, const ParamDe
 void IxoBreakerParamPage::build()
 {
     // The sliders in the places of the breaker parameter page's indicators, the I2t box above Ir.
-    QWidget* page = m_ctx.frame(kFrameIxoLsParam);
+    QWidget* page = m_ctx.frame(PageRow::IxoBreakerParams);
     for (ParamRow r : kRowsBesideIr) {
         m_ctlIxoLSParam[r] = new IxoParamControl(page);
         m_ctlIxoLSParam[r]->setObjectName(QStringLiteral("ctlIxoLSParam_%1").arg(rowIndex(r)));
@@ -130,7 +130,7 @@ void IxoBreakerParamPage::setSliderLabels(ParamRow row)
 
 void IxoBreakerParamPage::layoutLegends()
 {
-    parampagelayout::stackLegends(m_ctx.frame(kFrameIxoLsParam), {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
+    parampagelayout::stackLegends(m_ctx.frame(PageRow::IxoBreakerParams), {"lblLeg_3", "lblLeg_4", "lblLeg_2"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,7 +29,7 @@ public:
     IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameIxoLsParam}; }
+    QList<PageRow> frameRows() const override { return {PageRow::IxoBreakerParams}; }
     // The sliders with the set-up the control gave them when it was made and, once it was shown,
     // their start positions.
     void makeModeWidgets(int16_t device, bool controlShown) override

@@ -45,7 +45,7 @@ void IxoMotorPage::resetState()
 
 void IxoMotorPage::build()
 {
-    QWidget* f = m_ctx.frame(kFrameIxoMotor);
+    QWidget* f = m_ctx.frame(PageRow::IxoMotor);
     auto group = [&](const QString& name, QRect r, int caption, int tip) {
         return controltexts::placeBound<QGroupBox>(f, name, r, caption, tip);
     };

@@ -24,7 +24,7 @@ public:
     explicit IxoMotorPage(PageContext& ctx);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameIxoMotor}; }
+    QList<PageRow> frameRows() const override { return {PageRow::IxoMotor}; }
     void makeModeWidgets(int16_t device, bool) override
     {
         if (device == pages::DeviceIxo)

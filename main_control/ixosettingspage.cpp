@@ -45,7 +45,7 @@ IxoSettingsPage::IxoSettingsPage(PageContext& ctx) : m_ctx(ctx) {}
 
 void IxoSettingsPage::build()
 {
-    QWidget* f = m_ctx.frame(kFrameIxoSettings);
+    QWidget* f = m_ctx.frame(PageRow::IxoSettings);
     auto group = [&](const char* name, QRect r, int caption) {
         QGroupBox* g = makeGroup(f, QString::fromLatin1(name), r);
         controltexts::bindTexts(g, caption, 0);
@@ -475,7 +475,7 @@ bool IxoSettingsPage::txtSNVal_Validate()
 
 void IxoSettingsPage::buildFirmwarePage()
 {
-    QWidget* f = m_ctx.frame(kFrameIxoFirmware);
+    QWidget* f = m_ctx.frame(PageRow::IxoFirmware);
     // Delete and load buttons: each empties the monitor and raises the firmware event.
     using controltexts::placeBound;
     m_CmdFWDelete = placeBound<QPushButton>(f, QStringLiteral("CmdFWDelete"), QRect(20, 480, 160, 28), 17, 472);

@@ -26,7 +26,7 @@ public:
     explicit IxoSettingsPage(PageContext& ctx);
 
     // --- As a page of the control: the settings and the firmware page, nothing to refresh ---
-    QList<int> frames() const override { return {kFrameIxoSettings, kFrameIxoFirmware}; }
+    QList<PageRow> frameRows() const override { return {PageRow::IxoSettings, PageRow::IxoFirmware}; }
     void makeModeWidgets(int16_t device, bool) override
     {
         if (device != pages::DeviceIxo)

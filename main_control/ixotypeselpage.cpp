@@ -56,7 +56,7 @@ IxoTypeSelPage::IxoTypeSelPage(PageContext& ctx) : m_ctx(ctx) {}
 
 void IxoTypeSelPage::build()
 {
-    QWidget* f = m_ctx.frame(kFrameIxoTypeSel);
+    QWidget* f = m_ctx.frame(PageRow::IxoTypeSelection);
     auto group = [](QWidget* parent, const QString& name, QRect r, int caption, int tip) {
         auto* g = new QGroupBox(parent);
         g->setObjectName(name);

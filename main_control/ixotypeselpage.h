@@ -25,7 +25,7 @@ public:
     explicit IxoTypeSelPage(PageContext& ctx);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameIxoTypeSel}; }
+    QList<PageRow> frameRows() const override { return {PageRow::IxoTypeSelection}; }
     void makeModeWidgets(int16_t device, bool) override
     {
         if (device == pages::DeviceIxo)

@@ -104,13 +104,13 @@ QString LiveDataPage::shown(PageRow)
 
 void LiveDataPage::buildLabelControls()
 {
-    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameActData), ValueRows::LiveData, true);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(PageRow::LiveData), ValueRows::LiveData, true);
     // Current texts (live data) and bars (currents page): L1, L2, L3, N, earth fault.
     for (int i = 0; i < 5; ++i) {
-        m_ctlKyrStromVal[i] = new KyrStromValControl(m_ctx.frame(kFrameActData));
+        m_ctlKyrStromVal[i] = new KyrStromValControl(m_ctx.frame(PageRow::LiveData));
         m_ctlKyrStromVal[i]->setObjectName(QStringLiteral("ctlKyrStromVal_%1").arg(i));
         m_ctlKyrStromVal[i]->move(12 + i * 92, 30);
-        m_ctlKyrStrom[i] = new KyrStromControl(m_ctx.frame(kFrameCurrents));
+        m_ctlKyrStrom[i] = new KyrStromControl(m_ctx.frame(PageRow::Currents));
         m_ctlKyrStrom[i]->setObjectName(QStringLiteral("ctlKyrStrom_%1").arg(i));
         m_ctlKyrStrom[i]->move(12 + i * 92, 30);
     }
@@ -127,7 +127,7 @@ void LiveDataPage::buildMonitoringPages()
         w->setParent(parent);
         w->move(x, y);
     };
-    QWidget* page = m_ctx.frame(kFrameActData);
+    QWidget* page = m_ctx.frame(PageRow::LiveData);
     m_lamps = std::make_unique<LampPanel>(page, LampPanel::Kind::LiveData);
 
     auto* params = new LinkFrame(page, [this] { frmParameter_Click(); });
@@ -143,7 +143,7 @@ void LiveDataPage::buildMonitoringPages()
     currents->setGeometry(248, 356, 233, 164);
     for (int i = 0; i < 5; ++i) {
         place(m_ctlKyrStromVal[i], currents, 8, 20 + 28 * i);
-        place(m_ctlKyrStrom[i], m_ctx.frame(kFrameCurrents), 96 * i, 30);
+        place(m_ctlKyrStrom[i], m_ctx.frame(PageRow::Currents), 96 * i, 30);
     }
     currents->underlineCaption();
     controltexts::bindTexts(currents, 45, 0);

@@ -34,7 +34,7 @@ public:
     LiveDataPage(PageContext& ctx, TextPass& texts, const ParamDescriptors& descriptors);
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameActData, kFrameCurrents}; }
+    QList<PageRow> frameRows() const override { return {PageRow::LiveData, PageRow::Currents}; }
     // The current displays and the value rows first, then the pages around them.
     void makeWidgets() override
     {

@@ -171,8 +171,8 @@ private:
         auto page = std::make_unique<Page>(std::forward<Args>(args)...);
         Page* made = page.get();
         m_walk.add(made);
-        for (int frame : made->frames())
-            m_pageOfFrame[size_t(frame)] = made;
+        for (PageRow row : made->frameRows())
+            m_pageOfFrame[size_t(pages::frameOf(row))] = made;
         m_pages.push_back(std::move(page));
         return made;
     }
@@ -207,7 +207,8 @@ private:
     PageRow currentPage() const override;
     void showPage(PageRow row) override;
     bool blockChanged(int block) const override;
-    QGroupBox* frame(int index) const override { return m_frames[index]; }
+    QGroupBox* frame(PageRow row) const override { return m_frames[size_t(pages::frameOf(row))]; }
+    QList<QGroupBox*> pageFrames() const override { return {m_frames.begin(), m_frames.end()}; }
     QWidget* controlWidget() const override { return const_cast<Marvent*>(this); }
     // The context the pages are made with.
     PageContext& context() { return *this; }

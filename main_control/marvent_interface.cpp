@@ -84,9 +84,7 @@ void Marvent::setDemoMode(bool on)
         m_identPage->UpdatePageComment();
     if (m_pageTree->itemCount() == 0) {
         // No tree yet: only the frames' ids change.
-        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(PageRow::BreakerTitle).FrameIndex, on ? 1035 : 1001);
-        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(PageRow::IxoTitle).FrameIndex, on ? 1038 : 1021);
-        m_pageTree->setFrameHelpContextID(m_pageTree->pageEntry(PageRow::IxoFirmware).FrameIndex, on ? 1039 : 1025);
+        m_pageTree->setDemoHelpIds(on);
         return;
     }
     m_pageTree->Set_HelpContextIDs();
@@ -119,8 +117,8 @@ void Marvent::ChangeDevice(int16_t iDevice)
         if (iDevice == DeviceIxo)
             ensureIxoPages();
         rebuildTree(iDevice);
-        m_pageTree->setFrameHelpContextID(kFrameComment, iDevice == DeviceBreaker ? 1004 : 1023);
-        m_pageTree->setFrameHelpContextID(kFrameCurve, iDevice == DeviceBreaker ? 1031 : 1037);
+        m_pageTree->setFrameHelpContextID(PageRow::Comment, iDevice == DeviceBreaker ? 1004 : 1023);
+        m_pageTree->setFrameHelpContextID(PageRow::TripCurve, iDevice == DeviceBreaker ? 1031 : 1037);
         m_identPage->clearDesignation();
         m_curvePage->InitPageKennlinie();
     });

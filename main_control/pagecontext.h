@@ -10,7 +10,6 @@
 
 #include "breaker_data/protocolblocks.h"
 #include "interfaces/sharedtypes.h"
-#include "main_control/pageframes.h"
 #include "main_control/pagerow.h"
 
 #include <QList>
@@ -30,8 +29,6 @@ namespace pages {
 // The device modes of the control.
 constexpr int16_t DeviceBreaker = 1;
 constexpr int16_t DeviceIxo = 2;
-// Page frames.
-constexpr int FrameCount = kFrameCount;
 // Descriptor rows: 0 Ii, 1 Isd, 2 Idn, 3 Ir (currents), 4 Tsd, 5 Tvdn, 6 Tr (times).
 constexpr int ParamRows = 7;
 
@@ -78,7 +75,10 @@ public:
     // Selects the tree item of `row` and shows its page; nothing when the tree of the present
     // device mode has no item for it.
     virtual void showPage(PageRow row) = 0;
-    virtual QGroupBox* frame(int index) const = 0;
+    // The frame `row`'s page shows in.
+    virtual QGroupBox* frame(PageRow row) const = 0;
+    // Every page frame, in the order of their indices (the spare one among them).
+    virtual QList<QGroupBox*> pageFrames() const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;
 

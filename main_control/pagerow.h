@@ -3,6 +3,10 @@
 // The rows of the page table and the items of the navigation tree. They meet in the tree (each
 // item shows one row, and which row depends on the device mode), so each has a type of its own:
 // the pages and the binding speak of rows, only the tree and the control count items.
+//
+// The page table itself (kPageRows) gives each row its caption text, the page frame its page shows
+// in and the help context id that frame starts with. A page names its frames by their rows
+// (ControlPage::frameRows, PageContext::frame): a frame's index is written only in its row.
 
 #include <cstdint>
 
@@ -34,6 +38,39 @@ namespace pages {
 
 // Rows of the page table (0..24 filled, 25 stays empty).
 constexpr int PageRows = 26;
+
+// A row of the page table: its caption text number, the index of its frame and the help context
+// id the frame starts with. The title and firmware frames change their help ids with demo mode,
+// the comment and curve frames theirs with the device mode.
+struct PageRowDef {
+    PageRow row;
+    int text;
+    int16_t frame;
+    int helpId;
+};
+// In the order of the rows. The diagnosis records share one row here (caption, followed by their
+// number, and frame).
+constexpr PageRowDef kPageRows[] = {
+    {PageRow::BreakerTitle, 120, 0, 1001},
+    {PageRow::Identification, 121, 1, 1002},
+    {PageRow::Comment, 123, 3, 1004},
+    {PageRow::LiveData, 125, 5, 1006},
+    {PageRow::Settings, 124, 4, 1005},
+    {PageRow::TripCurve, 597, 15, 0},
+    {PageRow::Currents, 126, 6, 1007},
+    {PageRow::Trends, 598, 16, 1032},
+    {PageRow::DiagnosisOverview, 127, 7, 1008},
+    {PageRow::FirstRecord, 127, 8, 1008},  // up to PageRow::LastRecord
+    {PageRow::IxoMotor, 128, 9, 1026},
+    {PageRow::IxoTitle, 130, 10, 1021},
+    {PageRow::IxoSettings, 131, 11, 1022},
+    {PageRow::IxoFirmware, 132, 12, 1025},
+    {PageRow::IxoTypeSelection, 129, 13, 1027},
+    {PageRow::IxoBreakerParams, 133, 14, 1024},
+};
+// The frame made with the others that no row shows, and its help context id.
+constexpr int16_t SpareFrame = 2;
+constexpr int SpareFrameHelpId = 1003;
 constexpr int RecordCount = int(PageRow::LastRecord) - int(PageRow::FirstRecord) + 1;
 // The sub-index a row gives its page: the diagnosis record 0..9, NoRecord for any other row.
 constexpr int16_t NoRecord = 255;
@@ -50,6 +87,29 @@ constexpr PageRow rowOfRecord(int record)
 {
     return PageRow(int(PageRow::FirstRecord) + record);
 }
+// The table's row of `row` (a diagnosis record's is the first record's); nullptr for none.
+constexpr const PageRowDef* rowDef(PageRow row)
+{
+    if (isRecordRow(row))
+        row = PageRow::FirstRecord;
+    for (const PageRowDef& def : kPageRows)
+        if (def.row == row)
+            return &def;
+    return nullptr;
+}
+// The index of the frame `row`'s page shows in (0 for a row the table does not fill).
+constexpr int16_t frameOf(PageRow row)
+{
+    const PageRowDef* def = rowDef(row);
+    return def ? def->frame : int16_t(0);
+}
+// The page frames: every frame a row names, and the spare one.
+constexpr int FrameCount = [] {
+    int count = SpareFrame + 1;
+    for (const PageRowDef& def : kPageRows)
+        count = def.frame + 1 > count ? def.frame + 1 : count;
+    return count;
+}();
 // The pages that show the breaker's live values (their lamps and currents follow every data cycle).
 constexpr bool isLiveValueRow(PageRow row)
 {

@@ -31,34 +31,23 @@ constexpr int kTreeTop = 180;
 constexpr int kTreeWidth = 2295;
 constexpr int kTreeHeight = 7755;
 
-// The page table: each row's caption text number, its frame and the help context id the frame
-// starts with, in the order of the rows. The diagnosis records share one caption, followed by
-// their number. The title and firmware frames change their help ids with demo mode, the comment
-// and curve frames theirs with the device mode.
-struct PageRowDef {
-    PageRow row;
-    int text;
-    int16_t frame;
-    int helpId;
-};
-constexpr PageRowDef kPageRows[] = {
-    {PageRow::BreakerTitle, 120, kFrameBreakerTitle, 1001},
-    {PageRow::Identification, 121, kFrameIdentification, 1002},
-    {PageRow::Comment, 123, kFrameComment, 1004},
-    {PageRow::LiveData, 125, kFrameActData, 1006},
-    {PageRow::Settings, 124, kFrameParamPage, 1005},
-    {PageRow::TripCurve, 597, kFrameCurve, 0},
-    {PageRow::Currents, 126, kFrameCurrents, 1007},
-    {PageRow::Trends, 598, kFrameTrends, 1032},
-    {PageRow::DiagnosisOverview, 127, kFrameOverview, 1008},
-    {PageRow::FirstRecord, 127, kFrameDiagRecord, 1008},  // up to PageRow::LastRecord
-    {PageRow::IxoMotor, 128, kFrameIxoMotor, 1026},
-    {PageRow::IxoTitle, 130, kFrameIxoTitle, 1021},
-    {PageRow::IxoSettings, 131, kFrameIxoSettings, 1022},
-    {PageRow::IxoFirmware, 132, kFrameIxoFirmware, 1025},
-    {PageRow::IxoTypeSelection, 129, kFrameIxoTypeSel, 1027},
-    {PageRow::IxoBreakerParams, 133, kFrameIxoLsParam, 1024},
-};
+using pages::kPageRows;
+using pages::PageRowDef;
+
+// A frame shows one row's page (the diagnosis records share the first record's row), the spare
+// frame none.
+constexpr bool eachFrameHasOneRow()
+{
+    for (const PageRowDef& a : kPageRows) {
+        if (a.frame < 0 || a.frame == pages::SpareFrame)
+            return false;
+        for (const PageRowDef& b : kPageRows)
+            if (&a != &b && a.frame == b.frame)
+                return false;
+    }
+    return true;
+}
+static_assert(eachFrameHasOneRow());
 
 // Tree items of each device mode: page-table row and level.
 struct TreeItemDef {
@@ -269,8 +258,8 @@ void PageTree::fitTreeWidth()
         const int extra = std::max(0, needed - own.width());
 
         m_tree->setGeometry(own.adjusted(0, 0, extra, 0));
-        for (int i = 0; i < pages::FrameCount; ++i) {
-            if (QGroupBox* frame = m_ctx.frame(i))
+        for (QGroupBox* frame : m_ctx.pageFrames()) {
+            if (frame)
                 frame->setGeometry(twips::rect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight).translated(extra, 0));
         }
         emit sizeNeeded(QSize(twips::toPixels(kControlWidth) + extra, twips::toPixels(kControlHeight)));
@@ -368,10 +357,15 @@ void PageTree::openContextHelp()
         qCWarning(lcMainControl) << "help file" << file << "not opened, result" << result;
 }
 
-void PageTree::setFrameHelpContextID(int frame, int id)
+void PageTree::setFrameHelpContextID(PageRow row, int id)
 {
-    m_frameHelpIds[frame] = id;
-    if (QGroupBox* f = m_ctx.frame(frame))
+    setFrameHelpId(pages::frameOf(row), id);
+}
+
+void PageTree::setFrameHelpId(int frame, int id)
+{
+    m_frameHelpIds[size_t(frame)] = id;
+    if (QGroupBox* f = m_ctx.pageFrames().value(frame))
         f->setProperty("HelpContextID", id);
 }
 
@@ -387,18 +381,23 @@ int PageTree::treeHelpContextID() const
 
 void PageTree::Set_HelpContextIDs()
 {
-    setFrameHelpContextID(pageEntry(PageRow::BreakerTitle).FrameIndex, m_ctx.demoMode() ? 1035 : 1001);
-    setFrameHelpContextID(pageEntry(PageRow::IxoTitle).FrameIndex, m_ctx.demoMode() ? 1038 : 1021);
-    setFrameHelpContextID(pageEntry(PageRow::IxoFirmware).FrameIndex, m_ctx.demoMode() ? 1039 : 1025);
+    setDemoHelpIds(m_ctx.demoMode());
     m_treeHelpId = m_frameHelpIds[pageEntry(m_ctx.currentPage()).FrameIndex];
     m_tree->setProperty("HelpContextID", m_treeHelpId);
 }
 
+void PageTree::setDemoHelpIds(bool demo)
+{
+    setFrameHelpContextID(PageRow::BreakerTitle, demo ? 1035 : 1001);
+    setFrameHelpContextID(PageRow::IxoTitle, demo ? 1038 : 1021);
+    setFrameHelpContextID(PageRow::IxoFirmware, demo ? 1039 : 1025);
+}
+
 void PageTree::setStartHelpIds()
 {
-    setFrameHelpContextID(kFrameSpare, kFrameSpareHelpId);
+    setFrameHelpId(pages::SpareFrame, pages::SpareFrameHelpId);
     for (const PageRowDef& def : kPageRows)
-        setFrameHelpContextID(def.frame, def.helpId);
+        setFrameHelpId(def.frame, def.helpId);
 }
 
 void PageTree::showFrameHelp(int frame)

@@ -5,9 +5,9 @@
 // its context menu with the help entry, and the help context ids of the page frames and of the
 // tree. The control owns one tree.
 //
-// The page table (pagetree.cpp) gives each row its caption text and frame; the tree of each device
-// mode lists its rows with their levels. A new page takes a row there and a place in its mode's
-// tree.
+// The page table (pagerow.h) gives each row its caption text and frame; the tree of each device
+// mode (pagetree.cpp) lists its rows with their levels. A new page takes a row there and a place
+// in its mode's tree.
 
 #include "main_control/pagecontext.h"
 #include "main_control/pageservices.h"
@@ -74,8 +74,12 @@ public:
     void mnuContextHelp_Click();
     // Opens the help file at the topic of the visible page.
     void openContextHelp();
-    void setFrameHelpContextID(int frame, int id);
+    // The help id of the frame `row`'s page shows in.
+    void setFrameHelpContextID(PageRow row, int id);
+    // The help id of frame `frame` (by index, the spare frame's too).
     int frameHelpContextID(int frame) const;
+    // The title and firmware frames' ids of demo mode `demo`.
+    void setDemoHelpIds(bool demo);
     int treeHelpContextID() const;
     void Set_HelpContextIDs();
     // Every frame takes the help id it starts with (the page table's).
@@ -104,6 +108,7 @@ private:
     QList<QTreeWidgetItem*> m_treeItems;  // by item index
     std::map<int, int> m_itemOfRow;       // page row -> index of its first item
     std::array<int, pages::FrameCount> m_frameHelpIds{};
+    void setFrameHelpId(int frame, int id);
     int m_treeHelpId = 0;
     int16_t m_treeMode = 0;
     QMenu* m_mnuContext = nullptr;

@@ -16,8 +16,10 @@
 
 namespace {
 
-// Frames that carry a type label, by label index. The trend page's (index 8) is its own.
-constexpr std::array<int, 8> kTypeLabelFrame{14, 9, 4, 5, 6, 7, 8, 11};
+// The rows whose frames carry a type label, by label index. The trend page's (index 8) is its own.
+constexpr std::array<PageRow, 8> kTypeLabelRow{
+    PageRow::IxoBreakerParams, PageRow::IxoMotor,          PageRow::Settings,    PageRow::LiveData,
+    PageRow::Currents,         PageRow::DiagnosisOverview, PageRow::FirstRecord, PageRow::IxoSettings};
 
 } // namespace
 
@@ -51,7 +53,7 @@ void TitlePages::buildTitlePages()
         (*frontOut)->setFont(titleFont);
         setTextColour(*frontOut, QColor(0x12, 0x36, 0x6b));
     };
-    QWidget* breakerPage = m_ctx.frame(kFrameBreakerTitle);
+    QWidget* breakerPage = m_ctx.frame(PageRow::BreakerTitle);
     makeTitle(breakerPage, QStringLiteral("lblKyrTitelBack"), QStringLiteral("lblKyrTitelFront"), 60,
               &m_lblKyrTitelBack, &m_lblKyrTitelFront);
     auto makePicture = [&](QWidget* parent, const QString& name, const QRect& geometry,
@@ -66,7 +68,7 @@ void TitlePages::buildTitlePages()
     m_lblProgInfo[3] = makeLabel(breakerPage, QStringLiteral("lblProgInfo_3"), QRect(20, 465, 440, 20));
 
     // Interface-device title page.
-    QWidget* ixoPage = m_ctx.frame(kFrameIxoTitle);
+    QWidget* ixoPage = m_ctx.frame(PageRow::IxoTitle);
     makeTitle(ixoPage, QStringLiteral("lblIxoTitleBack_0"), QStringLiteral("lblIxoTitleFront_0"), 60,
               &m_lblIxoTitleBack[0], &m_lblIxoTitleFront[0]);
     m_lblIxoTitleBack[1] = makeLabel(ixoPage, QStringLiteral("lblIxoTitleBack_1"), QRect(22, 132, 440, 30));
@@ -78,8 +80,8 @@ void TitlePages::buildTitlePages()
     m_lblProgInfo[8] = makeLabel(ixoPage, QStringLiteral("lblProgInfo_8"), QRect(20, 465, 440, 20));
 
     // Type labels of the breaker and the Ixo pages; hidden at start.
-    for (int i = 0; i < int(kTypeLabelFrame.size()); ++i) {
-        m_lblKyrTyp[i] = makeLabel(m_ctx.frame(kTypeLabelFrame[i]), QStringLiteral("lblKyrTyp_%1").arg(i),
+    for (int i = 0; i < int(kTypeLabelRow.size()); ++i) {
+        m_lblKyrTyp[i] = makeLabel(m_ctx.frame(kTypeLabelRow[i]), QStringLiteral("lblKyrTyp_%1").arg(i),
                                    QRect(twips::toPixels(2500), 0, twips::toPixels(4700), twips::toPixels(255)));
         m_lblKyrTyp[i]->setVisible(false);
     }

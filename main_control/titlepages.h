@@ -18,7 +18,7 @@ public:
     explicit TitlePages(PageContext& ctx);
 
     // --- As a page of the control: nothing to refresh ---
-    QList<int> frames() const override { return {kFrameBreakerTitle, kFrameIxoTitle}; }
+    QList<PageRow> frameRows() const override { return {PageRow::BreakerTitle, PageRow::IxoTitle}; }
     // Also the type labels on the device pages' frames.
     void makeWidgets() override { buildTitlePages(); }
     // The breaker data layer starts over: no breaker type at the head of the breaker pages.

@@ -132,7 +132,7 @@ void TrendPage::PrintTrends()
 
 void TrendPage::buildTrendPage()
 {
-    QWidget* page = m_ctx.frame(kFrameTrends);
+    QWidget* page = m_ctx.frame(PageRow::Trends);
     m_Trend1 = new Trend(page);
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
     m_Trend1->setRecording(m_recording);

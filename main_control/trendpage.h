@@ -40,7 +40,7 @@ public:
     ~TrendPage() override;
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameTrends}; }
+    QList<PageRow> frameRows() const override { return {PageRow::Trends}; }
     void makeWidgets() override { buildTrendPage(); }
     void firstShown() override { InitPageTrends(true); }
     // In breaker mode the chart's texts.

@@ -156,7 +156,7 @@ void TripCurvePage::buildValueRows()
 {
     // Made with the control: the settings follow the breaker and the Ixo sliders before the page
     // is first shown, which places them in its settings frame.
-    m_values = std::make_unique<ValueRows>(m_ctx.frame(kFrameCurve), ValueRows::Curve, false);
+    m_values = std::make_unique<ValueRows>(m_ctx.frame(PageRow::TripCurve), ValueRows::Curve, false);
 }
 
 void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
@@ -167,7 +167,7 @@ void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
 
 void TripCurvePage::buildCurvePage()
 {
-    QGroupBox* page = m_ctx.frame(kFrameCurve);
+    QGroupBox* page = m_ctx.frame(PageRow::TripCurve);
     m_Kennlinien1 = new VKennlinien(page);
     m_Kennlinien1->setObjectName(QStringLiteral("Kennlinien1"));
     m_Kennlinien1->setGeometry(twips::rect(120, 210, 7065, 5340));
@@ -227,7 +227,7 @@ void TripCurvePage::ensureBuilt()
 {
     if (isBuilt())
         return;
-    QGroupBox* page = m_ctx.frame(kFrameCurve);
+    QGroupBox* page = m_ctx.frame(PageRow::TripCurve);
     const QList<QWidget*> before = page->findChildren<QWidget*>();
     buildCurvePage();
     // The value rows placed on the page have their texts already.

@@ -40,7 +40,7 @@ public:
     ~TripCurvePage() override;
 
     // --- As a page of the control ---
-    QList<int> frames() const override { return {kFrameCurve}; }
+    QList<PageRow> frameRows() const override { return {PageRow::TripCurve}; }
     // Only the value rows: the rest of the page is made when it is first shown.
     void makeWidgets() override { buildValueRows(); }
     // The value rows from the descriptor table's start rows.

@@ -443,9 +443,9 @@ TEST_F(MainControlBinding, TheTripCurvePageIsMadeWhenFirstShown)
     EXPECT_TRUE(messages.messages().back().text.startsWith(QStringLiteral("Excel Export - Log CFG-File failed")));
     EXPECT_EQ(control.findChild<QWidget*>(QStringLiteral("Kennlinien1")), nullptr);
     EXPECT_EQ(button("btnPrintKennl"), nullptr);
-    for (int item = 0; item < 25 && control.lastFrame() != kFrameCurve; ++item)
+    for (int item = 0; item < 25 && control.lastFrame() != 15; ++item)
         selectItem(item);
-    ASSERT_EQ(control.lastFrame(), kFrameCurve);
+    ASSERT_EQ(control.lastFrame(), 15);
     ASSERT_NE(control.findChild<QWidget*>(QStringLiteral("Kennlinien1")), nullptr);
     ASSERT_NE(button("btnPrintKennl"), nullptr);
     EXPECT_EQ(button("btnPrintKennl")->text(), QStringLiteral("K612"));
@@ -457,7 +457,7 @@ TEST_F(MainControlBinding, TheTripCurvePageIsMadeWhenFirstShown)
     // Shown again, the page is not made again.
     QWidget* chart = control.findChild<QWidget*>(QStringLiteral("Kennlinien1"));
     selectItem(1);
-    for (int item = 0; item < 25 && control.lastFrame() != kFrameCurve; ++item)
+    for (int item = 0; item < 25 && control.lastFrame() != 15; ++item)
         selectItem(item);
     EXPECT_EQ(control.findChildren<QWidget*>(QStringLiteral("Kennlinien1")), QList<QWidget*>{chart});
     EXPECT_EQ(messages.count(), boxesBefore);

@@ -513,7 +513,7 @@ TEST_F(CurvePage, BothPagesAreReachableInTheIxoTree)
     tree->setCurrentItem(items[4]);
     EXPECT_EQ(control.lastFrame(), 14);
     tree->setCurrentItem(items[5]);
-    EXPECT_EQ(control.lastFrame(), kFrameCurve);
+    EXPECT_EQ(control.lastFrame(), 15);
     EXPECT_FALSE(control.findChild<QGroupBox*>(QStringLiteral("fr_Kyr_15"))->isHidden());
 }
 

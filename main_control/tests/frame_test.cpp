@@ -299,15 +299,15 @@ TEST_F(MainControlFrame, HelpContextIdsFollowTheVisiblePageTheModeAndDemoMode)
         EXPECT_EQ(control.pageTree().frameHelpContextID(i), start[i]) << i;
 
     control.ChangeDevice(Marvent::DeviceBreaker);
-    EXPECT_EQ(control.pageTree().frameHelpContextID(kFrameComment), 1004);
-    EXPECT_EQ(control.pageTree().frameHelpContextID(kFrameCurve), 1031);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(3), 1004);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(15), 1031);
     EXPECT_EQ(control.pageTree().treeHelpContextID(), 1001);
     selectItem(4);
     EXPECT_EQ(control.pageTree().treeHelpContextID(), 1005);
 
     control.ChangeDevice(Marvent::DeviceIxo);
-    EXPECT_EQ(control.pageTree().frameHelpContextID(kFrameComment), 1023);
-    EXPECT_EQ(control.pageTree().frameHelpContextID(kFrameCurve), 1037);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(3), 1023);
+    EXPECT_EQ(control.pageTree().frameHelpContextID(15), 1037);
     EXPECT_EQ(control.pageTree().treeHelpContextID(), 1021);
 
     control.setDemoMode(true);
