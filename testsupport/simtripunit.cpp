@@ -319,6 +319,7 @@ void SimTripUnit::composeBlock()
         return;
     }
     m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
+    m_sentRows.insert(rowKey(m_cur));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -62,6 +63,10 @@ public:
     // --- contents (data mode) ---
     void setBlock(int block, const Data& data);
     Data block(int block) const { return m_data[block & 15]; }
+    // Whether the unit ever sent `row` as a block (in any mode or page: a command the unit reads
+    // from the line, a PC's answer that noise put in place of a page header among them, changes
+    // what its blocks carry).
+    bool sent(const Row& row) const { return m_sentRows.contains(rowKey(row)); }
     // Blocks sent per cycle, in order (default 0 to 15).
     void setCycleBlocks(const QList<int>& blocks) { m_cycleBlocks = blocks; }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
@@ -262,6 +267,14 @@ private:
     int m_cycleByte = 0;
     QList<int> m_cycleDropAt;
     bool m_restartBlock = false;
+    static quint64 rowKey(const Row& row)
+    {
+        quint64 key = 0;
+        for (quint8 b : row)
+            key = key << 8 | b;
+        return key;
+    }
+    QSet<quint64> m_sentRows;
     int m_slowBytes = 0;
     int m_slowDelayMs = 0;
 };

@@ -360,13 +360,9 @@ TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
     // Goes before what it listens into.
     QObject listening;
     QObject::connect(&dl, &CDataLayer::OnLinkState, &listening, [&](LinkState s) { states << s; });
-    const auto expectedRow = [&](int block) {
-        const auto d = sim.block(block);
-        return LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]};
-    };
     QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, &listening, [&](const LSBlockMatrix& rows) {
-        for (int block : {0, 1, 12, 14, 15}) {
-            if (rows[block][0] != 0 && rows[block] != expectedRow(block))
+        for (int block = 0; block < 16; ++block) {
+            if (rows[block][0] != 0 && !sim.sent(rows[block]))
                 damaged << QStringLiteral("block %1").arg(block);
         }
     });
@@ -454,9 +450,7 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
             if (rows[block][0] == 0)
                 continue;
             ++blocksTaken;
-            const auto d = sim.block(block);
-            // Block 13 carries the mode and page beside the settings.
-            if (block != 13 && rows[block] != LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]})
+            if (!sim.sent(rows[block]))
                 foreign << QStringLiteral("block %1: %2").arg(block).arg(LSBlockProtocol::rowText(rows[block]));
         }
     });
@@ -519,11 +513,12 @@ TEST_F(EndToEnd, NoCurrentOfARandomBurstIsTaken)
     });
     QObject::connect(dl.pCommunication(), &clsLSCom::Datenuebernahme, &listening, [&](const LSBlockMatrix& rows) {
         ++taken;
+        // A row of the unit's own, whatever it carries: noise that reaches the unit as a command
+        // (an answer to a burst's bytes in place of a page header) can put it into its diagnosis
+        // pages, whose blocks carry no currents.
         for (int block = 0; block < 16; ++block) {
-            const auto d = sim.block(block);
-            if (block != 13 && rows[block][0] != 0
-                && rows[block] != LSBlockRow{testsupport::SimTripUnit::header(block), d[0], d[1], d[2], d[3]})
-                wrong << QStringLiteral("block %1").arg(block);
+            if (rows[block][0] != 0 && !sim.sent(rows[block]))
+                wrong << QStringLiteral("block %1: %2").arg(block).arg(LSBlockProtocol::rowText(rows[block]));
         }
     });
     menu("mnuConnect");
