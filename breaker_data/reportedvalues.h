@@ -40,8 +40,9 @@ public:
     // When the live values were read last (invalid while none were).
     QDateTime liveReadAt() const { return m_liveReadAt; }
 
-    // Whether the reported position of setting `n` (or `s`) is one of its type's list. A position outside the list is no value: nothing shows, prints or exports it,
-    // and nothing is worked out from it.
+    // Whether the reported position of setting `n` (or `s`) is one of its type's list. A position
+    // outside the list is no value: nothing shows, prints or exports it, and nothing is worked out
+    // from it.
     bool settingInList(int n) const { return n < 0 || n >= SettingCount || m_inList[n]; }
     bool settingInList(Setting s) const { return settingInList(settingIndex(s)); }
     // The settings reported outside their list, as "name: position".

@@ -3,7 +3,6 @@
 #include <QScopeGuard>
 #include <QStringList>
 
-
 LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 {
     initSendBuffers();

@@ -5,7 +5,8 @@
 // its firmware download. A page implements the views of what it shows; a step only one page
 // needs belongs to a view of that page. The binding takes each data layer's event through its
 // steps in a fixed order (datalayerbinding.cpp) and walks the pages that implement the step's
-// view, in their walk order (the order the control makes them in). A failure ends the event with the event's box.
+// view, in their walk order (the order the control makes them in). A failure ends the event with
+// the event's box.
 
 #include "breaker_data/protocolblocks.h"
 #include "interfaces/sharedtypes.h"

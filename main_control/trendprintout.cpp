@@ -5,10 +5,10 @@
 #include "breaker_data/cdatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
-#include "main_control/printerchoice.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/outsidetext.h"
+#include "platform/printsystem.h"
 #include "platform/regionalforms.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
@@ -70,7 +70,7 @@ TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
 void TrendPrintout::PrintTrends()
 {
     m_ctx.guarded(QStringLiteral("PrintTrends"), [&] {
-        const bool printers = printerchoice::printersAnswer();
+        const bool printers = printsystem::printersAnswer(controltexts::Get_ResTextObject());
         QPrinter printer(QPrinter::HighResolution);
         if (!printers)
             printer.setOutputFormat(QPrinter::PdfFormat);

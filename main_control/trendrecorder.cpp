@@ -12,8 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-namespace recorder {
+namespace {
 
 constexpr int kRecordedCurves = trendchart::kFileCurves;
 constexpr int kSampleIntervalMs = 500;
@@ -22,12 +23,7 @@ constexpr double kMsPerDay = 86'400'000.0;
 // a time run and a value in the value column of each of the five curves.
 constexpr qint64 kMaxBytesPerPoint = kRecordedCurves * (20 + 20 + 4);
 
-} // namespace recorder
-
-using recorder::kMaxBytesPerPoint;
-using recorder::kMsPerDay;
-using recorder::kSampleIntervalMs;
-constexpr int kRecordedCurves = recorder::kRecordedCurves;
+} // namespace
 
 TrendRecorder::TrendRecorder(PageContext& ctx, std::shared_ptr<trendchart::TrendRecording> recording)
     : m_ctx(ctx), m_recording(std::move(recording)), m_maxBytes(trendchart::kMaxRecordingBytes)

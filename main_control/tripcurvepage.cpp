@@ -14,10 +14,9 @@
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramtypes.h"
-#include "main_control/printerchoice.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
-#include "platform/messageservice.h"
+#include "platform/printsystem.h"
 #include "platform/twips.h"
 #include "platform/twipsrect.h"
 #include "platform/vb.h"
@@ -689,7 +688,7 @@ void TripCurvePage::btnPrintKennl_Click()
     m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
         // Printers are offered only while the print server answers; asking them on this thread
         // would hold the window as long as a silent server keeps the request. Else a PDF file.
-        const bool printers = printerchoice::printersAnswer();
+        const bool printers = printsystem::printersAnswer(controltexts::Get_ResTextObject());
         QPrinter printer(QPrinter::HighResolution);
         if (!printers)
             printer.setOutputFormat(QPrinter::PdfFormat);

@@ -1,6 +1,9 @@
 #include "platform/printsystem.h"
 
+#include "interfaces/textlookup.h"
+#include "platform/messageservice.h"
 #include "platform/platformlog.h"
+#include "platform/vb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +26,11 @@
 namespace printsystem {
 
 namespace {
+
+// Texts of object "Rahmen": the print box's title, and what it says when the print server does
+// not answer ("%1": the server).
+constexpr int kTextPrintTitle = 10780;
+constexpr int kTextPrintServerSilent = 11060;
 
 // The few calls of the print system's client library used here, found in the library Qt's print
 // support loads as well (the same copy, so the server set for a thread is the one its printing
@@ -252,6 +260,16 @@ bool answersForPrinting()
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     return answered;
+}
+
+bool printersAnswer(ITextLookup* texts)
+{
+    if (answersForPrinting())
+        return true;
+    const QString frame = QStringLiteral("Rahmen");
+    MsgBox(lookupText(texts, frame, kTextPrintServerSilent).arg(serverName()), vb::vbExclamation,
+           lookupText(texts, frame, kTextPrintTitle));
+    return false;
 }
 
 QString serverName()

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class ITextLookup;
+
 namespace printsystem {
 
 // How long an answer may take to count as one (from the moment the question was put).
@@ -31,6 +33,13 @@ void ask(std::function<void(bool answered)> done);
 // answer (the last question found it so), false at once, and a new question is put so that a
 // server back in service is found for the next print.
 bool answersForPrinting();
+
+// Before a page's print or preview, and before its printer is made (making one asks the print
+// system for its default printer, which a silent server holds): answersForPrinting. When the
+// print system does not answer, the user is told which server is silent (texts of object
+// "Rahmen" in `texts`), and the caller sets its printer to write a PDF file, which the print
+// dialog then offers alone.
+bool printersAnswer(ITextLookup* texts);
 
 // The print server the last question asked (a local socket's path or "host:port"), for messages.
 QString serverName();

@@ -189,9 +189,8 @@ struct ReadRecording {
 };
 // Reads a trend file written by writeRecording (or by an earlier build) into `recording`'s
 // curves: the curves of its unit column, or for a file without one `oldCurves` (every curve of a
-// file that names its breaker). The recording's
-// unit is left to the caller. On error (TrendFileError, std::bad_alloc) the recording is left
-// as it was.
+// file that names its breaker). The recording's unit is left to the caller. On error
+// (TrendFileError, std::bad_alloc) the recording is left as it was.
 ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t oldCurves);
 
 } // namespace trendchart

@@ -2,8 +2,8 @@
 
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framelog.h"
+#include "app/frame/framestate.h"
 #include "app/frame/userdate.h"
-#include "platform/messageservice.h"
 #include "platform/outsidetext.h"
 #include "platform/printsystem.h"
 #include "platform/readablefile.h"
@@ -32,10 +32,6 @@
 namespace {
 // The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
 constexpr int kFooterText = 9500;
-// Object "Rahmen": the box's title, and what it says when the print server does not answer
-// ("%1": the server).
-constexpr int kTextPrintTitle = 10780;
-constexpr int kTextPrintServerSilent = 11060;
 
 PagePrinter::PrintDialog& printDialogHook()
 {
@@ -278,14 +274,6 @@ void PagePrinter::PreparePrinting()
     });
 }
 
-bool PagePrinter::toPrinters()
-{
-    if (printsystem::answersForPrinting())
-        return true;
-    MsgBox(GetResText(kTextPrintServerSilent).arg(printsystem::serverName()), vb::vbExclamation, GetResText(kTextPrintTitle));
-    return false;
-}
-
 void PagePrinter::prepareNow()
 {
     PagePrinter page;
@@ -370,7 +358,7 @@ void PagePrinter::DocumentComplete()
 
 void PagePrinter::PrintPage()
 {
-    const bool printers = toPrinters();
+    const bool printers = printsystem::printersAnswer(frmMain().obKyrResText());
     QPrinter printer(QPrinter::HighResolution);
     if (!printers)
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -387,7 +375,7 @@ void PagePrinter::PrintPage()
 
 void PagePrinter::PreviewPage()
 {
-    const bool printers = toPrinters();
+    const bool printers = printsystem::printersAnswer(frmMain().obKyrResText());
     QPrinter printer(QPrinter::HighResolution);
     if (!printers)
         printer.setOutputFormat(QPrinter::PdfFormat);

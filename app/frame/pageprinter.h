@@ -66,9 +66,6 @@ public:
 
 private:
     static void prepareNow();
-    // Whether printers can be asked for: the print system answers (printsystem). When it does not,
-    // the user is told so, and the print or preview offers a PDF file only.
-    static bool toPrinters();
     bool load(const QString& address);
 
     QWidget* m_parent;

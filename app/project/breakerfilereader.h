@@ -76,8 +76,9 @@ protected:
 
     // How the two files keep a diagnosis record. The project file's time is stored in the "Long
     // Time" form and its setting indices follow from the values when the data layer takes the
-    // records (an index whose value is none of its type's list is kept as the file holds it); the demo data file's time is stored as it stands and its indices as the file gives
-    // them, so that the record is written back with the same settings.
+    // records (an index whose value is none of its type's list is kept as the file holds it); the
+    // demo data file's time is stored as it stands and its indices as the file gives them, so
+    // that the record is written back with the same settings.
     enum class RecordForm { Project, DemoData };
 
     // Reads one "DiagnoseSatz" element over d and v: its stamp, trip causes, alarms, the settings
