@@ -10,6 +10,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/paramdescriptors.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramtypes.h"
@@ -151,6 +152,8 @@ QString shortDateText(const QString& text)
 DiagnosisPage::DiagnosisPage(PageContext& ctx, TreeMarks& marks, const ParamDescriptors& descriptors)
     : m_ctx(ctx), m_marks(marks), m_descriptors(descriptors)
 {
+    // The lamps and phase texts follow the breaker's current reference.
+    connect(&ctx.events(), &PageEvents::currentReferenceChanged, this, &DiagnosisPage::setCurrentReference);
 }
 
 void DiagnosisPage::languageChanged()
@@ -474,7 +477,7 @@ void DiagnosisPage::cmdFetchDiag_Click()
         m_iFetchMode = Diagnosemode;
         mSelectedPage = 0;
         m_iAskedPageChanges = 0;
-        emit pageSelect(m_iFetchMode, mSelectedPage);
+        emit m_ctx.events().pageSelect(m_iFetchMode, mSelectedPage);
         m_ctx.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
     });
 }
@@ -510,14 +513,14 @@ void DiagnosisPage::FetchDiag()
             m_ProgressBar1->setValue((mSelectedPage + 1) * 20);
             if (mSelectedPage < 4) {
                 ++mSelectedPage;
-                emit pageSelect(m_iFetchMode, mSelectedPage);
+                emit m_ctx.events().pageSelect(m_iFetchMode, mSelectedPage);
                 m_ctx.trace(QStringLiteral("Diagnosen abrufen mSelectedPage=") + QString::number(mSelectedPage));
             } else {
                 m_bFetchRunning = false;
                 m_bFetchDone = true;
                 m_iFetchMode = Datamode;
                 mSelectedPage = 0;
-                emit pageSelect(m_iFetchMode, mSelectedPage);
+                emit m_ctx.events().pageSelect(m_iFetchMode, mSelectedPage);
                 m_ctx.trace(QStringLiteral("Diagnosen abrufen beendet! ->Datamode"));
             }
         } else if (m_bFetchDone) {
@@ -529,15 +532,15 @@ void DiagnosisPage::FetchDiag()
             if (m_ctx.currentPage() != m_rowBeforeFetch) {
                 m_ctx.showPage(m_rowBeforeFetch);
             }
-            emit valuesDue();
+            emit m_ctx.events().valuesDue();
         } else {
             setWaitCursor(false);
             m_ProgressBar1->setVisible(false);
             m_iFetchMode = Datamode;
             mSelectedPage = 0;
             m_bFetchDone = false;
-            emit pageSelect(m_iFetchMode, mSelectedPage);
-            emit paramUpdate();
+            emit m_ctx.events().pageSelect(m_iFetchMode, mSelectedPage);
+            emit m_ctx.events().paramUpdate();
         }
     });
 }
@@ -589,7 +592,7 @@ void DiagnosisPage::showValues(PageRow row, Betriebsart mode)
         m_bFetchDone = false;
         m_bMainDiagCleared = false;
         UpdateMainDiag();
-        emit paramUpdate();
+        emit m_ctx.events().paramUpdate();
     };
     if (mode == Datamode) {
         if (!HasDiagnoseData())

@@ -116,14 +116,6 @@ public:
     void InitPageDiag();
     void UpdatePageDiag();
 
-signals:
-    // The diagnosis read asks the data layer for another mode or page.
-    void pageSelect(Betriebsart mode, int16_t page);
-    // A read ended: the breaker's settings are to be read again.
-    void paramUpdate();
-    // A finished read went back to the page shown before it: the data layer's values are due there.
-    void valuesDue();
-
 private:
     void buildRecordPage();
 

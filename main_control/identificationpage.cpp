@@ -6,6 +6,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/identificationpage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "platform/clock.h"
@@ -47,7 +48,14 @@ constexpr int kTextUserInfoBound = 10720;
 
 } // namespace
 
-IdentificationPage::IdentificationPage(PageContext& ctx) : m_ctx(ctx) {}
+IdentificationPage::IdentificationPage(PageContext& ctx) : m_ctx(ctx)
+{
+    PageEvents& events = ctx.events();
+    // The live-data page clears the device values of this page with its own.
+    connect(&events, &PageEvents::deviceValuesCleared, this, &IdentificationPage::clearDeviceData);
+    connect(&events, &PageEvents::ixoTypeChoiceChanged, this, &IdentificationPage::setIxoType);
+    connect(&events, &PageEvents::ixoCommentDue, this, &IdentificationPage::UpdatePageComment);
+}
 
 void IdentificationPage::languageChanged()
 {
@@ -316,7 +324,7 @@ void IdentificationPage::UpdatePageIdentifikation()
                     setTextIfChanged(m_txtModulHWVal, d.VersionModul_HW);
             }
         }
-        emit breakerTypeShown(outsidetext::line(d.strBaugruppe), present);
+        emit m_ctx.events().breakerTypeShown(outsidetext::line(d.strBaugruppe), present);
     });
 }
 

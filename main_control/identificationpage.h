@@ -65,10 +65,6 @@ public:
     // The device mode changed: the designation box empties until the comment page is refreshed.
     void clearDesignation();
 
-signals:
-    // The breaker's type for the type labels of the breaker pages, while one is identified.
-    void breakerTypeShown(const QString& type, bool present);
-
 private:
     // Gives the page's controls the numbers of their texts.
     void bindTexts();

@@ -1,5 +1,5 @@
 // The Ixo page of breaker parameters: seven sliders and the I2t box edit the breaker settings the
-// Ixo device keeps, which the page holds by descriptor row. A slider position is an index into the
+// Ixo device keeps, which the control's Ixo record holds. A slider position is an index into the
 // value list of the chosen breaker type; the top position means "not defined". Under each slider
 // the absolute value of its index. The chosen type decides which sliders exist and which are
 // locked; without a chosen type every slider is free and shows bare indices.
@@ -11,6 +11,8 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixorecord.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramdescriptors.h"
@@ -29,17 +31,6 @@
 
 namespace {
 
-// The record's setting byte of each descriptor row.
-constexpr BySettingRow<uint8_t Ixo_ParameterType::*> kRowField{
-    {&Ixo_ParameterType::II, &Ixo_ParameterType::ISD, &Ixo_ParameterType::IDN, &Ixo_ParameterType::IR,
-     &Ixo_ParameterType::TSD, &Ixo_ParameterType::TVDN, &Ixo_ParameterType::TR}};
-
-// The "not defined" index of a row's setting byte.
-int notDefined(ParamRow row)
-{
-    return row == ParamRow::Ir ? 15 : 9;
-}
-
 // Ir slider: label k stands at position 2k, label 7 at the top position 13; the odd positions
 // below it carry no label.
 int irSliderLabel(int pos)
@@ -53,7 +44,11 @@ constexpr int kLegendBarRoom = 16;  // the green bar before its legend
 
 } // namespace
 
-IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors) : m_ctx(ctx), m_descriptors(descriptors) {}
+IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, IxoRecord& record)
+    : m_ctx(ctx), m_descriptors(descriptors), m_record(record)
+{
+    connect(&ctx.events(), &PageEvents::ixoTypeChoiceChanged, this, [this](const IxoTypeChoice& choice) { m_ixoType = choice; });
+}
 
 void IxoBreakerParamPage::reset()
 {
@@ -136,67 +131,17 @@ void IxoBreakerParamPage::layoutLegends()
 // ---------------------------------------------------------------------------------------------
 // The settings
 
-uint8_t IxoBreakerParamPage::Get_IxoLsParam(ParamRow row) const
-{
-    return row == ParamRow::I2t ? 0 : m_setting[row];
-}
-
-std::optional<double> IxoBreakerParamPage::knownIr(IDeviceLookup& db, const QString& type) const
-{
-    // The Ir list has 13 positions; the record keeps 15 for an Ir not defined.
-    constexpr int kIrPositions = 13;
-    const uint8_t position = Get_IxoLsParam(ParamRow::Ir);
-    const QString value = db.GetValue(type, settingName(Setting::Ir), QString::number(position));
-    if (position >= kIrPositions || value == QLatin1String("undef"))
-        return std::nullopt;
-    return vb::Val(value);
-}
-
-std::optional<IxoBreakerParamPage::Current> IxoBreakerParamPage::current(IDeviceLookup& db, const QString& type,
-                                                                         double multiple, const QString& reference,
-                                                                         double ratedCurrent, const QString& unit) const
-{
-    const std::optional<SettingReference> ref = SettingReference::named(reference);
-    if (!ref || (ref->setting && *ref->setting != Setting::Ir))
-        return std::nullopt;
-    Current c;
-    c.amperes = currentAmperes(multiple, *ref, ratedCurrent, knownIr(db, type));
-    c.text = c.amperes ? vb::CStr(*c.amperes) + QStringLiteral(" ") + unit
-                       : vb::CStr(multiple) + QStringLiteral(" × ") + ref->name();
-    return c;
-}
-
-void IxoBreakerParamPage::Set_IxoLsParam(ParamRow row, uint8_t value)
-{
-    if (row != ParamRow::I2t)
-        m_setting[row] = value;
-}
-
-void IxoBreakerParamPage::collect(Ixo_ParameterType& p) const
-{
-    for (ParamRow r : kSettingRows)
-        p.*kRowField[r] = m_setting[r];
-    p.ParamByte = m_paramByte;
-}
-
-void IxoBreakerParamPage::takeSettings(const Ixo_ParameterType& r)
-{
-    for (ParamRow i : kSettingRows)
-        m_setting[i] = r.*kRowField[i];
-    m_paramByte = r.ParamByte;
-}
-
 void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
 {
     BySettingRow<int> v{};
     for (ParamRow i : kSettingRows)
-        v[i] = r.*kRowField[i];
+        v[i] = ixoSettingPosition(r, settingOfRow(i));
     const IxoTypeChoice& type = m_ixoType;
     if (type.selected) {
         IDeviceLookup& db = m_ctx.ixoKyrInfo();
         for (ParamRow i : kSettingRows)
             if (db.GetType(type.name, settingName(settingOfRow(i))).isEmpty())
-                v[i] = notDefined(i);
+                v[i] = IxoRecord::notDefined(i);
         if (!type.earthFaultModule) {
             v[ParamRow::Idn] = 9;
             v[ParamRow::Tvdn] = 9;
@@ -215,7 +160,7 @@ void IxoBreakerParamPage::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t Sl
 {
     m_ctx.guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
         if (const std::optional<ParamRow> row = settingRowAt(Index))
-            Set_IxoLsParam(*row, uint8_t(SlideIndex));
+            m_record.Set_IxoLsParam(*row, uint8_t(SlideIndex));
         Change_IxoParamsAbs(Index);
     });
 }
@@ -224,10 +169,7 @@ void IxoBreakerParamPage::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
 {
     // Bit 0 of ParamByte is the I2t switch; the other bits (asymmetry and the rest) are not this
     // box's. Only a checked box (1) switches I2t on; cleared (0) and grey (2) leave it off.
-    if (iValue == 1)
-        m_paramByte = uint8_t(m_paramByte | 0x01);
-    else
-        m_paramByte = uint8_t(m_paramByte & ~0x01);
+    m_record.setI2t(iValue == 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,8 +190,8 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             const ParamRow i = *row;
             IxoSliderControl* slider = i == ParamRow::Ir ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
-            const int notDef = notDefined(i);
-            const int v = Get_IxoLsParam(i);
+            const int notDef = IxoRecord::notDefined(i);
+            const int v = m_record.Get_IxoLsParam(i);
             const IxoTypeChoice& chosen = m_ixoType;
             const double in = double(chosen.listIndex);
             if (!chosen.selected) {
@@ -262,7 +204,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
             auto currentText = [&](const QString& val, const QString& dep, const QString& unit) {
                 if (val == QLatin1String("undef") || chosen.listIndex <= 0)
                     return controltexts::GetText(202);
-                const std::optional<Current> c = current(db, type, vb::Val(val), dep, in, unit);
+                const std::optional<IxoRecord::Current> c = m_record.current(db, type, vb::Val(val), dep, in, unit);
                 return c ? c->text : controltexts::GetText(202);
             };
 
@@ -288,7 +230,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
                 for (ParamRow k : {ParamRow::Ii, ParamRow::Isd, ParamRow::Idn}) {
                     const QString nameK = m_descriptors.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
-                    const int vk = Get_IxoLsParam(k);
+                    const int vk = m_record.Get_IxoLsParam(k);
                     if (depK != settingName(Setting::Ir) || vk >= 9)
                         continue;
                     const QString valK = db.GetValue(type, nameK, QString::number(vk));
@@ -450,13 +392,13 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t index, int32_t State)
         } else {
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
         }
-        emit curveRowShown(i, visible);
+        emit m_ctx.events().ixoCurveRowShown(i, visible);
         if (i == ParamRow::Ii && m_ixoType.selected) {
             // The Ii row of the trip-curve page names the reference of the Ixo device's type.
             IIxoDataLayer* layer = m_ctx.dataLayerIxo();
             if (!layer || !layer->obKyrInfo())
                 throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-            emit curveIiReference(layer->obKyrInfo()->GetDepends(layer->DeviceData().strBaugruppe, settingName(Setting::Ii)));
+            emit m_ctx.events().ixoIiReference(layer->obKyrInfo()->GetDepends(layer->DeviceData().strBaugruppe, settingName(Setting::Ii)));
         }
     } catch (const vb::VbError& e) {
         // This routine's box shows the error's own description only.
@@ -521,8 +463,7 @@ void IxoBreakerParamPage::InitPageIxoLSParam()
         [&] {
             if (isBuilt())
                 initSliderPositions();
-            m_setting = {};
-            m_paramByte = 0;
+            m_record.clearSettings();
         },
         0);
 }

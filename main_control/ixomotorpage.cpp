@@ -11,6 +11,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixoiosettings.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "platform/messageservice.h"
@@ -35,7 +36,10 @@ constexpr int16_t kNoMotorFunction = 99;
 
 } // namespace
 
-IxoMotorPage::IxoMotorPage(PageContext& ctx) : m_ctx(ctx) {}
+IxoMotorPage::IxoMotorPage(PageContext& ctx) : m_ctx(ctx)
+{
+    connect(&ctx.events(), &PageEvents::ixoTypeChoiceChanged, this, &IxoMotorPage::setIxoType);
+}
 
 void IxoMotorPage::resetState()
 {

@@ -1,4 +1,4 @@
-// The Ixo download record and the record display. PrepareDownload completes the control's own
+// The Ixo download record and the record display. PrepareDownload completes the control's Ixo
 // record from the Ixo pages and the chosen breaker type, turns list positions into the device
 // database's global indices (each page its own), stamps the PC clock and hands the record to the
 // data layer. SaveAktIxoSettings keeps the pages' state in the data layer's present record before
@@ -15,8 +15,10 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixomotorpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/pageevents.h"
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
@@ -24,9 +26,9 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
-IxoRecordCoordinator::IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor,
-                                           IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker)
-    : m_ctx(ctx), m_settings(settings), m_motor(motor), m_typeSel(typeSel), m_breaker(breaker)
+IxoRecordCoordinator::IxoRecordCoordinator(PageContext& ctx, IxoRecord& record, IxoSettingsPage& settings,
+                                           IxoMotorPage& motor, IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker)
+    : m_ctx(ctx), m_record(record), m_settings(settings), m_motor(motor), m_typeSel(typeSel), m_breaker(breaker)
 {
     for (QTimer* timer : {&m_timer1, &m_timer2}) {
         timer->setSingleShot(true);
@@ -63,19 +65,6 @@ void IxoRecordCoordinator::resetState()
 // ---------------------------------------------------------------------------------------------
 // The record
 
-Ixo_ParameterType IxoRecordCoordinator::ixoParam() const
-{
-    Ixo_ParameterType p = m_IxoParam;
-    m_breaker.collect(p);
-    return p;
-}
-
-void IxoRecordCoordinator::InitIxoParameter(IIxoDataLayer& layer)
-{
-    layer.InitIxoParameter(m_IxoParam);
-    m_breaker.takeSettings(m_IxoParam);
-}
-
 bool IxoRecordCoordinator::PrepareDownload()
 {
     m_ctx.traceRoutine("PrepareDownload");
@@ -86,11 +75,10 @@ bool IxoRecordCoordinator::PrepareDownload()
         IIxoDataLayer* layer = m_ctx.dataLayerIxo();
         if (!layer)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        Ixo_ParameterType& p = m_IxoParam;
-        // The breaker settings as the page holds them; what the type's rules change below is the
-        // page's again, however the assembly ends.
-        m_breaker.collect(p);
-        const auto settingsBack = qScopeGuard([&] { m_breaker.takeSettings(p); });
+        // The record is completed in a copy that becomes the record however the assembly ends:
+        // what the type's rules change in the breaker settings is the pages' again.
+        Ixo_ParameterType p = m_record.record();
+        const auto keep = qScopeGuard([&] { m_record.setRecord(p); });
         p.SWVersion = layer->AktIxoParam().SWVersion;
         if (m_settings.txtSNVal_Validate()) {
             // Nothing is downloaded: no read-back follows.
@@ -190,7 +178,7 @@ void IxoRecordCoordinator::SaveAktIxoSettings()
         // translation as a download, so that the record display brings the same entries back.
         m_settings.collect(p);
         m_motor.collect(p);
-        m_breaker.collect(p);
+        m_record.putSettings(p);
         layer->setAktIxoParam(p);
         m_motor.Save_InputsOutputs();
     });
@@ -215,7 +203,7 @@ void IxoRecordCoordinator::showRecord(bool passStep)
     const Ixo_ParameterType r = layer->AktIxoParam();
     m_ctx.guarded(QStringLiteral("AnzeigeAktualisieren"), [&] {
         m_ctx.ixoKyrInfo();  // error 91 before anything is shown
-        emit commentDue();
+        emit m_ctx.events().ixoCommentDue();
         m_settings.show(r);
         m_motor.show(r);
         m_breaker.show(r);
@@ -339,7 +327,7 @@ void IxoRecordCoordinator::Timer2_Timer()
         if (!layer)
             return;
         const uint8_t a = layer->AktIxoParam().SWVersion;
-        const uint8_t b = m_IxoParam.SWVersion;
+        const uint8_t b = m_record.record().SWVersion;
         const auto bandOf = [](uint8_t v) { return v < 80 ? 0 : v < 88 ? 1 : 2; };
         if (a < 72 || b < 72 || bandOf(a) == bandOf(b))
             return;

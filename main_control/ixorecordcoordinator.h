@@ -1,9 +1,9 @@
 #pragma once
 
-// The coordinator of the Ixo pages, keeper of the control's Ixo record. It is no page (no
-// widget, frame or tree row): the settings page, the control-functions page, the type selection
-// and the page of breaker parameters each read and write their own part of the record. Here the
-// control's Ixo record is assembled for a download, the pages' state is kept in the data layer's
+// The coordinator of the Ixo pages around the control's Ixo record (ixorecord.h). It is no page (no
+// widget, frame or tree row): the settings page, the control-functions page and the type selection
+// each read and write their own part of the record, the page of breaker parameters edits the
+// record's breaker settings. Here the control's Ixo record is assembled for a download, the pages' state is kept in the data layer's
 // present record before the pages are rebuilt, that record is shown on every Ixo page, and the
 // two one-shot checks follow a received record.
 
@@ -17,6 +17,7 @@
 
 class IIxoDataLayer;
 class IxoBreakerParamPage;
+class IxoRecord;
 class IxoMotorPage;
 class IxoSettingsPage;
 class IxoTypeSelPage;
@@ -24,8 +25,8 @@ class IxoTypeSelPage;
 class IxoRecordCoordinator : public QObject, public ControlPage, public IxoView {
     Q_OBJECT
 public:
-    IxoRecordCoordinator(PageContext& ctx, IxoSettingsPage& settings, IxoMotorPage& motor, IxoTypeSelPage& typeSel,
-                         IxoBreakerParamPage& breaker);
+    IxoRecordCoordinator(PageContext& ctx, IxoRecord& record, IxoSettingsPage& settings, IxoMotorPage& motor,
+                         IxoTypeSelPage& typeSel, IxoBreakerParamPage& breaker);
 
     // --- In the control's passes (it has no frame of its own) ---
     void reset() override { resetState(); }
@@ -46,13 +47,6 @@ public:
     // The state UserControl_Initialize starts with: no Ixo data received or loaded.
     void resetState();
 
-    // --- The control's Ixo record ---
-    // The record as the control holds it: the breaker settings of the page of breaker parameters,
-    // the rest as the last prepared download (or the data layer's defaults) left it.
-    Ixo_ParameterType ixoParam() const;
-    // The data layer writes the device's default settings into the record.
-    void InitIxoParameter(IIxoDataLayer& layer);
-
     // A record arrived: an upload (uploaded) or the read-back of a download. An upload's device
     // holds no breaker type: the pages drop the chosen one. The pages show the record; the
     // one-shot checks start.
@@ -61,7 +55,7 @@ public:
     void onIxoLoadData();
 
     // --- The routines ---
-    // Assembles the record from the pages, hands it to the data layer as the record to download
+    // Completes the record from the pages, hands it to the data layer as the record to download
     // and marks a download as pending; false when the pages' settings are refused (the user was
     // told why) and nothing may be downloaded.
     bool PrepareDownload();
@@ -80,10 +74,6 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
 
-signals:
-    // The record shown comes with its comment: the comment page shows it again.
-    void commentDue();
-
 private:
     friend struct MarventTestPeer;
     void showRecord(bool passStep = false);
@@ -95,12 +85,11 @@ private:
     void newTypeSet();
 
     PageContext& m_ctx;
+    IxoRecord& m_record;
     IxoSettingsPage& m_settings;
     IxoMotorPage& m_motor;
     IxoTypeSelPage& m_typeSel;
     IxoBreakerParamPage& m_breaker;
-    // The record a download is assembled in; its breaker settings are the breaker page's.
-    Ixo_ParameterType m_IxoParam;
     bool m_bDownloadPending = false;
     bool m_bRefreshRunning = false;
     bool m_bIxoDataReceived = false;

@@ -10,6 +10,7 @@
 #include "interfaces/ixodatalayer.h"
 #include "ixo/ixoversion.h"
 #include "main_control/controltexts.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "platform/messageservice.h"
@@ -483,7 +484,7 @@ void IxoSettingsPage::buildFirmwarePage()
     for (const auto& [button, mode] : {std::pair{m_CmdFWDelete, FW_Delete}, std::pair{m_CmdFWLaden, FW_Update}}) {
         connect(button, &QPushButton::clicked, this, [this, mode = mode] {
             TextToMonitor(QString());
-            emit fwUpdate(mode);
+            emit m_ctx.events().fwUpdate(mode);
         });
     }
     setFirmwareButtonsEnabled(m_bFirmwareButtons);

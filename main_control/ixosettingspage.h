@@ -77,8 +77,6 @@ public:
     QString passwordTitle(bool keepColon) const;
 
 signals:
-    // The user asked for a firmware update (or its deletion).
-    void fwUpdate(FWUpdateMode mode);
     // The user chose another firmware version (its version byte) for the record.
     void firmwareVersionChosen(uint8_t version);
 

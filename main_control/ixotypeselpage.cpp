@@ -12,6 +12,7 @@
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageframes.h"
 #include "platform/vb.h"
 
@@ -53,6 +54,11 @@ private:
 } // namespace
 
 IxoTypeSelPage::IxoTypeSelPage(PageContext& ctx) : m_ctx(ctx) {}
+
+void IxoTypeSelPage::announceChoice()
+{
+    emit m_ctx.events().ixoTypeChoiceChanged(m_choice);
+}
 
 void IxoTypeSelPage::build()
 {
@@ -541,7 +547,7 @@ void IxoTypeSelPage::Set_lblKyrTyp(bool bVisible)
         QString caption;
         if (bVisible)
             caption = m_ctx.ixoKyrInfo().getLongTypeStr(m_choice.name, m_strKyrTypeFW);
-        emit typeLabelChanged(caption, bVisible);
+        emit m_ctx.events().ixoTypeLabelChanged(caption, bVisible);
     });
 }
 

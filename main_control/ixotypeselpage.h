@@ -2,7 +2,7 @@
 
 // The Ixo page of breaker type selection (filters, type list, chosen type, the earth-fault module
 // box). The page owns the breaker type chosen for the Ixo device and announces every change of it
-// as one value (typeChoiceChanged); the other pages keep the value it announces.
+// as one value (PageEvents::ixoTypeChoiceChanged); the other pages keep the value it announces.
 
 #include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
@@ -99,14 +99,10 @@ public:
     static void clearOptions(const QList<QRadioButton*>& options);
 
 signals:
-    // The type labels of the Ixo pages show `caption`, or are hidden and empty.
-    void typeLabelChanged(const QString& caption, bool visible);
     // "Set" took the selected type over (the chosen type may be none).
     void newTypeSet();
     // The user checked or cleared the earth-fault module box.
     void earthFaultModuleChanged();
-    // The chosen type changed: the whole new choice.
-    void typeChoiceChanged(const IxoTypeChoice& choice);
 
 private:
     friend struct MarventTestPeer;
@@ -124,8 +120,9 @@ private:
         if (t == m_choice)
             return;
         m_choice = t;
-        emit typeChoiceChanged(m_choice);
+        announceChoice();
     }
+    void announceChoice();
 
     PageContext& m_ctx;
     IxoTypeChoice m_choice;

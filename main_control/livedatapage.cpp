@@ -10,6 +10,7 @@
 #include "main_control/ledbar4control.h"
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
 #include "main_control/paramdescriptors.h"
@@ -67,7 +68,7 @@ LiveDataPage::LiveDataPage(PageContext& ctx, TextPass& texts, const ParamDescrip
 void LiveDataPage::reset()
 {
     m_reference.phaseTextBase = CurrentReference::ofIr().phaseTextBase;
-    emit currentReferenceChanged(m_reference);
+    emit m_ctx.events().currentReferenceChanged(m_reference);
     Init_ctlKyrStromSettings(QStringLiteral("% Ir"), 407);
     Init_LEDBarAkt();
     m_values->initFromTable(m_descriptors);
@@ -188,7 +189,7 @@ void LiveDataPage::Change_DependsIr()
             m_ctlKyrStrom[i]->setProperty("toolTipTextId", barTips + i);
         // Load warning, overload 1 and 2 of both pages; the asymmetry labels keep their caption.
         m_lamps->setWarningTexts(m_reference.loadWarnText, m_reference.lampTips);
-        emit currentReferenceChanged(m_reference);
+        emit m_ctx.events().currentReferenceChanged(m_reference);
         m_texts.reloadTooltips();
     });
 }
@@ -282,7 +283,7 @@ void LiveDataPage::InitPageActData()
             m_ctlKyrStrom[i]->Set_Value(-1, 0);
             m_ctlKyrStromVal[i]->Set_Value(-1, 0);
         }
-        emit deviceValuesCleared();
+        emit m_ctx.events().deviceValuesCleared();
         m_lamps->clearPhases();
         showValueState();
     });

@@ -92,12 +92,6 @@ public:
     // The read-only I2t box puts back the breaker's setting.
     void lblI2TVal_Click();
 
-signals:
-    // The current reference changed the texts of the lamps and phase boxes.
-    void currentReferenceChanged(const CurrentReference& reference);
-    // The page cleared its device values: the identification page's go with them.
-    void deviceValuesCleared();
-
 private:
     friend struct MarventTestPeer;
     std::array<KyrStromValControl*, 5> m_ctlKyrStromVal{};

@@ -9,11 +9,13 @@
 #include "main_control/identificationpage.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixomotorpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/livedatapage.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pagetexts.h"
 #include "main_control/pagetree.h"
 #include "main_control/paramdescriptors.h"
@@ -76,29 +78,32 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     });
     m_descriptors = std::make_unique<ParamDescriptors>();
     m_texts = std::make_unique<PageTexts>(*this, context(), *m_descriptors);
+    m_events = std::make_unique<PageEvents>();
+    m_ixoRecord = std::make_unique<IxoRecord>();
     // The pages, one entry each, which takes the page's frames. They are made in the order of
     // every walk, first to last: within a step the pages follow this order, and the steps rely on
-    // it (the pages a page is made with come before it).
+    // it (the pages a page is made with come before it). The pages that follow another's
+    // announcement hear it in this order too.
     // The language pass needs the identification first; a cycle's changed blocks refresh it.
-    m_identPage = addPage<IdentificationPage>(context());
+    addPage<IdentificationPage>(context());
     // A new link clears the live values before anything else; changed settings reach the
     // live-data rows, then the parameter page, then the trip curve.
-    m_liveData = addPage<LiveDataPage>(context(), *m_texts, *m_descriptors);
-    m_paramPage = addPage<BreakerParamPage>(context(), *m_descriptors, *m_texts);
+    addPage<LiveDataPage>(context(), *m_texts, *m_descriptors);
+    addPage<BreakerParamPage>(context(), *m_descriptors, *m_texts);
     // The diagnosis overview's language texts after the breaker pages'; a new link clears the
     // diagnosis after the settings and before the type labels.
-    m_diagPage = addPage<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
-    m_titlePages = addPage<TitlePages>(context());
+    addPage<DiagnosisPage>(context(), *m_pageTree, *m_descriptors);
+    addPage<TitlePages>(context());
     // A loaded Ixo project's type is chosen before the record is shown and the curve drawn; the
     // type selection's texts come before the Ixo record's steps.
-    m_ixoTypeSel = addPage<IxoTypeSelPage>(context());
-    m_ixoSettings = addPage<IxoSettingsPage>(context());
-    m_ixoLsParam = addPage<IxoBreakerParamPage>(context(), *m_descriptors);
-    m_ixoMotor = addPage<IxoMotorPage>(context());
-    m_ixoRecord = addPage<IxoRecordCoordinator>(context(), *m_ixoSettings, *m_ixoMotor, *m_ixoTypeSel, *m_ixoLsParam);
+    auto* typeSel = addPage<IxoTypeSelPage>(context());
+    auto* ixoSettings = addPage<IxoSettingsPage>(context());
+    auto* ixoBreaker = addPage<IxoBreakerParamPage>(context(), *m_descriptors, *m_ixoRecord);
+    auto* motor = addPage<IxoMotorPage>(context());
+    addPage<IxoRecordCoordinator>(context(), *m_ixoRecord, *ixoSettings, *motor, *typeSel, *ixoBreaker);
     // The trip curve after every page it draws from; the trends last.
-    m_curvePage = addPage<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoLsParam);
-    m_trendPage = addPage<TrendPage>(context());
+    addPage<TripCurvePage>(context(), *m_descriptors, *m_texts, *m_ixoRecord);
+    addPage<TrendPage>(context());
     connect(m_texts.get(), &PageTexts::passFinished, this, [this] {
         for (ControlPage* page : m_walk.pages())
             page->afterTextPass();
@@ -112,49 +117,14 @@ Marvent::Marvent(QWidget* parent) : QWidget(parent)
     buildFrames();
     for (ControlPage* page : m_walk.pages())
         page->makeWidgets();
-    connectIxoPages();
-    connectBreakerPages();
+    // The pages' announcements that are the host's are the control's events; a diagnosis read
+    // that ended shows the values again.
+    connect(m_events.get(), &PageEvents::pageSelect, this, &Marvent::PageSelect);
+    connect(m_events.get(), &PageEvents::paramUpdate, this, &Marvent::ParamUpdate);
+    connect(m_events.get(), &PageEvents::valuesDue, this, [this] { m_binding->WerteAnzeigen(currentPage()); });
+    connect(m_events.get(), &PageEvents::trendsDisplay, this, &Marvent::OnTrendsDisplay);
+    connect(m_events.get(), &PageEvents::fwUpdate, this, &Marvent::OnFWUpdate);
     UserControl_Initialize();
-}
-
-void Marvent::connectBreakerPages()
-{
-    // The type labels at the head of the breaker pages.
-    connect(m_identPage, &IdentificationPage::breakerTypeShown, this,
-            [this](const QString& type, bool present) {
-                m_titlePages->showBreakerType(type, present);
-                m_trendPage->showBreakerType(type, present);
-            });
-    // The live-data page clears the device values of the identification page with its own.
-    connect(m_liveData, &LiveDataPage::deviceValuesCleared, this, [this] { m_identPage->clearDeviceData(); });
-    // The record page's lamps and phase texts follow the breaker's current reference.
-    connect(m_liveData, &LiveDataPage::currentReferenceChanged, this,
-            [this](const CurrentReference& reference) { m_diagPage->setCurrentReference(reference); });
-    // What the diagnosis read asks of the host, and the values shown again once it ended.
-    connect(m_diagPage, &DiagnosisPage::pageSelect, this, &Marvent::PageSelect);
-    connect(m_diagPage, &DiagnosisPage::paramUpdate, this, &Marvent::ParamUpdate);
-    connect(m_diagPage, &DiagnosisPage::valuesDue, this, [this] { m_binding->WerteAnzeigen(currentPage()); });
-    connect(m_trendPage, &TrendPage::trendsDisplay, this, &Marvent::OnTrendsDisplay);
-}
-
-void Marvent::connectIxoPages()
-{
-    // The type selection owns the chosen type; the pages that read it keep what it announces.
-    connect(m_ixoTypeSel, &IxoTypeSelPage::typeChoiceChanged, this, [this](const IxoTypeChoice& choice) {
-        m_identPage->setIxoType(choice);
-        m_ixoLsParam->setIxoType(choice);
-        m_ixoMotor->setIxoType(choice);
-        m_curvePage->setIxoType(choice);
-    });
-    // The type labels at the head of the Ixo pages.
-    connect(m_ixoTypeSel, &IxoTypeSelPage::typeLabelChanged, this,
-            [this](const QString& caption, bool visible) { m_titlePages->showIxoType(caption, visible); });
-    // The trip-curve page's value rows follow the Ixo sliders.
-    connect(m_ixoLsParam, &IxoBreakerParamPage::curveRowShown, m_curvePage, &TripCurvePage::showIxoSliderRow);
-    connect(m_ixoLsParam, &IxoBreakerParamPage::curveIiReference, m_curvePage, &TripCurvePage::setIxoIiReference);
-    // The record shown on the Ixo pages comes with its comment.
-    connect(m_ixoRecord, &IxoRecordCoordinator::commentDue, this, [this] { m_identPage->UpdatePageComment(); });
-    connect(m_ixoSettings, &IxoSettingsPage::fwUpdate, this, &Marvent::OnFWUpdate);
 }
 
 void Marvent::ensureIxoPages()
@@ -316,7 +286,7 @@ int16_t Marvent::treeMode() const
 void Marvent::rebuildTree(int16_t mode)
 {
     m_pageTree->SetTreeState(mode);
-    m_diagPage->SetDiagHook();
+    page<DiagnosisPage>()->SetDiagHook();
 }
 
 PageRow Marvent::currentPage() const

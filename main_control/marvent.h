@@ -3,9 +3,10 @@
 // The main control: a navigation tree on the left and one page at a time to its right, out of 17
 // page frames. The tree's page table says which frame shows which page under which title; the
 // tree offers the rows of the device mode (breaker or interface device). The control keeps its
-// pages in one list and walks it to set them up, to change their language and to show the page of
-// a frame (controlpage.h). The host hands the control both data layers, the text object and its
-// settings, switches its device mode and language, and handles its events.
+// pages in one list, walks it (controlpage.h) and knows a page only by it (page<T>); the pages
+// announce what others follow on the page events (pageevents.h). The host hands the control both
+// data layers, the text object and its settings, switches its device mode and language, and
+// handles its events.
 //
 // Everything runs on the user-interface thread; events are signals raised synchronously.
 
@@ -28,22 +29,12 @@
 #include <vector>
 
 class ITextLookup;
-class TitlePages;
-class IxoSettingsPage;
-class IxoMotorPage;
-class IxoTypeSelPage;
-class IdentificationPage;
 class DataLayerBinding;
-class DiagnosisPage;
+class IxoRecord;
+class PageEvents;
 class PageTree;
 class PageTexts;
-class IxoBreakerParamPage;
-class IxoRecordCoordinator;
-class LiveDataPage;
-class TripCurvePage;
-class BreakerParamPage;
 class ParamDescriptors;
-class TrendPage;
 namespace pelmora {
 class ToolTipClass;
 }
@@ -122,8 +113,9 @@ public:
     LinkState linkState(int layer) const override { return m_iLinkState[layer]; }
     // The navigation tree with the page table, its root picture and help context ids.
     const PageTree& pageTree() const { return *m_pageTree; }
-    // The control's Ixo record: the breaker settings of the Ixo page of breaker parameters, the
-    // rest as the last prepared download (or the Ixo data layer's defaults) left it.
+    // The control's Ixo record (ixorecord.h): the breaker settings as the Ixo page of breaker
+    // parameters set them, the rest as the last prepared download (or the Ixo data layer's
+    // defaults) left it.
     Ixo_ParameterType ixoParam() const;
     // Row `row` of the parameter descriptor table.
     const ParamDescType& paramDesc(ParamRow row) const;
@@ -163,6 +155,9 @@ private:
     void buildFrames();
     void UpdateUserControl();
     void ShowPage(TreeItem item);
+    // The page of type Page the control made; nullptr for none.
+    template <typename Page>
+    Page* page() const { return m_walk.find<Page>(); }
     // Makes page `Page` with `args`, keeps it, puts it last in the walks and makes it the page of
     // its frames: the one entry a page has in the control.
     template <typename Page, typename... Args>
@@ -181,10 +176,6 @@ private:
     void HideAllPages();
     // The interface-device pages are made when first needed, breaker mode never needs them.
     void ensureIxoPages();
-    // The signals of the interface-device pages that reach other parts of the control.
-    void connectIxoPages();
-    // What the other breaker pages announce to their neighbours and to the host.
-    void connectBreakerPages();
     void measureCallTime(int mode, qint64& t, const QString& name) override;
     void trace(const QString& text) override;
     // Runs fn; a run-time error shows the standard error box titled with the procedure's name
@@ -210,6 +201,7 @@ private:
     QGroupBox* frame(PageRow row) const override { return m_frames[size_t(pages::frameOf(row))]; }
     QList<QGroupBox*> pageFrames() const override { return {m_frames.begin(), m_frames.end()}; }
     QWidget* controlWidget() const override { return const_cast<Marvent*>(this); }
+    PageEvents& events() const override { return *m_events; }
     // The context the pages are made with.
     PageContext& context() { return *this; }
 
@@ -240,23 +232,13 @@ private:
     std::unique_ptr<PageTree> m_pageTree;
     std::unique_ptr<ParamDescriptors> m_descriptors;
     std::unique_ptr<PageTexts> m_texts;
+    std::unique_ptr<PageEvents> m_events;
+    // The control's Ixo record, which the Ixo pages edit and the trip curve draws.
+    std::unique_ptr<IxoRecord> m_ixoRecord;
 
     // The pages, each made and registered by its entry in the constructor (addPage); they go
     // before the parts above that they were made with.
     std::vector<std::unique_ptr<ControlPage>> m_pages;
-    // The pages the control connects to others or to itself.
-    TitlePages* m_titlePages = nullptr;
-    IxoSettingsPage* m_ixoSettings = nullptr;
-    IxoMotorPage* m_ixoMotor = nullptr;
-    IxoTypeSelPage* m_ixoTypeSel = nullptr;
-    IdentificationPage* m_identPage = nullptr;
-    DiagnosisPage* m_diagPage = nullptr;
-    IxoBreakerParamPage* m_ixoLsParam = nullptr;
-    IxoRecordCoordinator* m_ixoRecord = nullptr;
-    LiveDataPage* m_liveData = nullptr;
-    BreakerParamPage* m_paramPage = nullptr;
-    TrendPage* m_trendPage = nullptr;
-    TripCurvePage* m_curvePage = nullptr;
 
     PageWalk m_walk;
     std::array<ControlPage*, FrameCount> m_pageOfFrame{};

@@ -5,6 +5,8 @@
 #include "main_control/controltexts.h"
 #include "main_control/datalayerbinding.h"
 #include "main_control/identificationpage.h"
+#include "main_control/ixomotorpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
@@ -27,29 +29,30 @@
 void Marvent::Set_lblKyrTyp(bool bVisible)
 {
     ensureIxoPages();
-    m_ixoTypeSel->Set_lblKyrTyp(bVisible);
+    page<IxoTypeSelPage>()->Set_lblKyrTyp(bVisible);
 }
 
 void Marvent::InitPageIxoGeneralParam()
 {
     ensureIxoPages();
-    m_ixoSettings->InitPageIxoGeneralParam();
+    page<IxoSettingsPage>()->InitPageIxoGeneralParam();
 }
 
 bool Marvent::PrepareDownload()
 {
     ensureIxoPages();
-    return m_ixoRecord->PrepareDownload();
+    return page<IxoRecordCoordinator>()->PrepareDownload();
 }
 
 bool Marvent::IxoLabelFixed(bool output, int row) const
 {
-    return m_ixoMotor && m_ixoMotor->labelFixed(output, row);
+    const IxoMotorPage* motor = page<IxoMotorPage>();
+    return motor && motor->labelFixed(output, row);
 }
 
 Ixo_ParameterType Marvent::ixoParam() const
 {
-    return m_ixoRecord->ixoParam();
+    return m_ixoRecord->record();
 }
 
 void Marvent::UpdateMonitor(const QString&) {}
@@ -80,8 +83,8 @@ void Marvent::setDemoMode(bool on)
 {
     m_bDemoMode = on;
     // The data layer may have dropped the simulated breaker's comment.
-    if (m_iDevice == DeviceBreaker && m_identPage)
-        m_identPage->UpdatePageComment();
+    if (m_iDevice == DeviceBreaker)
+        page<IdentificationPage>()->UpdatePageComment();
     if (m_pageTree->itemCount() == 0) {
         // No tree yet: only the frames' ids change.
         m_pageTree->setDemoHelpIds(on);
@@ -104,7 +107,7 @@ void Marvent::setpDataLayerIxo(IIxoDataLayer* layer)
     m_obDataLayerIxo = layer;
     if (layer) {
         m_binding->bindDataLayerIxo(layer);
-        m_ixoRecord->InitIxoParameter(*layer);
+        m_ixoRecord->init(*layer);
     }
 }
 
@@ -119,8 +122,8 @@ void Marvent::ChangeDevice(int16_t iDevice)
         rebuildTree(iDevice);
         m_pageTree->setFrameHelpContextID(PageRow::Comment, iDevice == DeviceBreaker ? 1004 : 1023);
         m_pageTree->setFrameHelpContextID(PageRow::TripCurve, iDevice == DeviceBreaker ? 1031 : 1037);
-        m_identPage->clearDesignation();
-        m_curvePage->InitPageKennlinie();
+        page<IdentificationPage>()->clearDesignation();
+        page<TripCurvePage>()->InitPageKennlinie();
     });
 }
 
@@ -143,7 +146,7 @@ void Marvent::ChangeLanguage(int16_t iLanguage)
 
 void Marvent::ProgInfo(const QString& strInfo, const QString& strSeparator)
 {
-    m_titlePages->ProgInfo(strInfo, strSeparator);
+    page<TitlePages>()->ProgInfo(strInfo, strSeparator);
 }
 
 void Marvent::ChangePageToIxoFW()
@@ -152,7 +155,7 @@ void Marvent::ChangePageToIxoFW()
         m_pageTree->focusTree();
         showPage(PageRow::IxoFirmware);
         ensureIxoPages();
-        m_ixoSettings->TextToMonitor(QString());
+        page<IxoSettingsPage>()->TextToMonitor(QString());
     });
 }
 
@@ -182,47 +185,47 @@ IDeviceLookup& Marvent::ixoKyrInfo() const
 
 void Marvent::SaveTrend(const QString& name)
 {
-    m_trendPage->SaveTrend(name);
+    page<TrendPage>()->SaveTrend(name);
 }
 
 void Marvent::LoadTrend(const QString& name)
 {
-    m_trendPage->LoadTrend(name);
+    page<TrendPage>()->LoadTrend(name);
 }
 
 void Marvent::ChangeTrendScale()
 {
-    m_trendPage->ChangeTrendScale();
+    page<TrendPage>()->ChangeTrendScale();
 }
 
 bool Marvent::bRelativeTrendValues() const
 {
-    return m_trendPage->bRelativeTrendValues();
+    return page<TrendPage>()->bRelativeTrendValues();
 }
 
 void Marvent::setbRelativeTrendValues(bool v)
 {
-    m_trendPage->setbRelativeTrendValues(v);
+    page<TrendPage>()->setbRelativeTrendValues(v);
 }
 
 int16_t Marvent::iSamplingRate() const
 {
-    return m_trendPage->iSamplingRate();
+    return page<TrendPage>()->iSamplingRate();
 }
 
 void Marvent::setiSamplingRate(const QVariant& v)
 {
-    m_trendPage->setiSamplingRate(v);
+    page<TrendPage>()->setiSamplingRate(v);
 }
 
 double Marvent::curveAuxLine1(int c) const
 {
-    return m_trendPage->curveAuxLine1(c);
+    return page<TrendPage>()->curveAuxLine1(c);
 }
 
 double Marvent::curveAuxLine2(int c) const
 {
-    return m_trendPage->curveAuxLine2(c);
+    return page<TrendPage>()->curveAuxLine2(c);
 }
 
 void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)

@@ -4,7 +4,8 @@
 // data layers and their device databases, the device mode, language and switches, the page
 // frames, showing a page, and the one error and trace routine. The services only some parts need
 // come to those parts alone (pageservices.h): the descriptor table, the text pass and the tree's
-// marks. What a page announces it announces as a signal of its own, which the control routes.
+// marks. What a page announces to pages it was not made with, or to the host, it announces on the
+// context's page events (pageevents.h).
 //
 // The control implements the context and hands it to every page it makes.
 
@@ -21,6 +22,7 @@
 class CDataLayer;
 class IDeviceLookup;
 class IIxoDataLayer;
+class PageEvents;
 class QGroupBox;
 class QWidget;
 
@@ -81,6 +83,8 @@ public:
     virtual QList<QGroupBox*> pageFrames() const = 0;
     // The control's own widget: its font, its window (the parent of the pages' dialogs).
     virtual QWidget* controlWidget() const = 0;
+    // The announcements between the pages and to the host.
+    virtual PageEvents& events() const = 0;
 
     // --- Errors and tracing ---
     // Runs fn; a fault shows the standard error box titled with the procedure's name, its number

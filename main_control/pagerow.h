@@ -36,9 +36,6 @@ enum class TreeItem : int16_t { Root = 0 };
 
 namespace pages {
 
-// Rows of the page table (0..24 filled, 25 stays empty).
-constexpr int PageRows = 26;
-
 // A row of the page table: its caption text number, the index of its frame and the help context
 // id the frame starts with. The title and firmware frames change their help ids with demo mode,
 // the comment and curve frames theirs with the device mode.
@@ -68,6 +65,17 @@ constexpr PageRowDef kPageRows[] = {
     {PageRow::IxoTypeSelection, 129, 13, 1027},
     {PageRow::IxoBreakerParams, 133, 14, 1024},
 };
+// The rows of the page table: every row the table fills (a diagnosis record's entry fills the
+// records' rows), and one more after them that stays empty.
+constexpr int EmptyRows = 1;
+constexpr int PageRows = [] {
+    int filled = 0;
+    for (const PageRowDef& def : kPageRows) {
+        const PageRow last = def.row == PageRow::FirstRecord ? PageRow::LastRecord : def.row;
+        filled = int(last) + 1 > filled ? int(last) + 1 : filled;
+    }
+    return filled + EmptyRows;
+}();
 // The frame made with the others that no row shows, and its help context id.
 constexpr int16_t SpareFrame = 2;
 constexpr int SpareFrameHelpId = 1003;
@@ -103,6 +111,13 @@ constexpr int16_t frameOf(PageRow row)
     const PageRowDef* def = rowDef(row);
     return def ? def->frame : int16_t(0);
 }
+// The table leaves no row before its last one unfilled.
+static_assert([] {
+    for (int row = 0; row < PageRows - EmptyRows; ++row)
+        if (!rowDef(PageRow(row)))
+            return false;
+    return true;
+}());
 // The page frames: every frame a row names, and the spare one.
 constexpr int FrameCount = [] {
     int count = SpareFrame + 1;

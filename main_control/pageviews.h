@@ -136,6 +136,15 @@ public:
     // Adds `page` after the pages added before it, in the walk and in each view it implements.
     void add(ControlPage* page);
     const std::vector<ControlPage*>& pages() const { return m_pages; }
+    // The page of type Page; nullptr for none.
+    template <typename Page>
+    Page* find() const
+    {
+        for (ControlPage* page : m_pages)
+            if (auto* found = dynamic_cast<Page*>(page))
+                return found;
+        return nullptr;
+    }
     const std::vector<BreakerView*>& breakerViews() const { return m_breaker; }
     const std::vector<BreakerBlocksView*>& blocksViews() const { return m_blocks; }
     const std::vector<BreakerRecordsView*>& recordsViews() const { return m_records; }

@@ -4,6 +4,7 @@
 #include "main_control/titlepages.h"
 
 #include "main_control/controltexts.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageframes.h"
 #include "main_control/titlepictures.h"
 #include "platform/twips.h"
@@ -23,7 +24,11 @@ constexpr std::array<PageRow, 8> kTypeLabelRow{
 
 } // namespace
 
-TitlePages::TitlePages(PageContext& ctx) : m_ctx(ctx) {}
+TitlePages::TitlePages(PageContext& ctx) : m_ctx(ctx)
+{
+    connect(&ctx.events(), &PageEvents::breakerTypeShown, this, &TitlePages::showBreakerType);
+    connect(&ctx.events(), &PageEvents::ixoTypeLabelChanged, this, &TitlePages::showIxoType);
+}
 
 void TitlePages::buildTitlePages()
 {

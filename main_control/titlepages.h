@@ -8,12 +8,13 @@
 #include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
 
+#include <QObject>
 #include <QString>
 #include <array>
 
 class QLabel;
 
-class TitlePages final : public ControlPage, public BreakerView {
+class TitlePages final : public QObject, public ControlPage, public BreakerView {
 public:
     explicit TitlePages(PageContext& ctx);
 

@@ -8,6 +8,7 @@
 #include "interfaces/resourcetext.h"
 #include "main_control/controltexts.h"
 #include "main_control/main_controllog.h"
+#include "main_control/pageevents.h"
 #include "main_control/pageframes.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
@@ -94,6 +95,8 @@ TrendPage::TrendPage(PageContext& ctx)
     connect(&m_recorder, &TrendRecorder::pointWritten, this, &TrendPage::pointWritten);
     connect(&m_recorder, &TrendRecorder::unitChanged, this, [this] { Set_TrendCurves(true); });
     connect(&m_recorder, &TrendRecorder::full, this, &TrendPage::recordingFull);
+    // The type label at the head of the page follows the breaker the identification shows.
+    connect(&ctx.events(), &PageEvents::breakerTypeShown, this, &TrendPage::showBreakerType);
 }
 
 void TrendPage::breakerIdentified(const DeviceDataType& device, const ParamDescriptors&)
@@ -372,7 +375,7 @@ void TrendPage::btnActivate_Click()
         m_recorder.start(m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate), m_iSamplingRate);
         Set_TrendCurves(true);
         refreshHeading();
-        emit trendsDisplay(true);
+        emit m_ctx.events().trendsDisplay(true);
     });
 }
 
@@ -392,7 +395,7 @@ void TrendPage::btnStop_Click()
     m_ctx.trace(QStringLiteral("btnStop_Click()-Methode"));
     Set_TrendButtons(3);
     m_recorder.stop();
-    emit trendsDisplay(false);
+    emit m_ctx.events().trendsDisplay(false);
     for (QWidget* w : {static_cast<QWidget*>(m_optScaleValue[0]), static_cast<QWidget*>(m_optScaleValue[1]),
                        static_cast<QWidget*>(m_cmbSamplingRate)})
         w->setEnabled(true);

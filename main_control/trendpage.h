@@ -110,10 +110,6 @@ public:
     // holds now (whose project a save writes); none while the chart holds no points.
     std::optional<trendchart::RecordingSource> otherBreakersRecording() const;
 
-signals:
-    // A recording started (true) or stopped (false).
-    void trendsDisplay(bool active);
-
 private:
     friend struct MarventTestPeer;
     // The frames of the scale mode and the interval, and the four buttons, on the page.

@@ -9,7 +9,8 @@
 #include "main_control/paramdescriptors.h"
 #include "main_control/controltexts.h"
 #include "main_control/exportpanel.h"
-#include "main_control/ixobreakerparampage.h"
+#include "main_control/ixorecord.h"
+#include "main_control/pageevents.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageformat.h"
 #include "main_control/pageframes.h"
@@ -55,10 +56,15 @@ QString jobFileName(const QString& chosen, int job)
 } // namespace
 
 TripCurvePage::TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts,
-                             IxoBreakerParamPage& ixoLsParam)
-    : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_ixoLsParam(ixoLsParam),
+                             const IxoRecord& ixoRecord)
+    : m_ctx(ctx), m_descriptors(descriptors), m_texts(texts), m_ixoRecord(ixoRecord),
       m_exportPanel(std::make_unique<ExportPanel>(ctx))
 {
+    PageEvents& events = ctx.events();
+    connect(&events, &PageEvents::ixoTypeChoiceChanged, this, &TripCurvePage::setIxoType);
+    // The value rows follow the Ixo sliders.
+    connect(&events, &PageEvents::ixoCurveRowShown, this, &TripCurvePage::showIxoSliderRow);
+    connect(&events, &PageEvents::ixoIiReference, this, &TripCurvePage::setIxoIiReference);
 }
 
 void TripCurvePage::reset()
@@ -353,7 +359,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
 
     IDeviceLookup& db = m_ctx.kyrInfo();
     const bool i2tAvailable = !db.GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
-    const bool i2t = i2tAvailable && (m_ixoLsParam.paramByte() & 0x01) != 0;
+    const bool i2t = i2tAvailable && m_ixoRecord.i2t();
     m_values->i2tBox()->setChecked(i2t);
 
     line = 1500;
@@ -382,7 +388,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
     m_export.m_i2t = i2t;
     auto setting = [&](Setting s, ParamRow row) {
-        return vb::Val(ixoDb->GetValue(key, settingName(s), QString::number(m_ixoLsParam.Get_IxoLsParam(row))));
+        return vb::Val(ixoDb->GetValue(key, settingName(s), QString::number(m_ixoRecord.Get_IxoLsParam(row))));
     };
     m_export.m_ir = setting(Setting::Ir, ParamRow::Ir);
     m_export.m_isd = setting(Setting::Isd, ParamRow::Isd);
@@ -537,7 +543,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
         const QString reference = db.GetDepends(m_ixoType.name, name);
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
-        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoLsParam.Get_IxoLsParam(index)));
+        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoRecord.Get_IxoLsParam(index)));
         QString absText;
         if (v == QLatin1String("undef")) {
             result = -1;
@@ -555,8 +561,8 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
                 result = vb::Val(v);
                 absText = v;
             }
-        } else if (const std::optional<IxoBreakerParamPage::Current> current =
-                       m_ixoLsParam.current(db, typeKey, vb::Val(v), reference, iu, unit)) {
+        } else if (const std::optional<IxoRecord::Current> current =
+                       m_ixoRecord.current(db, typeKey, vb::Val(v), reference, iu, unit)) {
             // Relative to a defined Ir the current is absolute; to Ir at "n.def." (or an Ir the
             // type's list lacks) it stays a multiple of Ir and is not drawn.
             result = current->amperes.value_or(-1);

@@ -26,7 +26,7 @@
 
 class ParamDescriptors;
 class ExportPanel;
-class IxoBreakerParamPage;
+class IxoRecord;
 class QGroupBox;
 class QPrinter;
 class QPushButton;
@@ -35,8 +35,8 @@ class VKennlinien;
 class TripCurvePage : public QObject, public ControlPage, public BreakerView, public IxoView {
     Q_OBJECT
 public:
-    // In Ixo mode the page draws the settings of the Ixo page of breaker parameters.
-    TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts, IxoBreakerParamPage& ixoLsParam);
+    // In Ixo mode the page draws the breaker settings of the control's Ixo record.
+    TripCurvePage(PageContext& ctx, const ParamDescriptors& descriptors, TextPass& texts, const IxoRecord& ixoRecord);
     ~TripCurvePage() override;
 
     // --- As a page of the control ---
@@ -116,7 +116,7 @@ private:
     const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
     IxoTypeChoice m_ixoType;  // as the type selection announced it
-    IxoBreakerParamPage& m_ixoLsParam;
+    const IxoRecord& m_ixoRecord;
     BreakerExportValues m_export;
     std::unique_ptr<ValueRows> m_values;
     VKennlinien* m_Kennlinien1 = nullptr;

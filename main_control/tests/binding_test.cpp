@@ -22,8 +22,8 @@ using namespace maincontroltest;
 
 struct MarventTestPeer::Binding {
     // The one-shot checks after an upload and after a download.
-    static const QTimer& timer1(const Marvent& c) { return c.m_ixoRecord->m_timer1; }
-    static const QTimer& timer2(const Marvent& c) { return c.m_ixoRecord->m_timer2; }
+    static const QTimer& timer1(const Marvent& c) { return c.page<IxoRecordCoordinator>()->m_timer1; }
+    static const QTimer& timer2(const Marvent& c) { return c.page<IxoRecordCoordinator>()->m_timer2; }
 };
 using MarventBindingPeer = MarventTestPeer::Binding;
 

@@ -5,6 +5,7 @@
 #include "main_control/exportpanel.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/paramdescriptors.h"
@@ -38,32 +39,32 @@ using namespace maincontroltest;
 
 struct MarventTestPeer::Curve {
     // The page's controls as the page makes them when first shown, before anything else happens.
-    static void build(Marvent& c) { c.m_curvePage->buildCurvePage(); }
-    static void UpdatePageKennlinie(Marvent& c) { c.m_curvePage->UpdatePageKennlinie(); }
-    static void InitPageKennlinie(Marvent& c) { c.m_curvePage->InitPageKennlinie(); }
+    static void build(Marvent& c) { c.page<TripCurvePage>()->buildCurvePage(); }
+    static void UpdatePageKennlinie(Marvent& c) { c.page<TripCurvePage>()->UpdatePageKennlinie(); }
+    static void InitPageKennlinie(Marvent& c) { c.page<TripCurvePage>()->InitPageKennlinie(); }
     static void print(Marvent& c, std::function<bool(QPrinter&)> dialog)
     {
-        c.m_curvePage->m_showPrinterDialog = std::move(dialog);
-        c.m_curvePage->btnPrintKennl_Click();
+        c.page<TripCurvePage>()->m_showPrinterDialog = std::move(dialog);
+        c.page<TripCurvePage>()->btnPrintKennl_Click();
     }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.listIndex = in; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.listIndex = in; });
     }
-    // The breaker settings of the Ixo record (the Ixo page of breaker parameters holds them).
+    // The breaker settings of the control's Ixo record.
     static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)
     {
         Ixo_ParameterType p = c.ixoParam();
         change(p);
-        c.m_ixoLsParam->takeSettings(p);
+        c.m_ixoRecord->setRecord(p);
     }
     // The earth-fault module box of the type selection.
-    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
-    static bool exportEnabled(const Marvent& c) { return c.m_curvePage->m_exportPanel->m_bExportEnabled; }
-    static int exportInits(const Marvent& c) { return c.m_curvePage->m_iExportInits; }
-    static const BreakerExportValues& exportValues(const Marvent& c) { return c.m_curvePage->exportValues(); }
+    static void setModule(Marvent& c, bool on) { c.page<IxoTypeSelPage>()->setModuleBox(on); }
+    static bool exportEnabled(const Marvent& c) { return c.page<TripCurvePage>()->m_exportPanel->m_bExportEnabled; }
+    static int exportInits(const Marvent& c) { return c.page<TripCurvePage>()->m_iExportInits; }
+    static const BreakerExportValues& exportValues(const Marvent& c) { return c.page<TripCurvePage>()->exportValues(); }
 };
 using MarventCurvePeer = MarventTestPeer::Curve;
 

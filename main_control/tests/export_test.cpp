@@ -27,15 +27,15 @@ using namespace maincontroltest;
 
 struct MarventTestPeer::Export {
     // The page's controls as the page makes them when first shown, before anything else happens.
-    static void build(Marvent& c) { c.m_curvePage->buildCurvePage(); }
-    static void click(Marvent& c) { c.m_curvePage->m_exportPanel->btnExcelExport_Click(); }
-    static void init(Marvent& c) { c.m_curvePage->m_exportPanel->InitExcelExport(); }
+    static void build(Marvent& c) { c.page<TripCurvePage>()->buildCurvePage(); }
+    static void click(Marvent& c) { c.page<TripCurvePage>()->m_exportPanel->btnExcelExport_Click(); }
+    static void init(Marvent& c) { c.page<TripCurvePage>()->m_exportPanel->InitExcelExport(); }
     static void setDialog(Marvent& c, std::function<void(ExportPathDialog&)> f)
     {
-        c.m_curvePage->m_exportPanel->m_runExportDialog = std::move(f);
+        c.page<TripCurvePage>()->m_exportPanel->m_runExportDialog = std::move(f);
     }
-    static KyrExcelExp2& exp(Marvent& c) { return *c.m_curvePage->m_exportPanel->m_KyrExcelExp1; }
-    static void setValues(Marvent& c, const BreakerExportValues& v) { c.m_curvePage->setExportValues(v); }
+    static KyrExcelExp2& exp(Marvent& c) { return *c.page<TripCurvePage>()->m_exportPanel->m_KyrExcelExp1; }
+    static void setValues(Marvent& c, const BreakerExportValues& v) { c.page<TripCurvePage>()->setExportValues(v); }
     static void setDevice(Marvent& c, int16_t d) { c.m_iDevice = d; }
 };
 using MarventExportPeer = MarventTestPeer::Export;

@@ -46,18 +46,18 @@ struct MarventTestPeer::Walk {
     static QStringList names(const Marvent& control, const std::vector<Item*>& items)
     {
         const QList<std::pair<const ControlPage*, QString>> known{
-            {control.m_identPage, QStringLiteral("identification")},
-            {control.m_liveData, QStringLiteral("live data")},
-            {control.m_paramPage, QStringLiteral("breaker settings")},
-            {control.m_diagPage, QStringLiteral("diagnosis")},
-            {control.m_titlePages, QStringLiteral("titles")},
-            {control.m_ixoTypeSel, QStringLiteral("Ixo type selection")},
-            {control.m_ixoSettings, QStringLiteral("Ixo settings")},
-            {control.m_ixoLsParam, QStringLiteral("Ixo breaker settings")},
-            {control.m_ixoMotor, QStringLiteral("Ixo motor")},
-            {control.m_ixoRecord, QStringLiteral("Ixo record")},
-            {control.m_curvePage, QStringLiteral("trip curve")},
-            {control.m_trendPage, QStringLiteral("trends")},
+            {control.page<IdentificationPage>(), QStringLiteral("identification")},
+            {control.page<LiveDataPage>(), QStringLiteral("live data")},
+            {control.page<BreakerParamPage>(), QStringLiteral("breaker settings")},
+            {control.page<DiagnosisPage>(), QStringLiteral("diagnosis")},
+            {control.page<TitlePages>(), QStringLiteral("titles")},
+            {control.page<IxoTypeSelPage>(), QStringLiteral("Ixo type selection")},
+            {control.page<IxoSettingsPage>(), QStringLiteral("Ixo settings")},
+            {control.page<IxoBreakerParamPage>(), QStringLiteral("Ixo breaker settings")},
+            {control.page<IxoMotorPage>(), QStringLiteral("Ixo motor")},
+            {control.page<IxoRecordCoordinator>(), QStringLiteral("Ixo record")},
+            {control.page<TripCurvePage>(), QStringLiteral("trip curve")},
+            {control.page<TrendPage>(), QStringLiteral("trends")},
         };
         QStringList list;
         for (Item* item : items) {

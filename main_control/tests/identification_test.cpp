@@ -33,10 +33,10 @@ using namespace maincontroltest;
 struct MarventTestPeer::Comment {
     static void selectType(Marvent& c, const QString& type, bool selected)
     {
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = selected; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = selected; });
     }
-    static void UpdatePageComment(Marvent& c) { c.m_identPage->UpdatePageComment(); }
+    static void UpdatePageComment(Marvent& c) { c.page<IdentificationPage>()->UpdatePageComment(); }
 };
 using MarventCommentPeer = MarventTestPeer::Comment;
 

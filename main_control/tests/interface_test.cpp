@@ -1,6 +1,7 @@
 // The control's public members: data layers, device mode, language steps, switches and events.
 
 #include "main_control/ixobreakerparampage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/fakes.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -19,7 +20,7 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Interface {
-    static IxoBreakerParamPage& breakerSettings(Marvent& c) { return *c.m_ixoLsParam; }
+    static IxoRecord& breakerSettings(Marvent& c) { return *c.m_ixoRecord; }
 };
 using MarventInterfacePeer = MarventTestPeer::Interface;
 
@@ -102,7 +103,7 @@ TEST_F(MainControlInterface, SettingTheIxoDataLayerInitialisesTheControlsRecord)
 
 TEST_F(MainControlInterface, IxoSettingBytesByDescriptorRow)
 {
-    IxoBreakerParamPage& pages = MarventInterfacePeer::breakerSettings(control);
+    IxoRecord& pages = MarventInterfacePeer::breakerSettings(control);
     for (ParamRow row : kSettingRows)
         pages.Set_IxoLsParam(row, uint8_t(10 + rowIndex(row)));
     pages.Set_IxoLsParam(ParamRow::I2t, 99);

@@ -4,6 +4,7 @@
 #include "main_control/controltexts.h"
 #include "main_control/ixobreakerparampage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
@@ -22,19 +23,24 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::IxoParam {
-    static void CheckIxoLabelsParam(Marvent& c) { c.m_ixoLsParam->CheckIxoLabelsParam(); }
-    static void UpdatePageIxoLsParam(Marvent& c) { c.m_ixoLsParam->UpdatePageIxoLsParam(); }
-    static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.m_ixoLsParam->Change_IxoParamsAbs(i); }
-    static void InitPageIxoLSParam(Marvent& c) { c.m_ixoLsParam->InitPageIxoLSParam(); }
-    static bool inChangeAbs(const Marvent& c) { return c.m_ixoLsParam->m_bInChangeAbs; }
-    static void setSetting(Marvent& c, ParamRow row, uint8_t v) { c.m_ixoLsParam->Set_IxoLsParam(row, v); }
-    static uint8_t& paramByte(Marvent& c) { return c.m_ixoLsParam->m_paramByte; }
-    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
+    static void CheckIxoLabelsParam(Marvent& c) { c.page<IxoBreakerParamPage>()->CheckIxoLabelsParam(); }
+    static void UpdatePageIxoLsParam(Marvent& c) { c.page<IxoBreakerParamPage>()->UpdatePageIxoLsParam(); }
+    static void Change_IxoParamsAbs(Marvent& c, int16_t i) { c.page<IxoBreakerParamPage>()->Change_IxoParamsAbs(i); }
+    static void InitPageIxoLSParam(Marvent& c) { c.page<IxoBreakerParamPage>()->InitPageIxoLSParam(); }
+    static bool inChangeAbs(const Marvent& c) { return c.page<IxoBreakerParamPage>()->m_bInChangeAbs; }
+    static void setSetting(Marvent& c, ParamRow row, uint8_t v) { c.m_ixoRecord->Set_IxoLsParam(row, v); }
+    static void setParamByte(Marvent& c, uint8_t v)
+    {
+        Ixo_ParameterType r = c.m_ixoRecord->record();
+        r.ParamByte = v;
+        c.m_ixoRecord->setRecord(r);
+    }
+    static void setModule(Marvent& c, bool on) { c.page<IxoTypeSelPage>()->setModuleBox(on); }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.listIndex = in; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.listIndex = in; });
     }
 };
 using MarventIxoParamPeer = MarventTestPeer::IxoParam;
@@ -217,7 +223,7 @@ TEST_F(IxoParamPage, TheI2tBoxChangesOnlyBitZero)
     auto* box = control.findChild<KyrI2tControl*>(QStringLiteral("ctlIxoLSI2T"));
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.before) * 10 + c.state);
-        MarventIxoParamPeer::paramByte(control) = c.before;
+        MarventIxoParamPeer::setParamByte(control, c.before);
         emit box->OnParamChanged(c.state);
         EXPECT_EQ(control.ixoParam().ParamByte, c.after);
     }
@@ -244,7 +250,7 @@ TEST_F(IxoParamPage, AFailedRefreshReleasesTheGuard)
 TEST_F(IxoParamPage, FirstShowPutsEverySliderAndByteAtZero)
 {
     setBytes(6, 3, 2, 1, 3, 1, 1);
-    MarventIxoParamPeer::paramByte(control) = 0x03;
+    MarventIxoParamPeer::setParamByte(control, 0x03);
     for (int r = 0; r < 7; ++r)
         slider(r)->slider()->setValue(slider(r)->slider()->maximum() - 2);
     MarventIxoParamPeer::InitPageIxoLSParam(control);

@@ -7,6 +7,7 @@
 #include "main_control/ixorecordcoordinator.h"
 #include "main_control/ixosettingspage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
@@ -31,44 +32,43 @@ using namespace maincontroltest;
 struct MarventTestPeer::IxoPages {
     static void initPages(Marvent& c)
     {
-        c.m_ixoSettings->InitPageIxoGeneralParam();
-        c.m_ixoRecord->InitPageMotorstarter();
+        c.page<IxoSettingsPage>()->InitPageIxoGeneralParam();
+        c.page<IxoRecordCoordinator>()->InitPageMotorstarter();
     }
-    static void show(Marvent& c) { c.m_ixoRecord->AnzeigeAktualisieren(); }
-    static void save(Marvent& c) { c.m_ixoRecord->SaveAktIxoSettings(); }
-    static bool snRefused(Marvent& c) { return c.m_ixoSettings->txtSNVal_Validate(); }
-    static void setMotorstarterState(Marvent& c) { c.m_ixoMotor->Set_MotorstarterState(); }
-    static void timer1(Marvent& c) { c.m_ixoRecord->Timer1_Timer(); }
-    static void timer2(Marvent& c) { c.m_ixoRecord->Timer2_Timer(); }
-    // The control's record as the record coordinator holds it (its breaker settings are the breaker
-    // page's), and those settings.
-    static Ixo_ParameterType& record(Marvent& c) { return c.m_ixoRecord->m_IxoParam; }
-    static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)
+    static void show(Marvent& c) { c.page<IxoRecordCoordinator>()->AnzeigeAktualisieren(); }
+    static void save(Marvent& c) { c.page<IxoRecordCoordinator>()->SaveAktIxoSettings(); }
+    static bool snRefused(Marvent& c) { return c.page<IxoSettingsPage>()->txtSNVal_Validate(); }
+    static void setMotorstarterState(Marvent& c) { c.page<IxoMotorPage>()->Set_MotorstarterState(); }
+    static void timer1(Marvent& c) { c.page<IxoRecordCoordinator>()->Timer1_Timer(); }
+    static void timer2(Marvent& c) { c.page<IxoRecordCoordinator>()->Timer2_Timer(); }
+    // The control's Ixo record, changed by `change` (its breaker settings or any other field).
+    static void changeRecord(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change)
     {
         Ixo_ParameterType p = c.ixoParam();
         change(p);
-        c.m_ixoLsParam->takeSettings(p);
+        c.m_ixoRecord->setRecord(p);
     }
-    static void setModule(Marvent& c, bool on) { c.m_ixoTypeSel->setModuleBox(on); }
-    static bool& received(Marvent& c) { return c.m_ixoRecord->m_bIxoDataReceived; }
-    static bool pending(const Marvent& c) { return c.m_ixoRecord->m_bDownloadPending; }
+    static void setSettings(Marvent& c, const std::function<void(Ixo_ParameterType&)>& change) { changeRecord(c, change); }
+    static void setModule(Marvent& c, bool on) { c.page<IxoTypeSelPage>()->setModuleBox(on); }
+    static bool& received(Marvent& c) { return c.page<IxoRecordCoordinator>()->m_bIxoDataReceived; }
+    static bool pending(const Marvent& c) { return c.page<IxoRecordCoordinator>()->m_bDownloadPending; }
     // Positions chosen in the six condition lists of the inputs and outputs control.
     static std::array<int, 6> outputs(const Marvent& c)
     {
         std::array<int, 6> v{};
         for (int i = 0; i < 6; ++i)
-            v[i] = c.m_ixoMotor->m_ctlIxo_IOSettings->Ausgangsbedingung(i);
+            v[i] = c.page<IxoMotorPage>()->m_ctlIxo_IOSettings->Ausgangsbedingung(i);
         return v;
     }
     static void setOutputs(Marvent& c, const std::array<int, 6>& v)
     {
         for (int i = 0; i < 6; ++i)
-            c.m_ixoMotor->m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
+            c.page<IxoMotorPage>()->m_ctlIxo_IOSettings->conditionList(i)->setCurrentIndex(v[i]);
     }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = !type.isEmpty(); });
     }
 };
 using MarventIxoPagesPeer = MarventTestPeer::IxoPages;
@@ -335,7 +335,7 @@ TEST_F(IxoPages, DownloadRecordByBand)
     // Below both bands the band fields keep their values.
     r.SWVersion = 70;
     showRecord(r);
-    MarventIxoPagesPeer::record(control).ProfibusProfil = 5;
+    MarventIxoPagesPeer::changeRecord(control, [](Ixo_ParameterType& p) { p.ProfibusProfil = 5; });
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.ProfibusProfil, 5);
     EXPECT_EQ(ixo.m_newParam.SelektEingaenge, 0);
@@ -592,7 +592,7 @@ TEST_F(IxoPages, BandChangeWarningAfterADownload)
     for (const Case& c : {Case{79, 80, true}, Case{80, 87, false}, Case{70, 90, false}, Case{88, 95, false}, Case{87, 88, true}}) {
         SCOPED_TRACE(testing::Message() << int(c.prepared) << " " << int(c.readBack));
         messages.clear();
-        MarventIxoPagesPeer::record(control).SWVersion = c.prepared;
+        MarventIxoPagesPeer::changeRecord(control, [&](Ixo_ParameterType& p) { p.SWVersion = c.prepared; });
         ixo.m_param.SWVersion = c.readBack;
         MarventIxoPagesPeer::timer2(control);
         EXPECT_EQ(messages.contains(QStringLiteral("K591")), c.warns);

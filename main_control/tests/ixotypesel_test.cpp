@@ -10,6 +10,7 @@
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/pageevents.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/marvent.h"
 #include "main_control/tests/marventtestpeer.h"
@@ -36,20 +37,21 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::TypeSel {
-    static const QString& type(const Marvent& c) { return c.m_ixoTypeSel->choice().name; }
-    static const QString& typeFW(const Marvent& c) { return c.m_ixoTypeSel->m_strKyrTypeFW; }
-    static bool chosen(const Marvent& c) { return c.m_ixoTypeSel->choice().selected; }
-    static bool setKyrType(Marvent& c) { return c.m_ixoTypeSel->Set_KyrType(); }
-    static void updatePage(Marvent& c) { c.m_ixoTypeSel->UpdatePageTypSelect(); }
-    static bool module(const Marvent& c) { return c.m_ixoTypeSel->MitIdnModul(); }
-    static bool chosenModule(const Marvent& c) { return c.m_ixoTypeSel->choice().earthFaultModule; }
-    static IxoIOSettings& io(Marvent& c) { return *c.m_ixoMotor->m_ctlIxo_IOSettings; }
-    static const IxoTypeSelPage& page(const Marvent& c) { return *c.m_ixoTypeSel; }
+    static const QString& type(const Marvent& c) { return c.page<IxoTypeSelPage>()->choice().name; }
+    static const QString& typeFW(const Marvent& c) { return c.page<IxoTypeSelPage>()->m_strKyrTypeFW; }
+    static bool chosen(const Marvent& c) { return c.page<IxoTypeSelPage>()->choice().selected; }
+    static bool setKyrType(Marvent& c) { return c.page<IxoTypeSelPage>()->Set_KyrType(); }
+    static void updatePage(Marvent& c) { c.page<IxoTypeSelPage>()->UpdatePageTypSelect(); }
+    static bool module(const Marvent& c) { return c.page<IxoTypeSelPage>()->MitIdnModul(); }
+    static bool chosenModule(const Marvent& c) { return c.page<IxoTypeSelPage>()->choice().earthFaultModule; }
+    static IxoIOSettings& io(Marvent& c) { return *c.page<IxoMotorPage>()->m_ctlIxo_IOSettings; }
+    static const IxoTypeSelPage& page(const Marvent& c) { return *c.page<IxoTypeSelPage>(); }
+    static PageEvents& events(const Marvent& c) { return c.events(); }
     // The chosen type as each page that reads it holds it.
     static QList<IxoTypeChoice> heard(const Marvent& c)
     {
-        return {c.m_identPage->m_ixoType, c.m_ixoLsParam->m_ixoType, c.m_ixoMotor->m_ixoType,
-                c.m_curvePage->m_ixoType, c.m_curvePage->m_exportPanel->m_ixoType};
+        return {c.page<IdentificationPage>()->m_ixoType, c.page<IxoBreakerParamPage>()->m_ixoType, c.page<IxoMotorPage>()->m_ixoType,
+                c.page<TripCurvePage>()->m_ixoType, c.page<TripCurvePage>()->m_exportPanel->m_ixoType};
     }
 };
 using MarventTypeSelPeer = MarventTestPeer::TypeSel;
@@ -338,7 +340,7 @@ TEST_F(TypeSelection, ATypeWithFirmwareRangesIsFoundAgain)
 TEST_F(TypeSelection, EachChangeOfTheChoiceIsAnnouncedWholeAndThePagesHoldIt)
 {
     QList<IxoTypeChoice> announced;
-    QObject::connect(&MarventTypeSelPeer::page(control), &IxoTypeSelPage::typeChoiceChanged,
+    QObject::connect(&MarventTypeSelPeer::events(control), &PageEvents::ixoTypeChoiceChanged,
                      [&](const IxoTypeChoice& choice) { announced << choice; });
     take(QStringLiteral("K3-630-4-QP/60"));
     moduleBox()->click();

@@ -28,17 +28,17 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Labels {
-    static void UpdatePageParam(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
-    static void CheckLabelsParam(Marvent& c) { c.m_paramPage->CheckLabelsParam(); }
+    static void UpdatePageParam(Marvent& c) { c.page<BreakerParamPage>()->UpdatePageParam(); }
+    static void CheckLabelsParam(Marvent& c) { c.page<BreakerParamPage>()->CheckLabelsParam(); }
     // The parameter page is made when first shown.
-    static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
-    static bool paramPageMade(Marvent& c) { return c.m_paramPage->isBuilt(); }
-    static const BreakerExportValues& exportValues(Marvent& c) { return c.m_curvePage->exportValues(); }
-    static void SetIxoSliderScaleLabels(Marvent& c) { c.m_ixoLsParam->SetIxoSliderScaleLabels(); }
+    static void makeParamPage(Marvent& c) { c.page<BreakerParamPage>()->ensureBuilt(); }
+    static bool paramPageMade(Marvent& c) { return c.page<BreakerParamPage>()->isBuilt(); }
+    static const BreakerExportValues& exportValues(Marvent& c) { return c.page<TripCurvePage>()->exportValues(); }
+    static void SetIxoSliderScaleLabels(Marvent& c) { c.page<IxoBreakerParamPage>()->SetIxoSliderScaleLabels(); }
     static void selectType(Marvent& c, const QString& type)
     {
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.name = type; });
-        c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = type != QLatin1String("unknown"); });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.name = type; });
+        c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = type != QLatin1String("unknown"); });
     }
 };
 using MarventLabelsPeer = MarventTestPeer::Labels;

@@ -39,16 +39,16 @@ struct MarventTestPeer::Monitoring {
         c.m_binding->m_bBlockChanged.fill(false);
         for (int b : blocks)
             c.m_binding->m_bBlockChanged[b] = true;
-        c.m_liveData->UpdatePageActData(force);
+        c.page<LiveDataPage>()->UpdatePageActData(force);
     }
-    static void Change_DependsIr(Marvent& c) { c.m_liveData->Change_DependsIr(); }
-    static void UpdateMainDiag(Marvent& c) { c.m_diagPage->UpdateMainDiag(); }
-    static void setMainDiagCleared(Marvent& c, bool v) { c.m_diagPage->m_bMainDiagCleared = v; }
-    static bool mainDiagCleared(const Marvent& c) { return c.m_diagPage->m_bMainDiagCleared; }
-    static void SetDiagHook(Marvent& c) { c.m_diagPage->SetDiagHook(); }
-    static void InitDiagHook(Marvent& c) { c.m_diagPage->InitDiagHook(); }
-    static qint64 statusPicture(const Marvent& c, int n) { return c.m_diagPage->m_diagStatusBmp[n - 1].cacheKey(); }
-    static int16_t phaseTextBase(const Marvent& c) { return c.m_liveData->m_reference.phaseTextBase; }
+    static void Change_DependsIr(Marvent& c) { c.page<LiveDataPage>()->Change_DependsIr(); }
+    static void UpdateMainDiag(Marvent& c) { c.page<DiagnosisPage>()->UpdateMainDiag(); }
+    static void setMainDiagCleared(Marvent& c, bool v) { c.page<DiagnosisPage>()->m_bMainDiagCleared = v; }
+    static bool mainDiagCleared(const Marvent& c) { return c.page<DiagnosisPage>()->m_bMainDiagCleared; }
+    static void SetDiagHook(Marvent& c) { c.page<DiagnosisPage>()->SetDiagHook(); }
+    static void InitDiagHook(Marvent& c) { c.page<DiagnosisPage>()->InitDiagHook(); }
+    static qint64 statusPicture(const Marvent& c, int n) { return c.page<DiagnosisPage>()->m_diagStatusBmp[n - 1].cacheKey(); }
+    static int16_t phaseTextBase(const Marvent& c) { return c.page<LiveDataPage>()->m_reference.phaseTextBase; }
     static void setParamDepends(Marvent& c, ParamRow row, const QString& depends, const QString& unit)
     {
         c.m_descriptors->m_ParamDesc[row].Depends = SettingReference::named(depends);

@@ -30,12 +30,12 @@ using namespace maincontroltest;
 
 struct MarventTestPeer::Params {
     static void setDepends(Marvent& c, ParamRow row, const QString& depends) { c.m_descriptors->m_ParamDesc[row].Depends = SettingReference::named(depends); }
-    static void setTypeSelected(Marvent& c, bool on) { c.m_ixoTypeSel->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
-    static void makeParamPage(Marvent& c) { c.m_paramPage->ensureBuilt(); }
+    static void setTypeSelected(Marvent& c, bool on) { c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = on; }); }
+    static void makeParamPage(Marvent& c) { c.page<BreakerParamPage>()->ensureBuilt(); }
     // The value rows of the live-data, diagnosis record and trip-curve pages.
     static std::array<ValueRows*, 3> valueRows(Marvent& c)
     {
-        return {&c.m_liveData->valueRows(), &c.m_diagPage->valueRows(), &c.m_curvePage->valueRows()};
+        return {&c.page<LiveDataPage>()->valueRows(), &c.page<DiagnosisPage>()->valueRows(), &c.page<TripCurvePage>()->valueRows()};
     }
     // Each page's controls of descriptor row `row` take the table's labels, as the reset and a
     // breaker identity give them.
@@ -43,8 +43,8 @@ struct MarventTestPeer::Params {
     {
         for (ValueRows* rows : valueRows(c))
             rows->setLabels(row, *c.m_descriptors);
-        c.m_paramPage->setIndicatorLabels(row);
-        c.m_ixoLsParam->setSliderLabels(row);
+        c.page<BreakerParamPage>()->setIndicatorLabels(row);
+        c.page<IxoBreakerParamPage>()->setSliderLabels(row);
     }
     // The tooltips of descriptor row `row` on the value rows of `rows`.
     static void setRowToolTips(Marvent& c, ValueRows& rows, ParamRow row) { rows.setRowToolTips(row, *c.m_descriptors, c.window()); }

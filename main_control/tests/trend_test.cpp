@@ -58,13 +58,13 @@
 using namespace maincontroltest;
 
 struct MarventTestPeer::Trend {
-    static void showSettings(Marvent& c) { c.m_paramPage->UpdatePageParam(); }
-    static void InitPageTrends(Marvent& c, bool first) { c.m_trendPage->InitPageTrends(first); }
-    static void sampleTick(Marvent& c) { c.m_trendPage->m_recorder.sampleTick(); }
-    static void intervalTick(Marvent& c) { c.m_trendPage->m_recorder.intervalTick(); }
-    static void Set_TrendCurves(Marvent& c) { c.m_trendPage->Set_TrendCurves(true); }
-    static const clsCollectVals& collector(Marvent& c, int curve) { return c.m_trendPage->m_recorder.collector(curve); }
-    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.m_trendPage->m_recorder.setMaxBytes(bytes); }
+    static void showSettings(Marvent& c) { c.page<BreakerParamPage>()->UpdatePageParam(); }
+    static void InitPageTrends(Marvent& c, bool first) { c.page<TrendPage>()->InitPageTrends(first); }
+    static void sampleTick(Marvent& c) { c.page<TrendPage>()->m_recorder.sampleTick(); }
+    static void intervalTick(Marvent& c) { c.page<TrendPage>()->m_recorder.intervalTick(); }
+    static void Set_TrendCurves(Marvent& c) { c.page<TrendPage>()->Set_TrendCurves(true); }
+    static const clsCollectVals& collector(Marvent& c, int curve) { return c.page<TrendPage>()->m_recorder.collector(curve); }
+    static void setRecordingLimit(Marvent& c, qint64 bytes) { c.page<TrendPage>()->m_recorder.setMaxBytes(bytes); }
     static void PrintTextAt(QPainter& p, const QString& text, int x, int y, int mode) { TrendPrintout::PrintTextAt(p, text, x, y, mode); }
 };
 using MarventTrendPeer = MarventTestPeer::Trend;

@@ -69,7 +69,7 @@
 #include <random>
 
 struct MarventTestPeer::Sequence {
-    static BreakerExportValues exportValues(const Marvent& c) { return c.m_curvePage->exportValues(); }
+    static BreakerExportValues exportValues(const Marvent& c) { return c.page<TripCurvePage>()->exportValues(); }
 };
 
 namespace {
