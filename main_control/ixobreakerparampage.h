@@ -15,7 +15,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 class ParamDescriptors;
 class IxoRecord;

@@ -1,11 +1,11 @@
 #pragma once
 
-// The coordinator of the Ixo pages around the control's Ixo record (ixorecord.h). It is no page (no
-// widget, frame or tree row): the settings page, the control-functions page and the type selection
-// each read and write their own part of the record, the page of breaker parameters edits the
-// record's breaker settings. Here the control's Ixo record is assembled for a download, the pages' state is kept in the data layer's
-// present record before the pages are rebuilt, that record is shown on every Ixo page, and the
-// two one-shot checks follow a received record.
+// The coordinator of the Ixo pages around the control's Ixo record (ixorecord.h). It is no page
+// (no widget, frame or tree row): the settings page, the control-functions page and the type
+// selection each read and write their own part of the record; the page of breaker parameters
+// edits the record's breaker settings. Here the control's Ixo record is completed for a download,
+// the pages' state is kept in the data layer's present record before the pages are rebuilt, that
+// record is shown on every Ixo page, and the two one-shot checks follow a received record.
 
 #include "interfaces/ixorecords.h"
 #include "main_control/pageviews.h"
