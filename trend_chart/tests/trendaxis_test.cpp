@@ -44,7 +44,7 @@ void recordOverload(Trend& t)
     for (int c = 1; c < Trend::kCurveCount; ++c)
         t.setCurveVisible(c, false);
     for (int i = 0; i < 9; ++i)
-        charttest::addSample(t, kStart + i * kSecond, {{0, i == 4 ? 1200 : 100}});
+        testsupport::addTrendSample(t, kStart + i * kSecond, {{0, i == 4 ? 1200 : 100}});
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + 8 * kSecond);
 }
@@ -55,7 +55,7 @@ void recordConstant(Trend& t, double value)
     for (int c = 1; c < Trend::kCurveCount; ++c)
         t.setCurveVisible(c, false);
     for (int i = 0; i < 9; ++i)
-        charttest::addSample(t, kStart + i * kSecond, {{0, value}});
+        testsupport::addTrendSample(t, kStart + i * kSecond, {{0, value}});
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + 8 * kSecond);
 }

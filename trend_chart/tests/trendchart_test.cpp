@@ -24,11 +24,11 @@
 
 using testsupport::vbErrorNumber;
 
-using charttest::addSample;
+using charttest::addTrendSample;
 using charttest::countColour;
 using charttest::kSecond;
 using charttest::kStart;
-using charttest::msOf;
+using charttest::trendMs;
 
 namespace {
 
@@ -42,7 +42,7 @@ void record(Trend& t)
     for (int i = 0; i < 10; ++i) {
         for (int c = 0; c < Trend::kCurveCount; ++c)
             if (!(c == 1 && i == 3))
-                t.recording()->append(c, msOf(kStart + i * kSecond), 100 * c + i);
+                t.recording()->append(c, trendMs(kStart + i * kSecond), 100 * c + i);
         t.RecordingGrew();
     }
 }
@@ -248,9 +248,9 @@ TEST(Trend, FollowModesMoveTheWindowWithNewPoints)
         t.setFollow(c.mode);
         t.setWindowStart(kStart);
         t.setWindowEnd(kStart + 60 * kSecond);
-        addSample(t, kStart + 30 * kSecond, {{0, 1}});
+        addTrendSample(t, kStart + 30 * kSecond, {{0, 1}});
         EXPECT_NEAR(t.WindowEnd(), kStart + 60 * kSecond, 1e-9);
-        addSample(t, kStart + 90 * kSecond, {{0, 1}});
+        addTrendSample(t, kStart + 90 * kSecond, {{0, 1}});
         EXPECT_NEAR(t.WindowStart(), kStart + c.start * kSecond, 1e-8);
         EXPECT_NEAR(t.WindowEnd(), kStart + c.end * kSecond, 1e-8);
         EXPECT_EQ(t.DisplayState(), static_cast<int>(c.mode));
@@ -285,7 +285,7 @@ TEST(Trend, ColumnsReturnToTheirOwnCurveWhateverIsVisible)
 
         Trend loaded;
         // An earlier recording, to be replaced.
-        addSample(loaded, kStart - 1, {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}});
+        addTrendSample(loaded, kStart - 1, {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}});
         if (c.hiddenAtLoad >= 0)
             loaded.setCurveVisible(c.hiddenAtLoad, false);
         const trendchart::ReadRecording read = load(loaded, file);
@@ -447,7 +447,7 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         trendchart::TrendRecording r;
-        r.append(0, msOf(kStart), 42);
+        r.append(0, trendMs(kStart), 42);
         QBuffer file;
         file.setData(c.bytes);
         file.open(QIODevice::ReadOnly);
@@ -500,7 +500,7 @@ TEST(Trend, DrawingKeepsTheExtremesOfEveryPixelColumn)
     t.setCurveVisible(1, false);
     const int n = 100000;
     for (int i = 0; i < n; ++i)
-        addSample(t, kStart + i * kSecond, {{0, i == n / 2 ? 95 : 10}, {1, 95}});
+        addTrendSample(t, kStart + i * kSecond, {{0, i == n / 2 ? 95 : 10}, {1, 95}});
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + (n - 1) * kSecond);
     const QImage img = drawn(t);
@@ -524,7 +524,7 @@ TEST(Trend, LockUpdateHoldsThePicture)
     const QImage before = t.grab().toImage();
     t.setLockUpdate(true);
     for (int i = 0; i < 60; ++i)
-        addSample(t, kStart + i * kSecond, {{0, 50}});
+        addTrendSample(t, kStart + i * kSecond, {{0, 50}});
     EXPECT_EQ(t.grab().toImage(), before);
     t.setLockUpdate(false);
     EXPECT_NE(t.grab().toImage(), before);
@@ -555,7 +555,7 @@ TEST(Trend, ShownChartRepaintsOnceAfterABulkFill)
         testsupport::spin(50);
         counter.paints = 0;
         for (int i = 0; i < 3000; ++i)
-            addSample(t, kStart + i * kSecond, {{0, double(i % 100)}});
+            addTrendSample(t, kStart + i * kSecond, {{0, double(i % 100)}});
         EXPECT_EQ(counter.paints, 0);  // nothing drawn inside the fill
         if (!locked) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return counter.paints > 0; }));

@@ -238,7 +238,7 @@ TEST(TrendRecording, TheChartDrawsTheRecordingAndBreaksItsCurvesAtGaps)
     t.setWindowEnd(kStart + 20 * kSecond);
     // 10 A for five seconds, ten seconds of gaps, then 90 A.
     for (int i = 0; i <= 20; ++i)
-        charttest::addSample(t, kStart + i * kSecond, {{0, i < 5 ? 10 : i > 14 ? 90 : kGap}});
+        testsupport::addTrendSample(t, kStart + i * kSecond, {{0, i < 5 ? 10 : i > 14 ? 90 : kGap}});
     EXPECT_EQ(rec->curve(0).size(), 21u);
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     ASSERT_TRUE(t.CurveExtents(0, x1, x2, y1, y2));
@@ -263,6 +263,6 @@ TEST(TrendRecording, TheChartDrawsTheRecordingAndBreaksItsCurvesAtGaps)
         EXPECT_FALSE(line.startsWith(QLatin1String("I1"))) << line.toStdString();
 
     // A curve of gaps only has no extents.
-    charttest::addSample(t, kStart + 30 * kSecond, {{1, kGap}});
+    testsupport::addTrendSample(t, kStart + 30 * kSecond, {{1, kGap}});
     EXPECT_FALSE(t.CurveExtents(1, x1, x2, y1, y2));
 }
