@@ -91,7 +91,6 @@ TrendPage::TrendPage(PageContext& ctx)
     : m_ctx(ctx), m_recording(std::make_shared<trendchart::TrendRecording>()), m_recorder(ctx, m_recording),
       m_printout(std::make_unique<TrendPrintout>(ctx, [this]() -> Trend& { return chart(); }, m_recording))
 {
-    m_recorder.setFileLayout([this] { return savedLayout(); });
     connect(&m_recorder, &TrendRecorder::pointWritten, this, &TrendPage::pointWritten);
     connect(&m_recorder, &TrendRecorder::unitChanged, this, [this] { Set_TrendCurves(true); });
     connect(&m_recorder, &TrendRecorder::full, this, &TrendPage::recordingFull);
@@ -140,6 +139,7 @@ void TrendPage::buildTrendPage()
     m_Trend1->setObjectName(QStringLiteral("Trend1"));
     m_Trend1->setRecording(m_recording);
     m_Trend1->setGeometry(twips::rect(120, 480, 7080, 4335));
+    connect(m_Trend1, &Trend::CurveVisibleChanged, this, [this] { handShownCurves(); });
 
     const std::array<QString, 3> legendText{QStringLiteral("I1  I2  I3"), QStringLiteral("IN"), QString()};
     for (int i = 0; i < 3; ++i) {
@@ -249,6 +249,7 @@ void TrendPage::InitPageTrends(bool bFirst)
             }
             m_Trend1->setAutoScaleVisibility(true);
             m_Trend1->setIdenticalXData(true);
+            handShownCurves();
             m_Trend1->setTimeAxisAsDate(true);
             Set_TrendButtons(0);
             const QString mode = hasTexts() ? ReadRegValue(HKEY_CURRENT_USER_IDX, settingsKey(), QStringLiteral("TrendValues"))
@@ -459,14 +460,6 @@ trendchart::RecordedUnit TrendPage::shownUnit() const
     return m_recording->hasPoints() ? m_recording->unit() : m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate);
 }
 
-std::optional<trendchart::RecordingSource> TrendPage::otherBreakersRecording() const
-{
-    const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
-    if (!source || !m_recording->hasPoints() || m_recorder.presentBreaker() == source)
-        return std::nullopt;
-    return source;
-}
-
 void TrendPage::showBreakerType(const QString& type, bool present)
 {
     m_shownType = type;
@@ -530,18 +523,26 @@ void TrendPage::showCurves(uint8_t held)
     m_lblLegendeTrends1[1]->setVisible((curves & 0x08) != 0);
     m_lblLegendeTrends1[2]->setVisible((curves & 0x10) != 0);
     placeTrendLegend();
+    handShownCurves();
+}
+
+uint8_t TrendPage::shownCurves() const
+{
+    uint8_t shown = 0;
+    for (int c = 0; c < kCurves; ++c)
+        if (m_Trend1->CurveVisible(c))
+            shown |= uint8_t(1u << c);
+    return shown;
+}
+
+void TrendPage::handShownCurves()
+{
+    m_recorder.setShownCurves(shownCurves(), m_Trend1->IdenticalXData());
 }
 
 trendchart::RecordingLayout TrendPage::savedLayout() const
 {
-    trendchart::RecordingLayout layout;
-    layout.kept = 0;
-    for (int c = 0; c < kCurves; ++c)
-        if (m_Trend1->CurveVisible(c))
-            layout.kept |= uint8_t(1u << c);
-    layout.sharedTime = m_Trend1->IdenticalXData();
-    layout.source = otherBreakersRecording();
-    return layout;
+    return m_recorder.fileLayout(shownCurves(), m_Trend1->IdenticalXData());
 }
 
 void TrendPage::placeTrendLegend()

@@ -108,7 +108,7 @@ public:
     void hideBreakerType() { showBreakerType(QString(), false); }
     // The breaker the recording shown was made on, when that is not the breaker the data layer
     // holds now (whose project a save writes); none while the chart holds no points.
-    std::optional<trendchart::RecordingSource> otherBreakersRecording() const;
+    std::optional<trendchart::RecordingSource> otherBreakersRecording() const { return m_recorder.otherBreakersRecording(); }
 
 private:
     friend struct MarventTestPeer;
@@ -120,6 +120,10 @@ private:
     // The trend file SaveTrend writes now: the curves shown, of those the recording has; the
     // breaker named where the recording is another's than the one the data layer holds.
     trendchart::RecordingLayout savedLayout() const;
+    // The curves the chart shows (bit c: curve c).
+    uint8_t shownCurves() const;
+    // Hands the curves shown to the recorder; after every change of them.
+    void handShownCurves();
     // The unit the chart shows: the recording's while it holds points, else the present breaker's.
     trendchart::RecordedUnit shownUnit() const;
     // The curves shown: those of the unit shown, or `held` of them (a file read holds only the

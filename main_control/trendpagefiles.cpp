@@ -184,10 +184,7 @@ bool TrendPage::readTrendFile(QFile& file, const QString& path)
 {
     // Of a file written before recordings carried their unit: the curves shown, and another
     // breaker's whole.
-    uint8_t oldCurves = 0;
-    for (int c = 0; c < kFileCurveCount; ++c)
-        if (m_Trend1->CurveVisible(c))
-            oldCurves |= uint8_t(1u << c);
+    const uint8_t oldCurves = shownCurves();
     trendchart::ReadRecording read;
     const auto refused = [&](const QString& cause) {
         MsgBox(controltexts::GetText(kTextTrendFileUnread).arg(QDir::toNativeSeparators(path), cause), vb::vbCritical,

@@ -47,6 +47,25 @@ void TrendRecorder::makeTimers(QObject* parent)
     connect(m_intervalTimer, &QTimer::timeout, this, [this] { intervalTick(); });
 }
 
+void TrendRecorder::setShownCurves(uint8_t shown, bool sharedTime)
+{
+    m_shownCurves = shown;
+    m_sharedTime = sharedTime;
+}
+
+trendchart::RecordingLayout TrendRecorder::fileLayout(uint8_t shown, bool sharedTime) const
+{
+    return trendchart::RecordingLayout{shown, sharedTime, otherBreakersRecording()};
+}
+
+std::optional<trendchart::RecordingSource> TrendRecorder::otherBreakersRecording() const
+{
+    const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
+    if (!source || !m_recording->hasPoints() || presentBreaker() == source)
+        return std::nullopt;
+    return source;
+}
+
 void TrendRecorder::start(const trendchart::RecordedUnit& unit, int samplingRate)
 {
     clear();
@@ -137,7 +156,7 @@ void TrendRecorder::writePoint()
     const QScopedValueRollback<bool> writing(m_writingPoint, true);
     // A recording ends before its trend file could grow past what a trend file may be (days of
     // points every second); what it recorded stays.
-    const trendchart::RecordingLayout layout = m_layout ? m_layout() : trendchart::RecordingLayout{0x1f, false, {}};
+    const trendchart::RecordingLayout layout = fileLayout(m_shownCurves, m_sharedTime);
     if (trendchart::recordingBytes(*m_recording, layout) + kMaxBytesPerPoint > m_maxBytes) {
         qCWarning(lcMainControl) << "trend recording stopped: its trend file would pass" << m_maxBytes << "bytes";
         stop();

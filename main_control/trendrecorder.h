@@ -16,7 +16,6 @@
 
 #include <QObject>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,8 +29,16 @@ public:
     // Makes the sampling timers ("TimerAddCurrent", "TimerSamplingRate") as children of `parent`.
     void makeTimers(QObject* parent);
 
-    // The trend file the recording would be saved as now; its size bounds the recording.
-    void setFileLayout(std::function<trendchart::RecordingLayout()> layout) { m_layout = std::move(layout); }
+    // The curves shown (bit c: curve c) and whether they share one time column, as the page hands
+    // them over whenever they change: the trend file the recording would be saved as now, whose
+    // size bounds the recording, keeps those curves.
+    void setShownCurves(uint8_t shown, bool sharedTime);
+    // The trend file the recording is saved as with these curves shown: the breaker named where
+    // the recording is another's than the one the data layer holds.
+    trendchart::RecordingLayout fileLayout(uint8_t shown, bool sharedTime) const;
+    // The breaker the recording was made on, when that is not the breaker the data layer holds
+    // now (whose project a save writes); none while the recording holds no points.
+    std::optional<trendchart::RecordingSource> otherBreakersRecording() const;
     // A recording stops before its trend file could pass this many bytes.
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
     qint64 maxBytes() const { return m_maxBytes; }
@@ -82,7 +89,9 @@ private:
 
     PageContext& m_ctx;
     std::shared_ptr<trendchart::TrendRecording> m_recording;
-    std::function<trendchart::RecordingLayout()> m_layout;
+    // The curves shown and the shared time column, as the page handed them over last.
+    uint8_t m_shownCurves = 0x1f;
+    bool m_sharedTime = false;
     qint64 m_maxBytes;
     QTimer* m_sampleTimer = nullptr;
     QTimer* m_intervalTimer = nullptr;

@@ -585,8 +585,6 @@ double Trend::TimeValue(int year, int month, int day, int hour, int minute, int 
 void Trend::AddPoint(int c, double value)
 {
     checkCurve(c);
-    if (!std::isfinite(value))
-        throw vb::VbError::standard(6);
     m_recording->append(c, msOf(m_nextTime), value);
     RecordingGrew();
 }
@@ -602,13 +600,6 @@ void Trend::setRecording(std::shared_ptr<trendchart::TrendRecording> recording)
         return;
     m_recording = std::move(recording);
     changed();
-}
-
-void Trend::AddGap(int c)
-{
-    checkCurve(c);
-    m_recording->append(c, msOf(m_nextTime), std::numeric_limits<double>::quiet_NaN());
-    RecordingGrew();
 }
 
 void Trend::followPoint(double t)
@@ -679,18 +670,10 @@ bool Trend::CurveExtents(int c, double& x1, double& x2, double& y1, double& y2) 
     return true;
 }
 
-trendchart::CurveSet Trend::curveSet()
-{
-    trendchart::CurveSet set{};
-    for (int c = 0; c < kCurveCount; ++c)
-        set[c] = &series(c);
-    return set;
-}
-
 int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
 {
     checkCurve(c);
-    const uint32_t n = trendchart::readTimeColumn(file, c, curveSet());
+    const uint32_t n = trendchart::readTimeColumn(file, c, m_recording->curveSet());
     changed();
     return static_cast<int32_t>(n);
 }
@@ -698,7 +681,7 @@ int32_t Trend::ReadTimeColumn(int c, QIODevice& file)
 void Trend::ReadValueColumn(int c, QIODevice& file)
 {
     checkCurve(c);
-    trendchart::readValueColumn(file, c, curveSet());
+    trendchart::readValueColumn(file, c, m_recording->curveSet());
     changed();
 }
 
@@ -712,12 +695,6 @@ void Trend::WriteValueColumn(int c, QIODevice& file) const
 {
     checkCurve(c);
     trendchart::writeValueColumn(file, c, series(c));
-}
-
-qint64 Trend::ColumnBytes(int c, bool values) const
-{
-    checkCurve(c);
-    return trendchart::columnBytes(series(c), values);
 }
 
 void Trend::setDisplayState(int state, bool redraw)
@@ -769,14 +746,6 @@ QString Trend::CurveName(int c)
 {
     static const char* names[kCurveCount] = {"I1", "I2", "I3", "IN", "Ig"};
     return c >= 0 && c < kCurveCount ? QString::fromLatin1(names[c]) : QString();
-}
-
-std::size_t Trend::PointMemoryBytes() const
-{
-    std::size_t bytes = 0;
-    for (int c = 0; c < kCurveCount; ++c)
-        bytes += series(c).memoryBytes();
-    return bytes;
 }
 
 // --- Layout and drawing ----------------------------------------------------------------------

@@ -58,8 +58,9 @@ public:
 
     // --- The recording drawn ----------------------------------------------------------------
 
-    // The chart draws a recording (its own, empty one until another is set) and keeps the points
-    // AddPoint, AddGap and the file readers hand it there. A recording set is shared with its owner.
+    // The chart draws a recording (its own, empty one until another is set). The point and column
+    // calls below work on that recording, by its own rules: the recording is the one way points
+    // come in. A recording set is shared with its owner.
     void setRecording(std::shared_ptr<trendchart::TrendRecording> recording);
     const std::shared_ptr<trendchart::TrendRecording>& recording() const { return m_recording; }
 
@@ -205,8 +206,10 @@ public:
     double NextTime() const { return m_nextTime; }
     void setNextTime(double t) { m_nextTime = t; }
 
-    // Appends the point (NextTime, value) to the recording's curve c; constant time. A time
-    // earlier than the curve's last point is refused (error 5), so the curve stays in time order.
+    // Appends the point (NextTime, value) to the recording's curve c, as the recording appends
+    // (TrendRecording::append): a value NaN is a gap, a sample without a value, drawn as a break in
+    // the curve and saved as such; a time earlier than the curve's last point is refused (error
+    // 5), so the curve stays in time order. Then the chart takes the point in as RecordingGrew does.
     void AddPoint(int c, double value);
 
     // The recording drawn has new points (appended by its owner): the time window follows them
@@ -216,10 +219,6 @@ public:
     // each value axis at the range set by code, taken in to every point of its visible curves. The
     // window follows new points from then on (FollowAll). The fit-all button does this.
     void ShowAll();
-
-    // Appends a gap at NextTime to curve c: a sample without a value, drawn as a break in the
-    // curve and saved as such. Same rules as AddPoint.
-    void AddGap(int c);
 
     // Curve c drawn or not. Set by code it does not emit CurveVisibleChanged.
     bool CurveVisible(int c) const;
@@ -255,8 +254,6 @@ public:
     // Writes the time column of curve c, or the value column (with its times) of curve c.
     void WriteTimeColumn(int c, QIODevice& file) const;
     void WriteValueColumn(int c, QIODevice& file) const;
-    // The bytes the time column (values False) or the value column of curve c takes in a file.
-    qint64 ColumnBytes(int c, bool values) const;
 
     // --- Drawing and printing ----------------------------------------------------------------
 
@@ -276,9 +273,6 @@ public:
     // Colour and name (caption of its button) of curve c.
     static QColor CurveColor(int c);
     static QString CurveName(int c);
-
-    // Bytes held for the points of all curves.
-    std::size_t PointMemoryBytes() const;
 
 signals:
     // The user switched curve c on or off with its button.
@@ -347,7 +341,6 @@ private:
     AxisLimits limitsOf(int a) const;
     void showRange(int a, double lo, double hi);
     int axisAt(const QPoint& pos, QRect* plot = nullptr) const;
-    std::array<trendchart::TrendSeries*, kCurveCount> curveSet();
     void checkCurve(int c) const;
     void checkAxis(int a) const;
     void changed();

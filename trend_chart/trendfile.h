@@ -33,6 +33,7 @@
 // any of them.
 
 #include "platform/vb.h"
+#include "trend_chart/trendrecording.h"
 #include "trend_chart/trendseries.h"
 
 #include <array>
@@ -46,8 +47,6 @@ class QIODevice;
 
 namespace trendchart {
 
-constexpr int kFileCurves = 5;
-
 // The largest trend file the program reads, far above any it writes: a week of one point a second
 // on all five curves takes about 12 MB, and a recording stops before its file would pass
 // kMaxRecordingBytes. A larger file is refused before anything of it is read.
@@ -56,13 +55,7 @@ constexpr qint64 kMaxFileBytes = qint64{128} * 1024 * 1024;
 constexpr qint64 kMaxRecordingBytes = qint64{64} * 1024 * 1024;
 static_assert(kMaxRecordingBytes <= kMaxFileBytes / 2, "a trend file the program writes is read with room to spare");
 
-// The breaker a recording was made on: its type and serial number.
-struct RecordingSource {
-    QString type;
-    int32_t serial = 0;
-    bool operator==(const RecordingSource&) const = default;
-};
-// What a recording was made with, as its unit column keeps it.
+// The limits of what a unit column keeps of a recording (RecordingSetup).
 constexpr uint32_t kMaxRatedCurrent = 100000;
 constexpr int kUnitMinSamplingRate = 1;
 constexpr int kUnitMaxSamplingRate = 3600;
@@ -72,19 +65,6 @@ constexpr uint8_t kPhaseCurves = 0x07;
 // The largest current a value column holds, in A or in percent: far above 15 x In of the largest
 // breaker (kMaxRatedCurrent) and above any percentage of its Ir.
 constexpr float kMaxTrendValue = 1e7f;
-struct RecordingSetup {
-    int32_t ratedCurrent = 0;  // In in A; 0 while not known
-    float irFactor = std::numeric_limits<float>::quiet_NaN();  // Ir / In; NaN: not available; 0: no Ir setting
-    uint8_t curves = 0x07;  // bit c: the unit has curve c
-    bool relative = false;  // currents in percent of Ir (else in A)
-    uint16_t samplingRate = 1;  // seconds
-    bool operator==(const RecordingSetup& o) const
-    {
-        const bool sameIr = irFactor == o.irFactor || (irFactor != irFactor && o.irFactor != o.irFactor);
-        return ratedCurrent == o.ratedCurrent && sameIr && curves == o.curves && relative == o.relative &&
-               samplingRate == o.samplingRate;
-    }
-};
 constexpr qint64 kUnitColumnBytes = 16 + 8;
 
 // The longest type a source column holds, in bytes, and the most bytes the column takes.
@@ -94,7 +74,6 @@ constexpr qint64 kMaxSourceColumnBytes = 16 + kMaxSourceTypeBytes;
 // The bytes a column of the series takes in a file: its head and time runs, and for a value
 // column its values.
 qint64 columnBytes(const TrendSeries& series, bool values);
-using CurveSet = std::array<TrendSeries*, kFileCurves>;
 
 // A trend file the readers cannot use: error 321 with an English description, and the cause with
 // the byte where the column at fault begins and the numbers of the cause, for a message in the
@@ -164,8 +143,6 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves);
 // curve it names; time, source and unit columns on the way are passed over. Curve c is emptied when the file holds
 // no column of it. On error no curve is changed.
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves);
-
-class TrendRecording;
 
 // The trend file of a whole recording. `kept` names the curves whose columns it holds (bit c for
 // curve c; the curves shown, of those the recording has); `sharedTime` writes one time column, of

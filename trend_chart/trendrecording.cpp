@@ -91,6 +91,14 @@ bool TrendRecording::hasPoints() const
     return std::any_of(m_curves.begin(), m_curves.end(), [](const TrendSeries& s) { return !s.empty(); });
 }
 
+std::size_t TrendRecording::memoryBytes() const
+{
+    std::size_t bytes = 0;
+    for (const TrendSeries& s : m_curves)
+        bytes += s.memoryBytes();
+    return bytes;
+}
+
 void TrendRecording::append(int c, int64_t ms, double value)
 {
     if (c < 0 || c >= kCurves)

@@ -8,11 +8,13 @@
 // recording alone, so a recording is drawn, printed and saved as it was made, whichever unit is
 // connected later.
 
-#include "trend_chart/trendfile.h"
 #include "trend_chart/trendseries.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 class Clock;
@@ -62,6 +64,31 @@ inline bool lineKnown(double line)
     return !qIsNaN(line);
 }
 
+// The curves of a recording, and of its trend file: 0 I1, 1 I2, 2 I3, 3 IN, 4 Ig.
+constexpr int kFileCurves = 5;
+using CurveSet = std::array<TrendSeries*, kFileCurves>;
+
+// The breaker a recording was made on: its type and serial number.
+struct RecordingSource {
+    QString type;
+    int32_t serial = 0;
+    bool operator==(const RecordingSource&) const = default;
+};
+// What a recording was made with, as its unit column keeps it (trendfile.h holds the limits).
+struct RecordingSetup {
+    int32_t ratedCurrent = 0;  // In in A; 0 while not known
+    float irFactor = std::numeric_limits<float>::quiet_NaN();  // Ir / In; NaN: not available; 0: no Ir setting
+    uint8_t curves = 0x07;  // bit c: the unit has curve c
+    bool relative = false;  // currents in percent of Ir (else in A)
+    uint16_t samplingRate = 1;  // seconds
+    bool operator==(const RecordingSetup& o) const
+    {
+        const bool sameIr = irFactor == o.irFactor || (irFactor != irFactor && o.irFactor != o.irFactor);
+        return ratedCurrent == o.ratedCurrent && sameIr && curves == o.curves && relative == o.relative &&
+               samplingRate == o.samplingRate;
+    }
+};
+
 // The unit a recording was made on and what it recorded with.
 struct RecordedUnit {
     std::optional<RecordingSource> source;  // type and serial number; none while not known
@@ -101,6 +128,8 @@ public:
     bool hasPoints() const;
     // The bits of the curves the unit has (bit c: curve c).
     uint8_t curves() const { return m_unit.setup.curves; }
+    // Bytes held for the points of all curves.
+    std::size_t memoryBytes() const;
 
     // Appends a point of curve c at time ms (milliseconds of the recording's day numbers); a value
     // NaN is a gap. Error 9 for a curve out of range, 6 for an infinite value or one beyond the

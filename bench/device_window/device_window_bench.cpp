@@ -26,6 +26,7 @@
 #include "testsupport/eventloop.h"
 #include "testsupport/simtripunit.h"
 #include "trend_chart/trendchart.h"
+#include "trend_chart/trendrecording.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,10 +146,14 @@ struct Setup {
             return;
         const double t0 = Trend::TimeValue(2026, 3, 2, 0, 0, 0);
         constexpr int kWeek = 7 * 86400;
+        // Appended to the recording the chart draws, as the recorder appends; the chart told after
+        // each sample, as the trend page tells it.
+        trendchart::TrendRecording& recording = *chart->recording();
         for (int i = 0; i < kWeek; ++i) {
-            chart->setNextTime(t0 + i / 86400.0);
+            const auto ms = static_cast<int64_t>(std::llround((t0 + i / 86400.0) * 86'400'000.0));
             for (int c = 0; c < Trend::kCurveCount; ++c)
-                chart->AddPoint(c, 60 + 25 * std::sin(i / 5000.0 + c) + (i * 7 + c * 13) % 10);
+                recording.append(c, ms, 60 + 25 * std::sin(i / 5000.0 + c) + (i * 7 + c * 13) % 10);
+            chart->RecordingGrew();
         }
         chart->update();
     }

@@ -2,10 +2,11 @@
 // redrawing the whole week into a 1600 × 1000 picture (goal: under 16 ms), the memory those points
 // take (goal: under 60 MB), and appending one point to a curve that already holds 1 thousand up to
 // 3 million points (goal: the same cost at every size); saving that week into a trend file and
-// loading it back (goal: loading takes at most 1.5 times as long as saving); and appending points
-// one by one to a chart on screen against storing them alone (goal: the repaints add nothing);
-// and the same week as the trend page saves and loads a recording, with every tenth sample a gap
-// and with long gaps (goal: loading takes at most 1.5 times as long as saving there too).
+// loading it back as the trend page does (goal: loading takes at most 1.5 times as long as
+// saving); and appending points one by one to a chart on screen against storing them alone (goal:
+// the repaints add nothing); and the same week with every tenth sample a gap and with long gaps
+// (goal: loading takes at most 1.5 times as long as saving there too). Points come in as the
+// program takes them: appended to the recording the chart draws, the chart told after each sample.
 
 #include "bench/summary/benchsummary.h"
 #include "trend_chart/trendchart.h"
@@ -46,14 +47,30 @@ double sample(int c, int i)
     return 60 + 25 * std::sin(i / 5000.0 + c) + (h % 1000) / 100.0 + (h % 9973 == 0 ? 80 : 0);
 }
 
+int64_t msOf(double time)
+{
+    return std::llround(time * 86'400'000.0);
+}
+
+// One sample of the first `curves` curves, appended to the recording the chart draws as the
+// recorder appends it, the chart told as the trend page tells it.
+void addSample(Trend& t, double time, int i, int curves)
+{
+    trendchart::TrendRecording& r = *t.recording();
+    for (int c = 0; c < curves; ++c)
+        r.append(c, msOf(time), sample(c, i));
+    t.RecordingGrew();
+}
+
+// A recording of a unit with all five curves, `points` one-second samples of the first `curves`.
 void fill(Trend& t, int points, int curves = Trend::kCurveCount)
 {
+    trendchart::RecordedUnit unit;
+    unit.setup.curves = 0x1f;
+    t.recording()->setUnit(unit);
     const double t0 = startTime();
-    for (int i = 0; i < points; ++i) {
-        t.setNextTime(t0 + i * kSecond);
-        for (int c = 0; c < curves; ++c)
-            t.AddPoint(c, sample(c, i));
-    }
+    for (int i = 0; i < points; ++i)
+        addSample(t, t0 + i * kSecond, i, curves);
 }
 
 void setUpAxes(Trend& t)
@@ -136,8 +153,7 @@ void BM_TrendAppendPoint(benchmark::State& state)
     const double t0 = startTime() + held * kSecond;
     int i = 0;
     for (auto _ : state) {
-        t.setNextTime(t0 + i * kSecond);
-        t.AddPoint(0, sample(0, i));
+        addSample(t, t0 + i * kSecond, i, 1);
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -156,7 +172,7 @@ void measureMemory()
     auto t = std::make_unique<Trend>();
     fill(*t, kWeekSeconds);
     residentMegabytes = (residentBytes() - before) / 1e6;
-    pointMegabytes = t->PointMemoryBytes() / 1e6;
+    pointMegabytes = t->recording()->memoryBytes() / 1e6;
 }
 
 // Median of eleven runs of f, in milliseconds (a busy machine spreads single runs widely).
@@ -171,35 +187,6 @@ double medianMs(F&& f)
     }
     std::sort(ms.begin(), ms.end());
     return ms[5];
-}
-
-double saveMs = 0;
-double loadMs = 0;
-
-// The week on five curves as a page saves it (the time column of curve 0, then every value
-// column) into memory, and read back the same way into a second chart.
-void measureFile()
-{
-    Trend& week = weekChart();
-    QByteArray bytes;
-    saveMs = medianMs([&] {
-        bytes.clear();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        week.WriteTimeColumn(0, buffer);
-        for (int c = 0; c < Trend::kCurveCount; ++c)
-            week.WriteValueColumn(c, buffer);
-    });
-    Trend loaded;
-    loadMs = medianMs([&] {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        loaded.ReadTimeColumn(0, buffer);
-        for (int c = 0; c < Trend::kCurveCount; ++c)
-            loaded.ReadValueColumn(c, buffer);
-    });
-    if (loaded.PointCount(4) != kWeekSeconds)
-        std::printf("trend chart: the week did not load back (%d points)\n", loaded.PointCount(4));
 }
 
 // A week on five curves as a recording: every tenth sample a gap, or gaps of an hour after every
@@ -228,7 +215,8 @@ struct FileTimes {
     double loadMs = 0;
 };
 
-// The recording saved as the trend page saves it and read back as it reads it.
+// The recording saved as the trend page saves it (its unit column, the time column of curve 0,
+// then every value column) into memory, and read back as the page reads it.
 FileTimes measureRecordingFile(const trendchart::TrendRecording& week)
 {
     FileTimes times;
@@ -247,10 +235,11 @@ FileTimes measureRecordingFile(const trendchart::TrendRecording& week)
         trendchart::readRecording(buffer, loaded, 0x1f);
     });
     if (loaded.curve(4).size() != std::size_t(kWeekSeconds))
-        std::printf("trend chart: the gapped week did not load back (%zu points)\n", loaded.curve(4).size());
+        std::printf("trend chart: the week did not load back (%zu points)\n", loaded.curve(4).size());
     return times;
 }
 
+FileTimes noGaps;
 FileTimes tenthGaps;
 FileTimes longGaps;
 
@@ -272,13 +261,12 @@ double fillMs(bool shown)
     QCoreApplication::processEvents();
     std::vector<double> ms;
     for (int r = 0; r < 11; ++r) {
-        t.ClearCurve(0);
+        t.recording()->clear();
+        t.RecordingGrew();
         QCoreApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kDayPoints; ++i) {
-            t.setNextTime(t0 + i * kSecond);
-            t.AddPoint(0, sample(0, i));
-        }
+        for (int i = 0; i < kDayPoints; ++i)
+            addSample(t, t0 + i * kSecond, i, 1);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         QCoreApplication::processEvents();
     }
@@ -315,10 +303,12 @@ int main(int argc, char** argv)
     benchsummary::goal("BM_TrendAppendPoint/100000", "O(1): same at every size");
     benchsummary::goal("BM_TrendAppendPoint/3000000", "O(1): same at every size");
     return benchsummary::run(argc, argv, [] {
-        measureFile();
+        noGaps = measureRecordingFile(*weekChart().recording());
         tenthGaps = measureRecordingFile(*gappedWeek(Gaps::EveryTenth));
         longGaps = measureRecordingFile(*gappedWeek(Gaps::Long));
         measureShownFill();
+        const double saveMs = noGaps.saveMs;
+        const double loadMs = noGaps.loadMs;
         std::printf("trend chart: the week saves in %.1f ms and loads in %.1f ms (load/save %.2f; goal: at most 1.5)\n",
                     saveMs, loadMs, loadMs / saveMs);
         std::printf("trend chart: a day of points on a shown chart takes %.2f ms, on a hidden one %.2f ms (ratio %.2f), "
@@ -336,7 +326,7 @@ int main(int argc, char** argv)
         benchsummary::row("trend_chart: shown-chart fill / hidden-chart fill", benchsummary::number(shownFillMs / hiddenFillMs),
                           "about 1 (repaints add nothing)");
         benchsummary::row("trend_chart: shown-chart fill / bare store", benchsummary::number(shownFillMs / storeMs),
-                          "(AddPoint's own checks)");
+                          "(the recording's checks, the chart following)");
         std::printf("trend chart: a week of one-second points on five curves holds %.1f MB "
                     "(resident growth %.1f MB; goal: under 60 MB)\n",
                     pointMegabytes, residentMegabytes);

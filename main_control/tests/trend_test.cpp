@@ -19,6 +19,7 @@
 #include "testsupport/longtrendfile.h"
 #include "testsupport/loopbacklistener.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/trendsample.h"
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendrecording.h"
 #include "trend_chart/trendfile.h"
@@ -48,6 +49,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -294,7 +296,7 @@ TEST_F(MainControlTrends, RecordingWritesOneAveragedPointPerIntervalAndGapsWitho
     EXPECT_DOUBLE_EQ(onlyValue(0), 1010);
 
     // Two samples, then the point: their average.
-    chart->ClearCurve(0);
+    chart->recording()->curve(0).clear();
     setCurrents(10, 20, 30, 40, 50, true);
     MarventTrendPeer::sampleTick(*control);
     setCurrents(11, 20, 30, 40, 50, true);
@@ -371,8 +373,7 @@ TEST_F(MainControlTrends, StartingOverRecordedPointsAsksFirst)
     EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
 
     // OK: the old points go, the new recording starts with its first point.
-    chart->setNextTime(chart->WindowEnd() + 1);
-    chart->AddPoint(0, 5);
+    testsupport::addTrendSample(*chart, chart->WindowEnd() + 1, {{0, 5}});
     messages.answer(vb::vbOK);
     start();
     EXPECT_EQ(chart->PointCount(0), 1);
@@ -1107,11 +1108,8 @@ TEST_F(MainControlTrendFiles, FullDiskKeepsTheOldTrendFileAndNamesTheCause)
         // Points a second apart after the recorded ones: far more bytes than are written at once.
         double t = 0, x2 = 0, y1 = 0, y2 = 0;
         chart->CurveExtents(0, t, x2, y1, y2);
-        for (int i = 0; i < added; ++i) {
-            chart->setNextTime(x2 + (i + 1) / 86400.0);
-            for (int c = 0; c < 3; ++c)
-                chart->AddPoint(c, i % 100);
-        }
+        for (int i = 0; i < added; ++i)
+            testsupport::addTrendSample(*chart, x2 + (i + 1) / 86400.0, {{0, i % 100}, {1, i % 100}, {2, i % 100}});
         messages.clear();
         control->SaveTrend(fs.path(QStringLiteral("plant.xml")));
         EXPECT_EQ(fs.bytes(trend), old);
@@ -1147,43 +1145,59 @@ TEST_F(MainControlTrendFiles, ATrendFileFarLargerThanAnyRecordingIsRefusedUnread
 }
 
 // A recording ends before its trend file could pass the most a recording may take, and says so;
-// what it recorded stays, is saved and loads again. Regular or not, every point counts.
+// what it recorded stays, is saved and loads again. Regular or not, every point counts. The file
+// is the one of the curves shown: curves the user hides while recording leave room for more points.
 TEST_F(MainControlTrendFiles, ARecordingStopsBeforeItsTrendFileGrowsTooLarge)
 {
     constexpr qint64 kLimit = 4096;
+    struct Case {
+        const char* what;
+        int hidden;  // bit c: the user hides curve c while recording
+        int fewestPoints;
+    };
+    const Case cases[] = {{"every curve shown", 0, 20}, {"IN and Ig hidden by the user", 0x18, 40}};
     lookup.poles = QStringLiteral("4");
     lookup.idn = true;
     setDevice(250, 0.8f, true);
     MarventTrendPeer::Set_TrendCurves(*control);
     MarventTrendPeer::setRecordingLimit(*control, kLimit);
     goOnline();
-    start();
-    QSignalSpy display(control.get(), &Marvent::OnTrendsDisplay);
-    int points = 1;
-    for (int i = 0; i < 1000 && timer("TimerSamplingRate")->isActive(); ++i) {
-        MarventTrendPeer::sampleTick(*control);
-        clock.advance(i % 3 == 0 ? 2000 : 1000);  // a time run every few points
-        MarventTrendPeer::intervalTick(*control);
-        points = chart->PointCount(0);
-    }
-    EXPECT_FALSE(timer("TimerSamplingRate")->isActive());
-    EXPECT_FALSE(timer("TimerAddCurrent")->isActive());
-    EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
-    ASSERT_EQ(display.count(), 1);
-    EXPECT_FALSE(display[0][0].toBool());
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10723"));
-    EXPECT_GT(points, 20);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        messages.clear();
+        messages.answer(vb::vbOK);  // the question before a new recording over the last one
+        start();
+        messages.clear();
+        for (int c = 0; c < 5; ++c)
+            if ((k.hidden >> c) & 1)
+                chart->findChild<QToolButton*>(QStringLiteral("curveButton_%1").arg(c))->click();
+        QSignalSpy display(control.get(), &Marvent::OnTrendsDisplay);
+        int points = 1;
+        for (int i = 0; i < 1000 && timer("TimerSamplingRate")->isActive(); ++i) {
+            MarventTrendPeer::sampleTick(*control);
+            clock.advance(i % 3 == 0 ? 2000 : 1000);  // a time run every few points
+            MarventTrendPeer::intervalTick(*control);
+            points = chart->PointCount(0);
+        }
+        EXPECT_FALSE(timer("TimerSamplingRate")->isActive());
+        EXPECT_FALSE(timer("TimerAddCurrent")->isActive());
+        EXPECT_EQ(buttons(), (std::array<bool, 4>{true, false, false, true}));
+        ASSERT_EQ(display.count(), 1);
+        EXPECT_FALSE(display[0][0].toBool());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K10723"));
+        EXPECT_GT(points, k.fewestPoints);
 
-    control->SaveTrend(path("plant.xml"));
-    const qint64 size = QFileInfo(path("plant.trnd")).size();
-    EXPECT_LE(size, kLimit);
-    EXPECT_GT(size, kLimit - 400);  // the last point taken was the last that fitted
-    const auto other = loadedElsewhere(path("plant.xml"), true);
-    auto* loaded = chartOf(*other);
-    for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(loaded->PointCount(c), points) << c;
-    EXPECT_EQ(messages.count(), 1) << said();
+        control->SaveTrend(path("plant.xml"));
+        const qint64 size = QFileInfo(path("plant.trnd")).size();
+        EXPECT_LE(size, kLimit);
+        EXPECT_GT(size, kLimit - 400);  // the last point taken was the last that fitted
+        const auto other = loadedElsewhere(path("plant.xml"), true);
+        auto* loaded = chartOf(*other);
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(loaded->PointCount(c), (k.hidden >> c) & 1 ? 0 : points) << c;
+        EXPECT_EQ(messages.count(), 1) << said();
+    }
 }
 
 // A recording stays the breaker's it was made on. Kept when another breaker (3 poles, no earth

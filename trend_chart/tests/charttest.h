@@ -1,8 +1,10 @@
 #pragma once
 
-// What the chart tests share: one second as a time value, the start of the recorded points and
-// a count of one colour's pixels in a drawn chart.
+// What the chart tests share: one second as a time value, the start of the recorded points, a
+// sample appended to the recording a chart draws, and a count of one colour's pixels in a drawn
+// chart.
 
+#include "testsupport/trendsample.h"
 #include "trend_chart/trendchart.h"
 
 #include <QColor>
@@ -14,6 +16,9 @@ namespace charttest {
 
 inline constexpr double kSecond = 1.0 / 86400;
 inline const double kStart = Trend::TimeValue(2026, 3, 2, 8, 0, 0);
+
+using testsupport::addTrendSample;
+using testsupport::trendMs;
 
 // Pixels of that colour in columns x0..x1 and rows y0..y1 (clipped to the image).
 inline int countColour(const QImage& img, const QColor& colour, int x0, int x1, int y0, int y1)

@@ -43,10 +43,8 @@ void recordOverload(Trend& t)
 {
     for (int c = 1; c < Trend::kCurveCount; ++c)
         t.setCurveVisible(c, false);
-    for (int i = 0; i < 9; ++i) {
-        t.setNextTime(kStart + i * kSecond);
-        t.AddPoint(0, i == 4 ? 1200 : 100);
-    }
+    for (int i = 0; i < 9; ++i)
+        testsupport::addTrendSample(t, kStart + i * kSecond, {{0, i == 4 ? 1200 : 100}});
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + 8 * kSecond);
 }
@@ -56,10 +54,8 @@ void recordConstant(Trend& t, double value)
 {
     for (int c = 1; c < Trend::kCurveCount; ++c)
         t.setCurveVisible(c, false);
-    for (int i = 0; i < 9; ++i) {
-        t.setNextTime(kStart + i * kSecond);
-        t.AddPoint(0, value);
-    }
+    for (int i = 0; i < 9; ++i)
+        testsupport::addTrendSample(t, kStart + i * kSecond, {{0, value}});
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + 8 * kSecond);
 }

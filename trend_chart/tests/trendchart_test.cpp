@@ -1,5 +1,6 @@
 #include "trend_chart/trendchart.h"
 #include "trend_chart/trendfile.h"
+#include "trend_chart/trendrecording.h"
 
 #include "charttest.h"
 
@@ -18,84 +19,88 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using testsupport::vbErrorNumber;
 
+using charttest::addTrendSample;
 using charttest::countColour;
 using charttest::kSecond;
 using charttest::kStart;
+using charttest::trendMs;
 
 namespace {
 
-// A chart holding ten one-second points on each curve; curve c has values 100 c + i, and curve 1
-// misses its fourth point (a collector without samples).
+// A chart holding ten one-second points on each curve of a unit with all five; curve c has values
+// 100 c + i, and curve 1 misses its fourth point (a collector without samples).
 void record(Trend& t)
 {
+    trendchart::RecordedUnit unit;
+    unit.setup.curves = 0x1f;
+    t.recording()->setUnit(unit);
     for (int i = 0; i < 10; ++i) {
-        t.setNextTime(kStart + i * kSecond);
         for (int c = 0; c < Trend::kCurveCount; ++c)
             if (!(c == 1 && i == 3))
-                t.AddPoint(c, 100 * c + i);
+                t.recording()->append(c, trendMs(kStart + i * kSecond), 100 * c + i);
+        t.RecordingGrew();
     }
 }
 
-std::vector<std::pair<double, double>> pointsOf(const Trend& t, int c, QBuffer& probe)
+// The points of curve c of the recording the chart draws: (time value, value).
+std::vector<std::pair<double, double>> pointsOf(const Trend& t, int c)
 {
-    // Points are read back through the value column, the only way out besides the extents.
-    probe.setData(QByteArray());
-    probe.open(QIODevice::WriteOnly);
-    t.WriteValueColumn(c, probe);
-    probe.close();
-    const QByteArray b = probe.data();
+    const trendchart::TrendSeries& s = t.recording()->curve(c);
     std::vector<std::pair<double, double>> pts;
-    const quint32 count = qFromLittleEndian<quint32>(b.constData() + 8);
-    const quint32 runs = qFromLittleEndian<quint32>(b.constData() + 12);
-    const char* run = b.constData() + 16;
-    const char* value = run + 20 * runs;
-    for (quint32 r = 0; r < runs; ++r, run += 20) {
-        const qint64 start = qFromLittleEndian<qint64>(run);
-        const qint64 step = qFromLittleEndian<qint64>(run + 8);
-        const quint32 n = qFromLittleEndian<quint32>(run + 16);
-        for (quint32 i = 0; i < n; ++i, value += 4)
-            pts.push_back({(start + step * i) / 86'400'000.0, qFromLittleEndian<float>(value)});
-    }
-    EXPECT_EQ(pts.size(), count);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        pts.push_back({s.timeAt(i) / 86'400'000.0, s.valueAt(i)});
     return pts;
 }
 
+// The curves visible (bit c: curve c).
+uint8_t visibleCurves(const Trend& t)
+{
+    uint8_t curves = 0;
+    for (int c = 0; c < Trend::kCurveCount; ++c)
+        if (t.CurveVisible(c))
+            curves |= uint8_t(1u << c);
+    return curves;
+}
+
 // Saves the visible curves the way the trend page does, in either column order.
-QByteArray save(const Trend& t, bool sharedTime)
+QByteArray save(const Trend& t, bool sharedTime, const std::optional<trendchart::RecordingSource>& source = {})
 {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
-    if (sharedTime)
-        t.WriteTimeColumn(0, file);
-    for (int c = 0; c < Trend::kCurveCount; ++c) {
-        if (!t.CurveVisible(c))
-            continue;
-        if (!sharedTime)
-            t.WriteTimeColumn(c, file);
-        t.WriteValueColumn(c, file);
-    }
+    trendchart::writeRecording(file, *t.recording(), {visibleCurves(t), sharedTime, source});
     return file.data();
 }
 
-// Loads the way the trend page does; returns the point count the time column gave.
-int32_t load(Trend& t, const QByteArray& bytes, bool sharedTime)
+// Loads the way the trend page does: a file without a unit column with the curves visible.
+trendchart::ReadRecording load(Trend& t, const QByteArray& bytes)
 {
     QBuffer file;
     file.setData(bytes);
     file.open(QIODevice::ReadOnly);
-    int32_t n = 0;
+    const trendchart::ReadRecording read = trendchart::readRecording(file, *t.recording(), visibleCurves(t));
+    t.RecordingGrew();
+    return read;
+}
+
+// Reads the file by the column calls alone, the time column first or one before each value
+// column; returns the point count the time column gave.
+uint32_t loadColumns(trendchart::TrendRecording& r, const QByteArray& bytes, bool sharedTime)
+{
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    uint32_t n = 0;
     if (sharedTime)
-        n = t.ReadTimeColumn(0, file);
+        n = trendchart::readTimeColumn(file, 0, r.curveSet());
     for (int c = 0; c < Trend::kCurveCount; ++c) {
-        if (!t.CurveVisible(c))
-            continue;
         if (!sharedTime)
-            n = t.ReadTimeColumn(c, file);
-        t.ReadValueColumn(c, file);
+            n = trendchart::readTimeColumn(file, c, r.curveSet());
+        trendchart::readValueColumn(file, c, r.curveSet());
     }
     return n;
 }
@@ -143,6 +148,49 @@ TEST(Trend, PointsCountsExtentsAndClearing)
     EXPECT_EQ(t.PointCount(3), 10);
 }
 
+// The chart's own point and column calls work on the recording it draws, by the recording's rules:
+// a point at NextTime with a value NaN is a gap, as the recorder appends one; the columns the chart
+// writes are those of the trend file the page saves, and it reads such a file back, passing over
+// its unit column.
+TEST(Trend, PointAndColumnCallsWorkOnTheRecordingDrawn)
+{
+    Trend t;
+    for (int i = 0; i < 3; ++i) {
+        t.setNextTime(kStart + i * kSecond);
+        t.AddPoint(0, i == 1 ? NAN : 10 + i);
+    }
+    const trendchart::TrendSeries& s = t.recording()->curve(0);
+    ASSERT_EQ(t.PointCount(0), 3);
+    EXPECT_TRUE(std::isnan(s.valueAt(1)));
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    ASSERT_TRUE(t.CurveExtents(0, x1, x2, y1, y2));
+    EXPECT_EQ(y1, 10);
+    EXPECT_EQ(y2, 12);
+
+    QBuffer page;
+    page.open(QIODevice::WriteOnly);
+    trendchart::writeRecording(page, *t.recording(), {0x01, true, std::nullopt});
+    QBuffer columns;
+    columns.open(QIODevice::WriteOnly);
+    t.WriteTimeColumn(0, columns);
+    t.WriteValueColumn(0, columns);
+    EXPECT_EQ(columns.data(), page.data().mid(trendchart::kUnitColumnBytes));
+
+    Trend loaded;
+    QBuffer file;
+    file.setData(page.data());
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(loaded.ReadTimeColumn(0, file), 3);
+    loaded.ReadValueColumn(0, file);
+    const trendchart::TrendSeries& back = loaded.recording()->curve(0);
+    ASSERT_EQ(back.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.timeAt(i), s.timeAt(i)) << i;
+        EXPECT_EQ(std::isnan(back.valueAt(i)), std::isnan(s.valueAt(i))) << i;
+    }
+    EXPECT_EQ(back.valueAt(2), 12);
+}
+
 // A point stamped before the curve's last one (a clock that went back) is refused with error 5:
 // stacked at the last time it would stand where it was not measured. The curve keeps its points;
 // a point at the last time itself is taken.
@@ -153,8 +201,7 @@ TEST(Trend, PointBeforeTheLastIsRefused)
     t.AddPoint(0, 1);
     t.setNextTime(kStart + 9 * kSecond);
     EXPECT_EQ(vbErrorNumber([&] { t.AddPoint(0, 2); }), Trend::kErrBadCall);
-    QBuffer probe;
-    EXPECT_EQ(pointsOf(t, 0, probe), (std::vector<std::pair<double, double>>{{kStart + 10 * kSecond, 1}}));
+    EXPECT_EQ(pointsOf(t, 0), (std::vector<std::pair<double, double>>{{kStart + 10 * kSecond, 1}}));
     t.setNextTime(kStart + 10 * kSecond);
     t.AddPoint(0, 3);
     EXPECT_EQ(t.PointCount(0), 2);
@@ -174,7 +221,7 @@ TEST(Trend, BadArgumentsRaiseRunTimeErrors)
         {9, [&] { t.setCurveAxis(0, 3); }},
         {9, [&] { t.CurveExtents(5, d, d, d, d); }},
         {9, [&] { t.ReadValueColumn(5, file); }},
-        {6, [&] { t.AddPoint(0, std::nan("")); }},
+        {6, [&] { t.AddPoint(0, INFINITY); }},
         {6, [&] { t.AddPoint(0, 1e300); }},
         {6, [&] {
              t.setNextTime(HUGE_VAL);
@@ -201,11 +248,9 @@ TEST(Trend, FollowModesMoveTheWindowWithNewPoints)
         t.setFollow(c.mode);
         t.setWindowStart(kStart);
         t.setWindowEnd(kStart + 60 * kSecond);
-        t.setNextTime(kStart + 30 * kSecond);
-        t.AddPoint(0, 1);
+        addTrendSample(t, kStart + 30 * kSecond, {{0, 1}});
         EXPECT_NEAR(t.WindowEnd(), kStart + 60 * kSecond, 1e-9);
-        t.setNextTime(kStart + 90 * kSecond);
-        t.AddPoint(0, 1);
+        addTrendSample(t, kStart + 90 * kSecond, {{0, 1}});
         EXPECT_NEAR(t.WindowStart(), kStart + c.start * kSecond, 1e-8);
         EXPECT_NEAR(t.WindowEnd(), kStart + c.end * kSecond, 1e-8);
         EXPECT_EQ(t.DisplayState(), static_cast<int>(c.mode));
@@ -214,7 +259,7 @@ TEST(Trend, FollowModesMoveTheWindowWithNewPoints)
 
 // Saved with one set of curves visible and loaded with another, every curve gets its own values
 // back: the columns carry their curve's number. A curve the file has no column of ends empty; a
-// column of a curve hidden at load still goes to that curve.
+// column of a curve hidden at load still goes to that curve (the file's unit column names it).
 TEST(Trend, ColumnsReturnToTheirOwnCurveWhateverIsVisible)
 {
     struct Case {
@@ -239,23 +284,23 @@ TEST(Trend, ColumnsReturnToTheirOwnCurveWhateverIsVisible)
         const QByteArray file = save(saved, c.sharedTime);
 
         Trend loaded;
-        loaded.setNextTime(kStart - 1);
-        for (int k = 0; k < Trend::kCurveCount; ++k)
-            loaded.AddPoint(k, -1);  // an earlier recording, to be replaced
+        // An earlier recording, to be replaced.
+        addTrendSample(loaded, kStart - 1, {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}});
         if (c.hiddenAtLoad >= 0)
             loaded.setCurveVisible(c.hiddenAtLoad, false);
-        const int32_t n = load(loaded, file, c.sharedTime);
-        EXPECT_EQ(n, 10);
+        const trendchart::ReadRecording read = load(loaded, file);
+        EXPECT_EQ(read.held, c.hiddenAtSave >= 0 ? 0x1f & ~(1 << c.hiddenAtSave) : 0x1f);
+        trendchart::TrendRecording columns;
+        EXPECT_EQ(loadColumns(columns, file, c.sharedTime), 10u);
 
-        QBuffer probe;
         for (int k = 0; k < Trend::kCurveCount; ++k) {
             SCOPED_TRACE(k);
-            const auto got = pointsOf(loaded, k, probe);
+            const auto got = pointsOf(loaded, k);
             if (k == c.hiddenAtSave) {
                 EXPECT_TRUE(got.empty());
                 continue;
             }
-            EXPECT_EQ(got, pointsOf(saved, k, probe));
+            EXPECT_EQ(got, pointsOf(saved, k));
         }
     }
 }
@@ -327,10 +372,7 @@ TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
         SCOPED_TRACE(c.what);
         for (bool sharedTime : {true, false}) {
             SCOPED_TRACE(sharedTime);
-            QBuffer head;
-            head.open(QIODevice::WriteOnly);
-            trendchart::writeSourceColumn(head, c.source);
-            const QByteArray bytes = head.data() + save(saved, sharedTime);
+            const QByteArray bytes = save(saved, sharedTime, c.source);
 
             QBuffer file;
             file.setData(bytes);
@@ -341,10 +383,9 @@ TEST(Trend, ASourceColumnNamesTheBreakerAndTheColumnsReadAsWithoutIt)
             EXPECT_EQ(read->serial, c.source.serial);
             // Read by the column calls alone, from the start of the file.
             Trend loaded;
-            EXPECT_EQ(load(loaded, bytes, sharedTime), 10);
-            QBuffer probe;
+            EXPECT_EQ(loadColumns(*loaded.recording(), bytes, sharedTime), 10u);
             for (int k = 0; k < Trend::kCurveCount; ++k)
-                EXPECT_EQ(pointsOf(loaded, k, probe), pointsOf(saved, k, probe)) << k;
+                EXPECT_EQ(pointsOf(loaded, k), pointsOf(saved, k)) << k;
         }
     }
     // A breaker without a type is no source a file could name.
@@ -405,16 +446,15 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Trend t;
-        t.setNextTime(kStart);
-        t.AddPoint(0, 42);
+        trendchart::TrendRecording r;
+        r.append(0, trendMs(kStart), 42);
         QBuffer file;
         file.setData(c.bytes);
         file.open(QIODevice::ReadOnly);
         QString why;
-        EXPECT_EQ(vbErrorNumber([&] { t.ReadValueColumn(0, file); }, &why), Trend::kErrBadFile);
+        EXPECT_EQ(vbErrorNumber([&] { trendchart::readValueColumn(file, 0, r.curveSet()); }, &why), Trend::kErrBadFile);
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
-        EXPECT_EQ(t.PointCount(0), 1);
+        EXPECT_EQ(r.curve(0).size(), 1u);
     }
 }
 
@@ -422,14 +462,18 @@ TEST(Trend, EmptyFileLoadsNothingAndUnwritableFileIsAnError)
 {
     Trend t;
     record(t);
+    trendchart::TrendRecording& r = *t.recording();
     QBuffer empty;
     empty.open(QIODevice::ReadOnly);
-    EXPECT_EQ(t.ReadTimeColumn(0, empty), 0);
-    EXPECT_EQ(t.PointCount(0), 10);
+    EXPECT_EQ(trendchart::readTimeColumn(empty, 0, r.curveSet()), 0u);
+    EXPECT_EQ(r.curve(0).size(), 10u);
 
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
-    EXPECT_EQ(vbErrorNumber([&] { t.WriteValueColumn(0, readOnly); }), Trend::kErrWrite);
+    EXPECT_EQ(vbErrorNumber([&] { trendchart::writeValueColumn(readOnly, 0, r.curve(0)); }), Trend::kErrWrite);
+    QBuffer refused;
+    refused.open(QIODevice::ReadOnly);
+    EXPECT_EQ(vbErrorNumber([&] { trendchart::writeRecording(refused, r, {0x1f, true, std::nullopt}); }), Trend::kErrWrite);
 }
 
 namespace {
@@ -455,11 +499,8 @@ TEST(Trend, DrawingKeepsTheExtremesOfEveryPixelColumn)
     t.setAxisVisibleMax(0, 100);
     t.setCurveVisible(1, false);
     const int n = 100000;
-    for (int i = 0; i < n; ++i) {
-        t.setNextTime(kStart + i * kSecond);
-        t.AddPoint(0, i == n / 2 ? 95 : 10);
-        t.AddPoint(1, 95);
-    }
+    for (int i = 0; i < n; ++i)
+        addTrendSample(t, kStart + i * kSecond, {{0, i == n / 2 ? 95 : 10}, {1, 95}});
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + (n - 1) * kSecond);
     const QImage img = drawn(t);
@@ -482,10 +523,8 @@ TEST(Trend, LockUpdateHoldsThePicture)
     t.setWindowEnd(kStart + 60 * kSecond);
     const QImage before = t.grab().toImage();
     t.setLockUpdate(true);
-    for (int i = 0; i < 60; ++i) {
-        t.setNextTime(kStart + i * kSecond);
-        t.AddPoint(0, 50);
-    }
+    for (int i = 0; i < 60; ++i)
+        addTrendSample(t, kStart + i * kSecond, {{0, 50}});
     EXPECT_EQ(t.grab().toImage(), before);
     t.setLockUpdate(false);
     EXPECT_NE(t.grab().toImage(), before);
@@ -515,17 +554,16 @@ TEST(Trend, ShownChartRepaintsOnceAfterABulkFill)
         t.setLockUpdate(locked);
         testsupport::spin(50);
         counter.paints = 0;
-        for (int i = 0; i < 3000; ++i) {
-            t.setNextTime(kStart + i * kSecond);
-            t.AddPoint(0, i % 100);
-        }
+        for (int i = 0; i < 3000; ++i)
+            addTrendSample(t, kStart + i * kSecond, {{0, double(i % 100)}});
         EXPECT_EQ(counter.paints, 0);  // nothing drawn inside the fill
         if (!locked) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return counter.paints > 0; }));
         }
         testsupport::spin(200);
         EXPECT_EQ(counter.paints, locked ? 0 : 1);
-        t.ClearCurve(0);
+        t.recording()->clear();
+        t.RecordingGrew();
     }
 }
 

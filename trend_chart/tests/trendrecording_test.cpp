@@ -237,13 +237,8 @@ TEST(TrendRecording, TheChartDrawsTheRecordingAndBreaksItsCurvesAtGaps)
     t.setWindowStart(kStart);
     t.setWindowEnd(kStart + 20 * kSecond);
     // 10 A for five seconds, ten seconds of gaps, then 90 A.
-    for (int i = 0; i <= 20; ++i) {
-        t.setNextTime(kStart + i * kSecond);
-        if (i < 5 || i > 14)
-            t.AddPoint(0, i < 5 ? 10 : 90);
-        else
-            t.AddGap(0);
-    }
+    for (int i = 0; i <= 20; ++i)
+        testsupport::addTrendSample(t, kStart + i * kSecond, {{0, i < 5 ? 10 : i > 14 ? 90 : kGap}});
     EXPECT_EQ(rec->curve(0).size(), 21u);
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     ASSERT_TRUE(t.CurveExtents(0, x1, x2, y1, y2));
@@ -268,7 +263,6 @@ TEST(TrendRecording, TheChartDrawsTheRecordingAndBreaksItsCurvesAtGaps)
         EXPECT_FALSE(line.startsWith(QLatin1String("I1"))) << line.toStdString();
 
     // A curve of gaps only has no extents.
-    t.setNextTime(kStart + 30 * kSecond);
-    t.AddGap(1);
+    testsupport::addTrendSample(t, kStart + 30 * kSecond, {{1, kGap}});
     EXPECT_FALSE(t.CurveExtents(1, x1, x2, y1, y2));
 }
