@@ -15,6 +15,7 @@
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
+#include "main_control/trendrules.h"
 #include "main_control/tripcurvepage.h"
 #include "platform/vb.h"
 
@@ -190,6 +191,11 @@ void Marvent::LoadTrend(const QString& name)
     m_trendPage->LoadTrend(name);
 }
 
+QString Marvent::TrendFileName(const QString& name) const
+{
+    return trendrules::trendFileName(name);
+}
+
 void Marvent::ChangeTrendScale()
 {
     m_trendPage->ChangeTrendScale();
@@ -225,7 +231,3 @@ double Marvent::curveAuxLine2(int c) const
     return m_trendPage->curveAuxLine2(c);
 }
 
-void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
-{
-    TrendPrintout::setTrendPrintDialog(std::move(dialog));
-}

@@ -528,6 +528,36 @@ TEST(SafeFile, APathLongerThanAFileIsOpenedByIsRefusedNamingTheLimit)
     EXPECT_EQ(savefailure::CauseText(&texts, SafeFile::PathTooLong, tooLong), QStringLiteral("Rahmen 11042"));
 }
 
+// The limit counts the path the file is saved and opened by, as given: a short path through the
+// user's own link to a folder whose real path is nearly as long as a path can be saves, and opens
+// again by that path (the system follows the link itself).
+TEST(SafeFile, APathThroughALinkCountsAsGivenNotWhereTheLinkLeads)
+{
+    QTemporaryDir dir;
+    QByteArray folder = QFile::encodeName(dir.path());
+    int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    while (folder.size() < 3899) {
+        const QByteArray name(std::min<qsizetype>(200, 3899 - folder.size()), 'd');
+        ASSERT_EQ(::mkdirat(fd, name.constData(), 0700), 0);
+        const int next = ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        folder += '/' + name;
+    }
+    ::close(fd);
+    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("projects")));
+    ASSERT_EQ(::symlink(folder.constData(), link.constData()), 0);
+    const QString project = QFile::decodeName(link + '/' + QByteArray(240, 'p') + ".xml");
+    ASSERT_GT(folder.size() + 1 + 244, SafeFile::LongestPath);
+
+    EXPECT_EQ(WriteFileSafely(project, "saved"), 0);
+    EXPECT_EQ(bytesOf(project), QByteArray("saved")) << "opens again by the path given";
+    EXPECT_EQ(WriteFileSafely(project, "saved again"), 0);
+    EXPECT_EQ(bytesOf(project), QByteArray("saved again"));
+}
+
 // A save refused at a link names the link and where it pointed when the save looked, even when
 // the link has changed by the time the message is made (another program swapping links).
 TEST(SafeFile, ARefusalNamesTheLinkAsTheSaveFoundIt)
