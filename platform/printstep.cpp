@@ -149,7 +149,7 @@ bool showPrintDialog(const Job& job, QPrinter& printer, Choice& choice)
         // The user's choice stays; until there is one, the default printer, else the PDF file.
         const QString wanted = touched ? printers->currentData().toString()
                                : known.defaultPrinter() ? known.defaultPrinter()->name
-                                                        : choice.printer;
+                                                        : QString();
         const QSignalBlocker quiet(printers);
         printers->clear();
         if (known.answer == printsystem::Answer::Printers) {
@@ -294,10 +294,9 @@ bool printChosen(const Job& job, QPrinter& printer, const Choice& choice, const 
 bool chooseAndPrint(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint)
 {
     printsystem::ask();
+    // A PDF file unless the dialog chooses a printer (the program's own offers the default one).
     Choice choice;
     const printsystem::Known known = printsystem::known();
-    if (known.answer == printsystem::Answer::Printers && known.defaultPrinter())
-        choice.printer = known.defaultPrinter()->name;
     if (printer.outputFileName().isEmpty())
         printer.setOutputFileName(proposedFile());
     const bool accepted = dialogs().print ? dialogs().print(printer, known, choice) : showPrintDialog(job, printer, choice);

@@ -42,8 +42,8 @@ enum class Sending {
 };
 
 // The step's dialogs, replaceable together (tests):
-// - `print` is shown what is known of the print system and chooses: the printer (or a PDF file,
-//   printer.outputFileName()) and the copies; returns whether to print;
+// - `print` is shown what is known of the print system and chooses: the printer (`choice` comes
+//   with none: a PDF file, printer.outputFileName()) and the copies; returns whether to print;
 // - `preview` gets the printer and the function that paints the pages on it;
 // - `sending` tells the user how a job sent to a printer fares.
 struct Dialogs {

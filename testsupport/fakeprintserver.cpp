@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -199,10 +200,11 @@ struct FakePrintServer::Shared {
         return r.bytes;
     }
 
-    // Reads up to a line end; false when the connection ends or the server stops.
-    bool readUntil(int fd, QByteArray& buffer, const QByteArray& end)
+    // Reads into the buffer until `enough` holds of it; false when the connection ends or the
+    // server stops.
+    bool readUntil(int fd, QByteArray& buffer, const std::function<bool(const QByteArray&)>& enough)
     {
-        while (!buffer.contains(end)) {
+        while (!enough(buffer)) {
             if (!readable(fd, 600000))
                 return false;
             char chunk[65536];
@@ -213,18 +215,13 @@ struct FakePrintServer::Shared {
         }
         return true;
     }
+    bool readUntil(int fd, QByteArray& buffer, const QByteArray& end)
+    {
+        return readUntil(fd, buffer, [&end](const QByteArray& b) { return b.contains(end); });
+    }
     bool readBytes(int fd, QByteArray& buffer, qsizetype size)
     {
-        while (buffer.size() < size) {
-            if (!readable(fd, 600000))
-                return false;
-            char chunk[65536];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return false;
-            buffer.append(chunk, n);
-        }
-        return true;
+        return readUntil(fd, buffer, [size](const QByteArray& b) { return b.size() >= size; });
     }
     void sendAll(int fd, const QByteArray& bytes)
     {

@@ -457,6 +457,29 @@ protected:
         SelectFrameLanguage();
     }
     // The frame's print (mode 1) or preview (mode 0) command; the printer writes the PDF.
+    // The project of the device mode (a three-pole breaker, an Ixo record) with these comments,
+    // saved as far as the frame knows.
+    void projectWithComments(int mode, const QString& designation, const QString& plant, const QString& author,
+                             const QString& info)
+    {
+        frmMain().setDeviceMode(mode);
+        frmMain().setSavedIntoXML(true);
+        if (mode == 1) {
+            fillThreePole();
+            CommentType c = dl.Comments();
+            c.Bezeichnung = designation;
+            c.Anlagenkennzeichen = plant;
+            c.Autor = author;
+            c.Benutzerinformation = info;
+            dl.setComments(c);
+        } else {
+            fillIxo(0x50, true);
+            ixo.comments.Bezeichnung = designation;
+            ixo.comments.Anlagenkennzeichen = plant;
+            ixo.comments.Autor = author;
+            ixo.comments.Benutzerinformation = info;
+        }
+    }
     QString printFromFrame(int mode)
     {
         const QString pdf = path(QStringLiteral("page%1.pdf").arg(window.navigated.size()));
@@ -982,23 +1005,7 @@ TEST_F(ShippedPrintTest, DirectionCharactersFromTheProjectPrintAsMarks)
     const QString info = QStringLiteral("FIRST\u202DLINE\r\nSECOND\u2028LINE");
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        frmMain().setDeviceMode(mode);
-        frmMain().setSavedIntoXML(true);
-        if (mode == 1) {
-            fillThreePole();
-            CommentType c = dl.Comments();
-            c.Bezeichnung = designation;
-            c.Anlagenkennzeichen = plant;
-            c.Autor = author;
-            c.Benutzerinformation = info;
-            dl.setComments(c);
-        } else {
-            fillIxo(0x50, true);
-            ixo.comments.Bezeichnung = designation;
-            ixo.comments.Anlagenkennzeichen = plant;
-            ixo.comments.Autor = author;
-            ixo.comments.Benutzerinformation = info;
-        }
+        projectWithComments(mode, designation, plant, author, info);
         const QString text = pdfText(printFromFrame(1), false);
         ASSERT_FALSE(window.navigated.isEmpty());
         const QString page = unicodeText(window.navigated.back());
@@ -1034,23 +1041,7 @@ TEST_F(ShippedPrintTest, InvisibleCharactersThatMoveNothingPrintAsTyped)
     const QString info = QStringLiteral("\uFEFFFIRST LINE");
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        frmMain().setDeviceMode(mode);
-        frmMain().setSavedIntoXML(true);
-        if (mode == 1) {
-            fillThreePole();
-            CommentType c = dl.Comments();
-            c.Bezeichnung = designation;
-            c.Anlagenkennzeichen = plant;
-            c.Autor = author;
-            c.Benutzerinformation = info;
-            dl.setComments(c);
-        } else {
-            fillIxo(0x50, true);
-            ixo.comments.Bezeichnung = designation;
-            ixo.comments.Anlagenkennzeichen = plant;
-            ixo.comments.Autor = author;
-            ixo.comments.Benutzerinformation = info;
-        }
+        projectWithComments(mode, designation, plant, author, info);
         const QString text = pdfText(printFromFrame(1), false);
         ASSERT_FALSE(window.navigated.isEmpty());
         const QString page = unicodeText(window.navigated.back());
