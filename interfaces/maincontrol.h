@@ -14,6 +14,8 @@ public:
     virtual void SetFocus() = 0;
     // Writes the trend curves beside a breaker project file (the ".trnd" file of that name).
     virtual void SaveTrend(const QString& name) = 0;
+    // The trend file SaveTrend writes and LoadTrend reads beside a breaker project file.
+    virtual QString TrendFileName(const QString& name) const = 0;
     // Reads the trend curves that belong to a breaker project file; nothing happens without one.
     virtual void LoadTrend(const QString& name) = 0;
 };

@@ -59,6 +59,7 @@ public:
     // IMainControl: the trend file beside a project file.
     void SaveTrend(const QString& name) override;
     void LoadTrend(const QString& name) override;
+    QString TrendFileName(const QString& name) const override;
     void Set_lblKyrTyp(bool bVisible);
     // Scales and limit lines of the trend chart for the present scale mode.
     void ChangeTrendScale();
@@ -125,11 +126,6 @@ public:
 
     // The delayed-tooltip object of the control's own controls (built by each text pass).
     pelmora::ToolTipClass* toolTipObject() const;
-
-    // The printer dialog of the trend printout; returns whether to print. Replaceable (tests); an
-    // empty function restores the system's dialog.
-    using TrendPrintDialog = std::function<bool(QPrinter& printer)>;
-    static void setTrendPrintDialog(TrendPrintDialog dialog);
 
 signals:
     void PageSelect(Betriebsart SelectedMode, int16_t SelectedPage);

@@ -17,6 +17,7 @@
 #include "main_control/titlepages.h"
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
+#include "main_control/trendrules.h"
 #include "main_control/tripcurvepage.h"
 #include "platform/vb.h"
 
@@ -193,6 +194,11 @@ void Marvent::LoadTrend(const QString& name)
     page<TrendPage>()->LoadTrend(name);
 }
 
+QString Marvent::TrendFileName(const QString& name) const
+{
+    return trendrules::trendFileName(name);
+}
+
 void Marvent::ChangeTrendScale()
 {
     page<TrendPage>()->ChangeTrendScale();
@@ -228,7 +234,3 @@ double Marvent::curveAuxLine2(int c) const
     return page<TrendPage>()->curveAuxLine2(c);
 }
 
-void Marvent::setTrendPrintDialog(TrendPrintDialog dialog)
-{
-    TrendPrintout::setTrendPrintDialog(std::move(dialog));
-}

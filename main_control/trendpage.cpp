@@ -478,7 +478,7 @@ void TrendPage::refreshHeading()
     const QFontMetrics metrics = m_lblKyrTyp->fontMetrics();
     const int room = kTypeLabelRect.right() + 1 - twips::toPixels(kTypeLabelLeftmostTwips) - 2;
     const auto fitted = [&](const QString& type, const QString& rest) {
-        return metrics.elidedText(outsidetext::line(type), Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(rest)));
+        return metrics.elidedText(outsidetext::line(outsidetext::boundedLine(type)), Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(rest)));
     };
     if (const auto other = otherBreakersRecording()) {
         const QString pattern = controltexts::GetText(kTextRecordedOn);

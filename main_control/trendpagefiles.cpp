@@ -34,6 +34,8 @@ constexpr int kTextBadUnitColumn = 11020;  // the cause: a field of the unit col
 constexpr int kTextFirstUnitField = 11021;  // ... 11026: the names of the unit column's fields
 constexpr int kTextNoCurve = 11027;         // a unit column's curves flag none
 constexpr int kTextValueRange = 11028;      // the cause: a value no breaker carries
+constexpr int kTextRunStep = 11150;         // the cause: a time run puts its points at one time
+constexpr int kTextTimesDiffer = 11151;     // the cause: a value column's times are not its time column's
 
 } // namespace
 
@@ -113,7 +115,9 @@ QString unitFieldValue(const trendchart::TrendFileError& e)
 QString trendFileCause(const trendchart::TrendFileError& e)
 {
     using Cause = trendchart::TrendFileError::Cause;
-    const QString text = e.cause() == Cause::UnitField ? QString() : controltexts::GetText(kTextFirstTrendFileCause + int(e.cause()));
+    const QString text = e.cause() == Cause::UnitField || e.cause() == Cause::ValueRange || e.cause() > Cause::ValueRange
+        ? QString()
+        : controltexts::GetText(kTextFirstTrendFileCause + int(e.cause()));
     const QString column = QString::number(e.column());
     switch (e.cause()) {
     case Cause::ReadFailed:
@@ -124,6 +128,10 @@ QString trendFileCause(const trendchart::TrendFileError& e)
     case Cause::ValueRange:
         return controltexts::GetText(kTextValueRange)
             .arg(column, QString::number(e.first()), QString::number(double(std::bit_cast<float>(uint32_t(e.second()))), 'g', 9));
+    case Cause::RunStep:
+        return controltexts::GetText(kTextRunStep).arg(column, QString::number(e.first()));
+    case Cause::TimesDiffer:
+        return controltexts::GetText(kTextTimesDiffer).arg(column, QString::number(e.first()), QString::number(e.second()));
     case Cause::EndsInside:
     case Cause::NoColumn:
     case Cause::SourceTypeNotText:

@@ -8,7 +8,7 @@
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
 #include "platform/outsidetext.h"
-#include "platform/printsystem.h"
+#include "platform/printstep.h"
 #include "platform/regionalforms.h"
 #include "platform/clock.h"
 #include "platform/vb.h"
@@ -18,7 +18,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QScopeGuard>
 
@@ -31,12 +31,6 @@ constexpr int kTextPlant = 48;         // plant identifier
 constexpr int kTextSerial = 639;       // serial number
 constexpr int kTextPrintFailed = 661;  // the trends could not be printed
 
-TrendPrintout::PrintDialog& printDialog()
-{
-    static TrendPrintout::PrintDialog dialog;
-    return dialog;
-}
-
 double twipsToDevice(const QPainter& p, double tw)
 {
     return tw * p.device()->logicalDpiX() / kTwipsPerInch;
@@ -46,20 +40,16 @@ double twipsToDevice(const QPainter& p, double tw)
 // wider than room.
 QString fittedTitle(const QString& text, const QString& type, const QFontMetricsF& metrics, double room)
 {
-    const QString whole = trendrules::printTitle(text, outsidetext::line(type));
+    const QString whole = trendrules::printTitle(text, outsidetext::line(outsidetext::boundedLine(type)));
     if (metrics.horizontalAdvance(whole) <= room)
         return whole;
     const int times = std::max<int>(1, int(text.count(QStringLiteral("<Kyr-type>"))));
     const double typeRoom = (room - metrics.horizontalAdvance(trendrules::printTitle(text, QString()))) / times;
-    return trendrules::printTitle(text, metrics.elidedText(outsidetext::line(type), Qt::ElideRight, std::max(0.0, typeRoom)));
+    return trendrules::printTitle(
+        text, metrics.elidedText(outsidetext::line(outsidetext::boundedLine(type)), Qt::ElideRight, std::max(0.0, typeRoom)));
 }
 
 } // namespace
-
-void TrendPrintout::setTrendPrintDialog(TrendPrintout::PrintDialog dialog)
-{
-    printDialog() = std::move(dialog);
-}
 
 TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
                              std::shared_ptr<const trendchart::TrendRecording> recording)
@@ -70,25 +60,10 @@ TrendPrintout::TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
 void TrendPrintout::PrintTrends()
 {
     m_ctx.guarded(QStringLiteral("PrintTrends"), [&] {
-        const bool printers = printsystem::printersAnswer(controltexts::Get_ResTextObject());
-        QPrinter printer(QPrinter::HighResolution);
-        if (!printers)
-            printer.setOutputFormat(QPrinter::PdfFormat);
-        bool accepted = false;
-        if (printDialog()) {
-            accepted = printDialog()(printer);
-        } else {
-            QPrintDialog dialog(&printer, m_ctx.controlWidget());
-            dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-            accepted = dialog.exec() == QDialog::Accepted;
-        }
-        if (!accepted)
-            return;
-        // Each copy is a document of its own.
-        const int copies = std::max(1, printer.copyCount());
-        printer.setCopyCount(1);
-        for (int i = 0; i < copies; ++i)
-            PrintTrendPage(printer);
+        // The print step: its dialog, then each copy a document of its own.
+        const printstep::Job job{QCoreApplication::applicationName(), m_ctx.controlWidget(), controltexts::Get_ResTextObject(),
+                                 QPageLayout::Landscape};
+        printstep::print(job, [this](QPrinter& printer) { PrintTrendPage(printer); });
     });
 }
 
@@ -139,10 +114,15 @@ void TrendPrintout::PrintTrendPage(QPrinter& printer)
                 800, 1000, 0);
     painter.setFont(text);
     PrintTextAt(painter, date, pageWidthTwips - 800, 1100, 2);
-    PrintTextAt(painter,
-                controltexts::GetText(kTextPlant) + QStringLiteral(" ") + plant + QStringLiteral("  ") +
-                    controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial,
-                800, 1400, 0);
+    // The plant identifier (from the project file, of any length) is cut short with "…" where the
+    // line would pass the page's right margin, so the serial number always shows.
+    const QString plantLabel = controltexts::GetText(kTextPlant) + QStringLiteral(" ");
+    const QString serialPart = QStringLiteral("  ") + controltexts::GetText(kTextSerial) + QStringLiteral(" ") + serial;
+    const QFontMetricsF textMetrics(text, painter.device());
+    const double plantRoom = twipsToDevice(painter, pageWidthTwips - 1600) - textMetrics.horizontalAdvance(plantLabel + serialPart);
+    const QString plantShown =
+        textMetrics.elidedText(outsidetext::line(outsidetext::boundedLine(plant)), Qt::ElideRight, std::max(0.0, plantRoom));
+    PrintTextAt(painter, plantLabel + plantShown + serialPart, 800, 1400, 0);
 
     const QRect chart =
         trendrules::printChartRect(painter.device()->width(), painter.device()->height(), painter.device()->logicalDpiY());

@@ -22,9 +22,6 @@ class TrendRecording;
 
 class TrendPrintout {
 public:
-    // The printer dialog; returns whether to print.
-    using PrintDialog = std::function<bool(QPrinter& printer)>;
-
     // `chart` gives the trend page's chart, made after the printout; `recording` is the recording
     // that chart draws.
     TrendPrintout(PageContext& ctx, std::function<Trend&()> chart,
@@ -35,8 +32,6 @@ public:
     // Places one line of text at (x, y) in twips by mode: 0 starting at x, 1 centred on x,
     // 2 ending at x, 3 centred and ending at y; every mode but 1 and 3 half a line lower.
     static void PrintTextAt(QPainter& target, const QString& text, int x, int y, int mode);
-    // The printer dialog; an empty function restores the system's dialog.
-    static void setTrendPrintDialog(PrintDialog dialog);
 
 private:
     PageContext& m_ctx;

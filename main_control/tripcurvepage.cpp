@@ -17,7 +17,7 @@
 #include "main_control/paramtypes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
-#include "platform/printsystem.h"
+#include "platform/printstep.h"
 #include "platform/twips.h"
 #include "platform/twipsrect.h"
 #include "platform/vb.h"
@@ -27,7 +27,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPrintDialog>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -40,17 +40,6 @@ enum LegendFlag { LegendIr, LegendIsd, LegendTr, LegendTsd };
 QString number(double v)
 {
     return vb::CStr(v);
-}
-
-// The output file of job k (1-based) when a print goes to a file: the first keeps the chosen
-// name, the others get "_k" before the extension, so no copy overwrites another.
-QString jobFileName(const QString& chosen, int job)
-{
-    if (job <= 1 || chosen.isEmpty())
-        return chosen;
-    const QFileInfo info(chosen);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    return info.path() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral("_%1").arg(job) + suffix;
 }
 
 } // namespace
@@ -221,11 +210,6 @@ void TripCurvePage::buildCurvePage()
     connect(m_btnPrintKennl, &QPushButton::clicked, this, [this] { btnPrintKennl_Click(); });
     m_exportPanel->buildExportPanel(page);
 
-    m_showPrinterDialog = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, m_ctx.controlWidget());
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        return dialog.exec() == QDialog::Accepted;
-    };
 }
 
 void TripCurvePage::ensureBuilt()
@@ -692,23 +676,10 @@ void TripCurvePage::InitExcelExport()
 void TripCurvePage::btnPrintKennl_Click()
 {
     m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
-        // Printers are offered only while the print server answers; asking them on this thread
-        // would hold the window as long as a silent server keeps the request. Else a PDF file.
-        const bool printers = printsystem::printersAnswer(controltexts::Get_ResTextObject());
-        QPrinter printer(QPrinter::HighResolution);
-        if (!printers)
-            printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        if (!m_showPrinterDialog || !m_showPrinterDialog(printer))
-            return;  // cancelled: nothing printed, nothing to report
-        // Each copy is a print job of its own with one page.
-        const int copies = std::max(1, printer.copyCount());
-        printer.setCopyCount(1);
-        const QString chosenFile = printer.outputFileName();
-        for (int job = 1; job <= copies; ++job) {
-            if (!chosenFile.isEmpty())
-                printer.setOutputFileName(jobFileName(chosenFile, job));
-            m_Kennlinien1->MyPrint2(&printer);
-        }
+        // The print step: its dialog (cancelled: nothing printed, nothing to report), then each
+        // copy a print job of its own with one page.
+        const printstep::Job job{QCoreApplication::applicationName(), m_ctx.controlWidget(), controltexts::Get_ResTextObject(),
+                                 QPageLayout::Landscape};
+        printstep::print(job, [this](QPrinter& printer) { m_Kennlinien1->MyPrint2(&printer); });
     });
 }

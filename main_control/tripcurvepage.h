@@ -158,6 +158,4 @@ private:
     static constexpr unsigned kI2tNotAvailable = 1u << kSettingCount;
     bool m_bSettingsLastKnown = false;
     unsigned m_naSettings = 0;
-    // Shows the printer dialog; false when the user cancels. Tests replace it.
-    std::function<bool(QPrinter&)> m_showPrinterDialog;
 };

@@ -1,13 +1,10 @@
 #include "platform/printsystem.h"
 
-#include "interfaces/textlookup.h"
-#include "platform/messageservice.h"
 #include "platform/platformlog.h"
-#include "platform/vb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -21,29 +18,42 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace printsystem {
 
 namespace {
 
-// Texts of object "Rahmen": the print box's title, and what it says when the print server does
-// not answer ("%1": the server).
-constexpr int kTextPrintTitle = 10780;
-constexpr int kTextPrintServerSilent = 11060;
+// More questions than this waiting for a server that holds them are not put: the next one is put
+// once one of them ends.
+constexpr int kMostQuestionsWaiting = 4;
 
 // The few calls of the print system's client library used here, found in the library Qt's print
-// support loads as well (the same copy, so the server set for a thread is the one its printing
-// uses). The library keeps its settings per thread.
+// support loads as well (the same copy, so that the server set for a thread is the one its
+// printing uses). The library keeps its settings per thread.
+struct CupsOption {
+    char* name;
+    char* value;
+};
+struct CupsDest {
+    char* name;
+    char* instance;
+    int isDefault;
+    int optionCount;
+    CupsOption* options;
+};
+
 struct Cups {
-    using GetDests = int (*)(void* http, void** dests);
-    using FreeDests = void (*)(int count, void* dests);
+    using GetDests = int (*)(void* http, CupsDest** dests);
+    using FreeDests = void (*)(int count, CupsDest* dests);
     using PasswordCallback = const char* (*)(const char* prompt, void* http, const char* method, const char* resource,
                                              void* data);
     using SetPasswordCallback = void (*)(PasswordCallback callback, void* data);
     using SetServer = void (*)(const char* server);
     using Server = const char* (*)();
     using Port = int (*)();
+    using PrintFile = int (*)(void* http, const char* name, const char* filename, const char* title, int optionCount,
+                              CupsOption* options);
+    using LastErrorString = const char* (*)();
 
     GetDests getDests = nullptr;
     FreeDests freeDests = nullptr;
@@ -51,8 +61,13 @@ struct Cups {
     SetServer setServer = nullptr;
     Server server = nullptr;
     Port port = nullptr;
+    PrintFile printFile = nullptr;
+    LastErrorString lastErrorString = nullptr;
 
-    bool usable() const { return getDests && freeDests && setPasswordCallback && setServer && server && port; }
+    bool usable() const
+    {
+        return getDests && freeDests && setPasswordCallback && setServer && server && port && printFile && lastErrorString;
+    }
 };
 
 const Cups& cups()
@@ -70,6 +85,8 @@ const Cups& cups()
         c.setServer = reinterpret_cast<Cups::SetServer>(::dlsym(library, "cupsSetServer"));
         c.server = reinterpret_cast<Cups::Server>(::dlsym(library, "cupsServer"));
         c.port = reinterpret_cast<Cups::Port>(::dlsym(library, "ippPort"));
+        c.printFile = reinterpret_cast<Cups::PrintFile>(::dlsym(library, "cupsPrintFile2"));
+        c.lastErrorString = reinterpret_cast<Cups::LastErrorString>(::dlsym(library, "cupsLastErrorString"));
         if (!c.usable())
             qCWarning(lcPlatform) << "the print system's library lacks a call this program uses; it is not asked";
         return c;
@@ -77,20 +94,47 @@ const Cups& cups()
     return found;
 }
 
-// The asking thread never asks the user for a password (the library would read one from the
-// terminal); a server that wants one has answered all the same.
+// The print system's threads never ask the user for a password (the library would read one from
+// the terminal); a server that wants one refuses the request.
 const char* noPassword(const char*, void*, const char*, const char*, void*)
 {
     return nullptr;
 }
 
-// One question: the asking thread writes a byte to its end of the pair when it has the answer.
-// Held by the thread and by the window's side; what the last one lets go of is closed.
-struct Question {
+QString serverOf(const Cups& c)
+{
+    const QString name = QString::fromLocal8Bit(c.server());
+    return name.startsWith(QLatin1Char('/')) ? name : name + QLatin1Char(':') + QString::number(c.port());
+}
+
+// Whether this thread's print calls are pointed at no server.
+thread_local bool t_offTheNetwork = false;
+
+// The print server the configuration names (CUPS_SERVER, client.conf, else the local one), as
+// the window's thread found it before its print calls were pointed at no server.
+QString configuredServer()
+{
+    static QString name;
+    if (name.isEmpty() && !t_offTheNetwork && cups().usable())
+        name = serverOf(cups());
+    return name;
+}
+
+// One piece of work on a thread of its own: the thread fills in the result and writes a byte to
+// its end of the pair; the window's event loop then takes the result. Held by the thread and by
+// the window's side; what the last one lets go of is closed, so a thread that outlives the window
+// (a server that holds it until the program ends) touches nothing that is gone.
+struct Result {
+    QString server;
+    std::vector<Printer> printers;
+    int job = 0;
+    QString error;
+};
+struct Errand {
     int ends[2] = {-1, -1};
     std::mutex lock;
-    QString server;  // under lock: known before the question is put
-    ~Question()
+    Result result;  // under lock
+    ~Errand()
     {
         for (const int fd : ends)
             if (fd >= 0)
@@ -98,34 +142,80 @@ struct Question {
     }
 };
 
-// The asking thread: the print server's name, then the printers (the request that waits).
-void putQuestion(const std::shared_ptr<Question>& question, const Cups& c)
+void finished(Errand& errand)
+{
+    const char byte = 1;
+    (void)::send(errand.ends[1], &byte, 1, MSG_NOSIGNAL);
+}
+
+// The question: the print server's name, then its printers with their options (the request that
+// waits).
+void putQuestion(Errand& errand, const Cups& c)
 {
     c.setPasswordCallback(&noPassword, nullptr);
-    const QString name = QString::fromLocal8Bit(c.server());
     {
-        const std::lock_guard<std::mutex> hold(question->lock);
-        question->server = name.startsWith(QLatin1Char('/')) ? name : name + QLatin1Char(':') + QString::number(c.port());
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result.server = serverOf(c);
     }
-    void* dests = nullptr;
+    CupsDest* dests = nullptr;
     const int count = c.getDests(nullptr, &dests);
+    std::vector<Printer> printers;
+    for (int i = 0; dests && i < count; ++i) {
+        const CupsDest& d = dests[i];
+        if (!d.name || d.instance)
+            continue;  // an instance is a set of options of a printer listed besides
+        Printer p;
+        p.name = QString::fromUtf8(d.name);
+        p.isDefault = d.isDefault != 0;
+        for (int o = 0; o < d.optionCount; ++o) {
+            const QByteArray key(d.options[o].name ? d.options[o].name : "");
+            const QString value = QString::fromUtf8(d.options[o].value ? d.options[o].value : "");
+            if (key == "printer-info")
+                p.info = value;
+            else if (key == "printer-location")
+                p.location = value;
+            else if (key == "media")
+                p.media = value;
+        }
+        printers.push_back(std::move(p));
+    }
     if (dests)
         c.freeDests(count, dests);
-    const char byte = 1;
-    (void)::send(question->ends[1], &byte, 1, MSG_NOSIGNAL);
+    {
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result.printers = std::move(printers);
+    }
+    finished(errand);
+}
+
+// A job: the file to the printer, then the file goes.
+void putJob(Errand& errand, const Cups& c, const QByteArray& file, const QByteArray& printer, const QByteArray& title)
+{
+    c.setPasswordCallback(&noPassword, nullptr);
+    {
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result.server = serverOf(c);
+    }
+    const int job = c.printFile(nullptr, printer.constData(), file.constData(), title.constData(), 0, nullptr);
+    const QString error = job > 0 ? QString() : QString::fromUtf8(c.lastErrorString() ? c.lastErrorString() : "");
+    ::unlink(file.constData());
+    {
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result.job = job;
+        errand.result.error = error;
+    }
+    finished(errand);
 }
 
 // What the window's thread knows of the print system.
 struct State {
-    QPointer<QObject> context;  // the notifier and the time limit live on it (the application's child)
-    std::shared_ptr<Question> question;  // the question running, if any
-    QSocketNotifier* notifier = nullptr;
-    QElapsedTimer asked;
-    bool slow = false;            // the last question did not come back in time
-    bool pointedNowhere = false;  // this thread's print calls go to no server
-    QString server;
-    std::vector<std::function<void(bool)>> waiting;
+    QPointer<QObject> context;  // the notifiers and time limits live on it (the application's child)
+    Known known;
+    int waiting = 0;            // questions put and not yet answered
+    QElapsedTimer lastPut;      // when the last question was put
+    qint64 lastAnswered = -1;   // the number of the last question answered
     int count = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
 };
 
 State& state()
@@ -134,147 +224,163 @@ State& state()
     return s;
 }
 
-void pointThisThread(bool atServer)
-{
-    State& s = state();
-    if (s.pointedNowhere == !atServer)
-        return;
-    s.pointedNowhere = !atServer;
-    // A path that is never a socket: a connection there fails at once.
-    cups().setServer(atServer ? nullptr : "/dev/null");
-    qCInfo(lcPlatform) << (atServer ? "printing asks the print server" : "printing asks no print server: it does not answer")
-                       << s.server;
-}
-
-void deliver(bool answered)
-{
-    auto waiting = std::move(state().waiting);
-    state().waiting.clear();
-    for (const auto& done : waiting)
-        done(answered);
-}
-
-QString serverOf(Question& question)
-{
-    const std::lock_guard<std::mutex> hold(question.lock);
-    return question.server;
-}
-
-void answerArrived()
-{
-    State& s = state();
-    if (!s.question)
-        return;
-    char byte = 0;
-    (void)::recv(s.question->ends[0], &byte, 1, MSG_DONTWAIT);
-    s.server = serverOf(*s.question);
-    s.notifier->setEnabled(false);
-    s.notifier->deleteLater();
-    s.notifier = nullptr;
-    s.question.reset();
-    const bool inTime = s.asked.elapsed() <= kAnswerWithinMs;
-    s.slow = !inTime;
-    pointThisThread(inTime);
-    if (!inTime)
-        qCInfo(lcPlatform) << "the print server" << s.server << "answered after" << s.asked.elapsed() << "ms";
-    deliver(inTime);
-}
-
-void outOfTime(const std::shared_ptr<Question>& question)
-{
-    State& s = state();
-    if (s.question != question)
-        return;
-    s.server = serverOf(*question);
-    s.slow = true;
-    qCInfo(lcPlatform) << "the print server" << s.server << "did not answer within" << kAnswerWithinMs << "ms";
-    pointThisThread(false);
-    deliver(false);
-}
-
-void startQuestion()
+QObject* context()
 {
     State& s = state();
     if (!s.context) {
         s.context = new QObject(QCoreApplication::instance());
-        s.context->setObjectName(QStringLiteral("printSystemQuestion"));
+        s.context->setObjectName(QStringLiteral("printSystem"));
     }
-    auto question = std::make_shared<Question>();
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, question->ends) != 0) {
+    return s.context;
+}
+
+void changed()
+{
+    auto watchers = state().watchers;  // a watcher may add one
+    for (const auto& [object, call] : watchers)
+        if (object)
+            call();
+    std::erase_if(state().watchers, [](const auto& w) { return w.first.isNull(); });
+}
+
+// Runs `work` on a thread of its own and `arrived` from the event loop once it is done. False
+// where no thread could be made (the errand is not run).
+bool runErrand(const std::function<void(Errand&)>& work, const std::function<void(const Result&)>& arrived)
+{
+    auto errand = std::make_shared<Errand>();
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, errand->ends) != 0) {
         qCWarning(lcPlatform) << "the print system cannot be asked (no socket pair):" << strerror(errno);
-        QTimer::singleShot(0, s.context, [] {
-            state().slow = true;
-            deliver(false);
-        });
-        return;
+        return false;
     }
-    s.question = question;
-    s.asked.start();
-    ++s.count;
-    s.notifier = new QSocketNotifier(question->ends[0], QSocketNotifier::Read, s.context);
-    QObject::connect(s.notifier, &QSocketNotifier::activated, s.context, [] { answerArrived(); });
-    QTimer::singleShot(kAnswerWithinMs, s.context, [question] { outOfTime(question); });
+    auto* notifier = new QSocketNotifier(errand->ends[0], QSocketNotifier::Read, context());
+    QObject::connect(notifier, &QSocketNotifier::activated, context(), [errand, notifier, arrived] {
+        char byte = 0;
+        (void)::recv(errand->ends[0], &byte, 1, MSG_DONTWAIT);
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        Result result;
+        {
+            const std::lock_guard<std::mutex> hold(errand->lock);
+            result = errand->result;
+        }
+        arrived(result);
+    });
     try {
-        std::thread([question, c = cups()] { putQuestion(question, c); }).detach();
+        std::thread([errand, work] { work(*errand); }).detach();
     } catch (const std::system_error& e) {
         qCWarning(lcPlatform) << "the print system cannot be asked (no thread):" << e.what();
+        delete notifier;
+        return false;
     }
+    return true;
 }
 
 } // namespace
 
-void ask(std::function<void(bool answered)> done)
+const Printer* Known::defaultPrinter() const
+{
+    for (const Printer& p : printers)
+        if (p.isDefault)
+            return &p;
+    return nullptr;
+}
+
+Known known()
 {
     if (!cups().usable()) {
-        done(true);
-        return;
+        Known none;
+        none.answer = Answer::None;
+        return none;
     }
-    State& s = state();
-    if (s.question && s.asked.elapsed() > kAnswerWithinMs) {
-        done(false);
-        return;
-    }
-    s.waiting.push_back(std::move(done));
-    if (!s.question)
-        startQuestion();
+    return state().known;
 }
 
-bool answersForPrinting()
+void ask()
 {
     if (!cups().usable())
-        return true;
+        return;
     State& s = state();
-    if (s.slow) {
-        if (!s.question)
-            startQuestion();
-        return false;
+    const bool overdue = s.waiting > 0 && s.lastPut.elapsed() > kAnswerWithinMs;
+    if (s.waiting > 0 && (!overdue || s.waiting >= kMostQuestionsWaiting))
+        return;
+    const qint64 number = ++s.count;
+    const bool put = runErrand([c = cups()](Errand& e) { putQuestion(e, c); },
+                               [number](const Result& e) {
+                                   State& st = state();
+                                   --st.waiting;
+                                   // An answer to an older question than the one answered last is no news.
+                                   if (number < st.lastAnswered)
+                                       return;
+                                   st.lastAnswered = number;
+                                   const qint64 took = st.lastPut.elapsed();
+                                   st.known.answer = Answer::Printers;
+                                   st.known.server = e.server;
+                                   st.known.printers = e.printers;
+                                   qCInfo(lcPlatform) << "the print server" << e.server << "offers" << e.printers.size()
+                                                      << "printers (answered question" << number << ")" << took << "ms after the last question";
+                                   changed();
+                               });
+    if (!put) {
+        if (s.known.answer == Answer::Asking) {
+            s.known.answer = Answer::Silent;
+            QTimer::singleShot(0, context(), [] { changed(); });
+        }
+        return;
     }
-    bool finished = false;
-    bool answered = false;
-    QEventLoop loop;
-    ask([&](bool a) {
-        finished = true;
-        answered = a;
-        loop.quit();
+    ++s.waiting;
+    s.lastPut.start();
+    QTimer::singleShot(kAnswerWithinMs, context(), [number] {
+        State& st = state();
+        // Answered meanwhile (this question or a later one): nothing to say.
+        if (st.lastAnswered >= number || st.known.answer == Answer::Silent)
+            return;
+        if (st.known.server.isEmpty())
+            st.known.server = configuredServer();
+        st.known.answer = Answer::Silent;
+        qCInfo(lcPlatform) << "the print server" << st.known.server << "did not answer within" << kAnswerWithinMs << "ms";
+        changed();
     });
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return answered;
 }
 
-bool printersAnswer(ITextLookup* texts)
+void watch(QObject* object, std::function<void()> call)
 {
-    if (answersForPrinting())
-        return true;
-    const QString frame = QStringLiteral("Rahmen");
-    MsgBox(lookupText(texts, frame, kTextPrintServerSilent).arg(serverName()), vb::vbExclamation,
-           lookupText(texts, frame, kTextPrintTitle));
-    return false;
+    state().watchers.emplace_back(object, std::move(call));
+}
+
+void send(const QString& file, const QString& printer, const QString& title,
+          std::function<void(int job, const QString& error)> done)
+{
+    if (!cups().usable()) {
+        QFile::remove(file);
+        QTimer::singleShot(0, context(), [done] { done(0, QStringLiteral("no print system")); });
+        return;
+    }
+    const bool sent = runErrand(
+        [c = cups(), f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8()](Errand& e) { putJob(e, c, f, p, t); },
+        [done, printer](const Result& e) {
+            qCInfo(lcPlatform) << "print job for" << printer << (e.job > 0 ? "taken as job" : "refused:") << (e.job > 0 ? QString::number(e.job) : e.error);
+            done(e.job, e.error);
+        });
+    if (!sent) {
+        QFile::remove(file);
+        QTimer::singleShot(0, context(), [done] { done(0, QString::fromLocal8Bit(std::strerror(EAGAIN))); });
+    }
+}
+
+void keepOffTheNetwork()
+{
+    if (t_offTheNetwork || !cups().usable())
+        return;
+    configuredServer();
+    t_offTheNetwork = true;
+    // A path that is never a socket: a connection there fails at once.
+    cups().setServer("/dev/null");
 }
 
 QString serverName()
 {
-    return state().server;
+    State& s = state();
+    return s.known.server.isEmpty() ? configuredServer() : s.known.server;
 }
 
 int questionCount()

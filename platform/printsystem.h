@@ -1,47 +1,87 @@
 #pragma once
 
-// The print system (CUPS), asked without holding the window. Asking it for its printers waits as
-// long as its server takes: a server that takes the connection and never answers holds the asker
-// a minute for every request, and printing asks several. So the question is put on a thread of
-// its own, which does nothing but ask and report the answer to the window's event loop; nothing
-// else of the program runs there.
+// The print system (CUPS), never asked on the window's thread. Every request to the print server
+// waits as long as the server takes: one that takes the connection and never answers holds the
+// asker minutes, one that answers a request in a second holds it a second a request, and printing
+// makes many. So every call of the print system's client library that may reach the server runs
+// on a thread of its own, which does nothing but that call and hands its result to the window's
+// event loop; nothing else of the program runs there. The window's thread only reads what the
+// last answer brought:
+// - the printers, the default printer and their options are gathered off the window's thread
+//   (`ask`), and `known` tells what the last answer brought, at once;
+// - a print for a printer is a file written on the window's thread and handed to the server off
+//   it (`send`), however long the server takes;
+// - the window's thread's own print calls (Qt's printers, print dialogs and previews) are pointed
+//   at no server (`keepOffTheNetwork`): they return at once and offer PDF files only.
 //
-// While the print server does not answer, the print calls of the window's thread are pointed at
-// no server, so that they return at once: a print or preview then offers printing to a PDF file
-// only. The first answer in time points them at the configured server again.
+// The threads are left to themselves (detached): a program that ends (a closed window, SIGTERM)
+// does not wait for a print server, whatever it does; a thread still waiting for the server ends
+// with the process. They share with the window only what they hold a reference to, and the
+// client library.
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
-class ITextLookup;
+class QObject;
 
 namespace printsystem {
 
-// How long an answer may take to count as one (from the moment the question was put).
+// How long the first answer may take before the server counts as silent (from the moment the
+// question was put). A later answer is taken all the same.
 constexpr int kAnswerWithinMs = 3000;
 
-// Asks the print system for its printers (one question at a time: a question still running is
-// joined). `done` is called once from the event loop: true when the answer came within
-// kAnswerWithinMs, false when it did not (at the moment it did not). With no print system on the
-// machine the answer is true at once.
-void ask(std::function<void(bool answered)> done);
+// A printer the print server offers, as its last answer described it.
+struct Printer {
+    QString name;      // the queue's name, by which a job is sent
+    QString info;      // the description the server gives (printer-info); may be empty
+    QString location;  // where it stands (printer-location); may be empty
+    QString media;     // its default paper (option "media": a size name such as "iso_a4_210x297mm" or "A4"); may be empty
+    bool isDefault = false;
+    bool operator==(const Printer&) const = default;
+};
 
-// Before a print or preview on the window's thread: whether the print system answers. Waits for
-// the answer up to kAnswerWithinMs with the event loop running (the window repaints, timers and
-// the serial link go on; input is held back until the answer). When the server is known not to
-// answer (the last question found it so), false at once, and a new question is put so that a
-// server back in service is found for the next print.
-bool answersForPrinting();
+enum class Answer {
+    None,      // no print system on this machine: PDF files only
+    Asking,    // the question is put and not yet answered, for less than kAnswerWithinMs
+    Silent,    // no answer within kAnswerWithinMs since the question was put: PDF files only for now
+    Printers,  // the server answered with its printers (maybe none)
+};
 
-// Before a page's print or preview, and before its printer is made (making one asks the print
-// system for its default printer, which a silent server holds): answersForPrinting. When the
-// print system does not answer, the user is told which server is silent (texts of object
-// "Rahmen" in `texts`), and the caller sets its printer to write a PDF file, which the print
-// dialog then offers alone.
-bool printersAnswer(ITextLookup* texts);
+struct Known {
+    Answer answer = Answer::Asking;
+    QString server;  // the print server asked (a local socket's path or "host:port"), for messages
+    std::vector<Printer> printers;  // with Answer::Printers
+    // The default printer among them; none where the server names none.
+    const Printer* defaultPrinter() const;
+};
 
-// The print server the last question asked (a local socket's path or "host:port"), for messages.
+// What is known of the print system now; never waits.
+Known known();
+
+// Puts the question for the printers, the default printer and their options on a thread of its
+// own, unless one is running (and not yet overdue); returns at once. What is known changes when
+// the answer arrives, and when kAnswerWithinMs pass without one.
+void ask();
+
+// Calls `changed` from the event loop whenever what is known changes, for as long as `context`
+// lives.
+void watch(QObject* context, std::function<void()> changed);
+
+// Hands the file `file` (a PDF file) to the print server as a job for `printer`, named `title`,
+// on a thread of its own; returns at once. `done` is called from the event loop once the server
+// has taken the job (its number) or refused it (0 and the reason), however long it takes. The
+// file is deleted once the server has it or refused it.
+void send(const QString& file, const QString& printer, const QString& title,
+          std::function<void(int job, const QString& error)> done);
+
+// Points the calling thread's print calls at no server: printers, print dialogs and previews made
+// on it ask nothing of a print server and offer PDF files only. The window's thread calls it
+// before it makes its first printer.
+void keepOffTheNetwork();
+
+// The print server named in messages: the one the last question asked.
 QString serverName();
 
 // How many questions were put (tests).

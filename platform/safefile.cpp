@@ -424,8 +424,10 @@ bool SafeFile::open(OpenMode mode)
             return fail(EILSEQ);
         return fail(where.error);
     }
-    // Every file saved opens again: a path longer than the system takes is refused here.
-    if (QFile::encodeName(m_name).size() > LongestPath || where.target.size() > LongestPath)
+    // Every file saved opens again by the path it is saved by: a path longer than the system
+    // takes is refused here. Where a link on the path leads counts for nothing: the file is opened
+    // by its path as given, and the system follows the links itself.
+    if (QFile::encodeName(m_name).size() > LongestPath)
         return fail(PathTooLong);
     m_native = where.target;
     m_target = QFile::decodeName(m_native);

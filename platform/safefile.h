@@ -52,9 +52,10 @@ public:
     // While the new file was written, something that is no regular file (a link, a pipe) took the
     // checked file's place: it is left as it is, and nothing is written through it.
     static constexpr int ChangedWhileSaving = 0x10005;
-    // The name, or the file it leads to, is longer than the system opens a file by (PATH_MAX less
-    // its closing zero): the save walks such a path a name at a time, but nothing could open the
-    // file again, so it is not saved.
+    // The name, as given, is longer than the system opens a file by (PATH_MAX less its closing
+    // zero): the save walks such a path a name at a time, but nothing could open the file again by
+    // it, so it is not saved. (Where the links on the path lead is not counted: the system follows
+    // them itself whatever the length of the path they lead to.)
     static constexpr int PathTooLong = 0x10006;
     // The longest path, in bytes, a file can be opened by.
     static constexpr qsizetype LongestPath = PATH_MAX - 1;

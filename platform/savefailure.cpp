@@ -93,8 +93,7 @@ QString CauseText(ITextLookup* texts, int error, const QString& path)
         return cause.arg(link, target);
     }
     case SafeFile::PathTooLong: {
-        const QByteArray name = QFile::encodeName(path);
-        const qsizetype length = qMax(name.size(), SafeFile::resolve(name).target.size());
+        const qsizetype length = QFile::encodeName(path).size();
         return text(texts, kTextPathTooLong,
                     "The path is %1 bytes long, and files are opened by paths of at most %2 bytes: the file "
                     "could not be opened again. Save it under a shorter name or in a folder with a shorter path.")

@@ -74,6 +74,13 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
         return QStringLiteral("the type the source column at byte %1 names is not UTF-8 text").arg(column);
     case Cause::UnitField:
         return QStringLiteral("field %2 of the unit column at byte %1 holds %3, which is out of range").arg(column).arg(first).arg(second);
+    case Cause::RunStep:
+        return QStringLiteral("time run %1 of the column at byte %2 puts its points at one time").arg(first).arg(column);
+    case Cause::TimesDiffer:
+        return QStringLiteral("the %1 points of the column at byte %2 lie at other times than those of the time column at byte %3")
+            .arg(first)
+            .arg(column)
+            .arg(second);
     case Cause::ValueRange:
         return QStringLiteral("point %1 of the column at byte %2 holds %3, a current no breaker carries")
             .arg(first)
@@ -173,7 +180,7 @@ std::optional<Head> peekHead(QIODevice& file)
     return h;
 }
 
-// What one pass over values tells: whether any is out of range (infinite, or beyond
+// What one pass over values tells: whether any is out of range (infinite, negative, or beyond
 // kMaxTrendValue), and whether any is a gap (NaN). Plain integer operations on the bits, no branch
 // per value, so gaps cost the pass no more than numbers.
 struct ValueCheck {
@@ -193,8 +200,10 @@ ValueCheck checkValues(const float* values, std::size_t n)
         uint32_t bits = 0;
         std::memcpy(&bits, values + at, 4);
         const uint32_t magnitude = bits & 0x7fffffffu;
-        // Above the limit up to infinity inclusive is out of range; above infinity is NaN.
+        // Above the limit up to infinity inclusive is out of range; above infinity is NaN. A
+        // negative number is out of range as well (a negative zero is 0).
         bad[lane] |= static_cast<uint32_t>(magnitude - limit - 1u < kInfinity - limit);
+        bad[lane] |= (bits >> 31) & static_cast<uint32_t>(magnitude - 1u < kInfinity);
         nan[lane] |= static_cast<uint32_t>(magnitude > kInfinity);
     };
     for (; i + kLanes <= n; i += kLanes)
@@ -247,8 +256,9 @@ RecordingSetup readUnit(QIODevice& file, const Head& h)
     return setup;
 }
 
-// Reads the column whose head was peeked: its runs, checked, and with values its points.
-void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
+// Reads the column whose head was peeked: its runs, checked, and with values its points. Returns
+// the runs.
+std::vector<TimeRun> readColumn(QIODevice& file, const Head& h, TrendSeries* out)
 {
     char head[kHeadSize];
     take(file, h, head, kHeadSize);
@@ -269,6 +279,10 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
             badFile(Cause::RunRange, h.at, i + 1);
         if (r.startMs < last)
             badFile(Cause::RunOrder, h.at, i + 1);
+        // Two samples may fall in one second of the recording's clock; more points at one time are
+        // no recording.
+        if (r.stepMs == 0 && r.count > 2)
+            badFile(Cause::RunStep, h.at, i + 1);
         last = r.startMs + span;
         total += r.count;
         if (total > h.count)
@@ -278,7 +292,7 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
     if (total != h.count)
         badFile(Cause::RunsTooFew, h.at, qint64(total), h.count);
     if (!out)
-        return;  // a time column: its runs are all it holds
+        return runs;  // a time column: its runs are all it holds
     // A file (not a stream) too short for the values ends inside the column: none of them is read.
     const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
     if (!file.isSequential() && uint64_t{h.count} * 4 > static_cast<uint64_t>(std::max<qint64>(left, 0)))
@@ -305,7 +319,7 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
                     for (std::size_t i = 0; i < n; ++i) {
                         if (std::isinf(values[i]))
                             badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
-                        if (std::fabs(values[i]) > kMaxTrendValue)
+                        if (std::fabs(values[i]) > kMaxTrendValue || values[i] < 0)
                             badFile(Cause::ValueRange, h.at, qint64(done + i + 1), std::bit_cast<uint32_t>(values[i]));
                     }
                 }
@@ -316,6 +330,7 @@ void readColumn(QIODevice& file, const Head& h, TrendSeries* out)
         }
     }
     out->swap(series);
+    return runs;
 }
 
 } // namespace
@@ -539,19 +554,36 @@ ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t 
     // and one of a curve the recording does not have is passed over.
     std::array<TrendSeries, kFileCurves> series;
     TrendSeries passedOver;
+    // The last time column of each curve: a value column of that curve holds its points at those
+    // times.
+    struct TimeColumn {
+        qint64 at = 0;
+        std::vector<TimeRun> runs;
+    };
+    std::array<std::optional<TimeColumn>, kFileCurves> times;
+    const auto sameTimes = [](const std::vector<TimeRun>& a, const std::vector<TimeRun>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TimeRun& x, const TimeRun& y) {
+            return x.startMs == y.startMs && x.count == y.count && (x.stepMs == y.stepMs || x.count == 1);
+        });
+    };
     while (const std::optional<Head> h = peekHead(file)) {
         if (h->kind == kSourceKind) {
             readSource(file, *h);
         } else if (h->kind == kUnitKind) {
             readUnit(file, *h);
         } else if (h->kind == kTimeKind) {
-            readColumn(file, *h, nullptr);
-        } else if ((curves >> h->curve) & 1) {
-            readColumn(file, *h, &series[std::size_t(h->curve)]);
-            read.held |= uint8_t(1u << h->curve);
+            times[std::size_t(h->curve)] = TimeColumn{h->at, readColumn(file, *h, nullptr)};
         } else {
-            readColumn(file, *h, &passedOver);
-            passedOver.clear();
+            const bool kept = (curves >> h->curve) & 1;
+            TrendSeries& into = kept ? series[std::size_t(h->curve)] : passedOver;
+            const std::vector<TimeRun> runs = readColumn(file, *h, &into);
+            const std::optional<TimeColumn>& time = times[std::size_t(h->curve)];
+            if (time && !sameTimes(runs, time->runs))
+                badFile(Cause::TimesDiffer, h->at, h->count, time->at);
+            if (kept)
+                read.held |= uint8_t(1u << h->curve);
+            else
+                passedOver.clear();
         }
     }
     for (int c = 0; c < kFileCurves; ++c)

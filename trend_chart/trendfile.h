@@ -21,9 +21,12 @@
 // percent of Ir, 0 in A) and the sampling interval (u16, 1 to 3600 s). A file without one was
 // written before recordings carried their unit; it is read as the project's breaker's.
 //
-// A value NaN in a value column is a gap: the point was sampled, but had no value. Infinite values
-// and values beyond kMaxTrendValue (in A or in percent), which no breaker carries, are refused, and
-// so is a unit column whose curves leave out one of I1 to I3, which every unit has.
+// A value NaN in a value column is a gap: the point was sampled, but had no value. Infinite values,
+// negative ones and values beyond kMaxTrendValue (in A or in percent), which no breaker carries,
+// are refused, and so is a unit column whose curves leave out one of I1 to I3, which every unit
+// has. A time run of three points or more with a step of 0 (points at one time) is refused: two
+// samples may fall in one second of the recording's clock, more never do. A value column whose
+// times are not those of the time column of its curve (where the file holds one) is refused.
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
@@ -100,6 +103,9 @@ public:
                             // (for the Ir field the bits of the float)
         ValueRange,         // first: the point (from 1) whose value no breaker carries, second: the
                             // bits of that value (a float)
+        RunStep,            // first: the time run (from 1) whose points lie at one time
+        TimesDiffer,        // first: the value column's point count, second: the byte where the time
+                            // column of its curve begins; its points lie at other times
     };
     // The fields of a unit column, as a UnitField error names them.
     enum UnitFieldNumber { RatedCurrentField = 1, LengthField, IrField, CurvesField, ModeField, RateField };

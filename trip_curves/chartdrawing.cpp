@@ -2,6 +2,7 @@
 
 #include "platform/regionalforms.h"
 #include "platform/clock.h"
+#include "platform/outsidetext.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
 #include "trip_curves/chartsurface.h"
@@ -413,16 +414,26 @@ void VKennlinien::drawCurves(ChartSurface& target, CurveWork* work)
     }
 }
 
-QString VKennlinien::fitText(ChartSurface& target, const QString& text, double space)
+QString VKennlinien::legendStart(const QString& text)
 {
-    if (target.textWidth(text) <= space)
+    return outsidetext::startOf(text, kLongestLegendLine);
+}
+
+QString VKennlinien::fitText(ChartSurface& target, const QString& whole, double space)
+{
+    // A text longer than any legend line holds (a plant identifier from a file, of any length and
+    // of any characters: emoji sequences, a letter under thousands of accents) is cut before it is
+    // measured at all: shaping it whole costs seconds.
+    const QString text = legendStart(whole);
+    const bool cut = text.size() < whole.size();
+    if (!cut && target.textWidth(text) <= space)
         return text;
     // The longest start that fits with the dots, found by a search on its length: a text of n
-    // characters (a plant identifier of any length from a file) costs about log2(n) measurements.
+    // characters costs about log2(n) measurements.
     const QString dots = QStringLiteral("...");
     const auto fits = [&](qsizetype length) { return target.textWidth(text.left(length) + dots) <= space; };
     qsizetype fitting = 0;          // this start fits (none: nothing fits)
-    qsizetype tooLong = text.size();  // this one does not
+    qsizetype tooLong = cut ? text.size() + 1 : text.size();  // this one does not
     while (tooLong - fitting > 1) {
         const qsizetype middle = fitting + (tooLong - fitting) / 2;
         // A cut never parts the two halves of a character outside the first plane.
@@ -448,7 +459,9 @@ void VKennlinien::drawLegend(ChartSurface& target)
     const QString w = QStringLiteral("W");
     const double padLeft = target.textWidth(w);
     const double padRight = target.textWidth(w) / 2.0;
-    double needed = target.textWidth(m_titel);
+    // Texts are measured only as far as a legend line can hold them.
+    const auto width = [&](const QString& text) { return target.textWidth(legendStart(text)); };
+    double needed = width(m_titel);
     {
         double labels = 0;
         double values = 0;
@@ -458,10 +471,10 @@ void VKennlinien::drawLegend(ChartSurface& target)
             if (!s.enable)
                 continue;
             ++blocks;
-            needed = std::max(needed, target.textWidth(s.name));
+            needed = std::max(needed, width(s.name));
             for (int k = 0; k < kLegendStrings; k += 2) {
-                labels = std::max(labels, target.textWidth(s.text[k]));
-                values = std::max(values, target.textWidth(s.text[k + 1]));
+                labels = std::max(labels, width(s.text[k]));
+                values = std::max(values, width(s.text[k + 1]));
             }
         }
         // Values stand half a "W" right of the widest label (whole twips, as the rows place them).
@@ -469,7 +482,10 @@ void VKennlinien::drawLegend(ChartSurface& target)
             needed = std::max(needed, CLng(labels) + padRight + 1 + values);
         needed = std::max(needed, labels);
     }
-    const double xL = std::max<double>(m_marginLeft, std::min(m_marginLeft + 5.0 * plotW / 6.0, xR - padLeft - needed - padRight));
+    // The box grows for its texts up to half the plot: a longer one (a plant identifier of a
+    // thousand letters) is cut short, and the curves stay in sight.
+    const double xL = std::max<double>(m_marginLeft + plotW / 2.0,
+                                       std::min(m_marginLeft + 5.0 * plotW / 6.0, xR - padLeft - needed - padRight));
     const double room = std::max(0.0, xR - padRight - (xL + padLeft));
     // A text that begins at `from` (twips from the box's text start), cut to end inside the box.
     auto fitted = [&](const QString& text, double from) { return fitText(target, text, room - from); };
@@ -519,8 +535,8 @@ void VKennlinien::drawLegend(ChartSurface& target)
         Row rows[kLegendStrings / 2];
         int rowCount = 0;
         for (int k = 0; k < kLegendStrings; k += 2) {
-            const double labelWidth = target.textWidth(s.text[k]);
-            const double valueWidth = target.textWidth(s.text[k + 1]);
+            const double labelWidth = width(s.text[k]);
+            const double valueWidth = width(s.text[k + 1]);
             if (labelWidth > 0 && labelWidth > widest)
                 widest = CLng(labelWidth);
             if (labelWidth > 0 || valueWidth > 0)

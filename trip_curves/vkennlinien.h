@@ -9,6 +9,7 @@
 // the picture and the redraw timer, which have no caller, keep an error to themselves and log it
 // (category kestavo.trip_curves).
 
+#include "platform/outsidetext.h"
 #include "platform/vbtimer.h"
 #include "trip_curves/chartscale.h"
 #include "trip_curves/textmeasure.h"
@@ -121,12 +122,17 @@ public:
     const QImage& pictureImage() const { return m_image; }
 
     static constexpr double kNoTrip = kennlinien::TripModel::kNoTrip;
+    // The most characters a legend line holds (UTF-16 units): longer texts are cut to it before
+    // they are measured.
+    static constexpr qsizetype kLongestLegendLine = outsidetext::kLongestLine;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // The text, or its longest start followed by "..." that is at most `space` twips wide (empty
     // when not even one character fits).
     static QString fitText(kennlinien::ChartSurface& target, const QString& text, double space);
+    // The text's start of at most kLongestLegendLine units, never parting a character.
+    static QString legendStart(const QString& text);
 
 private:
     struct Slot {

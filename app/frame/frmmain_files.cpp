@@ -14,6 +14,8 @@
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/readablefile.h"
+#include "platform/safefile.h"
+#include "platform/savefailure.h"
 #include "platform/vb.h"
 
 #include <QAction>
@@ -97,6 +99,24 @@ void frmMainWindow::mnuLoad_Click()
     }
 }
 
+namespace {
+// Whether a breaker project's trend file can be saved and opened again beside it: its path, a
+// byte or more longer than the project's, within the longest a file is opened by. Where it is not,
+// the save is refused before anything is written, naming the trend file and the limit.
+bool trendFileFits(IMainControl* control, const QString& project)
+{
+    if (!control)
+        return true;
+    const QString trendFile = control->TrendFileName(project);
+    if (QFile::encodeName(trendFile).size() <= SafeFile::LongestPath)
+        return true;
+    ITextLookup* texts = frmMain().obKyrResText();
+    MsgBox(savefailure::MessageText(texts, trendFile, SafeFile::PathTooLong), vb::vbCritical,
+           savefailure::Title(texts, savefailure::Action::Project));
+    return false;
+}
+} // namespace
+
 void frmMainWindow::mnuSave_Click()
 {
     FrameState& frame = frmMain();
@@ -104,6 +124,8 @@ void frmMainWindow::mnuSave_Click()
         if (!m_services.projectFiles)
             return;
         const QString file = frame.SaveFileName();
+        if (frame.DeviceMode() == 1 && !trendFileFits(mainControl(m_deviceWindow), file))
+            return;
         if (!m_services.projectFiles->DatenSpeichern(file))
             return;
         m_services.projectFiles->Create_HTMLPage(file);
@@ -135,6 +157,8 @@ void frmMainWindow::mnuSaveAs_Click()
         RememberProjectFolder(file);
 
         // The file state changes only once the file is written.
+        if (frame.DeviceMode() == 1 && !trendFileFits(mainControl(m_deviceWindow), file))
+            return;
         if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file))
             return;
         frame.setSavedIntoXML(true);

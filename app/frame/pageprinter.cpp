@@ -5,6 +5,7 @@
 #include "app/frame/framestate.h"
 #include "app/frame/userdate.h"
 #include "platform/outsidetext.h"
+#include "platform/printstep.h"
 #include "platform/printsystem.h"
 #include "platform/readablefile.h"
 
@@ -20,9 +21,7 @@
 #include <QTextCursor>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QStringDecoder>
 #include <QUrl>
@@ -32,18 +31,6 @@
 namespace {
 // The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
 constexpr int kFooterText = 9500;
-
-PagePrinter::PrintDialog& printDialogHook()
-{
-    static PagePrinter::PrintDialog hook;
-    return hook;
-}
-
-PagePrinter::PreviewDialog& previewDialogHook()
-{
-    static PagePrinter::PreviewDialog hook;
-    return hook;
-}
 
 // Whether any font installed on this machine draws the character: the characters of every font
 // the font configuration lists (the fonts the layout falls back to), gathered once into one set
@@ -218,16 +205,6 @@ PagePrinter::PagePrinter(QWidget* parent)
 {
 }
 
-void PagePrinter::setPrintDialog(PrintDialog dialog)
-{
-    printDialogHook() = std::move(dialog);
-}
-
-void PagePrinter::setPreviewDialog(PreviewDialog dialog)
-{
-    previewDialogHook() = std::move(dialog);
-}
-
 namespace {
 // A page made like the print page: the same body face and size, the three heading levels, a
 // paragraph, bordered tables with a grey row of bold headers, bold cells and line breaks, and the
@@ -262,16 +239,10 @@ void PagePrinter::PreparePrinting()
     if (asked)
         return;
     asked = true;
-    // Preparing asks the print system for its printers on this thread, and that waits as long as
-    // the print server takes: it is done only once the server has answered (or when none is
-    // there to wait for).
-    printsystem::ask([](bool answered) {
-        if (!answered) {
-            qCInfo(lcApp) << "the print server" << printsystem::serverName() << "did not answer; printing is not prepared";
-            return;
-        }
-        prepareNow();
-    });
+    // The printers are gathered off this thread for the first print dialog; preparing asks no
+    // print server (the printers made here write PDF files), so it runs at once.
+    printsystem::ask();
+    prepareNow();
 }
 
 void PagePrinter::prepareNow()
@@ -284,16 +255,8 @@ void PagePrinter::prepareNow()
     // the pages, the dialog's widgets and the pages drawn at the preview's scale. Twice: the
     // second time the large buffers (the window's picture, the pages' images) come from the heap
     // the first one made room for, and the heap keeps that room for the user's first preview.
-    for (int round = 0; round < 2; ++round) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog dialog(&printer);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&page](QPrinter* p) { page.printDocument(p); });
-        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
-            preview->updatePreview();
-        dialog.adjustSize();
-        dialog.grab();
-    }
+    for (int round = 0; round < 2; ++round)
+        printstep::prepare([&page](QPrinter& p) { page.printDocument(&p); });
 }
 
 QString PagePrinter::FooterText(int page, int pages)
@@ -356,37 +319,22 @@ void PagePrinter::DocumentComplete()
     }
 }
 
+printstep::Job PagePrinter::job() const
+{
+    QString title = outsidetext::printedLine(m_document.metaInformation(QTextDocument::DocumentTitle));
+    if (title.isEmpty())
+        title = QCoreApplication::applicationName();
+    return {title, m_parent, frmMain().obKyrResText(), QPageLayout::Portrait};
+}
+
 void PagePrinter::PrintPage()
 {
-    const bool printers = printsystem::printersAnswer(frmMain().obKyrResText());
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printers)
-        printer.setOutputFormat(QPrinter::PdfFormat);
-    bool accepted;
-    if (printDialogHook()) {
-        accepted = printDialogHook()(printer);
-    } else {
-        QPrintDialog dialog(&printer, m_parent);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (accepted)
-        printDocument(&printer);
+    printstep::print(job(), [this](QPrinter& p) { printDocument(&p); });
 }
 
 void PagePrinter::PreviewPage()
 {
-    const bool printers = printsystem::printersAnswer(frmMain().obKyrResText());
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printers)
-        printer.setOutputFormat(QPrinter::PdfFormat);
-    const auto paint = [this](QPrinter* p) { printDocument(p); };
-    if (previewDialogHook()) {
-        previewDialogHook()(printer, paint);
-        return;
-    }
-    QPrintPreviewDialog dialog(&printer, m_parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    dialog.exec();
+    printstep::preview(job(), [this](QPrinter& p) { printDocument(&p); });
 }
 
 void PagePrinter::printDocument(QPagedPaintDevice* printer)
@@ -410,8 +358,9 @@ void PagePrinter::printDocument(QPagedPaintDevice* printer)
     body->setPageSize(bodySize);
     const int pages = qMax(1, body->pageCount());
 
-    // The header is one line: the page's title with its control and direction characters as marks.
-    const QString title = outsidetext::line(m_document.metaInformation(QTextDocument::DocumentTitle));
+    // The header is one line: the page's title with the characters that reorder or control text
+    // as marks.
+    const QString title = outsidetext::printedLine(m_document.metaInformation(QTextDocument::DocumentTitle));
     const QString date = HeaderDate();
 
     for (int p = 1; p <= pages; ++p) {

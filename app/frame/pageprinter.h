@@ -5,6 +5,7 @@
 // language, in the middle). Navigate loads the page and, once it is loaded, prints it through the
 // print dialog or shows the preview.
 
+#include "platform/printstep.h"
 #include "platform/printsystem.h"
 
 #include <QString>
@@ -26,11 +27,10 @@ public:
     // The page has loaded: a pending print runs (PreviewPage for mode 0, PrintPage for mode 1);
     // without one nothing happens.
     void DocumentComplete();
-    // The print dialog, then printing on the chosen printer. While the print server does not
-    // answer, the user is told so and the dialog offers a PDF file (printers would hold the
-    // window while the server keeps silent).
+    // The print step's dialog, then printing on the chosen printer or to a PDF file
+    // (printstep::print: nothing of it waits for the print server).
     void PrintPage();
-    // The print preview; its print button writes a PDF file while the print server does not answer.
+    // The print step's preview; its print button leads to the print dialog.
     void PreviewPage();
 
     // Renders the loaded page on a printer (or any paged device), page by page, with header and
@@ -44,18 +44,10 @@ public:
     bool printPending() const { return m_pending; }
     const QTextDocument& document() const { return m_document; }
 
-    // Replaceable dialogs (tests): the print dialog returns whether to print; the preview gets a
-    // function that paints the pages on the printer it is given.
-    using PrintDialog = std::function<bool(QPrinter& printer)>;
-    using PreviewDialog = std::function<void(QPrinter& printer, const std::function<void(QPrinter*)>& paint)>;
-    static void setPrintDialog(PrintDialog dialog);
-    static void setPreviewDialog(PreviewDialog dialog);
-
     // Loads what the first print or preview of the process would otherwise wait for (the
     // system's printer support: a plugin and the libraries it brings), for a moment when nobody
-    // waits. Runs once; later calls do nothing. The print system is asked first, off this thread:
-    // the preparation follows once it answers (at once when there is no print system), never
-    // when it does not answer within kPrintServiceWaitMs.
+    // waits, and puts the question for the printers to the print system (off this thread). Runs
+    // once; later calls do nothing. Nothing of it waits for the print server.
     static void PreparePrinting();
     static constexpr int kPrintServiceWaitMs = printsystem::kAnswerWithinMs;
 
@@ -66,6 +58,7 @@ public:
 
 private:
     static void prepareNow();
+    printstep::Job job() const;
     bool load(const QString& address);
 
     QWidget* m_parent;

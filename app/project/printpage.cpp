@@ -307,15 +307,16 @@ xsltSecurityPrefsPtr securityPrefs()
     return prefs;
 }
 
-// The text of one node as the page shows it: control and direction characters as marks, line
-// breaks and tabs kept (outsidetext::lines), so that a right-to-left override in a designation
-// cannot reorder the title, the page header or a table of the printed record.
+// The text of one node as the page shows it: the characters that reorder or control text as
+// marks, line breaks and tabs kept (outsidetext::printedLines), so that a right-to-left override
+// in a designation cannot reorder the title, the page header or a table of the printed record; a
+// soft hyphen or a direction mark prints as typed.
 void showAsText(xmlNodePtr node)
 {
     if (!node->content)
         return;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(node->content));
-    const QString shown = outsidetext::lines(text);
+    const QString shown = outsidetext::printedLines(text);
     if (shown != text)
         xmlNodeSetContent(node, reinterpret_cast<const xmlChar*>(shown.toUtf8().constData()));
 }

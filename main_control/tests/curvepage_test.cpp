@@ -12,6 +12,7 @@
 #include "main_control/tests/fakes.h"
 #include "main_control/tripcurvepage.h"
 #include "param_controls/kyrparamvalcontrol.h"
+#include "platform/printstep.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/messagerecorder.h"
 #include "testsupport/loopbacklistener.h"
@@ -42,10 +43,17 @@ struct MarventTestPeer::Curve {
     static void build(Marvent& c) { c.page<TripCurvePage>()->buildCurvePage(); }
     static void UpdatePageKennlinie(Marvent& c) { c.page<TripCurvePage>()->UpdatePageKennlinie(); }
     static void InitPageKennlinie(Marvent& c) { c.page<TripCurvePage>()->InitPageKennlinie(); }
+    // The trip curve's print, the print step's dialog answering as `dialog` does (the copies as
+    // the printer's copy count).
     static void print(Marvent& c, std::function<bool(QPrinter&)> dialog)
     {
-        c.page<TripCurvePage>()->m_showPrinterDialog = std::move(dialog);
+        printstep::setDialogs({.print = [&](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
+            const bool accepted = dialog(printer);
+            choice.copies = printer.copyCount();
+            return accepted;
+        }, .preview = {}, .sending = {}});
         c.page<TripCurvePage>()->btnPrintKennl_Click();
+        printstep::setDialogs({});
     }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
@@ -601,8 +609,9 @@ TEST_F(CurvePage, EachCopyIsAOnePageJobOfItsOwn)
 namespace {
 
 // With a print server that takes the connection and never answers, the print button never holds
-// the window: the print system is asked off its thread, the user is told it does not answer, and
-// the chart goes to a PDF file. (Asked on the window's thread, it waited minutes.)
+// the window: the print system is asked off its thread, the dialog opens at once offering a PDF
+// file (it says the server is being asked: no box), and the chart goes to it. (Asked on the
+// window's thread, it waited minutes.)
 TEST_F(CurvePage, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
 {
     QTemporaryDir dir;
@@ -616,7 +625,7 @@ TEST_F(CurvePage, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
         });
         if (format != QPrinter::PdfFormat || pdfPages(chosen) != 1)
             return 1;
-        return messages.count() != 1 || messages.messages()[0].title == QStringLiteral("btnPrintKennl_Click") ? 2 : 0;
+        return messages.count() != 0 ? 2 : 0;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }

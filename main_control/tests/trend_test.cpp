@@ -10,6 +10,7 @@
 #include "main_control/trendpage.h"
 #include "main_control/trendprintout.h"
 #include "main_control/trendrules.h"
+#include "platform/printstep.h"
 #include "platform/clock.h"
 #include "platform/regionalforms.h"
 #include "platform/regfunctions.h"
@@ -885,6 +886,8 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 11024: return QStringLiteral("curves");
             case 11027: return QStringLiteral("none");
             case 11028: return QStringLiteral("point %2 at %1 holds %3");
+            case 11150: return QStringLiteral("run %2 at %1 at one time");
+            case 11151: return QStringLiteral("%2 points at %1 not at the times of %3");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -914,6 +917,23 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         trendchart::writeValueColumn(file, 0, s);
         return file.data();
     };
+    // A unit column, a time column of I1 with these times and a value column of I1 with these.
+    const auto series = [](int points, int64_t stepMs) {
+        trendchart::TrendSeries s;
+        for (int i = 0; i < points; ++i)
+            s.append(int64_t(i) * stepMs, 50);
+        return s;
+    };
+    const auto columnsFile = [](uint8_t curves, const trendchart::TrendSeries& times, const trendchart::TrendSeries& values) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        trendchart::RecordingSetup setup;
+        setup.curves = curves;
+        trendchart::writeUnitColumn(file, setup);
+        trendchart::writeTimeColumn(file, 0, times);
+        trendchart::writeValueColumn(file, 0, values);
+        return file.data();
+    };
     const Case cases[] = {
         {"no trend file", path("plant.trnd"), "not a trend file", QStringLiteral("no column at 0")},
         {"reserved byte not 0", path("plant.xml_trnd"), reserved, QStringLiteral("reserved byte at 0 is 2")},
@@ -922,6 +942,15 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         {"a current of 1e8 A", path("plant.trnd"), unitFile(0x07, {50, 1e8f}), QStringLiteral("point 2 at 60 holds 100000000")},
         {"the largest float", path("plant.trnd"), unitFile(0x07, {std::numeric_limits<float>::max()}),
          QStringLiteral("point 1 at 60 holds 3.40282347e+38")},
+        // Negative currents, in A or in percent: no breaker carries them (a negative zero is 0).
+        {"a current of -1 A", path("plant.trnd"), unitFile(0x07, {-0.0f, -1}), QStringLiteral("point 2 at 60 holds -1")},
+        {"a current of -10,000,000 A", path("plant.trnd"), unitFile(0x07, {5, 6, -1e7f}), QStringLiteral("point 3 at 60 holds -10000000")},
+        // Times no recording has: a time column of five points beside a value column of three, and
+        // three points at one time (two may share a second of the recording's clock).
+        {"a time column of 5 points beside values of 3", path("plant.trnd"), columnsFile(0x07, series(5, 1000), series(3, 1000)),
+         QStringLiteral("3 points at 60 not at the times of 24")},
+        {"a time step of 0", path("plant.trnd"), columnsFile(0x07, series(3, 0), series(3, 0)),
+         QStringLiteral("run 1 at 24 at one time")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1424,16 +1453,16 @@ TEST_F(MainControlTrendFiles, AtTheEndOfSummerTimeTheRecordingRunsOnInTheTimeItS
 
 class MainControlTrendPrint : public MainControlTrendFiles {
 protected:
-    ~MainControlTrendPrint() override { Marvent::setTrendPrintDialog({}); }
+    ~MainControlTrendPrint() override { printstep::setDialogs({}); }
     // The dialog's answer: print to this PDF file with this many copies, or cancel.
     void printTo(const QString& file, int copies, bool accept = true)
     {
-        Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+        printstep::setDialogs({.print = [=](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
-            printer.setCopyCount(copies);
+            choice.copies = copies;
             return accept;
-        });
+        }, .preview = {}, .sending = {}});
     }
 };
 
@@ -1507,22 +1536,22 @@ TEST_F(MainControlTrendPrint, ALongTypeIsCutShortInThePrintedTitle)
 }
 
 // With a print server that takes the connection and never answers, printing the trends never
-// holds the window: the user is told the server does not answer and the trends go to a PDF file.
+// holds the window: the dialog opens at once offering a PDF file (no box), and the trends go to it.
 TEST_F(MainControlTrendPrint, APrintServerThatDoesNotAnswerNeverHoldsThePrint)
 {
     record();
     const QString pdf = path("silent.pdf");
     const testsupport::ChildEnd end = testsupport::RunWithSilentPrintServer([&] {
         QPrinter::OutputFormat format = QPrinter::NativeFormat;
-        Marvent::setTrendPrintDialog([&](QPrinter& printer) {
+        printstep::setDialogs({.print = [&](QPrinter& printer, const printsystem::Known&, printstep::Choice&) {
             format = printer.outputFormat();
             printer.setOutputFileName(pdf);
             return true;
-        });
+        }, .preview = {}, .sending = {}});
         button("btnPrintTrends")->click();
         if (format != QPrinter::PdfFormat || !readFile(pdf).startsWith("%PDF"))
             return 1;
-        return messages.count() != 1 || messages.messages()[0].title == QStringLiteral("PrintTrends") ? 2 : 0;
+        return messages.count() != 0 ? 2 : 0;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
 }

@@ -47,4 +47,27 @@ TEST(OutsideText, MarksControlAndDirectionCharacters)
     }
 }
 
+// A printed page marks only what reorders or controls text; what moves nothing prints as typed.
+TEST(OutsideText, PrintedTextMarksOnlyWhatReordersOrControlsText)
+{
+    const QString mark = QStringLiteral("\uFFFD");
+    const MarkCase cases[] = {
+        {"overrides, embeddings and isolates", QStringLiteral("a\u202Eb\u202Ac\u202Cd\u2067e\u2069f\u206Ag"),
+         QStringLiteral("a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\uFFFDf\uFFFDg"), QStringLiteral("a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\uFFFDf\uFFFDg")},
+        {"C0 and C1 controls, separators", QStringLiteral("a\x01" "b\u0085c\u2028d\u2029e") + QChar(0) + QStringLiteral("f\r\n"),
+         QStringLiteral("a\u2401b\uFFFDc\uFFFDd\uFFFDef\u240d\u240a"), QStringLiteral("a\u2401b\uFFFDc\uFFFDd\uFFFDef\r\n")},
+        {"soft hyphen, zero-width space, word joiner, direction marks, byte-order mark, tag",
+         QStringLiteral("Schalt\u00ADan\u200Blage\u2060 \u200E1\u200F\u061C\uFEFF") + QString::fromUcs4(U"\U000E0041"),
+         QStringLiteral("Schalt\u00ADan\u200Blage\u2060 \u200E1\u200F\u061C\uFEFF") + QString::fromUcs4(U"\U000E0041"),
+         QStringLiteral("Schalt\u00ADan\u200Blage\u2060 \u200E1\u200F\u061C\uFEFF") + QString::fromUcs4(U"\U000E0041")},
+        {"a lone surrogate", QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y"), QStringLiteral("x") + mark + QStringLiteral("y"),
+         QStringLiteral("x") + mark + QStringLiteral("y")},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(outsidetext::printedLine(c.in), c.line);
+        EXPECT_EQ(outsidetext::printedLines(c.in), c.lines);
+    }
+}
+
 } // namespace

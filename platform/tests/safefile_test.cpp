@@ -489,17 +489,15 @@ TEST(SaveFailure, MessageTableNamesTheCause)
     EXPECT_EQ(savefailure::Title(nullptr, savefailure::Action::Workbook), QStringLiteral("Saving the workbook"));
 }
 
-// Every file saved opens again: a path as long as the system opens a file by (4,095 bytes) saves,
-// one byte more is refused with a message naming both lengths, and nothing is made. The folders are
-// made a name at a time, as no path that long can be handed to the system whole.
-TEST(SafeFile, APathLongerThanAFileIsOpenedByIsRefusedNamingTheLimit)
+// Makes folders of up to 200-byte names in one another below `folder` until its path is `length`
+// bytes long (or within a name of it, where `exact` is false); `folder` names the deepest. A name
+// at a time: no path that long can be handed to the system whole.
+void makeDeepFolder(QByteArray& folder, qsizetype length, bool exact)
 {
-    QTemporaryDir dir;
-    QByteArray folder = QFile::encodeName(dir.path());
     int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const QByteArray name(200, 'd');
-    while (folder.size() + 1 + name.size() + 1 + 100 < SafeFile::LongestPath) {
+    while (folder.size() + 1 + (exact ? 1 : 200) <= length) {
+        const QByteArray name(std::min<qsizetype>(200, length - folder.size() - 1), 'd');
         ASSERT_EQ(::mkdirat(fd, name.constData(), 0700), 0);
         const int next = ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
@@ -508,6 +506,16 @@ TEST(SafeFile, APathLongerThanAFileIsOpenedByIsRefusedNamingTheLimit)
         folder += '/' + name;
     }
     ::close(fd);
+}
+
+// Every file saved opens again: a path as long as the system opens a file by (4,095 bytes) saves,
+// one byte more is refused with a message naming both lengths, and nothing is made. The folders are
+// made a name at a time, as no path that long can be handed to the system whole.
+TEST(SafeFile, APathLongerThanAFileIsOpenedByIsRefusedNamingTheLimit)
+{
+    QTemporaryDir dir;
+    QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_NO_FATAL_FAILURE(makeDeepFolder(folder, SafeFile::LongestPath - 102, false));
     const qsizetype room = SafeFile::LongestPath - folder.size() - 1;
     ASSERT_GT(room, 100);
     ASSERT_LT(room, 255);
@@ -526,6 +534,25 @@ TEST(SafeFile, APathLongerThanAFileIsOpenedByIsRefusedNamingTheLimit)
                              "shorter path."));
     Texts texts;
     EXPECT_EQ(savefailure::CauseText(&texts, SafeFile::PathTooLong, tooLong), QStringLiteral("Rahmen 11042"));
+}
+
+// The limit counts the path the file is saved and opened by, as given: a short path through the
+// user's own link to a folder whose real path is nearly as long as a path can be saves, and opens
+// again by that path (the system follows the link itself).
+TEST(SafeFile, APathThroughALinkCountsAsGivenNotWhereTheLinkLeads)
+{
+    QTemporaryDir dir;
+    QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_NO_FATAL_FAILURE(makeDeepFolder(folder, 3900, true));
+    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("projects")));
+    ASSERT_EQ(::symlink(folder.constData(), link.constData()), 0);
+    const QString project = QFile::decodeName(link + '/' + QByteArray(240, 'p') + ".xml");
+    ASSERT_GT(folder.size() + 1 + 244, SafeFile::LongestPath);
+
+    EXPECT_EQ(WriteFileSafely(project, "saved"), 0);
+    EXPECT_EQ(bytesOf(project), QByteArray("saved")) << "opens again by the path given";
+    EXPECT_EQ(WriteFileSafely(project, "saved again"), 0);
+    EXPECT_EQ(bytesOf(project), QByteArray("saved again"));
 }
 
 // A save refused at a link names the link and where it pointed when the save looked, even when

@@ -67,7 +67,7 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
                            10352, 10353, 10354, 10355}},
         // A trend file's unit column that names what no breaker has (its fields by name), and a
         // value column holding a current no breaker carries.
-        {"KyrIxoControl", {11020, 11021, 11022, 11023, 11024, 11025, 11026, 11027, 11028}},
+        {"KyrIxoControl", {11020, 11021, 11022, 11023, 11024, 11025, 11026, 11027, 11028, 11150, 11151}},
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},

@@ -115,6 +115,56 @@ TEST(TrendRecording, ItsUnitAndGapsTravelThroughTheTrendFile)
     EXPECT_EQ(old.pos(), 0);
 }
 
+// What a recording writes reads back, at the edges of what the reader refuses: two samples in one
+// second of the recording's clock (a run with a step of 0), and in the shared layout a curve that
+// joined later (its value column shorter than the time column of the first curve); three points at
+// one time are refused.
+TEST(TrendRecording, WhatARecordingWritesReadsBackAtTheEdgesOfItsTimes)
+{
+    trendchart::TrendRecording rec;
+    trendchart::RecordedUnit unit = unitA();
+    unit.setup.curves = 0x0f;
+    rec.setUnit(unit);
+    for (int i = 0; i < 4; ++i) {
+        const int64_t ms = i == 1 ? 0 : int64_t(i) * 1000;  // the second sample in the first one's second
+        for (int c = 0; c < 4; ++c)
+            if (c < 3 || i >= 2)
+                rec.curve(c).append(ms, float(100 + c));
+    }
+    ASSERT_EQ(rec.curve(0).runs().front().stepMs, 0);
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        trendchart::writeRecording(file, rec, {0x0f, shared, {}});
+        file.close();
+        file.open(QIODevice::ReadOnly);
+        trendchart::TrendRecording back;
+        const trendchart::ReadRecording read = trendchart::readRecording(file, back, 0x07);
+        EXPECT_EQ(read.held, 0x0f);
+        EXPECT_EQ(back.curve(0).size(), 4u);
+        EXPECT_EQ(back.curve(3).size(), 2u);
+    }
+
+    trendchart::TrendSeries three;
+    for (int i = 0; i < 3; ++i)
+        three.append(5000, 100);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    trendchart::writeTimeColumn(file, 0, three);
+    trendchart::writeValueColumn(file, 0, three);
+    file.close();
+    file.open(QIODevice::ReadOnly);
+    trendchart::TrendRecording back;
+    try {
+        trendchart::readRecording(file, back, 0x07);
+        ADD_FAILURE() << "three points at one time were read";
+    } catch (const trendchart::TrendFileError& e) {
+        EXPECT_EQ(e.cause(), trendchart::TrendFileError::Cause::RunStep);
+        EXPECT_EQ(e.column(), 0);
+    }
+}
+
 // Every field of the unit column is read within its limits: the edges are taken, one step past
 // them the file is refused naming the field; the columns after it are passed over by the reads.
 TEST(TrendRecording, TheUnitColumnIsReadWithinItsLimits)

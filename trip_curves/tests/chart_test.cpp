@@ -241,8 +241,29 @@ TEST(ChartDrawing, LegendKeepsEachValueWithItsLabel)
     EXPECT_GE(both.maxX, valueOnly.minX);
 }
 
+namespace {
+// The legend box's left side on the chart's picture: the leftmost black column down the whole
+// title box, right of the plot's own frame; the frame itself when the box is as wide as the plot.
+int legendBoxLeft(const VKennlinien& k)
+{
+    const QImage& img = k.pictureImage();
+    const int plotLeft = kMarginLeft / kTwipsPerPixel;
+    const int xR = (kMarginLeft + k.plotWidth()) / kTwipsPerPixel;
+    const int top = kMarginTop / kTwipsPerPixel + 2;
+    const int bottom = (kMarginTop + k.plotHeight() / 6) / kTwipsPerPixel - 2;
+    for (int x = plotLeft + 2; x < xR - 1; ++x) {
+        bool side = true;
+        for (int y = top; y <= bottom && side; ++y)
+            side = sameColour(img.pixel(x, y), qRgb(0, 0, 0));
+        if (side)
+            return x;
+    }
+    return plotLeft;
+}
+} // namespace
+
 // Long legend values (a serial number, a long type name) stay inside the legend box: the box
-// grows to the left as far as the plot allows, and a text longer still is cut short.
+// grows to the left up to half the plot, and a text longer still is cut short.
 TEST(ChartDrawing, LegendBoxHoldsLongValues)
 {
     struct Case {
@@ -279,18 +300,8 @@ TEST(ChartDrawing, LegendBoxHoldsLongValues)
             for (int x = xR + 2; x < img.width(); ++x)
                 ASSERT_FALSE(isInk(img.pixel(x, y))) << x << "," << y;
 
-        // The box's left side: the leftmost black column down the whole title box, right of
-        // the plot's own frame; the frame itself when the box is as wide as the plot.
-        int boxLeft = -1;
-        for (int x = plotLeft + 2; x < xR - 1 && boxLeft < 0; ++x) {
-            bool side = true;
-            for (int y = top; y <= bottom && side; ++y)
-                side = sameColour(img.pixel(x, y), qRgb(0, 0, 0));
-            if (side)
-                boxLeft = x;
-        }
-        if (boxLeft < 0)
-            boxLeft = plotLeft;
+        const int boxLeft = legendBoxLeft(k);
+        EXPECT_GE(boxLeft, plotLeft + k.plotWidth() / 2 / kTwipsPerPixel - 1);
         if (c.boxGrows)
             EXPECT_LT(boxLeft, defaultLeft - 5);
         else
@@ -355,18 +366,38 @@ TEST(ChartDrawing, LegendTextsAreCutInOnePass)
         }
     }
 
-    // A plant identifier of 30,000 letters from a file as the legend's heading: the first drawing
-    // measures a few dozen texts of its length (cutting a character at a time measured 30,000).
-    const QString heading = QString(QStringLiteral("Plant ")).repeated(5000);
-    VKennlinien k;
-    k.resize(800, 500);
-    k.setXstart(25);
-    k.setTitel(heading);
-    k.setLParam(0, true, QStringLiteral("N"), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
-    const std::size_t before = k.measuredCharacters();
-    k.MyDraw();
-    const std::size_t measured = k.measuredCharacters() - before;
-    EXPECT_LT(measured, 40u * std::size_t(heading.size())) << measured;
+    // A plant identifier from a file as the legend's heading or a legend value, of any length and
+    // characters: the drawing measures a few dozen texts no longer than a legend line, however
+    // long the text (cutting a character at a time measured 30,000 of 30,000 letters; measuring
+    // each start of the whole text took seconds for emoji sequences and a letter under 200,000
+    // accents), and the box keeps to its size: the curves stay in sight.
+    struct Long {
+        const char* name;
+        QString text;
+    };
+    const Long texts[] = {
+        {"30,000 letters", QString(QStringLiteral("Plant ")).repeated(5000)},
+        {"emoji sequences (woman, joiner, laptop)", QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB").repeated(50000)},
+        {"a letter under 200,000 accents", QStringLiteral("a") + QString(200000, QChar(0x0301))},
+    };
+    for (const Long& t : texts) {
+        for (const bool asHeading : {true, false}) {
+            SCOPED_TRACE(std::string(t.name) + (asHeading ? " as heading" : " as value"));
+            VKennlinien k;
+            k.resize(800, 500);
+            k.setXstart(25);
+            if (asHeading)
+                k.setTitel(t.text);
+            k.setLParam(0, true, QStringLiteral("N"), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
+            const QString e;
+            k.setLText(0, QStringLiteral("Plant"), asHeading ? QStringLiteral("7") : t.text, e, e, e, e, e, e, e, e, e, e, e, e, e, e);
+            const std::size_t before = k.measuredCharacters();
+            k.MyDraw();
+            const std::size_t measured = k.measuredCharacters() - before;
+            EXPECT_LT(measured, 40u * std::size_t(VKennlinien::kLongestLegendLine)) << measured;
+            EXPECT_GE(legendBoxLeft(k), (kMarginLeft + k.plotWidth() / 2) / kTwipsPerPixel - 1);
+        }
+    }
 }
 
 TEST(ChartDrawing, LargeTargetsDrawWithoutOverflow)

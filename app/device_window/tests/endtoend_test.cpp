@@ -33,6 +33,7 @@
 #include "trend_chart/trendrecording.h"
 #include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
+#include "platform/printstep.h"
 #include "platform/clock.h"
 #include "trip_curves/vkennlinien.h"
 #include "platform/vb.h"
@@ -152,7 +153,7 @@ protected:
 
     void TearDown() override
     {
-        Marvent::setTrendPrintDialog({});
+        printstep::setDialogs({});
         if (window && window->dataLayer())
             window->Disconnect();
         program.reset();
@@ -202,11 +203,11 @@ protected:
     QString trendPrintsToPdf()
     {
         const QString pdf = dir.filePath(QStringLiteral("trends.pdf"));
-        Marvent::setTrendPrintDialog([=](QPrinter& printer) {
+        printstep::setDialogs({.print = [=](QPrinter& printer, const printsystem::Known&, printstep::Choice&) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
-        });
+        }, .preview = {}, .sending = {}});
         return pdf;
     }
     // Disconnect, and the link is no longer online.

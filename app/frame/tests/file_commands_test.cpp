@@ -9,6 +9,8 @@
 #include "app/frame/pathtext.h"
 #include "app/frame/programfolder.h"
 #include "testsupport/pipefile.h"
+#include "platform/safefile.h"
+#include "platform/printstep.h"
 
 #include <QAction>
 #include <QDir>
@@ -150,6 +152,43 @@ TEST_F(FrameWindowTest, SaveAsSetsTheFileStateOnlyAfterTheFileIsWritten)
     EXPECT_TRUE(frame->item(QStringLiteral("mnuSave"))->isEnabled());
     EXPECT_EQ(frmMain().ProgramState(), 0);  // saving does not change the state
     EXPECT_EQ(messages.count(), 0);
+}
+
+// A breaker project whose trend file (a byte longer) would pass the longest path a file is opened
+// by is not saved at all: the box names the trend file, and nothing is written. An Ixo project
+// has no trend file: the same path saves.
+TEST_F(FrameWindowTest, ASaveWhoseTrendFileWouldPassThePathLimitIsRefusedWhole)
+{
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString file = folder + QString(int(SafeFile::LongestPath - QFile::encodeName(folder).size() - 4), QLatin1Char('p'))
+        + QStringLiteral(".xml");
+    ASSERT_EQ(QFile::encodeName(file).size(), SafeFile::LongestPath);
+    loadFrame(1);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        frmMain().setDeviceMode(mode);
+        files.calls.clear();
+        device.control.calls.clear();
+        messages.clear();
+        dialogs.answers.push_back(file);
+        frame->mnuSaveAs_Click();
+        if (mode == 1) {
+            EXPECT_TRUE(files.calls.isEmpty());
+            EXPECT_TRUE(device.control.calls.isEmpty());
+            EXPECT_FALSE(frmMain().SavedIntoXML());
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.messages()[0].text.contains(device.control.TrendFileName(file)));
+            // Nor does Save write it.
+            frmMain().setSaveFileName(file);
+            frmMain().setSavedIntoXML(true);
+            frame->mnuSave_Click();
+            EXPECT_TRUE(files.calls.isEmpty());
+            EXPECT_EQ(messages.count(), 2);
+        } else {
+            EXPECT_EQ(files.calls.value(0), QStringLiteral("DatenSpeichern ") + file);
+            EXPECT_EQ(messages.count(), 0);
+        }
+    }
 }
 
 TEST_F(FrameWindowTest, CancelledOrEmptySaveAsChangesNothing)
@@ -359,11 +398,11 @@ TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)
 {
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("print.pdf"));
-    PagePrinter::setPrintDialog([&](QPrinter& printer) {
+    printstep::setDialogs({.print = [&](QPrinter& printer, const printsystem::Known&, printstep::Choice&) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
-    });
+    }, .preview = {}, .sending = {}});
     frmMainWindow::Services services;
     services.projectFiles = &files;
     frmMainWindow window(services);
@@ -372,7 +411,7 @@ TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)
     window.Init_Frame();
 
     window.mnuPrint_Click();
-    PagePrinter::setPrintDialog({});
+    printstep::setDialogs({});
 
     QFile result(pdf);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));

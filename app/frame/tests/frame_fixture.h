@@ -78,6 +78,7 @@ public:
     void SetFocus() override {}
     void SaveTrend(const QString& name) override { calls << QStringLiteral("SaveTrend ") + name; }
     void LoadTrend(const QString& name) override { calls << QStringLiteral("LoadTrend ") + name; }
+    QString TrendFileName(const QString& name) const override { return name.chopped(4) + QStringLiteral(".trnd"); }
 };
 
 class FakeDataLayer : public IFrameDataLayer {

@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 #include "testsupport/boundedchild.h"
 #include "testsupport/loopbacklistener.h"
+#include "testsupport/fakeprintserver.h"
 #include "fixture.h"
 #include "app/frame/framestate.h"
 #include "platform/printsystem.h"
+#include "platform/printstep.h"
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QTextTable>
@@ -41,24 +43,23 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath(QStringLiteral("out.pdf"));
-        PagePrinter::setPrintDialog([this](QPrinter& printer) {
-            ++dialogs;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return accept;
-        });
-        PagePrinter::setPreviewDialog([this](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-            ++previews;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            paint(&printer);
-        });
+        printstep::setDialogs({.print =
+                                   [this](QPrinter& printer, const printsystem::Known&, printstep::Choice&) {
+                                       ++dialogs;
+                                       printer.setOutputFormat(QPrinter::PdfFormat);
+                                       printer.setOutputFileName(pdf);
+                                       return accept;
+                                   },
+                               .preview =
+                                   [this](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+                                       ++previews;
+                                       printer.setOutputFormat(QPrinter::PdfFormat);
+                                       printer.setOutputFileName(pdf);
+                                       paint(&printer);
+                                   },
+                               .sending = {}});
     }
-    void TearDown() override
-    {
-        PagePrinter::setPrintDialog({});
-        PagePrinter::setPreviewDialog({});
-    }
+    void TearDown() override { printstep::setDialogs({}); }
 
     // A page in UTF-16 with a byte-order mark, as the print page is written, of `rows` table rows.
     QString writePage(int rows)
@@ -160,34 +161,47 @@ TEST_F(PagePrinterTest, PreparingPrintingShowsNothingAndChangesNothingPrinted)
     EXPECT_EQ(dialogs, 2);
 }
 
-// A print server that takes the connection and never answers (a configured server address that
-// drops what it is sent): preparing printing at start does not wait for it, and the window's
-// event loop runs on at its pace while the server stays silent and after the program gave up
-// asking. (Asked on this thread, the print system waits a minute and more for each request.)
-TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServerThatDoesNotAnswer)
+// A print server that takes the connection and never answers, one that answers every request
+// after a second, one that answers the first two requests and holds the rest: preparing printing
+// at start does not wait for any of them, and the window's event loop runs on at its pace while
+// the server keeps it waiting. (Asked on this thread, the print system waited a minute and more
+// for each request of a silent server; a slow one froze the window 8 s, one that stopped
+// answering for good.)
+TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServer)
 {
-    const testsupport::LoopbackListener server;
-    ASSERT_FALSE(server.address().isEmpty());
-    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
-        ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        QElapsedTimer clock;
-        clock.start();
-        PagePrinter::PreparePrinting();
-        if (clock.elapsed() > 1000)
-            return 1;
-        testsupport::LoopWatch watch;
-        QEventLoop loop;
-        QTimer::singleShot(PagePrinter::kPrintServiceWaitMs + 1500, &loop, &QEventLoop::quit);
-        loop.exec();
-        return watch.longestGap() < 2000 ? 0 : 2;
-    });
-    EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
+    const testsupport::LoopbackListener silent;
+    const testsupport::FakePrintServer slow({.delayMs = 1000, .answered = -1});
+    const testsupport::FakePrintServer stopping({.delayMs = 0, .answered = 2});
+    const QString page = writePage(3);
+    for (const QByteArray& address : {silent.address(), slow.address(), stopping.address()}) {
+        SCOPED_TRACE(address.toStdString());
+        ASSERT_FALSE(address.isEmpty());
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", address.constData(), 1);
+            testsupport::LoopWatch watch;
+            QElapsedTimer clock;
+            clock.start();
+            PagePrinter::PreparePrinting();
+            // And a preview and a print while the server keeps the question waiting.
+            PagePrinter printer;
+            printer.Navigate(page, 0);
+            printer.Navigate(page, 1);
+            if (clock.elapsed() > 1500 || previews != 1 || dialogs != 1)
+                return 1;
+            QEventLoop loop;
+            QTimer::singleShot(PagePrinter::kPrintServiceWaitMs + 1500, &loop, &QEventLoop::quit);
+            loop.exec();
+            std::fprintf(stderr, "prepared in %lld ms, longest gap %lld ms\n", clock.elapsed(), watch.longestGap());
+            return watch.longestGap() < 1500 ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
+    }
 }
 
-// With that server, a print and a preview never hold the window: the print system is asked off
-// its thread and waited for at most a moment while the event loop runs; then the user is told the
-// server does not answer and the page goes to a PDF file. The second print, with the silence
-// known, neither waits nor asks the printers; each is printed. (They took four minutes each.)
+// With that server, a print and a preview never hold the window: the printers are asked for off
+// its thread, and the preview and the print dialog open at once, offering a PDF file while no
+// answer came (the dialog says so: no box); the page is printed to it. One question runs for
+// both. (They took four minutes each, then 3 s each.)
 TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStaysAvailable)
 {
     const testsupport::LoopbackListener server;
@@ -195,21 +209,23 @@ TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStays
     const QString page = writePage(3);
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        FakeTexts texts;
-        texts.set(QStringLiteral("Rahmen"), 11060, QStringLiteral("server %1 silent"));
-        frmMain().setobKyrResText(&texts);
         testsupport::MessageRecorder messages;
         std::vector<QPrinter::OutputFormat> formats;
-        PagePrinter::setPrintDialog([&](QPrinter& printer) {
-            formats.push_back(printer.outputFormat());
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        PagePrinter::setPreviewDialog([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-            formats.push_back(printer.outputFormat());
-            printer.setOutputFileName(pdf);
-            paint(&printer);
-        });
+        std::vector<std::size_t> offered;
+        printstep::setDialogs({.print =
+                                   [&](QPrinter& printer, const printsystem::Known& known, printstep::Choice&) {
+                                       formats.push_back(printer.outputFormat());
+                                       offered.push_back(known.printers.size());
+                                       printer.setOutputFileName(pdf);
+                                       return true;
+                                   },
+                               .preview =
+                                   [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+                                       formats.push_back(printer.outputFormat());
+                                       printer.setOutputFileName(pdf);
+                                       paint(&printer);
+                                   },
+                               .sending = {}});
         const int asked = printsystem::questionCount();
         testsupport::LoopWatch watch;
         QElapsedTimer clock;
@@ -219,16 +235,13 @@ TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStays
         const qint64 first = clock.restart();
         printer.Navigate(page, 1);
         const qint64 second = clock.elapsed();
-        const bool told = messages.count() == 2
-            && messages.messages().at(0).text == QStringLiteral("server ") + QString::fromLatin1(server.address()) + QStringLiteral(" silent");
         std::fprintf(stderr, "first %lld ms, second %lld ms, longest gap %lld ms, messages %d, formats %zu\n", first, second,
                      watch.longestGap(), messages.count(), formats.size());
         if (formats != std::vector<QPrinter::OutputFormat>{QPrinter::PdfFormat, QPrinter::PdfFormat} || pdfPages() != 1)
             return 1;
-        if (!told)
+        if (offered != std::vector<std::size_t>{0} || messages.count() != 0)
             return 2;
-        // One question was put: the second print took the known silence and asked nothing.
-        if (printsystem::questionCount() != asked + 1 || watch.longestGap() > 10000)
+        if (printsystem::questionCount() != asked + 1 || first > 1500 || second > 1500 || watch.longestGap() > 1500)
             return 3;
         return 0;
     });

@@ -11,6 +11,7 @@
 #include "app/project/projecttext.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/projectfiles.h"
+#include "platform/printstep.h"
 #include "platform/regionalforms.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
@@ -437,8 +438,7 @@ protected:
             frame->setDeviceWindow(nullptr);
             frame.reset();
         }
-        PagePrinter::setPrintDialog({});
-        PagePrinter::setPreviewDialog({});
+        printstep::setDialogs({});
         frmMain().setstrStylesheet(QString());
         setProgramFolder(QString());
         regional::SetSystem(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -457,6 +457,29 @@ protected:
         SelectFrameLanguage();
     }
     // The frame's print (mode 1) or preview (mode 0) command; the printer writes the PDF.
+    // The project of the device mode (a three-pole breaker, an Ixo record) with these comments,
+    // saved as far as the frame knows.
+    void projectWithComments(int mode, const QString& designation, const QString& plant, const QString& author,
+                             const QString& info)
+    {
+        frmMain().setDeviceMode(mode);
+        frmMain().setSavedIntoXML(true);
+        if (mode == 1) {
+            fillThreePole();
+            CommentType c = dl.Comments();
+            c.Bezeichnung = designation;
+            c.Anlagenkennzeichen = plant;
+            c.Autor = author;
+            c.Benutzerinformation = info;
+            dl.setComments(c);
+        } else {
+            fillIxo(0x50, true);
+            ixo.comments.Bezeichnung = designation;
+            ixo.comments.Anlagenkennzeichen = plant;
+            ixo.comments.Autor = author;
+            ixo.comments.Benutzerinformation = info;
+        }
+    }
     QString printFromFrame(int mode)
     {
         const QString pdf = path(QStringLiteral("page%1.pdf").arg(window.navigated.size()));
@@ -464,11 +487,13 @@ protected:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
         };
-        PagePrinter::setPrintDialog([toPdf](QPrinter& printer) { return toPdf(printer), true; });
-        PagePrinter::setPreviewDialog([toPdf](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-            toPdf(printer);
-            paint(&printer);
-        });
+        printstep::setDialogs({.print = [toPdf](QPrinter& printer, const printsystem::Known&, printstep::Choice&) { return toPdf(printer), true; },
+                               .preview =
+                                   [toPdf](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+                                       toPdf(printer);
+                                       paint(&printer);
+                                   },
+                               .sending = {}});
         if (!frame) {
             frmMainWindow::Services services;
             services.projectFiles = &files;
@@ -976,27 +1001,11 @@ TEST_F(ShippedPrintTest, DirectionCharactersFromTheProjectPrintAsMarks)
     const QString mark(QChar(QChar::ReplacementCharacter));
     const QString designation = QStringLiteral("DESIG\u202EEVIL");
     const QString plant = QStringLiteral("PLANT\u2067TNALP");
-    const QString author = QStringLiteral("AUTH\u202BROHTUA\u200F");
-    const QString info = QStringLiteral("FIRST\u202DLINE\r\nSECOND\u061CLINE");
+    const QString author = QStringLiteral("AUTH\u202BROHTUA\u0085");
+    const QString info = QStringLiteral("FIRST\u202DLINE\r\nSECOND\u2028LINE");
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        frmMain().setDeviceMode(mode);
-        frmMain().setSavedIntoXML(true);
-        if (mode == 1) {
-            fillThreePole();
-            CommentType c = dl.Comments();
-            c.Bezeichnung = designation;
-            c.Anlagenkennzeichen = plant;
-            c.Autor = author;
-            c.Benutzerinformation = info;
-            dl.setComments(c);
-        } else {
-            fillIxo(0x50, true);
-            ixo.comments.Bezeichnung = designation;
-            ixo.comments.Anlagenkennzeichen = plant;
-            ixo.comments.Autor = author;
-            ixo.comments.Benutzerinformation = info;
-        }
+        projectWithComments(mode, designation, plant, author, info);
         const QString text = pdfText(printFromFrame(1), false);
         ASSERT_FALSE(window.navigated.isEmpty());
         const QString page = unicodeText(window.navigated.back());
@@ -1013,6 +1022,34 @@ TEST_F(ShippedPrintTest, DirectionCharactersFromTheProjectPrintAsMarks)
         // The title heads the page and stands in the page header.
         EXPECT_GE(text.count(QStringLiteral("DESIG") + mark + QStringLiteral("EVIL")), 2) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("LIVE"))) << text.toStdString();
+    }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// What moves nothing prints as typed: a soft hyphen, a zero-width space, a word joiner, the
+// direction marks and a byte-order mark stand in the page as the project holds them, and neither
+// the page nor the print shows a mark for them.
+TEST_F(ShippedPrintTest, InvisibleCharactersThatMoveNothingPrintAsTyped)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    selectLanguage("1033", 1);
+    const QString mark(QChar(QChar::ReplacementCharacter));
+    const QString designation = QStringLiteral("Schalt\u00ADanlage");
+    const QString plant = QStringLiteral("PLANT\u200BNORD\u2060SUED");
+    const QString author = QStringLiteral("\u200EAUTHOR\u200F\u061C");
+    const QString info = QStringLiteral("\uFEFFFIRST LINE");
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        projectWithComments(mode, designation, plant, author, info);
+        const QString text = pdfText(printFromFrame(1), false);
+        ASSERT_FALSE(window.navigated.isEmpty());
+        const QString page = unicodeText(window.navigated.back());
+        for (const QString& typed : {designation, plant, author, info})
+            EXPECT_TRUE(page.contains(typed)) << typed.toStdString();
+        EXPECT_FALSE(page.contains(mark));
+        EXPECT_FALSE(text.contains(mark)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("AUTHOR"))) << text.toStdString();
     }
     EXPECT_EQ(messages.count(), 0);
 }

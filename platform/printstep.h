@@ -1,0 +1,79 @@
+#pragma once
+
+// The one print step every print of the program takes (the print page's print and preview, the
+// trip curve and the trends): the printer, the print dialog, the preview, and sending the job.
+// Nothing of it waits for a print server:
+// - the printer is made on the window's thread pointed at no server (high resolution, writing a
+//   PDF file: printsystem::keepOffTheNetwork);
+// - the print dialog offers the printers of the print server's last answer (gathered off the
+//   window's thread, printsystem::ask) and a PDF file; it opens at once, says while the server is
+//   asked or when it does not answer, and offers the printers as soon as the answer arrives;
+// - a print for a printer is painted to a print file on the window's thread and handed to the
+//   print server off it (printsystem::send), the user told that it is being sent; a refusal is
+//   said once the server gives it;
+// - a print to a PDF file writes the file chosen; each further copy a file of its own, "_<k>"
+//   before the extension, so that no copy overwrites another.
+// Texts of object "Rahmen" of `Job::texts`.
+
+#include "platform/printsystem.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <functional>
+
+class ITextLookup;
+class QPrinter;
+class QWidget;
+
+namespace printstep {
+
+// What the print dialog chose.
+struct Choice {
+    QString printer;  // the printer the job is sent to; empty: the PDF file printer.outputFileName()
+    int copies = 1;
+};
+
+// The progress of a job sent to a printer, as the user is told it.
+enum class Sending {
+    Started,  // the job is being sent (the server may take its time)
+    Taken,    // the server took it
+    Refused,  // the server refused it (the text says why)
+};
+
+// The step's dialogs, replaceable together (tests):
+// - `print` is shown what is known of the print system and chooses: the printer (`choice` comes
+//   with none: a PDF file, printer.outputFileName()) and the copies; returns whether to print;
+// - `preview` gets the printer and the function that paints the pages on it;
+// - `sending` tells the user how a job sent to a printer fares.
+struct Dialogs {
+    std::function<bool(QPrinter& printer, const printsystem::Known& known, Choice& choice)> print;
+    std::function<void(QPrinter& printer, const std::function<void(QPrinter*)>& paint)> preview;
+    std::function<void(Sending sending, const QString& text)> sending;
+};
+// Replaces the dialogs given (an empty member keeps the program's own).
+void setDialogs(Dialogs dialogs);
+
+struct Job {
+    QString title;  // the job's name at the print server
+    QWidget* parent = nullptr;
+    ITextLookup* texts = nullptr;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+// The print dialog, then `paint` once per copy (each call one whole document). Returns whether
+// anything was painted. An exception from `paint` passes through (the print file goes).
+bool print(const Job& job, const std::function<void(QPrinter& printer)>& paint);
+
+// The print preview; its print button leads to the print dialog, as print() does.
+void preview(const Job& job, const std::function<void(QPrinter& printer)>& paint);
+
+// Loads and lays out once what the first preview would (the printer support, the dialog): a
+// preview drawn off screen, never shown.
+void prepare(const std::function<void(QPrinter& printer)>& paint);
+
+// The output file of copy k (from 1) of a print to `chosen`: the first keeps the chosen name, the
+// others get "_k" before the extension.
+QString copyFileName(const QString& chosen, int copy);
+
+} // namespace printstep

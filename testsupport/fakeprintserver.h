@@ -1,0 +1,42 @@
+#pragma once
+
+// A print server on the loopback address (for CUPS_SERVER) that speaks as much IPP over HTTP as
+// the print system's client library asks of one: it lists its printers and the default one,
+// describes a printer, and takes print jobs. How it answers is the test's: every request after a
+// delay, or only the first requests (the later ones are read and held, never answered: a server
+// that answered and then stops answering). It serves on threads of its own in the test process,
+// so a child process of the test (testsupport::RunBoundedChild) can be its client.
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace testsupport {
+
+class FakePrintServer {
+public:
+    struct Behaviour {
+        int delayMs = 0;     // each answer after this long
+        int answered = -1;   // only the first `answered` requests are answered (-1: all)
+    };
+    // Printers by name; the first is the default.
+    explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});
+    ~FakePrintServer();
+    FakePrintServer(const FakePrintServer&) = delete;
+    FakePrintServer& operator=(const FakePrintServer&) = delete;
+
+    // "127.0.0.1:port"; empty when no listener could be made.
+    QByteArray address() const;
+    // Requests read so far, and print documents taken (their bytes summed).
+    int requests() const;
+    int documents() const;
+    qint64 documentBytes() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace testsupport
