@@ -445,10 +445,8 @@ TEST_F(BlockProtocolTest, UpdateEndRefusedTooOftenIsReported)
     EXPECT_FALSE(host.dropped[0].command);
 }
 
-// A cycle delivers every row, header 0 for the blocks that did not come whole. A block right
-// before a gap in the block numbers is taken only when the blocks of the gap did not come in the
-// last cycle either (a lost byte can make the trip unit give up the blocks after it, see
-// LSBlockProtocol); the first cycle after the handshake counts all 16 as sent before.
+// A cycle delivers every row, header 0 for the blocks that did not come whole. Which blocks a
+// unit sends, and in which order, is its own: every block that came whole goes up.
 TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
 {
     connect();
@@ -460,20 +458,21 @@ TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
     };
     LSBlockMatrix c = cycle({0, 1, 2, 3}, 1);
     EXPECT_EQ(c[2], (LSBlockRow{0x82, 2, 1, 0, 0}));
-    EXPECT_EQ(c[3][0], 0) << "blocks 4 to 15 may have been given up after a lost byte";
+    EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 1, 0, 0}));
     EXPECT_EQ(c[4][0], 0);
-    c = cycle({0, 1, 2, 3}, 2);
-    EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 2, 0, 0})) << "blocks 4 to 15 were not sent before either";
 
-    // Block 2 left out: block 1 waits for a cycle that shows the unit leaves it out.
+    // Block 2 left out: header 0, its old data kept; the blocks beside it go up.
     c = cycle({0, 1, 3}, 3);
     EXPECT_EQ(c[0], (LSBlockRow{0x80, 0, 3, 0, 0}));
-    EXPECT_EQ(c[1][0], 0);
-    EXPECT_EQ(c[2], (LSBlockRow{0, 2, 2, 0, 0})) << "header 0, its old data kept";
+    EXPECT_EQ(c[1], (LSBlockRow{0x81, 1, 3, 0, 0}));
+    EXPECT_EQ(c[2], (LSBlockRow{0, 2, 1, 0, 0})) << "header 0, its old data kept";
     EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 3, 0, 0}));
-    c = cycle({0, 1, 3}, 4);
-    EXPECT_EQ(c[1], (LSBlockRow{0x81, 1, 4, 0, 0}));
-    EXPECT_EQ(c[2][0], 0);
+
+    // Another order, and a block twice: each goes up, the later of the two in its row.
+    c = cycle({15, 14, 3, 0, 3}, 4);
+    for (int n : {0, 3, 14, 15})
+        EXPECT_EQ(c[n], (LSBlockRow{quint8(0x80 | n), quint8(n), 4, 0, 0})) << "block " << n;
+    EXPECT_EQ(c[1][0], 0);
     const int page = proto.page();
     proto.processInput(bytes({0x3F}));
     EXPECT_EQ(proto.page(), page) << "the cycle end does not move the page";
@@ -488,7 +487,7 @@ TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
     for (int n = 1; n < 16; ++n)
         block(n, {9, 9, 9, 9});
     proto.processInput(bytes({0x3F}));
-    EXPECT_EQ(host.cycles.last()[3], (LSBlockRow{0x83, 9, 9, 9, 9}));
+    EXPECT_EQ(host.cycles.last()[1], (LSBlockRow{0x81, 9, 9, 9, 9}));
     EXPECT_EQ(host.cycles.last()[0][0], 0);
 }
 
@@ -575,6 +574,14 @@ struct LineUnit {
     void send(int n, const std::function<QByteArray(QByteArray)>& damage = {})
     {
         const LSBlockRow r = rowOf(n);
+        if (!damage) {
+            // The check covers the answers as they came (new pages are taken over at a block start).
+            quint8 check = 0;
+            for (char x : wireOf(n) + p.processInput(wireOf(n)))
+                check ^= quint8(x);
+            p.processInput(QByteArray(1, char(check)));
+            return;
+        }
         quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
         for (int i = 0; i < 5; ++i)
             check ^= p.sendPages()[p.page()][i];
@@ -622,7 +629,8 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
     struct Case {
         std::string name;
         Damage damage;           // in place of block 8 of the second cycle
-        std::set<int> missing;   // blocks missing from that cycle; empty: it may be cut short
+        std::set<int> missing;   // blocks missing from that cycle
+        bool mayBeCutShort = false;  // the cycle may end with the watchdog's restart instead
     };
     const std::set<int> neighbours{7, 8, 9};
     std::vector<Case> cases;
@@ -631,21 +639,21 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
             cases.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(pos), [pos, bit](LineUnit& u) {
                                  u.send(8, [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; });
                              }, neighbours});
-        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.remove(pos, 1); }); }, {}});
+        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.remove(pos, 1); }); }, {}, true});
         cases.push_back({"0x5A after byte " + std::to_string(pos),
-                         [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }, {}});
+                         [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }, {}, true});
         cases.push_back({"parity error at byte " + std::to_string(pos), [pos](LineUnit& u) {
                              QByteArray wire;
                              u.send(8, [&](QByteArray b) { wire = b; return b.left(pos); });
                              u.p.abandonBlock();
                              u.p.processInput(wire.mid(pos + 1));
-                         }, {}});
+                         }, {}, true});
     }
-    // The block before a gap goes up only where the last cycle had that gap too.
-    cases.push_back({"block 8 left out", [](LineUnit&) {}, {7, 8}});
-    cases.push_back({"block 7 again in place of 8", [](LineUnit& u) { u.send(7); }, {7, 8}});
-    cases.push_back({"block 8 twice", [](LineUnit& u) { u.send(8); u.send(8); }, {8}});
-    cases.push_back({"block 9 before 8", [](LineUnit& u) { u.send(9); u.send(8); }, {7, 8}});
+    // Blocks left out, sent twice or in another order are no damage: every block that came goes up.
+    cases.push_back({"block 8 left out", [](LineUnit&) {}, {8}});
+    cases.push_back({"block 7 again in place of 8", [](LineUnit& u) { u.send(7); }, {8}});
+    cases.push_back({"block 8 twice", [](LineUnit& u) { u.send(8); u.send(8); }, {}});
+    cases.push_back({"block 9 before 8", [](LineUnit& u) { u.send(9); u.send(8); }, {}});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,7 +673,7 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
         const bool ended = p.state() == LSBlockProtocol::Blocks && p.byteIndex() == 0;
         if (!ended)
             u.restart();
-        if (!c.missing.empty()) {
+        if (!c.mayBeCutShort) {
             ASSERT_EQ(h.cycles.size(), 2) << "the damaged cycle went up";
             for (int n = 0; n < 16; ++n)
                 EXPECT_EQ(h.cycles[1][n][0] != 0, !c.missing.count(n)) << "block " << n;
@@ -676,7 +684,11 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
         const qsizetype before = h.cycles.size();
         u.cycle();
         u.cycle();
-        EXPECT_GE(h.refusedBlocks + h.reinits, c.name == "block 8 left out" ? 0 : 1) << "the damage was seen";
+        if (c.mayBeCutShort || c.missing.count(7)) {
+            EXPECT_GE(h.refusedBlocks + h.reinits, 1) << "the damage was seen";
+        } else {
+            EXPECT_EQ(h.refusedBlocks + h.reinits, 0) << "no damage, no block refused";
+        }
         ASSERT_EQ(h.cycles.size(), before + 2) << "whole cycles go up again";
         EXPECT_EQ(h.cycles.last(), h.cycles.first());
         u.expectNoForeignRow(c.name);
@@ -685,8 +697,8 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
 
 // A command in place of a block header, acknowledged at once or after a refusal (it goes out
 // again at the next block start on page 0): the trip unit begins that block again or gives it up.
-// The block before the exchange goes up with the block after it (unless blocks were given up in
-// between); every other block of the cycle goes up.
+// The block before the exchange goes up with the block after it; every block of the cycle but the
+// ones given up goes up.
 TEST(BlockProtocolCycles, ACommandInPlaceOfAHeaderCostsNoOtherBlock)
 {
     for (bool unitRepeats : {true, false}) {
@@ -716,13 +728,80 @@ TEST(BlockProtocolCycles, ACommandInPlaceOfAHeaderCostsNoOtherBlock)
             p.processInput(bytes({0x3F}));
             ASSERT_EQ(h.cycles.size(), 1);
             EXPECT_EQ(h.commandAcks, 1);
-            // The block before the ones given up waits for a cycle that leaves them out as well.
-            if (!givenUp.empty())
-                givenUp.insert(*givenUp.begin() - 1);
             for (int n = 0; n < 16; ++n)
                 EXPECT_EQ(h.cycles[0][n][0] != 0, !givenUp.count(n)) << "block " << n;
             u.expectNoForeignRow("command");
         }
+    }
+}
+
+// A clean line, over many cycles: whatever order a unit sends its blocks in, whichever it leaves
+// out from cycle to cycle, and whether it begins a block that a command or update end cut again or
+// gives it up, every block that came whole goes up in its cycle and none is refused.
+TEST(BlockProtocolCycles, OnACleanLineNoBlockIsRefusedWhateverOrderOrPattern)
+{
+    QList<int> ascending;
+    for (int n = 0; n < 16; ++n)
+        ascending << n;
+    const auto without = [&](int left) {
+        QList<int> blocks = ascending;
+        blocks.removeOne(left);
+        return blocks;
+    };
+    struct Case {
+        const char* name;
+        QList<QList<int>> cycles;  // taken in turn
+        bool cutEveryCycle = false;  // an update end cuts a block of every cycle; the unit gives it up
+    };
+    const Case cases[] = {
+        {"14 and 15 first, then 0 to 13", {{14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}},
+        {"what changes fast first", {{0, 1, 2, 10, 11, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15}}},
+        {"block 11 in every second cycle", {ascending, without(11)}},
+        {"8 left out in one cycle, 9 in the next",
+         {without(8), without(9)}},
+        {"descending", {{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}}},
+        {"the block cut by an update end given up", {ascending}, true},
+        {"given up, in another order", {{14, 15, 0, 1, 2, 10, 11, 3, 4, 5, 6, 7, 8, 9, 12, 13}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefusingHost h;
+        LSBlockProtocol p(h);
+        h.protocol = &p;
+        LineUnit u{p, h};
+        p.processInput(bytes({0x01, 0x0A}));
+        int refusedBlocks = 0;
+        for (int k = 0; k < 40; ++k) {
+            const QList<int>& blocks = c.cycles[k % c.cycles.size()];
+            if (c.cutEveryCycle) {
+                LSPageMatrix pages{};
+                for (int pg = 0; pg < 8; ++pg)
+                    pages[pg] = {quint8(0x10 + pg), quint8(k), 0, 0, 0};
+                p.handOver(pages);
+            }
+            std::set<int> sent;
+            for (int n : blocks) {
+                if (p.page() == 0 && (p.updateEndPending() || p.commandPending())) {
+                    // The update end goes out in place of the header; the unit answers it and
+                    // goes on with its next block.
+                    ASSERT_EQ(p.processInput(QByteArray(1, char(LineUnit::rowOf(n)[0]))), bytes({0x3F}));
+                    p.processInput(bytes({0x30}));
+                    continue;
+                }
+                u.send(n);
+                sent.insert(n);
+            }
+            p.processInput(bytes({0x3F}));
+            ASSERT_EQ(h.cycles.size(), k + 1);
+            for (int n = 0; n < 16; ++n)
+                EXPECT_EQ(h.cycles.last()[n][0] != 0, sent.count(n) == 1) << "cycle " << k << ", block " << n;
+            refusedBlocks = h.refusedBlocks;
+        }
+        EXPECT_EQ(refusedBlocks, 0);
+        if (c.cutEveryCycle) {
+            EXPECT_GE(h.updateAcks, 30) << "the updates were cut in";
+        }
+        u.expectNoForeignRow(c.name);
     }
 }
 
