@@ -9,6 +9,7 @@
 
 #include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
+#include "breaker_data/deliverycheck.h"
 #include "breaker_data/protocolblocks.h"
 #include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
@@ -367,6 +368,8 @@ protected:
     // Link state.
     std::unique_ptr<clsLSCom> m_link;
     ReceiveMatrix m_Empfangsdaten{};
+    // Which delivered rows are taken into m_Empfangsdaten.
+    DeliveryCheck m_deliveries;
     SendMatrix m_Sendedaten{};
     BlockFlags m_bBlock_Changed{};
     bool m_anyBlockChanged = false;

@@ -35,7 +35,13 @@ struct LinkTest : ::testing::Test {
     }
     ~LinkTest() override { dl.Unlink(); }
 
-    void cycle() { dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 13})); }
+    // A cycle as the trip unit sends it again and again: taken whole (what changes rarely waits for
+    // a second delivery that agrees).
+    void cycle()
+    {
+        dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 13}));
+        dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 13}));
+    }
 
     // Runs silent poll ticks and returns the 1-based ticks at which something was raised.
     QMap<int, QStringList> silentTicks(int count)
@@ -168,7 +174,7 @@ TEST_F(LinkTest, BlockFlagsAccumulateUntilIdentified)
         return blocks;
     };
     dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 14}));
-    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({1}));
+    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({1, 14}));
     EXPECT_EQ(flagged(), QList<int>({0, 1, 14}));
     EXPECT_TRUE(any);
     EXPECT_EQ(dl.Empfangsdaten(14, 1), 14);
@@ -350,6 +356,7 @@ TEST(PageRequest, ACycleStoredBeforeTheRequestIsNotDecodedFromTheClearedMatrix)
         // The trip unit is where it was asked to be, and its cycle has been evaluated.
         dl.SendPageCommand(c.reported & 0x10 ? Diagnosemode : Datamode, static_cast<int16_t>(c.reported >> 5));
         dl.Link();
+        dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.NewData();
         ASSERT_EQ(changed.count(), 1);
