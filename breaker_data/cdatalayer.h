@@ -248,6 +248,9 @@ public:
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
+    // Counts the identifications of a trip unit from its blocks (one with every cycle that brings
+    // blocks 14 or 15): a change shows that the unit connected now has been identified since.
+    quint64 identifications() const { return m_identifications; }
     void set_m_bIdentificationData(bool v) { m_identificationData = v; }
 
 signals:
@@ -414,6 +417,7 @@ protected:
 
     // Identification state.
     bool m_identificationData = false;
+    quint64 m_identifications = 0;
     bool m_bDeviceKnown = false;
     bool m_bFirmwareOk = false;
     bool m_bNAVariant = false;

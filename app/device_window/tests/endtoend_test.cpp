@@ -1381,6 +1381,82 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
 
 namespace {
 
+// A trend recording on unit A meets a moment of reconnecting (the unit silent until the link says
+// "connecting", then answering again): the recording goes on, with gaps for the time without
+// data, and Start stays disabled. Another unit answering after such a moment, and the link going
+// offline, each end the recording, and the page says why.
+TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
+{
+    clockOutsideHeaderMinutes();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* ended = control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"));
+    ASSERT_TRUE(chart && start && stop && ended);
+    const QString type = QStringLiteral("QK2 160A-QK");
+    const auto recording = [&] { return stop->isEnabled() && !start->isEnabled(); };
+    // A moment of reconnecting: the unit is silent until the status says "connecting".
+    const auto momentOfReconnecting = [&] {
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
+    };
+    const auto gapsAndValuesAfter = [&](int from, bool& gap, bool& value) {
+        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        gap = value = false;
+        for (std::size_t i = std::size_t(from); i < s.size(); ++i) {
+            gap = gap || std::isnan(s.valueAt(i));
+            value = value || (gap && !std::isnan(s.valueAt(i)));
+        }
+    };
+
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectToType(type);
+    selectItem(7);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 2; }, 60000));
+
+    // The same unit back: the recording goes on, a gap where no data came.
+    ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
+    EXPECT_TRUE(recording()) << "connecting does not touch the recording";
+    const int before = chart->PointCount(0);
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
+    bool gap = false, value = false;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        gapsAndValuesAfter(before - 1, gap, value);
+        return value || !recording();
+    }, 60000));
+    EXPECT_TRUE(recording()) << "online again: the same unit's recording goes on";
+    EXPECT_TRUE(gap);
+    EXPECT_FALSE(ended->isVisible());
+    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+
+    // Another unit answers after such a moment: the recording ends, and the page says why.
+    ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    const int points = chart->PointCount(0);
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recording(); }, 60000));
+    EXPECT_TRUE(ended->isVisible());
+    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    EXPECT_TRUE(start->isEnabled());
+    gapsAndValuesAfter(points, gap, value);
+    EXPECT_FALSE(value) << "no current of the other unit went into the recording";
+    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+
+    // A new recording on it, then the link goes offline: ended, and said so.
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recording(); }, 60000));
+    EXPECT_FALSE(ended->isVisible());
+    disconnectUnit();
+    EXPECT_FALSE(recording());
+    EXPECT_TRUE(ended->isVisible());
+    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: the trip unit went offline."));
+    EXPECT_EQ(boxes.count(), 1) << "the question before a new recording replaces the old one";
+}
+
 // Whether a picture holds a pixel of that colour.
 bool holdsColour(const QImage& img, QRgb colour)
 {
