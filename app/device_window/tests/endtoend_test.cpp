@@ -540,6 +540,67 @@ TEST_F(EndToEnd, NoCurrentOfARandomBurstIsTaken)
     EXPECT_TRUE(online());
 }
 
+// A relay that now and then changes two data bytes of a block by the same bits: the block keeps
+// its check byte and each byte its parity. The identification (block 14) and the switch positions
+// (block 3) changed so are never shown; the unit's switches really moved, new settings it reports
+// and another unit connected are taken.
+TEST_F(EndToEnd, RareBlocksChangedInPlaceAreNeverShownRealChangesAre)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    const testsupport::SimTripUnit::Settings switches{6, 3, 2, 4, 2, 0, 0, 1};
+    sim.setSwitches(switches);
+    int32_t serial = 0x123456;
+    ParameterType shownSwitches{6, 3, 2, 4, 2, 0, 0, 1};
+    QStringList wrong;
+    int looked = 0;
+    // Goes before what it listens into.
+    QObject listening;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &listening, [&] {
+        if (!dl.m_bIdentificationData() || !dl.AktDaten().DatenVorhanden)
+            return;
+        ++looked;
+        if (dl.DeviceData().Seriennummer != serial)
+            wrong << QStringLiteral("serial %1").arg(dl.DeviceData().Seriennummer);
+        if (!(dl.AktDaten().HW == shownSwitches))
+            wrong << QStringLiteral("switches Ir %1 Ii %2 tr %3 Isd %4")
+                         .arg(dl.AktDaten().HW.Ir).arg(dl.AktDaten().HW.Ii).arg(dl.AktDaten().HW.Tr).arg(dl.AktDaten().HW.Isd);
+    });
+    connectToType(QStringLiteral("QK2 160A-QK"));
+
+    // Now and then: bytes 2 and 3 of the serial number, or Ir and Ii of the switches, changed alike.
+    for (int k = 0; k < 12; ++k) {
+        if (k % 2 == 0)
+            sim.changeInPlace(14, 1, 2, 3, k % 4 == 0 ? 0x03 : 0x81);
+        else
+            sim.changeInPlace(3, 1, 1, 2, k % 4 == 1 ? 0x05 : 0x06);
+        const int changes = sim.inPlaceChanges();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.inPlaceChanges() > changes; }, 60000));
+        const int cycles = sim.cycles();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 3; }, 60000));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(looked, 12);
+
+    // The unit's switches really moved: the new positions are shown.
+    sim.setSwitches({7, 3, 2, 4, 2, 0, 0, 1});
+    shownSwitches.Ir = 7;
+    wrong.clear();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDaten().HW.Ir == 7; }, 60000));
+    // ... and so are new settings the unit reports.
+    sim.setSettings({9, 1, 2, 3, 4, 0, 0, 1});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktParam().Ir == 9; }, 60000));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+
+    // Another unit: identified with its own serial number.
+    disconnectUnit();
+    serial = 0xB2B2;
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    EXPECT_EQ(dl.DeviceData().Seriennummer, 0xB2B2);
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+}
+
 TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 {
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
