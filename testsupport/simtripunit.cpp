@@ -327,6 +327,8 @@ void SimTripUnit::composeBlock()
         --m_inPlace.blocks;
         ++m_inPlaceDone;
         m_curInPlace = true;
+        m_curInPlaceBits = m_inPlace.bits;
+        m_inPlace.bits = quint8(m_inPlace.bits << 1 | m_inPlace.bits >> 7);
     }
 }
 
@@ -404,7 +406,7 @@ void SimTripUnit::sendNow()
         m_check ^= m_cur[m_bytePos];
         quint8 b = m_cur[m_bytePos];
         if (m_curInPlace && (m_bytePos == m_inPlace.first || m_bytePos == m_inPlace.second))
-            b ^= m_inPlace.bits;  // the line changes it; the unit's check covers what it sent
+            b ^= m_curInPlaceBits;  // the line changes it; the unit's check covers what it sent
         emitByte(b);
         expect(Expect::BlockAnswer, m_replyTimeoutMs);
         return;

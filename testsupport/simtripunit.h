@@ -85,7 +85,8 @@ public:
     void setGiveUpCutBlock(bool giveUp) { m_giveUpCutBlock = giveUp; }
     // In-place damage: the next `blocks` times block `block` goes out, bytes `first` and `second`
     // (1 to 4) of it reach the PC with the bits of `bits` flipped in both, so that the block's XOR
-    // check and each byte's parity (with an even number of bits) still hold.
+    // check and each byte's parity (with an even number of bits) still hold. The bits turn one
+    // place to the left with every block, so that no two changes in a row are alike.
     void changeInPlace(int block, int blocks, int first, int second, quint8 bits)
     {
         m_inPlace = {block & 15, blocks, first, second, bits};
@@ -232,6 +233,7 @@ private:
     } m_inPlace;
     int m_inPlaceDone = 0;
     bool m_curInPlace = false;
+    quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out
     QList<int> m_thisCycle;       // the blocks of the cycle under way
     bool m_cycleBegun = false;
