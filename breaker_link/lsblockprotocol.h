@@ -46,6 +46,9 @@ public:
     static constexpr int MaxHandshakeRepeats = 10;
     static constexpr int ReplyTimeoutMs = 500;
     static constexpr int ParityTimeoutMs = 1000;
+    // Shorter than the time a trip unit waits for an answer before it gives a block up, and far
+    // longer than it takes to send its next byte.
+    static constexpr int UnitGaveUpMs = 150;
     static constexpr quint8 ByteConnect = 0x01;
     static constexpr quint8 ByteConnectReply = 0x07;
     static constexpr quint8 ByteStart = 0x0A;
@@ -89,6 +92,15 @@ public:
         lineDamaged();
     }
     void clearParameterPages() { m_bParameterSeiten = false; m_bNeueParameterSeiten = false; }
+    // The trip unit has been silent in the middle of a block for UnitGaveUpMs after the last
+    // answer: a trip unit that misses an answer (its byte lost on the line) gives the block up and
+    // begins the next one, whose first bytes would complete this one. The block is cut short: it
+    // and the block before it are refused, and so is the first block that passes after it.
+    void unitSilentInBlock()
+    {
+        if (m_Zustand == Blocks && m_ByteIndex != 0)
+            lineDamaged();
+    }
 
     // State, for the link and for tests.
     int state() const { return m_Zustand; }
@@ -168,12 +180,13 @@ private:
     // taken only when the bytes were in step on both sides of it: it began right after the
     // handshake, a cycle end or a block that passed its check, and right after it comes a block
     // that passes its check or the cycle end. A block next to damage (a bad check byte, a parity
-    // error) is refused, and so is the first block that passes its check after damage (the bytes
-    // before it were out of step). A command or update end in place of a header leaves the block
-    // before it waiting for the block after it, whether the trip unit begins the cut block again
-    // or gives it up. A byte lost inside a block that the trip unit then gives up shows in no
-    // byte: the next blocks' first bytes complete the six, and such a six passes only where the
-    // check byte passes it by chance.
+    // error, a block cut short by the trip unit's silence) is refused, and so is the first block
+    // that passes its check after damage (the bytes before it were out of step). A command or
+    // update end in place of a header leaves the block before it waiting for the block after it,
+    // whether the trip unit begins the cut block again or gives it up. A byte lost inside a block
+    // shows in no byte: the trip unit waits for the answer, gives the block up and begins the next
+    // ones, whose first bytes complete the six (and may pass the check); only its silence in the
+    // middle of the block tells (unitSilentInBlock).
     bool m_inStep = false;   // the frame now beginning starts where a block of the trip unit does
     bool m_held = false;     // m_heldRow passed its check and waits for its right side
     LSBlockRow m_heldRow{};
