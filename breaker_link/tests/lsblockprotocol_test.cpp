@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <functional>
 #include <random>
@@ -562,7 +563,9 @@ struct LineUnit {
     FakeHost& h;
     int refused = 0;
 
-    static LSBlockRow rowOf(int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), 0x12, 0x34}; }
+    // Byte 3 of every block (a test may choose another).
+    static inline quint8 byte3 = 0x12;
+    static LSBlockRow rowOf(int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), byte3, 0x34}; }
     static QByteArray wireOf(int n)
     {
         QByteArray w;
@@ -803,6 +806,53 @@ TEST(BlockProtocolCycles, OnACleanLineNoBlockIsRefusedWhateverOrderOrPattern)
         }
         u.expectNoForeignRow(c.name);
     }
+}
+
+// A byte of block N lost on the line: the trip unit waits for the answer in vain, gives the block
+// up and begins the next ones, whose headers (answered with page bytes it takes for no page
+// header) complete the program's six bytes. Told of the unit's silence in the block, the program
+// refuses what those six make, whatever their check says; not told, some of them pass (with byte 3
+// of the blocks 0x82, byte 4 of block 9 lost completes six that pass).
+TEST(BlockProtocolCycles, AByteLostInABlockIsToldByTheUnitsSilence)
+{
+    LineUnit::byte3 = 0x82;
+    const auto restore = qScopeGuard([] { LineUnit::byte3 = 0x12; });
+    int foreignUntold = 0;
+    for (bool told : {true, false}) {
+        for (int lostBlock = 0; lostBlock <= 9; ++lostBlock) {
+            for (int pos = 1; pos <= 4; ++pos) {
+                SCOPED_TRACE("block " + std::to_string(lostBlock) + ", byte " + std::to_string(pos) + (told ? ", told" : ""));
+                FakeHost h;
+                LSBlockProtocol p(h);
+                h.protocol = &p;
+                LineUnit u{p, h};
+                p.processInput(bytes({0x01, 0x0A}));
+                u.cycle();
+                for (int n = 0; n < lostBlock; ++n)
+                    u.send(n);
+                p.processInput(LineUnit::wireOf(lostBlock).left(pos));
+                if (told)
+                    p.unitSilentInBlock();
+                const int next = lostBlock + 7 - pos;
+                for (int n = lostBlock + 1; n < next; ++n)
+                    p.processInput(LineUnit::wireOf(n).left(1));
+                for (int n = next; n < 16; ++n)
+                    u.send(n);
+                p.processInput(bytes({0x3F}));
+                u.cycle();
+                ASSERT_EQ(h.cycles.size(), 3);
+                for (int n = 0; n < 16; ++n) {
+                    const bool foreign = h.cycles[1][n][0] != 0 && h.cycles[1][n] != LineUnit::rowOf(n);
+                    if (told) {
+                        EXPECT_FALSE(foreign) << "block " << n;
+                    }
+                    foreignUntold += foreign ? 1 : 0;
+                }
+                EXPECT_EQ(h.cycles[2], h.cycles[0]) << "the next cycle is whole";
+            }
+        }
+    }
+    EXPECT_GT(foreignUntold, 0) << "the cases hold sixes that pass their check";
 }
 
 // Random bursts of up to 200 bytes reach the program in the middle of a cycle (an outside source
