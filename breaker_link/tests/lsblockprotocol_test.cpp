@@ -620,6 +620,18 @@ struct RefusingHost : FakeHost {
     void blocksRefused(int count) override { refusedBlocks += count; }
 };
 
+// The program's protocol and the trip unit on one line, past the handshake.
+struct LineRig {
+    RefusingHost h;
+    LSBlockProtocol p{h};
+    LineUnit u{p, h};
+    LineRig()
+    {
+        h.protocol = &p;
+        p.processInput(bytes({0x01, 0x0A}));
+    }
+};
+
 // One block of a cycle damaged on the line, or left out, sent twice or out of order. What keeps
 // the bytes in step ends with the cycle end: the cycle goes up with every block that came whole,
 // and without the damaged block and its neighbours, in which the bytes may have been out of step.
@@ -660,11 +672,8 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RefusingHost h;
-        LSBlockProtocol p(h);
-        h.protocol = &p;
-        LineUnit u{p, h};
-        p.processInput(bytes({0x01, 0x0A}));
+        LineRig rig;
+        auto& [h, p, u] = rig;
         u.cycle();
         ASSERT_EQ(h.cycles.size(), 1) << "a whole cycle goes up";
         for (int n = 0; n < 8; ++n)
@@ -768,11 +777,8 @@ TEST(BlockProtocolCycles, OnACleanLineNoBlockIsRefusedWhateverOrderOrPattern)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RefusingHost h;
-        LSBlockProtocol p(h);
-        h.protocol = &p;
-        LineUnit u{p, h};
-        p.processInput(bytes({0x01, 0x0A}));
+        LineRig rig;
+        auto& [h, p, u] = rig;
         int refusedBlocks = 0;
         for (int k = 0; k < 40; ++k) {
             const QList<int>& blocks = c.cycles[k % c.cycles.size()];
@@ -822,11 +828,8 @@ TEST(BlockProtocolCycles, AByteLostInABlockIsToldByTheUnitsSilence)
         for (int lostBlock = 0; lostBlock <= 9; ++lostBlock) {
             for (int pos = 1; pos <= 4; ++pos) {
                 SCOPED_TRACE("block " + std::to_string(lostBlock) + ", byte " + std::to_string(pos) + (told ? ", told" : ""));
-                FakeHost h;
-                LSBlockProtocol p(h);
-                h.protocol = &p;
-                LineUnit u{p, h};
-                p.processInput(bytes({0x01, 0x0A}));
+                LineRig rig;
+                auto& [h, p, u] = rig;
                 u.cycle();
                 for (int n = 0; n < lostBlock; ++n)
                     u.send(n);
