@@ -4,6 +4,8 @@ namespace {
 
 constexpr quint8 kAllDataBytes = 0x1E;  // bytes 1 to 4
 constexpr int kModeBlock = 13;
+constexpr int kSerialBlock = 14;
+constexpr int kTypeBlock = 15;
 constexpr int kModeByte = 4;
 constexpr quint8 kModeAndPage = 0xF0;   // bit 4 diagnosis mode, bits 5-7 the page
 constexpr quint8 kDiagnosisMode = 0x10;
@@ -43,14 +45,17 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
     const auto came = [&](int n) { return delivered[n][0] != 0; };
     const auto agrees = [&](int n, quint8 bytes) { return m_last[n] && sameBytes(*m_last[n], delivered[n], bytes); };
 
-    // Mode and page first: they say what every other block means.
-    if (came(kModeBlock) && agrees(kModeBlock, kAllDataBytes))
-        m_taken[kModeBlock] = delivered[kModeBlock];
+    // Mode and page, and the unit's identification, first: they say what every other block means.
+    for (int n : {kModeBlock, kSerialBlock, kTypeBlock})
+        if (came(n) && agrees(n, kAllDataBytes))
+            m_taken[n] = delivered[n];
     // A unit that has not reported its mode yet is taken to be in data mode, as the data layer
     // does.
-    const bool doubt = came(kModeBlock)
-                       && (!m_taken[kModeBlock]
-                           || (delivered[kModeBlock][kModeByte] & kModeAndPage) != ((*m_taken[kModeBlock])[kModeByte] & kModeAndPage));
+    const auto differs = [&](int n, quint8 mask, int byte) {
+        return came(n) && (!m_taken[n] || (delivered[n][byte] & mask) != ((*m_taken[n])[byte] & mask));
+    };
+    const auto identityDiffers = [&](int n) { return came(n) && (!m_taken[n] || *m_taken[n] != delivered[n]); };
+    const bool doubt = differs(kModeBlock, kModeAndPage, kModeByte) || identityDiffers(kSerialBlock) || identityDiffers(kTypeBlock);
     const bool diagnosis = m_taken[kModeBlock] && ((*m_taken[kModeBlock])[kModeByte] & kDiagnosisMode) != 0;
 
     LSBlockMatrix out{};

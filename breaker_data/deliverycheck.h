@@ -5,9 +5,10 @@
 // rarely (its identification, its switch positions and settings, its clock's date and hour, the
 // variant number, the diagnosis records) is therefore taken only when two deliveries of that
 // block in a row agree, one delivery later than it came. Currents and status are taken as they
-// come. The mode and page in block 13 say what the other blocks mean: a cycle whose block 13
-// reports another mode or page than the one taken before it (a mode or page change, the first
-// cycle of a link, or damage) is not taken at all.
+// come. The mode and page in block 13 and the identification in blocks 14 and 15 say what the
+// other blocks mean: a cycle whose block 13 reports another mode or page than the one taken, or
+// whose block 14 or 15 differs from the one taken (the first cycle of a link, a mode or page
+// change, another unit, or damage), is not taken at all.
 
 #include "breaker_link/lsblockprotocol.h"
 

@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
+
 LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 {
     initSendBuffers();
@@ -151,7 +153,7 @@ void LSBlockProtocol::blockAccepted()
 {
     // The block before is in step on both sides now.
     takeHeld();
-    if (m_inStep) {
+    if (m_inStep >= kInStep) {
         m_held = true;
         for (int i = 0; i < 5; ++i)
             m_heldRow[i] = m_Empfangspuffer[i];
@@ -160,7 +162,7 @@ void LSBlockProtocol::blockAccepted()
         // bytes after a block that passed its check are in step again.
         ++m_refused;
     }
-    m_inStep = true;
+    m_inStep = std::min(m_inStep + 1, kInStep);
     answer(m_Pruefsumme);
 
     if (m_SendeSeite == 2) {
@@ -187,7 +189,7 @@ void LSBlockProtocol::blockAccepted()
 
 void LSBlockProtocol::newCycle()
 {
-    m_inStep = true;
+    m_inStep = kInStep;
     m_held = false;
     m_refused = 0;
 }
@@ -199,7 +201,7 @@ void LSBlockProtocol::lineDamaged()
         ++m_refused;
     }
     ++m_refused;
-    m_inStep = false;
+    m_inStep = 0;
 }
 
 void LSBlockProtocol::takeHeld()
@@ -296,7 +298,7 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     m_awaited = AwaitedAck::None;
     m_sentCommand = 0;
     // Whatever the trip unit sends before the next handshake belongs to no cycle.
-    m_inStep = false;
+    m_inStep = 0;
     m_held = false;
     return dropped;
 }

@@ -95,7 +95,7 @@ public:
     // The trip unit has been silent in the middle of a block for UnitGaveUpMs after the last
     // answer: a trip unit that misses an answer (its byte lost on the line) gives the block up and
     // begins the next one, whose first bytes would complete this one. The block is cut short: it
-    // and the block before it are refused, and so is the first block that passes after it.
+    // and the block before it are refused, and so are the first two blocks that pass after it.
     void unitSilentInBlock()
     {
         if (m_Zustand == Blocks && m_ByteIndex != 0)
@@ -180,14 +180,20 @@ private:
     // taken only when the bytes were in step on both sides of it: it began right after the
     // handshake, a cycle end or a block that passed its check, and right after it comes a block
     // that passes its check or the cycle end. A block next to damage (a bad check byte, a parity
-    // error, a block cut short by the trip unit's silence) is refused, and so is the first block
-    // that passes its check after damage (the bytes before it were out of step). A command or
+    // error, a block cut short by the trip unit's silence) is refused, and so are the first two
+    // blocks that pass their check after damage: the bytes before them may have been out of step,
+    // and a trip unit that reacts to misplaced answers can keep them so for a block or two, its
+    // bytes then passing by chance far more often than once in 256 where they hold many zeros. A command or
     // update end in place of a header leaves the block before it waiting for the block after it,
     // whether the trip unit begins the cut block again or gives it up. A byte lost inside a block
     // shows in no byte: the trip unit waits for the answer, gives the block up and begins the next
     // ones, whose first bytes complete the six (and may pass the check); only its silence in the
     // middle of the block tells (unitSilentInBlock).
-    bool m_inStep = false;   // the frame now beginning starts where a block of the trip unit does
+    // Evidence that the frame now beginning starts where a block of the trip unit does: blocks
+    // that passed their check right before it since the last damage, kInStep after the handshake
+    // or a cycle end.
+    static constexpr int kInStep = 2;
+    int m_inStep = 0;
     bool m_held = false;     // m_heldRow passed its check and waits for its right side
     LSBlockRow m_heldRow{};
     int m_refused = 0;       // blocks of this cycle refused

@@ -1,5 +1,5 @@
 // Which delivered rows the data layer takes: what changes rarely from a second delivery that
-// agrees, currents and status as they come, nothing of a cycle whose mode or page is new.
+// agrees, currents and status as they come, nothing of a cycle whose mode, page or unit is new.
 
 #include "breaker_data/deliverycheck.h"
 
@@ -38,29 +38,32 @@ TEST(DeliveryCheck, RareBlocksWaitForASecondDeliveryThatAgreesFastOnesComeAtOnce
     const LSBlockRow serial = row(14, 1, 2, 3, 2);
     const LSBlockRow changed = row(14, 1, 3, 2, 2);  // two bytes changed by the same bit
     const LSBlockRow other = row(14, 9, 9, 9, 2);    // another unit
+    const LSBlockRow current = row(0, 50, 0, 60, 0);
     struct Case {
         const char* name;
         std::vector<LSBlockRow> delivered;  // of block 14, one per cycle (header 0: left out)
         std::vector<LSBlockRow> taken;
+        // The currents (block 0) of each cycle: taken as they come, but for a cycle whose
+        // identification is not the one taken (whose unit they would be shown as).
+        std::vector<LSBlockRow> currents;
     };
     const Case cases[] = {
-        {"the same each cycle", {serial, serial, serial}, {none, serial, serial}},
-        {"changed in place once", {serial, serial, changed, serial, serial}, {none, serial, none, none, serial}},
-        {"changed in place twice alike in a row", {serial, changed, changed}, {none, none, changed}},
-        {"a new unit", {serial, serial, other, other}, {none, serial, none, other}},
-        {"left out in between", {serial, none, serial}, {none, none, serial}},
+        {"the same each cycle", {serial, serial, serial}, {none, serial, serial}, {none, current, current}},
+        {"changed in place once", {serial, serial, changed, serial, serial}, {none, serial, none, none, serial},
+         {none, current, none, current, current}},
+        {"changed in place twice alike in a row", {serial, changed, changed}, {none, none, changed}, {none, none, current}},
+        {"a new unit", {serial, serial, other, other}, {none, serial, none, other}, {none, current, none, current}},
+        {"left out in between", {serial, none, serial}, {none, none, serial}, {none, current, current}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeliveryCheck check;
         std::vector<LSBlockMatrix> cycles;
         for (const LSBlockRow& r : c.delivered)
-            cycles.push_back(with({r, row(0, 50, 0, 60, 0)}));
+            cycles.push_back(with({r, current}));
         EXPECT_EQ(takenOf(check, cycles, 14), c.taken);
-        // The currents come with every cycle, whatever became of block 14.
         DeliveryCheck fresh;
-        for (const LSBlockRow& r : takenOf(fresh, cycles, 0))
-            EXPECT_EQ(r, row(0, 50, 0, 60, 0));
+        EXPECT_EQ(takenOf(fresh, cycles, 0), c.currents);
     }
 }
 

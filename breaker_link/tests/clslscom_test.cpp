@@ -361,14 +361,15 @@ TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
 
     int refused = 0;
     QObject::connect(&link, &clsLSCom::BloeckeVerworfen, [&](int count) { refused += count; });
-    // A bad check byte: its cycle goes up without that block and its neighbours (the bytes may
-    // have been out of step there), the next cycles go up complete.
+    // A bad check byte: its cycle goes up without that block and its neighbours (the block before
+    // and the two that pass after it: the bytes may have been out of step there), the next cycles
+    // go up complete.
     int from = cycles.size();
     sim.badCheckNext(1);
     ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }));
     ASSERT_TRUE(moreCycles(2));
     EXPECT_GE(refused, 2);
-    EXPECT_LE(refused, 3);
+    EXPECT_LE(refused, 4);
     QList<int> missing;
     for (const auto& c : cycles.mid(from))
         missing << missingHeaders(c);

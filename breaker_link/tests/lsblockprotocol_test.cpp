@@ -212,12 +212,12 @@ TEST_F(BlockProtocolTest, SplitInputGivesTheSameAnswersAndCycles)
             reference = out;
             referenceCycle = h.cycles[0];
             referenceData = p.cycleData();
-            // The block with the bad check goes not up, nor do its neighbours: the bytes may have
-            // been out of step there.
-            for (int n : {6, 7, 8})
+            // The block with the bad check goes not up, nor do its neighbours, nor the first two
+            // blocks that pass after it: the bytes may have been out of step there.
+            for (int n : {6, 7, 8, 9})
                 EXPECT_EQ(referenceCycle[n][0], 0) << "block " << n;
             EXPECT_EQ(referenceCycle[5], (LSBlockRow{0x45, 5, 6, 0xFF, 0}));
-            EXPECT_EQ(referenceCycle[9], (LSBlockRow{0x49, 9, 10, 0xFF, 0}));
+            EXPECT_EQ(referenceCycle[10], (LSBlockRow{0x4A, 10, 11, 0xFF, 0}));
             // After the cycle end: block 1 waits for what comes after it.
             EXPECT_EQ(referenceData[1][0], 0);
             EXPECT_TRUE(p.blockHeld());
@@ -634,7 +634,8 @@ struct LineRig {
 
 // One block of a cycle damaged on the line, or left out, sent twice or out of order. What keeps
 // the bytes in step ends with the cycle end: the cycle goes up with every block that came whole,
-// and without the damaged block and its neighbours, in which the bytes may have been out of step.
+// and without the damaged block and its neighbours (the block before it and the two that pass after
+// it), in which the bytes may have been out of step.
 // What puts the bytes out of step ends in the watchdog's restart, which cuts the cycle short, or
 // in a cycle end the bytes happen to meet in step again: then the blocks before the damage go up.
 // No row the line made goes up, and the whole cycles after it go up whole.
@@ -647,7 +648,8 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
         std::set<int> missing;   // blocks missing from that cycle
         bool mayBeCutShort = false;  // the cycle may end with the watchdog's restart instead
     };
-    const std::set<int> neighbours{7, 8, 9};
+    // The damaged block, the block before it and the two blocks that pass after it.
+    const std::set<int> neighbours{7, 8, 9, 10};
     std::vector<Case> cases;
     for (int pos = 0; pos < 6; ++pos) {
         for (int bit : {0, 3, 7})
