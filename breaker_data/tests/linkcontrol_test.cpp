@@ -173,8 +173,11 @@ TEST_F(LinkTest, BlockFlagsAccumulateUntilIdentified)
                 blocks << b;
         return blocks;
     };
+    // Block 14 is taken from its second delivery (the first cycle, of a unit not yet known, is
+    // not taken at all).
     dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 14}));
-    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({1, 14}));
+    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 14}));
+    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({1}));
     EXPECT_EQ(flagged(), QList<int>({0, 1, 14}));
     EXPECT_TRUE(any);
     EXPECT_EQ(dl.Empfangsdaten(14, 1), 14);
