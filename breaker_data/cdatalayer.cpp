@@ -227,6 +227,8 @@ void CDataLayer::InitRecvData()
     // 0.0.0 (and the link dropped as unsupported), settings and live data all 0.
     m_bBlock_Changed.fill(false);
     m_anyBlockChanged = false;
+    // What was delivered before (another link, mode or page) is no second delivery of what comes.
+    m_deliveries.forget();
 }
 
 void CDataLayer::InitSendData()
@@ -292,12 +294,24 @@ void CDataLayer::Unlink()
 
 void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 {
+    // The one door through which a cycle's blocks reach the data layer: the rule that rarely
+    // changing blocks wait for a second delivery that agrees (DeliveryCheck) sits here.
     guarded("mSchnittstelle_Datenuebernahme", [&] {
         const bool switchCycle = std::exchange(m_switchCycle, false);
         if (!connected() || mDatenAuswertung) {
             debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
             return;
         }
+        bool delivered = false;
+        for (const auto& row : Databuffer)
+            delivered = delivered || row[0] != 0;
+        const auto answered = [&] {
+            // A cycle that brought blocks shows that the trip unit answers, whatever is taken of it.
+            m_tryConnectCount = m_Startwert;
+            m_comErrorCount = doubledStartwert();
+            if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
+                enterPhase(LinkPhase::Running);
+        };
         if (switchCycle) {
             // The cycle in which the trip unit changed mode or page: its first blocks hold the
             // page before. It shows that the trip unit answers, but nothing of it is stored, and
@@ -305,30 +319,24 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
             qCDebug(lcBreakerData) << "cycle of the mode or page change dropped";
             InitRecvData();
             m_newCycle = false;
-            m_tryConnectCount = m_Startwert;
-            m_comErrorCount = doubledStartwert();
-            if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
-                enterPhase(LinkPhase::Running);
+            answered();
             return;
         }
+        const ReceiveMatrix taken = m_deliveries.take(Databuffer);
         m_anyBlockChanged = false;
         m_newCycle = false;
         for (int i = 0; i < kBlockCount; ++i) {
             if (m_identificationData)
                 m_bBlock_Changed[i] = false;
-            if (Databuffer[i][0] != 0) {
+            if (taken[i][0] != 0) {
                 m_bBlock_Changed[i] = true;
                 m_anyBlockChanged = true;
                 m_newCycle = true;
-                m_Empfangsdaten[i] = Databuffer[i];
+                m_Empfangsdaten[i] = taken[i];
             }
         }
-        if (m_newCycle) {
-            m_tryConnectCount = m_Startwert;
-            m_comErrorCount = doubledStartwert();
-            if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
-                enterPhase(LinkPhase::Running);
-        }
+        if (delivered)
+            answered();
         debug(QStringLiteral("mSchnittstelle_Datenuebernahme"));
     });
 }

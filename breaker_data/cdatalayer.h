@@ -9,6 +9,7 @@
 
 #include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
+#include "breaker_data/deliverycheck.h"
 #include "breaker_data/protocolblocks.h"
 #include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
@@ -247,6 +248,9 @@ public:
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
+    // Counts the identifications of a trip unit from its blocks (one with every cycle that brings
+    // blocks 14 or 15): a change shows that the unit connected now has been identified since.
+    quint64 identifications() const { return m_identifications; }
     void set_m_bIdentificationData(bool v) { m_identificationData = v; }
 
 signals:
@@ -367,6 +371,8 @@ protected:
     // Link state.
     std::unique_ptr<clsLSCom> m_link;
     ReceiveMatrix m_Empfangsdaten{};
+    // Which delivered rows are taken into m_Empfangsdaten.
+    DeliveryCheck m_deliveries;
     SendMatrix m_Sendedaten{};
     BlockFlags m_bBlock_Changed{};
     bool m_anyBlockChanged = false;
@@ -411,6 +417,7 @@ protected:
 
     // Identification state.
     bool m_identificationData = false;
+    quint64 m_identifications = 0;
     bool m_bDeviceKnown = false;
     bool m_bFirmwareOk = false;
     bool m_bNAVariant = false;

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -350,14 +351,18 @@ void clsLSCom::restartWatchdog(int ms)
     ++m_watchdogChanges;
     m_watchdogLimit = ms;
     m_watchdogCounted = 0;
+    m_silenceTold = false;
     armWatchdogSlice();
 }
 
 void clsLSCom::armWatchdogSlice()
 {
     // The ticks are whole milliseconds: the limit ends one tick after it is counted, so it never
-    // ends before its time.
-    m_watchdogSlice = int(qBound<qint64>(1, qint64(m_watchdogLimit) + 1 - m_watchdogCounted, qint64(WatchdogSliceMs)));
+    // ends before its time. A slice ends where the trip unit's silence in a block is told, too.
+    qint64 next = qint64(m_watchdogLimit) + 1 - m_watchdogCounted;
+    if (!m_silenceTold && m_watchdogCounted <= LSBlockProtocol::UnitGaveUpMs)
+        next = std::min(next, qint64(LSBlockProtocol::UnitGaveUpMs) + 1 - m_watchdogCounted);
+    m_watchdogSlice = int(qBound<qint64>(1, next, qint64(WatchdogSliceMs)));
     m_watchdogSliceAt = Clock::instance().tickCount();
     m_TimeoutTimer->start(m_watchdogSlice);
 }
@@ -381,6 +386,11 @@ void clsLSCom::watchdogSliceEnded()
         return;
     m_watchdogCounted +=
         qMin<qint64>(Clock::instance().tickCount() - m_watchdogSliceAt, m_watchdogSlice + WatchdogLateMs);
+    if (!m_silenceTold && m_watchdogCounted > LSBlockProtocol::UnitGaveUpMs) {
+        // Nothing came since the last answer, and the port has been read just now.
+        m_silenceTold = true;
+        m_protocol.unitSilentInBlock();
+    }
     if (m_watchdogCounted <= m_watchdogLimit) {
         armWatchdogSlice();
         return;

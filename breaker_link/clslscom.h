@@ -158,4 +158,6 @@ private:
     qint64 m_watchdogCounted = 0;
     int m_watchdogSlice = 0;
     qint64 m_watchdogSliceAt = 0;
+    // The trip unit's silence since the last answer has been told to the protocol.
+    bool m_silenceTold = false;
 };

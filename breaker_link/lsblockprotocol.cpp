@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
+
 LSBlockProtocol::LSBlockProtocol(Host& host) : m_host(host)
 {
     initSendBuffers();
@@ -149,25 +151,18 @@ void LSBlockProtocol::blockStart(quint8 b)
 
 void LSBlockProtocol::blockAccepted()
 {
-    if (m_BlockNr <= m_lastBlockNr) {
-        // Out of order: this block or the one before it is no block of this cycle (a cycle end
-        // lost on the way, bytes that passed the check by chance). Neither is taken; the bytes
-        // after a block that passed its check are in step again.
-        lineDamaged();
+    // The block before is in step on both sides now.
+    takeHeld();
+    if (m_inStep >= kInStep) {
+        m_held = true;
+        for (int i = 0; i < 5; ++i)
+            m_heldRow[i] = m_Empfangspuffer[i];
     } else {
-        // The block before is in step on both sides now.
-        takeHeld(m_BlockNr);
-        if (m_inStep) {
-            m_held = true;
-            for (int i = 0; i < 5; ++i)
-                m_heldRow[i] = m_Empfangspuffer[i];
-        } else {
-            ++m_refused;
-        }
+        // The bytes before it were out of step: it may be six of them that passed by chance. The
+        // bytes after a block that passed its check are in step again.
+        ++m_refused;
     }
-    m_inStep = true;
-    m_lastBlockNr = m_BlockNr;
-    m_passedThisCycle |= quint16(1u << m_BlockNr);
+    m_inStep = std::min(m_inStep + 1, kInStep);
     answer(m_Pruefsumme);
 
     if (m_SendeSeite == 2) {
@@ -194,11 +189,9 @@ void LSBlockProtocol::blockAccepted()
 
 void LSBlockProtocol::newCycle()
 {
-    m_inStep = true;
+    m_inStep = kInStep;
     m_held = false;
-    m_lastBlockNr = -1;
     m_refused = 0;
-    m_passedThisCycle = 0;
 }
 
 void LSBlockProtocol::lineDamaged()
@@ -208,31 +201,22 @@ void LSBlockProtocol::lineDamaged()
         ++m_refused;
     }
     ++m_refused;
-    m_inStep = false;
+    m_inStep = 0;
 }
 
-void LSBlockProtocol::takeHeld(int next)
+void LSBlockProtocol::takeHeld()
 {
     if (!m_held)
         return;
     m_held = false;
-    const int held = m_heldRow[0] & 0x0F;
-    // The blocks between it and what confirms it: missing from the last cycle as well, or left
-    // out of this one for a reason the bytes do not show.
-    const quint16 between = quint16(((1u << next) - 1u) & ~((2u << held) - 1u));
-    if ((between & m_passedLastCycle) != 0) {
-        ++m_refused;
-        return;
-    }
-    m_Zyklusdaten[held] = m_heldRow;
+    m_Zyklusdaten[m_heldRow[0] & 0x0F] = m_heldRow;
 }
 
 void LSBlockProtocol::cycleEnd()
 {
     // The cycle end is the right side of the block held.
-    takeHeld(16);
+    takeHeld();
     const int refused = m_refused;
-    m_passedLastCycle = m_passedThisCycle;
     newCycle();
     m_Databuffer = m_Zyklusdaten;
     for (auto& row : m_Zyklusdaten)
@@ -313,11 +297,9 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     m_Zustand = WaitConnect;
     m_awaited = AwaitedAck::None;
     m_sentCommand = 0;
-    // Whatever the trip unit sends before the next handshake belongs to no cycle; which blocks
-    // the trip unit sends is learnt afresh.
-    m_inStep = false;
+    // Whatever the trip unit sends before the next handshake belongs to no cycle.
+    m_inStep = 0;
     m_held = false;
-    m_passedLastCycle = kAllBlocks;
     return dropped;
 }
 

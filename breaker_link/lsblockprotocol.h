@@ -46,6 +46,9 @@ public:
     static constexpr int MaxHandshakeRepeats = 10;
     static constexpr int ReplyTimeoutMs = 500;
     static constexpr int ParityTimeoutMs = 1000;
+    // Shorter than the time a trip unit waits for an answer before it gives a block up, and far
+    // longer than it takes to send its next byte.
+    static constexpr int UnitGaveUpMs = 150;
     static constexpr quint8 ByteConnect = 0x01;
     static constexpr quint8 ByteConnectReply = 0x07;
     static constexpr quint8 ByteStart = 0x0A;
@@ -89,6 +92,15 @@ public:
         lineDamaged();
     }
     void clearParameterPages() { m_bParameterSeiten = false; m_bNeueParameterSeiten = false; }
+    // The trip unit has been silent in the middle of a block for UnitGaveUpMs after the last
+    // answer: a trip unit that misses an answer (its byte lost on the line) gives the block up and
+    // begins the next one, whose first bytes would complete this one. The block is cut short: it
+    // and the block before it are refused, and so are the first two blocks that pass after it.
+    void unitSilentInBlock()
+    {
+        if (m_Zustand == Blocks && m_ByteIndex != 0)
+            lineDamaged();
+    }
 
     // State, for the link and for tests.
     int state() const { return m_Zustand; }
@@ -159,35 +171,34 @@ private:
     // Pages 3 and 4 of the current take-over went out and wait for the update end's 0x30.
     bool m_settingsOnWire = false;
 
-    // Which blocks of a cycle go up. The trip unit sends up to 16 blocks a cycle, in ascending
-    // order, each once; a block it leaves out has header 0 in the delivery. On the line a block
-    // can be damaged in ways its one check byte does not always show: a byte lost or added puts
-    // the bytes out of step, so that six bytes that are no block of the trip unit's are taken as
-    // one, and a burst of noise is cut into six-byte pieces; either passes the check by chance
-    // once in 256. So a block is taken only when the bytes were in step on both sides of it: it
-    // began right after the handshake, a cycle end or a block that passed its check, and right
-    // after it comes a block that passes its check in ascending order or the cycle end. A block
-    // next to damage (a bad check byte, a parity error, a block out of order) is refused, and so
-    // is a block that passed its check while the bytes were out of step. A command or update end
-    // in place of a header leaves the block before it waiting for the block after it.
-    // A byte lost inside a block is the one damage that can pass all of that: the trip unit gives
-    // the block up and begins the next ones, whose first bytes complete the six, and such a six
-    // may pass the check (successive headers cancel out in it). The blocks the trip unit gave up
-    // then look left out. So a block is taken before a gap in the block numbers only where the
-    // blocks of the gap did not pass their check in the last cycle either (a trip unit leaves the
-    // same blocks out from cycle to cycle, or every few cycles); the first cycle after a
-    // handshake counts every block as sent in the one before.
-    bool m_inStep = false;   // the frame now beginning starts where a block of the trip unit does
+    // Which blocks of a cycle go up. The trip unit sends up to 16 blocks a cycle, in whatever
+    // order and selection it keeps, and a block it leaves out has header 0 in the delivery: neither
+    // the order nor the numbers of the blocks tell anything about the line. What the bytes tell is
+    // whether they were in step: a byte lost or added on the line puts them out of step, so that
+    // six bytes that are no block of the trip unit's are taken as one, and a burst of noise is cut
+    // into six-byte pieces; either passes the one check byte by chance once in 256. So a block is
+    // taken only when the bytes were in step on both sides of it: it began right after the
+    // handshake, a cycle end or a block that passed its check, and right after it comes a block
+    // that passes its check or the cycle end. A block next to damage (a bad check byte, a parity
+    // error, a block cut short by the trip unit's silence) is refused, and so are the first two
+    // blocks that pass their check after damage: the bytes before them may have been out of step,
+    // and a trip unit that reacts to misplaced answers can keep them so for a block or two, its
+    // bytes then passing by chance far more often than once in 256 where they hold many zeros. A command or
+    // update end in place of a header leaves the block before it waiting for the block after it,
+    // whether the trip unit begins the cut block again or gives it up. A byte lost inside a block
+    // shows in no byte: the trip unit waits for the answer, gives the block up and begins the next
+    // ones, whose first bytes complete the six (and may pass the check); only its silence in the
+    // middle of the block tells (unitSilentInBlock).
+    // Evidence that the frame now beginning starts where a block of the trip unit does: blocks
+    // that passed their check right before it since the last damage, kInStep after the handshake
+    // or a cycle end.
+    static constexpr int kInStep = 2;
+    int m_inStep = 0;
     bool m_held = false;     // m_heldRow passed its check and waits for its right side
     LSBlockRow m_heldRow{};
-    int m_lastBlockNr = -1;  // the last block of this cycle that passed its check
     int m_refused = 0;       // blocks of this cycle refused
-    static constexpr quint16 kAllBlocks = 0xFFFF;
-    quint16 m_passedThisCycle = 0;           // blocks of this cycle that passed their check
-    quint16 m_passedLastCycle = kAllBlocks;  // ... and of the last one
     void newCycle();
     void lineDamaged();
-    // The block held is taken when the blocks between it and `next` (the block after it, 16 for
-    // the cycle end) are ones the trip unit left out of the last cycle too.
-    void takeHeld(int next);
+    // The block held has its right side: it is taken into the cycle.
+    void takeHeld();
 };

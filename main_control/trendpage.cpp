@@ -56,6 +56,8 @@ constexpr int kTextTimeAxis = 640;
 constexpr int kTextValueScaleTip = 9900;  // how the value scales are moved and zoomed
 constexpr int kTextRecordingFull = 10723;        // a recording stopped at the largest trend file it may make
 constexpr int kTextRecordedOn = 10790;           // the heading of another breaker's recording
+constexpr int kTextEndedOffline = 11100;        // a recording ended because the link went offline
+constexpr int kTextEndedOtherUnit = 11101;      // ... because another trip unit answered
 constexpr std::array<int, 3> kAxisTitlesAbs{613, 614, 615};
 constexpr std::array<int, 3> kAxisTitlesRel{616, 617, 618};
 
@@ -94,6 +96,7 @@ TrendPage::TrendPage(PageContext& ctx)
     connect(&m_recorder, &TrendRecorder::pointWritten, this, &TrendPage::pointWritten);
     connect(&m_recorder, &TrendRecorder::unitChanged, this, [this] { Set_TrendCurves(true); });
     connect(&m_recorder, &TrendRecorder::full, this, &TrendPage::recordingFull);
+    connect(&m_recorder, &TrendRecorder::otherUnitAnswered, this, &TrendPage::otherUnitAnswered);
     // The type label at the head of the page follows the breaker the identification shows.
     connect(&ctx.events(), &PageEvents::breakerTypeShown, this, &TrendPage::showBreakerType);
 }
@@ -120,6 +123,8 @@ void TrendPage::languageChanged()
     if (m_ctx.device() == pages::DeviceBreaker)
         Set_TrendLanguage();
     refreshHeading();
+    if (m_lblRecordingEnded && m_endedText != 0)
+        m_lblRecordingEnded->setText(controltexts::GetText(m_endedText));
 }
 
 TrendPage::~TrendPage() = default;
@@ -162,6 +167,14 @@ void TrendPage::buildTrendPage()
 
     buildSettingsFrames(page);
     buildButtons(page);
+    // Why the last recording ended, when the link ended it; hidden until then.
+    m_lblRecordingEnded = new QLabel(page);
+    m_lblRecordingEnded->setTextFormat(Qt::PlainText);
+    m_lblRecordingEnded->setObjectName(QStringLiteral("lblRecordingEnded"));
+    m_lblRecordingEnded->setWordWrap(true);
+    m_lblRecordingEnded->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblRecordingEnded->setGeometry(twips::rect(2280, 6480, 4830, 660));
+    m_lblRecordingEnded->setVisible(false);
     // The timers are the control's children, as its other widgets are.
     m_recorder.makeTimers(m_ctx.controlWidget());
 }
@@ -372,6 +385,8 @@ void TrendPage::btnActivate_Click()
                            static_cast<QWidget*>(m_cmbSamplingRate)})
             w->setEnabled(false);
         Set_TrendButtons(2);
+        m_endedText = 0;
+        m_lblRecordingEnded->setVisible(false);
         // The recording is the present breaker's, timed from now on; its first point comes at once.
         m_recorder.start(m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate), m_iSamplingRate);
         Set_TrendCurves(true);
@@ -438,6 +453,19 @@ void TrendPage::pointWritten()
 {
     m_Trend1->RecordingGrew();
     m_btnPrintTrends->setEnabled(true);
+}
+
+void TrendPage::showRecordingEnded(int text)
+{
+    m_endedText = text;
+    m_lblRecordingEnded->setText(controltexts::GetText(text));
+    m_lblRecordingEnded->setVisible(true);
+}
+
+void TrendPage::otherUnitAnswered()
+{
+    btnStop_Click();
+    showRecordingEnded(kTextEndedOtherUnit);
 }
 
 void TrendPage::recordingFull()
@@ -628,9 +656,22 @@ void TrendPage::Set_TrendLanguage()
 
 void TrendPage::onLinkState(LinkState state)
 {
+    // While the link tries to reconnect the recording goes on, with gaps while no data come; the
+    // same unit back online keeps it going. Offline ends it, and the page says why.
+    if (state == TryConnect) {
+        m_recorder.linkInterrupted();
+        return;
+    }
+    if (state == Online && m_recorder.running() && m_recorder.interrupted()) {
+        m_recorder.linkBack();
+        return;
+    }
     if (state != Offline && state != Online)
         return;
+    const bool recording = m_recorder.running();
     btnStop_Click();
+    if (recording && state == Offline)
+        showRecordingEnded(kTextEndedOffline);
     Set_TrendButtons(state == Online ? 1 : 0);
     // A link that comes up takes a snapshot of the currents with its first data.
     if (state == Online)

@@ -93,8 +93,9 @@ public:
     void layoutButtons();
 
     // --- The breaker data layer's events ---
-    // Every breaker link state: Offline and Online stop a recording and set the buttons; Online
-    // also asks for a snapshot of the currents with the next data. The others change nothing.
+    // Every breaker link state: Offline stops a recording (saying so) and sets the buttons; Online
+    // does the same unless the recording waits for its unit to come back, and asks for a snapshot
+    // of the currents with the next data. TryConnect makes a running recording wait (gaps).
     void onLinkState(LinkState state);
     // The chart's ruler window, shown while the overview page is.
     void setRulerWindow(bool on);
@@ -134,6 +135,9 @@ private:
     // The recorder wrote a point, or stopped at the largest trend file a recording may make.
     void pointWritten();
     void recordingFull();
+    // The link ended the recording: another unit answered after it came back, or it went offline.
+    void otherUnitAnswered();
+    void showRecordingEnded(int text);
     // LoadTrend's steps: the file opened (false: nothing to read, or refused and said); the
     // recording read from it (false: refused and said); the window and value range fitted to it.
     bool openTrendFile(QFile& file, const QString& name, QString& path);
@@ -162,6 +166,8 @@ private:
     QPushButton* m_btnStop = nullptr;
     QPushButton* m_btnPrintTrends = nullptr;
     QLabel* m_lblKyrTyp = nullptr;
+    QLabel* m_lblRecordingEnded = nullptr;
+    int m_endedText = 0;  // the text it shows; 0 none
     bool m_bRelativeChoice = false;
     bool m_bTrendUpdating = false;
     bool m_bRelativeTrendValues = false;

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kRecordedCurves = trendchart::kFileCurves;
 constexpr int kSampleIntervalMs = 500;
+// Live values read longer ago than this are no data of now: the unit has gone silent, and the
+// recording gets gaps until data come again.
+constexpr qint64 kStaleMs = 2000;
 constexpr double kMsPerDay = 86'400'000.0;
 // The most one point of every curve can add to the trend file: a time run in the time column and
 // a time run and a value in the value column of each of the five curves.
@@ -69,6 +72,8 @@ std::optional<trendchart::RecordingSource> TrendRecorder::otherBreakersRecording
 void TrendRecorder::start(const trendchart::RecordedUnit& unit, int samplingRate)
 {
     clear();
+    m_interrupted = false;
+    m_identificationsAtReturn.reset();
     m_recording->start(unit, Clock::instance());
     m_running = true;
     m_sampleTimer->start();
@@ -106,10 +111,43 @@ void TrendRecorder::clear()
     m_recording->clear();
 }
 
+void TrendRecorder::linkInterrupted()
+{
+    if (!m_running)
+        return;
+    m_interrupted = true;
+    m_identificationsAtReturn.reset();
+    m_snapshotValid = false;
+
+}
+
+void TrendRecorder::linkBack()
+{
+    if (!m_running || !m_interrupted || !m_ctx.dataLayer())
+        return;
+    m_identificationsAtReturn = m_ctx.dataLayer()->identifications();
+
+}
+
 void TrendRecorder::cycleShown()
 {
     if (!m_running && !m_snapshotDue)
         return;
+    if (m_running && m_interrupted) {
+        // Back online: the currents are the recording's only once the unit has been identified
+        // again, and as the one the recording was made on.
+        if (!m_identificationsAtReturn || !m_ctx.dataLayer() || m_ctx.dataLayer()->identifications() == *m_identificationsAtReturn)
+            return;
+        const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
+        if (source && presentBreaker() != source) {
+            qCInfo(lcMainControl) << "trend recording stopped: another trip unit answered after the link came back";
+            stop();
+            emit otherUnitAnswered();
+            return;
+        }
+        m_interrupted = false;
+        m_identificationsAtReturn.reset();
+    }
     m_snapshotDue = false;
     m_ctx.trace(QStringLiteral("Update_StromSnapshot()-Methode"));
     if (m_ctx.dataLayer())
@@ -121,6 +159,9 @@ void TrendRecorder::sampleTick()
     if (!m_ctx.dataLayer())
         return;
     if (!m_snapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
+        return;
+    const QDateTime readAt = m_ctx.dataLayer()->Reported().liveReadAt();
+    if (readAt.isValid() && readAt.msecsTo(Clock::instance().now()) > kStaleMs)
         return;
     const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
     const bool relative = m_recording->relative();

@@ -1,7 +1,8 @@
 #pragma once
 
 // TrendRecorder: makes the trend recording. While a recording runs it samples the five currents
-// every 500 ms into their collectors and, every sampling interval, appends one averaged point per
+// every 500 ms (those read in the last two seconds; none while the unit is silent) into their
+// collectors and, every sampling interval, appends one averaged point per
 // curve the unit has to the recording (a gap where a collector gathered nothing), timed by the
 // recording's clock. It knows the unit connected (the breaker the data layer holds), so a
 // recording begins on it, takes it in when it is identified after the start, and while it records
@@ -57,6 +58,13 @@ public:
     void snapshotDue() { m_snapshotDue = true; }
     void cycleShown();
 
+    // The link went to connecting while a recording runs: no samples (gaps) until the unit is
+    // back. Back online, the recording goes on once the unit has been identified again as the
+    // recording's own; another unit ends it (otherUnitAnswered). Until then the points are gaps.
+    void linkInterrupted();
+    void linkBack();
+    bool interrupted() const { return m_interrupted; }
+
     // The breaker the data layer holds now; none without a type.
     std::optional<trendchart::RecordingSource> presentBreaker() const;
     // The breaker the data layer holds now as a recording starts on it: its In and Ir (none
@@ -81,6 +89,8 @@ signals:
     void unitChanged();
     // The recording stopped at the largest trend file it may make.
     void full();
+    // The recording stopped: after the link came back, another unit was identified.
+    void otherUnitAnswered();
 
 private:
     void writePoint();
@@ -101,6 +111,9 @@ private:
     bool m_writingPoint = false;
     bool m_snapshotValid = false;
     bool m_snapshotDue = false;
+    bool m_interrupted = false;
+    // Identifications the data layer had made when the link came back; none while it is away.
+    std::optional<quint64> m_identificationsAtReturn;
     int m_tick = 0;
     int m_ticks = 0;
 };

@@ -272,7 +272,9 @@ void SimTripUnit::beginCycle()
     m_cycleBegun = true;
     ++m_cyclesBegun;
     m_thisCycle.clear();
-    for (int block : m_cycleBlocks) {
+    const QList<int>& blocks =
+        m_cyclePatterns.isEmpty() ? m_cycleBlocks : m_cyclePatterns[(m_cyclesBegun - 1) % m_cyclePatterns.size()];
+    for (int block : blocks) {
         const int every = m_sentEvery.value(block & 15, 1);
         if (every <= 1 || m_cyclesBegun % every == 0)
             m_thisCycle << block;
@@ -320,6 +322,14 @@ void SimTripUnit::composeBlock()
     }
     m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
     m_sentRows.insert(rowKey(m_cur));
+    m_curInPlace = false;
+    if (m_inPlace.blocks > 0 && (m_cur[0] & 15) == m_inPlace.block) {
+        --m_inPlace.blocks;
+        ++m_inPlaceDone;
+        m_curInPlace = true;
+        m_curInPlaceBits = m_inPlace.bits;
+        m_inPlace.bits = quint8(m_inPlace.bits << 1 | m_inPlace.bits >> 7);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,7 +404,10 @@ void SimTripUnit::sendNow()
     }
     if (m_bytePos < 5) {
         m_check ^= m_cur[m_bytePos];
-        emitByte(m_cur[m_bytePos]);
+        quint8 b = m_cur[m_bytePos];
+        if (m_curInPlace && (m_bytePos == m_inPlace.first || m_bytePos == m_inPlace.second))
+            b ^= m_curInPlaceBits;  // the line changes it; the unit's check covers what it sent
+        emitByte(b);
         expect(Expect::BlockAnswer, m_replyTimeoutMs);
         return;
     }
@@ -534,6 +547,8 @@ void SimTripUnit::handleAnswer(quint8 a)
             // abandoned and begun again after the acknowledgement (a restart block as well).
             m_restartBlock = m_restartBlock || m_curIsRestart;
             replyTo(a);
+            if (m_giveUpCutBlock && !m_curIsRestart)
+                nextBlock();
         } else {
             resync();
             return;

@@ -68,7 +68,30 @@ public:
     // what its blocks carry).
     bool sent(const Row& row) const { return m_sentRows.contains(rowKey(row)); }
     // Blocks sent per cycle, in order (default 0 to 15).
-    void setCycleBlocks(const QList<int>& blocks) { m_cycleBlocks = blocks; }
+    void setCycleBlocks(const QList<int>& blocks)
+    {
+        m_cycleBlocks = blocks;
+        m_cyclePatterns.clear();
+    }
+    // Cycles take these block lists in turn, from the next cycle on (as a unit that leaves out one
+    // block in one cycle and another in the next); an empty list goes back to setCycleBlocks.
+    void setCyclePatterns(const QList<QList<int>>& patterns)
+    {
+        m_cyclePatterns = patterns;
+        m_cyclesBegun = 0;
+    }
+    // A command or update end in place of a header makes the unit give up the block it had begun
+    // and go on with the next one (default: it begins the block again after its answer).
+    void setGiveUpCutBlock(bool giveUp) { m_giveUpCutBlock = giveUp; }
+    // In-place damage: the next `blocks` times block `block` goes out, bytes `first` and `second`
+    // (1 to 4) of it reach the PC with the bits of `bits` flipped in both, so that the block's XOR
+    // check and each byte's parity (with an even number of bits) still hold. The bits turn one
+    // place to the left with every block, so that no two changes in a row are alike.
+    void changeInPlace(int block, int blocks, int first, int second, quint8 bits)
+    {
+        m_inPlace = {block & 15, blocks, first, second, bits};
+    }
+    int inPlaceChanges() const { return m_inPlaceDone; }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
     // cycle from now, and are left out of the others (as a unit that sends some blocks less often
     // than others); `cycles` 1 sends them in every cycle again.
@@ -199,6 +222,18 @@ private:
     bool m_diagnosis = false;
     int m_diagPage = 0;
     QList<int> m_cycleBlocks;
+    QList<QList<int>> m_cyclePatterns;
+    bool m_giveUpCutBlock = false;
+    struct InPlace {
+        int block = -1;
+        int blocks = 0;
+        int first = 1;
+        int second = 2;
+        quint8 bits = 0;
+    } m_inPlace;
+    int m_inPlaceDone = 0;
+    bool m_curInPlace = false;
+    quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out
     QList<int> m_thisCycle;       // the blocks of the cycle under way
     bool m_cycleBegun = false;

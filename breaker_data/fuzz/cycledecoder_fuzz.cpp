@@ -1,8 +1,12 @@
 // Fuzzes the decoding of a receive cycle: 16 rows of five bytes, the flags of the blocks that
-// arrived, and the mode and page the records stood at, all from the input.
+// arrived, and the mode and page the records stood at, all from the input. The rows go through the
+// data layer's check of deliveries first (a first delivery, then the rows again with the input's
+// remaining bytes laid over them).
 
 #include "breaker_data/cycledecoder.h"
+#include "breaker_data/deliverycheck.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -24,5 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         before.diagnosis = &diagnosis;
     const DecodedCycle decoded = decodeCycle(rows, arrived, before);
     (void)decoded;
+
+    DeliveryCheck check;
+    (void)check.take(rows);
+    LSBlockMatrix again = rows;
+    const size_t rest = std::min(size - (rowBytes + 4), rowBytes);
+    std::memcpy(again.data(), data + rowBytes + 4, rest);
+    const LSBlockMatrix taken = check.take(again);
+    (void)decodeCycle(taken, arrived, before);
     return 0;
 }

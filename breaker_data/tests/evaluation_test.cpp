@@ -31,12 +31,14 @@ CDataLayer::ReceiveMatrix cycleOf(const Blocks& blocks)
     return m;
 }
 
-// The link hands the cycle to the data layer, then the host's poll step runs. True when the
+// The link hands the cycle to the data layer twice, then the host's poll step runs. True when the
 // records were brought up to date (OnDataChanged).
 bool poll(CDataLayer& dl, const Blocks& blocks)
 {
     QSignalSpy changed(&dl, &CDataLayer::OnDataChanged);
     CDataLayer::ReceiveMatrix m = cycleOf(blocks);
+    // As a trip unit sends them: every cycle again (what changes rarely is taken from the second).
+    emit dl.pCommunication()->Datenuebernahme(m);
     emit dl.pCommunication()->Datenuebernahme(m);
     dl.NewData();
     return changed.count() == 1;

@@ -35,7 +35,13 @@ struct LinkTest : ::testing::Test {
     }
     ~LinkTest() override { dl.Unlink(); }
 
-    void cycle() { dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 13})); }
+    // A cycle as the trip unit sends it again and again: taken whole (what changes rarely waits for
+    // a second delivery that agrees).
+    void cycle()
+    {
+        dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 13}));
+        dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 13}));
+    }
 
     // Runs silent poll ticks and returns the 1-based ticks at which something was raised.
     QMap<int, QStringList> silentTicks(int count)
@@ -167,6 +173,9 @@ TEST_F(LinkTest, BlockFlagsAccumulateUntilIdentified)
                 blocks << b;
         return blocks;
     };
+    // Block 14 is taken from its second delivery (the first cycle, of a unit not yet known, is
+    // not taken at all).
+    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 14}));
     dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({0, 14}));
     dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({1}));
     EXPECT_EQ(flagged(), QList<int>({0, 1, 14}));
@@ -350,6 +359,7 @@ TEST(PageRequest, ACycleStoredBeforeTheRequestIsNotDecodedFromTheClearedMatrix)
         // The trip unit is where it was asked to be, and its cycle has been evaluated.
         dl.SendPageCommand(c.reported & 0x10 ? Diagnosemode : Datamode, static_cast<int16_t>(c.reported >> 5));
         dl.Link();
+        dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.NewData();
         ASSERT_EQ(changed.count(), 1);

@@ -71,6 +71,8 @@ struct TripUnitTest : ::testing::Test {
         poll.start();
         ASSERT_TRUE(testsupport::waitUntil([&] { return dl.CommunicationRunning(); }, 60000));
         ASSERT_EQ(states.mid(0, 2), (QList<LinkState>{TryConnect, Online}));
+        // The identification blocks are taken from their second delivery.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Empfangsdaten(14, 0) != 0; }, 60000));
         // The identification would fill this from block 14; the settings update echoes it.
         DeviceDataType dev = dl.DeviceData();
         dev.Seriennummer = 0x123456;

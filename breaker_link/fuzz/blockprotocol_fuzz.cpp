@@ -3,7 +3,8 @@
 //
 // Input: bytes are fed one by one, except that 0xFE takes the next byte as an owner call:
 //   0 queue a command (the byte after it), 1 hand over new pages asking for pages 3 and 4,
-//   2 hand over new pages, 3 abandon the block (parity error), 4 re-initialise.
+//   2 hand over new pages, 3 abandon the block (parity error), 4 re-initialise, 5 the trip unit
+//   silent in a block.
 
 #include "breaker_link/lsblockprotocol.h"
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         const quint8 op = data[++i];
-        switch (op % 5) {
+        switch (op % 6) {
         case 0:
             if (i + 1 < size)
                 protocol.queueCommand(data[++i]);
@@ -81,13 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1:
         case 2: {
             LSPageMatrix pages{};
-            if (op % 5 == 1)
+            if (op % 6 == 1)
                 pages[7][4] = LSBlockProtocol::ParamsChangedMarker;
             protocol.handOver(pages);
             break;
         }
         case 3:
             protocol.abandonBlock();
+            break;
+        case 5:
+            protocol.unitSilentInBlock();
             break;
         default:
             host.reinitialise(200);

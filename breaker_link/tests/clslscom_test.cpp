@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -100,6 +101,64 @@ TEST_F(LinkTest, HandshakeThenCyclesDeliverEveryBlockWithCheckAndEcho)
     EXPECT_EQ(m[11], (LSBlockRow{0x8B, 0xFF, 0x00, 0xFF, 0xFF}));
     EXPECT_EQ(m[15], (LSBlockRow{0x8F, 0x2A, 0x49, 0x12, 0x21}));
     EXPECT_EQ(opens(), 1) << "no re-initialisation";
+}
+
+// A clean line to units that keep their own order and selection of blocks, with new pages handed
+// over in every cycle (the update end cuts a block in): every block the unit sent whole goes up in
+// its cycle, whether the unit begins a cut block again or gives it up, and none is refused.
+TEST_F(LinkTest, EveryBlockAUnitSendsGoesUpWhateverItsOrderOrPattern)
+{
+    using Script = std::function<void(SimTripUnit&)>;
+    const std::pair<const char*, Script> cases[] = {
+        {"14 and 15 first, then 0 to 13", [](SimTripUnit& s) { s.setCycleBlocks({14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}); }},
+        {"what changes fast first", [](SimTripUnit& s) { s.setCycleBlocks({0, 1, 2, 10, 11, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15}); }},
+        {"block 11 in every second cycle", [](SimTripUnit& s) { s.sendOnlyEvery({11}, 2); }},
+        {"8 left out in one cycle, 9 in the next", [](SimTripUnit& s) {
+             s.setCyclePatterns({{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}});
+         }},
+        {"the block an update end cut given up", [](SimTripUnit& s) { s.setGiveUpCutBlock(true); }},
+        {"given up, fast blocks first, 11 every second cycle", [](SimTripUnit& s) {
+             s.setGiveUpCutBlock(true);
+             s.setCycleBlocks({0, 1, 2, 10, 11, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15});
+             s.sendOnlyEvery({11}, 2);
+         }},
+    };
+    for (const auto& [name, script] : cases) {
+        SCOPED_TRACE(name);
+        SimTripUnit unit;
+        unit.setReplyTimeoutMs(250);
+        script(unit);
+        clsLSCom l;
+        int refused = 0;
+        std::array<int, 16> taken{};
+        QStringList lost;
+        int delivered = 0;
+        LSPageMatrix pages{};
+        for (int p = 0; p < 8; ++p)
+            pages[p] = {quint8(0x10 + p), 0, 0, 0, 0};
+        QObject::connect(&l, &clsLSCom::BloeckeVerworfen, [&](int n) { refused += n; });
+        QObject::connect(&l, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix& m) {
+            ++delivered;
+            for (int n = 0; n < 16; ++n) {
+                taken[n] += m[n][0] != 0 ? 1 : 0;
+                // The unit has its echo of every block of this cycle: each went up.
+                if (taken[n] != unit.blocksEchoed(n))
+                    lost << QStringLiteral("cycle %1 block %2").arg(delivered).arg(n);
+            }
+            ++pages[5][1];
+            l.AktualisiereSendedaten(pages);
+        });
+        l.setDevicePath(unit.devicePath());
+        l.setCommState(true);
+        unit.start();
+        ASSERT_TRUE(waitUntil([&] { return delivered >= 16; }));
+        l.setCommState(false);
+        EXPECT_EQ(refused, 0);
+        EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral(", ")).toStdString();
+        EXPECT_GE(unit.updateEnds(), 8) << "update ends cut blocks in";
+        EXPECT_EQ(unit.handshakes(), 1);
+        EXPECT_EQ(unit.blocksRejected(), 0);
+    }
 }
 
 TEST_F(LinkTest, PagesRotateZeroOneTwoFiveSixSeven)
@@ -302,14 +361,15 @@ TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
 
     int refused = 0;
     QObject::connect(&link, &clsLSCom::BloeckeVerworfen, [&](int count) { refused += count; });
-    // A bad check byte: its cycle goes up without that block and its neighbours (the bytes may
-    // have been out of step there), the next cycles go up complete.
+    // A bad check byte: its cycle goes up without that block and its neighbours (the block before
+    // and the two that pass after it: the bytes may have been out of step there), the next cycles
+    // go up complete.
     int from = cycles.size();
     sim.badCheckNext(1);
     ASSERT_TRUE(waitUntil([&] { return sim.blocksRejected() == 1; }));
     ASSERT_TRUE(moreCycles(2));
     EXPECT_GE(refused, 2);
-    EXPECT_LE(refused, 3);
+    EXPECT_LE(refused, 4);
     QList<int> missing;
     for (const auto& c : cycles.mid(from))
         missing << missingHeaders(c);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <functional>
 #include <random>
@@ -211,12 +212,12 @@ TEST_F(BlockProtocolTest, SplitInputGivesTheSameAnswersAndCycles)
             reference = out;
             referenceCycle = h.cycles[0];
             referenceData = p.cycleData();
-            // The block with the bad check goes not up, nor do its neighbours: the bytes may have
-            // been out of step there.
-            for (int n : {6, 7, 8})
+            // The block with the bad check goes not up, nor do its neighbours, nor the first two
+            // blocks that pass after it: the bytes may have been out of step there.
+            for (int n : {6, 7, 8, 9})
                 EXPECT_EQ(referenceCycle[n][0], 0) << "block " << n;
             EXPECT_EQ(referenceCycle[5], (LSBlockRow{0x45, 5, 6, 0xFF, 0}));
-            EXPECT_EQ(referenceCycle[9], (LSBlockRow{0x49, 9, 10, 0xFF, 0}));
+            EXPECT_EQ(referenceCycle[10], (LSBlockRow{0x4A, 10, 11, 0xFF, 0}));
             // After the cycle end: block 1 waits for what comes after it.
             EXPECT_EQ(referenceData[1][0], 0);
             EXPECT_TRUE(p.blockHeld());
@@ -445,10 +446,8 @@ TEST_F(BlockProtocolTest, UpdateEndRefusedTooOftenIsReported)
     EXPECT_FALSE(host.dropped[0].command);
 }
 
-// A cycle delivers every row, header 0 for the blocks that did not come whole. A block right
-// before a gap in the block numbers is taken only when the blocks of the gap did not come in the
-// last cycle either (a lost byte can make the trip unit give up the blocks after it, see
-// LSBlockProtocol); the first cycle after the handshake counts all 16 as sent before.
+// A cycle delivers every row, header 0 for the blocks that did not come whole. Which blocks a
+// unit sends, and in which order, is its own: every block that came whole goes up.
 TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
 {
     connect();
@@ -460,20 +459,21 @@ TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
     };
     LSBlockMatrix c = cycle({0, 1, 2, 3}, 1);
     EXPECT_EQ(c[2], (LSBlockRow{0x82, 2, 1, 0, 0}));
-    EXPECT_EQ(c[3][0], 0) << "blocks 4 to 15 may have been given up after a lost byte";
+    EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 1, 0, 0}));
     EXPECT_EQ(c[4][0], 0);
-    c = cycle({0, 1, 2, 3}, 2);
-    EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 2, 0, 0})) << "blocks 4 to 15 were not sent before either";
 
-    // Block 2 left out: block 1 waits for a cycle that shows the unit leaves it out.
+    // Block 2 left out: header 0, its old data kept; the blocks beside it go up.
     c = cycle({0, 1, 3}, 3);
     EXPECT_EQ(c[0], (LSBlockRow{0x80, 0, 3, 0, 0}));
-    EXPECT_EQ(c[1][0], 0);
-    EXPECT_EQ(c[2], (LSBlockRow{0, 2, 2, 0, 0})) << "header 0, its old data kept";
+    EXPECT_EQ(c[1], (LSBlockRow{0x81, 1, 3, 0, 0}));
+    EXPECT_EQ(c[2], (LSBlockRow{0, 2, 1, 0, 0})) << "header 0, its old data kept";
     EXPECT_EQ(c[3], (LSBlockRow{0x83, 3, 3, 0, 0}));
-    c = cycle({0, 1, 3}, 4);
-    EXPECT_EQ(c[1], (LSBlockRow{0x81, 1, 4, 0, 0}));
-    EXPECT_EQ(c[2][0], 0);
+
+    // Another order, and a block twice: each goes up, the later of the two in its row.
+    c = cycle({15, 14, 3, 0, 3}, 4);
+    for (int n : {0, 3, 14, 15})
+        EXPECT_EQ(c[n], (LSBlockRow{quint8(0x80 | n), quint8(n), 4, 0, 0})) << "block " << n;
+    EXPECT_EQ(c[1][0], 0);
     const int page = proto.page();
     proto.processInput(bytes({0x3F}));
     EXPECT_EQ(proto.page(), page) << "the cycle end does not move the page";
@@ -488,7 +488,7 @@ TEST_F(BlockProtocolTest, CycleEndDeliversRowsWithHeaderZeroForMissingBlocks)
     for (int n = 1; n < 16; ++n)
         block(n, {9, 9, 9, 9});
     proto.processInput(bytes({0x3F}));
-    EXPECT_EQ(host.cycles.last()[3], (LSBlockRow{0x83, 9, 9, 9, 9}));
+    EXPECT_EQ(host.cycles.last()[1], (LSBlockRow{0x81, 9, 9, 9, 9}));
     EXPECT_EQ(host.cycles.last()[0][0], 0);
 }
 
@@ -563,7 +563,9 @@ struct LineUnit {
     FakeHost& h;
     int refused = 0;
 
-    static LSBlockRow rowOf(int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), 0x12, 0x34}; }
+    // Byte 3 of every block (a test may choose another).
+    static inline quint8 byte3 = 0x12;
+    static LSBlockRow rowOf(int n) { return LSBlockRow{quint8(0x80 | n), quint8(n), quint8(2 * n), byte3, 0x34}; }
     static QByteArray wireOf(int n)
     {
         QByteArray w;
@@ -575,6 +577,14 @@ struct LineUnit {
     void send(int n, const std::function<QByteArray(QByteArray)>& damage = {})
     {
         const LSBlockRow r = rowOf(n);
+        if (!damage) {
+            // The check covers the answers as they came (new pages are taken over at a block start).
+            quint8 check = 0;
+            for (char x : wireOf(n) + p.processInput(wireOf(n)))
+                check ^= quint8(x);
+            p.processInput(QByteArray(1, char(check)));
+            return;
+        }
         quint8 check = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4];
         for (int i = 0; i < 5; ++i)
             check ^= p.sendPages()[p.page()][i];
@@ -610,9 +620,22 @@ struct RefusingHost : FakeHost {
     void blocksRefused(int count) override { refusedBlocks += count; }
 };
 
+// The program's protocol and the trip unit on one line, past the handshake.
+struct LineRig {
+    RefusingHost h;
+    LSBlockProtocol p{h};
+    LineUnit u{p, h};
+    LineRig()
+    {
+        h.protocol = &p;
+        p.processInput(bytes({0x01, 0x0A}));
+    }
+};
+
 // One block of a cycle damaged on the line, or left out, sent twice or out of order. What keeps
 // the bytes in step ends with the cycle end: the cycle goes up with every block that came whole,
-// and without the damaged block and its neighbours, in which the bytes may have been out of step.
+// and without the damaged block and its neighbours (the block before it and the two that pass after
+// it), in which the bytes may have been out of step.
 // What puts the bytes out of step ends in the watchdog's restart, which cuts the cycle short, or
 // in a cycle end the bytes happen to meet in step again: then the blocks before the damage go up.
 // No row the line made goes up, and the whole cycles after it go up whole.
@@ -622,38 +645,37 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
     struct Case {
         std::string name;
         Damage damage;           // in place of block 8 of the second cycle
-        std::set<int> missing;   // blocks missing from that cycle; empty: it may be cut short
+        std::set<int> missing;   // blocks missing from that cycle
+        bool mayBeCutShort = false;  // the cycle may end with the watchdog's restart instead
     };
-    const std::set<int> neighbours{7, 8, 9};
+    // The damaged block, the block before it and the two blocks that pass after it.
+    const std::set<int> neighbours{7, 8, 9, 10};
     std::vector<Case> cases;
     for (int pos = 0; pos < 6; ++pos) {
         for (int bit : {0, 3, 7})
             cases.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(pos), [pos, bit](LineUnit& u) {
                                  u.send(8, [pos, bit](QByteArray b) { b[pos] = char(quint8(b[pos]) ^ (1 << bit)); return b; });
                              }, neighbours});
-        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.remove(pos, 1); }); }, {}});
+        cases.push_back({"byte " + std::to_string(pos) + " lost", [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.remove(pos, 1); }); }, {}, true});
         cases.push_back({"0x5A after byte " + std::to_string(pos),
-                         [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }, {}});
+                         [pos](LineUnit& u) { u.send(8, [pos](QByteArray b) { return b.insert(pos + 1, char(0x5A)); }); }, {}, true});
         cases.push_back({"parity error at byte " + std::to_string(pos), [pos](LineUnit& u) {
                              QByteArray wire;
                              u.send(8, [&](QByteArray b) { wire = b; return b.left(pos); });
                              u.p.abandonBlock();
                              u.p.processInput(wire.mid(pos + 1));
-                         }, {}});
+                         }, {}, true});
     }
-    // The block before a gap goes up only where the last cycle had that gap too.
-    cases.push_back({"block 8 left out", [](LineUnit&) {}, {7, 8}});
-    cases.push_back({"block 7 again in place of 8", [](LineUnit& u) { u.send(7); }, {7, 8}});
-    cases.push_back({"block 8 twice", [](LineUnit& u) { u.send(8); u.send(8); }, {8}});
-    cases.push_back({"block 9 before 8", [](LineUnit& u) { u.send(9); u.send(8); }, {7, 8}});
+    // Blocks left out, sent twice or in another order are no damage: every block that came goes up.
+    cases.push_back({"block 8 left out", [](LineUnit&) {}, {8}});
+    cases.push_back({"block 7 again in place of 8", [](LineUnit& u) { u.send(7); }, {8}});
+    cases.push_back({"block 8 twice", [](LineUnit& u) { u.send(8); u.send(8); }, {}});
+    cases.push_back({"block 9 before 8", [](LineUnit& u) { u.send(9); u.send(8); }, {}});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RefusingHost h;
-        LSBlockProtocol p(h);
-        h.protocol = &p;
-        LineUnit u{p, h};
-        p.processInput(bytes({0x01, 0x0A}));
+        LineRig rig;
+        auto& [h, p, u] = rig;
         u.cycle();
         ASSERT_EQ(h.cycles.size(), 1) << "a whole cycle goes up";
         for (int n = 0; n < 8; ++n)
@@ -665,7 +687,7 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
         const bool ended = p.state() == LSBlockProtocol::Blocks && p.byteIndex() == 0;
         if (!ended)
             u.restart();
-        if (!c.missing.empty()) {
+        if (!c.mayBeCutShort) {
             ASSERT_EQ(h.cycles.size(), 2) << "the damaged cycle went up";
             for (int n = 0; n < 16; ++n)
                 EXPECT_EQ(h.cycles[1][n][0] != 0, !c.missing.count(n)) << "block " << n;
@@ -676,7 +698,11 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
         const qsizetype before = h.cycles.size();
         u.cycle();
         u.cycle();
-        EXPECT_GE(h.refusedBlocks + h.reinits, c.name == "block 8 left out" ? 0 : 1) << "the damage was seen";
+        if (c.mayBeCutShort || c.missing.count(7)) {
+            EXPECT_GE(h.refusedBlocks + h.reinits, 1) << "the damage was seen";
+        } else {
+            EXPECT_EQ(h.refusedBlocks + h.reinits, 0) << "no damage, no block refused";
+        }
         ASSERT_EQ(h.cycles.size(), before + 2) << "whole cycles go up again";
         EXPECT_EQ(h.cycles.last(), h.cycles.first());
         u.expectNoForeignRow(c.name);
@@ -685,8 +711,8 @@ TEST(BlockProtocolCycles, ADamagedBlockAndItsNeighboursStayOutTheOthersGoUp)
 
 // A command in place of a block header, acknowledged at once or after a refusal (it goes out
 // again at the next block start on page 0): the trip unit begins that block again or gives it up.
-// The block before the exchange goes up with the block after it (unless blocks were given up in
-// between); every other block of the cycle goes up.
+// The block before the exchange goes up with the block after it; every block of the cycle but the
+// ones given up goes up.
 TEST(BlockProtocolCycles, ACommandInPlaceOfAHeaderCostsNoOtherBlock)
 {
     for (bool unitRepeats : {true, false}) {
@@ -716,14 +742,122 @@ TEST(BlockProtocolCycles, ACommandInPlaceOfAHeaderCostsNoOtherBlock)
             p.processInput(bytes({0x3F}));
             ASSERT_EQ(h.cycles.size(), 1);
             EXPECT_EQ(h.commandAcks, 1);
-            // The block before the ones given up waits for a cycle that leaves them out as well.
-            if (!givenUp.empty())
-                givenUp.insert(*givenUp.begin() - 1);
             for (int n = 0; n < 16; ++n)
                 EXPECT_EQ(h.cycles[0][n][0] != 0, !givenUp.count(n)) << "block " << n;
             u.expectNoForeignRow("command");
         }
     }
+}
+
+// A clean line, over many cycles: whatever order a unit sends its blocks in, whichever it leaves
+// out from cycle to cycle, and whether it begins a block that a command or update end cut again or
+// gives it up, every block that came whole goes up in its cycle and none is refused.
+TEST(BlockProtocolCycles, OnACleanLineNoBlockIsRefusedWhateverOrderOrPattern)
+{
+    QList<int> ascending;
+    for (int n = 0; n < 16; ++n)
+        ascending << n;
+    const auto without = [&](int left) {
+        QList<int> blocks = ascending;
+        blocks.removeOne(left);
+        return blocks;
+    };
+    struct Case {
+        const char* name;
+        QList<QList<int>> cycles;  // taken in turn
+        bool cutEveryCycle = false;  // an update end cuts a block of every cycle; the unit gives it up
+    };
+    const Case cases[] = {
+        {"14 and 15 first, then 0 to 13", {{14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}},
+        {"what changes fast first", {{0, 1, 2, 10, 11, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15}}},
+        {"block 11 in every second cycle", {ascending, without(11)}},
+        {"8 left out in one cycle, 9 in the next",
+         {without(8), without(9)}},
+        {"descending", {{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}}},
+        {"the block cut by an update end given up", {ascending}, true},
+        {"given up, in another order", {{14, 15, 0, 1, 2, 10, 11, 3, 4, 5, 6, 7, 8, 9, 12, 13}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineRig rig;
+        auto& [h, p, u] = rig;
+        int refusedBlocks = 0;
+        for (int k = 0; k < 40; ++k) {
+            const QList<int>& blocks = c.cycles[k % c.cycles.size()];
+            if (c.cutEveryCycle) {
+                LSPageMatrix pages{};
+                for (int pg = 0; pg < 8; ++pg)
+                    pages[pg] = {quint8(0x10 + pg), quint8(k), 0, 0, 0};
+                p.handOver(pages);
+            }
+            std::set<int> sent;
+            for (int n : blocks) {
+                if (p.page() == 0 && (p.updateEndPending() || p.commandPending())) {
+                    // The update end goes out in place of the header; the unit answers it and
+                    // goes on with its next block.
+                    ASSERT_EQ(p.processInput(QByteArray(1, char(LineUnit::rowOf(n)[0]))), bytes({0x3F}));
+                    p.processInput(bytes({0x30}));
+                    continue;
+                }
+                u.send(n);
+                sent.insert(n);
+            }
+            p.processInput(bytes({0x3F}));
+            ASSERT_EQ(h.cycles.size(), k + 1);
+            for (int n = 0; n < 16; ++n)
+                EXPECT_EQ(h.cycles.last()[n][0] != 0, sent.count(n) == 1) << "cycle " << k << ", block " << n;
+            refusedBlocks = h.refusedBlocks;
+        }
+        EXPECT_EQ(refusedBlocks, 0);
+        if (c.cutEveryCycle) {
+            EXPECT_GE(h.updateAcks, 30) << "the updates were cut in";
+        }
+        u.expectNoForeignRow(c.name);
+    }
+}
+
+// A byte of block N lost on the line: the trip unit waits for the answer in vain, gives the block
+// up and begins the next ones, whose headers (answered with page bytes it takes for no page
+// header) complete the program's six bytes. Told of the unit's silence in the block, the program
+// refuses what those six make, whatever their check says; not told, some of them pass (with byte 3
+// of the blocks 0x82, byte 4 of block 9 lost completes six that pass).
+TEST(BlockProtocolCycles, AByteLostInABlockIsToldByTheUnitsSilence)
+{
+    LineUnit::byte3 = 0x82;
+    const auto restore = qScopeGuard([] { LineUnit::byte3 = 0x12; });
+    int foreignUntold = 0;
+    for (bool told : {true, false}) {
+        for (int lostBlock = 0; lostBlock <= 9; ++lostBlock) {
+            for (int pos = 1; pos <= 4; ++pos) {
+                SCOPED_TRACE("block " + std::to_string(lostBlock) + ", byte " + std::to_string(pos) + (told ? ", told" : ""));
+                LineRig rig;
+                auto& [h, p, u] = rig;
+                u.cycle();
+                for (int n = 0; n < lostBlock; ++n)
+                    u.send(n);
+                p.processInput(LineUnit::wireOf(lostBlock).left(pos));
+                if (told)
+                    p.unitSilentInBlock();
+                const int next = lostBlock + 7 - pos;
+                for (int n = lostBlock + 1; n < next; ++n)
+                    p.processInput(LineUnit::wireOf(n).left(1));
+                for (int n = next; n < 16; ++n)
+                    u.send(n);
+                p.processInput(bytes({0x3F}));
+                u.cycle();
+                ASSERT_EQ(h.cycles.size(), 3);
+                for (int n = 0; n < 16; ++n) {
+                    const bool foreign = h.cycles[1][n][0] != 0 && h.cycles[1][n] != LineUnit::rowOf(n);
+                    if (told) {
+                        EXPECT_FALSE(foreign) << "block " << n;
+                    }
+                    foreignUntold += foreign ? 1 : 0;
+                }
+                EXPECT_EQ(h.cycles[2], h.cycles[0]) << "the next cycle is whole";
+            }
+        }
+    }
+    EXPECT_GT(foreignUntold, 0) << "the cases hold sixes that pass their check";
 }
 
 // Random bursts of up to 200 bytes reach the program in the middle of a cycle (an outside source

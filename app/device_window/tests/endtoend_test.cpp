@@ -541,6 +541,71 @@ TEST_F(EndToEnd, NoCurrentOfARandomBurstIsTaken)
     EXPECT_TRUE(online());
 }
 
+// A relay that now and then changes two data bytes of a block by the same bits: the block keeps
+// its check byte and each byte its parity. The identification (block 14) and the switch positions
+// (block 3) changed so are never shown; the unit's switches really moved, new settings it reports
+// and another unit connected are taken.
+TEST_F(EndToEnd, RareBlocksChangedInPlaceAreNeverShownRealChangesAre)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    const testsupport::SimTripUnit::Settings switches{6, 3, 2, 4, 2, 0, 0, 1};
+    sim.setSwitches(switches);
+    int32_t serial = 0x123456;
+    ParameterType shownSwitches{6, 3, 2, 4, 2, 0, 0, 1};
+    QStringList wrong;
+    int looked = 0;
+    // Goes before what it listens into.
+    QObject listening;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &listening, [&] {
+        if (!dl.m_bIdentificationData() || !dl.AktDaten().DatenVorhanden)
+            return;
+        ++looked;
+        if (dl.DeviceData().Seriennummer != serial)
+            wrong << QStringLiteral("serial %1").arg(dl.DeviceData().Seriennummer);
+        if (!(dl.AktDaten().HW == shownSwitches))
+            wrong << QStringLiteral("switches Ir %1 Ii %2 tr %3 Isd %4")
+                         .arg(dl.AktDaten().HW.Ir).arg(dl.AktDaten().HW.Ii).arg(dl.AktDaten().HW.Tr).arg(dl.AktDaten().HW.Isd);
+    });
+    connectToType(QStringLiteral("QK2 160A-QK"));
+
+    // Now and then: bytes 2 and 3 of the serial number, or Ir and Ii of the switches, changed alike,
+    // in a dozen deliveries of the block in a row (each change another), at line speed, so that
+    // many polls of the program meet a changed block.
+    sim.setPaced(true);
+    for (int k = 0; k < 4; ++k) {
+        const int changes = sim.inPlaceChanges();
+        if (k % 2 == 0)
+            sim.changeInPlace(14, 12, 2, 3, k == 0 ? 0x03 : 0x81);
+        else
+            sim.changeInPlace(3, 12, 1, 2, k == 1 ? 0x05 : 0x06);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.inPlaceChanges() >= changes + 12; }, 60000));
+        const int cycles = sim.cycles();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 3; }, 60000));
+    }
+    sim.setPaced(false);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(looked, 16) << "the program looked while the changed blocks came";
+
+    // The unit's switches really moved: the new positions are shown.
+    sim.setSwitches({7, 3, 2, 4, 2, 0, 0, 1});
+    shownSwitches.Ir = 7;
+    wrong.clear();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDaten().HW.Ir == 7; }, 60000));
+    // ... and so are new settings the unit reports.
+    sim.setSettings({9, 1, 2, 3, 4, 0, 0, 1});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktParam().Ir == 9; }, 60000));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+
+    // Another unit: identified with its own serial number.
+    disconnectUnit();
+    serial = 0xB2B2;
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    EXPECT_EQ(dl.DeviceData().Seriennummer, 0xB2B2);
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+}
+
 TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 {
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
@@ -1381,6 +1446,82 @@ TEST_F(EndToEnd, ARecordingStaysTheTripUnitsItWasMadeOnThroughAnotherUnitASaveAn
 }
 
 namespace {
+
+// A trend recording on unit A meets a moment of reconnecting (the unit silent until the link says
+// "connecting", then answering again): the recording goes on, with gaps for the time without
+// data, and Start stays disabled. Another unit answering after such a moment, and the link going
+// offline, each end the recording, and the page says why.
+TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
+{
+    clockOutsideHeaderMinutes();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* ended = control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"));
+    ASSERT_TRUE(chart && start && stop && ended);
+    const QString type = QStringLiteral("QK2 160A-QK");
+    const auto recording = [&] { return stop->isEnabled() && !start->isEnabled(); };
+    // A moment of reconnecting: the unit is silent until the status says "connecting".
+    const auto momentOfReconnecting = [&] {
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
+    };
+    const auto gapsAndValuesAfter = [&](int from, bool& gap, bool& value) {
+        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        gap = value = false;
+        for (std::size_t i = std::size_t(from); i < s.size(); ++i) {
+            gap = gap || std::isnan(s.valueAt(i));
+            value = value || (gap && !std::isnan(s.valueAt(i)));
+        }
+    };
+
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectToType(type);
+    selectItem(7);
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 2; }, 60000));
+
+    // The same unit back: the recording goes on, a gap where no data came.
+    ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
+    EXPECT_TRUE(recording()) << "connecting does not touch the recording";
+    const int before = chart->PointCount(0);
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
+    bool gap = false, value = false;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        gapsAndValuesAfter(before - 1, gap, value);
+        return value || !recording();
+    }, 60000));
+    EXPECT_TRUE(recording()) << "online again: the same unit's recording goes on";
+    EXPECT_TRUE(gap);
+    EXPECT_FALSE(ended->isVisible());
+    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+
+    // Another unit answers after such a moment: the recording ends, and the page says why.
+    ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    const int points = chart->PointCount(0);
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recording(); }, 60000));
+    EXPECT_TRUE(ended->isVisible());
+    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    EXPECT_TRUE(start->isEnabled());
+    gapsAndValuesAfter(points, gap, value);
+    EXPECT_FALSE(value) << "no current of the other unit went into the recording";
+    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+
+    // A new recording on it, then the link goes offline: ended, and said so.
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recording(); }, 60000));
+    EXPECT_FALSE(ended->isVisible());
+    disconnectUnit();
+    EXPECT_FALSE(recording());
+    EXPECT_TRUE(ended->isVisible());
+    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: the trip unit went offline."));
+    EXPECT_EQ(boxes.count(), 1) << "the question before a new recording replaces the old one";
+}
 
 // Whether a picture holds a pixel of that colour.
 bool holdsColour(const QImage& img, QRgb colour)
