@@ -171,9 +171,10 @@ void TrendPage::buildTrendPage()
     m_lblRecordingEnded = new QLabel(page);
     m_lblRecordingEnded->setTextFormat(Qt::PlainText);
     m_lblRecordingEnded->setObjectName(QStringLiteral("lblRecordingEnded"));
-    m_lblRecordingEnded->setWordWrap(true);
+    // One line across the page between the settings frames and the buttons, which grow with
+    // their captions.
     m_lblRecordingEnded->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_lblRecordingEnded->setGeometry(twips::rect(2280, 6480, 4830, 660));
+    m_lblRecordingEnded->setGeometry(twips::rect(240, 6300, 6870, 285));
     m_lblRecordingEnded->setVisible(false);
     // The timers are the control's children, as its other widgets are.
     m_recorder.makeTimers(m_ctx.controlWidget());
