@@ -571,21 +571,23 @@ TEST_F(EndToEnd, RareBlocksChangedInPlaceAreNeverShownRealChangesAre)
 
     // Now and then: bytes 2 and 3 of the serial number, or Ir and Ii of the switches, changed alike,
     // in a dozen deliveries of the block in a row (each change another), at line speed, so that
-    // many polls of the program meet a changed block.
+    // polls of the program meet a changed block; after each dozen the program looks at least four
+    // times more (however busy the machine), each time at what it took of the changed blocks.
     sim.setPaced(true);
     for (int k = 0; k < 4; ++k) {
         const int changes = sim.inPlaceChanges();
+        const int lookedBefore = looked;
         if (k % 2 == 0)
             sim.changeInPlace(14, 12, 2, 3, k == 0 ? 0x03 : 0x81);
         else
             sim.changeInPlace(3, 12, 1, 2, k == 1 ? 0x05 : 0x06);
         ASSERT_TRUE(testsupport::waitUntil([&] { return sim.inPlaceChanges() >= changes + 12; }, 60000));
         const int cycles = sim.cycles();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 3; }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 3 && looked >= lookedBefore + 4; }, 60000))
+            << "the program looked " << looked - lookedBefore << " times";
     }
     sim.setPaced(false);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
-    EXPECT_GT(looked, 16) << "the program looked while the changed blocks came";
 
     // The unit's switches really moved: the new positions are shown.
     sim.setSwitches({7, 3, 2, 4, 2, 0, 0, 1});
