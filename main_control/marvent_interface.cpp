@@ -190,6 +190,11 @@ void Marvent::LoadTrend(const QString& name)
     m_trendPage->LoadTrend(name);
 }
 
+bool Marvent::ApplyTypedCommentFirst()
+{
+    return m_identPage->settleTypedComment();
+}
+
 void Marvent::ChangeTrendScale()
 {
     m_trendPage->ChangeTrendScale();

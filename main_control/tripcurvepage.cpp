@@ -685,6 +685,9 @@ void TripCurvePage::InitExcelExport()
 
 void TripCurvePage::btnPrintKennl_Click()
 {
+    // The heading prints the comment's plant identifier.
+    if (!m_ctx.typedCommentSettled())
+        return;
     m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
         // Printers are offered only while the print server answers; asking them on this thread
         // would hold the window as long as a silent server keeps the request. Else a PDF file.

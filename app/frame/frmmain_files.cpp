@@ -38,6 +38,14 @@ IMainControl* mainControl(IDeviceWindow* window)
 {
     return window ? window->KyrControl() : nullptr;
 }
+
+// Before a print or a save: the comment text typed and not applied is applied or left out as the
+// user answers; false when the user cancels.
+bool typedCommentSettled(IDeviceWindow* window)
+{
+    IMainControl* control = mainControl(window);
+    return !control || control->ApplyTypedCommentFirst();
+}
 } // namespace
 
 QString frmMainWindow::Get_DefaultFileName() const
@@ -101,7 +109,7 @@ void frmMainWindow::mnuSave_Click()
 {
     FrameState& frame = frmMain();
     try {
-        if (!m_services.projectFiles)
+        if (!m_services.projectFiles || !typedCommentSettled(m_deviceWindow))
             return;
         const QString file = frame.SaveFileName();
         if (!m_services.projectFiles->DatenSpeichern(file))
@@ -119,6 +127,8 @@ void frmMainWindow::mnuSaveAs_Click()
 {
     FrameState& frame = frmMain();
     try {
+        if (!typedCommentSettled(m_deviceWindow))
+            return;
         FileDialogSetup setup;
         setup.fileName = Get_DefaultFileName();
         setup.filter = kSaveFilter;
@@ -309,6 +319,8 @@ void frmMainWindow::removeEmptyTempFolder()
 void frmMainWindow::printCommand(qint32 mode)
 {
     const QString procedure = mode == 1 ? QStringLiteral("mnuPrint_Click") : QStringLiteral("mnuPrintPreview_Click");
+    if (!typedCommentSettled(m_deviceWindow))
+        return;
     // The private folder is made for the page about to be written; when no page came of it, it
     // goes again at once.
     const auto dropEmptyFolder = qScopeGuard([this] { removeEmptyTempFolder(); });

@@ -78,6 +78,7 @@ public:
     void SetFocus() override {}
     void SaveTrend(const QString& name) override { calls << QStringLiteral("SaveTrend ") + name; }
     void LoadTrend(const QString& name) override { calls << QStringLiteral("LoadTrend ") + name; }
+    bool ApplyTypedCommentFirst() override { return true; }
 };
 
 class FakeDataLayer : public IFrameDataLayer {
