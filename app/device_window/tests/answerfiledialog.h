@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 namespace devicewindowtest {
 
-// Answers the next file dialog of the frame with `file`, as the user picks it there.
-inline void answerFileDialog(const QString& file)
+// Answers the next file dialog of the frame with `file`, as the user picks it there. The timer
+// that waits for the dialog is returned: deleted, it answers none.
+inline QPointer<QTimer> answerFileDialog(const QString& file)
 {
     auto* poll = new QTimer(qApp);
     poll->setInterval(20);
@@ -27,6 +29,7 @@ inline void answerFileDialog(const QString& file)
         QMetaObject::invokeMethod(dialog, "accept");
     });
     poll->start();
+    return poll;
 }
 
 } // namespace devicewindowtest

@@ -1174,8 +1174,8 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
             const QRegularExpressionMatch m = idx.match(current);
             if (!settings || db.GetType(e.type, name).isEmpty())
                 continue;
-            const QString want = offered(e, name) ? QString::number(pos) : QStringLiteral("255");
-            expectEq(QStringLiteral("project ") + name, m.captured(1), want);
+            // The position the unit reported, outside its list or not.
+            expectEq(QStringLiteral("project ") + name, m.captured(1), QString::number(pos));
         }
         const QRegularExpression i1(QStringLiteral("<IEff1abs Wert\\s*=\\s*\"([^\"]*)\""));
         const QString savedL1 = i1.match(current).captured(1);
@@ -1634,9 +1634,18 @@ bool nearColour(QRgb pixel, const QColor& colour)
            && std::abs(qBlue(pixel) - colour.blue()) < 40;
 }
 
-// Where curve `colour` reaches highest in `picture` (within `area`, or the whole picture), and
-// what lies between it and the first dark line above it: "none" when the picture holds no pixel
-// of the curve, "merged" when no light row separates the curve from that line, else "inside".
+// Whether a pixel is part of a dark line (the frame), as drawn or as a print rendered it.
+bool dark(QRgb pixel)
+{
+    return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
+
+// How curve `colour` stands at the top of the chart in `picture` (within `area`, or the whole
+// picture): its highest pixel is looked at in its column, up to the frame line above it and down
+// to the frame line below it. "none" when the picture holds no pixel of the curve, "merged" when
+// no light row separates the curve from the frame line above, "not at the top" when the highest
+// pixel lies below the top tenth of the frame (a limit line drawn in the curve's colour), else
+// "inside".
 QString curveAtTheTop(const QImage& picture, const QColor& colour, QRect area = QRect())
 {
     if (area.isNull())
@@ -1646,15 +1655,25 @@ QString curveAtTheTop(const QImage& picture, const QColor& colour, QRect area = 
             if (!nearColour(picture.pixel(x, y), colour))
                 continue;
             bool light = false;
-            for (int up = y - 1; up >= 0; --up) {
+            int top = -1;
+            for (int up = y - 1; up >= 0 && top < 0; --up) {
                 const QRgb p = picture.pixel(x, up);
-                if (nearColour(p, colour))
-                    continue;
-                if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100)
-                    return light ? QStringLiteral("inside") : QStringLiteral("merged");
-                light = light || (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200);
+                if (dark(p))
+                    top = up;
+                else if (!nearColour(p, colour))
+                    light = light || (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200);
             }
-            return QStringLiteral("no frame above");
+            int bottom = -1;
+            for (int down = y + 1; down < picture.height() && bottom < 0; ++down)
+                if (dark(picture.pixel(x, down)))
+                    bottom = down;
+            if (top < 0 || bottom < 0)
+                return QStringLiteral("no frame around it");
+            if (!light)
+                return QStringLiteral("merged");
+            if (y - top > (bottom - top) / 10)
+                return QStringLiteral("not at the top");
+            return QStringLiteral("inside");
         }
     }
     return QStringLiteral("none");
@@ -2168,13 +2187,16 @@ TEST_F(EndToEnd, TypedCommentTextIsAppliedOrLeftOutAsTheUserSaysAndNeverShownFor
                && dl.Comments().Anlagenkennzeichen.isEmpty();
     };
 
-    // Cancel: no file.
+    // Cancel: no file (a file dialog, were it shown, would be answered).
     const QString file = dir.filePath(QStringLiteral("commented.xml"));
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.xml"));
     boxes.answer(vb::vbCancel);
+    QPointer<QTimer> unanswered = answerFileDialog(cancelled);
     menu("mnuSaveAs");
     testsupport::spin(200);
+    delete unanswered.data();
     EXPECT_TRUE(asked());
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(cancelled));
     EXPECT_TRUE(typedKept());
 
     // No: printed without it, and it stays typed.
