@@ -108,13 +108,13 @@ int curveThickness(double dpiScale)
 }
 
 // The rows kept free inside the frame at either end of a value range: a curve's half thickness
-// beyond its row, the frame line's half width beyond the area's edge, and one clear line of the
-// frame's width between them, so that a curve at either end of the range stands clearly inside
-// the frame and never merges with it, on the screen and in print.
+// beyond its row, the frame line's half width beyond the area's edge, and a clear band of three
+// frame lines' width between them, so that a curve at either end of the range stands clearly
+// inside the frame and never merges with it, on the screen and in print.
 int edgeInset(double dpiScale)
 {
     return static_cast<int>(std::floor(dpiScale / 2)) + (curveThickness(dpiScale) - 1) / 2
-           + std::max(1, static_cast<int>(std::lround(dpiScale)));
+           + 3 * std::max(1, static_cast<int>(std::lround(dpiScale)));
 }
 
 // The row of value v on a value axis showing vmin to vmax in the chart area plot, drawn on a
