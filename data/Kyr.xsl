@@ -201,7 +201,8 @@
 
 <!-- A list of settings: name, switch position and value with its unit or reference quantity.
      A list whose every setting has the position that means no value (255) was never reported or
-     set: it holds no breaker's settings and prints as not available. -->
+     set: it holds no breaker's settings and prints as not available. A list holding positions
+     outside the type's lists (a position with the value "undef") says so above its table. -->
 <xsl:template match="*" mode="settings">
 <xsl:param name="title"/>
 <xsl:param name="fixed" select="false()"/>
@@ -211,6 +212,9 @@
 <p>Text(10100)</p>
 </xsl:when>
 <xsl:otherwise>
+<xsl:if test="*[@Idx][@Wert = 'undef'][string(@Idx) != '255' and string(@Idx) != '-']">
+<p>Text(11201)</p>
+</xsl:if>
 <xsl:apply-templates select="." mode="settings-table"><xsl:with-param name="fixed" select="$fixed"/></xsl:apply-templates>
 </xsl:otherwise>
 </xsl:choose>

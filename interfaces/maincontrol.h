@@ -18,4 +18,8 @@ public:
     virtual QString TrendFileName(const QString& name) const = 0;
     // Reads the trend curves that belong to a breaker project file; nothing happens without one.
     virtual void LoadTrend(const QString& name) = 0;
+    // Before a print or a save: where the comment page holds text typed and not applied, asks
+    // whether to apply it first (Yes applies it, No leaves the record and the typed text as they
+    // are). False when the user cancels: nothing is to be printed or saved then.
+    virtual bool ApplyTypedCommentFirst() = 0;
 };

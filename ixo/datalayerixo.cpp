@@ -239,6 +239,11 @@ void CDataLayerIxo::Firmware_Update(FWUpdateMode iFWUpdateMode, const QString& s
 void CDataLayerIxo::LoadData()
 {
     try {
+        // The display-language names of the loaded record's firmware, as an upload of it gives
+        // them: its LanguageID is a position in that list, and the name written for it is that
+        // list's.
+        m_maps->fillLanguages(m_maps->AktIxoParam.SWVersion);
+        m_recordLoaded = true;
         emit OnLoadData();
     } catch (const std::exception& e) {
         showError("LoadData", e);
@@ -561,6 +566,11 @@ void CDataLayerIxo::setiLanguage(int16_t n)
     g_language = n;
     if (!g_texts)
         throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
+    if (m_maps->bFirstCopyDone || m_recordLoaded) {
+        // A record is held: the names of its firmware's languages, in the new language.
+        m_maps->fillLanguages(m_maps->AktIxoParam.SWVersion);
+        return;
+    }
     for (int i = 0; i < 6; ++i)
         m_maps->Sprache[i] = g_texts->GetResourceText(kLanguages, i + 1);
 }

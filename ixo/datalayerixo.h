@@ -100,8 +100,9 @@ public:
     int16_t iPortNr() const;
     void setiPortNr(int16_t n);
     // Language number, shared by every data layer; setting it reloads the six language names
-    // (texts 1..6 of section SprachenIxo). Setting it while no text object is set throws
-    // error 91.
+    // (texts 1..6 of section SprachenIxo; once a record was uploaded or loaded, those its
+    // firmware offers, packed from name 0, as an upload gives them: the record's LanguageID is a
+    // position in that list). Setting it while no text object is set throws error 91.
     static int16_t iLanguage();
     void setiLanguage(int16_t n);
     // Trace switch (DebugPrint texts); also the link's.
@@ -232,6 +233,8 @@ private:
     void startRead(int operation, const QString& traceText);
 
     std::unique_ptr<ixo::IxoRowMaps> m_maps;
+    // A project's record was loaded: the language names follow its firmware.
+    bool m_recordLoaded = false;
     std::unique_ptr<CComIxo> m_ComIxo;
     std::unique_ptr<ixo::ClockTimer> m_rcvTimer;
     std::unique_ptr<ixo::ClockTimer> m_WaitTimer;

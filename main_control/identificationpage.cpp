@@ -45,6 +45,7 @@ void setTextIfChanged(Box* box, const QString& text)
 constexpr int kCommentFieldLength = 30;
 // The user information was cut back to the longest a project keeps.
 constexpr int kTextUserInfoBound = 10720;
+constexpr int kTextApplyTypedComment = 11200;  // apply the typed comment before printing or saving?
 
 } // namespace
 
@@ -181,6 +182,8 @@ void IdentificationPage::keepTypedComment()
         return;
     TypedComment typed;
     typed.record = m_typed[mode] ? m_typed[mode]->record : *m_shownRecord[mode];
+    if (mode == 0)
+        typed.breaker = m_typed[mode] ? m_typed[mode]->breaker : breakerShown();
     typed.designation = m_txtBezeichn->text();
     typed.plant = m_txtKennz->text();
     typed.author = m_txtAutor->text();
@@ -232,6 +235,50 @@ void IdentificationPage::dropTypedComment(int16_t device)
 {
     if (const int mode = modeIndex(device); mode >= 0)
         m_typed[mode].reset();
+}
+
+std::optional<int32_t> IdentificationPage::breakerShown() const
+{
+    const CDataLayer* layer = m_ctx.dataLayer();
+    if (!layer || layer->DeviceData().iGeraetetyp == Geraetetype_undef)
+        return std::nullopt;
+    return layer->DeviceData().Seriennummer;
+}
+
+void IdentificationPage::dropCommentTypedForAnotherBreaker()
+{
+    std::optional<TypedComment>& typed = m_typed[0];
+    const std::optional<int32_t> shown = breakerShown();
+    if (!typed || !shown)
+        return;
+    if (!typed->breaker) {
+        typed->breaker = shown;
+    } else if (*typed->breaker != *shown) {
+        typed.reset();
+        if (m_ctx.device() == pages::DeviceBreaker)
+            UpdatePageComment();
+    }
+}
+
+bool IdentificationPage::settleTypedComment()
+{
+    const int mode = modeIndex(m_ctx.device());
+    if (mode < 0 || !m_typed[mode])
+        return true;
+    const TypedComment& typed = *m_typed[mode];
+    // Typed back to what the record holds: nothing would be left out.
+    if (typed.designation == typed.record[0] && typed.plant == typed.record[1] && typed.author == typed.record[2]
+        && typed.info == typed.record[5])
+        return true;
+    switch (MsgBox(controltexts::GetText(kTextApplyTypedComment), vb::vbYesNoCancel | vb::vbQuestion, ProgramTitle())) {
+    case vb::vbYes:
+        cmdApplyComment_Click();
+        return true;
+    case vb::vbNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void IdentificationPage::bindTexts()

@@ -37,8 +37,13 @@ public:
         dropTypedComment(pages::DeviceBreaker);
         UpdatePageComment();
     }
-    // Every cycle with changed blocks shows the identification.
-    void breakerBlocksChanged(const BlockFlags&) override { UpdatePageIdentifikation(); }
+    // Every cycle with changed blocks shows the identification; the comment typed while another
+    // breaker was shown is not this one's.
+    void breakerBlocksChanged(const BlockFlags&) override
+    {
+        UpdatePageIdentifikation();
+        dropCommentTypedForAnotherBreaker();
+    }
     // An upload brings another record: the comment typed for the record before is not its. A
     // download's read-back is the record the user edits.
     void ixoRecordReceived(bool uploaded) override
@@ -59,6 +64,10 @@ public:
     // The comment record of the device mode (pages::DeviceBreaker or pages::DeviceIxo) was replaced
     // (an upload, a project load): text typed on the comment page and not applied goes with it.
     void dropTypedComment(int16_t device);
+    // Before a print or a save: when the comment page of the device mode holds text typed and not
+    // applied, asks whether to apply it first. Yes applies it; No leaves the record as it is and
+    // the typed text on the page; Cancel returns false (nothing is to be printed or saved).
+    bool settleTypedComment();
 
     // The device data boxes before a breaker is identified: "---" and "-".
     void clearDeviceData();
@@ -73,6 +82,12 @@ private:
     // The user typed into a box of the comment page: what the editable boxes hold is kept for
     // the device mode shown, with the record the page showed when the typing began.
     void keepTypedComment();
+    // The serial number of the breaker the breaker data layer holds (connected, last known or
+    // loaded); none while no breaker is identified.
+    std::optional<int32_t> breakerShown() const;
+    // Another breaker than the one shown when the typing began is shown: its comment page shows
+    // the record, not what was typed for the other one.
+    void dropCommentTypedForAnotherBreaker();
     // The user information takes at most kMaxUserInformation characters where it is typed: what
     // an edit puts beyond them is taken out again, and a box says so.
     void boundTypedUserInfo();
@@ -89,6 +104,9 @@ private:
     struct TypedComment {
         CommentTexts record;  // the record the page showed when the typing began
         QString designation, plant, author, info;
+        // Breaker mode: the breaker shown when the typing began; none when none was (the first
+        // one shown then takes it).
+        std::optional<int32_t> breaker;
     };
     std::array<std::optional<TypedComment>, 2> m_typed;
     // The record each mode's comment page showed last.

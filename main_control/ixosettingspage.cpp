@@ -147,6 +147,10 @@ void IxoSettingsPage::collect(Ixo_ParameterType& p) const
     p.Passwort = m_lPasswort;
     if (m_cmbSprache->currentIndex() >= 0)
         p.LanguageID = uint8_t(m_cmbSprache->currentIndex());
+    else if (IIxoDataLayer* layer = m_ctx.dataLayerIxo())
+        // The record's language is none of the firmware's list (an empty name read from a
+        // project is the empty entry after them): it stays the record's.
+        p.LanguageID = layer->AktIxoParam().LanguageID;
     p.AnlaufHalt = m_chkAnlaufverhalten->isChecked() ? 1 : 0;
     p.DarstellungAbsolut = m_chkDarstellung->isChecked() ? 1 : 0;
     if (p.SWVersion >= 72 && p.SWVersion <= 79) {
@@ -196,7 +200,8 @@ void IxoSettingsPage::show(const Ixo_ParameterType& r)
         m_txtPasswortVal[1]->setText(shown);
         m_chkPasswortactive->setChecked(r.Passwort > 0);
     }
-    m_cmbSprache->setCurrentIndex(r.LanguageID < m_cmbSprache->count() ? r.LanguageID : 0);
+    // A language beyond the firmware's list chooses none: the list offers no entry for it.
+    m_cmbSprache->setCurrentIndex(r.LanguageID < m_cmbSprache->count() ? r.LanguageID : -1);
     if (r.SWVersion >= 72 && r.SWVersion <= 79)
         m_cmbProfil->setCurrentIndex(r.ProfibusProfil >= 1 && r.ProfibusProfil <= m_cmbProfil->count() ? r.ProfibusProfil - 1 : -1);
     else if (r.SWVersion >= 80)

@@ -270,6 +270,12 @@ void LampPanel::clearPhases()
         pelmora::setChangedText(box, QStringLiteral("--"));
 }
 
+void LampPanel::setPhasesCurrent(bool current)
+{
+    for (QLineEdit* box : m_phaseBoxes)
+        box->setEnabled(current);
+}
+
 void LampPanel::setNeutralShown(bool shown)
 {
     m_phaseRows[3]->setVisible(shown);

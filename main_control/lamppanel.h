@@ -61,6 +61,8 @@ public:
     void setPhaseTexts(const QStringList& texts, int16_t poles);
     // Every phase box "--".
     void clearPhases();
+    // The phase states look current (true) or greyed as the last known (false).
+    void setPhasesCurrent(bool current);
     void setNeutralShown(bool shown);
     // The optional lamps: motor protection (bar 2, lamp 4), asymmetry (bar 3, lamp 4).
     void setMotorProtectionShown(bool shown);

@@ -311,6 +311,7 @@ void LiveDataPage::showValueState()
         m_ctlKyrStrom[i]->setEnabled(!last);
         m_ctlKyrStromVal[i]->setEnabled(!last);
     }
+    m_lamps->setPhasesCurrent(!last);
 }
 
 void LiveDataPage::UpdatePhaseLanguageTexts()

@@ -48,7 +48,8 @@ public:
     void languageChanged() override;
     QString shown(PageRow row) override;
     // --- The data layers' events ---
-    // The breaker's currents show whether they are of the link now or the last known.
+    // The breaker's currents and phase states show whether they are of the link now or the last
+    // known.
     void breakerLinkChanged(LinkState) override { showValueState(); }
     // Without live values, whatever else is cleared.
     void breakerCleared(BreakerClearing) override { InitPageActData(); }
@@ -74,8 +75,8 @@ public:
     void Set_PicAkt(bool bState, int16_t iLED, int16_t iBar);
     void UpdatePageActData(bool bAll);
     void InitPageActData();
-    // The currents of a link that ended are the last known: greyed, beside the time they were
-    // read; those of the link now are not.
+    // The currents and phase states of a link that ended are the last known: greyed, beside the
+    // time they were read; those of the link now are not.
     void showValueState();
     // Phase-state boxes of the live-data page in the present language (codes above 0 only).
     void UpdatePhaseLanguageTexts();

@@ -60,6 +60,7 @@ public:
     void SaveTrend(const QString& name) override;
     void LoadTrend(const QString& name) override;
     QString TrendFileName(const QString& name) const override;
+    bool ApplyTypedCommentFirst() override;
     void Set_lblKyrTyp(bool bVisible);
     // Scales and limit lines of the trend chart for the present scale mode.
     void ChangeTrendScale();
@@ -192,6 +193,7 @@ private:
     bool debugMode() const override { return m_bDebugMode; }
     bool initializing() const override { return m_bInitializing; }
     PageRow currentPage() const override;
+    bool typedCommentSettled() override { return ApplyTypedCommentFirst(); }
     void showPage(PageRow row) override;
     bool blockChanged(int block) const override;
     QGroupBox* frame(PageRow row) const override { return m_frames[size_t(pages::frameOf(row))]; }

@@ -199,6 +199,11 @@ QString Marvent::TrendFileName(const QString& name) const
     return trendrules::trendFileName(name);
 }
 
+bool Marvent::ApplyTypedCommentFirst()
+{
+    return page<IdentificationPage>()->settleTypedComment();
+}
+
 void Marvent::ChangeTrendScale()
 {
     page<TrendPage>()->ChangeTrendScale();

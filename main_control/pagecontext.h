@@ -85,6 +85,9 @@ public:
     virtual QWidget* controlWidget() const = 0;
     // The announcements between the pages and to the host.
     virtual PageEvents& events() const = 0;
+    // Before a print: text typed on the comment page and not applied is applied or left out as
+    // the user answers; false when the user cancels the print.
+    virtual bool typedCommentSettled() = 0;
 
     // --- Errors and tracing ---
     // Runs fn; a fault shows the standard error box titled with the procedure's name, its number

@@ -131,6 +131,9 @@ TrendPage::~TrendPage() = default;
 
 void TrendPage::PrintTrends()
 {
+    // The heading prints the comment's plant identifier.
+    if (!m_ctx.typedCommentSettled())
+        return;
     m_printout->PrintTrends();
 }
 

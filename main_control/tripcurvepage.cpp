@@ -675,6 +675,9 @@ void TripCurvePage::InitExcelExport()
 
 void TripCurvePage::btnPrintKennl_Click()
 {
+    // The heading prints the comment's plant identifier.
+    if (!m_ctx.typedCommentSettled())
+        return;
     m_ctx.guarded(QStringLiteral("btnPrintKennl_Click"), [&] {
         // The print step: its dialog (cancelled: nothing printed, nothing to report), then each
         // copy a print job of its own with one page.

@@ -101,13 +101,31 @@ QString localDate(const QDate& date)
     return regional::shortDate(date);
 }
 
-// The row of value v on a value axis showing vmin to vmax in the chart area plot. The frame lines
-// lie on the area's top row and just below its bottom row, so the range is mapped to the rows
-// between them: a point on either end of the range is drawn inside the frame, not on it.
-double valueY(double v, double vmin, double vmax, const QRect& plot)
+// How many pixels thick a curve is drawn on a device of dpiScale times the screen's resolution.
+int curveThickness(double dpiScale)
 {
-    const double rows = std::max(1, plot.height() - 2);
-    return plot.bottom() + 0.5 - (v - vmin) / (vmax - vmin) * rows;
+    return std::max(1, static_cast<int>(std::lround(dpiScale > 1 ? 1.5 * dpiScale : 1)));
+}
+
+// The rows kept free inside the frame at either end of a value range: a curve's half thickness
+// beyond its row, the frame line's half width beyond the area's edge, and a clear band of three
+// frame lines' width between them, so that a curve at either end of the range stands clearly
+// inside the frame and never merges with it, on the screen and in print.
+int edgeInset(double dpiScale)
+{
+    return static_cast<int>(std::floor(dpiScale / 2)) + (curveThickness(dpiScale) - 1) / 2
+           + 3 * std::max(1, static_cast<int>(std::lround(dpiScale)));
+}
+
+// The row of value v on a value axis showing vmin to vmax in the chart area plot, drawn on a
+// device of dpiScale times the screen's resolution. The frame lines lie on the area's top row and
+// just below its bottom row; the range is mapped to the rows between them less edgeInset at
+// either end.
+double valueY(double v, double vmin, double vmax, const QRect& plot, double dpiScale)
+{
+    const int inset = edgeInset(dpiScale);
+    const double rows = std::max(1, plot.height() - 2 - 2 * inset);
+    return plot.bottom() - inset + 0.5 - (v - vmin) / (vmax - vmin) * rows;
 }
 
 QString valueText(double v, double step)
@@ -1072,7 +1090,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
                 const double v = first + n * step;
                 if (v > vmax + step * 1e-9)
                     break;
-                const int y = static_cast<int>(std::lround(valueY(v, vmin, vmax, plot)));
+                const int y = static_cast<int>(std::lround(valueY(v, vmin, vmax, plot, dpiScale)));
                 if (onLeft) {
                     painter.setPen(gridPen);
                     painter.drawLine(plot.left(), y, plot.right(), y);
@@ -1111,7 +1129,7 @@ void Trend::DrawTo(QPainter& painter, const QRect& rect) const
         for (double v : {cs.auxLine1, cs.auxLine2}) {
             if (!std::isfinite(v))
                 continue;
-            const double y = std::floor(valueY(v, ax.visibleMin, ax.visibleMax, plot));
+            const double y = std::floor(valueY(v, ax.visibleMin, ax.visibleMax, plot, dpiScale));
             if (y > plot.top() && y <= plot.bottom())
                 painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         }
@@ -1135,7 +1153,7 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
     if (!cs.visible || s.empty() || !(range > 0) || !std::isfinite(range))
         return;
     const int width = plot.width();
-    auto yOf = [&](float v) { return std::clamp(valueY(v, ax.visibleMin, ax.visibleMax, plot), -1e6, 1e6); };
+    auto yOf = [&](float v) { return std::clamp(valueY(v, ax.visibleMin, ax.visibleMax, plot, dpiScale), -1e6, 1e6); };
     auto xOf = [&](int64_t ms) { return plot.left() + (static_cast<double>(ms) - w0) / span * width; };
 
     // Index bounds of the pixel columns: column i holds the points [bounds[i], bounds[i + 1]).
@@ -1147,7 +1165,7 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
     // Each column with points is one upright bar from its lowest to its highest value, stretched
     // to meet the previous column's last value when that column holds points too; the line between
     // columns further apart, and to the points just outside the window, is drawn as a line.
-    const int thick = std::max(1, static_cast<int>(std::lround(dpiScale > 1 ? 1.5 * dpiScale : 1)));
+    const int thick = curveThickness(dpiScale);
     std::vector<QRectF> bars;
     std::vector<QLineF> lines;
     bars.reserve(static_cast<std::size_t>(width));
@@ -1198,7 +1216,9 @@ void Trend::drawCurve(QPainter& painter, int c, const QRect& plot, double w0, do
                 lines.emplace_back(prev, QPointF(x, yFirst));
             }
         }
-        bars.emplace_back(std::floor(x) - (thick - 1) / 2, std::floor(lo), thick, std::floor(hi) - std::floor(lo) + 1);
+        // As thick upright as across: a level stretch prints as a line, not as a hairline.
+        bars.emplace_back(std::floor(x) - (thick - 1) / 2, std::floor(lo) - (thick - 1) / 2, thick,
+                          std::floor(hi) - std::floor(lo) + thick);
         if (std::isnan(last)) {
             prevColumn = -2;
         } else {

@@ -513,8 +513,10 @@ void writeRecording(QIODevice& file, const TrendRecording& recording, const Reco
     // The unit column says what the unit has; the value columns are the curves kept of it.
     writeUnitColumn(file, recording.unit().setup);
     const uint8_t kept = layout.kept & recording.curves();
+    // The shared time column is curve 0's, whichever curve it takes its times from: a reader asks
+    // for curve 0's time column, the curves sharing it.
     if (layout.sharedTime)
-        writeTimeColumn(file, firstCurve(kept), recording.curve(firstCurve(kept)));
+        writeTimeColumn(file, 0, recording.curve(firstCurve(kept)));
     for (int c = 0; c < kFileCurves; ++c) {
         if (!((kept >> c) & 1))
             continue;

@@ -151,9 +151,9 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves);
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves);
 
 // The trend file of a whole recording. `kept` names the curves whose columns it holds (bit c for
-// curve c; the curves shown, of those the recording has); `sharedTime` writes one time column, of
-// the first curve kept, in front of the value columns, else a time column before each value
-// column; `source` names the breaker the recording was made on where that is not the project's.
+// curve c; the curves shown, of those the recording has); `sharedTime` writes one time column in
+// front of the value columns, numbered as curve 0's and holding the times of the first curve
+// kept, else a time column before each value column; `source` names the breaker the recording was made on where that is not the project's.
 struct RecordingLayout {
     uint8_t kept = kPhaseCurves;
     bool sharedTime = true;

@@ -40,6 +40,14 @@ IMainControl* mainControl(IDeviceWindow* window)
 {
     return window ? window->KyrControl() : nullptr;
 }
+
+// Before a print or a save: the comment text typed and not applied is applied or left out as the
+// user answers; false when the user cancels.
+bool typedCommentSettled(IDeviceWindow* window)
+{
+    IMainControl* control = mainControl(window);
+    return !control || control->ApplyTypedCommentFirst();
+}
 } // namespace
 
 QString frmMainWindow::Get_DefaultFileName() const
@@ -121,7 +129,7 @@ void frmMainWindow::mnuSave_Click()
 {
     FrameState& frame = frmMain();
     try {
-        if (!m_services.projectFiles)
+        if (!m_services.projectFiles || !typedCommentSettled(m_deviceWindow))
             return;
         const QString file = frame.SaveFileName();
         if (frame.DeviceMode() == 1 && !trendFileFits(mainControl(m_deviceWindow), file))
@@ -141,6 +149,8 @@ void frmMainWindow::mnuSaveAs_Click()
 {
     FrameState& frame = frmMain();
     try {
+        if (!typedCommentSettled(m_deviceWindow))
+            return;
         FileDialogSetup setup;
         setup.fileName = Get_DefaultFileName();
         setup.filter = kSaveFilter;
@@ -333,6 +343,8 @@ void frmMainWindow::removeEmptyTempFolder()
 void frmMainWindow::printCommand(qint32 mode)
 {
     const QString procedure = mode == 1 ? QStringLiteral("mnuPrint_Click") : QStringLiteral("mnuPrintPreview_Click");
+    if (!typedCommentSettled(m_deviceWindow))
+        return;
     // The private folder is made for the page about to be written; when no page came of it, it
     // goes again at once.
     const auto dropEmptyFolder = qScopeGuard([this] { removeEmptyTempFolder(); });

@@ -177,9 +177,9 @@ public:
         line(QStringLiteral("</Stromwerte>"));
         line(QStringLiteral("<Parameter>"));
         line(comment(239));
-        // The reported settings as the settings home holds them: a position outside its type's
-        // list is no value.
-        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported, true);
+        // The reported settings as the breaker reported them: a position outside its type's list is
+        // written as it came, with no value.
+        settings(m_dl.AktParam(), aktParamVal.I2T, filled.reported);
         line(QStringLiteral("</Parameter>"));
         line(QStringLiteral("</AktuelleWerte>"));
 
@@ -226,19 +226,18 @@ private:
     }
 
     // The settings the breaker offers, each with its position in the record, the type's text for
-    // it, its unit and reference, as the settings home tells them. A list nothing filled holds
-    // only start positions, no breaker's settings: its elements say so with the index that means
-    // no value (and the list's text for it), the I2t flag off; so does a reported position outside
-    // its list.
-    void settings(const ParameterType& p, bool i2t, bool filled, bool reported = false)
+    // it, its unit and reference, as the settings home tells them; a position outside its type's
+    // list is written as it is, with the list's text for it. A list nothing filled holds only
+    // start positions, no breaker's settings: its elements say so with the index that means no
+    // value (and the list's text for it), the I2t flag off.
+    void settings(const ParameterType& p, bool i2t, bool filled)
     {
         const BreakerSettings& home = m_dl.settings();
         for (Setting s : kRecordSettingOrder) {
             const SettingFact& fact = home[s];
             if (!fact.offered)
                 continue;
-            const bool known = filled && (!reported || fact.state != SettingState::OutsideList);
-            const uint8_t position = known ? settingPosition(p, s) : kNoValue;
+            const uint8_t position = filled ? settingPosition(p, s) : kNoValue;
             line(QLatin1Char('<') + settingName(s) + attr("Idx", num(position)) + attr("Wert", home.positionText(s, position))
                  + attr("Unit", fact.unit) + attr("Depends", fact.reference ? fact.reference->name() : QString())
                  + QStringLiteral("/>"));

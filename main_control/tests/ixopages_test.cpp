@@ -497,7 +497,7 @@ TEST_F(IxoPages, RecordDisplay)
 {
     Ixo_ParameterType r;
     r.SWVersion = 86;
-    r.LanguageID = 4;  // four languages for this version: falls back to the first
+    r.LanguageID = 4;  // four languages for this version: none of them is chosen
     r.Jahr = 9;
     r.Monat = 3;
     r.Tag = 25;
@@ -511,7 +511,7 @@ TEST_F(IxoPages, RecordDisplay)
     r.Umschaltzeit = 25;
     r.Seriennr_Start = 4711;
     showRecord(r);
-    EXPECT_EQ(combo("cmbSprache")->currentIndex(), 0);
+    EXPECT_EQ(combo("cmbSprache")->currentIndex(), -1);
     EXPECT_FALSE(check("chkSommerzeit")->isChecked());
     EXPECT_TRUE(check("chkQuittierung")->isChecked());
     EXPECT_EQ(combo("cmbListe_0")->currentIndex(), 2);

@@ -68,6 +68,9 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // A trend file's unit column that names what no breaker has (its fields by name), and a
         // value column holding a current no breaker carries.
         {"KyrIxoControl", {11020, 11021, 11022, 11023, 11024, 11025, 11026, 11027, 11028, 11150, 11151}},
+        {"KyrIxoControl", {11020, 11021, 11022, 11023, 11024, 11025, 11026, 11027, 11028}},
+        // Comment page: apply the typed comment before a print or a save?
+        {"KyrIxoControl", {11200}},
         // Trip-curve page: the curve name in Ixo mode; I2t on and off in the legend.
         {"Rahmen", {61}},
         {"Druckvorlage", {58, 59}},
@@ -75,6 +78,8 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         // print page's word for a project changed since its file was saved.
         {"Rahmen", {10780, 10781, 10782, 10783}},
         {"Druckvorlage", {10810}},
+        // Print page: a settings list with positions outside the type's lists.
+        {"Druckvorlage", {11201}},
         // Main control: live-data, currents, diagnosis overview and record pages.
         {"KyrIxoControl",
          {21, 22, 27, 28, 29, 30, 31, 32, 40, 42, 43, 44, 45, 46, 92, 93, 94, 95, 250, 251, 252, 253, 254,

@@ -165,6 +165,45 @@ TEST(TrendRecording, WhatARecordingWritesReadsBackAtTheEdgesOfItsTimes)
     }
 }
 
+// A recording saved with I1 hidden keeps one shared time column numbered as curve 0's, the column
+// a reader asks for to fit its window, and I2 and I3 in their own value columns.
+TEST(TrendRecording, TheSharedTimeColumnIsCurve0sWhicheverCurvesAreKept)
+{
+    trendchart::TrendRecording rec;
+    rec.setUnit(unitA());
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 4; ++i)
+            rec.curve(c).append(int64_t(i) * 1000, float(100 * c + i));
+    trendchart::RecordingLayout layout;
+    layout.kept = 0x06;  // I2 and I3
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    trendchart::writeRecording(file, rec, layout);
+    file.close();
+
+    file.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(trendchart::readUnitColumn(file));
+    trendchart::TrendRecording back;
+    EXPECT_EQ(trendchart::readTimeColumn(file, 0, back.curveSet()), 4u);
+    trendchart::readValueColumn(file, 2, back.curveSet());
+    EXPECT_EQ(back.curve(0).size(), 0u);
+    ASSERT_EQ(back.curve(1).size(), 4u);
+    ASSERT_EQ(back.curve(2).size(), 4u);
+    EXPECT_EQ(back.curve(2).timeAt(3), 3000);
+    EXPECT_EQ(back.curve(2).valueAt(3), 203.f);
+
+    // The program reads it back whole: I2 and I3 with their times, no I1.
+    file.seek(0);
+    trendchart::TrendRecording whole;
+    const trendchart::ReadRecording read = trendchart::readRecording(file, whole, 0x07);
+    EXPECT_EQ(read.held, 0x06);
+    EXPECT_EQ(whole.curve(0).size(), 0u);
+    for (int c = 1; c < 3; ++c) {
+        ASSERT_EQ(whole.curve(c).size(), 4u);
+        EXPECT_EQ(whole.curve(c).timeAt(3), 3000);
+    }
+}
+
 // Every field of the unit column is read within its limits: the edges are taken, one step past
 // them the file is refused naming the field; the columns after it are passed over by the reads.
 TEST(TrendRecording, TheUnitColumnIsReadWithinItsLimits)

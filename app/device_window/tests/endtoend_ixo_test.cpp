@@ -3,6 +3,7 @@
 // and the Ixo data layer with its link, with the shipped language file and device database.
 
 #include "main_control/tests/fakes.h"
+#include "app/device_window/tests/answerfiledialog.h"
 #include "app/device_window/tests/quietstart.h"
 #include "app/device_window/tests/writtentext.h"
 #include "app/device_window/frmdialog.h"
@@ -832,6 +833,56 @@ TEST_F(IxoEndToEnd, APrintAfterASwitchOfTheProgramsLanguageSaysNoChange)
             testsupport::spin(20);
         }
         EXPECT_EQ(changed(), step.changes) << printed().toStdString();
+    }
+    frame->mnuLanguages_Click(1);
+}
+
+// An Ixo project of firmware 1.3.0 (five display languages) whose display language is empty
+// opens through File → Open with language 5, the empty sixth entry: the settings page chooses no
+// language of the list, and the print and the next Save As keep the empty name, in English and
+// in German.
+TEST_F(IxoEndToEnd, AProjectWithAnEmptyDisplayLanguageOpensWithTheEmptySixthEntry)
+{
+    upload();
+    auto* languages = window->mainControl()->findChild<QComboBox*>(QStringLiteral("cmbSprache"));
+    ASSERT_NE(languages, nullptr);
+    ASSERT_EQ(languages->count(), 5);
+    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
+    devicewindowtest::answerFileDialog(saved);
+    menu("mnuSaveAs");
+    QString text = testsupport::writtenText(saved);
+    ASSERT_TRUE(text.contains(QStringLiteral("Sprache=\"German\""))) << text.toStdString();
+    const QString emptied = dir.filePath(QStringLiteral("empty language.xml"));
+    {
+        text.replace(QStringLiteral("Sprache=\"German\""), QStringLiteral("Sprache=\"\""));
+        QFile f(emptied);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8().replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\""));
+    }
+    ProjectFiles files([this] { return DeviceWindowObjects(window); });
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language == 1 ? "English" : "German");
+        frame->mnuLanguages_Click(language);
+        boxes.clear();
+        devicewindowtest::answerFileDialog(emptied);
+        menu("mnuLoad");
+        ASSERT_EQ(frmMain().SaveFileName(), emptied);
+        for (int item = 1; item <= 6; ++item) {
+            selectItem(item);
+            testsupport::spin(20);
+        }
+        EXPECT_EQ(window->dataLayerIxo()->AktIxoParam().LanguageID, 5);
+        EXPECT_EQ(languages->currentIndex(), -1) << languages->currentText().toStdString();
+        const QString print = dir.filePath(QStringLiteral("print.xml"));
+        ASSERT_TRUE(files.DatenSpeichern(print, ProjectUse::Print));
+        EXPECT_TRUE(testsupport::writtenText(print).contains(QStringLiteral("Sprache=\"\"")));
+        const QString again = dir.filePath(QStringLiteral("again %1.xml").arg(language));
+        devicewindowtest::answerFileDialog(again);
+        menu("mnuSaveAs");
+        EXPECT_TRUE(testsupport::writtenText(again).contains(QStringLiteral("Sprache=\"\"")))
+            << testsupport::writtenText(again).toStdString();
+        for (const auto& m : boxes.messages())
+            ADD_FAILURE() << "box: " << m.text.toStdString();
     }
     frame->mnuLanguages_Click(1);
 }

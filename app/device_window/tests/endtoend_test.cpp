@@ -11,6 +11,7 @@
 #include "app/project/projectfiles.h"
 #include "export/exportvalues.h"
 #include "interfaces/devicelookup.h"
+#include "app/device_window/tests/answerfiledialog.h"
 #include "app/device_window/tests/quietstart.h"
 #include "app/device_window/tests/writtentext.h"
 #include "app/device_window/frmdialog.h"
@@ -20,6 +21,7 @@
 #include "app/frame/basglobalsandinits.h"
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
+#include "app/frame/pageprinter.h"
 #include "app/frame/programfolder.h"
 #include "app/programstart.h"
 #include "breaker_data/cdatalayer.h"
@@ -75,6 +77,7 @@ struct MarventTestPeer::Sequence {
 
 namespace {
 
+using devicewindowtest::answerFileDialog;
 constexpr int kPort = 9;
 
 // The first line where two texts differ, both forms of it; empty when they are the same.
@@ -721,8 +724,8 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 
 // Settings of a breaker no longer connected are marked as the last known on every page that
 // shows them, as the currents are: after Disconnect and after an unplug the indicators of the
-// protection settings page, the value rows of the live-data and trip-curve pages and the trip
-// curve are greyed; connected again, they look current.
+// protection settings page, the value rows of the live-data and trip-curve pages, the trip curve,
+// the currents and the phase states are greyed; connected again, they look current.
 TEST_F(EndToEnd, SettingsOfABreakerNoLongerConnectedLookLastKnownOnEveryPage)
 {
     Marvent* control = window->mainControl();
@@ -759,6 +762,14 @@ TEST_F(EndToEnd, SettingsOfABreakerNoLongerConnectedLookLastKnownOnEveryPage)
         auto* l1 = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
         if (!l1 || l1->isEnabled() == lastKnown)
             bad << QStringLiteral("currents not alike");
+        // The phase states L1 to L3 of the live-data page.
+        for (int i = 4; i <= 6; ++i) {
+            auto* phase = control->findChild<QLineEdit*>(QStringLiteral("txtPhaseMsg_%1").arg(i));
+            if (!phase || phase->text() == QLatin1String("--"))
+                bad << QStringLiteral("no phase state %1").arg(i);
+            else if (phase->isEnabled() == lastKnown)
+                bad << QStringLiteral("phase state %1 ").arg(i) + (lastKnown ? QStringLiteral("looks current") : QStringLiteral("greyed"));
+        }
         return bad;
     };
     auto check = [&](bool lastKnown, const char* step) {
@@ -797,7 +808,8 @@ TEST_F(EndToEnd, SettingsOfABreakerNoLongerConnectedLookLastKnownOnEveryPage)
 // available. The trip curve draws no curve from them and its legend says "n/a" (never "tr = off",
 // a real switch position); the export values hold none (their cells stay empty); the currents
 // are shown in amperes, which need only In, but not in percent of Ir; the saved project writes
-// the relative currents empty and the settings at the index that means no value.
+// the relative currents empty and the settings at the positions B reported, with no value, and
+// its print says that the breaker reported positions outside its type's lists.
 TEST_F(EndToEnd, SettingsOutsideTheirListsAreNotAvailableOnEverySurface)
 {
     Marvent* control = window->mainControl();
@@ -851,7 +863,8 @@ TEST_F(EndToEnd, SettingsOutsideTheirListsAreNotAvailableOnEverySurface)
     EXPECT_FALSE(l1->absoluteText().startsWith(QLatin1Char('-')));
     EXPECT_EQ(l1->relativeText(), QStringLiteral("--"));
 
-    // The saved project (and so the printed page): no relative current, no position outside a list.
+    // The saved project (and so the printed page): no relative current, the positions as B
+    // reported them, none with a value.
     QString doc;
     project::DatenAusgeben(doc, {&dl, dl.obKyrInfo(), control});
     const int at = doc.indexOf(QStringLiteral("<AktuelleWerte"));
@@ -860,10 +873,29 @@ TEST_F(EndToEnd, SettingsOutsideTheirListsAreNotAvailableOnEverySurface)
     const QRegularExpressionMatch relMatch = rel.match(current);
     ASSERT_TRUE(relMatch.hasMatch());
     EXPECT_EQ(relMatch.captured(1), QString());
-    for (const char* name : {"Ir", "Ii", "Tr"}) {
-        const QRegularExpression idx(QStringLiteral("<%1 Idx\\s*=\\s*\"(\\d+)\"").arg(QLatin1String(name)));
-        EXPECT_EQ(idx.match(current).captured(1), QStringLiteral("255")) << name;
+    for (const auto& [name, position] : {std::pair{"Ir", "20"}, {"Ii", "250"}, {"Tr", "20"}}) {
+        const QRegularExpression idx(QStringLiteral("<%1 Idx\\s*=\\s*\"(\\d+)\"\\s*Wert\\s*=\\s*\"([^\"]*)\"").arg(QLatin1String(name)));
+        const QRegularExpressionMatch m = idx.match(current);
+        EXPECT_EQ(m.captured(1), QLatin1String(position)) << name;
+        EXPECT_EQ(m.captured(2), QStringLiteral("undef")) << name;
     }
+    // The print's section of the reported settings says what B reported, in either language.
+    for (int language : {1, 2}) {
+        frame->mnuLanguages_Click(language);
+        const QString file = dir.filePath(QStringLiteral("unit B %1.xml").arg(language));
+        ProjectFiles files([this] { return DeviceWindowObjects(window); });
+        ASSERT_TRUE(files.DatenSpeichern(file));
+        ASSERT_TRUE(files.Create_HTMLPage(file));
+        const QString page = testsupport::writtenText(PrintPageName(file));
+        const QString title = GetResText(772, QStringLiteral("Druckvorlage"));
+        const qsizetype start = page.indexOf(title + QStringLiteral("</h3>"));
+        ASSERT_GE(start, 0) << title.toStdString();
+        const QString section = page.mid(start, page.indexOf(QStringLiteral("<h"), start + title.size()) - start);
+        EXPECT_TRUE(section.contains(GetResText(11201, QStringLiteral("Druckvorlage")))) << section.toStdString();
+        EXPECT_FALSE(section.contains(GetResText(10100, QStringLiteral("Druckvorlage")))) << section.toStdString();
+        EXPECT_TRUE(section.contains(QStringLiteral(">250<"))) << section.toStdString();
+    }
+    frame->mnuLanguages_Click(1);
 
     // The current log: no relative value of L1 to L3 (never a 0 % marked valid).
     window->ShowCurrentProtocol();
@@ -1210,8 +1242,8 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
             const QRegularExpressionMatch m = idx.match(current);
             if (!settings || db.GetType(e.type, name).isEmpty())
                 continue;
-            const QString want = offered(e, name) ? QString::number(pos) : QStringLiteral("255");
-            expectEq(QStringLiteral("project ") + name, m.captured(1), want);
+            // The position the unit reported, outside its list or not.
+            expectEq(QStringLiteral("project ") + name, m.captured(1), QString::number(pos));
         }
         const QRegularExpression i1(QStringLiteral("<IEff1abs Wert\\s*=\\s*\"([^\"]*)\""));
         const QString savedL1 = i1.match(current).captured(1);
@@ -1325,27 +1357,6 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
 }
 
 namespace {
-
-// Answers the next file dialog of the frame with `file`, as the user picks it there.
-void answerFileDialog(const QString& file)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, file] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        // The whole path in the name box: the dialog takes it whatever folder it still shows.
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(file);
-        else
-            dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    poll->start();
-}
 
 // The text of a PDF as pdftotext gives it, its runs of white space made one blank.
 QString pdfText(const QString& pdf)
@@ -1758,6 +1769,132 @@ TEST_F(EndToEnd, AnOverloadStaysInViewAndTheLimitLinesMeanWhatTheUnitHas)
     }
 }
 
+namespace {
+
+// Whether a pixel shows curve colour `colour`, as drawn or as a print rendered it.
+bool nearColour(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40
+           && std::abs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+// Whether a pixel is part of a dark line (the frame), as drawn or as a print rendered it.
+bool dark(QRgb pixel)
+{
+    return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
+
+// How curve `colour` stands at the top of the chart in `picture` (within `area`, or the whole
+// picture): its highest pixel is looked at in its column, up to the frame line above it and down
+// to the frame line below it. "none" when the picture holds no pixel of the curve, "merged" when
+// no light row separates the curve from the frame line above, "not at the top" when the highest
+// pixel lies below the top tenth of the frame (a limit line drawn in the curve's colour), else
+// "inside".
+QString curveAtTheTop(const QImage& picture, const QColor& colour, QRect area = QRect())
+{
+    if (area.isNull())
+        area = picture.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!nearColour(picture.pixel(x, y), colour))
+                continue;
+            bool light = false;
+            int top = -1;
+            for (int up = y - 1; up >= 0 && top < 0; --up) {
+                const QRgb p = picture.pixel(x, up);
+                if (dark(p))
+                    top = up;
+                else if (!nearColour(p, colour))
+                    light = light || (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200);
+            }
+            int bottom = -1;
+            for (int down = y + 1; down < picture.height() && bottom < 0; ++down)
+                if (dark(picture.pixel(x, down)))
+                    bottom = down;
+            if (top < 0 || bottom < 0)
+                return QStringLiteral("no frame around it");
+            if (!light)
+                return QStringLiteral("merged");
+            if (y - top > (bottom - top) / 10)
+                return QStringLiteral("not at the top");
+            return QStringLiteral("inside");
+        }
+    }
+    return QStringLiteral("none");
+}
+
+// The first page of a PDF rendered at `dpi` (pdftoppm); a null image when it could not be.
+QImage renderedPdf(const QString& pdf, int dpi)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return QImage();
+    const QString prefix = pdf + QStringLiteral("-page");
+    QProcess p;
+    p.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    if (!p.waitForFinished(120000))
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Unit A's phase I3 at exactly 150 % of Ir, the top of the relative range, and at exactly 600 A,
+// the top of the absolute range (1.5 x In): recorded, stopped and fitted with the fit-all button,
+// the curve stands clearly inside the frame on the page, and the printout, rendered at 150 dpi,
+// shows it inside the frame too, apart from the frame line.
+TEST_F(EndToEnd, APhaseAtTheTopOfTheRangeIsDrawnAndPrintedInsideTheFrame)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* print = control->findChild<QPushButton*>(QStringLiteral("btnPrintTrends"));
+    auto* fitAll = chart ? chart->findChild<QToolButton*>(QStringLiteral("followAllButton")) : nullptr;
+    ASSERT_TRUE(chart && start && stop && print && fitAll);
+    // Ir at 1 x In (400 A): the reading 150 is 150 % of Ir and 600 A.
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({12, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 150, 0, 0);
+    connectToType(QStringLiteral("QP3 400A-QP"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().IEff3abs == 600.f; }, 60000)) << dl.AktDatenVal().IEff3abs;
+    selectItem(7);
+    const QString pdf = trendPrintsToPdf();
+    const QColor i3 = Trend::CurveColor(2);
+    struct Case {
+        const char* what;
+        bool relative;
+        double top;
+    };
+    for (const Case& c : {Case{"150 % of Ir", true, 150}, Case{"600 A", false, 600}}) {
+        SCOPED_TRACE(c.what);
+        control->setbRelativeTrendValues(c.relative);
+        ASSERT_TRUE(start->isEnabled());
+        start->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(2) >= 3; }, 60000));
+        stop->click();
+        fitAll->click();
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        ASSERT_TRUE(chart->CurveExtents(2, x1, x2, y1, y2));
+        ASSERT_EQ(y2, c.top);
+        ASSERT_EQ(chart->AxisVisibleMax(chart->CurveAxis(2)), c.top);
+
+        const QImage page = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(curveAtTheTop(page, i3, chart->PlotRect()).toStdString(), "inside") << "on the page";
+
+        QFile::remove(pdf);
+        print->click();
+        const QImage printed = renderedPdf(pdf, 150);
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_EQ(curveAtTheTop(printed, i3).toStdString(), "inside") << "in the print";
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // Trip unit D (QJ3 250A-QJ) runs with I2t on, so the data layer reports each trip by Isd in its
 // I2t flag. The diagnosis records read from D, the project saved from them, its print page and the
 // project opened again after D is gone all tell the same trip: by Isd, with I2t; and the print
@@ -2031,8 +2168,9 @@ TEST_F(EndToEnd, AProjectWithoutReportedSettingsHasNoI2tPositionInTheWorkbookOrT
 // Units A to D in both languages: the project saved while the unit is online, opened in a fresh
 // program, gives on the pages (the value rows of the live-data and trip-curve pages, the curve and
 // its legend), in the print page and in the workbook the values they gave online; B's settings
-// outside their lists stay not available with the positions the unit reported. Saving the opened
-// project again writes the file it was opened from, but for the moment of the save.
+// outside their lists stay not available with the positions the unit reported, and opening says
+// so once. Saving the opened project again writes the file it was opened from, but for the moment
+// of the save.
 TEST_F(EndToEnd, AProjectSavedOnlineOpensInAFreshProgramAsItWasAndSavesAgainTheSame)
 {
     struct Unit {
@@ -2134,8 +2272,135 @@ TEST_F(EndToEnd, AProjectSavedOnlineOpensInAFreshProgramAsItWasAndSavesAgainTheS
             EXPECT_EQ(firstDifference(opened.page.split(QLatin1Char('\n')), online.page.split(QLatin1Char('\n'))), std::string())
                 << "print page";
             EXPECT_EQ(firstDifference(withoutSaveTime(again), withoutSaveTime(saved)), std::string()) << "project file";
-            for (const auto& m : boxes.messages())
-                ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+            // Unit B's reported positions outside its lists are told on opening, as they are when
+            // B reports them; nothing else is.
+            const bool outside = QLatin1String(u.name) == QLatin1String("B");
+            int told = 0;
+            for (const auto& m : boxes.messages()) {
+                if (outside && m.text.contains(QStringLiteral("Ir: 20, Ii: 250, Tr: 20")))
+                    ++told;
+                else
+                    ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
+            }
+            EXPECT_EQ(told, outside ? 1 : 0);
         }
     }
+}
+
+// Text typed on the comment page of unit A and not applied is never left out without a word: a
+// Save As, a print and the trend print ask whether to apply it first. Cancel does nothing, No
+// prints without it and keeps it on the page, Yes applies it and saves it. Typed again and not
+// applied, it goes when unit B connects: B's comment page shows the record.
+TEST_F(EndToEnd, TypedCommentTextIsAppliedOrLeftOutAsTheUserSaysAndNeverShownForAnotherUnit)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    auto* designation = control->findChild<QLineEdit*>(QStringLiteral("txtBezeichn"));
+    auto* plant = control->findChild<QLineEdit*>(QStringLiteral("txtKennz"));
+    ASSERT_TRUE(designation && plant);
+    sim.setIdentification(0xA1A1, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    connectToType(QStringLiteral("QP3 400A-QP"));
+    const auto showComment = [&] {
+        for (int item = 0; item < 12 && !plant->isVisibleTo(control); ++item) {
+            selectItem(item);
+            testsupport::spin(20);
+        }
+        ASSERT_TRUE(plant->isVisibleTo(control));
+    };
+    const auto type = [&](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    ASSERT_NO_FATAL_FAILURE(showComment());
+    type(designation, QStringLiteral("Feeder 7"));
+    type(plant, QStringLiteral("=A1-Q5"));
+    const QString question = GetResText(11200, QStringLiteral("KyrIxoControl"));
+    ASSERT_FALSE(question.isEmpty());
+    const auto asked = [&] {
+        const bool once = boxes.count() == 1 && boxes.messages()[0].text == question;
+        boxes.clear();
+        return once;
+    };
+    const auto typedKept = [&] {
+        return designation->text() == QLatin1String("Feeder 7") && plant->text() == QLatin1String("=A1-Q5")
+               && dl.Comments().Anlagenkennzeichen.isEmpty();
+    };
+
+    // Cancel: no file (a file dialog, were it shown, would be answered).
+    const QString file = dir.filePath(QStringLiteral("commented.xml"));
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.xml"));
+    boxes.answer(vb::vbCancel);
+    QPointer<QTimer> unanswered = answerFileDialog(cancelled);
+    menu("mnuSaveAs");
+    testsupport::spin(200);
+    delete unanswered.data();
+    EXPECT_TRUE(asked());
+    EXPECT_FALSE(QFile::exists(cancelled));
+    EXPECT_TRUE(typedKept());
+
+    // No: printed without it, and it stays typed.
+    const QString printed = dir.filePath(QStringLiteral("page.pdf"));
+    printstep::setDialogs({.print = [&](QPrinter& printer, const printsystem::Known&, printstep::Choice&) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    }, .preview = {}, .sending = {}});
+    boxes.answer(vb::vbNo);
+    menu("mnuPrint");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(printed).size() > 0; }, 60000));
+    testsupport::spin(200);
+    EXPECT_TRUE(asked());
+    EXPECT_FALSE(pdfText(printed).contains(QStringLiteral("=A1-Q5")));
+    EXPECT_TRUE(typedKept());
+
+    // The trend print asks too; Cancel prints nothing.
+    selectItem(7);
+    const QString trends = trendPrintsToPdf();
+    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
+    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
+    auto* print = control->findChild<QPushButton*>(QStringLiteral("btnPrintTrends"));
+    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
+    ASSERT_TRUE(start && stop && print && chart);
+    start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 2; }, 60000));
+    stop->click();
+    boxes.answer(vb::vbCancel);
+    print->click();
+    EXPECT_TRUE(asked());
+    EXPECT_FALSE(QFile::exists(trends));
+
+    // Yes: applied, then saved with it.
+    boxes.answer(vb::vbYes);
+    answerFileDialog(file);
+    menu("mnuSaveAs");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(file); }, 10000));
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(dl.Comments().Anlagenkennzeichen, QStringLiteral("=A1-Q5"));
+    const QString saved = testsupport::writtenText(file);
+    EXPECT_TRUE(saved.contains(QStringLiteral("Anlagenkennzeichen=\"=A1-Q5\""))) << saved.left(2000).toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Bezeichnung=\"Feeder 7\"")));
+
+    // Typed again for A, not applied; unit B connects: B's page shows the record.
+    ASSERT_NO_FATAL_FAILURE(showComment());
+    type(plant, QStringLiteral("=B2"));
+    disconnectUnit();
+    sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({20, 250, 2, 250, 4, 0, 0, 1});
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    testsupport::spin(300);
+    ASSERT_NO_FATAL_FAILURE(showComment());
+    EXPECT_EQ(plant->text(), QStringLiteral("=A1-Q5"));
+    EXPECT_EQ(designation->text(), QStringLiteral("Feeder 7"));
+    boxes.clear();
+    const QString again = dir.filePath(QStringLiteral("unit B.xml"));
+    answerFileDialog(again);
+    menu("mnuSaveAs");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(again); }, 10000));
+    for (const auto& m : boxes.messages())
+        ADD_FAILURE() << "box: " << m.text.toStdString();
 }

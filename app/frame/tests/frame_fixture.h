@@ -79,6 +79,7 @@ public:
     void SaveTrend(const QString& name) override { calls << QStringLiteral("SaveTrend ") + name; }
     void LoadTrend(const QString& name) override { calls << QStringLiteral("LoadTrend ") + name; }
     QString TrendFileName(const QString& name) const override { return name.chopped(4) + QStringLiteral(".trnd"); }
+    bool ApplyTypedCommentFirst() override { return true; }
 };
 
 class FakeDataLayer : public IFrameDataLayer {

@@ -167,11 +167,12 @@ TEST_F(BreakerProjectTest, ReadingRules)
 }
 
 // A reported setting at a position its type's list does not have, or at no number, loads as not
-// available and saves back as no value (the index that means none), never as a position the file
-// did not hold; the relative currents, which need Ir, are saved without a value.
+// available and saves back with no value: at the position the file held (the breaker reported it
+// so), or at the index that means none for a position that is no number, never at a position the
+// file did not hold; the relative currents, which need Ir, are saved without a value.
 TEST_F(BreakerProjectTest, ReportedSettingsOutsideTheirListsLoadAsNotAvailable)
 {
-    for (const char* idx : {"20", "NaN"}) {
+    for (const auto& [idx, written] : {std::pair{"20", "20"}, {"NaN", "255"}}) {
         SCOPED_TRACE(idx);
         fillFourPole();
         QString text = golden(QStringLiteral("breaker4.xml"));
@@ -189,7 +190,8 @@ TEST_F(BreakerProjectTest, ReportedSettingsOutsideTheirListsLoadAsNotAvailable)
         const QString saved = unicodeText(save(QStringLiteral("back.xml")));
         const int live = saved.indexOf(QStringLiteral("<AktuelleWerte"));
         const QString current = saved.mid(live, saved.indexOf(QStringLiteral("</AktuelleWerte>")) - live);
-        EXPECT_TRUE(current.contains(QStringLiteral("<Ir Idx=\"255\""))) << current.toStdString();
+        EXPECT_TRUE(current.contains(QStringLiteral("<Ir Idx=\"%1\" Wert=\"undef\"").arg(QLatin1String(written))))
+            << current.toStdString();
         EXPECT_TRUE(current.contains(QStringLiteral("<IEff1rel Wert=\"\"/>"))) << current.toStdString();
         // Read back, the file says the same.
         ASSERT_TRUE(load(path(QStringLiteral("back.xml"))));

@@ -710,8 +710,9 @@ TEST_F(ShippedPrintTest, SettingListsNothingFilledPrintAsNotAvailable)
     EXPECT_EQ(messages.count(), 0) << messages.messages().value(0).text.toStdString();
 }
 
-// A reported setting outside its type's list prints as not available in its position and its
-// value, never as the index that stands for no value.
+// A reported setting outside its type's list prints at the position the breaker reported, its
+// value not available, never as the index that stands for no value; the list says that the
+// breaker reported positions outside its type's lists.
 TEST_F(ShippedPrintTest, AReportedSettingOutsideItsListPrintsAsNotAvailable)
 {
     const DeviceDataType d = settingsBreaker();
@@ -740,12 +741,15 @@ TEST_F(ShippedPrintTest, AReportedSettingOutsideItsListPrintsAsNotAvailable)
     ASSERT_GE(from, 0);
     const QString reported = page.mid(from, page.indexOf(QStringLiteral("</table>"), from) - from);
     EXPECT_FALSE(reported.contains(QStringLiteral(">255<"))) << reported.toStdString();
+    EXPECT_TRUE(reported.contains(GetResText(11201, QStringLiteral("Druckvorlage")))) << reported.toStdString();
+    EXPECT_FALSE(reported.contains(GetResText(10100, QStringLiteral("Druckvorlage")))) << reported.toStdString();
     const QString na = GetResText(202, QStringLiteral("KyrIxoControl"));
     // The Ir row, the first after the heading row: name, position and value.
     const int row = reported.indexOf(QStringLiteral("<tr>"));
     ASSERT_GT(row, 0);
-    EXPECT_EQ(reported.mid(row).section(QStringLiteral("</tr>"), 0, 0).count(QStringLiteral(">") + na + QStringLiteral("<")), 2)
-        << reported.toStdString();
+    const QString irRow = reported.mid(row).section(QStringLiteral("</tr>"), 0, 0);
+    EXPECT_TRUE(irRow.contains(QStringLiteral(">20<"))) << reported.toStdString();
+    EXPECT_EQ(irRow.count(QStringLiteral(">") + na + QStringLiteral("<")), 1) << reported.toStdString();
 }
 
 TEST_F(ShippedPrintTest, APageThatCannotBeMadeIsNeverPrinted)
