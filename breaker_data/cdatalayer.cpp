@@ -82,7 +82,7 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
                 Qt::DirectConnection);
         connect(m_link.get(), &clsLSCom::OnCommState2, this,
                 [this](ComState state) { mSchnittstelle_OnCommState2(state); }, Qt::DirectConnection);
-        m_statusQueue.clear();
+        m_demo.clearStatusChanges();
         m_PortNr = 1;
         m_Startwert = 6;
         debug(QStringLiteral("Class_Initialize, InitialisiereSendeBuffer"));
@@ -96,7 +96,7 @@ CDataLayer::~CDataLayer()
         if (m_link)
             disconnect(m_link.get(), nullptr, this, nullptr);
         m_link.reset();
-        m_statusQueue.clear();
+        m_demo.clearStatusChanges();
         debug(QStringLiteral("Class_Terminate"));
     });
 }
@@ -537,6 +537,13 @@ void CDataLayer::SendParamUpdate()
 void CDataLayer::IsBlockChanged(bool& bResult, BlockFlags& arrBlock_Changed)
 {
     guarded("IsBlockChanged", [&] {
+        if (m_DemoMode) {
+            // The blocks the simulation changed since the last call stand beside those of the
+            // demo breaker's last report.
+            const BlockFlags marked = m_demo.takeMarkedBlocks();
+            for (int i = 0; i < kBlockCount; ++i)
+                m_bBlock_Changed[i] = m_bBlock_Changed[i] || marked[i];
+        }
         arrBlock_Changed = m_bBlock_Changed;
         bResult = m_anyBlockChanged;
         if (m_DemoMode)
@@ -558,7 +565,7 @@ void CDataLayer::setSollParam(const ParameterType& v)
 void CDataLayer::setDiagnose(const DiagnoseType& v)
 {
     m_Diagnose = v;
-    m_newDemoDiagnoses = true;
+    m_demo.markNewDiagnoses();
 }
 
 void CDataLayer::InitRecords(bool bAll)
@@ -585,7 +592,7 @@ void CDataLayer::InitRecords(bool bAll)
     });
     guarded("InitParam", [&] {
         m_AktParam = ParameterType{};
-        m_DemoAktParam = ParameterType{};
+        m_demo.setDemoAktParam(ParameterType{});
         m_AktParamVal = ParameterValType{};
         m_filledLists.switches = false;
         m_filledLists.reported = false;
@@ -722,9 +729,9 @@ bool CDataLayer::Get_Asym(uint8_t ParamByte)
 void CDataLayer::setDemoMode(bool v)
 {
     if (!v) {
-        if (m_DemoComments && m_Comments == *m_DemoComments)
+        if (m_demo.fileComments() && m_Comments == *m_demo.fileComments())
             m_Comments = CommentType{};
-        m_DemoComments.reset();
+        m_demo.setFileComments(std::nullopt);
     }
     m_DemoMode = v;
 }
@@ -732,102 +739,7 @@ void CDataLayer::setDemoMode(bool v)
 void CDataLayer::setDemoComments(const CommentType& v)
 {
     m_Comments = v;
-    m_DemoComments = v;
-}
-
-namespace {
-
-// SetDemoParam's codes, 0 to 7: the setting each one stores (none: ParamByte) and the block
-// that carries it.
-struct DemoParamSlot {
-    std::optional<Setting> setting;
-    int block;
-};
-constexpr std::array<DemoParamSlot, 8> kDemoParamSlots{{
-    {Setting::Ii, kBlockSettings1},
-    {Setting::Isd, kBlockSettings1},
-    {Setting::Idn, kBlockSettings2},
-    {Setting::Ir, kBlockSettings1},
-    {Setting::Tsd, kBlockSettings2},
-    {Setting::Tvdn, kBlockSettings2},
-    {Setting::Tr, kBlockSettings1},
-    {std::nullopt, kBlockSettings2},
-}};
-
-// The code whose slot stores `setting` (none: ParamByte).
-int16_t demoParamCode(std::optional<Setting> setting)
-{
-    for (size_t code = 0; code < kDemoParamSlots.size(); ++code) {
-        if (kDemoParamSlots[code].setting == setting)
-            return int16_t(code);
-    }
-    return -1;
-}
-
-} // namespace
-
-void CDataLayer::SetDemoParam(int16_t iParam, uint8_t byteValue)
-{
-    if (iParam < 0 || iParam >= int16_t(kDemoParamSlots.size()))
-        return;
-    const DemoParamSlot& slot = kDemoParamSlots[size_t(iParam)];
-    (slot.setting ? settingPosition(m_DemoAktParam, *slot.setting) : m_DemoAktParam.ParamByte) = byteValue;
-    m_bBlock_Changed[slot.block] = true;
-}
-
-void CDataLayer::SetDemoParam(Setting s, uint8_t byteValue)
-{
-    SetDemoParam(demoParamCode(s), byteValue);
-}
-
-void CDataLayer::SetDemoParamByte(uint8_t byteValue)
-{
-    SetDemoParam(demoParamCode(std::nullopt), byteValue);
-}
-
-void CDataLayer::SetDemoStroeme(int16_t iStrom, float sValue)
-{
-    static const int blocks[5] = {kBlockCurrentsL1L2, kBlockCurrentsL1L2, kBlockCurrentsL3N, kBlockCurrentsL3N,
-                                  kBlockEarthFaultCurrent};
-    if (iStrom < 1 || iStrom > 5)
-        return;
-    m_DemoStroeme[iStrom - 1] = sValue;
-    m_bBlock_Changed[blocks[iStrom - 1]] = true;
-}
-
-int16_t CDataLayer::StatusAenderung()
-{
-    if (m_statusQueue.empty())
-        return m_lastStatus;
-    const int16_t first = m_statusQueue.front();
-    m_statusQueue.pop_front();
-    return first;
-}
-
-void CDataLayer::setStatusAenderung(int16_t v)
-{
-    m_statusQueue.push_back(v);
-    m_lastStatus = v;
-}
-
-void CDataLayer::setDemoDiagnose(const DiagnoseType& v)
-{
-    m_DemoDiagnose = v;
-    m_newDemoDiagnoses = true;
-}
-
-void CDataLayer::setDemoAktDaten(const LS_DataType& v)
-{
-    m_DemoAktDaten = v;
-    m_bBlock_Changed[kBlockClockDate] = true;
-    m_bBlock_Changed[kBlockTripAlarmStatus] = true;
-}
-
-void CDataLayer::setDemoAktDatenVal(const LS_DataValType& v)
-{
-    m_DemoAktDatenVal = v;
-    m_bBlock_Changed[kBlockTripAlarmStatus] = true;
-    m_bBlock_Changed[kBlockStatusBytes] = true;
+    m_demo.setFileComments(v);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
 #include "breaker_data/deliverycheck.h"
+#include "breaker_data/demobreaker.h"
 #include "breaker_data/protocolblocks.h"
 #include "breaker_data/reportedvalues.h"
 #include "breaker_link/clslscom.h"
@@ -23,7 +24,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,7 +157,7 @@ public:
     ITextLookup* obKyrResText() const { return m_obKyrResText; }
     void setobKyrResText(ITextLookup* v);
 
-    // --- Demo records: the simulated breaker that stands in for a trip unit ---
+    // --- Demo mode: the demo breaker stands in for the trip unit ---
     bool DemoMode() const { return m_DemoMode; }
     // Leaving demo mode clears a comment record that the demo data file gave and nobody changed
     // since: the simulated breaker's designation never stands beside a real trip unit's data.
@@ -165,31 +165,10 @@ public:
     // The comment record of the simulated breaker, from the demo data file; it becomes the comment
     // record.
     void setDemoComments(const CommentType& v);
-    // Stores setting byte `byteValue` of the code `iParam` (0 Ii, 1 Isd, 2 Idn, 3 Ir, 4 Tsd, 5 Tvdn,
-    // 6 Tr, 7 ParamByte) in the simulated breaker's settings and marks the block carrying it;
-    // another code changes nothing. The simulation names the setting, or ParamByte, instead.
-    void SetDemoParam(int16_t iParam, uint8_t byteValue);
-    void SetDemoParam(Setting s, uint8_t byteValue);
-    void SetDemoParamByte(uint8_t byteValue);
-    int16_t StatusAenderung();
-    void setStatusAenderung(int16_t v);
-    bool SimulationsDatenGeaendert() const { return m_SimulationsDatenGeaendert; }
-    void setSimulationsDatenGeaendert(bool v) { m_SimulationsDatenGeaendert = v; }
-    void SetDemoStroeme(int16_t iStrom, float sValue);
-    DiagnoseType DemoDiagnose() const { return m_DemoDiagnose; }
-    void setDemoDiagnose(const DiagnoseType& v);
-    DiagnoseValType DemoDiagnoseVal() const { return m_DemoDiagnoseVal; }
-    void setDemoDiagnoseVal(const DiagnoseValType& v) { m_DemoDiagnoseVal = v; }
-    DeviceDataType DemoDeviceData() const { return m_DemoDeviceData; }
-    void setDemoDeviceData(const DeviceDataType& v) { m_DemoDeviceData = v; }
-    ParameterType DemoAktParam() const { return m_DemoAktParam; }
-    void setDemoAktParam(const ParameterType& v) { m_DemoAktParam = v; }
-    ParameterValType DemoAktParamVal() const { return m_DemoAktParamVal; }
-    void setDemoAktParamVal(const ParameterValType& v) { m_DemoAktParamVal = v; }
-    LS_DataType DemoAktDaten() const { return m_DemoAktDaten; }
-    void setDemoAktDaten(const LS_DataType& v);
-    LS_DataValType DemoAktDatenVal() const { return m_DemoAktDatenVal; }
-    void setDemoAktDatenVal(const LS_DataValType& v);
+    // The simulated breaker: the simulation panels and the demo data file fill its records; in
+    // demo mode each poll (NewData) takes over what it reports.
+    DemoBreaker& demo() { return m_demo; }
+    const DemoBreaker& demo() const { return m_demo; }
 
     // What the last identification found: whether the device is in the database, its name (the
     // expanded type key while it is not), the north-American bit of its type byte and the last
@@ -285,10 +264,12 @@ protected:
     // Takes the decoded cycle over into the records, or sends the command that brings the trip
     // unit to the requested mode or page; true when the records were brought up to date.
     bool takeOver(const DecodedCycle& cycle);
-    // The evaluation in demo mode, from the simulated records.
+    // The evaluation in demo mode: takes over what the demo breaker reports on this poll; true
+    // when the records were brought up to date.
     bool DemoWerteUebernehmen();
-    // Copies the simulated diagnosis records index and index + 1 that hold an event.
-    void Get_New_Diagnoses(int16_t& index);
+    bool takeOver(const DemoBreaker::Delivery& delivery);
+    // Copies the simulated diagnosis records of the delivered page that hold an event.
+    void Get_New_Diagnoses(const DemoBreaker::Delivery& delivery);
     // Identifies the device from the transformer, type and module bytes; true when it is known.
     // A variant number of 0 is replaced by the last non-zero one.
     bool ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t moduleByte, int32_t& variantNumber);
@@ -351,22 +332,9 @@ protected:
     LS_DataValType m_AktDatenVal;
     DiagnoseValType m_DiagnoseVal;
 
-    // Demo records.
+    // Demo mode and the demo breaker.
     bool m_DemoMode = false;
-    // The comment record the demo data file gave last, while demo mode lasts.
-    std::optional<CommentType> m_DemoComments;
-    DeviceDataType m_DemoDeviceData;
-    ParameterType m_DemoAktParam;
-    ParameterValType m_DemoAktParamVal;
-    std::array<float, 5> m_DemoStroeme{};  // phases 1-4, earth fault
-    LS_DataType m_DemoAktDaten;
-    LS_DataValType m_DemoAktDatenVal;
-    DiagnoseType m_DemoDiagnose;
-    DiagnoseValType m_DemoDiagnoseVal;
-    bool m_newDemoDiagnoses = false;
-    bool m_SimulationsDatenGeaendert = false;
-    std::deque<int16_t> m_statusQueue;
-    int16_t m_lastStatus = Status_Ok;
+    DemoBreaker m_demo;
 
     // Link state.
     std::unique_ptr<clsLSCom> m_link;

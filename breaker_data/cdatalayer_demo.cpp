@@ -1,4 +1,5 @@
-// The evaluation in demo mode: the simulated breaker's records stand in for received blocks.
+// The evaluation in demo mode: what the demo breaker reports on a poll stands in for a received
+// cycle's decoded records.
 
 #include "breaker_data/cdatalayer.h"
 
@@ -24,110 +25,111 @@ bool CDataLayer::DemoWerteUebernehmen()
 {
     bool result = false;
     guarded("DemoWerteUebernehmen", [&] {
-        // A simulated breaker that is new, or a running simulation not yet taken over.
-        if (m_DeviceData.strBaugruppe != m_DemoDeviceData.strBaugruppe
-            || (!CommunicationRunning() && m_DemoAktDaten.DatenVorhanden)
-            || m_DeviceData.bMitIdnModul != m_DemoDeviceData.bMitIdnModul
-            || m_DeviceData.Seriennummer != m_DemoDeviceData.Seriennummer) {
-            m_DeviceData = m_DemoDeviceData;
-            m_AktDaten = m_DemoAktDaten;
-            m_AktDatenVal = m_DemoAktDatenVal;
-            demoMaximumFromPhases(m_AktDatenVal);
-            m_AktParam = m_DemoAktParam;
-            // The simulated breaker reports its settings; its data carry no switch positions.
-            m_filledLists.reported = true;
-            m_filledLists.switches = false;
-            for (int i = 0; i <= 9; ++i)
-                m_Diagnose.Nr[i].DatenVorhanden = false;
-            SetDevData();
-            SetParamVals(m_AktParam, m_AktParamVal);
-            SetAktDaten();
-            m_reported.identificationReported();
-            checkReportedSettings(true);
-            m_reported.liveReported(Clock::instance().now());
-            m_bBlock_Changed.fill(true);
-            m_anyBlockChanged = true;
-            m_reportedMode = Datamode;
-            m_bDeviceKnown = true;
-            m_bFirmwareOk = true;
-            enterPhase(LinkPhase::Running);
-            result = true;
-            return;
-        }
-
-        // The simulation changed settings, currents or status.
-        if (m_SimulationsDatenGeaendert && CommunicationRunning() && m_requestedMode == Datamode) {
-            m_AktParam = m_DemoAktParam;
-            SetParamVals(m_AktParam, m_AktParamVal);
-            checkReportedSettings(true);
-            m_reported.liveReported(Clock::instance().now());
-            const double ir = IrSet(m_AktParam.Ir);
-            const double iu = m_DeviceData.Iu;
-            struct Phase { float* rel; float* abs; };
-            const Phase phases[4] = {
-                {&m_AktDatenVal.IEff1rel, &m_AktDatenVal.IEff1abs},
-                {&m_AktDatenVal.IEff2rel, &m_AktDatenVal.IEff2abs},
-                {&m_AktDatenVal.IEff3rel, &m_AktDatenVal.IEff3abs},
-                {&m_AktDatenVal.IEff4rel, &m_AktDatenVal.IEff4abs},
-            };
-            for (int n = 0; n < 4; ++n) {
-                *phases[n].rel = m_DemoStroeme[n];
-                *phases[n].abs = static_cast<float>(m_DemoStroeme[n] / 100.0 * ir * iu);
-            }
-            demoMaximumFromPhases(m_AktDatenVal);
-            m_AktDatenVal.IdnEffrel = m_DemoStroeme[4];
-            m_AktDatenVal.IdnEffabs = static_cast<float>(m_DemoStroeme[4] / 100.0 * iu);
-            m_AktDaten.Datum = m_DemoAktDaten.Datum;
-            m_AktDaten.Uhrzeit = m_DemoAktDaten.Uhrzeit;
-            const StatusValType& sim = m_DemoAktDatenVal.Status_Val;
-            StatusValType& val = m_AktDatenVal.Status_Val;
-            val.Phase1 = sim.Phase1;
-            val.Phase2 = sim.Phase2;
-            val.Phase3 = sim.Phase3;
-            val.Phase4 = sim.Phase4;
-            val.bIi = sim.bIi;
-            val.bIsd = sim.bIsd;
-            val.bIr = sim.bIr;
-            val.Com = sim.Com;
-            val.Lastwng = sim.Lastwng;
-            val.Ueberl1 = sim.Ueberl1;
-            val.Ueberl2 = sim.Ueberl2;
-            val.Unsymm = sim.Unsymm;
-            val.HWErr = sim.HWErr;
-            m_AktDaten.Status.AlarmStatus = m_DemoAktDaten.Status.AlarmStatus;
-            m_SimulationsDatenGeaendert = false;
-            result = true;
-            return;
-        }
-
-        if (CommunicationRunning() && (!m_SimulationsDatenGeaendert || m_requestedMode == Diagnosemode)) {
-            if (m_requestedMode == Diagnosemode) {
-                int16_t index = static_cast<int16_t>(2 * m_requestedPage);
-                if (m_newDemoDiagnoses) {
-                    Get_New_Diagnoses(index);
-                    if (index == 8)
-                        m_newDemoDiagnoses = false;
-                }
-                SetDiagnose(index);
-                SetDiagnose(static_cast<int16_t>(index + 1));
-            } else {
-                // Nothing changed: only the clock moves on, with the PC's time.
-                const QDateTime now = Clock::instance().now();
-                m_AktDaten.Datum = now.toString(QStringLiteral("yyyy-MM-dd"));
-                m_AktDaten.Uhrzeit = now.toString(QStringLiteral("hh:mm:ss"));
-                m_reported.liveReported(now);
-            }
-            result = true;
-        }
+        const DemoBreaker::Delivery delivery
+            = m_demo.deliver({m_DeviceData, CommunicationRunning(), m_requestedMode, m_requestedPage});
+        result = takeOver(delivery);
     });
     return result;
 }
 
-void CDataLayer::Get_New_Diagnoses(int16_t& index)
+bool CDataLayer::takeOver(const DemoBreaker::Delivery& delivery)
+{
+    using Kind = DemoBreaker::Delivery::Kind;
+    switch (delivery.kind) {
+    case Kind::None:
+        return false;
+
+    case Kind::Identification:
+        m_DeviceData = delivery.device;
+        m_AktDaten = delivery.live;
+        m_AktDatenVal = delivery.liveVal;
+        demoMaximumFromPhases(m_AktDatenVal);
+        m_AktParam = delivery.settings;
+        // The simulated breaker reports its settings; its data carry no switch positions.
+        m_filledLists.reported = true;
+        m_filledLists.switches = false;
+        for (int i = 0; i <= 9; ++i)
+            m_Diagnose.Nr[i].DatenVorhanden = false;
+        SetDevData();
+        SetParamVals(m_AktParam, m_AktParamVal);
+        SetAktDaten();
+        m_reported.identificationReported();
+        checkReportedSettings(true);
+        m_reported.liveReported(Clock::instance().now());
+        m_bBlock_Changed.fill(true);
+        m_anyBlockChanged = true;
+        m_reportedMode = Datamode;
+        m_bDeviceKnown = true;
+        m_bFirmwareOk = true;
+        enterPhase(LinkPhase::Running);
+        return true;
+
+    case Kind::Changes: {
+        m_AktParam = delivery.settings;
+        SetParamVals(m_AktParam, m_AktParamVal);
+        checkReportedSettings(true);
+        m_reported.liveReported(Clock::instance().now());
+        const double ir = IrSet(m_AktParam.Ir);
+        const double iu = m_DeviceData.Iu;
+        struct Phase { float* rel; float* abs; };
+        const Phase phases[4] = {
+            {&m_AktDatenVal.IEff1rel, &m_AktDatenVal.IEff1abs},
+            {&m_AktDatenVal.IEff2rel, &m_AktDatenVal.IEff2abs},
+            {&m_AktDatenVal.IEff3rel, &m_AktDatenVal.IEff3abs},
+            {&m_AktDatenVal.IEff4rel, &m_AktDatenVal.IEff4abs},
+        };
+        for (int n = 0; n < 4; ++n) {
+            *phases[n].rel = delivery.currents[size_t(n)];
+            *phases[n].abs = static_cast<float>(delivery.currents[size_t(n)] / 100.0 * ir * iu);
+        }
+        demoMaximumFromPhases(m_AktDatenVal);
+        m_AktDatenVal.IdnEffrel = delivery.currents[4];
+        m_AktDatenVal.IdnEffabs = static_cast<float>(delivery.currents[4] / 100.0 * iu);
+        m_AktDaten.Datum = delivery.live.Datum;
+        m_AktDaten.Uhrzeit = delivery.live.Uhrzeit;
+        const StatusValType& sim = delivery.liveVal.Status_Val;
+        StatusValType& val = m_AktDatenVal.Status_Val;
+        val.Phase1 = sim.Phase1;
+        val.Phase2 = sim.Phase2;
+        val.Phase3 = sim.Phase3;
+        val.Phase4 = sim.Phase4;
+        val.bIi = sim.bIi;
+        val.bIsd = sim.bIsd;
+        val.bIr = sim.bIr;
+        val.Com = sim.Com;
+        val.Lastwng = sim.Lastwng;
+        val.Ueberl1 = sim.Ueberl1;
+        val.Ueberl2 = sim.Ueberl2;
+        val.Unsymm = sim.Unsymm;
+        val.HWErr = sim.HWErr;
+        m_AktDaten.Status.AlarmStatus = delivery.live.Status.AlarmStatus;
+        return true;
+    }
+
+    case Kind::Diagnosis:
+        if (delivery.newDiagnoses)
+            Get_New_Diagnoses(delivery);
+        SetDiagnose(delivery.diagnosisIndex);
+        SetDiagnose(static_cast<int16_t>(delivery.diagnosisIndex + 1));
+        return true;
+
+    case Kind::Clock: {
+        // Nothing changed: only the clock moves on, with the PC's time.
+        const QDateTime now = Clock::instance().now();
+        m_AktDaten.Datum = now.toString(QStringLiteral("yyyy-MM-dd"));
+        m_AktDaten.Uhrzeit = now.toString(QStringLiteral("hh:mm:ss"));
+        m_reported.liveReported(now);
+        return true;
+    }
+    }
+    return false;
+}
+
+void CDataLayer::Get_New_Diagnoses(const DemoBreaker::Delivery& delivery)
 {
     guarded("Get_New_Diagnoses", [&] {
-        for (int i = index; i <= index + 1; ++i) {
-            const LS_DiagType& sim = m_DemoDiagnose.Nr[i];
+        for (int i = delivery.diagnosisIndex; i <= delivery.diagnosisIndex + 1; ++i) {
+            const LS_DiagType& sim = delivery.diagnose.Nr[i];
             if (!sim.DatenVorhanden)
                 continue;
             LS_DiagType& e = m_Diagnose.Nr[i];
@@ -136,8 +138,8 @@ void CDataLayer::Get_New_Diagnoses(int16_t& index)
             e.Uhrzeit = sim.Uhrzeit;
             e.Params = sim.Params;
             e.Status = sim.Status;
-            m_DiagnoseVal.Nr[i].Status_Val = m_DemoDiagnoseVal.Nr[i].Status_Val;
-            m_DiagnoseVal.Nr[i].Params_Val = m_DemoDiagnoseVal.Nr[i].Params_Val;
+            m_DiagnoseVal.Nr[i].Status_Val = delivery.diagnoseVal.Nr[i].Status_Val;
+            m_DiagnoseVal.Nr[i].Params_Val = delivery.diagnoseVal.Nr[i].Params_Val;
         }
     });
 }

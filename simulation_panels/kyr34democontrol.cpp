@@ -294,16 +294,16 @@ void Kyr34DemoControl::SetKyrType(QString& strKyrType)
                 c.minus->setEnabled(true);
                 c.plus->setEnabled(!atMax);
             }
-            layer().SetDemoParam(s, byte(s));
+            layer().demo().SetDemoParam(s, byte(s));
         }
         if (db.GetFixValue(typ, QStringLiteral("I2T")).isEmpty()) {
             m_byteParam = 0;
             m_btnI2tOn->setEnabled(true);
             m_btnI2tOff->setEnabled(false);
-            layer().SetDemoParamByte(0);
+            layer().demo().SetDemoParamByte(0);
         }
 
-        const bool idnModule = layer().DemoDeviceData().bMitIdnModul;
+        const bool idnModule = layer().demo().DemoDeviceData().bMitIdnModul;
         auto free = [&](Setting s) { return db.GetFixValue(typ, dbName(s)) == QLatin1String("free"); };
         line = 1004;
         const bool irFree = free(Ir);
@@ -355,7 +355,7 @@ void Kyr34DemoControl::InitData()
         CDataLayer& dl = layer();
         IDeviceLookup& db = database();
         const QString& typ = m_strKyrType;
-        const bool idnModule = dl.DemoDeviceData().bMitIdnModul;
+        const bool idnModule = dl.demo().DemoDeviceData().bMitIdnModul;
         for (Setting s : {Ir, Isd, Ii, Idn, Tr, Tsd, Tvdn}) {
             Row& row = rowOf(s);
             const QString name = dbName(s);
@@ -437,8 +437,8 @@ void Kyr34DemoControl::step(Setting s, int direction)
             if (i == 0) {
                 byte(s) = static_cast<uint8_t>(target);
                 c.value->setText(valueText(s, byte(s)));
-                layer().SetDemoParam(s, byte(s));
-                layer().setSimulationsDatenGeaendert(true);
+                layer().demo().SetDemoParam(s, byte(s));
+                layer().demo().setSimulationsDatenGeaendert(true);
             } else {
                 c.value->setText(valueText(s, byte(s)));
             }
@@ -457,8 +457,8 @@ void Kyr34DemoControl::setI2t(bool on)
     try {
         m_switchI2t->move(m_switchI2t->x(), twips::toPixels(on ? I2tOnTop : I2tOffTop));
         m_byteParam = layer().Get_ParamByte(on, false);
-        layer().SetDemoParamByte(m_byteParam);
-        layer().setSimulationsDatenGeaendert(true);
+        layer().demo().SetDemoParamByte(m_byteParam);
+        layer().demo().setSimulationsDatenGeaendert(true);
         m_btnI2tOn->setEnabled(!on);
         m_btnI2tOff->setEnabled(on);
     } catch (const std::exception& e) {

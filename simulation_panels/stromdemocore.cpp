@@ -78,7 +78,7 @@ CDataLayer& StromDemoCore::layer() const
 
 QString StromDemoCore::deviceType() const
 {
-    return layer().DemoDeviceData().strBaugruppe;
+    return layer().demo().DemoDeviceData().strBaugruppe;
 }
 
 static IDeviceLookup& database(CDataLayer& dl)
@@ -116,7 +116,7 @@ void StromDemoCore::processDueTimers()
 
 void StromDemoCore::setSimulationChanged()
 {
-    layer().setSimulationsDatenGeaendert(true);
+    layer().demo().setSimulationsDatenGeaendert(true);
 }
 
 bool StromDemoCore::asymmetryDevice()
@@ -128,22 +128,22 @@ bool StromDemoCore::asymmetryDevice()
 
 int32_t StromDemoCore::GetTrTime()
 {
-    return static_cast<int32_t>(layer().TrSet(layer().DemoAktParam().Tr)) * 1000;
+    return static_cast<int32_t>(layer().TrSet(layer().demo().DemoAktParam().Tr)) * 1000;
 }
 
 int16_t StromDemoCore::GetTsdTime()
 {
-    return layer().TsdSet(layer().DemoAktParam().Tsd);
+    return layer().TsdSet(layer().demo().DemoAktParam().Tsd);
 }
 
 float StromDemoCore::GetIrSet()
 {
-    return layer().IrSet(layer().DemoAktParam().Ir);
+    return layer().IrSet(layer().demo().DemoAktParam().Ir);
 }
 
 int16_t StromDemoCore::GetIu()
 {
-    return layer().DemoDeviceData().Iu;
+    return layer().demo().DemoDeviceData().Iu;
 }
 
 QString StromDemoCore::GetPhaseStatus(int value)
@@ -209,7 +209,7 @@ void StromDemoCore::ChangeCurrent(int16_t phase, int16_t value)
             Update_Stromanzeige(value);
         if (phase >= 1 && phase <= 4) {
             Check_Overload(phase, value, GetMaxPhaseCurrent());
-            layer().SetDemoStroeme(phase, static_cast<float>(value));
+            layer().demo().SetDemoStroeme(phase, static_cast<float>(value));
             setSimulationChanged();
         }
         if (phase == 3) {
@@ -230,7 +230,7 @@ void StromDemoCore::ChangeCurrent(int16_t phase, int16_t value)
             }
         }
         if (phase == 5) {
-            layer().SetDemoStroeme(5, static_cast<float>(value));
+            layer().demo().SetDemoStroeme(5, static_cast<float>(value));
             setSimulationChanged();
         }
     });
@@ -313,8 +313,8 @@ void StromDemoCore::stampLiveData()
 
 void StromDemoCore::writeLiveRecords()
 {
-    layer().setDemoAktDatenVal(m_AktDatenVal);
-    layer().setDemoAktDaten(m_AktDaten);
+    layer().demo().setDemoAktDatenVal(m_AktDatenVal);
+    layer().demo().setDemoAktDaten(m_AktDaten);
 }
 
 void StromDemoCore::SetState(int s)
@@ -500,7 +500,7 @@ void StromDemoCore::Update_Stromanzeige(int16_t value)
         // The poll shows the same current every 250 ms: the display is worked out again (a
         // device-database look-up and two numbers to text) only when what it shows from changed.
         CDataLayer& dl = layer();
-        Display shown{value, dl.DemoAktParam().Ir, dl.DeviceData().strBaugruppe, dl.obKyrInfo(), GetIu(), QLocale()};
+        Display shown{value, dl.demo().DemoAktParam().Ir, dl.DeviceData().strBaugruppe, dl.obKyrInfo(), GetIu(), QLocale()};
         if (m_display && *m_display == shown)
             return;
         m_display.reset();
@@ -555,11 +555,11 @@ void StromDemoCore::setUnsymmChecked(bool checked)
 void StromDemoCore::unsymmClick()
 {
     if (m_bInitialized)
-        m_AktParamVal = layer().DemoAktParamVal();
+        m_AktParamVal = layer().demo().DemoAktParamVal();
     m_bUnsymm = m_view.unsymmChecked;
     m_AktParamVal.Asym = m_view.unsymmChecked;
     if (m_bInitialized)
-        layer().setDemoAktParamVal(m_AktParamVal);
+        layer().demo().setDemoAktParamVal(m_AktParamVal);
     currentEvaluation();
 }
 
@@ -582,7 +582,7 @@ void StromDemoCore::poll()
     if (m_bSwitchingOn)
         return;
     CDataLayer& dl = layer();
-    const int32_t tr = dl.TrSet(dl.DemoAktParam().Tr);
+    const int32_t tr = dl.TrSet(dl.demo().DemoAktParam().Tr);
     if (tr != m_iLastTr) {
         m_iLastTr = tr;
         currentEvaluation();
@@ -591,7 +591,7 @@ void StromDemoCore::poll()
         m_view.verzKurzschlEnabled = false;
     else
         m_view.verzKurzschlEnabled = !m_bTripped;
-    if (dl.DemoDeviceData().bMitIdnModul) {
+    if (dl.demo().DemoDeviceData().bMitIdnModul) {
         m_view.idnEnabled = true;
     } else {
         m_view.idnEnabled = false;
@@ -613,15 +613,15 @@ void StromDemoCore::InitData()
         setIdnChecked(false);
         // The simulated device's module: the window opens the panel again after the user changed
         // it, before the data layer shows the simulated device.
-        m_view.idnEnabled = dl.DemoDeviceData().bMitIdnModul;
+        m_view.idnEnabled = dl.demo().DemoDeviceData().bMitIdnModul;
         m_view.unsymmEnabled = true;
-        setUnsymmChecked(dl.DemoAktParamVal().Asym);
+        setUnsymmChecked(dl.demo().DemoAktParamVal().Asym);
         m_bUnsymm = m_view.unsymmChecked;
-        m_Diagnose = dl.DemoDiagnose();
-        m_DiagnoseVal = dl.DemoDiagnoseVal();
-        m_AktDaten = dl.DemoAktDaten();
-        m_AktDatenVal = dl.DemoAktDatenVal();
-        m_AktParamVal = dl.DemoAktParamVal();
+        m_Diagnose = dl.demo().DemoDiagnose();
+        m_DiagnoseVal = dl.demo().DemoDiagnoseVal();
+        m_AktDaten = dl.demo().DemoAktDaten();
+        m_AktDatenVal = dl.demo().DemoAktDatenVal();
+        m_AktParamVal = dl.demo().DemoAktParamVal();
         m_iSavedState = m_iState;
         RestoreCurrents();
         ShowSwitchState(0);
@@ -681,8 +681,8 @@ void StromDemoCore::SaveNewDiagnosis()
         if (m_iState == Status_Ok || m_iState == Status_Strom) {
             if (!m_Diagnose.Nr[0].DatenVorhanden || isTripState(m_iSavedState)) {
                 m_iSavedState = m_iState;
-                dl.setDemoDiagnoseVal(m_DiagnoseVal);
-                dl.setDemoDiagnose(m_Diagnose);
+                dl.demo().setDemoDiagnoseVal(m_DiagnoseVal);
+                dl.demo().setDemoDiagnose(m_Diagnose);
                 return;
             }
         }
@@ -746,7 +746,7 @@ void StromDemoCore::SaveNewDiagnosis()
         }
         if (asymmetryDevice() && m_bUnsymm && m_iIEff2 > 1)
             s.Unsymm = true;
-        dl.setDemoDiagnoseVal(m_DiagnoseVal);
-        dl.setDemoDiagnose(m_Diagnose);
+        dl.demo().setDemoDiagnoseVal(m_DiagnoseVal);
+        dl.demo().setDemoDiagnose(m_Diagnose);
     });
 }

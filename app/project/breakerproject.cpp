@@ -185,8 +185,8 @@ public:
 
         line(QStringLiteral("<Diagnose>"));
         // The demo data file keeps the simulated diagnosis memory.
-        const DiagnoseType diag = demo() ? m_dl.DemoDiagnose() : m_dl.Diagnose();
-        const DiagnoseValType diagVal = demo() ? m_dl.DemoDiagnoseVal() : m_dl.DiagnoseVal();
+        const DiagnoseType diag = demo() ? m_dl.demo().DemoDiagnose() : m_dl.Diagnose();
+        const DiagnoseValType diagVal = demo() ? m_dl.demo().DemoDiagnoseVal() : m_dl.DiagnoseVal();
         for (int k = 0; k <= 9; ++k) {
             if (!diag.Nr[k].DatenVorhanden)
                 continue;

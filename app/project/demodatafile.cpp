@@ -98,14 +98,14 @@ public:
         // 7. Hand-over.
         m_handedOver = true;
         m_line = 1000;
-        m_dl.setDemoDeviceData(dev);
-        m_dl.setDemoAktParamVal(paramVal);
-        m_dl.setDemoAktParam(param);
-        m_dl.setDemoAktDatenVal(aktVal);
+        m_dl.demo().setDemoDeviceData(dev);
+        m_dl.demo().setDemoAktParamVal(paramVal);
+        m_dl.demo().setDemoAktParam(param);
+        m_dl.demo().setDemoAktDatenVal(aktVal);
         if (m_dl.Comments().Datum.isEmpty())
             m_dl.setDemoComments(m_comments);
         akt.DatenVorhanden = true;
-        m_dl.setDemoAktDaten(akt);
+        m_dl.demo().setDemoAktDaten(akt);
 
         // 8. The diagnosis records: the file replaces all ten.
         m_line = 1001;
@@ -119,8 +119,8 @@ public:
             // A later record of the same number writes over what an earlier one left.
             readDiagnosisRecord(n, diag.Nr[k], diagVal.Nr[k], RecordForm::DemoData);
         }
-        m_dl.setDemoDiagnoseVal(diagVal);
-        m_dl.setDemoDiagnose(diag);
+        m_dl.demo().setDemoDiagnoseVal(diagVal);
+        m_dl.demo().setDemoDiagnose(diag);
 
         // 10. Trend settings, each only when the file has it.
         m_line = 1002;

@@ -141,7 +141,7 @@ void frmSimulation::Form_Load()
         Fill_lstTypen();
         project::LoadDefaultData(project::DemoDataReadFile(m_host.programFolder, demoFileName()), demoObjects());
         if (m_dataLayer) {
-            const DeviceDataType demo = m_dataLayer->DemoDeviceData();
+            const DeviceDataType demo = m_dataLayer->demo().DemoDeviceData();
             m_strDemoType = demo.strBaugruppe;
             m_bIdnModul = demo.bMitIdnModul;
         }
@@ -299,20 +299,20 @@ void frmSimulation::SetDemoDeviceData()
         d.bMitModul = m_bIdnModul;
         d.bMitIdnModul = m_bIdnModul;
         d.RelativStrom = 0;
-        m_dataLayer->setDemoDeviceData(d);
+        m_dataLayer->demo().setDemoDeviceData(d);
         // The live record holds data from here on, as after reading the demo data file; without
         // that file it would stay empty and the pages would show nothing for the new device.
-        LS_DataType akt = m_dataLayer->DemoAktDaten();
+        LS_DataType akt = m_dataLayer->demo().DemoAktDaten();
         if (!akt.DatenVorhanden) {
             const QDateTime now = Clock::instance().now();
             akt.Datum = now.date().toString(QStringLiteral("yyyy-MM-dd"));
             akt.Uhrzeit = now.time().toString(QStringLiteral("HH:mm:ss"));
             akt.DatenVorhanden = true;
-            m_dataLayer->setDemoAktDaten(akt);
+            m_dataLayer->demo().setDemoAktDaten(akt);
         }
         // A new device starts with an empty diagnosis memory.
-        m_dataLayer->setDemoDiagnose(DiagnoseType{});
-        m_dataLayer->setDemoDiagnoseVal(DiagnoseValType{});
+        m_dataLayer->demo().setDemoDiagnose(DiagnoseType{});
+        m_dataLayer->demo().setDemoDiagnoseVal(DiagnoseValType{});
     });
 }
 

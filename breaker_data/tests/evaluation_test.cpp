@@ -536,17 +536,17 @@ struct DemoTest : EvaluationTest {
         dev.Seriennummer = 4711;
         dev.strGeraetetyp = QStringLiteral("3");
         dev.bMitIdnModul = true;
-        dl.setDemoDeviceData(dev);
+        dl.demo().setDemoDeviceData(dev);
         LS_DataType live;
         live.DatenVorhanden = true;
         live.Datum = QStringLiteral("2026-01-02");
         live.Uhrzeit = QStringLiteral("03:04:05");
-        dl.setDemoAktDaten(live);
+        dl.demo().setDemoAktDaten(live);
         LS_DataValType liveVal;
         liveVal.IEff1rel = 50;
         liveVal.Status_Val.Phase1 = QStringLiteral("1");
-        dl.setDemoAktDatenVal(liveVal);
-        dl.SetDemoParam(3, 12);  // Ir 1.0
+        dl.demo().setDemoAktDatenVal(liveVal);
+        dl.demo().SetDemoParam(3, 12);  // Ir 1.0
     }
     ~DemoTest() override
     {
@@ -609,26 +609,26 @@ TEST_F(DemoTest, ChangedSimulationValuesBecomeTheLiveData)
     dl.Link();
     dl.NewData();
 
-    dl.SetDemoParam(3, 8);  // Ir 0.8
-    dl.SetDemoStroeme(1, 80.0f);
-    dl.SetDemoStroeme(4, 10.0f);
-    dl.SetDemoStroeme(5, 12.0f);
-    LS_DataType live = dl.DemoAktDaten();
+    dl.demo().SetDemoParam(3, 8);  // Ir 0.8
+    dl.demo().SetDemoStroeme(1, 80.0f);
+    dl.demo().SetDemoStroeme(4, 10.0f);
+    dl.demo().SetDemoStroeme(5, 12.0f);
+    LS_DataType live = dl.demo().DemoAktDaten();
     live.Datum = QStringLiteral("2026-05-06");
     live.Status.AlarmStatus = 0x02;
-    dl.setDemoAktDaten(live);
-    LS_DataValType val = dl.DemoAktDatenVal();
+    dl.demo().setDemoAktDaten(live);
+    LS_DataValType val = dl.demo().DemoAktDatenVal();
     val.Status_Val.Com = true;
     val.Status_Val.Ueberl1 = true;
     val.Status_Val.Phase2 = QStringLiteral("4");
     val.Status_Val.bIdn = true;  // not taken over
-    dl.setDemoAktDatenVal(val);
-    dl.setSimulationsDatenGeaendert(true);
+    dl.demo().setDemoAktDatenVal(val);
+    dl.demo().setSimulationsDatenGeaendert(true);
 
     events.clear();
     dl.NewData();
     EXPECT_EQ(events, QStringList({"changed"}));
-    EXPECT_FALSE(dl.SimulationsDatenGeaendert());
+    EXPECT_FALSE(dl.demo().SimulationsDatenGeaendert());
     const LS_DataValType v = dl.AktDatenVal();
     EXPECT_FLOAT_EQ(v.IEff1rel, 80.0f);
     EXPECT_FLOAT_EQ(v.IEff1abs, 160.0f);  // 80 % of 0.8 × 250 A
@@ -654,11 +654,11 @@ TEST_F(DemoTest, DiagnosisPagesTakeTheSimulatedRecordsThatHoldAnEvent)
     sim.Nr[2].Datum = QStringLiteral("2026-02-03");
     sim.Nr[2].Params.Ir = 99;  // replaced from the display record
     sim.Nr[3].Datum = QStringLiteral("not taken");
-    dl.setDemoDiagnose(sim);
+    dl.demo().setDemoDiagnose(sim);
     DiagnoseValType simVal;
     simVal.Nr[2].Params_Val.Ir = 0.5f;
     simVal.Nr[2].Status_Val.bIr = true;
-    dl.setDemoDiagnoseVal(simVal);
+    dl.demo().setDemoDiagnoseVal(simVal);
 
     dl.SendPageCommand(Diagnosemode, 1);
     events.clear();
@@ -695,7 +695,7 @@ TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
     file.IEff3abs = 225;
     file.Imaxrel = 52;
     file.Imaxabs = 332.8f;
-    dl.setDemoAktDatenVal(file);
+    dl.demo().setDemoAktDatenVal(file);
     dl.Link();
     dl.NewData();
     EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, 90.0f);
@@ -717,8 +717,8 @@ TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         for (int16_t n = 1; n <= 4; ++n)
-            dl.SetDemoStroeme(n, step.phases[n - 1]);
-        dl.setSimulationsDatenGeaendert(true);
+            dl.demo().SetDemoStroeme(n, step.phases[n - 1]);
+        dl.demo().setSimulationsDatenGeaendert(true);
         dl.NewData();
         EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, step.rel);
         EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxabs, step.abs);  // Ir 1.0 × 250 A

@@ -261,12 +261,12 @@ TEST_F(DataLayerTest, DemoSettersStoreAndMarkTheirBlocks)
         {6, &ParameterType::Tr, 12}, {7, &ParameterType::ParamByte, 13},
     };
     for (const Case& c : params) {
-        dl.SetDemoParam(c.param, 7);
-        EXPECT_EQ(dl.DemoAktParam().*c.field, 7) << c.param;
+        dl.demo().SetDemoParam(c.param, 7);
+        EXPECT_EQ(dl.demo().DemoAktParam().*c.field, 7) << c.param;
         dl.IsBlockChanged(any, flags);
         for (int b = 0; b < 16; ++b)
             EXPECT_EQ(flags[b], b == c.block) << "param " << c.param << " block " << b;
-        dl.setDemoAktParam(ParameterType{});
+        dl.demo().setDemoAktParam(ParameterType{});
     }
     // The simulation names the setting (or ParamByte) instead of its code: the same field, the
     // same block.
@@ -279,43 +279,43 @@ TEST_F(DataLayerTest, DemoSettersStoreAndMarkTheirBlocks)
     };
     for (const Named& c : named) {
         SCOPED_TRACE(settingName(c.setting).toStdString());
-        dl.SetDemoParam(c.setting, 9);
+        dl.demo().SetDemoParam(c.setting, 9);
         ParameterType expected{};
         expected.*c.field = 9;
-        EXPECT_EQ(dl.DemoAktParam(), expected);
+        EXPECT_EQ(dl.demo().DemoAktParam(), expected);
         dl.IsBlockChanged(any, flags);
         for (int b = 0; b < 16; ++b)
             EXPECT_EQ(flags[b], b == c.block) << "block " << b;
-        dl.setDemoAktParam(ParameterType{});
+        dl.demo().setDemoAktParam(ParameterType{});
     }
-    dl.SetDemoParamByte(3);
-    EXPECT_EQ(dl.DemoAktParam().ParamByte, 3);
+    dl.demo().SetDemoParamByte(3);
+    EXPECT_EQ(dl.demo().DemoAktParam().ParamByte, 3);
     dl.IsBlockChanged(any, flags);
     EXPECT_TRUE(flags[13]);
-    dl.setDemoAktParam(ParameterType{});
+    dl.demo().setDemoAktParam(ParameterType{});
 
     // Out of range: nothing stored, nothing marked; the display record is the simulation's own.
-    dl.SetDemoParam(8, 5);
-    dl.SetDemoParam(-1, 5);
-    dl.SetDemoStroeme(0, 50);
-    dl.SetDemoStroeme(6, 50);
+    dl.demo().SetDemoParam(8, 5);
+    dl.demo().SetDemoParam(-1, 5);
+    dl.demo().SetDemoStroeme(0, 50);
+    dl.demo().SetDemoStroeme(6, 50);
     dl.IsBlockChanged(any, flags);
     EXPECT_EQ(flags, CDataLayer::BlockFlags{});
-    EXPECT_EQ(dl.DemoAktParam(), ParameterType{});
-    EXPECT_EQ(dl.DemoAktParamVal(), ParameterValType{});
+    EXPECT_EQ(dl.demo().DemoAktParam(), ParameterType{});
+    EXPECT_EQ(dl.demo().DemoAktParamVal(), ParameterValType{});
 
     const int currentBlocks[] = {0, 0, 1, 1, 2};
     for (int16_t i = 1; i <= 5; ++i) {
-        dl.SetDemoStroeme(i, 42.5f);
+        dl.demo().SetDemoStroeme(i, 42.5f);
         dl.IsBlockChanged(any, flags);
         for (int b = 0; b < 16; ++b)
             EXPECT_EQ(flags[b], b == currentBlocks[i - 1]) << "current " << i << " block " << b;
     }
 
-    dl.setDemoAktDaten(LS_DataType{});
+    dl.demo().setDemoAktDaten(LS_DataType{});
     dl.IsBlockChanged(any, flags);
     EXPECT_TRUE(flags[9] && flags[10] && !flags[11]);
-    dl.setDemoAktDatenVal(LS_DataValType{});
+    dl.demo().setDemoAktDatenVal(LS_DataValType{});
     dl.IsBlockChanged(any, flags);
     EXPECT_TRUE(!flags[9] && flags[10] && flags[11]);
     dl.IsBlockChanged(any, flags);
@@ -324,10 +324,10 @@ TEST_F(DataLayerTest, DemoSettersStoreAndMarkTheirBlocks)
 
 TEST_F(DataLayerTest, StatusChangeQueueHandsOutCodesInOrderThenTheLastOne)
 {
-    EXPECT_EQ(dl.StatusAenderung(), Status_Ok);
-    dl.setStatusAenderung(Status_Ir);
-    dl.setStatusAenderung(Status_Lastw);
-    EXPECT_EQ(dl.StatusAenderung(), Status_Ir);
-    EXPECT_EQ(dl.StatusAenderung(), Status_Lastw);
-    EXPECT_EQ(dl.StatusAenderung(), Status_Lastw);
+    EXPECT_EQ(dl.demo().StatusAenderung(), Status_Ok);
+    dl.demo().setStatusAenderung(Status_Ir);
+    dl.demo().setStatusAenderung(Status_Lastw);
+    EXPECT_EQ(dl.demo().StatusAenderung(), Status_Ir);
+    EXPECT_EQ(dl.demo().StatusAenderung(), Status_Lastw);
+    EXPECT_EQ(dl.demo().StatusAenderung(), Status_Lastw);
 }

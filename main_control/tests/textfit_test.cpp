@@ -149,7 +149,7 @@ public:
         d.bMitModul = true;
         d.bMitIdnModul = true;
         d.strGeraetetyp = QStringLiteral("1");
-        layer.setDemoDeviceData(d);
+        layer.demo().setDemoDeviceData(d);
 
         auto index = [&](const char* name) {
             const int max = db.GetMax(type, QString::fromLatin1(name)).toInt();
@@ -164,13 +164,13 @@ public:
         p.Tsd = index("Tsd");
         p.Tvdn = index("Tvdn");
         p.ParamByte = 3;
-        layer.setDemoAktParam(p);
+        layer.demo().setDemoAktParam(p);
 
         LS_DataType a;
         a.DatenVorhanden = true;
         a.Datum = kWidestDate;
         a.Uhrzeit = kWidestTime;
-        layer.setDemoAktDaten(a);
+        layer.demo().setDemoAktDaten(a);
         LS_DataValType v;
         for (float* rel : {&v.IEff1rel, &v.IEff2rel, &v.IEff3rel, &v.IEff4rel, &v.IdnEffrel, &v.Imaxrel})
             *rel = kWidestRelative;
@@ -180,7 +180,7 @@ public:
         s.bIi = s.bIsd = s.bIr = s.bIdn = s.bI2T = s.Com = s.Temp = s.HWErr = true;
         s.Ueberl1 = s.Ueberl2 = s.Lastwng = s.Unsymm = true;
         s.Phase1 = s.Phase2 = s.Phase3 = s.Phase4 = phaseCode;
-        layer.setDemoAktDatenVal(v);
+        layer.demo().setDemoAktDatenVal(v);
         layer.NewData();
 
         // Ten diagnosis records alike.

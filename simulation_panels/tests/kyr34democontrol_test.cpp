@@ -36,9 +36,9 @@ struct Panel : SimulatedBreaker {
         devices.devParam[QStringLiteral("Nennstrom")] = QStringLiteral("400");
         devices.devParam[QStringLiteral("Baugroesse")] = QStringLiteral("3");
         devices.depends[QStringLiteral("Ii")] = QStringLiteral("In");
-        DeviceDataType dev = layer.DemoDeviceData();
+        DeviceDataType dev = layer.demo().DemoDeviceData();
         dev.bMitIdnModul = true;
-        layer.setDemoDeviceData(dev);
+        layer.demo().setDemoDeviceData(dev);
         layer.setDeviceData(dev);
         panel.setPDataLayer(&layer);
     }
@@ -123,8 +123,8 @@ TEST(Kyr34DemoControl, TypeWithoutDashIsFullySetUpWithEmptySuffix)
             EXPECT_EQ(p.knob("Ir", i)->position(), 3);
         }
         // The steps after the labels ran: the fixed values were written, the captions set.
-        EXPECT_EQ(p.layer.DemoAktParam().Isd, 4);
-        EXPECT_EQ(p.layer.DemoAktParam().ParamByte, 0);
+        EXPECT_EQ(p.layer.demo().DemoAktParam().Isd, 4);
+        EXPECT_EQ(p.layer.demo().DemoAktParam().ParamByte, 0);
         EXPECT_TRUE(p.find<QWidget>(QStringLiteral("switchI2t"))->isHidden());
         EXPECT_EQ(p.find<QLabel>(QStringLiteral("lblIi_1"))->text(), QStringLiteral("Ii/nxIn"));
     }
@@ -156,14 +156,14 @@ TEST(Kyr34DemoControl, FixedValueRules)
         EXPECT_EQ(!p.button("Isdmin", 1)->isHidden(), c.shown);
         EXPECT_EQ(!p.find<QLabel>(QStringLiteral("lblIsdVal_0"))->isHidden(), c.shown);
         if (c.written >= 0) {
-            EXPECT_EQ(p.layer.DemoAktParam().Isd, c.written);
+            EXPECT_EQ(p.layer.demo().DemoAktParam().Isd, c.written);
             EXPECT_EQ(p.panel.settingByte(Kyr34DemoControl::Isd), c.written);
         } else {
-            EXPECT_EQ(p.layer.DemoAktParam().Isd, Parameter_init);
+            EXPECT_EQ(p.layer.demo().DemoAktParam().Isd, Parameter_init);
         }
         EXPECT_EQ(p.button("Isdmax", 0)->isEnabled(), c.plusEnabled);
         EXPECT_EQ(p.button("Isdmax", 1)->isEnabled(), c.plusEnabled);
-        EXPECT_FALSE(p.layer.SimulationsDatenGeaendert());
+        EXPECT_FALSE(p.layer.demo().SimulationsDatenGeaendert());
     }
 }
 
@@ -179,12 +179,12 @@ TEST(Kyr34DemoControl, I2tEntryAndEarthFaultModule)
         SCOPED_TRACE(testing::Message() << c.i2t << " " << c.module);
         Panel p;
         p.devices.fixValue[QStringLiteral("I2T")] = QString::fromLatin1(c.i2t);
-        DeviceDataType dev = p.layer.DemoDeviceData();
+        DeviceDataType dev = p.layer.demo().DemoDeviceData();
         dev.bMitIdnModul = c.module;
-        p.layer.setDemoDeviceData(dev);
+        p.layer.demo().setDemoDeviceData(dev);
         p.setAktParam([](ParameterType& a) { a.Idn = 5; a.Ir = 3; });
         p.open();
-        EXPECT_EQ(p.layer.DemoAktParam().ParamByte, c.writes ? 0 : Parameter_init);
+        EXPECT_EQ(p.layer.demo().DemoAktParam().ParamByte, c.writes ? 0 : Parameter_init);
         EXPECT_EQ(!p.find<QWidget>(QStringLiteral("switchI2t"))->isHidden(), c.i2tShown);
         EXPECT_EQ(!p.knob("Idn", 0)->isHidden(), c.idnShown);
         EXPECT_EQ(!p.knob("tvdn", 0)->isHidden(), c.idnShown);
@@ -199,12 +199,12 @@ TEST(Kyr34DemoControl, I2tButtonsMoveTheSlideAndWriteTheParameterByte)
     p.open();
     auto* square = p.find<QWidget>(QStringLiteral("switchI2t"));
     QTest::mouseClick(p.find<QPushButton>(QStringLiteral("btnI2tOn")), Qt::LeftButton);
-    EXPECT_EQ(p.layer.DemoAktParam().ParamByte, 1);
+    EXPECT_EQ(p.layer.demo().DemoAktParam().ParamByte, 1);
     EXPECT_EQ(square->y(), twips::toPixels(Kyr34DemoControl::I2tOnTop));
     EXPECT_FALSE(p.find<QPushButton>(QStringLiteral("btnI2tOn"))->isEnabled());
-    EXPECT_TRUE(p.layer.SimulationsDatenGeaendert());
+    EXPECT_TRUE(p.layer.demo().SimulationsDatenGeaendert());
     QTest::mouseClick(p.find<QPushButton>(QStringLiteral("btnI2tOff")), Qt::LeftButton);
-    EXPECT_EQ(p.layer.DemoAktParam().ParamByte, 0);
+    EXPECT_EQ(p.layer.demo().DemoAktParam().ParamByte, 0);
     EXPECT_EQ(square->y(), twips::toPixels(Kyr34DemoControl::I2tOffTop));
 }
 
@@ -234,17 +234,17 @@ TEST(Kyr34DemoControl, StepButtonsMoveBothLayoutsAndWriteOnce)
             else a.Tsd = static_cast<uint8_t>(c.start);
         });
         p.open();
-        p.layer.setDemoAktParam(ParameterType{});
-        p.layer.setSimulationsDatenGeaendert(false);
+        p.layer.demo().setDemoAktParam(ParameterType{});
+        p.layer.demo().setSimulationsDatenGeaendert(false);
         QPushButton* b = p.button(c.button, c.layout);
         b->setEnabled(true);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(p.knob(c.name, 0)->position(), c.end);
         EXPECT_EQ(p.knob(c.name, 1)->position(), c.end);
-        const ParameterType written = p.layer.DemoAktParam();
+        const ParameterType written = p.layer.demo().DemoAktParam();
         const uint8_t value = ir ? written.Ir : tr ? written.Tr : written.Tsd;
         EXPECT_EQ(value, c.written >= 0 ? c.written : Parameter_init);
-        EXPECT_EQ(p.layer.SimulationsDatenGeaendert(), c.written >= 0);
+        EXPECT_EQ(p.layer.demo().SimulationsDatenGeaendert(), c.written >= 0);
     }
 }
 

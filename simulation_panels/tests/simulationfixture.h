@@ -50,7 +50,7 @@ private:
 // Exposes the simulated currents the panels hand to the data layer.
 class DemoLayer : public CDataLayer {
 public:
-    float demoCurrent(int phase) const { return m_DemoStroeme[phase - 1]; }
+    float demoCurrent(int phase) const { return demo().demoCurrents()[size_t(phase - 1)]; }
     void setReportedMode(Betriebsart mode) { m_reportedMode = mode; }
 };
 
@@ -83,27 +83,27 @@ struct SimulatedBreaker {
         DeviceDataType dev;
         dev.strBaugruppe = QStringLiteral("LS-A");
         dev.Iu = 400;
-        layer.setDemoDeviceData(dev);
+        layer.demo().setDemoDeviceData(dev);
         layer.setDeviceData(dev);
         ParameterType p;
         p.Ir = 0;
         p.Tr = 0;
         p.Tsd = 0;
-        layer.setDemoAktParam(p);
+        layer.demo().setDemoAktParam(p);
     }
     ~SimulatedBreaker() { Clock::install(previousClock); }
 
     void setTr(uint8_t index)
     {
-        ParameterType p = layer.DemoAktParam();
+        ParameterType p = layer.demo().DemoAktParam();
         p.Tr = index;
-        layer.setDemoAktParam(p);
+        layer.demo().setDemoAktParam(p);
     }
     void setTsd(uint8_t index)
     {
-        ParameterType p = layer.DemoAktParam();
+        ParameterType p = layer.demo().DemoAktParam();
         p.Tsd = index;
-        layer.setDemoAktParam(p);
+        layer.demo().setDemoAktParam(p);
     }
 };
 

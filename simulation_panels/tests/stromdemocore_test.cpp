@@ -25,7 +25,7 @@ struct Simulator : SimulatedBreaker {
             core.processDueTimers();
         }
     }
-    StatusValType live() const { return layer.DemoAktDatenVal().Status_Val; }
+    StatusValType live() const { return layer.demo().DemoAktDatenVal().Status_Val; }
     QStringList phases() const
     {
         const StatusValType s = live();
@@ -35,10 +35,10 @@ struct Simulator : SimulatedBreaker {
     {
         int n = 0;
         for (int i = 0; i < 10; ++i)
-            n += layer.DemoDiagnose().Nr[i].DatenVorhanden ? 1 : 0;
+            n += layer.demo().DemoDiagnose().Nr[i].DatenVorhanden ? 1 : 0;
         return n;
     }
-    LS_DiagValType entry(int i) const { return layer.DemoDiagnoseVal().Nr[i]; }
+    LS_DiagValType entry(int i) const { return layer.demo().DemoDiagnoseVal().Nr[i]; }
     static QStringList phases(const StatusValType& s) { return {s.Phase1, s.Phase2, s.Phase3, s.Phase4}; }
 };
 
@@ -71,7 +71,7 @@ TEST(StromDemoCore, BandsSetStatePhaseTextsAndTripDelay)
         }
         for (int phase = 1; phase <= 3; ++phase)
             EXPECT_FLOAT_EQ(sim.layer.demoCurrent(phase), c.percent);
-        EXPECT_TRUE(sim.layer.SimulationsDatenGeaendert());
+        EXPECT_TRUE(sim.layer.demo().SimulationsDatenGeaendert());
     }
 }
 
@@ -183,13 +183,13 @@ TEST(StromDemoCore, AsymmetricLoadSplitsThePhases)
         sim.init();
         sim.load(10);
         sim.core.setUnsymmChecked(true);
-        EXPECT_TRUE(sim.layer.DemoAktParamVal().Asym);
+        EXPECT_TRUE(sim.layer.demo().DemoAktParamVal().Asym);
         sim.load(c.percent);
         EXPECT_EQ(sim.core.currents(), c.currents);
         EXPECT_EQ(sim.core.GetState(), c.state);
         EXPECT_EQ(sim.phases(), c.texts);
         EXPECT_EQ(sim.live().Unsymm, c.alarm);
-        EXPECT_EQ((sim.layer.DemoAktDaten().Status.AlarmStatus & 0x10) != 0, c.alarm);
+        EXPECT_EQ((sim.layer.demo().DemoAktDaten().Status.AlarmStatus & 0x10) != 0, c.alarm);
         for (int phase = 1; phase <= 4; ++phase)
             EXPECT_FLOAT_EQ(sim.layer.demoCurrent(phase), c.currents[phase - 1]);
     }
@@ -233,9 +233,9 @@ TEST(StromDemoCore, OpeningFollowsTheSimulatedDevicesEarthFaultModule)
     for (bool module : {true, false}) {
         SCOPED_TRACE(module);
         Simulator sim;
-        DeviceDataType simulated = sim.layer.DemoDeviceData();
+        DeviceDataType simulated = sim.layer.demo().DemoDeviceData();
         simulated.bMitIdnModul = module;
-        sim.layer.setDemoDeviceData(simulated);
+        sim.layer.demo().setDemoDeviceData(simulated);
         DeviceDataType shown = simulated;
         shown.bMitIdnModul = !module;
         sim.layer.setDeviceData(shown);
@@ -350,13 +350,13 @@ TEST(StromDemoCore, TripCommandAndResetSwitchOnWithoutRecord)
     EXPECT_TRUE(sim.live().Com);
     EXPECT_EQ(sim.phases(), kAll("4"));
     const int records = sim.entries();
-    sim.layer.setSimulationsDatenGeaendert(false);
+    sim.layer.demo().setSimulationsDatenGeaendert(false);
     sim.core.clickReset();
     EXPECT_FALSE(sim.core.tripped());
     EXPECT_FALSE(sim.core.view().tripFrameShown);
     EXPECT_FALSE(sim.core.view().resetVisible);
     EXPECT_TRUE(sim.core.view().sliderEnabled);
-    EXPECT_TRUE(sim.layer.SimulationsDatenGeaendert());
+    EXPECT_TRUE(sim.layer.demo().SimulationsDatenGeaendert());
     sim.run(2000);
     EXPECT_EQ(sim.core.currents()[1], 0);
     EXPECT_EQ(sim.entries(), records);
@@ -369,9 +369,9 @@ TEST(StromDemoCore, InitDataSwitchesATrippedBreakerOnAndRestoresTheLoad)
     sim.load(85);
     sim.core.clickKurzschl();
     sim.run(1);
-    LS_DataValType live = sim.layer.DemoAktDatenVal();
+    LS_DataValType live = sim.layer.demo().DemoAktDatenVal();
     live.IEff2rel = 90.5f;  // halves to even: 90
-    sim.layer.setDemoAktDatenVal(live);
+    sim.layer.demo().setDemoAktDatenVal(live);
     sim.init();
     EXPECT_FALSE(sim.core.tripped());
     EXPECT_EQ(sim.core.currents()[1], 90);
@@ -414,14 +414,14 @@ TEST(StromDemoCore, TheDisplayFollowsTheSettingTheRatedCurrentAndTheNumberFormsU
     const Step steps[] = {
         {"nothing changed", [] {}, "200.0 A", "50.0 % Ir"},
         {"Ir 0.5", [&] {
-             ParameterType p = sim.layer.DemoAktParam();
+             ParameterType p = sim.layer.demo().DemoAktParam();
              p.Ir = 1;
-             sim.layer.setDemoAktParam(p);
+             sim.layer.demo().setDemoAktParam(p);
          }, "100.0 A", "50.0 % Ir"},
         {"rated current 800 A", [&] {
-             DeviceDataType d = sim.layer.DemoDeviceData();
+             DeviceDataType d = sim.layer.demo().DemoDeviceData();
              d.Iu = 800;
-             sim.layer.setDemoDeviceData(d);
+             sim.layer.demo().setDemoDeviceData(d);
          }, "200.0 A", "50.0 % Ir"},
         {"German number forms", [] { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }, "200,0 A", "50,0 % Ir"},
     };
@@ -476,7 +476,7 @@ TEST(StromDemoCore, ReturnToNormalWithAnEmptyMemoryAddsNoRecord)
     Simulator sim;
     LS_DataValType live;
     live.IEff2rel = 85;
-    sim.layer.setDemoAktDatenVal(live);
+    sim.layer.demo().setDemoAktDatenVal(live);
     sim.init();
     EXPECT_EQ(sim.core.GetState(), Status_Lastw);
     sim.run(500);
@@ -550,7 +550,7 @@ TEST(StromDemoCore, RingKeepsTheTenNewestInOrder)
         sim.load(i % 2 == 0 ? 85 : 105);
     }
     EXPECT_EQ(sim.entries(), 10);
-    const DiagnoseType diag = sim.layer.DemoDiagnose();
+    const DiagnoseType diag = sim.layer.demo().DemoDiagnose();
     const QDateTime newest = sim.clock.now();
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
@@ -563,8 +563,8 @@ TEST(StromDemoCore, RingKeepsTheTenNewestInOrder)
         EXPECT_EQ(diag.Nr[i].Params, sim.layer.AktParam());
     }
     // The live data's stamp is in the same fixed forms.
-    EXPECT_EQ(sim.layer.DemoAktDaten().Datum, newest.date().toString("yyyy-MM-dd"));
-    EXPECT_EQ(sim.layer.DemoAktDaten().Uhrzeit, newest.time().toString("HH:mm:ss"));
+    EXPECT_EQ(sim.layer.demo().DemoAktDaten().Datum, newest.date().toString("yyyy-MM-dd"));
+    EXPECT_EQ(sim.layer.demo().DemoAktDaten().Uhrzeit, newest.time().toString("HH:mm:ss"));
 }
 
 // The live data carry the second of the newest evaluation: several in one second keep it, the
@@ -575,8 +575,8 @@ TEST(StromDemoCore, TheLiveStampFollowsTheSecondAndTheDay)
     sim.init();
     sim.load(50);
     auto expectStamp = [&](const QDateTime& at) {
-        EXPECT_EQ(sim.layer.DemoAktDaten().Datum, at.date().toString("yyyy-MM-dd"));
-        EXPECT_EQ(sim.layer.DemoAktDaten().Uhrzeit, at.time().toString("HH:mm:ss"));
+        EXPECT_EQ(sim.layer.demo().DemoAktDaten().Datum, at.date().toString("yyyy-MM-dd"));
+        EXPECT_EQ(sim.layer.demo().DemoAktDaten().Uhrzeit, at.time().toString("HH:mm:ss"));
     };
     const struct {
         const char* name;

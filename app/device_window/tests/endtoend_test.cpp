@@ -1286,7 +1286,7 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
     ASSERT_TRUE(frmMain().Demomode());
     menu("mnuConnect");
     ASSERT_TRUE(testsupport::waitUntil([&] { return online(); }, 60000));
-    Expect demo{dl.DemoDeviceData().strBaugruppe, dl.DemoAktParam(), {}, Live::Current};
+    Expect demo{dl.demo().DemoDeviceData().strBaugruppe, dl.demo().DemoAktParam(), {}, Live::Current};
     ASSERT_FALSE(demo.type.isEmpty());
     seen << demo.type;
     wander(false);

@@ -38,11 +38,11 @@ bool run(const QString& file)
     if (!project::LoadDefaultData(file, objects()) || boxes.count() > 0)
         return false;
     // What the demo poll does with the records before the file is written again.
-    dl.setDeviceData(dl.DemoDeviceData());
-    dl.setAktParam(dl.DemoAktParam());
-    dl.setAktParamVal(dl.DemoAktParamVal());
-    dl.setAktDatenVal(dl.DemoAktDatenVal());
-    dl.setAktDaten(dl.DemoAktDaten());
+    dl.setDeviceData(dl.demo().DemoDeviceData());
+    dl.setAktParam(dl.demo().DemoAktParam());
+    dl.setAktParamVal(dl.demo().DemoAktParamVal());
+    dl.setAktDatenVal(dl.demo().DemoAktDatenVal());
+    dl.setAktDaten(dl.demo().DemoAktDaten());
     project::SaveDefaultData(out(), objects());
     return true;
 }

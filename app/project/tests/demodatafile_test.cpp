@@ -52,7 +52,7 @@ protected:
         d.ModulTyp = QStringLiteral("1");
         d.VersionModul_HW = QStringLiteral("0");
         d.VersionModul_SW = QStringLiteral("0.0.0");
-        dl.setDemoDeviceData(d);
+        dl.demo().setDemoDeviceData(d);
         dl.setDeviceData(d);
         dl.setAktParam(ParameterType{1, 2, 1, 1, 2, 1, 1, 1});
         dl.setAktParamVal(ParameterValType{0.8f, 6, 4, 3, 200, 0.5f, 300, true, true});
@@ -95,8 +95,8 @@ protected:
             // The reader takes these values through the device database from the indices.
             e.Params_Val = ParameterValType{1, 4, 8, 1.5f, 100, 0.5f, 100, false, false};
         }
-        dl.setDemoDiagnose(diag);
-        dl.setDemoDiagnoseVal(diagVal);
+        dl.demo().setDemoDiagnose(diag);
+        dl.demo().setDemoDiagnoseVal(diagVal);
         comments.Bezeichnung = QStringLiteral("Pump <P1> & \"Main\"");
         comments.Anlagenkennzeichen = QStringLiteral("O'Neill's");
         comments.Autor = QStringLiteral("A & B");
@@ -145,7 +145,7 @@ TEST_F(DemoDataTest, WriterLeavesOutTheTargetsAndTakesTheDemoDiagnosisAndTheKept
     EXPECT_TRUE(text.endsWith(QStringLiteral("</Trendsettings>\r\n</Kyr>")));
 
     // No record, no stamp: an empty diagnosis element and empty stamp attributes.
-    dl.setDemoDiagnose(DiagnoseType{});
+    dl.demo().setDemoDiagnose(DiagnoseType{});
     dl.setAktDaten(LS_DataType{});
     const QString empty = save();
     EXPECT_TRUE(empty.contains(QStringLiteral("<Diagnose>\r\n</Diagnose>")));
@@ -169,8 +169,8 @@ TEST_F(DemoDataTest, FileWrittenLoadsIntoTheDemoRecordsAndWritesBackTheSame)
     fillDemo();
     const QString first = save();
     const LS_DataValType live = dl.AktDatenVal();
-    const DiagnoseType diag = dl.DemoDiagnose();
-    const DiagnoseValType diagVal = dl.DemoDiagnoseVal();
+    const DiagnoseType diag = dl.demo().DemoDiagnose();
+    const DiagnoseValType diagVal = dl.demo().DemoDiagnoseVal();
     const CommentType kept = comments;
 
     // A fresh data layer and main control, and a later clock.
@@ -185,24 +185,24 @@ TEST_F(DemoDataTest, FileWrittenLoadsIntoTheDemoRecordsAndWritesBackTheSame)
     ASSERT_TRUE(project::LoadDefaultData(path(QStringLiteral("demo.xml")), o));
     EXPECT_EQ(messages.count(), 0);
 
-    DeviceDataType expectedDevice = dl.DemoDeviceData();
+    DeviceDataType expectedDevice = dl.demo().DemoDeviceData();
     expectedDevice.Seriennummer = kSerial;  // from the window, whatever the file says
     expectedDevice.iGeraetetyp = expectedDevice.iWandlertyp = 0;
-    EXPECT_EQ(fresh.DemoDeviceData(), expectedDevice);
+    EXPECT_EQ(fresh.demo().DemoDeviceData(), expectedDevice);
     EXPECT_EQ(askedTypes, QStringList{QStringLiteral("LS4")});
-    EXPECT_EQ(fresh.DemoAktParam(), dl.AktParam());
+    EXPECT_EQ(fresh.demo().DemoAktParam(), dl.AktParam());
     ParameterValType expectedParam = dl.AktParamVal();
     expectedParam.Asym = true;  // the phases' relative currents differ
-    EXPECT_EQ(fresh.DemoAktParamVal(), expectedParam);
-    EXPECT_EQ(fresh.DemoAktDatenVal(), live);
-    EXPECT_EQ(fresh.DemoDiagnose(), diag);
-    EXPECT_EQ(fresh.DemoDiagnoseVal(), diagVal);
+    EXPECT_EQ(fresh.demo().DemoAktParamVal(), expectedParam);
+    EXPECT_EQ(fresh.demo().DemoAktDatenVal(), live);
+    EXPECT_EQ(fresh.demo().DemoDiagnose(), diag);
+    EXPECT_EQ(fresh.demo().DemoDiagnoseVal(), diagVal);
     // The live data hold only the present stamp.
     LS_DataType stamp;
     stamp.DatenVorhanden = true;
     stamp.Datum = QStringLiteral("2026-03-04");
     stamp.Uhrzeit = QStringLiteral("06:06:07");
-    EXPECT_EQ(fresh.DemoAktDaten(), stamp);
+    EXPECT_EQ(fresh.demo().DemoAktDaten(), stamp);
     EXPECT_EQ(comments, kept);
     EXPECT_EQ(fresh.Comments(), kept);  // its own comment had no date
     EXPECT_FALSE(freshControl.bRelativeTrendValues());
@@ -210,11 +210,11 @@ TEST_F(DemoDataTest, FileWrittenLoadsIntoTheDemoRecordsAndWritesBackTheSame)
 
     // Written again from what was loaded (the poll presents the demo records as live data), the
     // file is the same apart from the stamps.
-    fresh.setDeviceData(fresh.DemoDeviceData());
-    fresh.setAktParam(fresh.DemoAktParam());
-    fresh.setAktParamVal(fresh.DemoAktParamVal());
-    fresh.setAktDatenVal(fresh.DemoAktDatenVal());
-    LS_DataType akt = fresh.DemoAktDaten();
+    fresh.setDeviceData(fresh.demo().DemoDeviceData());
+    fresh.setAktParam(fresh.demo().DemoAktParam());
+    fresh.setAktParamVal(fresh.demo().DemoAktParamVal());
+    fresh.setAktDatenVal(fresh.demo().DemoAktDatenVal());
+    LS_DataType akt = fresh.demo().DemoAktDaten();
     akt.Datum = QStringLiteral("2026-03-03");
     akt.Uhrzeit = QStringLiteral("09:05:07");
     fresh.setAktDaten(akt);
@@ -276,8 +276,8 @@ TEST_F(DemoDataTest, ReaderFailuresShowTheirMessageAndKeepWhatTheyMust)
         messages.clear();
         DeviceDataType before;
         before.strBaugruppe = QStringLiteral("before");
-        dl.setDemoDeviceData(before);
-        const DiagnoseType diagBefore = dl.DemoDiagnose();
+        dl.demo().setDemoDeviceData(before);
+        const DiagnoseType diagBefore = dl.demo().DemoDiagnose();
         QString file = path(QStringLiteral("missing.xml"));
         if (!c.from.isEmpty()) {
             QString text = good;
@@ -289,8 +289,8 @@ TEST_F(DemoDataTest, ReaderFailuresShowTheirMessageAndKeepWhatTheyMust)
         EXPECT_FALSE(project::LoadDefaultData(file, demo()));
         ASSERT_EQ(messages.count(), 1);
         EXPECT_TRUE(messages.messages()[0].text.contains(QLatin1String(c.message))) << messages.messages()[0].text.toStdString();
-        EXPECT_EQ(dl.DemoDeviceData().strBaugruppe == QLatin1String("before"), !c.deviceHandedOver);
-        EXPECT_EQ(dl.DemoDiagnose(), diagBefore);
+        EXPECT_EQ(dl.demo().DemoDeviceData().strBaugruppe == QLatin1String("before"), !c.deviceHandedOver);
+        EXPECT_EQ(dl.demo().DemoDiagnose(), diagBefore);
         EXPECT_EQ(control.iSamplingRate(), 9);
     }
 }
@@ -308,7 +308,7 @@ TEST_F(DemoDataTest, IndicesRoundHalvesToEvenAndOnlyTheDevicesSettingsAreRead)
         QString text = good;
         text.replace(QStringLiteral("<Ir Idx=\"1\""), QStringLiteral("<Ir Idx=\"%1\"").arg(QLatin1String(c.irIndex)));
         ASSERT_TRUE(project::LoadDefaultData(writeUnicode(QStringLiteral("ir.xml"), text), demo()));
-        EXPECT_EQ(dl.DemoAktParam().Ir, c.expected);
+        EXPECT_EQ(dl.demo().DemoAktParam().Ir, c.expected);
     }
 
     // Without the earth-fault module the Idn and Tvdn nodes may be missing: their defaults.
@@ -319,10 +319,10 @@ TEST_F(DemoDataTest, IndicesRoundHalvesToEvenAndOnlyTheDevicesSettingsAreRead)
         text.remove(at, text.indexOf(QStringLiteral("\r\n"), at) + 2 - at);
     }
     ASSERT_TRUE(project::LoadDefaultData(writeUnicode(QStringLiteral("noidn.xml"), text), demo()));
-    EXPECT_EQ(dl.DemoAktParam().Idn, 0);
-    EXPECT_EQ(dl.DemoAktParam().Tvdn, 0);
-    EXPECT_FLOAT_EQ(dl.DemoAktParamVal().Idn, 0.2f);
-    EXPECT_EQ(dl.DemoAktParamVal().Tvdn, 0);
+    EXPECT_EQ(dl.demo().DemoAktParam().Idn, 0);
+    EXPECT_EQ(dl.demo().DemoAktParam().Tvdn, 0);
+    EXPECT_FLOAT_EQ(dl.demo().DemoAktParamVal().Idn, 0.2f);
+    EXPECT_EQ(dl.demo().DemoAktParamVal().Tvdn, 0);
 }
 
 TEST_F(DemoDataTest, DiagnosisDatesKeepTheirDayAcrossRegions)
@@ -344,16 +344,16 @@ TEST_F(DemoDataTest, DiagnosisDatesKeepTheirDayAcrossRegions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kept);
         fillDemo();
-        DiagnoseType diag = dl.DemoDiagnose();
+        DiagnoseType diag = dl.demo().DemoDiagnose();
         diag.Nr[0].Datum = QLatin1String(c.kept);
-        dl.setDemoDiagnose(diag);
+        dl.demo().setDemoDiagnose(diag);
         QLocale::setDefault(QLocale(c.writer, c.writer == QLocale::German ? QLocale::Germany : QLocale::UnitedStates));
         const QString text = save();
         EXPECT_TRUE(text.contains(QStringLiteral("<DiagnoseSatz Nr=\"0\" Datum=\"2026-03-05\"")));
         QLocale::setDefault(QLocale(c.reader, c.reader == QLocale::German ? QLocale::Germany : QLocale::UnitedStates));
         ASSERT_TRUE(project::LoadDefaultData(path(QStringLiteral("demo.xml")), demo()));
-        EXPECT_EQ(dl.DemoDiagnose().Nr[0].Datum, QStringLiteral("2026-03-05"));
-        EXPECT_EQ(vb::CDate(dl.DemoDiagnose().Nr[0].Datum).date(), QDate(2026, 3, 5));
+        EXPECT_EQ(dl.demo().DemoDiagnose().Nr[0].Datum, QStringLiteral("2026-03-05"));
+        EXPECT_EQ(vb::CDate(dl.demo().DemoDiagnose().Nr[0].Datum).date(), QDate(2026, 3, 5));
     }
 }
 
@@ -366,9 +366,9 @@ TEST_F(DemoDataTest, ShippedDemoFileLoadsWithTheShippedDatabase)
     o.breaker.devInfo = &shipped;
     ASSERT_TRUE(project::LoadDefaultData(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrDemo.xml"), o));
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_TRUE(shipped.DevExists(dl.DemoDeviceData().strBaugruppe));
-    EXPECT_EQ(shipped.GetDevParam(dl.DemoDeviceData().strBaugruppe, QStringLiteral("Demo")), QStringLiteral("1"));
-    EXPECT_TRUE(dl.DemoAktDaten().DatenVorhanden);
+    EXPECT_TRUE(shipped.DevExists(dl.demo().DemoDeviceData().strBaugruppe));
+    EXPECT_EQ(shipped.GetDevParam(dl.demo().DemoDeviceData().strBaugruppe, QStringLiteral("Demo")), QStringLiteral("1"));
+    EXPECT_TRUE(dl.demo().DemoAktDaten().DatenVorhanden);
 }
 
 TEST_F(DemoDataTest, NothingIsWrittenWithoutANameOrBeforeABreakerWasPresented)

@@ -89,7 +89,7 @@ TEST_F(SimulationWindowTest, ListsTheDemoTypesAndNumbersThemByTheirFirstMatch)
                                       QStringLiteral("QK2 100A-QK-Bad")}));
     // The file's type is selected, and its record carries the window's serial number.
     EXPECT_EQ(w.lstTypen()->currentIndex(), 1);
-    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 2);
+    EXPECT_EQ(dl.demo().DemoDeviceData().Seriennummer, kBase + 2);
 
     struct Case {
         const char* type;
@@ -113,8 +113,8 @@ TEST_F(SimulationWindowTest, FileTypeOutsideTheListShowsEntryZeroAndKeepsTheFile
     frmSimulation& w = open();
     EXPECT_EQ(w.lstTypen()->currentIndex(), 0);
     EXPECT_EQ(w.demoType(), QStringLiteral("QW9 9A 3P-0"));
-    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("QW9 9A 3P-0"));
-    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 5);
+    EXPECT_EQ(dl.demo().DemoDeviceData().strBaugruppe, QStringLiteral("QW9 9A 3P-0"));
+    EXPECT_EQ(dl.demo().DemoDeviceData().Seriennummer, kBase + 5);
     EXPECT_FALSE(w.chkErdschluss()->isEnabled());  // that type has no earth-fault setting
 }
 
@@ -138,9 +138,9 @@ TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagn
         SCOPED_TRACE(c.type);
         DiagnoseType diag;
         diag.Nr[2].DatenVorhanden = true;
-        dl.setDemoDiagnose(diag);
+        dl.demo().setDemoDiagnose(diag);
         w.lstTypen()->setCurrentText(QLatin1String(c.type));
-        const DeviceDataType d = dl.DemoDeviceData();
+        const DeviceDataType d = dl.demo().DemoDeviceData();
         EXPECT_EQ(d.strBaugruppe, QLatin1String(c.type));
         EXPECT_EQ(d.strGeraetetyp, QLatin1String(c.function));
         EXPECT_EQ(d.Polzahl, c.poles);
@@ -151,27 +151,27 @@ TEST_F(SimulationWindowTest, PickingATypeBuildsItsDeviceRecordAndEmptiesTheDiagn
         EXPECT_EQ(d.ModulTyp, QStringLiteral("0"));
         EXPECT_FALSE(d.bMitIdnModul);
         EXPECT_EQ(w.chkErdschluss()->isEnabled(), c.earthFaultBox);
-        EXPECT_EQ(dl.DemoDiagnose(), DiagnoseType{});
+        EXPECT_EQ(dl.demo().DemoDiagnose(), DiagnoseType{});
     }
 
     // The earth-fault option on the device that has the setting.
     w.lstTypen()->setCurrentText(QStringLiteral("QPX3 400A 4P-EF"));
     w.chkErdschluss()->setChecked(true);
-    EXPECT_TRUE(dl.DemoDeviceData().bMitIdnModul);
-    EXPECT_TRUE(dl.DemoDeviceData().bMitModul);
-    EXPECT_EQ(dl.DemoDeviceData().ModulTyp, QStringLiteral("1"));
+    EXPECT_TRUE(dl.demo().DemoDeviceData().bMitIdnModul);
+    EXPECT_TRUE(dl.demo().DemoDeviceData().bMitModul);
+    EXPECT_EQ(dl.demo().DemoDeviceData().ModulTyp, QStringLiteral("1"));
     // A type without it clears and disables the box.
     w.lstTypen()->setCurrentText(QStringLiteral("QJ2 160A-QJ-A"));
     EXPECT_FALSE(w.chkErdschluss()->isChecked());
-    EXPECT_FALSE(dl.DemoDeviceData().bMitIdnModul);
+    EXPECT_FALSE(dl.demo().DemoDeviceData().bMitIdnModul);
     EXPECT_EQ(messages.count(), 0);
 
     // A rated current that is no 16-bit number: a box, and the previous record stays.
-    const DeviceDataType before = dl.DemoDeviceData();
+    const DeviceDataType before = dl.demo().DemoDeviceData();
     w.lstTypen()->setCurrentText(QStringLiteral("QK2 100A-QK-Bad"));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.messages()[0].title.contains(QStringLiteral("SetDemoDeviceData")));
-    EXPECT_EQ(dl.DemoDeviceData(), before);
+    EXPECT_EQ(dl.demo().DemoDeviceData(), before);
 }
 
 TEST_F(SimulationWindowTest, WithoutDemoFileTheShownTypeIsALiveBreakerAndAPickReplacesIt)
@@ -181,9 +181,9 @@ TEST_F(SimulationWindowTest, WithoutDemoFileTheShownTypeIsALiveBreakerAndAPickRe
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Filename 19")));
     messages.clear();
     EXPECT_EQ(w.demoType(), QStringLiteral("QJ2 160A-QJ-A"));
-    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("QJ2 160A-QJ-A"));
-    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase + 1);
-    const LS_DataType live = dl.DemoAktDaten();
+    EXPECT_EQ(dl.demo().DemoDeviceData().strBaugruppe, QStringLiteral("QJ2 160A-QJ-A"));
+    EXPECT_EQ(dl.demo().DemoDeviceData().Seriennummer, kBase + 1);
+    const LS_DataType live = dl.demo().DemoAktDaten();
     EXPECT_TRUE(live.DatenVorhanden);
     EXPECT_EQ(live.Datum, QStringLiteral("2026-03-04"));
     EXPECT_EQ(live.Uhrzeit, QStringLiteral("05:06:07"));
@@ -212,11 +212,11 @@ TEST_F(SimulationWindowTest, EmptyTypeListSaysSoAndTheWindowStaysUsable)
     EXPECT_EQ(w.lblNoTypes()->text(), QStringLiteral("Rahmen 760"));
     EXPECT_FALSE(w.btnSimulTripUnit()->isEnabled());
     // The file's device is simulated, and the earth-fault option still reacts.
-    EXPECT_EQ(dl.DemoDeviceData().strBaugruppe, QStringLiteral("LS4"));
+    EXPECT_EQ(dl.demo().DemoDeviceData().strBaugruppe, QStringLiteral("LS4"));
     ASSERT_TRUE(w.chkErdschluss()->isEnabled());
     w.chkErdschluss()->setChecked(true);
-    EXPECT_TRUE(dl.DemoDeviceData().bMitIdnModul);
-    EXPECT_EQ(dl.DemoDeviceData().Seriennummer, kBase);
+    EXPECT_TRUE(dl.demo().DemoDeviceData().bMitIdnModul);
+    EXPECT_EQ(dl.demo().DemoDeviceData().Seriennummer, kBase);
 }
 
 TEST_F(SimulationWindowTest, TripOnThePanelReachesTheLiveDataThroughTheDataLayer)

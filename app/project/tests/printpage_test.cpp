@@ -656,9 +656,9 @@ TEST_F(ShippedPrintTest, SettingListsNothingFilledPrintAsNotAvailable)
         {"demo mode: the demo breaker reports settings, no switch positions",
          [&] {
              dl.setDemoMode(true);
-             dl.setDemoDeviceData(d);
-             dl.setDemoAktDaten(akt);
-             dl.setDemoAktParam(reported);
+             dl.demo().setDemoDeviceData(d);
+             dl.demo().setDemoAktDaten(akt);
+             dl.demo().setDemoAktParam(reported);
              dl.Link();
              dl.NewData();
              ASSERT_EQ(dl.AktParam(), reported);
