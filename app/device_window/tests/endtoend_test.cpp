@@ -556,6 +556,9 @@ TEST_F(EndToEnd, RareBlocksChangedInPlaceAreNeverShownRealChangesAre)
     sim.setSwitches(switches);
     int32_t serial = 0x123456;
     ParameterType shownSwitches{6, 3, 2, 4, 2, 0, 0, 1};
+    // While the unit's switches really move, the program may show the old positions until two
+    // deliveries of the new ones agree.
+    ParameterType movingFrom = shownSwitches;
     QStringList wrong;
     int looked = 0;
     // Goes before what it listens into.
@@ -566,7 +569,7 @@ TEST_F(EndToEnd, RareBlocksChangedInPlaceAreNeverShownRealChangesAre)
         ++looked;
         if (dl.DeviceData().Seriennummer != serial)
             wrong << QStringLiteral("serial %1").arg(dl.DeviceData().Seriennummer);
-        if (!(dl.AktDaten().HW == shownSwitches))
+        if (!(dl.AktDaten().HW == shownSwitches) && !(dl.AktDaten().HW == movingFrom))
             wrong << QStringLiteral("switches Ir %1 Ii %2 tr %3 Isd %4")
                          .arg(dl.AktDaten().HW.Ir).arg(dl.AktDaten().HW.Ii).arg(dl.AktDaten().HW.Tr).arg(dl.AktDaten().HW.Isd);
     });
@@ -597,6 +600,7 @@ TEST_F(EndToEnd, RareBlocksChangedInPlaceAreNeverShownRealChangesAre)
     shownSwitches.Ir = 7;
     wrong.clear();
     ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDaten().HW.Ir == 7; }, 60000));
+    movingFrom = shownSwitches;
     // ... and so are new settings the unit reports.
     sim.setSettings({9, 1, 2, 3, 4, 0, 0, 1});
     ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktParam().Ir == 9; }, 60000));
