@@ -251,6 +251,31 @@ protected:
         frmMain().setComPort(kPort);
     }
 
+    // The unit goes silent until the status says "connecting".
+    void silentUntilConnecting()
+    {
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
+    }
+
+    // The trend page's chart, start and stop buttons and the line that says why a recording ended.
+    struct TrendPageParts {
+        Trend* chart = nullptr;
+        QPushButton* start = nullptr;
+        QPushButton* stop = nullptr;
+        QLabel* ended = nullptr;
+        bool found() const { return chart && start && stop && ended; }
+        // Recording: Stop enabled, Start not.
+        bool recording() const { return stop->isEnabled() && !start->isEnabled(); }
+    };
+    TrendPageParts trendPage() const
+    {
+        Marvent* control = window->mainControl();
+        return {control->findChild<Trend*>(QStringLiteral("Trend1")), control->findChild<QPushButton*>(QStringLiteral("btnActivate")),
+                control->findChild<QPushButton*>(QStringLiteral("btnStop")),
+                control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"))};
+    }
+
     // Boxes showing this text so far.
     int boxesWith(const QString& text) const
     {
@@ -1473,19 +1498,15 @@ namespace {
 TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
 {
     clockOutsideHeaderMinutes();
-    Marvent* control = window->mainControl();
-    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
-    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
-    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
-    auto* ended = control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"));
-    ASSERT_TRUE(chart && start && stop && ended);
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    Trend* chart = page.chart;
+    QPushButton* start = page.start;
+    QLabel* ended = page.ended;
+    const auto recording = [&] { return page.recording(); };
     const QString type = QStringLiteral("QK2 160A-QK");
-    const auto recording = [&] { return stop->isEnabled() && !start->isEnabled(); };
     // A moment of reconnecting: the unit is silent until the status says "connecting".
-    const auto momentOfReconnecting = [&] {
-        sim.setSilent(true);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
-    };
+    const auto momentOfReconnecting = [&] { silentUntilConnecting(); };
     const auto gapsAndValuesAfter = [&](int from, bool& gap, bool& value) {
         const trendchart::TrendSeries& s = chart->recording()->curve(0);
         gap = value = false;
@@ -1550,15 +1571,14 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
 {
     clockOutsideHeaderMinutes();
     CDataLayer& dl = *window->dataLayer();
-    Marvent* control = window->mainControl();
-    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
-    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
-    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
-    auto* ended = control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"));
-    ASSERT_TRUE(chart && start && stop && ended);
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    Trend* chart = page.chart;
+    QPushButton* start = page.start;
+    QLabel* ended = page.ended;
+    const auto recording = [&] { return page.recording(); };
     const QString typeA = QStringLiteral("QP3 400A-QP");
     constexpr int kSerialA = 0x111111;
-    const auto recording = [&] { return stop->isEnabled() && !start->isEnabled(); };
     const auto unitA = [&] {
         sim.setIdentification(kSerialA, 0x05, 0x12, 0x49, 0x00, 0x00);
         sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
@@ -1638,17 +1658,13 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
 TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
 {
     clockOutsideHeaderMinutes();
-    Marvent* control = window->mainControl();
-    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
-    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
-    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
-    auto* ended = control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"));
-    ASSERT_TRUE(chart && start && stop && ended);
-    const auto recording = [&] { return stop->isEnabled() && !start->isEnabled(); };
-    const auto connecting = [&] {
-        sim.setSilent(true);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
-    };
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    Trend* chart = page.chart;
+    QPushButton* start = page.start;
+    QLabel* ended = page.ended;
+    const auto recording = [&] { return page.recording(); };
+    const auto connecting = [&] { silentUntilConnecting(); };
     const auto valueAmong = [&](int from) {
         const trendchart::TrendSeries& s = chart->recording()->curve(0);
         for (std::size_t i = std::size_t(from); i < s.size(); ++i)
@@ -1673,7 +1689,7 @@ TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
     EXPECT_TRUE(valueAmong(0));
     EXPECT_FALSE(ended->isVisible());
     EXPECT_EQ(boxes.count(), 0);
-    stop->click();
+    page.stop->click();
 
     // Started while connecting; another unit back: ended, and the page says why.
     ASSERT_NO_FATAL_FAILURE(connecting());
