@@ -1500,15 +1500,11 @@ TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
     clockOutsideHeaderMinutes();
     const TrendPageParts page = trendPage();
     ASSERT_TRUE(page.found());
-    Trend* chart = page.chart;
-    QPushButton* start = page.start;
-    QLabel* ended = page.ended;
-    const auto recording = [&] { return page.recording(); };
     const QString type = QStringLiteral("QK2 160A-QK");
     // A moment of reconnecting: the unit is silent until the status says "connecting".
     const auto momentOfReconnecting = [&] { silentUntilConnecting(); };
     const auto gapsAndValuesAfter = [&](int from, bool& gap, bool& value) {
-        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
         gap = value = false;
         for (std::size_t i = std::size_t(from); i < s.size(); ++i) {
             gap = gap || std::isnan(s.valueAt(i));
@@ -1519,47 +1515,47 @@ TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
     sim.setCurrents(50, 60, 70, 0, 0);
     connectToType(type);
     selectItem(7);
-    ASSERT_TRUE(start->isEnabled());
-    start->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 2; }, 60000));
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.chart->PointCount(0) >= 2; }, 60000));
 
     // The same unit back: the recording goes on, a gap where no data came.
     ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
-    EXPECT_TRUE(recording()) << "connecting does not touch the recording";
-    const int before = chart->PointCount(0);
+    EXPECT_TRUE(page.recording()) << "connecting does not touch the recording";
+    const int before = page.chart->PointCount(0);
     sim.setSilent(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
     bool gap = false, value = false;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         gapsAndValuesAfter(before - 1, gap, value);
-        return value || !recording();
+        return value || !page.recording();
     }, 60000));
-    EXPECT_TRUE(recording()) << "online again: the same unit's recording goes on";
+    EXPECT_TRUE(page.recording()) << "online again: the same unit's recording goes on";
     EXPECT_TRUE(gap);
-    EXPECT_FALSE(ended->isVisible());
-    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+    EXPECT_FALSE(page.ended->isVisible());
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
 
     // Another unit answers after such a moment: the recording ends, and the page says why.
     ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
     sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
-    const int points = chart->PointCount(0);
+    const int points = page.chart->PointCount(0);
     sim.setSilent(false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !recording(); }, 60000));
-    EXPECT_TRUE(ended->isVisible());
-    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
-    EXPECT_TRUE(start->isEnabled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 60000));
+    EXPECT_TRUE(page.ended->isVisible());
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    EXPECT_TRUE(page.start->isEnabled());
     gapsAndValuesAfter(points, gap, value);
     EXPECT_FALSE(value) << "no current of the other unit went into the recording";
-    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
 
     // A new recording on it, then the link goes offline: ended, and said so.
-    start->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recording(); }, 60000));
-    EXPECT_FALSE(ended->isVisible());
+    page.start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.recording(); }, 60000));
+    EXPECT_FALSE(page.ended->isVisible());
     disconnectUnit();
-    EXPECT_FALSE(recording());
-    EXPECT_TRUE(ended->isVisible());
-    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: the trip unit went offline."));
+    EXPECT_FALSE(page.recording());
+    EXPECT_TRUE(page.ended->isVisible());
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: the trip unit went offline."));
     EXPECT_EQ(boxes.count(), 1) << "the question before a new recording replaces the old one";
 }
 
@@ -1573,10 +1569,6 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
     CDataLayer& dl = *window->dataLayer();
     const TrendPageParts page = trendPage();
     ASSERT_TRUE(page.found());
-    Trend* chart = page.chart;
-    QPushButton* start = page.start;
-    QLabel* ended = page.ended;
-    const auto recording = [&] { return page.recording(); };
     const QString typeA = QStringLiteral("QP3 400A-QP");
     constexpr int kSerialA = 0x111111;
     const auto unitA = [&] {
@@ -1615,11 +1607,11 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
     selectItem(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return identifiedA() && start->isEnabled(); }, 60000));
-        start->click();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 3; }, 60000));
-        ASSERT_TRUE(recording());
-        ASSERT_FALSE(ended->isVisible());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return identifiedA() && page.start->isEnabled(); }, 60000));
+        page.start->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page.chart->PointCount(0) >= 3; }, 60000));
+        ASSERT_TRUE(page.recording());
+        ASSERT_FALSE(page.ended->isVisible());
 
         replaced(c.silenceMs, [&] {
             sim.setIdentification(c.serial, c.transformer, c.type, 0x49, 0x00, 0x00);
@@ -1627,17 +1619,17 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
             sim.setCurrents(300, 310, 320, 0, 0);
         });
         ASSERT_TRUE(testsupport::waitUntil([&] { return dl.DeviceData().Seriennummer == int32_t(c.serial); }, 60000));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !recording(); }, 10000)) << "still recording, on the other unit";
-        EXPECT_TRUE(ended->isVisible());
-        EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
-        EXPECT_TRUE(start->isEnabled());
-        ASSERT_TRUE(chart->recording()->unit().source);
-        EXPECT_EQ(chart->recording()->unit().source->serial, kSerialA);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 10000)) << "still recording, on the other unit";
+        EXPECT_TRUE(page.ended->isVisible());
+        EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+        EXPECT_TRUE(page.start->isEnabled());
+        ASSERT_TRUE(page.chart->recording()->unit().source);
+        EXPECT_EQ(page.chart->recording()->unit().source->serial, kSerialA);
         // Every value is A's (its currents never changed); the other unit's are far above.
-        const int points = chart->PointCount(0);
+        const int points = page.chart->PointCount(0);
         testsupport::spin(1500);
-        EXPECT_EQ(chart->PointCount(0), points) << "points after the end";
-        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        EXPECT_EQ(page.chart->PointCount(0), points) << "points after the end";
+        const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
         double first = std::numeric_limits<double>::quiet_NaN();
         for (std::size_t i = 0; i < s.size(); ++i) {
             const double v = s.valueAt(i);
@@ -1660,13 +1652,9 @@ TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
     clockOutsideHeaderMinutes();
     const TrendPageParts page = trendPage();
     ASSERT_TRUE(page.found());
-    Trend* chart = page.chart;
-    QPushButton* start = page.start;
-    QLabel* ended = page.ended;
-    const auto recording = [&] { return page.recording(); };
     const auto connecting = [&] { silentUntilConnecting(); };
     const auto valueAmong = [&](int from) {
-        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
         for (std::size_t i = std::size_t(from); i < s.size(); ++i)
             if (!std::isnan(s.valueAt(i)))
                 return true;
@@ -1679,31 +1667,31 @@ TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
 
     // Started while connecting; the same unit back: recording, with its currents.
     ASSERT_NO_FATAL_FAILURE(connecting());
-    ASSERT_TRUE(start->isEnabled());
-    start->click();
-    EXPECT_TRUE(recording());
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();
+    EXPECT_TRUE(page.recording());
     sim.setSilent(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return valueAmong(0) || !recording(); }, 60000));
-    EXPECT_TRUE(recording()) << "ended when its own unit came back";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return valueAmong(0) || !page.recording(); }, 60000));
+    EXPECT_TRUE(page.recording()) << "ended when its own unit came back";
     EXPECT_TRUE(valueAmong(0));
-    EXPECT_FALSE(ended->isVisible());
+    EXPECT_FALSE(page.ended->isVisible());
     EXPECT_EQ(boxes.count(), 0);
     page.stop->click();
 
     // Started while connecting; another unit back: ended, and the page says why.
     ASSERT_NO_FATAL_FAILURE(connecting());
-    ASSERT_TRUE(start->isEnabled());
-    start->click();  // the question before a new recording replaces the old one
-    ASSERT_TRUE(recording());
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();  // the question before a new recording replaces the old one
+    ASSERT_TRUE(page.recording());
     sim.setIdentification(0xB2B2, 0x05, 0x12, 0x49, 0x00, 0x00);
     sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
     sim.setSilent(false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !recording(); }, 60000));
-    EXPECT_TRUE(ended->isVisible());
-    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 60000));
+    EXPECT_TRUE(page.ended->isVisible());
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
     EXPECT_FALSE(valueAmong(0)) << "a current of the other unit went into the recording";
-    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
     EXPECT_EQ(boxes.count(), 1);
 }
 
