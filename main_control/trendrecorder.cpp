@@ -75,6 +75,7 @@ void TrendRecorder::start(const trendchart::RecordedUnit& unit, int samplingRate
     m_interrupted = false;
     m_identificationsAtReturn.reset();
     m_identificationsSeen = m_ctx.dataLayer() ? m_ctx.dataLayer()->identifications() : 0;
+    m_lastReadTick = m_ctx.dataLayer() ? m_ctx.dataLayer()->Reported().liveReadTick() : std::nullopt;
     m_recording->start(unit, Clock::instance());
     m_running = true;
     // Started while the link tries to reach the unit again: it is a recording the link
@@ -147,12 +148,34 @@ bool TrendRecorder::endedForOtherUnit()
     return true;
 }
 
+void TrendRecorder::watchSilence()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    if (!m_running || !layer)
+        return;
+    const std::optional<qint64> tick = layer->Reported().liveReadTick();
+    if (!tick || tick == m_lastReadTick)
+        return;
+    const qint64 silentMs = m_lastReadTick ? *tick - *m_lastReadTick : 0;
+    m_lastReadTick = tick;
+    if (silentMs <= kStaleMs || m_interrupted)
+        return;
+    // The unit behind the port may have been replaced meanwhile, and a unit does not send its
+    // identification in every cycle: the currents are the recording's again once it has been
+    // identified (another unit's identification ends the recording).
+    qCInfo(lcMainControl) << "trend recording waits for the unit's identification after" << silentMs << "ms without a reading";
+    m_interrupted = true;
+    m_identificationsAtReturn = layer->identifications();
+    m_snapshotValid = false;
+}
+
 void TrendRecorder::cycleShown()
 {
     if (!m_running && !m_snapshotDue)
         return;
     if (endedForOtherUnit())
         return;
+    watchSilence();
     if (m_running && m_interrupted) {
         // Back online: the currents are the recording's only once the unit has been identified
         // again (as the one the recording was made on: another has ended it above).
@@ -173,6 +196,7 @@ void TrendRecorder::sampleTick()
     // here first: another unit's never enter the recording.
     if (!m_ctx.dataLayer() || endedForOtherUnit())
         return;
+    watchSilence();
     if (!m_snapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
         return;
     // On the steady clock: no time-zone look-up, and a wall clock set on or back changes nothing.

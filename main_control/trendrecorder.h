@@ -8,7 +8,8 @@
 // recording begins on it, takes it in when it is identified after the start, and while it records
 // follows its curves and its Ir. A recording holds one unit: as soon as the data layer takes an
 // identification of another unit, whatever the link did before, it ends before a current of that
-// unit enters it. It stops before the recording's trend file could grow past
+// unit enters it; after two seconds without a reading (time enough to move a cable to the next
+// breaker) it takes no current until the unit has been identified again. It stops before the recording's trend file could grow past
 // what a trend file may be. The page shows the recording and passes the user's commands; the chart
 // only draws it.
 
@@ -100,6 +101,9 @@ private:
     // Whether the data layer took an identification since the last look that is not the
     // recording's unit: the recording then ends (otherUnitAnswered), and nothing is sampled.
     bool endedForOtherUnit();
+    // A live reading that follows a silence longer than kStaleMs may be another unit's: the
+    // recording then waits for the unit's next identification, as after a moment of reconnecting.
+    void watchSilence();
     // Takes in the unit connected where it is the recording's (or the recording has none yet).
     bool takeInPresentUnit();
 
@@ -122,6 +126,8 @@ private:
     std::optional<quint64> m_identificationsAtReturn;
     // Identifications the data layer had made at the last look for another unit.
     quint64 m_identificationsSeen = 0;
+    // The steady-clock tick of the live reading looked at last.
+    std::optional<qint64> m_lastReadTick;
     int m_tick = 0;
     int m_ticks = 0;
 };

@@ -363,8 +363,8 @@ TEST_F(MainControlTrends, CurrentsGoStaleOnTheSteadyClockNotTheWallClock)
     EXPECT_EQ(samplesAfter([] {}), 1);
     EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(3600)); }), 1) << "the wall clock set on an hour";
     EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(-3600)); }), 1) << "the wall clock set back an hour";
-    EXPECT_EQ(samplesAfter([&] { counting.advance(2500); }), 0) << "2.5 s without a reading";
-    EXPECT_EQ(samplesAfter([&] { layer.liveReadNow(); }), 1) << "read again";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(1500); }), 1) << "read 1.5 s before";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(1000); }), 0) << "2.5 s without a reading";
 }
 
 TEST_F(MainControlTrends, LongIntervalsCountOneSecondTicks)

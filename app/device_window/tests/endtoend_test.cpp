@@ -1562,7 +1562,8 @@ TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
 // A recording holds one unit's currents. Unit A is replaced by another behind the same port after
 // a short silence (a cable moved to the next breaker), whatever the link makes of the silence
 // (it may restart without saying "connecting"): as the other unit is identified the recording
-// ends, the page says why, and no current of the other unit enters it; it stays A's.
+// ends, the page says why, and no current of the other unit enters it, also while its first cycles
+// after the silence carry no identification; it stays A's.
 TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
 {
     clockOutsideHeaderMinutes();
@@ -1593,6 +1594,7 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
         quint32 serial;
         quint8 transformer, type;
         testsupport::SimTripUnit::Settings settings;
+        int identificationEvery = 1;  // the other unit sends blocks 14 and 15 in every n-th cycle
     };
     const Case cases[] = {
         {"another type after 2 s", 2000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
@@ -1600,6 +1602,8 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
         {"another type after 5 s", 5000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
         {"the same type, another serial number, after 2 s", 2000, 0x222222, 0x05, 0x12, {6, 3, 2, 4, 2, 0, 0, 1}},
         {"settings outside its lists, after 3 s", 3000, 0xB2B2, 0x02, 0x08, {20, 250, 2, 250, 4, 0, 0, 1}},
+        // Its first cycles carry no identification: their currents look like A's to the link.
+        {"its identification in every 12th cycle, after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}, 12},
     };
 
     unitA();
@@ -1617,6 +1621,7 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
             sim.setIdentification(c.serial, c.transformer, c.type, 0x49, 0x00, 0x00);
             sim.setSettings(c.settings);
             sim.setCurrents(300, 310, 320, 0, 0);
+            sim.sendOnlyEvery({14, 15}, c.identificationEvery);
         });
         ASSERT_TRUE(testsupport::waitUntil([&] { return dl.DeviceData().Seriennummer == int32_t(c.serial); }, 60000));
         EXPECT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 10000)) << "still recording, on the other unit";
@@ -1641,7 +1646,10 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
         }
 
         // A again behind the port.
-        replaced(c.silenceMs, unitA);
+        replaced(c.silenceMs, [&] {
+            unitA();
+            sim.sendOnlyEvery({14, 15}, 1);
+        });
     }
 }
 
