@@ -84,7 +84,7 @@ public:
         // A record set from outside a link: the database is asked again for the type's settings.
         m_settingTypes.identity.clear();
         if (v.DatenVorhanden)
-            m_reported.liveReported(QDateTime());
+            m_reported.liveReported(std::nullopt);
         else
             m_reported.liveCleared();
         publishSettings();

@@ -55,7 +55,7 @@ bool CDataLayer::takeOver(const DemoBreaker::Delivery& delivery)
         SetAktDaten();
         m_reported.identificationReported();
         checkReportedSettings(true);
-        m_reported.liveReported(Clock::instance().now());
+        m_reported.liveReported(Clock::instance().tickCount());
         m_bBlock_Changed.fill(true);
         m_anyBlockChanged = true;
         m_reportedMode = Datamode;
@@ -68,7 +68,7 @@ bool CDataLayer::takeOver(const DemoBreaker::Delivery& delivery)
         m_AktParam = delivery.settings;
         SetParamVals(m_AktParam, m_AktParamVal);
         checkReportedSettings(true);
-        m_reported.liveReported(Clock::instance().now());
+        m_reported.liveReported(Clock::instance().tickCount());
         const double ir = IrSet(m_AktParam.Ir);
         const double iu = m_DeviceData.Iu;
         struct Phase { float* rel; float* abs; };
@@ -118,7 +118,7 @@ bool CDataLayer::takeOver(const DemoBreaker::Delivery& delivery)
         const QDateTime now = Clock::instance().now();
         m_AktDaten.Datum = now.toString(QStringLiteral("yyyy-MM-dd"));
         m_AktDaten.Uhrzeit = now.toString(QStringLiteral("hh:mm:ss"));
-        m_reported.liveReported(now);
+        m_reported.liveReported(Clock::instance().tickCount());
         return true;
     }
     }

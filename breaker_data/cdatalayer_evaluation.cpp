@@ -111,7 +111,7 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
             return true;
         }
         SetAktDatenVals();
-        m_reported.liveReported(Clock::instance().now());
+        m_reported.liveReported(Clock::instance().tickCount());
         if (m_bBlock_Changed[kBlockLiveSettings1] || m_bBlock_Changed[kBlockLiveSettings2])
             m_filledLists.switches = true;
         return true;

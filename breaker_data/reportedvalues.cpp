@@ -45,10 +45,10 @@ bool ReportedValues::settingsReported(const std::array<bool, SettingCount>& inLi
     return news;
 }
 
-void ReportedValues::liveReported(const QDateTime& at)
+void ReportedValues::liveReported(std::optional<qint64> tick)
 {
     m_states[Live] = ValueState::Current;
-    m_liveReadAt = at;
+    m_liveReadTick = tick;
 }
 
 void ReportedValues::settingsCleared()
@@ -61,5 +61,5 @@ void ReportedValues::settingsCleared()
 void ReportedValues::liveCleared()
 {
     m_states[Live] = ValueState::NotReported;
-    m_liveReadAt = QDateTime();
+    m_liveReadTick.reset();
 }

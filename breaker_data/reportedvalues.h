@@ -14,11 +14,12 @@
 
 #include "interfaces/breakersetting.h"
 
-#include <QDateTime>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 enum class ValueState {
     NotReported,  // no device reported it since the last link or rejection
@@ -37,8 +38,9 @@ public:
     // Whether the group holds values of a device (current or last known).
     bool has(Group g) const { return m_states[g] != ValueState::NotReported; }
     bool lastKnown(Group g) const { return m_states[g] == ValueState::LastKnown; }
-    // When the live values were read last (invalid while none were).
-    QDateTime liveReadAt() const { return m_liveReadAt; }
+    // When the live values were read last, on the steady clock (Clock::tickCount); none while none
+    // were read from a device (none, or a record set from outside a link).
+    std::optional<qint64> liveReadTick() const { return m_liveReadTick; }
 
     // Whether the reported position of setting `n` (or `s`) is one of its type's list. A position
     // outside the list is no value: nothing shows, prints or exports it, and nothing is worked out
@@ -59,8 +61,9 @@ public:
     // positions themselves. True when a setting is outside its list that was not before (since
     // the last reset): the caller tells the user once.
     bool settingsReported(const std::array<bool, SettingCount>& inList, const std::array<uint8_t, SettingCount>& positions);
-    // The live values of the device connected now, read at `at`.
-    void liveReported(const QDateTime& at);
+    // The live values of the device connected now, read at `tick` (Clock::tickCount; none for a
+    // record set from outside a link).
+    void liveReported(std::optional<qint64> tick);
     // A record set from outside a link (a project file, the demo data, a test) without live
     // values: the group holds none.
     void liveCleared();
@@ -75,5 +78,5 @@ private:
     std::array<bool, SettingCount> m_inList{true, true, true, true, true, true, true};
     std::array<uint8_t, SettingCount> m_positions{};
     std::array<bool, SettingCount> m_told{};
-    QDateTime m_liveReadAt;
+    std::optional<qint64> m_liveReadTick;
 };

@@ -16,6 +16,9 @@ function(kestavo_add_test name)
 endfunction()
 
 # kestavo_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# A benchmark program, run by `make bench`. Every one also runs once under CTest in its short mode
+# (KESTAVO_BENCH_SHORT=1: each benchmark measured once, briefly), so that a benchmark that no
+# longer works fails `make test`; its figures are not judged there.
 function(kestavo_add_benchmark name)
   if(KESTAVO_FUZZ)
     return()
@@ -25,6 +28,9 @@ function(kestavo_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestavo_benchsummary)
   target_compile_definitions(${name} PRIVATE
     KESTAVO_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+  add_test(NAME bench_${name}_short COMMAND ${name})
+  set_tests_properties(bench_${name}_short PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTAVO_BENCH_SHORT=1" TIMEOUT 300 LABELS bench)
 endfunction()
 
 # kestavo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder> MAX_LEN <bytes>)

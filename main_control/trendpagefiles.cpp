@@ -36,6 +36,7 @@ constexpr int kTextNoCurve = 11027;         // a unit column's curves flag none
 constexpr int kTextValueRange = 11028;      // the cause: a value no breaker carries
 constexpr int kTextRunStep = 11150;         // the cause: a time run puts its points at one time
 constexpr int kTextTimesDiffer = 11151;     // the cause: a value column's times are not its time column's
+constexpr int kTextCurveTwice = 11400;      // the cause: a second value column of one curve
 
 } // namespace
 
@@ -132,6 +133,8 @@ QString trendFileCause(const trendchart::TrendFileError& e)
         return controltexts::GetText(kTextRunStep).arg(column, QString::number(e.first()));
     case Cause::TimesDiffer:
         return controltexts::GetText(kTextTimesDiffer).arg(column, QString::number(e.first()), QString::number(e.second()));
+    case Cause::CurveTwice:
+        return controltexts::GetText(kTextCurveTwice).arg(column, Trend::CurveName(int(e.first())));
     case Cause::EndsInside:
     case Cause::NoColumn:
     case Cause::SourceTypeNotText:

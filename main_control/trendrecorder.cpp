@@ -74,8 +74,14 @@ void TrendRecorder::start(const trendchart::RecordedUnit& unit, int samplingRate
     clear();
     m_interrupted = false;
     m_identificationsAtReturn.reset();
+    m_identificationsSeen = m_ctx.dataLayer() ? m_ctx.dataLayer()->identifications() : 0;
+    m_lastReadTick = m_ctx.dataLayer() ? m_ctx.dataLayer()->Reported().liveReadTick() : std::nullopt;
     m_recording->start(unit, Clock::instance());
     m_running = true;
+    // Started while the link tries to reach the unit again: it is a recording the link
+    // interrupted, and goes on only once its own unit is back and identified.
+    if (m_ctx.linkState(0) == TryConnect)
+        linkInterrupted();
     m_sampleTimer->start();
     int interval = 0;
     m_ctx.guarded(QStringLiteral("GetSamplingRate"), [&] {
@@ -118,7 +124,6 @@ void TrendRecorder::linkInterrupted()
     m_interrupted = true;
     m_identificationsAtReturn.reset();
     m_snapshotValid = false;
-
 }
 
 void TrendRecorder::linkBack()
@@ -126,25 +131,56 @@ void TrendRecorder::linkBack()
     if (!m_running || !m_interrupted || !m_ctx.dataLayer())
         return;
     m_identificationsAtReturn = m_ctx.dataLayer()->identifications();
+}
 
+bool TrendRecorder::endedForOtherUnit()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    if (!m_running || !layer || layer->identifications() == m_identificationsSeen)
+        return false;
+    m_identificationsSeen = layer->identifications();
+    const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
+    if (!source || !layer->m_bIdentificationData() || presentBreaker() == source)
+        return false;
+    qCInfo(lcMainControl) << "trend recording stopped: another trip unit was identified";
+    stop();
+    emit otherUnitAnswered();
+    return true;
+}
+
+void TrendRecorder::watchSilence()
+{
+    CDataLayer* layer = m_ctx.dataLayer();
+    if (!m_running || !layer)
+        return;
+    const std::optional<qint64> tick = layer->Reported().liveReadTick();
+    if (!tick || tick == m_lastReadTick)
+        return;
+    const qint64 silentMs = m_lastReadTick ? *tick - *m_lastReadTick : 0;
+    m_lastReadTick = tick;
+    if (silentMs <= kStaleMs || m_interrupted)
+        return;
+    // The unit behind the port may have been replaced meanwhile, and a unit does not send its
+    // identification in every cycle: the currents are the recording's again once it has been
+    // identified (another unit's identification ends the recording).
+    qCInfo(lcMainControl) << "trend recording waits for the unit's identification after" << silentMs << "ms without a reading";
+    m_interrupted = true;
+    m_identificationsAtReturn = layer->identifications();
+    m_snapshotValid = false;
 }
 
 void TrendRecorder::cycleShown()
 {
     if (!m_running && !m_snapshotDue)
         return;
+    if (endedForOtherUnit())
+        return;
+    watchSilence();
     if (m_running && m_interrupted) {
         // Back online: the currents are the recording's only once the unit has been identified
-        // again, and as the one the recording was made on.
+        // again (as the one the recording was made on: another has ended it above).
         if (!m_identificationsAtReturn || !m_ctx.dataLayer() || m_ctx.dataLayer()->identifications() == *m_identificationsAtReturn)
             return;
-        const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
-        if (source && presentBreaker() != source) {
-            qCInfo(lcMainControl) << "trend recording stopped: another trip unit answered after the link came back";
-            stop();
-            emit otherUnitAnswered();
-            return;
-        }
         m_interrupted = false;
         m_identificationsAtReturn.reset();
     }
@@ -156,12 +192,16 @@ void TrendRecorder::cycleShown()
 
 void TrendRecorder::sampleTick()
 {
-    if (!m_ctx.dataLayer())
+    // The currents of a cycle the page was not shown (a diagnosis record took it) are looked at
+    // here first: another unit's never enter the recording.
+    if (!m_ctx.dataLayer() || endedForOtherUnit())
         return;
+    watchSilence();
     if (!m_snapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
         return;
-    const QDateTime readAt = m_ctx.dataLayer()->Reported().liveReadAt();
-    if (readAt.isValid() && readAt.msecsTo(Clock::instance().now()) > kStaleMs)
+    // On the steady clock: no time-zone look-up, and a wall clock set on or back changes nothing.
+    const std::optional<qint64> readAt = m_ctx.dataLayer()->Reported().liveReadTick();
+    if (readAt && Clock::instance().tickCount() - *readAt > kStaleMs)
         return;
     const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
     const bool relative = m_recording->relative();
@@ -181,7 +221,7 @@ void TrendRecorder::sampleTick()
 
 void TrendRecorder::intervalTick()
 {
-    if (m_writingPoint)
+    if (m_writingPoint || endedForOtherUnit())
         return;
     ++m_tick;
     if (m_tick >= m_ticks) {

@@ -6,7 +6,10 @@
 // curve the unit has to the recording (a gap where a collector gathered nothing), timed by the
 // recording's clock. It knows the unit connected (the breaker the data layer holds), so a
 // recording begins on it, takes it in when it is identified after the start, and while it records
-// follows its curves and its Ir. It stops before the recording's trend file could grow past
+// follows its curves and its Ir. A recording holds one unit: as soon as the data layer takes an
+// identification of another unit, whatever the link did before, it ends before a current of that
+// unit enters it; after two seconds without a reading (time enough to move a cable to the next
+// breaker) it takes no current until the unit has been identified again. It stops before the recording's trend file could grow past
 // what a trend file may be. The page shows the recording and passes the user's commands; the chart
 // only draws it.
 
@@ -45,7 +48,8 @@ public:
     qint64 maxBytes() const { return m_maxBytes; }
 
     // Starts a new recording on `unit`, timed from now: the first point at once, from the first
-    // sample, then one every `samplingRate` seconds (none after the first for 0 or less).
+    // sample, then one every `samplingRate` seconds (none after the first for 0 or less). Started
+    // while the link says "connecting", it waits for its unit as one the link interrupted.
     void start(const trendchart::RecordedUnit& unit, int samplingRate);
     // Ends the recording; the samples gathered since the last point are not written.
     void stop();
@@ -60,7 +64,7 @@ public:
 
     // The link went to connecting while a recording runs: no samples (gaps) until the unit is
     // back. Back online, the recording goes on once the unit has been identified again as the
-    // recording's own; another unit ends it (otherUnitAnswered). Until then the points are gaps.
+    // recording's own. Until then the points are gaps.
     void linkInterrupted();
     void linkBack();
     bool interrupted() const { return m_interrupted; }
@@ -89,11 +93,17 @@ signals:
     void unitChanged();
     // The recording stopped at the largest trend file it may make.
     void full();
-    // The recording stopped: after the link came back, another unit was identified.
+    // The recording stopped: the data layer identified another unit than the recording's.
     void otherUnitAnswered();
 
 private:
     void writePoint();
+    // Whether the data layer took an identification since the last look that is not the
+    // recording's unit: the recording then ends (otherUnitAnswered), and nothing is sampled.
+    bool endedForOtherUnit();
+    // A live reading that follows a silence longer than kStaleMs may be another unit's: the
+    // recording then waits for the unit's next identification, as after a moment of reconnecting.
+    void watchSilence();
     // Takes in the unit connected where it is the recording's (or the recording has none yet).
     bool takeInPresentUnit();
 
@@ -114,6 +124,10 @@ private:
     bool m_interrupted = false;
     // Identifications the data layer had made when the link came back; none while it is away.
     std::optional<quint64> m_identificationsAtReturn;
+    // Identifications the data layer had made at the last look for another unit.
+    quint64 m_identificationsSeen = 0;
+    // The steady-clock tick of the live reading looked at last.
+    std::optional<qint64> m_lastReadTick;
     int m_tick = 0;
     int m_ticks = 0;
 };

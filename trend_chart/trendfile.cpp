@@ -86,6 +86,8 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
             .arg(first)
             .arg(column)
             .arg(double(std::bit_cast<float>(static_cast<uint32_t>(second))));
+    case Cause::CurveTwice:
+        return QStringLiteral("the column at byte %1 is a second value column of curve number %2").arg(column).arg(first);
     }
     return QString();
 }
@@ -180,38 +182,69 @@ std::optional<Head> peekHead(QIODevice& file)
     return h;
 }
 
-// What one pass over values tells: whether any is out of range (infinite, negative, or beyond
-// kMaxTrendValue), and whether any is a gap (NaN). Plain integer operations on the bits, no branch
-// per value, so gaps cost the pass no more than numbers.
-struct ValueCheck {
-    bool outOfRange = false;
-    bool gaps = false;
-};
-ValueCheck checkValues(const float* values, std::size_t n)
+// The first of these values that no breaker carries refused: an infinite one as no number, a
+// negative one or one beyond kMaxTrendValue as out of range. Gaps (NaN) and a negative zero pass.
+[[noreturn]] void refuseValue(const std::vector<float>& values, const Head& h)
 {
-    const uint32_t limit = std::bit_cast<uint32_t>(kMaxTrendValue);
-    constexpr uint32_t kInfinity = 0x7f800000u;
-    // Four values a step in separate lanes, which the compiler turns into vector operations.
-    constexpr std::size_t kLanes = 4;
-    uint32_t bad[kLanes] = {};
-    uint32_t nan[kLanes] = {};
-    std::size_t i = 0;
-    const auto one = [&](std::size_t at, std::size_t lane) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, values + at, 4);
-        const uint32_t magnitude = bits & 0x7fffffffu;
-        // Above the limit up to infinity inclusive is out of range; above infinity is NaN. A
-        // negative number is out of range as well (a negative zero is 0).
-        bad[lane] |= static_cast<uint32_t>(magnitude - limit - 1u < kInfinity - limit);
-        bad[lane] |= (bits >> 31) & static_cast<uint32_t>(magnitude - 1u < kInfinity);
-        nan[lane] |= static_cast<uint32_t>(magnitude > kInfinity);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::isinf(values[i]))
+            badFile(Cause::NotANumber, h.at, qint64(i + 1));
+        if (std::fabs(values[i]) > kMaxTrendValue || values[i] < 0)
+            badFile(Cause::ValueRange, h.at, qint64(i + 1), std::bit_cast<uint32_t>(values[i]));
+    }
+    badFile(Cause::ValueRange, h.at, 0, 0);  // not reached: the extremes showed one
+}
+
+// The times of a column as evenly spaced stretches, each as long as it goes: the same times give
+// the same stretches whatever runs a writer split them into. A stretch of one point has step 0.
+std::vector<TimeRun> evenStretches(const std::vector<TimeRun>& runs)
+{
+    std::vector<TimeRun> out;
+    TimeRun cur;
+    const auto close = [&] {
+        if (cur.count == 1)
+            cur.stepMs = 0;
+        out.push_back(cur);
     };
-    for (; i + kLanes <= n; i += kLanes)
-        for (std::size_t j = 0; j < kLanes; ++j)
-            one(i + j, j);
-    for (; i < n; ++i)
-        one(i, 0);
-    return {(bad[0] | bad[1] | bad[2] | bad[3]) != 0, (nan[0] | nan[1] | nan[2] | nan[3]) != 0};
+    const auto point = [&](int64_t ms) {
+        if (cur.count == 0) {
+            cur.startMs = ms;
+            cur.count = 1;
+        } else if (cur.count == 1) {
+            cur.stepMs = ms - cur.startMs;
+            cur.count = 2;
+        } else if (ms == cur.startMs + cur.stepMs * static_cast<int64_t>(cur.count)) {
+            ++cur.count;
+        } else {
+            close();
+            cur = TimeRun{ms, 0, 0, 1};
+        }
+    };
+    for (const TimeRun& r : runs) {
+        point(r.startMs);
+        if (r.count < 2)
+            continue;
+        if (cur.count == 1) {
+            // The run's first point began a stretch: the run is its rest.
+            cur.stepMs = r.stepMs;
+            cur.count = r.count;
+        } else if (cur.stepMs == r.stepMs) {
+            cur.count += r.count - 1;
+        } else {
+            close();
+            cur = TimeRun{r.startMs + r.stepMs, r.stepMs, 0, r.count - 1};
+        }
+    }
+    if (cur.count > 0)
+        close();
+    return out;
+}
+
+bool sameStretches(const std::vector<TimeRun>& a, const std::vector<TimeRun>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TimeRun& x, const TimeRun& y) {
+        return x.startMs == y.startMs && x.stepMs == y.stepMs && x.count == y.count;
+    });
 }
 
 // Reads the source column whose head was peeked.
@@ -265,6 +298,8 @@ std::vector<TimeRun> readColumn(QIODevice& file, const Head& h, TrendSeries* out
     std::vector<TimeRun> runs;
     uint64_t total = 0;
     int64_t last = INT64_MIN;
+    // The points at time `last` so far, in this run and the ones before.
+    uint64_t atLast = 0;
     for (uint32_t i = 0; i < h.runs; ++i) {
         char raw[kRunSize];
         take(file, h, raw, kRunSize);
@@ -280,9 +315,11 @@ std::vector<TimeRun> readColumn(QIODevice& file, const Head& h, TrendSeries* out
         if (r.startMs < last)
             badFile(Cause::RunOrder, h.at, i + 1);
         // Two samples may fall in one second of the recording's clock; more points at one time are
-        // no recording.
-        if (r.stepMs == 0 && r.count > 2)
+        // no recording, however the runs split them.
+        const uint64_t atStart = (r.startMs == last ? atLast : 0) + (r.stepMs == 0 ? r.count : 1);
+        if (atStart > 2)
             badFile(Cause::RunStep, h.at, i + 1);
+        atLast = r.stepMs == 0 || r.count == 1 ? atStart : 1;
         last = r.startMs + span;
         total += r.count;
         if (total > h.count)
@@ -301,9 +338,9 @@ std::vector<TimeRun> readColumn(QIODevice& file, const Head& h, TrendSeries* out
     // Room for the points up front, but never for more than the rest of the file can hold.
     TrendSeries series;
     series.reserve(static_cast<std::size_t>(std::min<uint64_t>(h.count, static_cast<uint64_t>(std::max<qint64>(left, 0)) / 4)));
-    // The values are read straight into the series, a chunk at a time, and checked while the
-    // chunk is still in the cache.
-    uint64_t done = 0;
+    // The values are read straight into the series, a chunk at a time. The series works out the
+    // extremes of its values as it takes them (passing over gaps), and the values are checked on
+    // those: no pass of their own.
     for (const TimeRun& r : runs) {
         for (uint32_t inRun = 0; inRun < r.count;) {
             const std::size_t n = std::min<std::size_t>(kReadChunk, r.count - inRun);
@@ -312,22 +349,17 @@ std::vector<TimeRun> readColumn(QIODevice& file, const Head& h, TrendSeries* out
                 if constexpr (std::endian::native != std::endian::little)
                     for (std::size_t i = 0; i < n; ++i)
                         values[i] = qFromLittleEndian<float>(&values[i]);
-                // A NaN is a gap; an infinite value is no reading, and one beyond what any breaker
-                // carries is refused.
-                const ValueCheck check = checkValues(values, n);
-                if (check.outOfRange) {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        if (std::isinf(values[i]))
-                            badFile(Cause::NotANumber, h.at, qint64(done + i + 1));
-                        if (std::fabs(values[i]) > kMaxTrendValue || values[i] < 0)
-                            badFile(Cause::ValueRange, h.at, qint64(done + i + 1), std::bit_cast<uint32_t>(values[i]));
-                    }
-                }
-                return !check.gaps;
             });
             inRun += static_cast<uint32_t>(n);
-            done += n;
         }
+    }
+    // A NaN is a gap; an infinite value is no reading (the highest above the limit, the lowest
+    // below 0), and one beyond what any breaker carries is refused, as is a negative one (a
+    // negative zero is 0).
+    if (!series.empty()) {
+        const MinMax m = series.minMax(0, series.size());
+        if (m.min < 0 || m.max > kMaxTrendValue)
+            refuseValue(series.values(), h);
     }
     out->swap(series);
     return runs;
@@ -552,36 +584,42 @@ ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t 
     // A file without a unit column: the curves shown, or every curve of another breaker's file.
     const uint8_t curves = read.setup ? read.setup->curves : read.source ? uint8_t(0x1f) : oldCurves;
     // Read into curves of their own, handed over only when the whole file was read. Every column
-    // is checked; a value column returns to the curve it names, the last one of a curve counts,
-    // and one of a curve the recording does not have is passed over.
+    // is checked; a value column returns to the curve it names, and one of a curve the recording
+    // does not have is passed over. A curve has one value column: a second is refused.
     std::array<TrendSeries, kFileCurves> series;
     TrendSeries passedOver;
-    // The last time column of each curve: a value column of that curve holds its points at those
-    // times.
-    struct TimeColumn {
+    // The value column of each curve and its last time column, each with its times as even
+    // stretches: where a curve has both, they hold the same times, in whichever order they come
+    // and however their runs split those times.
+    struct Column {
         qint64 at = 0;
-        std::vector<TimeRun> runs;
+        uint32_t count = 0;
+        std::vector<TimeRun> times;
     };
-    std::array<std::optional<TimeColumn>, kFileCurves> times;
-    const auto sameTimes = [](const std::vector<TimeRun>& a, const std::vector<TimeRun>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TimeRun& x, const TimeRun& y) {
-            return x.startMs == y.startMs && x.count == y.count && (x.stepMs == y.stepMs || x.count == 1);
-        });
+    std::array<std::optional<Column>, kFileCurves> timeColumns;
+    std::array<std::optional<Column>, kFileCurves> valueColumns;
+    const auto sameTimes = [](const Column& values, const Column& time) {
+        if (!sameStretches(values.times, time.times))
+            badFile(Cause::TimesDiffer, values.at, values.count, time.at);
     };
     while (const std::optional<Head> h = peekHead(file)) {
+        const std::size_t c = std::size_t(h->curve);
         if (h->kind == kSourceKind) {
             readSource(file, *h);
         } else if (h->kind == kUnitKind) {
             readUnit(file, *h);
         } else if (h->kind == kTimeKind) {
-            times[std::size_t(h->curve)] = TimeColumn{h->at, readColumn(file, *h, nullptr)};
+            timeColumns[c] = Column{h->at, h->count, evenStretches(readColumn(file, *h, nullptr))};
+            if (valueColumns[c])
+                sameTimes(*valueColumns[c], *timeColumns[c]);
         } else {
+            if (valueColumns[c])
+                badFile(Cause::CurveTwice, h->at, h->curve);
             const bool kept = (curves >> h->curve) & 1;
-            TrendSeries& into = kept ? series[std::size_t(h->curve)] : passedOver;
-            const std::vector<TimeRun> runs = readColumn(file, *h, &into);
-            const std::optional<TimeColumn>& time = times[std::size_t(h->curve)];
-            if (time && !sameTimes(runs, time->runs))
-                badFile(Cause::TimesDiffer, h->at, h->count, time->at);
+            TrendSeries& into = kept ? series[c] : passedOver;
+            valueColumns[c] = Column{h->at, h->count, evenStretches(readColumn(file, *h, &into))};
+            if (timeColumns[c])
+                sameTimes(*valueColumns[c], *timeColumns[c]);
             if (kept)
                 read.held |= uint8_t(1u << h->curve);
             else

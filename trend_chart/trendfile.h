@@ -24,9 +24,11 @@
 // A value NaN in a value column is a gap: the point was sampled, but had no value. Infinite values,
 // negative ones and values beyond kMaxTrendValue (in A or in percent), which no breaker carries,
 // are refused, and so is a unit column whose curves leave out one of I1 to I3, which every unit
-// has. A time run of three points or more with a step of 0 (points at one time) is refused: two
-// samples may fall in one second of the recording's clock, more never do. A value column whose
-// times are not those of the time column of its curve (where the file holds one) is refused.
+// has. A column is judged by its times, not by how its runs split them: three points or more at
+// one time (in one run with a step of 0, or over several runs) are refused, since two samples may
+// fall in one second of the recording's clock, more never do; a value column whose times are not
+// those of the time column of its curve (where the file holds one, before or after it) is
+// refused, and so is a second value column of one curve.
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
@@ -106,6 +108,7 @@ public:
         RunStep,            // first: the time run (from 1) whose points lie at one time
         TimesDiffer,        // first: the value column's point count, second: the byte where the time
                             // column of its curve begins; its points lie at other times
+        CurveTwice,         // first: the curve number (0 to 4) of a second value column
     };
     // The fields of a unit column, as a UnitField error names them.
     enum UnitFieldNumber { RatedCurrentField = 1, LengthField, IrField, CurvesField, ModeField, RateField };

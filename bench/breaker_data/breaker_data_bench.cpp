@@ -1,6 +1,6 @@
 // One poll step of the breaker data layer against the shipped device database: the link hands
 // over a receive cycle in which all 16 blocks arrived (so the device is identified again and every
-// group of fields is decoded and converted), then NewData. The host polls every 250 ms on the
+// group of fields is decoded and converted), after a first cycle like it, then NewData. The host polls every 250 ms on the
 // user-interface thread, beside the link's own work; goal: a median under 20 us per step.
 
 #include "breaker_data/cdatalayer.h"
@@ -59,7 +59,8 @@ void poll(benchmark::State& state, const Breaker& breaker)
     cycle[2][1] = 1;  // variant number 1
 
     uint8_t n = 0;
-    for (auto _ : state) {
+    // The currents and status change from cycle to cycle; the rest stays, as on a unit running.
+    const auto step = [&] {
         ++n;
         cycle[0][1] = n;
         cycle[1][3] = n;
@@ -69,7 +70,14 @@ void poll(benchmark::State& state, const Breaker& breaker)
         cycle[11][1] = n;
         emit dl.pCommunication()->Datenuebernahme(cycle);
         dl.NewData();
-    }
+    };
+    // The link's first cycle, not measured: the data layer takes the blocks that change rarely
+    // (the identification among them) only from a second delivery that agrees, so it evaluates
+    // from the second cycle on.
+    step();
+    changed = 0;
+    for (auto _ : state)
+        step();
     if (changed != static_cast<int>(state.iterations()) || dl.DeviceData().strBaugruppe != QLatin1String(breaker.name))
         state.SkipWithError(("the cycle was not evaluated: " + dl.DeviceData().strBaugruppe).toStdString().c_str());
     dl.Unlink();
@@ -80,21 +88,21 @@ void BM_NewData_Frame2ThreePole(benchmark::State& state)
 {
     poll(state, {"QK2 160A-QK", 0x02, 0x08, 0x49, 0x00});
 }
-BENCHMARK(BM_NewData_Frame2ThreePole)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NewData_Frame2ThreePole)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 // A four-pole frame-4 breaker with earth-fault module near the end of the catalogue.
 void BM_NewData_Frame4EarthFault(benchmark::State& state)
 {
     poll(state, {"QP4 1600A-4-QP EF", 0x0B, 85, 0x49, 0x12});
 }
-BENCHMARK(BM_NewData_Frame4EarthFault)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NewData_Frame4EarthFault)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 // A north-American frame-4 breaker: the variant number is part of its name.
 void BM_NewData_Frame4Variant(benchmark::State& state)
 {
     poll(state, {"QW4 1600A-QW-1", 0x0B, 52, 0x51, 0x00});
 }
-BENCHMARK(BM_NewData_Frame4Variant)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NewData_Frame4Variant)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 } // namespace
 

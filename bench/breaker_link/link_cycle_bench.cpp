@@ -221,9 +221,9 @@ void BM_BarePtyEcho(benchmark::State& state)
                 double(rtt[rtt.size() * 99 / 100]) / 1000.0, rtt.size());
 }
 
-BENCHMARK(BM_LinkOwnReplyLatency)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkOwnReplyLatency)->Iterations(benchsummary::iterations(30))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkStepPerByte);
-BENCHMARK(BM_BarePtyEcho)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePtyEcho)->Iterations(benchsummary::iterations(10000))->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     // TESSIK_BENCH_CYCLES sets the number of measured cycles (default 100; 1000 run ~2 minutes).
     const int cycles = qEnvironmentVariableIsSet("TESSIK_BENCH_CYCLES") ? qEnvironmentVariableIntValue("TESSIK_BENCH_CYCLES") : 100;
     benchmark::RegisterBenchmark("BM_ReceiveCycleAtLineSpeed", BM_ReceiveCycleAtLineSpeed)
-        ->Iterations(std::max(1, cycles))
+        ->Iterations(benchsummary::iterations(std::max(1, cycles)))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     return benchsummary::run(argc, argv, [] {

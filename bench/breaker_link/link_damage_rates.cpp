@@ -16,11 +16,12 @@
 // runs in which one was taken by the data layer (split by blocks taken as they come and blocks
 // that wait for a second delivery).
 //
-// Usage: link_damage_rates [runs per kind, default 20000] [seed] [no-silence]
+// Usage: link_damage_rates [runs per kind, default 20000, 200 in a short run] [seed] [no-silence]
 // "no-silence": the protocol is not told of the trip unit's silence in a block.
 
 #include "breaker_data/deliverycheck.h"
 #include "breaker_link/lsblockprotocol.h"
+#include "bench/summary/benchsummary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -460,7 +461,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    const long runs = argc > 1 ? std::atol(argv[1]) : 20000;
+    const long runs = argc > 1 ? std::atol(argv[1]) : benchsummary::count(20000, 200);
     const unsigned seed = argc > 2 ? unsigned(std::atol(argv[2])) : 20260080u;
     s_silenceTold = !(argc > 3 && std::string(argv[3]) == "no-silence");
     std::mt19937 random(seed);

@@ -39,21 +39,21 @@ void BM_SettingsConversion_FixedVersion(benchmark::State& state)
 {
     convert(state, QStringLiteral("QW4 1600A-QW-2"), QStringLiteral("1.5.0"));
 }
-BENCHMARK(BM_SettingsConversion_FixedVersion)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsConversion_FixedVersion)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 // No fixed version and a display name: every lookup also normalises the name.
 void BM_SettingsConversion_DisplayName(benchmark::State& state)
 {
     convert(state, QStringLiteral("QP4 1600A-4-QP EF  V2.0.0-V2.7.7"), QString());
 }
-BENCHMARK(BM_SettingsConversion_DisplayName)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsConversion_DisplayName)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 // A plain name with no fixed version: each lookup also reads the maximum of range "1".
 void BM_SettingsConversion_PlainName(benchmark::State& state)
 {
     convert(state, QStringLiteral("QW4 1600A-QW-2"), QString());
 }
-BENCHMARK(BM_SettingsConversion_PlainName)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsConversion_PlainName)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 // The identification lookups of one poll step: the type key's texts, the transformer's texts,
 // the device of the type, its properties, the firmware check that fixes the version, and
@@ -86,7 +86,7 @@ void BM_Identification(benchmark::State& state)
     if (device.isEmpty())
         state.SkipWithError("the type key names no device of the shipped database");
 }
-BENCHMARK(BM_Identification)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Identification)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(9))->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -224,8 +224,8 @@ void BM_PollTick(benchmark::State& state)
     s.window->pollTimer().start();
 }
 
-BENCHMARK(BM_AnswerDelayWhileOnline)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PollTick)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnswerDelayWhileOnline)->Iterations(benchsummary::iterations(40))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollTick)->Iterations(benchsummary::iterations(40))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same step with the main control unbound from the data layer: the window's and the data
 // layer's own share, without the pages' refresh.
@@ -236,7 +236,7 @@ void BM_PollTickWithoutPages(benchmark::State& state)
     BM_PollTick(state);
     s.window->mainControl()->setpDataLayer(s.window->dataLayer());
 }
-BENCHMARK(BM_PollTickWithoutPages)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollTickWithoutPages)->Iterations(benchsummary::iterations(40))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -177,14 +177,14 @@ void BM_RefuseWorksheetOf250MbOfEmptyRows(benchmark::State& state)
 {
     refuse(state, workbook("bomb.xlsx", 250ll * 1024 * 1024 / 6, true), g_bombPeak);
 }
-BENCHMARK(BM_RefuseWorksheetOf250MbOfEmptyRows)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseWorksheetOf250MbOfEmptyRows)->UseManualTime()->Iterations(benchsummary::iterations(1))->Repetitions(benchsummary::repetitions(3))->Unit(benchmark::kMillisecond);
 
 // The same worksheet stating 15 MB: refused while it is read, at the entry limit.
 void BM_RefuseForgedWorksheetOf250MbOfEmptyRows(benchmark::State& state)
 {
     refuse(state, workbook("forged.xlsx", 250ll * 1024 * 1024 / 6, true, 15 * 1024 * 1024), g_forgedPeak);
 }
-BENCHMARK(BM_RefuseForgedWorksheetOf250MbOfEmptyRows)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseForgedWorksheetOf250MbOfEmptyRows)->UseManualTime()->Iterations(benchsummary::iterations(1))->Repetitions(benchsummary::repetitions(3))->Unit(benchmark::kMillisecond);
 
 // The largest worksheet taken: rows with one number cell each, just below the entry limit
 // (eight entries a row), written and saved.
@@ -206,7 +206,7 @@ void BM_WriteLargestWorksheetTaken(benchmark::State& state)
         g_largestPeak.ok = g_largestPeak.ok && run.ok;
     }
 }
-BENCHMARK(BM_WriteLargestWorksheetTaken)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLargestWorksheetTaken)->UseManualTime()->Iterations(benchsummary::iterations(1))->Repetitions(benchsummary::repetitions(3))->Unit(benchmark::kMillisecond);
 
 std::string figure(const Peak& p, double value, const char* unit)
 {

@@ -68,7 +68,7 @@ int windowSeconds()
 {
     const char* text = std::getenv("KESTAVO_IDLE_SECONDS");
     const int s = text ? std::atoi(text) : 0;
-    return s > 0 ? s : 20;
+    return s > 0 ? s : benchsummary::count(20, 2);
 }
 
 // Boxes are answered at once and told on stderr: an idle program shows none.
@@ -318,7 +318,7 @@ void BM_IdleDemoRecordingAndLogs(benchmark::State& state)
     state.counters["syscalls_per_s"] = median(g_syscalls);
     state.counters["localtime_per_s"] = median(g_localtime);
 }
-BENCHMARK(BM_IdleDemoRecordingAndLogs)->Iterations(kRepetitions)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleDemoRecordingAndLogs)->Iterations(benchsummary::iterations(kRepetitions, 1))->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -54,7 +54,7 @@ void BM_IxoFirmware64k(benchmark::State& state)
     }
     state.counters["records"] = records;
 }
-BENCHMARK(BM_IxoFirmware64k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IxoFirmware64k)->Unit(benchmark::kMillisecond)->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 // One record with its window update: the work between two answers of the device.
 void BM_IxoFirmwareRecordStep(benchmark::State& state)
@@ -77,7 +77,7 @@ void BM_IxoFirmwareRecordStep(benchmark::State& state)
         benchmark::DoNotOptimize(r);
     }
 }
-BENCHMARK(BM_IxoFirmwareRecordStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IxoFirmwareRecordStep)->Unit(benchmark::kMicrosecond)->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 } // namespace
 

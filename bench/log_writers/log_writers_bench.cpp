@@ -124,7 +124,7 @@ void BM_EventLine(benchmark::State& state)
     w.Deactivate();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EventLine)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EventLine)->Unit(benchmark::kMicrosecond)->MinTime(benchsummary::minTime(2.0))->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 // A tick without a change.
 void BM_EventFeedNoChange(benchmark::State& state)
@@ -186,7 +186,7 @@ void BM_CurrentLine(benchmark::State& state)
     w.Deactivate();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CurrentLine)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CurrentLine)->Unit(benchmark::kMicrosecond)->MinTime(benchsummary::minTime(1.0));
 
 struct Throughput {
     double writerLinesPerSecond = 0;
@@ -269,7 +269,7 @@ template <typename Run>
 Throughput measureThroughput(Run&& run)
 {
     std::vector<double> writer, baseline, ratio, cpuRatio;
-    for (int r = 0; r < kThroughputRuns; ++r) {
+    for (int r = 0; r < benchsummary::count(kThroughputRuns, 1); ++r) {
         QTemporaryDir logs, copy;
         const double cpu0 = threadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();

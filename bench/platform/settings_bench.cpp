@@ -80,13 +80,13 @@ void BM_SettingsWriteLargestFile(benchmark::State& state)
 {
     writeOne(state, settingsFile(kLargest, 1 << 30));
 }
-BENCHMARK(BM_SettingsWriteLargestFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SettingsWriteLargestFile)->Unit(benchmark::kMillisecond)->MinTime(benchsummary::minTime(2.0));
 
 void BM_SettingsChangeFirstAfterRead(benchmark::State& state)
 {
     writeOne(state, settingsFile(kLargest, 1 << 30), true, true);
 }
-BENCHMARK(BM_SettingsChangeFirstAfterRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SettingsChangeFirstAfterRead)->Unit(benchmark::kMillisecond)->Iterations(benchsummary::iterations(10));
 
 void BM_SettingsChangeLater(benchmark::State& state)
 {

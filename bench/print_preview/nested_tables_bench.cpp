@@ -61,7 +61,7 @@ void BM_LayoutPrintPage(benchmark::State& state)
             double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()));
     }
 }
-BENCHMARK(BM_LayoutPrintPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayoutPrintPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 double median(std::vector<double> values)
 {

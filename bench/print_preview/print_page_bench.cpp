@@ -70,7 +70,7 @@ void BM_PrintPageLongestComment(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_PrintPageLongestComment)->Arg(0)->Arg(80)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PrintPageLongestComment)->Arg(0)->Arg(80)->Unit(benchmark::kMillisecond)->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 } // namespace
 

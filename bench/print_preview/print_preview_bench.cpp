@@ -239,7 +239,7 @@ void BM_FirstPrintPreview(benchmark::State& state)
     state.counters["first_unprepared_ms"] = median(g_firstUnprepared);
     state.counters["later_ms"] = median(g_later);
 }
-BENCHMARK(BM_FirstPrintPreview)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPrintPreview)->Iterations(benchsummary::iterations(kRepetitions, 1))->Unit(benchmark::kMillisecond);
 
 std::vector<double> g_ordinaryComment, g_missingComment, g_ordinaryCommentCpu, g_missingCommentCpu;
 
@@ -264,7 +264,7 @@ void BM_PrintPreviewComment(benchmark::State& state)
     state.counters["ordinary_ms"] = median(g_ordinaryComment);
     state.counters["missing_ms"] = median(g_missingComment);
 }
-BENCHMARK(BM_PrintPreviewComment)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPreviewComment)->Iterations(benchsummary::iterations(kRepetitions, 1))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -292,8 +292,8 @@ void BM_StartupMainWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupMainWindow)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
+    ->Iterations(benchsummary::iterations(1))
+    ->Repetitions(benchsummary::repetitions(kRepetitions))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

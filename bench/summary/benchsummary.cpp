@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -20,7 +22,39 @@ std::string number(double value)
     return buf;
 }
 
+bool shortRun()
+{
+    static const bool on = [] {
+        const char* v = std::getenv("KESTAVO_BENCH_SHORT");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return on;
+}
+
+int repetitions(int count)
+{
+    return shortRun() ? 1 : count;
+}
+
+benchmark::IterationCount iterations(benchmark::IterationCount count, benchmark::IterationCount shortCount)
+{
+    return shortRun() ? std::min(count, shortCount) : count;
+}
+
+double minTime(double seconds)
+{
+    return shortRun() ? 0.01 : seconds;
+}
+
+int count(int full, int inShortRun)
+{
+    return shortRun() ? inShortRun : full;
+}
+
 namespace {
+
+// Whether a benchmark reported an error.
+bool s_failed = false;
 
 struct Row {
     std::string name;
@@ -54,6 +88,10 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.error_occurred) {
+                s_failed = true;
+                std::fprintf(stderr, "%s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+            }
             // A benchmark with arguments may have a goal per argument ("BM_TrendAppendPoint/1000")
             // or one for all of them under its plain name; its rows carry the arguments.
             const std::string name = run.run_name.args.empty()
@@ -86,18 +124,26 @@ void row(const std::string& name, const std::string& value, const std::string& g
 
 int run(int argc, char** argv, const std::function<void()>& after)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // A short run measures each benchmark that sets no time of its own for 10 ms at most.
+    std::vector<char*> args(argv, argv + argc);
+    std::string shortTime = "--benchmark_min_time=0.01";
+    if (shortRun())
+        args.insert(args.begin() + 1, shortTime.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (after)
         after();
+    const int status = s_failed ? 1 : 0;
 
     const char* path = std::getenv("KESTAVO_BENCH_SUMMARY");
     if (!path || !*path)
-        return 0;
+        return status;
     std::FILE* f = std::fopen(path, "a");
     if (!f) {
         std::perror(path);
@@ -106,7 +152,7 @@ int run(int argc, char** argv, const std::function<void()>& after)
     for (const Row& r : rows())
         std::fprintf(f, "%-44s %14s   %s\n", r.name.c_str(), r.value.c_str(), r.goal.c_str());
     std::fclose(f);
-    return 0;
+    return status;
 }
 
 } // namespace benchsummary

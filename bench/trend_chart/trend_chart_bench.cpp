@@ -122,7 +122,7 @@ void BM_TrendRedrawWeek(benchmark::State& state)
     }
     state.counters["points"] = 5.0 * kWeekSeconds;
 }
-BENCHMARK(BM_TrendRedrawWeek)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TrendRedrawWeek)->Unit(benchmark::kMillisecond)->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 // The same week, shown over its last hour only (a zoomed window cuts the curves at both edges).
 void BM_TrendRedrawLastHour(benchmark::State& state)
@@ -141,7 +141,7 @@ void BM_TrendRedrawLastHour(benchmark::State& state)
     t.setWindowStart(startTime());
     t.setWindowEnd(end);
 }
-BENCHMARK(BM_TrendRedrawLastHour)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TrendRedrawLastHour)->Unit(benchmark::kMillisecond)->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 // Appending to one curve that already holds state.range(0) points; the time per point must not
 // grow with the size.
@@ -159,7 +159,7 @@ void BM_TrendAppendPoint(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TrendAppendPoint)->Arg(1000)->Arg(100000)->Arg(3000000)->Unit(benchmark::kNanosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Repetitions(benchsummary::repetitions(5))->ReportAggregatesOnly(true);
 
 double pointMegabytes = 0;
 double residentMegabytes = 0;
@@ -175,18 +175,19 @@ void measureMemory()
     pointMegabytes = t->recording()->memoryBytes() / 1e6;
 }
 
-// Median of eleven runs of f, in milliseconds (a busy machine spreads single runs widely).
+// Median of eleven runs of f (one in a short run), in milliseconds (a busy machine spreads single
+// runs widely).
 template <typename F>
 double medianMs(F&& f)
 {
     std::vector<double> ms;
-    for (int r = 0; r < 11; ++r) {
+    for (int r = 0; r < benchsummary::count(11, 1); ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    return ms[5];
+    return ms[ms.size() / 2];
 }
 
 // A week on five curves as a recording: every tenth sample a gap, or gaps of an hour after every
@@ -250,7 +251,7 @@ double storeMs = 0;
 constexpr int kDayPoints = 86400;
 
 // A day of one-second points appended to a chart, on screen or not, the event loop not running
-// meanwhile (median of eleven fills, in milliseconds).
+// meanwhile (median of eleven fills, one in a short run, in milliseconds).
 double fillMs(bool shown)
 {
     const double t0 = startTime();
@@ -260,7 +261,7 @@ double fillMs(bool shown)
         t.show();
     QCoreApplication::processEvents();
     std::vector<double> ms;
-    for (int r = 0; r < 11; ++r) {
+    for (int r = 0; r < benchsummary::count(11, 1); ++r) {
         t.recording()->clear();
         t.RecordingGrew();
         QCoreApplication::processEvents();
@@ -271,7 +272,7 @@ double fillMs(bool shown)
         QCoreApplication::processEvents();
     }
     std::sort(ms.begin(), ms.end());
-    return ms[5];
+    return ms[ms.size() / 2];
 }
 
 // The fills of a shown and a hidden chart, and the same points stored in a bare series.

@@ -107,14 +107,14 @@ void BM_DrawChangedCurves(benchmark::State& state)
             setCurve(k, nr, iteration % 2);
     });
 }
-BENCHMARK(BM_DrawChangedCurves)->Arg(0)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DrawChangedCurves)->Arg(0)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(benchsummary::minTime(1.0));
 
 // Drawing again with nothing changed.
 void BM_RedrawUnchanged(benchmark::State& state)
 {
     drawRepeatedly(state, unchangedFigure, [](VKennlinien&, int, int) {});
 }
-BENCHMARK(BM_RedrawUnchanged)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RedrawUnchanged)->Arg(kCurves)->Unit(benchmark::kMillisecond)->MinTime(benchsummary::minTime(1.0));
 
 // The points of the ten curves on the 1540-pixel plot of the chart above.
 void BM_CurvePoints(benchmark::State& state)

@@ -443,7 +443,7 @@ TEST_F(TripUnitEvaluationTest, SettingPositionsOutsideTheTypesListAreNoValueAndT
     dl.Unlink();
     EXPECT_EQ(r.state(ReportedValues::Settings), ValueState::LastKnown);
     EXPECT_EQ(r.state(ReportedValues::Live), ValueState::LastKnown);
-    EXPECT_TRUE(r.liveReadAt().isValid());
+    EXPECT_TRUE(r.liveReadTick());
     EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 80.0f);
 
     // A new link: nothing of the link before is reported; the box comes again for it.

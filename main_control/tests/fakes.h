@@ -4,6 +4,7 @@
 // records the test sets and events the test raises.
 
 #include "breaker_data/cdatalayer.h"
+#include "platform/clock.h"
 #include "interfaces/ixodatalayer.h"
 #include "interfaces/textlookup.h"
 #include "platform/registry.h"
@@ -93,6 +94,8 @@ public:
         m_reported.settingsReported(inList, {});
         publishSettings();
     }
+    // The live values were read just now, as a cycle from the unit reads them.
+    void liveReadNow() { m_reported.liveReported(Clock::instance().tickCount()); }
     void setSerialNumber(int32_t serial)
     {
         DeviceDataType d = DeviceData();

@@ -55,6 +55,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <utility>
 
@@ -328,6 +329,42 @@ TEST_F(MainControlTrends, RecordingWritesOneAveragedPointPerIntervalAndGapsWitho
     EXPECT_TRUE(option(0)->isEnabled());
     EXPECT_TRUE(rateBox()->isEnabled());
     EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// The recorder's two-second check of the currents runs on the steady clock: a wall clock set on or
+// back an hour keeps currents read just now fresh, two seconds without a reading make gaps, and a
+// sample asks the wall clock nothing (each time-zone look-up costs a file read).
+TEST_F(MainControlTrends, CurrentsGoStaleOnTheSteadyClockNotTheWallClock)
+{
+    struct CountingClock : ManualClock {
+        using ManualClock::ManualClock;
+        QDateTime now() const override
+        {
+            ++walls;
+            return ManualClock::now();
+        }
+        mutable int walls = 0;
+    } counting(clock.now());
+    Clock::install(&counting);
+    const auto restore = qScopeGuard([&] { Clock::install(&clock); });
+    goOnline();
+    start();
+    setCurrents(10, 20, 30, 40, 50, true);
+    layer.liveReadNow();
+    const QDateTime readAt = counting.now();
+    const auto samplesAfter = [&](const std::function<void()>& step) {
+        const int64_t before = MarventTrendPeer::collector(*control, 0).sampleCount();
+        step();
+        counting.walls = 0;
+        MarventTrendPeer::sampleTick(*control);
+        EXPECT_EQ(counting.walls, 0) << "a sample read the wall clock";
+        return MarventTrendPeer::collector(*control, 0).sampleCount() - before;
+    };
+    EXPECT_EQ(samplesAfter([] {}), 1);
+    EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(3600)); }), 1) << "the wall clock set on an hour";
+    EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(-3600)); }), 1) << "the wall clock set back an hour";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(1500); }), 1) << "read 1.5 s before";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(1000); }), 0) << "2.5 s without a reading";
 }
 
 TEST_F(MainControlTrends, LongIntervalsCountOneSecondTicks)
@@ -888,6 +925,7 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 11028: return QStringLiteral("point %2 at %1 holds %3");
             case 11150: return QStringLiteral("run %2 at %1 at one time");
             case 11151: return QStringLiteral("%2 points at %1 not at the times of %3");
+            case 11400: return QStringLiteral("%2 twice at %1");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -951,6 +989,10 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
          QStringLiteral("3 points at 60 not at the times of 24")},
         {"a time step of 0", path("plant.trnd"), columnsFile(0x07, series(3, 0), series(3, 0)),
          QStringLiteral("run 1 at 24 at one time")},
+        // A curve given twice is named.
+        {"two value columns of I1", path("plant.trnd"),
+         columnsFile(0x07, series(3, 1000), series(3, 1000)) + columnsFile(0x07, series(3, 1000), series(3, 1000)).mid(24 + 36),
+         QStringLiteral("I1 twice at 108")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using charttest::countColour;
 using charttest::kSecond;
@@ -162,6 +164,123 @@ TEST(TrendRecording, WhatARecordingWritesReadsBackAtTheEdgesOfItsTimes)
     } catch (const trendchart::TrendFileError& e) {
         EXPECT_EQ(e.cause(), trendchart::TrendFileError::Cause::RunStep);
         EXPECT_EQ(e.column(), 0);
+    }
+}
+
+namespace {
+
+// A time run as a file holds it: first time, step, point count.
+struct FileRun {
+    int64_t start;
+    int64_t step;
+    uint32_t count;
+};
+
+// A time column (kind 1) or a value column (kind 2, every value 50) of curve c with these runs.
+QByteArray runsColumn(char kind, int c, const std::vector<FileRun>& runs)
+{
+    uint32_t points = 0;
+    for (const FileRun& r : runs)
+        points += r.count;
+    QByteArray b("KTRC");
+    b.append(char(1)).append(kind).append(char(c)).append('\0');
+    char n[8];
+    qToLittleEndian<quint32>(points, n);
+    qToLittleEndian<quint32>(quint32(runs.size()), n + 4);
+    b.append(n, 8);
+    for (const FileRun& r : runs) {
+        char raw[20];
+        qToLittleEndian<qint64>(r.start, raw);
+        qToLittleEndian<qint64>(r.step, raw + 8);
+        qToLittleEndian<quint32>(r.count, raw + 16);
+        b.append(raw, 20);
+    }
+    for (uint32_t i = 0; kind == 2 && i < points; ++i) {
+        char v[4];
+        qToLittleEndian<float>(50.f, v);
+        b.append(v, 4);
+    }
+    return b;
+}
+QByteArray timeColumn(int c, const std::vector<FileRun>& runs) { return runsColumn(1, c, runs); }
+QByteArray valueColumn(int c, const std::vector<FileRun>& runs) { return runsColumn(2, c, runs); }
+
+} // namespace
+
+// A trend file is judged by its times, not by how its runs split them: three points at one time
+// are refused within one run or over several; a value column holds the times of its curve's time
+// column, before or after it, split into the same runs or others; a curve has one value column.
+TEST(TrendRecording, AFileIsJudgedByItsTimesNotByItsRuns)
+{
+    using Cause = trendchart::TrendFileError::Cause;
+    const QByteArray unit = unitColumn(400, 0.6f, 0x1f, 0, 1);
+    const qint64 first = unit.size();  // the byte where the first column after the unit column begins
+    const std::vector<FileRun> even{{0, 1000, 4}};
+    struct Refusal {
+        Cause cause;
+        qint64 column;   // bytes after the unit column
+        qint64 first;
+        qint64 second = 0;
+    };
+    struct Case {
+        const char* what;
+        QByteArray columns;
+        std::optional<Refusal> refusal;  // none: it loads, with 4 points on curve 0
+        int64_t lastMs = 3000;           // of the points loaded
+    };
+    const QByteArray evenTime = timeColumn(0, even);
+    const QByteArray evenValues = valueColumn(0, even);
+    const Case cases[] = {
+        {"three points at one time over two runs", timeColumn(0, {{0, 0, 2}, {0, 1000, 2}}) + valueColumn(0, {{0, 0, 2}, {0, 1000, 2}}),
+         Refusal{Cause::RunStep, 0, 2}},
+        {"three points at one time in three runs of one", timeColumn(0, {{0, 0, 1}, {0, 0, 1}, {0, 1000, 2}}),
+         Refusal{Cause::RunStep, 0, 3}},
+        {"three points at one time at the end of a run and in the next", timeColumn(0, {{0, 1000, 2}, {1000, 0, 2}}),
+         Refusal{Cause::RunStep, 0, 2}},
+        {"two points at one time over two runs", timeColumn(0, {{0, 1000, 2}, {1000, 1000, 2}}) + valueColumn(0, {{0, 1000, 2}, {1000, 0, 1}, {2000, 0, 1}}),
+         std::nullopt, 2000},
+        {"values split into two runs", evenTime + valueColumn(0, {{0, 1000, 2}, {2000, 1000, 2}}), std::nullopt},
+        {"times split into two runs", timeColumn(0, {{0, 1000, 1}, {1000, 1000, 3}}) + evenValues, std::nullopt},
+        {"values in runs of one point", evenTime + valueColumn(0, {{0, 0, 1}, {1000, 0, 1}, {2000, 0, 1}, {3000, 7, 1}}),
+         std::nullopt},
+        {"values before their time column", evenValues + timeColumn(0, {{0, 1000, 3}, {3000, 0, 1}}), std::nullopt},
+        {"values at other times", evenTime + valueColumn(0, {{0, 1000, 3}, {4000, 0, 1}}),
+         Refusal{Cause::TimesDiffer, evenTime.size(), 4, 0}},
+        {"values at other times before their time column", evenValues + timeColumn(0, {{0, 2000, 4}}),
+         Refusal{Cause::TimesDiffer, 0, 4, evenValues.size()}},
+        {"a second value column of I1", evenTime + evenValues + evenValues,
+         Refusal{Cause::CurveTwice, evenTime.size() + evenValues.size(), 0}},
+        {"a second value column of Ig", evenTime + evenValues + valueColumn(4, even) + valueColumn(4, even),
+         Refusal{Cause::CurveTwice, evenTime.size() + 2 * evenValues.size(), 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer file;
+        file.setData(unit + c.columns);
+        file.open(QIODevice::ReadOnly);
+        trendchart::TrendRecording back;
+        back.curve(0).append(0, 1);  // what a refusal leaves as it was
+        try {
+            const trendchart::ReadRecording read = trendchart::readRecording(file, back, 0x07);
+            EXPECT_FALSE(c.refusal) << "loaded";
+            EXPECT_EQ(back.curve(0).size(), 4u);
+            if (back.curve(0).size() == 4u) {
+                EXPECT_EQ(back.curve(0).timeAt(3), c.lastMs);
+            }
+            EXPECT_TRUE(read.held & 1);
+        } catch (const trendchart::TrendFileError& e) {
+            if (!c.refusal) {
+                ADD_FAILURE() << "refused: " << e.description().toStdString();
+                continue;
+            }
+            EXPECT_EQ(e.cause(), c.refusal->cause) << e.description().toStdString();
+            EXPECT_EQ(e.column(), first + c.refusal->column);
+            EXPECT_EQ(e.first(), c.refusal->first);
+            if (c.refusal->cause == Cause::TimesDiffer) {
+                EXPECT_EQ(e.second(), first + c.refusal->second);
+            }
+            EXPECT_EQ(back.curve(0).size(), 1u);
+        }
     }
 }
 

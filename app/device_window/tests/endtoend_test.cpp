@@ -68,7 +68,9 @@
 #include <QTreeWidget>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 struct MarventTestPeer::Sequence {
@@ -247,6 +249,31 @@ protected:
         ASSERT_NE(window, nullptr);
         testsupport::spin(50);
         frmMain().setComPort(kPort);
+    }
+
+    // The unit goes silent until the status says "connecting".
+    void silentUntilConnecting()
+    {
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
+    }
+
+    // The trend page's chart, start and stop buttons and the line that says why a recording ended.
+    struct TrendPageParts {
+        Trend* chart = nullptr;
+        QPushButton* start = nullptr;
+        QPushButton* stop = nullptr;
+        QLabel* ended = nullptr;
+        bool found() const { return chart && start && stop && ended; }
+        // Recording: Stop enabled, Start not.
+        bool recording() const { return stop->isEnabled() && !start->isEnabled(); }
+    };
+    TrendPageParts trendPage() const
+    {
+        Marvent* control = window->mainControl();
+        return {control->findChild<Trend*>(QStringLiteral("Trend1")), control->findChild<QPushButton*>(QStringLiteral("btnActivate")),
+                control->findChild<QPushButton*>(QStringLiteral("btnStop")),
+                control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"))};
     }
 
     // Boxes showing this text so far.
@@ -1471,21 +1498,13 @@ namespace {
 TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
 {
     clockOutsideHeaderMinutes();
-    Marvent* control = window->mainControl();
-    auto* chart = control->findChild<Trend*>(QStringLiteral("Trend1"));
-    auto* start = control->findChild<QPushButton*>(QStringLiteral("btnActivate"));
-    auto* stop = control->findChild<QPushButton*>(QStringLiteral("btnStop"));
-    auto* ended = control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"));
-    ASSERT_TRUE(chart && start && stop && ended);
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
     const QString type = QStringLiteral("QK2 160A-QK");
-    const auto recording = [&] { return stop->isEnabled() && !start->isEnabled(); };
     // A moment of reconnecting: the unit is silent until the status says "connecting".
-    const auto momentOfReconnecting = [&] {
-        sim.setSilent(true);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 3; }, 60000));
-    };
+    const auto momentOfReconnecting = [&] { silentUntilConnecting(); };
     const auto gapsAndValuesAfter = [&](int from, bool& gap, bool& value) {
-        const trendchart::TrendSeries& s = chart->recording()->curve(0);
+        const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
         gap = value = false;
         for (std::size_t i = std::size_t(from); i < s.size(); ++i) {
             gap = gap || std::isnan(s.valueAt(i));
@@ -1496,48 +1515,192 @@ TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
     sim.setCurrents(50, 60, 70, 0, 0);
     connectToType(type);
     selectItem(7);
-    ASSERT_TRUE(start->isEnabled());
-    start->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return chart->PointCount(0) >= 2; }, 60000));
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.chart->PointCount(0) >= 2; }, 60000));
 
     // The same unit back: the recording goes on, a gap where no data came.
     ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
-    EXPECT_TRUE(recording()) << "connecting does not touch the recording";
-    const int before = chart->PointCount(0);
+    EXPECT_TRUE(page.recording()) << "connecting does not touch the recording";
+    const int before = page.chart->PointCount(0);
     sim.setSilent(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
     bool gap = false, value = false;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         gapsAndValuesAfter(before - 1, gap, value);
-        return value || !recording();
+        return value || !page.recording();
     }, 60000));
-    EXPECT_TRUE(recording()) << "online again: the same unit's recording goes on";
+    EXPECT_TRUE(page.recording()) << "online again: the same unit's recording goes on";
     EXPECT_TRUE(gap);
-    EXPECT_FALSE(ended->isVisible());
-    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+    EXPECT_FALSE(page.ended->isVisible());
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
 
     // Another unit answers after such a moment: the recording ends, and the page says why.
     ASSERT_NO_FATAL_FAILURE(momentOfReconnecting());
     sim.setIdentification(0xB2B2, 0x02, 0x08, 0x49, 0x00, 0x00);
-    const int points = chart->PointCount(0);
+    const int points = page.chart->PointCount(0);
     sim.setSilent(false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !recording(); }, 60000));
-    EXPECT_TRUE(ended->isVisible());
-    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
-    EXPECT_TRUE(start->isEnabled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 60000));
+    EXPECT_TRUE(page.ended->isVisible());
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    EXPECT_TRUE(page.start->isEnabled());
     gapsAndValuesAfter(points, gap, value);
     EXPECT_FALSE(value) << "no current of the other unit went into the recording";
-    EXPECT_EQ(chart->recording()->unit().source->serial, 0x123456);
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
 
     // A new recording on it, then the link goes offline: ended, and said so.
-    start->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recording(); }, 60000));
-    EXPECT_FALSE(ended->isVisible());
+    page.start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.recording(); }, 60000));
+    EXPECT_FALSE(page.ended->isVisible());
     disconnectUnit();
-    EXPECT_FALSE(recording());
-    EXPECT_TRUE(ended->isVisible());
-    EXPECT_EQ(ended->text(), QStringLiteral("Recording ended: the trip unit went offline."));
+    EXPECT_FALSE(page.recording());
+    EXPECT_TRUE(page.ended->isVisible());
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: the trip unit went offline."));
     EXPECT_EQ(boxes.count(), 1) << "the question before a new recording replaces the old one";
+}
+
+// A recording holds one unit's currents. Unit A is replaced by another behind the same port after
+// a short silence (a cable moved to the next breaker), whatever the link makes of the silence
+// (it may restart without saying "connecting"): as the other unit is identified the recording
+// ends, the page says why, and no current of the other unit enters it, also while its first cycles
+// after the silence carry no identification; it stays A's.
+TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    const QString typeA = QStringLiteral("QP3 400A-QP");
+    constexpr int kSerialA = 0x111111;
+    const auto unitA = [&] {
+        sim.setIdentification(kSerialA, 0x05, 0x12, 0x49, 0x00, 0x00);
+        sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+        sim.setCurrents(50, 60, 70, 0, 0);
+    };
+    const auto identifiedA = [&] {
+        return online() && dl.m_bIdentificationData() && dl.DeviceData().strBaugruppe == typeA &&
+               dl.DeviceData().Seriennummer == kSerialA;
+    };
+    // The unit behind the port changes while it is silent for that long.
+    const auto replaced = [&](int silenceMs, const std::function<void()>& next) {
+        sim.setSilent(true);
+        testsupport::spin(silenceMs);
+        next();
+        sim.setSilent(false);
+    };
+    struct Case {
+        const char* what;
+        int silenceMs;
+        quint32 serial;
+        quint8 transformer, type;
+        testsupport::SimTripUnit::Settings settings;
+        int identificationEvery = 1;  // the other unit sends blocks 14 and 15 in every n-th cycle
+    };
+    const Case cases[] = {
+        {"another type after 2 s", 2000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
+        {"another type after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
+        {"another type after 5 s", 5000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
+        {"the same type, another serial number, after 2 s", 2000, 0x222222, 0x05, 0x12, {6, 3, 2, 4, 2, 0, 0, 1}},
+        {"settings outside its lists, after 3 s", 3000, 0xB2B2, 0x02, 0x08, {20, 250, 2, 250, 4, 0, 0, 1}},
+        // Its first cycles carry no identification: their currents look like A's to the link.
+        {"its identification in every 12th cycle, after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}, 12},
+    };
+
+    unitA();
+    connectToType(typeA);
+    selectItem(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return identifiedA() && page.start->isEnabled(); }, 60000));
+        page.start->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page.chart->PointCount(0) >= 3; }, 60000));
+        ASSERT_TRUE(page.recording());
+        ASSERT_FALSE(page.ended->isVisible());
+
+        replaced(c.silenceMs, [&] {
+            sim.setIdentification(c.serial, c.transformer, c.type, 0x49, 0x00, 0x00);
+            sim.setSettings(c.settings);
+            sim.setCurrents(300, 310, 320, 0, 0);
+            sim.sendOnlyEvery({14, 15}, c.identificationEvery);
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.DeviceData().Seriennummer == int32_t(c.serial); }, 60000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 10000)) << "still recording, on the other unit";
+        EXPECT_TRUE(page.ended->isVisible());
+        EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+        EXPECT_TRUE(page.start->isEnabled());
+        ASSERT_TRUE(page.chart->recording()->unit().source);
+        EXPECT_EQ(page.chart->recording()->unit().source->serial, kSerialA);
+        // Every value is A's (its currents never changed); the other unit's are far above.
+        const int points = page.chart->PointCount(0);
+        testsupport::spin(1500);
+        EXPECT_EQ(page.chart->PointCount(0), points) << "points after the end";
+        const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
+        double first = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const double v = s.valueAt(i);
+            if (std::isnan(v))
+                continue;
+            if (std::isnan(first))
+                first = v;
+            EXPECT_NEAR(v, first, 1e-6 * std::abs(first)) << "point " << i << " of " << s.size();
+        }
+
+        // A again behind the port.
+        replaced(c.silenceMs, [&] {
+            unitA();
+            sim.sendOnlyEvery({14, 15}, 1);
+        });
+    }
+}
+
+// A recording started while the link says "connecting" is one the link interrupted: the same unit
+// back, it goes on and takes the unit's currents; another unit back ends it, saying why.
+TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
+{
+    clockOutsideHeaderMinutes();
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    const auto connecting = [&] { silentUntilConnecting(); };
+    const auto valueAmong = [&](int from) {
+        const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
+        for (std::size_t i = std::size_t(from); i < s.size(); ++i)
+            if (!std::isnan(s.valueAt(i)))
+                return true;
+        return false;
+    };
+
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    selectItem(7);
+
+    // Started while connecting; the same unit back: recording, with its currents.
+    ASSERT_NO_FATAL_FAILURE(connecting());
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();
+    EXPECT_TRUE(page.recording());
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return valueAmong(0) || !page.recording(); }, 60000));
+    EXPECT_TRUE(page.recording()) << "ended when its own unit came back";
+    EXPECT_TRUE(valueAmong(0));
+    EXPECT_FALSE(page.ended->isVisible());
+    EXPECT_EQ(boxes.count(), 0);
+    page.stop->click();
+
+    // Started while connecting; another unit back: ended, and the page says why.
+    ASSERT_NO_FATAL_FAILURE(connecting());
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();  // the question before a new recording replaces the old one
+    ASSERT_TRUE(page.recording());
+    sim.setIdentification(0xB2B2, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 60000));
+    EXPECT_TRUE(page.ended->isVisible());
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    EXPECT_FALSE(valueAmong(0)) << "a current of the other unit went into the recording";
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 // Whether a picture holds a pixel of that colour.
