@@ -39,6 +39,7 @@ enum class Sending {
     Started,  // the job is being sent (the server may take its time)
     Taken,    // the server took it
     Refused,  // the server refused it (the text says why)
+    Waiting,  // the server has not taken it a while after it was sent (said once)
 };
 
 // The step's dialogs, replaceable together (tests):
