@@ -11,6 +11,7 @@
 #include "testsupport/messagerecorder.h"
 #include "testsupport/pipefile.h"
 #include "testsupport/sharedfolder.h"
+#include "shippedtexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,12 @@ bool isWholePdf(const QByteArray& bytes)
     return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
 }
 
-const printstep::Job kFileJob{QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait};
+testsupport_print::ShippedTexts& englishTexts()
+{
+    static testsupport_print::ShippedTexts texts("1033");
+    return texts;
+}
+const printstep::Job kFileJob{QStringLiteral("job"), nullptr, &englishTexts(), QPageLayout::Portrait};
 
 // The print dialog answers: the PDF file `file` with `copies` copies, as often as `times` (then it
 // is cancelled); what it proposed each time is kept.
@@ -109,7 +115,7 @@ TEST_F(PrintFile, AnExistingFileIsReplacedOnlyAfterAQuestionThatNamesIt)
 {
     put(path("out.pdf"), "old first");
     put(path("out_3.pdf"), "old third");
-    FileDialog dialog(path("out.pdf"), 3, 2);
+    FileDialog dialog(path("out.pdf"), 3, 1);
     dialog.install();
     messages.answer(vb::vbNo);
     printstep::print(kFileJob, paintFilePage);

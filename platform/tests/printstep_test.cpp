@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QXmlStreamReader>
 
-#include "interfaces/textlookup.h"
+#include "shippedtexts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +40,7 @@
 namespace {
 
 using testsupport::FakePrintServer;
+using testsupport_print::ShippedTexts;
 
 // Runs the event loop until `done` holds or `ms` pass; whether it holds.
 bool runUntil(const std::function<bool()>& done, int ms)
@@ -79,8 +78,7 @@ const QImage& noise()
 void paintNoise(QPrinter& printer)
 {
     QPainter painter(&printer);
-    for (int i = 0; i < 4; ++i)
-        painter.drawImage(QRectF(100 + 300 * i, 100, 1200, 1200), noise());
+    painter.drawImage(QRectF(100, 100, 1200, 1200), noise());
 }
 
 // What a print through the step saw: the printers its dialog was offered, how the job fared.
@@ -103,7 +101,7 @@ void answerDialogs(Seen& seen, const QString& wanted, const QString& folder)
                  for (const printsystem::Printer& p : known.printers)
                      seen.printers << p.name;
                  choice.printer = seen.printers.contains(wanted) ? wanted : QString();
-                 printer.setOutputFileName(folder + QStringLiteral("/out.pdf"));
+                 printer.setOutputFileName(folder + QStringLiteral("/out-%1.pdf").arg(seen.answers.size()));  // a new file each time
                  return true;
              },
          .preview =
@@ -131,7 +129,7 @@ void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int
                      seen.printers << p.name;
                  choice.printer = seen.printers.contains(wanted) ? wanted : QString();
                  choice.copies = copies;
-                 printer.setOutputFileName(folder + QStringLiteral("/out.pdf"));
+                 printer.setOutputFileName(folder + QStringLiteral("/out-%1.pdf").arg(seen.answers.size()));  // a new file each time
                  return true;
              },
          .preview = {},
@@ -142,42 +140,19 @@ void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int
              }});
 }
 
-const printstep::Job kJob{QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait};
+ShippedTexts& english()
+{
+    static ShippedTexts texts("1033");
+    return texts;
+}
+const printstep::Job kJob{QStringLiteral("job"), nullptr, &english(), QPageLayout::Portrait};
 
 bool ended(const Seen& seen)
 {
     return !seen.sending.empty() && (seen.sending.back() == printstep::Sending::Taken || seen.sending.back() == printstep::Sending::Refused);
 }
 
-// The texts of object "Rahmen" in one language, read from the shipped language file.
-class ShippedTexts : public ITextLookup {
-public:
-    explicit ShippedTexts(const char* language) : m_language(QLatin1String(language))
-    {
-        QFile file(QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/KyrResourceText.xml"));
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        QXmlStreamReader xml(&file);
-        QString object;
-        int number = 0;
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("Obj"))
-                object = xml.attributes().value(QLatin1String("name")).toString();
-            else if (xml.name() == QLatin1String("Res"))
-                number = xml.attributes().value(QLatin1String("name")).toInt();
-            else if (xml.name() == QLatin1String("Text") && object == QLatin1String("Rahmen")
-                     && xml.attributes().value(QLatin1String("lang")) == m_language)
-                m_texts.insert(number, xml.attributes().value(QLatin1String("text")).toString());
-        }
-    }
-    QString GetResourceText(const QString&, int number) override { return m_texts.value(number); }
 
-private:
-    QString m_language;
-    QHash<int, QString> m_texts;
-};
 
 } // namespace
 
@@ -304,7 +279,7 @@ TEST(PrintStep, AProgramEndsAtOnceWhileTheServerHoldsItsRequests)
         if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n") < 0)
             return 1;
         file.close();
-        printsystem::send(file.fileName(), QStringLiteral("Office"), QStringLiteral("job"), [](int, const QString&) {});
+        printsystem::send(file.fileName(), QStringLiteral("Office"), QStringLiteral("job"), 1, [](const printsystem::Sent&) {});
         runUntil([] { return false; }, 500);
         // As main returns: the application's objects go, then the process's exit handlers run.
         std::exit(0);
@@ -392,8 +367,8 @@ TEST(PrintStep, AJobCutOffByAFullTemporaryFolderIsNotSent)
 }
 
 // A job the server takes without giving it a number is said to be taken, in words (it was said
-// that it "could not be sent: successful-ok"); a job the server has not taken a minute after it
-// was sent is said once to be not taken yet.
+// that it "could not be sent: successful-ok"); a job the server has not taken half a minute after
+// it was sent is said once to be not taken yet (nothing was said).
 TEST(PrintStep, AJobTakenWithoutANumberOrNotTakenIsSaidInWords)
 {
     struct Case {
@@ -404,7 +379,7 @@ TEST(PrintStep, AJobTakenWithoutANumberOrNotTakenIsSaidInWords)
     const std::vector<Case> cases{
         {{.delayMs = 0, .answered = -1, .holdJobs = false, .noJobNumber = true}, 20000,
          {printstep::Sending::Started, printstep::Sending::Taken}},
-        {{.delayMs = 0, .answered = -1, .holdJobs = true, .noJobNumber = false}, 63000,
+        {{.delayMs = 0, .answered = -1, .holdJobs = true, .noJobNumber = false}, 45000,
          {printstep::Sending::Started, printstep::Sending::Waiting}},
     };
     for (const Case& c : cases) {
@@ -420,7 +395,8 @@ TEST(PrintStep, AJobTakenWithoutANumberOrNotTakenIsSaidInWords)
             if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 30000))
                 return 1;
             printstep::print(kJob, paintPage);
-            runUntil([&] { return ended(seen); }, c.waitMs);
+            runUntil([&] { return ended(seen) || (!seen.sending.empty() && seen.sending.back() == printstep::Sending::Waiting); },
+                     c.waitMs);
             std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));
             if (seen.sending != c.sending)
                 return 2;
