@@ -89,37 +89,10 @@ struct Seen {
     QStringList said;  // what the user was told of the job, in order
 };
 
-// The step's dialogs: the print dialog takes the printer `wanted` where it is offered (else a PDF
-// file in `folder`); the preview paints its pages once.
-void answerDialogs(Seen& seen, const QString& wanted, const QString& folder)
+// The step's dialogs: the print dialog takes the printer `wanted` where it is offered (else a
+// new PDF file in `folder`), with `copies` copies; the preview paints its pages once.
+void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
 {
-    printstep::setDialogs(
-        {.print =
-             [&seen, wanted, folder](QPrinter& printer, const printsystem::Known& known, printstep::Choice& choice) {
-                 seen.answers.push_back(known.answer);
-                 seen.printers.clear();
-                 for (const printsystem::Printer& p : known.printers)
-                     seen.printers << p.name;
-                 choice.printer = seen.printers.contains(wanted) ? wanted : QString();
-                 printer.setOutputFileName(folder + QStringLiteral("/out-%1.pdf").arg(seen.answers.size()));  // a new file each time
-                 return true;
-             },
-         .preview =
-             [folder](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-                 printer.setOutputFileName(folder + QStringLiteral("/preview.pdf"));
-                 paint(&printer);
-             },
-         .sending =
-             [&seen](printstep::Sending s, const QString& text) {
-                 seen.sending.push_back(s);
-                 seen.said << text;
-             }});
-}
-
-// The step's dialogs as answerDialogs sets them, the copies given.
-void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int copies)
-{
-    answerDialogs(seen, wanted, folder);
     printstep::setDialogs(
         {.print =
              [&seen, wanted, folder, copies](QPrinter& printer, const printsystem::Known& known, printstep::Choice& choice) {
@@ -132,7 +105,11 @@ void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int
                  printer.setOutputFileName(folder + QStringLiteral("/out-%1.pdf").arg(seen.answers.size()));  // a new file each time
                  return true;
              },
-         .preview = {},
+         .preview =
+             [folder](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+                 printer.setOutputFileName(folder + QStringLiteral("/preview.pdf"));
+                 paint(&printer);
+             },
          .sending =
              [&seen](printstep::Sending s, const QString& text) {
                  seen.sending.push_back(s);
