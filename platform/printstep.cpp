@@ -205,7 +205,7 @@ protected:
 public:
     void fit()
     {
-        const int needed = heightForWidth(width());
+        const int needed = heightForWidth(std::max(width(), minimumWidth()));
         if (needed > 0 && needed != minimumHeight())
             setMinimumHeight(needed);
     }
@@ -244,7 +244,8 @@ bool showPrintDialog(const Job& job, QPrinter& printer, Choice& choice)
     layout->addWidget(state);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
-    dialog.setMinimumWidth(dialog.fontMetrics().averageCharWidth() * 64);
+    state->setMinimumWidth(state->fontMetrics().averageCharWidth() * 64);
+    state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // The user chose (a printer, a file, a name typed, the focus put in the name): printers
     // arriving are offered without changing what was chosen, nor the focus.
