@@ -1609,6 +1609,7 @@ TEST_F(MainControlTrendPrint, TheTimeAxisWritesDatesInTheProgramsLanguage)
         SCOPED_TRACE(c.date);
         QLocale::setDefault(c.locale);
         const QString pdf = path("dates.pdf");
+        QFile::remove(pdf);  // the case before printed it: no question to replace it
         printTo(pdf, 1);
         button("btnPrintTrends")->click();
         QProcess p;
