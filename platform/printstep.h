@@ -8,11 +8,15 @@
 // - the print dialog offers the printers of the print server's last answer (gathered off the
 //   window's thread, printsystem::ask) and a PDF file; it opens at once, says while the server is
 //   asked or when it does not answer, and offers the printers as soon as the answer arrives;
-// - a print for a printer is painted to a print file on the window's thread and handed to the
-//   print server off it (printsystem::send), the user told that it is being sent; a refusal is
-//   said once the server gives it;
-// - a print to a PDF file writes the file chosen; each further copy a file of its own, "_<k>"
-//   before the extension, so that no copy overwrites another.
+// - a print for a printer is painted once to a print file in the print folder (setPrintFolder),
+//   checked whole, and handed to the print server off the window's thread as one job per copy
+//   (printsystem::send), the user told that it is being sent, once more if the server has not taken
+//   it within half a minute, and how it ended (a refusal, a job taken without a number);
+// - a print to a PDF file is a save: each copy's file ("_<k>" before the extension for copy k) is
+//   checked by the save rules before anything is painted (SafeFile: links, pipes, folders, paths
+//   too long), files that exist are replaced only after a question that names them (No its
+//   default: the dialog comes again), and each is written beside itself and put in place whole; a
+//   failure is said with the file and the cause, the earlier file kept.
 // Texts of object "Rahmen" of `Job::texts`.
 
 #include "platform/printsystem.h"
@@ -39,6 +43,7 @@ enum class Sending {
     Started,  // the job is being sent (the server may take its time)
     Taken,    // the server took it
     Refused,  // the server refused it (the text says why)
+    Waiting,  // the server has not taken it a while after it was sent (said once)
 };
 
 // The step's dialogs, replaceable together (tests):
@@ -54,6 +59,11 @@ struct Dialogs {
 // Replaces the dialogs given (an empty member keeps the program's own).
 void setDialogs(Dialogs dialogs);
 
+// Where documents are painted before they are saved or sent: a private folder that the program's
+// end, or its next start, empties (a print file the server still holds when the program ends must
+// not stay behind). Empty or not set: the system's temporary folder.
+void setPrintFolder(std::function<QString()> folder);
+
 struct Job {
     QString title;  // the job's name at the print server
     QWidget* parent = nullptr;
@@ -61,8 +71,8 @@ struct Job {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
 };
 
-// The print dialog, then `paint` once per copy (each call one whole document). Returns whether
-// anything was painted. An exception from `paint` passes through (the print file goes).
+// The print dialog, then `paint` once (one whole document): every copy is that document. Returns
+// whether anything was printed. An exception from `paint` passes through (the print file goes).
 bool print(const Job& job, const std::function<void(QPrinter& printer)>& paint);
 
 // The print preview; its print button leads to the print dialog, as print() does.

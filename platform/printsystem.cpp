@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
@@ -54,6 +55,7 @@ struct Cups {
     using PrintFile = int (*)(void* http, const char* name, const char* filename, const char* title, int optionCount,
                               CupsOption* options);
     using LastErrorString = const char* (*)();
+    using LastError = int (*)();
 
     GetDests getDests = nullptr;
     FreeDests freeDests = nullptr;
@@ -63,6 +65,7 @@ struct Cups {
     Port port = nullptr;
     PrintFile printFile = nullptr;
     LastErrorString lastErrorString = nullptr;
+    LastError lastError = nullptr;  // may be missing: then the error's text tells
 
     bool usable() const
     {
@@ -87,6 +90,7 @@ const Cups& cups()
         c.port = reinterpret_cast<Cups::Port>(::dlsym(library, "ippPort"));
         c.printFile = reinterpret_cast<Cups::PrintFile>(::dlsym(library, "cupsPrintFile2"));
         c.lastErrorString = reinterpret_cast<Cups::LastErrorString>(::dlsym(library, "cupsLastErrorString"));
+        c.lastError = reinterpret_cast<Cups::LastError>(::dlsym(library, "cupsLastError"));
         if (!c.usable())
             qCWarning(lcPlatform) << "the print system's library lacks a call this program uses; it is not asked";
         return c;
@@ -127,8 +131,7 @@ QString configuredServer()
 struct Result {
     QString server;
     std::vector<Printer> printers;
-    int job = 0;
-    QString error;
+    Sent sent;
 };
 struct Errand {
     int ends[2] = {-1, -1};
@@ -188,21 +191,44 @@ void putQuestion(Errand& errand, const Cups& c)
     finished(errand);
 }
 
-// A job: the file to the printer, then the file goes.
-void putJob(Errand& errand, const Cups& c, const QByteArray& file, const QByteArray& printer, const QByteArray& title)
+// Whether the last request succeeded although it brought no job number (an IPP status of the
+// successful kind, below 0x0100).
+bool lastRequestSucceeded(const Cups& c)
+{
+    if (c.lastError)
+        return c.lastError() < 0x0100;
+    const char* text = c.lastErrorString();
+    return text && std::strncmp(text, "successful", 10) == 0;
+}
+
+// The copies of a job, one after another; then the file goes.
+void putJob(Errand& errand, const Cups& c, const QByteArray& file, const QByteArray& printer, const QByteArray& title, int copies)
 {
     c.setPasswordCallback(&noPassword, nullptr);
     {
         const std::lock_guard<std::mutex> hold(errand.lock);
         errand.result.server = serverOf(c);
     }
-    const int job = c.printFile(nullptr, printer.constData(), file.constData(), title.constData(), 0, nullptr);
-    const QString error = job > 0 ? QString() : QString::fromUtf8(c.lastErrorString() ? c.lastErrorString() : "");
+    Sent sent;
+    for (int copy = 0; copy < copies; ++copy) {
+        const int job = c.printFile(nullptr, printer.constData(), file.constData(), title.constData(), 0, nullptr);
+        if (job > 0) {
+            ++sent.taken;
+            sent.job = job;
+        } else if (lastRequestSucceeded(c)) {
+            ++sent.taken;
+            sent.numbered = false;
+        } else {
+            sent.error = QString::fromUtf8(c.lastErrorString() ? c.lastErrorString() : "");
+            if (sent.error.isEmpty())
+                sent.error = QStringLiteral("?");
+            break;
+        }
+    }
     ::unlink(file.constData());
     {
         const std::lock_guard<std::mutex> hold(errand.lock);
-        errand.result.job = job;
-        errand.result.error = error;
+        errand.result.sent = sent;
     }
     finished(errand);
 }
@@ -347,24 +373,25 @@ void watch(QObject* object, std::function<void()> call)
     state().watchers.emplace_back(object, std::move(call));
 }
 
-void send(const QString& file, const QString& printer, const QString& title,
-          std::function<void(int job, const QString& error)> done)
+void send(const QString& file, const QString& printer, const QString& title, int copies, std::function<void(const Sent&)> done)
 {
-    if (!cups().usable()) {
+    const auto refuse = [&](const QString& error) {
         QFile::remove(file);
-        QTimer::singleShot(0, context(), [done] { done(0, QStringLiteral("no print system")); });
-        return;
-    }
+        QTimer::singleShot(0, context(), [done, error] { done(Sent{.taken = 0, .job = 0, .numbered = true, .error = error}); });
+    };
+    if (!cups().usable())
+        return refuse(QStringLiteral("no print system"));
     const bool sent = runErrand(
-        [c = cups(), f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8()](Errand& e) { putJob(e, c, f, p, t); },
+        [c = cups(), f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8(), copies](Errand& e) {
+            putJob(e, c, f, p, t, std::max(1, copies));
+        },
         [done, printer](const Result& e) {
-            qCInfo(lcPlatform) << "print job for" << printer << (e.job > 0 ? "taken as job" : "refused:") << (e.job > 0 ? QString::number(e.job) : e.error);
-            done(e.job, e.error);
+            qCInfo(lcPlatform) << "print job for" << printer << ":" << e.sent.taken << "copies taken, last job" << e.sent.job
+                               << (e.sent.error.isEmpty() ? QString() : QStringLiteral("refused: ") + e.sent.error);
+            done(e.sent);
         });
-    if (!sent) {
-        QFile::remove(file);
-        QTimer::singleShot(0, context(), [done] { done(0, QString::fromLocal8Bit(std::strerror(EAGAIN))); });
-    }
+    if (!sent)
+        refuse(QString::fromLocal8Bit(std::strerror(EAGAIN)));
 }
 
 void keepOffTheNetwork()

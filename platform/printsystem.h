@@ -69,12 +69,20 @@ void ask();
 // lives.
 void watch(QObject* context, std::function<void()> changed);
 
-// Hands the file `file` (a PDF file) to the print server as a job for `printer`, named `title`,
-// on a thread of its own; returns at once. `done` is called from the event loop once the server
-// has taken the job (its number) or refused it (0 and the reason), however long it takes. The
-// file is deleted once the server has it or refused it.
-void send(const QString& file, const QString& printer, const QString& title,
-          std::function<void(int job, const QString& error)> done);
+// How the copies of a job fared at the print server.
+struct Sent {
+    int taken = 0;      // the copies the server took
+    int job = 0;        // the number of the last job it took; 0 where it gave none
+    bool numbered = true;  // whether every copy taken got a job number
+    QString error;      // why the server refused a copy, in its words; empty when it took them all
+};
+
+// Hands the file `file` (a whole PDF file) to the print server as `copies` jobs for `printer`,
+// each named `title`, one after another on a thread of its own; returns at once. `done` is called
+// from the event loop once the server has taken every copy or refused one (the later copies are
+// then not sent), however long it takes. The file is deleted once the server has them or refused
+// one.
+void send(const QString& file, const QString& printer, const QString& title, int copies, std::function<void(const Sent&)> done);
 
 // Points the calling thread's print calls at no server: printers, print dialogs and previews made
 // on it ask nothing of a print server and offer PDF files only. The window's thread calls it

@@ -22,7 +22,8 @@ constexpr int kTextReadOnly = 9403;
 constexpr int kTextQuota = 9404;
 constexpr int kTextOldFileKept = 9406;
 constexpr int kTextNameNotText = 10754;
-constexpr int kTextFirstTitle = 9410;  // 9410 ... 9416 in the order of Action
+constexpr int kTextFirstTitle = 9410;  // 9410 ... 9416 in the order of Action, up to Settings
+constexpr int kTextPrintFileTitle = 11302;
 constexpr int kTextLinkNotFollowed = 10940;
 constexpr int kTextLinkToNothing = 10941;
 constexpr int kTextNotRegular = 10784;   // "%1 is not a regular file but %2."
@@ -115,8 +116,13 @@ QString CauseText(ITextLookup* texts, int error, const QString& path)
 
 QString MessageText(ITextLookup* texts, const QString& path, int error)
 {
+    return MessageText(texts, path, CauseText(texts, error, path));
+}
+
+QString MessageText(ITextLookup* texts, const QString& path, const QString& cause)
+{
     return text(texts, kTextNotSaved, "The file could not be saved:") + QStringLiteral("\r\n") + path
-           + QStringLiteral("\r\n") + CauseText(texts, error, path) + QStringLiteral("\r\n")
+           + QStringLiteral("\r\n") + cause + QStringLiteral("\r\n")
            + text(texts, kTextOldFileKept, "A file saved there before is unchanged.");
 }
 
@@ -124,10 +130,10 @@ QString Title(ITextLookup* texts, Action action)
 {
     static const char* const english[] = {
         "Saving the project",     "Saving the demo data",      "Saving the trend file", "Saving the print page",
-        "Saving the export configuration", "Saving the workbook", "Saving the settings",
+        "Saving the export configuration", "Saving the workbook", "Saving the settings", "Printing to a PDF file",
     };
     const int index = int(action);
-    return text(texts, kTextFirstTitle + index, english[index]);
+    return text(texts, action == Action::PrintFile ? kTextPrintFileTitle : kTextFirstTitle + index, english[index]);
 }
 
 int ErrorNumber(int error)

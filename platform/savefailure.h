@@ -18,6 +18,7 @@ enum class Action {
     ExportConfiguration,
     Workbook,
     Settings,
+    PrintFile,  // a print to a PDF file
 };
 
 // The cause of a failed save for a system error number: a full disk, no permission, a
@@ -33,6 +34,8 @@ QString NotRegularFileText(ITextLookup* texts, const QString& path, unsigned mod
 // The lines of the box: the failure, the file, the cause and that the file saved before is
 // unchanged.
 QString MessageText(ITextLookup* texts, const QString& path, int error);
+// The same with the cause in words already.
+QString MessageText(ITextLookup* texts, const QString& path, const QString& cause);
 // The box's title for an action ("Saving the project").
 QString Title(ITextLookup* texts, Action action);
 // The run-time error number for a failed save: 61 (disk full) for a full disk or a used-up

@@ -187,7 +187,8 @@ struct FakePrintServer::Shared {
             }
             const int job = operation == 0x0006 ? jobs.load() : ++jobs;
             r.bytes.append(kJobGroup);
-            r.integer(kInteger, "job-id", job);
+            if (!behaviour.noJobNumber)
+                r.integer(kInteger, "job-id", job);
             r.attribute(kUri, "job-uri", "ipp://127.0.0.1:" + QByteArray::number(port) + "/jobs/" + QByteArray::number(job));
             r.integer(kEnum, "job-state", 3);
             r.attribute(kKeyword, "job-state-reasons", "none");
@@ -269,7 +270,9 @@ struct FakePrintServer::Shared {
                 buffer.remove(0, size);
             }
             const int number = requests++;
-            if (behaviour.answered >= 0 && number >= behaviour.answered) {
+            const quint16 operation = body.size() >= 4 ? qFromBigEndian<quint16>(body.constData() + 2) : 0;
+            const bool job = operation == 0x0002 || operation == 0x0005;
+            if ((behaviour.answered >= 0 && number >= behaviour.answered) || (behaviour.holdJobs && job)) {
                 // Held: read on, never answered.
                 while (!stop && readable(fd, 600000)) {
                     char chunk[4096];

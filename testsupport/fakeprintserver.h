@@ -20,6 +20,8 @@ public:
     struct Behaviour {
         int delayMs = 0;     // each answer after this long
         int answered = -1;   // only the first `answered` requests are answered (-1: all)
+        bool holdJobs = false;    // a request that makes a job is read and held, never answered
+        bool noJobNumber = false; // a job is taken, but the answer carries no job number
     };
     // Printers by name; the first is the default.
     explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});

@@ -19,6 +19,7 @@
 #include "interfaces/sharedtypes.h"
 #include "platform/regionalforms.h"
 #include "platform/messageservice.h"
+#include "platform/printstep.h"
 #include "platform/outsidetext.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
@@ -141,12 +142,16 @@ frmMainWindow::frmMainWindow(const Services& services, QWidget* parent)
     setWindowTitle(ProgramTitle());
     resize(1000, 700);
     buildMenus();
+    // Documents are painted in the private print folder: what a print server has yet to take
+    // when the program ends goes with the folder, or with the next start after a killed run.
+    printstep::setPrintFolder([this] { return tempFolder(); });
 }
 
 frmMainWindow::~frmMainWindow()
 {
     if (m_loaded && !m_unloaded)
         unloadFrame();
+    printstep::setPrintFolder({});
 }
 
 void frmMainWindow::setDeviceWindow(IDeviceWindow* window)

@@ -333,7 +333,12 @@ QString frmMainWindow::tempFolderPath() const
 
 void frmMainWindow::removeEmptyTempFolder()
 {
-    if (m_tempDir && m_tempFiles.isEmpty()) {
+    // A print file a print server has yet to take keeps the folder (see printstep::setPrintFolder).
+    const auto holdsOnlyItsLock = [this] {
+        return QDir(m_tempDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               == QStringList{QString(kPrintFolderLock)};
+    };
+    if (m_tempDir && m_tempFiles.isEmpty() && holdsOnlyItsLock()) {
         m_tempLock.reset();
         m_tempDir->remove();
         m_tempDir.reset();

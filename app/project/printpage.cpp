@@ -307,16 +307,50 @@ xsltSecurityPrefsPtr securityPrefs()
     return prefs;
 }
 
-// The text of one node as the page shows it: the characters that reorder or control text as
-// marks, line breaks and tabs kept (outsidetext::printedLines), so that a right-to-left override
-// in a designation cannot reorder the title, the page header or a table of the printed record; a
-// soft hyphen or a direction mark prints as typed.
+// The longest line of a text the page prints, in UTF-16 units: some fifty printed lines of the
+// narrowest letters, ten times the longest line a screen shows. A field of a project file may be
+// of any length, and laying out a line of a million characters, or of one letter with a hundred
+// thousand accents, takes minutes: a longer line is cut there, with "…", before the page is laid
+// out.
+constexpr qsizetype kLongestPrintedLine = 10 * outsidetext::kLongestLine;
+
+// The text with each of its lines (between line feeds and carriage returns) bounded as above.
+QString boundedLines(const QString& text)
+{
+    QString out;
+    qsizetype copied = 0;  // text up to here is in `out` (once anything was cut)
+    qsizetype start = 0;
+    const auto endLine = [&](qsizetype end) {
+        if (end - start > kLongestPrintedLine) {
+            out.append(QStringView(text).mid(copied, start - copied));
+            out.append(outsidetext::startOf(text.mid(start, kLongestPrintedLine), kLongestPrintedLine));
+            out.append(QChar(0x2026));
+            copied = end;
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')) {
+            endLine(i);
+            start = i + 1;
+        }
+    }
+    endLine(text.size());
+    if (copied == 0)
+        return text;
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+// The text of one node as the page shows it: each line bounded (boundedLines), the characters
+// that reorder or control text as marks, line breaks and tabs kept (outsidetext::printedLines),
+// so that a right-to-left override in a designation cannot reorder the title, the page header or
+// a table of the printed record; a soft hyphen or a direction mark prints as typed.
 void showAsText(xmlNodePtr node)
 {
     if (!node->content)
         return;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(node->content));
-    const QString shown = outsidetext::printedLines(text);
+    const QString shown = outsidetext::printedLines(boundedLines(text));
     if (shown != text)
         xmlNodeSetContent(node, reinterpret_cast<const xmlChar*>(shown.toUtf8().constData()));
 }

@@ -593,15 +593,16 @@ TEST_F(CurvePage, EachCopyIsAOnePageJobOfItsOwn)
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_EQ(messages.count(), 0);
 
-    // A printer that cannot start is reported.
+    // A file that cannot be written is said by the print step, with the file (a print to a file
+    // is a save).
     MarventCurvePeer::print(control, [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("missing/folder/curve.pdf")));
         return true;
     });
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("btnPrintKennl_Click"));
-    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Error(482): "))) << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(messages.messages()[0].text.contains(dir.filePath(QStringLiteral("missing/folder/curve.pdf"))))
+        << messages.messages()[0].text.toStdString();
 }
 
 } // namespace

@@ -1541,9 +1541,9 @@ TEST_F(MainControlTrendPrint, APrinterThatFailsIsReportedAndTheChartRestored)
     chart->setTrendBackColor(QColor(10, 20, 30));
     printTo(path("no/such/folder/trends.pdf"), 1);
     button("btnPrintTrends")->click();
+    // The print step says it, naming the file: a print to a file is a save.
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("PrintTrends"));
-    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("K661")));
+    EXPECT_TRUE(messages.messages()[0].text.contains(path("no/such/folder/trends.pdf"))) << said();
     EXPECT_EQ(chart->TrendBackColor(), QColor(10, 20, 30));
     EXPECT_FALSE(chart->LockUpdate());
 }
@@ -1651,6 +1651,7 @@ TEST_F(MainControlTrendPrint, TheTimeAxisWritesDatesInTheProgramsLanguage)
         SCOPED_TRACE(c.date);
         QLocale::setDefault(c.locale);
         const QString pdf = path("dates.pdf");
+        QFile::remove(pdf);  // the case before printed it: no question to replace it
         printTo(pdf, 1);
         button("btnPrintTrends")->click();
         QProcess p;

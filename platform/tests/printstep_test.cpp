@@ -9,6 +9,7 @@
 #include "platform/printsystem.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/fakeprintserver.h"
+#include "testsupport/fullfilesystem.h"
 #include "testsupport/loopbacklistener.h"
 #include "testsupport/messagerecorder.h"
 
@@ -17,10 +18,18 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include "shippedtexts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +40,7 @@
 namespace {
 
 using testsupport::FakePrintServer;
+using testsupport_print::ShippedTexts;
 
 // Runs the event loop until `done` holds or `ms` pass; whether it holds.
 bool runUntil(const std::function<bool()>& done, int ms)
@@ -52,26 +62,47 @@ void paintPage(QPrinter& printer)
     painter.drawText(QPointF(100, 100), QStringLiteral("Kestavo"));
 }
 
+// One page with a picture of noise: a PDF of some 100 KB that takes a while to paint.
+const QImage& noise()
+{
+    static const QImage image = [] {
+        QImage image(200, 200, QImage::Format_RGB32);
+        QRandomGenerator random(86);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, random.generate());
+        return image;
+    }();
+    return image;
+}
+void paintNoise(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    painter.drawImage(QRectF(100, 100, 1200, 1200), noise());
+}
+
 // What a print through the step saw: the printers its dialog was offered, how the job fared.
 struct Seen {
     std::vector<printsystem::Answer> answers;
     QStringList printers;
     std::vector<printstep::Sending> sending;
+    QStringList said;  // what the user was told of the job, in order
 };
 
-// The step's dialogs: the print dialog takes the printer `wanted` where it is offered (else a PDF
-// file in `folder`); the preview paints its pages once.
-void answerDialogs(Seen& seen, const QString& wanted, const QString& folder)
+// The step's dialogs: the print dialog takes the printer `wanted` where it is offered (else a
+// new PDF file in `folder`), with `copies` copies; the preview paints its pages once.
+void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
 {
     printstep::setDialogs(
         {.print =
-             [&seen, wanted, folder](QPrinter& printer, const printsystem::Known& known, printstep::Choice& choice) {
+             [&seen, wanted, folder, copies](QPrinter& printer, const printsystem::Known& known, printstep::Choice& choice) {
                  seen.answers.push_back(known.answer);
                  seen.printers.clear();
                  for (const printsystem::Printer& p : known.printers)
                      seen.printers << p.name;
                  choice.printer = seen.printers.contains(wanted) ? wanted : QString();
-                 printer.setOutputFileName(folder + QStringLiteral("/out.pdf"));
+                 choice.copies = copies;
+                 printer.setOutputFileName(folder + QStringLiteral("/out-%1.pdf").arg(seen.answers.size()));  // a new file each time
                  return true;
              },
          .preview =
@@ -79,8 +110,26 @@ void answerDialogs(Seen& seen, const QString& wanted, const QString& folder)
                  printer.setOutputFileName(folder + QStringLiteral("/preview.pdf"));
                  paint(&printer);
              },
-         .sending = [&seen](printstep::Sending s, const QString&) { seen.sending.push_back(s); }});
+         .sending =
+             [&seen](printstep::Sending s, const QString& text) {
+                 seen.sending.push_back(s);
+                 seen.said << text;
+             }});
 }
+
+ShippedTexts& english()
+{
+    static ShippedTexts texts("1033");
+    return texts;
+}
+const printstep::Job kJob{QStringLiteral("job"), nullptr, &english(), QPageLayout::Portrait};
+
+bool ended(const Seen& seen)
+{
+    return !seen.sending.empty() && (seen.sending.back() == printstep::Sending::Taken || seen.sending.back() == printstep::Sending::Refused);
+}
+
+
 
 } // namespace
 
@@ -207,7 +256,7 @@ TEST(PrintStep, AProgramEndsAtOnceWhileTheServerHoldsItsRequests)
         if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n") < 0)
             return 1;
         file.close();
-        printsystem::send(file.fileName(), QStringLiteral("Office"), QStringLiteral("job"), [](int, const QString&) {});
+        printsystem::send(file.fileName(), QStringLiteral("Office"), QStringLiteral("job"), 1, [](const printsystem::Sent&) {});
         runUntil([] { return false; }, 500);
         // As main returns: the application's objects go, then the process's exit handlers run.
         std::exit(0);
@@ -260,4 +309,206 @@ TEST(PrintStep, TheDialogOffersThePrintersAsSoonAsTheyArrive)
         return 0;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
+}
+
+// A job leaves whole or not at all: with the temporary folder nearly full the print file is cut
+// off, and it is not handed to the server; the user is told why. (The cut-off file was sent and
+// the job counted as good.)
+TEST(PrintStep, AJobCutOffByAFullTemporaryFolderIsNotSent)
+{
+    testsupport::FullFileSystem temporary(192);
+    if (!temporary.skipReason().isEmpty())
+        GTEST_SKIP() << temporary.skipReason().toStdString();
+    const FakePrintServer server({.delayMs = 0, .answered = -1});
+    ASSERT_FALSE(server.address().isEmpty());
+    temporary.put(QStringLiteral("filler"), QByteArray(160 * 1024, 'x'));
+    QTemporaryDir dir;
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(temporary.path(QString())).constData(), 1);
+        Seen seen;
+        answerDialogs(seen, QStringLiteral("Office"), dir.path());
+        printsystem::ask();
+        if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+            return 1;
+        printstep::print(kJob, paintNoise);
+        runUntil([&] { return ended(seen); }, 20000);
+        std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));
+        if (seen.sending.empty() || seen.sending.back() != printstep::Sending::Refused)
+            return 2;
+        return seen.said.back().contains(QStringLiteral("disk is full")) ? 0 : 3;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    EXPECT_EQ(server.documents(), 0);
+    EXPECT_EQ(temporary.entries(), QStringList{QStringLiteral("filler")});
+}
+
+// A job the server takes without giving it a number is said to be taken, in words (it was said
+// that it "could not be sent: successful-ok"); a job the server has not taken half a minute after
+// it was sent is said once to be not taken yet (nothing was said).
+TEST(PrintStep, AJobTakenWithoutANumberOrNotTakenIsSaidInWords)
+{
+    struct Case {
+        FakePrintServer::Behaviour behaviour;
+        int waitMs;
+        std::vector<printstep::Sending> sending;
+    };
+    const std::vector<Case> cases{
+        {{.delayMs = 0, .answered = -1, .holdJobs = false, .noJobNumber = true}, 20000,
+         {printstep::Sending::Started, printstep::Sending::Taken}},
+        {{.delayMs = 0, .answered = -1, .holdJobs = true, .noJobNumber = false}, 45000,
+         {printstep::Sending::Started, printstep::Sending::Waiting}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour.holdJobs);
+        const FakePrintServer server(c.behaviour);
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir dir;
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 100, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            Seen seen;
+            answerDialogs(seen, QStringLiteral("Office"), dir.path());
+            printsystem::ask();
+            if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 30000))
+                return 1;
+            printstep::print(kJob, paintPage);
+            runUntil([&] { return ended(seen) || (!seen.sending.empty() && seen.sending.back() == printstep::Sending::Waiting); },
+                     c.waitMs);
+            std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));
+            if (seen.sending != c.sending)
+                return 2;
+            return seen.said.back().contains(QStringLiteral("successful")) || seen.said.back().isEmpty() ? 3 : 0;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+// 99 copies for a printer keep the window answering: the longest stop of the event loop stays
+// under half a second (the copies were painted one after another, 3.6 s); the server gets 99 jobs.
+TEST(PrintStep, NinetyNineCopiesKeepTheWindowAnswering)
+{
+    const FakePrintServer server({.delayMs = 0, .answered = -1});
+    ASSERT_FALSE(server.address().isEmpty());
+    QTemporaryDir dir;
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 110, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        Seen seen;
+        answerDialogs(seen, QStringLiteral("Office"), dir.path(), 99);
+        printsystem::ask();
+        if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 30000))
+            return 1;
+        noise();  // the picture made before the watch
+        const testsupport::LoopWatch watch;
+        QTimer::singleShot(0, [] { printstep::print(kJob, paintNoise); });
+        runUntil([&] { return ended(seen); }, 90000);
+        std::fprintf(stderr, "longest gap %lld ms, said: %s\n", watch.longestGap(), qPrintable(seen.said.join(QStringLiteral(" | "))));
+        if (watch.longestGap() > 500)
+            return 2;
+        return !seen.sending.empty() && seen.sending.back() == printstep::Sending::Taken ? 0 : 3;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    EXPECT_EQ(server.documents(), 99);
+}
+
+// The program's dialog keeps what the user chose when the printers arrive: with a name typed for
+// the PDF file, the PDF file stays chosen and the name field keeps the focus (it switched to the
+// default printer and moved the focus, so Enter printed on the printer). Printer names are shown
+// as outside text: a direction override, a tab or a control character does not reach the list.
+TEST(PrintStep, TheDialogKeepsTheUsersChoiceWhenPrintersArrive)
+{
+    const QString odd = QStringLiteral("Odd\u202Eenil\tx\u0001");
+    const FakePrintServer server({.delayMs = 700, .answered = -1}, {QStringLiteral("Office"), odd});
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        printstep::setDialogs({});
+        QString chosen = QStringLiteral("?");
+        bool focusKept = false;
+        bool fileEnabled = false;
+        QStringList shown;
+        bool typed = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+            auto* file = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("file")) : nullptr;
+            if (!printers || !file)
+                return;
+            if (!typed) {
+                typed = true;
+                file->setFocus();
+                file->selectAll();
+                QTest::keyClicks(file, QStringLiteral("typed.pdf"));
+                return;
+            }
+            if (printers->count() > 1 || clock.elapsed() > 60000) {
+                chosen = printers->currentData().toString();
+                focusKept = dialog->focusWidget() == file;
+                fileEnabled = file->isEnabled();
+                for (int i = 0; i < printers->count(); ++i)
+                    shown << printers->itemText(i);
+                dialog->reject();
+            }
+        });
+        poll.start(20);
+        printstep::print(kJob, paintPage);
+        std::fprintf(stderr, "chosen '%s', focus kept %d, file enabled %d, shown %s\n", qPrintable(chosen), focusKept,
+                     fileEnabled, qPrintable(shown.join(QStringLiteral(" | "))));
+        if (shown.size() != 3)
+            return 1;
+        if (!chosen.isEmpty() || !focusKept || !fileEnabled)
+            return 2;
+        for (const QString& item : shown)
+            for (const QChar ch : item)
+                if (ch == QChar(0x202E) || ch.unicode() < 0x20)
+                    return 3;
+        return 0;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+}
+
+// The line that says the server does not answer is shown whole, in English and in German (it was
+// cut off after two half lines).
+TEST(PrintStep, TheSilentServerLineIsShownWhole)
+{
+    for (const char* language : {"1033", "1031"}) {
+        SCOPED_TRACE(language);
+        const testsupport::LoopbackListener silent;
+        ASSERT_FALSE(silent.address().isEmpty());
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", silent.address().constData(), 1);
+            printstep::setDialogs({});
+            ShippedTexts texts(language);
+            QString line;
+            int height = 0;
+            int needed = 0;
+            QElapsedTimer clock;
+            clock.start();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                auto* state = dialog ? dialog->findChild<QLabel*>(QStringLiteral("printServerState")) : nullptr;
+                if (!state)
+                    return;
+                const bool silentNow = printsystem::known().answer == printsystem::Answer::Silent;
+                // Some turns of the loop after the line changed, as a user sees it.
+                if ((silentNow && clock.elapsed() > printsystem::kAnswerWithinMs + 1500) || clock.elapsed() > 30000) {
+                    line = state->text();
+                    height = state->height();
+                    const QRect room(0, 0, state->width(), 100000);
+                    needed = state->fontMetrics().boundingRect(room, Qt::TextWordWrap, line).height();
+                    dialog->reject();
+                }
+            });
+            poll.start(20);
+            printstep::print({QStringLiteral("job"), nullptr, &texts, QPageLayout::Portrait}, paintPage);
+            std::fprintf(stderr, "line '%s': %d px of %d needed\n", qPrintable(line), height, needed);
+            if (line.isEmpty() || !line.contains(QString::fromLatin1(silent.address())))
+                return 1;
+            return height >= needed ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
 }

@@ -8,14 +8,19 @@
 #include "app/frame/pageprinter.h"
 #include "app/frame/pathtext.h"
 #include "app/frame/programfolder.h"
+#include "testsupport/boundedchild.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/fakeprintserver.h"
 #include "testsupport/pipefile.h"
 #include "platform/safefile.h"
 #include "platform/printstep.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -392,6 +397,56 @@ TEST_F(FrameWindowTest, PrintThatWroteNoPageLeavesNoFolderBehind)
     frame->close();
     EXPECT_TRUE(newFolders().isEmpty()) << newFolders().join(u' ').toStdString();
     EXPECT_EQ(messages.count(), 0);
+}
+
+// A job's print file lies in the program's private print folder while the print server has yet to
+// take it, so that the end of the program (or the next start, after a killed run) removes it: it
+// lay beside that folder, and stayed when the program ended while the server held the job. A print
+// folder holding such a file is not removed as empty meanwhile.
+TEST_F(FrameWindowTest, AJobsPrintFileLiesInThePrintFolderThatTheEndRemoves)
+{
+    const testsupport::FakePrintServer server({.delayMs = 0, .answered = -1, .holdJobs = true, .noJobNumber = false});
+    ASSERT_FALSE(server.address().isEmpty());
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    loadFrame(2);
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(temp.path()).constData(), 1);
+        const auto everything = [&] {
+            QStringList names;
+            QDirIterator it(temp.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                names << QDir(temp.path()).relativeFilePath(it.next());
+            return names;
+        };
+        printstep::setDialogs({.print = [](QPrinter&, const printsystem::Known& known, printstep::Choice& choice) {
+            choice.printer = known.printers.empty() ? QString() : known.printers.front().name;
+            return !choice.printer.isEmpty();
+        }, .preview = {}, .sending = [](printstep::Sending, const QString&) {}});
+        printsystem::ask();
+        if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+            return 1;
+        const printstep::Job job{QStringLiteral("curve"), nullptr, nullptr, QPageLayout::Landscape};
+        if (!printstep::print(job, [](QPrinter& printer) { QPainter(&printer).drawText(QPointF(100, 100), QStringLiteral("curve")); }))
+            return 2;
+        testsupport::waitUntil([&] { return server.requests() > 2; }, 5000);
+        const QStringList held = everything();
+        std::fprintf(stderr, "while held: %s\n", qPrintable(held.join(QLatin1Char(' '))));
+        // One print folder, the job's file in it.
+        if (held.filter(QStringLiteral("kestavo-job-")).size() != 1 || !held.filter(QStringLiteral("kestavo-job-")).front().startsWith(QStringLiteral("kestavo-print-")))
+            return 3;
+        // A print that wrote no page removes an empty print folder: this one is not empty.
+        files.writes = false;
+        frame->mnuPrint_Click();
+        if (everything() != held)
+            return 4;
+        frame->close();
+        std::fprintf(stderr, "after the end: %s\n", qPrintable(everything().join(QLatin1Char(' '))));
+        return everything().isEmpty() ? 0 : 5;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }
 
 TEST_F(FrameWindowTest, PrintReachesThePrinterThroughTheDeviceWindow)

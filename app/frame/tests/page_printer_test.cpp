@@ -61,6 +61,9 @@ protected:
     }
     void TearDown() override { printstep::setDialogs({}); }
 
+    // The question before the PDF file of an earlier print is replaced is answered Yes.
+    testsupport::MessageRecorder replaceQuestions;
+
     // A page in UTF-16 with a byte-order mark, as the print page is written, of `rows` table rows.
     QString writePage(int rows)
     {
@@ -186,6 +189,7 @@ TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServer)
             PagePrinter printer;
             printer.Navigate(page, 0);
             printer.Navigate(page, 1);
+            std::fprintf(stderr, "preview and print in %lld ms: %d previews, %d print dialogs\n", clock.elapsed(), previews, dialogs);
             if (clock.elapsed() > 1500 || previews != 1 || dialogs != 1)
                 return 1;
             QEventLoop loop;
@@ -233,6 +237,7 @@ TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStays
         PagePrinter printer;
         printer.Navigate(page, 0);
         const qint64 first = clock.restart();
+        QFile::remove(pdf);  // the preview's file of the test: the print makes it new, without a question
         printer.Navigate(page, 1);
         const qint64 second = clock.elapsed();
         std::fprintf(stderr, "first %lld ms, second %lld ms, longest gap %lld ms, messages %d, formats %zu\n", first, second,

@@ -15,6 +15,7 @@
 #include "platform/regionalforms.h"
 #include "platform/xmldocument.h"
 #include "projectfixture.h"
+#include "testsupport/boundedchild.h"
 #include "testsupport/loopbacklistener.h"
 
 #include <QDate>
@@ -1056,4 +1057,40 @@ TEST_F(ShippedPrintTest, InvisibleCharactersThatMoveNothingPrintAsTyped)
         EXPECT_TRUE(text.contains(QStringLiteral("AUTHOR"))) << text.toStdString();
     }
     EXPECT_EQ(messages.count(), 0);
+}
+
+// A plant identifier of 50,000 emoji sequences, or of one letter with 200,000 combining accents,
+// is cut short with "…" before the page is laid out: File → Print ends at once, the PDF written
+// (the window froze 77 s and 23 s). Each print runs in a child bounded in time.
+TEST_F(ShippedPrintTest, AnEndlessPlantIdentifierIsCutShortBeforeTheLayout)
+{
+    selectLanguage("1033", 1);
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const std::vector<std::pair<const char*, QString>> plants{
+        {"emoji sequences", family.repeated(50000)},
+        {"combining accents", QStringLiteral("A") + QString(200000, QChar(0x0301))},
+    };
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        projectWithComments(1, QStringLiteral("Feeder 4"), QStringLiteral("PLANT") + plant, QStringLiteral("Author"),
+                            QStringLiteral("Info"));
+        // The child before wrote the PDF of this name.
+        QFile::remove(path(QStringLiteral("page%1.pdf").arg(window.navigated.size())));
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(4096, 60, [&] {
+            const QString pdf = printFromFrame(1);
+            if (window.navigated.isEmpty() || !QFileInfo::exists(pdf))
+                return 1;
+            const QString page = unicodeText(window.navigated.back());
+            const qsizetype at = page.indexOf(QStringLiteral("PLANT"));
+            if (at < 0 || page.contains(QStringLiteral("PLANT") + plant))
+                return 2;
+            // Its start is on the page, then "…".
+            if (!page.mid(at).startsWith(QStringLiteral("PLANT") + plant.left(100)) || !page.mid(at).contains(QChar(0x2026)))
+                return 3;
+            for (const testsupport::RecordedMessage& m : messages.messages())
+                std::fprintf(stderr, "box: %s\n", qPrintable(m.text.left(300)));
+            return messages.count() == 0 ? 0 : 4;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: the print froze), status " << end.code;
+    }
 }
