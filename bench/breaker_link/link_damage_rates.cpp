@@ -181,13 +181,23 @@ private:
         }
         const LSBlockMatrix taken = m_deliveries.take(rows);
         for (int n = 0; n < 16; ++n) {
-            if (taken[n][0] == 0 || taken[n] == unitRow(n))
+            if (taken[n][0] == 0)
                 continue;
-            // Foreign in a byte that changes rarely, or only in bytes taken as they come.
+            // Foreign in a bit that changes rarely, or only in bits taken as they come (a bit the
+            // data layer does not read shows nowhere).
+            const LSBlockRow rareBits = DeliveryCheck::rareBits(n, false);
+            const LSBlockRow fastBits = DeliveryCheck::fastBits(n, false);
             bool rare = false;
-            for (int i = 1; i <= 4; ++i)
-                rare = rare || ((DeliveryCheck::rareBytes(n, false) >> i & 1) && taken[n][i] != unitRow(n)[i]);
-            (rare ? m_foreignRare : m_foreignFast) = true;
+            bool fast = false;
+            for (int i = 1; i <= 4; ++i) {
+                const quint8 wrong = taken[n][i] ^ unitRow(n)[i];
+                rare = rare || (wrong & rareBits[i]) != 0;
+                fast = fast || (wrong & fastBits[i]) != 0;
+            }
+            if (rare)
+                m_foreignRare = true;
+            else if (fast)
+                m_foreignFast = true;
         }
         if (m_damageDone)
             ++m_cyclesAfter;
