@@ -151,10 +151,20 @@ void LSBlockProtocol::blockStart(quint8 b)
 
 void LSBlockProtocol::blockAccepted()
 {
+    const bool paused = std::exchange(m_paused, false);
+    if (m_held && m_heldWantsPause && !paused) {
+        // The block held paused, and neither block beside it did: a block given up after a lost
+        // byte, completed by the bytes of the blocks after it. It is refused, and so are the
+        // first two blocks that pass after it, this one the first.
+        m_held = false;
+        ++m_refused;
+        m_inStep = 0;
+    }
     // The block before is in step on both sides now.
     takeHeld();
     if (m_inStep >= kInStep) {
         m_held = true;
+        m_heldWantsPause = paused && !m_lastPaused;
         for (int i = 0; i < 5; ++i)
             m_heldRow[i] = m_Empfangspuffer[i];
     } else {
@@ -163,6 +173,7 @@ void LSBlockProtocol::blockAccepted()
         ++m_refused;
     }
     m_inStep = std::min(m_inStep + 1, kInStep);
+    m_lastPaused = paused;
     answer(m_Pruefsumme);
 
     if (m_SendeSeite == 2) {
@@ -192,6 +203,8 @@ void LSBlockProtocol::newCycle()
     m_inStep = kInStep;
     m_held = false;
     m_refused = 0;
+    m_paused = false;
+    m_lastPaused = false;
 }
 
 void LSBlockProtocol::lineDamaged()
@@ -202,6 +215,8 @@ void LSBlockProtocol::lineDamaged()
     }
     ++m_refused;
     m_inStep = 0;
+    m_paused = false;
+    m_lastPaused = false;
 }
 
 void LSBlockProtocol::takeHeld()
@@ -214,7 +229,11 @@ void LSBlockProtocol::takeHeld()
 
 void LSBlockProtocol::cycleEnd()
 {
-    // The cycle end is the right side of the block held.
+    // The cycle end is the right side of the block held, unless it paused alone.
+    if (m_held && m_heldWantsPause) {
+        m_held = false;
+        ++m_refused;
+    }
     takeHeld();
     const int refused = m_refused;
     newCycle();
@@ -300,6 +319,8 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     // Whatever the trip unit sends before the next handshake belongs to no cycle.
     m_inStep = 0;
     m_held = false;
+    m_paused = false;
+    m_lastPaused = false;
     return dropped;
 }
 

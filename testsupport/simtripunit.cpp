@@ -348,6 +348,13 @@ void SimTripUnit::sendNext()
         m_sendTimer.start(m_slowDelayMs);
         return;
     }
+    if (m_pauseMs > 0 && m_phase == Phase::Blocks && m_bytePos == m_pauseAt && !m_pausing
+        && (m_pauseBlocks.isEmpty() || m_pauseBlocks.contains(m_cur[0] & 15))) {
+        m_pausing = true;
+        m_sendTimer.start(m_pauseMs);
+        return;
+    }
+    m_pausing = false;
     sendNow();
 }
 

@@ -167,6 +167,14 @@ public:
     int lineFaults() const { return m_noise.hits + m_drop.hits + m_flip.hits + m_cycleDropHits; }
     void sendRestartBlock() { m_restartBlock = true; }        // six 0x01 as the next block
     void slowNext(int bytes, int delayMs) { m_slowBytes = bytes; m_slowDelayMs = delayMs; }
+    // A unit that answers slowly: it pauses `ms` before byte `atByte` (1 to 5) of every block, or
+    // only of the blocks listed; `ms` 0 switches it off.
+    void pauseInBlocks(int ms, int atByte = 3, const QList<int>& blocks = {})
+    {
+        m_pauseMs = ms;
+        m_pauseAt = atByte;
+        m_pauseBlocks = blocks;
+    }
     void unplug();                          // closes the master end: the port hangs up
     // A new pseudo-terminal (new devicePath()), starting with the handshake.
     void replug();
@@ -312,6 +320,10 @@ private:
     QSet<quint64> m_sentRows;
     int m_slowBytes = 0;
     int m_slowDelayMs = 0;
+    int m_pauseMs = 0;
+    int m_pauseAt = 3;
+    QList<int> m_pauseBlocks;
+    bool m_pausing = false;
 };
 
 } // namespace testsupport

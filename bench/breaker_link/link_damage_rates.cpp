@@ -16,8 +16,10 @@
 // runs in which one was taken by the data layer (split by blocks taken as they come and blocks
 // that wait for a second delivery).
 //
-// Usage: link_damage_rates [runs per kind, default 20000] [seed] [no-silence]
-// "no-silence": the protocol is not told of the trip unit's silence in a block.
+// Usage: link_damage_rates [runs per kind, default 20000] [seed] [no-silence] [slow]
+// "no-silence": the protocol is not told of the trip unit's pauses in a block.
+// "slow": the trip unit pauses 200 ms before the third byte of every block (within the reply
+// watchdog's time).
 
 #include "breaker_data/deliverycheck.h"
 #include "breaker_link/lsblockprotocol.h"
@@ -33,8 +35,11 @@
 
 namespace {
 
-// Whether the trip unit's silence in a block is told to the protocol, as the link does.
+// Whether the trip unit's pauses in a block are told to the protocol, as the link does.
 bool s_silenceTold = true;
+// The trip unit's own pause inside every block (0: none), and the time a run may take.
+qint64 s_unitPauseUs = 0;
+qint64 s_runLimitUs = 8'000'000;
 
 constexpr qint64 kCharUs = 573;          // one character at 19200 baud, 11 bits
 constexpr qint64 kReplyTimeoutUs = 200000;
@@ -83,7 +88,7 @@ public:
             const Event e = m_events.top();
             m_events.pop();
             m_now = e.at;
-            if (m_now > 8'000'000)
+            if (m_now > s_runLimitUs)
                 break;
             if (m_damageDone && m_cyclesAfter >= 3)
                 break;
@@ -135,7 +140,7 @@ private:
             break;
         case Ev::Silence:
             if (e.gen == m_silenceGen && s_silenceTold)
-                m_pc.unitSilentInBlock();
+                m_pc.unitPausedInBlock();
             break;
         case Ev::HandOver: {
             m_pages[5][3] = quint8((m_now / 1000000) % 60);
@@ -155,7 +160,7 @@ private:
         m_toUnitFree = at;
         schedule(at, Ev::UnitRx, b, 0);
         restartWatchdog(LSBlockProtocol::ReplyTimeoutMs);
-        schedule(m_now + qint64(LSBlockProtocol::UnitGaveUpMs) * 1000, Ev::Silence, 0, ++m_silenceGen);
+        schedule(m_now + qint64(LSBlockProtocol::UnitPausedMs) * 1000, Ev::Silence, 0, ++m_silenceGen);
     }
     void restartWatchdog(int ms) override { schedule(m_now + qint64(ms) * 1000, Ev::Watchdog, 0, ++m_watchdogGen); }
     void reinitialise(int) override
@@ -304,6 +309,13 @@ private:
             m_cur = unitRow(m_cyclePos);
             m_check = 0;
         }
+        if (m_bytePos == 3 && s_unitPauseUs > 0 && !m_pauseDone) {
+            m_pauseDone = true;
+            m_expect = Expect::Nothing;
+            schedule(m_now + s_unitPauseUs, Ev::UnitTimer, 0, ++m_unitTimerGen);
+            return;
+        }
+        m_pauseDone = false;
         if (m_bytePos < 5) {
             m_check ^= m_cur[std::size_t(m_bytePos)];
             unitSend(m_cur[std::size_t(m_bytePos)], m_bytePos);
@@ -451,6 +463,7 @@ private:
     int m_missed = 0;
     LSBlockRow m_cur{};
     quint8 m_check = 0;
+    bool m_pauseDone = false;
 
     int m_wholeBefore = 0;
     bool m_damageDue = false;
@@ -472,7 +485,14 @@ int main(int argc, char** argv)
 {
     const long runs = argc > 1 ? std::atol(argv[1]) : 20000;
     const unsigned seed = argc > 2 ? unsigned(std::atol(argv[2])) : 20260080u;
-    s_silenceTold = !(argc > 3 && std::string(argv[3]) == "no-silence");
+    for (int i = 3; i < argc; ++i) {
+        if (std::string(argv[i]) == "no-silence")
+            s_silenceTold = false;
+        if (std::string(argv[i]) == "slow") {
+            s_unitPauseUs = 200'000;
+            s_runLimitUs = 40'000'000;
+        }
+    }
     std::mt19937 random(seed);
     const std::pair<const char*, Kind> kinds[] = {
         {"burst", Kind::Burst}, {"lost", Kind::Lost}, {"inplace", Kind::InPlace}, {"replaced", Kind::Replaced}};

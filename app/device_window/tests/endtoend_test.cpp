@@ -438,6 +438,8 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
         // ever ends.
         {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytesAtRandom(101, 20260073u); }},
         {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260072u); }},
+        // Within the reply watchdog's 500 ms: a slow unit, not a lost byte.
+        {"a unit that pauses 200 ms inside every block", [](testsupport::SimTripUnit& s) { s.pauseInBlocks(200); }},
     };
     sim.setCurrents(70, 60, 50, 0, 0);
     sim.setStatusBytes({0x15, 0x02, 0x00, 0x00});
@@ -493,6 +495,7 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
         sim.dropInEveryCycle(0, 0);
         sim.dropBytes(0);
         sim.injectNoise(0, 0);
+        sim.pauseInBlocks(0);
     }
 }
 
