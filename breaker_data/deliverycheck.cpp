@@ -119,6 +119,7 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
         return came(n) && (!m_taken[n] || !sameBits(*m_taken[n], delivered[n], rareBits(n, false)));
     };
     const bool doubt = differs(kModeBlock, kModeAndPage, kModeByte) || identityDiffers(kSerialBlock) || identityDiffers(kTypeBlock);
+    m_lastInDoubt = doubt;
     const bool diagnosis = m_taken[kModeBlock] && ((*m_taken[kModeBlock])[kModeByte] & kDiagnosisMode) != 0;
 
     // Rare bits: a block is taken when its delivery agrees with the one before it, and, where its
@@ -180,4 +181,5 @@ void DeliveryCheck::forget()
     m_confirmed = {};
     m_taken = {};
     m_given = {};
+    m_lastInDoubt = false;
 }

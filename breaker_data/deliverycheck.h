@@ -29,6 +29,8 @@ public:
     LSBlockMatrix take(const LSBlockMatrix& delivered);
     // Every delivery before is forgotten (a new link, a new mode or page requested).
     void forget();
+    // The last cycle was not taken at all: its identification, mode or page was not the one taken.
+    bool lastInDoubt() const { return m_lastInDoubt; }
 
     // The bits of data bytes 1 to 4 (index 1 to 4; index 0, the header, is 0) of `block` that the
     // data layer decodes and that change rarely, and those it decodes as they come, in diagnosis
@@ -45,4 +47,5 @@ private:
     // The rows whose rare bits were last taken, and whether the data layer was given those bits.
     std::array<std::optional<LSBlockRow>, 16> m_taken;
     std::array<bool, 16> m_given{};
+    bool m_lastInDoubt = false;
 };

@@ -92,6 +92,13 @@ public:
         m_inPlace = {block & 15, blocks, first, second, bits};
     }
     int inPlaceChanges() const { return m_inPlaceDone; }
+    // In every second cycle block `block` carries `other` in place of its data bytes (as two
+    // units answering in turn, or a unit whose report flips); `block` -1 switches it off.
+    void alternateBlock(int block, const Data& other)
+    {
+        m_alternateBlock = block;
+        m_alternateData = other;
+    }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
     // cycle from now, and are left out of the others (as a unit that sends some blocks less often
     // than others); `cycles` 1 sends them in every cycle again.
@@ -240,6 +247,8 @@ private:
         quint8 bits = 0;
     } m_inPlace;
     int m_inPlaceDone = 0;
+    int m_alternateBlock = -1;
+    Data m_alternateData{};
     bool m_curInPlace = false;
     quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out

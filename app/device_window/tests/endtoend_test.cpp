@@ -499,6 +499,61 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
     }
 }
 
+// Online, and yet no cycle can be taken: a unit whose identification alternates with every
+// cycle, one whose block 13 reports another mode or page in every cycle, one that pauses in block
+// 14 alone (what a unit that gave block 14 up after a lost byte shows). After a few seconds the
+// status line says so, in words that say what to check; once the unit reads well again, it says
+// online.
+TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
+{
+    clockOutsideHeaderMinutes();
+    using Script = std::function<void(testsupport::SimTripUnit&)>;
+    struct Case {
+        const char* name;
+        Script fault;
+        Script clean;
+        int text;
+    };
+    const auto stopAlternating = [](testsupport::SimTripUnit& s) { s.alternateBlock(-1, {}); };
+    const Case cases[] = {
+        {"identification alternating every cycle", [](auto& s) { s.alternateBlock(14, {0x65, 0x43, 0x21, 0x02}); },
+         stopAlternating, 11350},
+        // Tsd, Idn, Tvdn and the flags as the unit has them, but diagnosis mode, page 2.
+        {"block 13 changing mode and page every cycle", [](auto& s) { s.alternateBlock(13, {4, 0, 0, 0x51}); },
+         stopAlternating, 11350},
+        {"a unit that pauses in block 14", [](auto& s) { s.pauseInBlocks(200, 3, {14}); }, [](auto& s) { s.pauseInBlocks(0); },
+         11351},
+    };
+    CDataLayer& dl = *window->dataLayer();
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    const QString online = GetResText(71);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const QString why = GetResText(c.text);
+        ASSERT_TRUE(why.startsWith(QStringLiteral("Trip unit: online, but"))) << why.toStdString();
+        c.fault(sim);
+        QElapsedTimer shown;
+        shown.start();
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return panel->text() == why || boxes.count() > 0; }, 90000))
+            << panel->text().toStdString();
+        EXPECT_GE(shown.elapsed(), CDataLayer::UnreadableAfterMs);
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+        EXPECT_EQ(frmMain().ProgramState(), 1) << "online";
+        EXPECT_FALSE(dl.m_bIdentificationData());
+
+        c.clean(sim);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (panel->text() == online && dl.m_bIdentificationData()) || boxes.count() > 0; }, 60000))
+            << panel->text().toStdString();
+        EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+        EXPECT_EQ(boxes.count(), 0);
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    }
+}
+
 // Random bursts of up to 200 bytes reach the program in the middle of a run (another device on
 // the line, a loose contact). A block of a burst may pass its check byte by chance; none may put
 // a current into the data the pages, logs and recordings read, and the right values come back.
