@@ -154,17 +154,25 @@ void LSBlockProtocol::blockAccepted()
     const bool paused = std::exchange(m_paused, false);
     if (m_held && m_heldWantsPause && !paused) {
         // The block held paused, and neither block beside it did: a block given up after a lost
-        // byte, completed by the bytes of the blocks after it. It is refused, and so are the
-        // first two blocks that pass after it, this one the first.
-        m_held = false;
-        ++m_refused;
+        // byte, completed by the bytes of the blocks after it. It is refused with the block before
+        // it, and so are the first two blocks that pass after it, this one the first.
+        refuseHeld();
         m_inStep = 0;
     }
-    // The block before is in step on both sides now.
-    takeHeld();
+    const bool wantsPause = paused && !m_lastPaused;
+    if (m_held && wantsPause && m_inStep >= kInStep) {
+        // The block before waits until this one's right side shows whether the pause is the unit's
+        // manner.
+        m_before = true;
+        m_beforeRow = m_heldRow;
+        m_held = false;
+    } else {
+        // The block before is in step on both sides now.
+        takeHeld();
+    }
     if (m_inStep >= kInStep) {
         m_held = true;
-        m_heldWantsPause = paused && !m_lastPaused;
+        m_heldWantsPause = wantsPause;
         for (int i = 0; i < 5; ++i)
             m_heldRow[i] = m_Empfangspuffer[i];
     } else {
@@ -202,17 +210,22 @@ void LSBlockProtocol::newCycle()
 {
     m_inStep = kInStep;
     m_held = false;
+    m_before = false;
     m_refused = 0;
     m_paused = false;
     m_lastPaused = false;
 }
 
+void LSBlockProtocol::refuseHeld()
+{
+    m_refused += (m_held ? 1 : 0) + (m_before ? 1 : 0);
+    m_held = false;
+    m_before = false;
+}
+
 void LSBlockProtocol::lineDamaged()
 {
-    if (m_held) {
-        m_held = false;
-        ++m_refused;
-    }
+    refuseHeld();
     ++m_refused;
     m_inStep = 0;
     m_paused = false;
@@ -221,6 +234,10 @@ void LSBlockProtocol::lineDamaged()
 
 void LSBlockProtocol::takeHeld()
 {
+    if (m_before) {
+        m_before = false;
+        m_Zyklusdaten[m_beforeRow[0] & 0x0F] = m_beforeRow;
+    }
     if (!m_held)
         return;
     m_held = false;
@@ -230,10 +247,8 @@ void LSBlockProtocol::takeHeld()
 void LSBlockProtocol::cycleEnd()
 {
     // The cycle end is the right side of the block held, unless it paused alone.
-    if (m_held && m_heldWantsPause) {
-        m_held = false;
-        ++m_refused;
-    }
+    if (m_held && m_heldWantsPause)
+        refuseHeld();
     takeHeld();
     const int refused = m_refused;
     newCycle();
@@ -319,6 +334,7 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     // Whatever the trip unit sends before the next handshake belongs to no cycle.
     m_inStep = 0;
     m_held = false;
+    m_before = false;
     m_paused = false;
     m_lastPaused = false;
     return dropped;

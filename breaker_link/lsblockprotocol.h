@@ -193,7 +193,8 @@ private:
     // beside it, in step with it and passing its check, paused as well: a unit that answers slowly
     // pauses in them all, while the unit that gave a block up sends the blocks around it at its
     // usual pace. A paused block without a paused neighbour is damage: it and its neighbours are
-    // refused, and so are the first two blocks that pass after it.
+    // refused, and so are the first two blocks that pass after it; the block before it waits with
+    // it until that is known.
     // Evidence that the frame now beginning starts where a block of the trip unit does: blocks
     // that passed their check right before it since the last damage, kInStep after the handshake
     // or a cycle end.
@@ -204,9 +205,13 @@ private:
     bool m_paused = false;        // the unit paused in the block being received
     bool m_lastPaused = false;    // ... in the block that passed right before it, in step
     bool m_heldWantsPause = false; // the block held paused and the one before it did not
+    bool m_before = false;        // ... which waits with it: m_beforeRow
+    LSBlockRow m_beforeRow{};
     int m_refused = 0;       // blocks of this cycle refused
     void newCycle();
     void lineDamaged();
+    // The block held, and the block before it that waits with it, are refused.
+    void refuseHeld();
     // The block held has its right side: it is taken into the cycle.
     void takeHeld();
 };

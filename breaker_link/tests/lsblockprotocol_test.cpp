@@ -863,7 +863,8 @@ TEST(BlockProtocolCycles, AByteLostInABlockIsToldByTheUnitsSilence)
 // A unit that answers slowly pauses inside its blocks, within the reply watchdog's time: a pause
 // beside blocks that pause too is its manner, and every block goes up. A unit that pauses in one
 // block only, between blocks sent at its usual pace, shows what a unit that gave the block up
-// after a lost byte shows: that block is refused (and the block after it, the first that passes).
+// after a lost byte shows: that block is refused, with the block before it and the block after it
+// (the first that passes).
 TEST(BlockProtocolCycles, AUnitThatPausesInsideItsBlocksIsRead)
 {
     struct Case {
@@ -874,7 +875,7 @@ TEST(BlockProtocolCycles, AUnitThatPausesInsideItsBlocksIsRead)
     const Case cases[] = {
         {"pauses in every block", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}},
         {"pauses in every block but block 0", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}},
-        {"pauses in block 14 only", {14}, {14, 15}},
+        {"pauses in block 14 only", {14}, {13, 14, 15}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
