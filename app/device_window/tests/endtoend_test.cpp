@@ -532,7 +532,7 @@ TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
         SCOPED_TRACE(c.name);
         boxes.clear();
         const QString why = GetResText(c.text);
-        ASSERT_TRUE(why.startsWith(QStringLiteral("Trip unit: online, but"))) << why.toStdString();
+        ASSERT_TRUE(why.startsWith(QStringLiteral("Trip unit: online, no data"))) << why.toStdString();
         c.fault(sim);
         QElapsedTimer shown;
         shown.start();
