@@ -125,6 +125,14 @@ LinkState CDataLayer::reportedState(LinkPhase phase)
 
 void CDataLayer::enterPhase(LinkPhase phase)
 {
+    if (phase == LinkPhase::Running && m_linkPhase != LinkPhase::Running) {
+        m_lastTakenTick = Clock::instance().tickCount();
+        m_cyclesUntaken = 0;
+        m_cyclesInDoubt = 0;
+    }
+    // The link state says what there is to say now.
+    if (phase != LinkPhase::Running)
+        m_unreadable = Unreadable::None;
     m_linkPhase = phase;
     // An ended link leaves its values as the last known; a link that starts has none yet.
     if (phase == LinkPhase::Unlinked || phase == LinkPhase::Lost || phase == LinkPhase::NoAnswer)
@@ -323,6 +331,10 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
             return;
         }
         const ReceiveMatrix taken = m_deliveries.take(Databuffer);
+        if (delivered) {
+            ++m_cyclesUntaken;
+            m_cyclesInDoubt += m_deliveries.lastInDoubt() ? 1 : 0;
+        }
         m_anyBlockChanged = false;
         m_newCycle = false;
         for (int i = 0; i < kBlockCount; ++i) {
@@ -339,6 +351,23 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
             answered();
         debug(QStringLiteral("mSchnittstelle_Datenuebernahme"));
     });
+}
+
+void CDataLayer::updateUnreadable()
+{
+    Unreadable why = Unreadable::None;
+    if (m_linkPhase == LinkPhase::Running && !m_DemoMode && m_cyclesUntaken >= UnreadableAfterCycles
+        && Clock::instance().tickCount() - m_lastTakenTick >= UnreadableAfterMs) {
+        // Most cycles refused whole: the unit's reports keep changing; else they lack a block.
+        why = 2 * m_cyclesInDoubt > m_cyclesUntaken ? Unreadable::ReportsChange : Unreadable::IdentificationMissing;
+    }
+    if (why == m_unreadable)
+        return;
+    m_unreadable = why;
+    if (why != Unreadable::None)
+        qCInfo(lcBreakerData) << "online, but no cycle taken for" << Clock::instance().tickCount() - m_lastTakenTick
+                              << "ms:" << m_cyclesUntaken << "cycles," << m_cyclesInDoubt << "with another identification, mode or page";
+    emit OnUnreadable(why);
 }
 
 void CDataLayer::NewData()
@@ -373,6 +402,11 @@ void CDataLayer::NewData()
         // or a handler of OnDataChanged) are dropped; a nested LoadData leaves the flag set.
         QScopedValueRollback<bool> evaluating(mDatenAuswertung, true);
         const bool result = WerteUebernehmen();
+        if (result && m_identificationData) {
+            m_lastTakenTick = Clock::instance().tickCount();
+            m_cyclesUntaken = 0;
+            m_cyclesInDoubt = 0;
+        }
         if (result) {
             emit OnDataChanged(true);
         } else if (!m_bDeviceKnown) {
@@ -390,6 +424,7 @@ void CDataLayer::NewData()
         }
         debug(QStringLiteral("NewData->OnDataChanged(") + vbBoolText(result) + QLatin1Char(')'));
     });
+    guarded("NewData", [&] { updateUnreadable(); });
 }
 
 void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)

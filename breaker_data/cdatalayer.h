@@ -58,6 +58,13 @@ public:
     void LoadData();
     void Link();
     void Unlink();
+    // Why a link that is online has taken no cycle into its records for UnreadableAfterMs (and at
+    // least UnreadableAfterCycles cycles): what the unit reports changes with every cycle (its
+    // identification, mode or page), or its identification never comes whole. None otherwise.
+    using Unreadable = LinkUnreadable;
+    static constexpr int UnreadableAfterMs = 5000;
+    static constexpr int UnreadableAfterCycles = 3;
+    Unreadable unreadable() const { return m_unreadable; }
     void IsBlockChanged(bool& bResult, BlockFlags& arrBlock_Changed);
 
     // --- Records (copies in and out) ---
@@ -238,6 +245,8 @@ signals:
     void Message(const QString& sMsg);
     void DebugPrint(const QString& sMsg);
     void OnLinkState(LinkState myLinkState);
+    // The reason changed (None once a cycle is taken again); raised while online only.
+    void OnUnreadable(LinkUnreadable why);
     void OnLoadData();
     void OnTripCommandDemo();
 
@@ -311,6 +320,8 @@ protected:
     bool connected() const { return m_linkPhase != LinkPhase::Unlinked; }
     // Enters the phase and reports its state (also when it is the same as before).
     void enterPhase(LinkPhase phase);
+    // After a poll step: whether the online link has taken nothing for too long, and why.
+    void updateUnreadable();
     // Sends a mode or page command; the cycle of its acknowledgement is not stored.
     void sendSwitchCommand(uint8_t command);
     // Runs fn; a run-time error shows the standard box titled with the procedure's name.
@@ -350,6 +361,13 @@ protected:
     int16_t m_tryConnectCount = 0;
     int16_t m_comErrorCount = 0;
     int16_t m_Startwert = 6;
+    // Since the link went online or last took a cycle into its records (evaluated, with the unit
+    // identified): when, how many cycles came, and how many of them the delivery check refused
+    // whole (another identification, mode or page than the one taken).
+    qint64 m_lastTakenTick = 0;
+    int m_cyclesUntaken = 0;
+    int m_cyclesInDoubt = 0;
+    Unreadable m_unreadable = Unreadable::None;
     // The port state the link reported last (OnCommState2).
     ComState m_portState = comPortClose;
     Betriebsart m_reportedMode = Datamode;

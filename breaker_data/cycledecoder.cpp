@@ -149,7 +149,7 @@ DecodedCycle decodeCycle(const LSBlockMatrix& rx, const DecodedCycle::BlockFlags
     // Identification, once both identification blocks are stored.
     if ((arrived[14] || arrived[15]) && rx[14][0] != 0 && rx[15][0] != 0) {
         DecodedCycle::Identification id;
-        id.transformer = rx[14][4];
+        id.transformer = rx[14][4] & 0x0F;
         id.type = rx[15][1];
         id.module = rx[15][3];
         if (out.mode == Datamode && arrived[2])

@@ -81,7 +81,7 @@ struct DecodedCycle {
     // The identification bytes, when both identification blocks are stored and one of them
     // arrived. The variant number comes with block 2 in data mode only; 0 when not sent.
     struct Identification {
-        uint8_t transformer = 0;  // block 14 byte 4
+        uint8_t transformer = 0;  // block 14 byte 4, its low four bits (the transformer code)
         uint8_t type = 0;         // block 15 byte 1
         uint8_t module = 0;       // block 15 byte 3
         int32_t variant = 0;

@@ -2,82 +2,175 @@
 
 namespace {
 
-constexpr quint8 kAllDataBytes = 0x1E;  // bytes 1 to 4
 constexpr int kModeBlock = 13;
 constexpr int kSerialBlock = 14;
 constexpr int kTypeBlock = 15;
 constexpr int kModeByte = 4;
-constexpr quint8 kModeAndPage = 0xF0;   // bit 4 diagnosis mode, bits 5-7 the page
+constexpr quint8 kModeAndPage = 0xF0;  // bit 4 diagnosis mode, bits 5-7 the page
 constexpr quint8 kDiagnosisMode = 0x10;
+constexpr quint8 A = 0xFF;
 
-bool sameBytes(const LSBlockRow& a, const LSBlockRow& b, quint8 bytes)
+// What the data layer decodes of a block's data bytes (index 1 to 4), bit by bit: the bits that
+// change rarely and wait for a second delivery, the bits taken as they come, and the block whose
+// rare bits belong with this one's. A bit in neither is read by no one.
+struct Decoded {
+    LSBlockRow rare;
+    LSBlockRow fast;
+    int with = -1;
+};
+
+// Data mode: the live data. Blocks 12 to 15 read the same in both modes.
+constexpr std::array<Decoded, 16> kDataMode{{
+    {{}, {0, A, A, A, A}},             // 0  currents L1, L2
+    {{}, {0, A, A, A, A}},             // 1  currents L3, N
+    {{0, A, A, 0, 0}, {0, 0, 0, A, A}}, // 2  variant number; earth-fault current
+    {{0, A, A, A, A}, {}},             // 3  switch positions Ir, Ii, Tr, Isd
+    {{0, A, A, A, 0x03}, {}},          // 4  switch positions Tsd, Idn, Tvdn, I2t and asymmetry
+    {{}, {0, A, A, A, A}},             // 5  thermal memory, temperature, phase angle
+    {{}, {0, A, A, A, A}},             // 6  voltages
+    {{}, {0, A, A, A, A}},             // 7
+    {{}, {0, A, A, A, A}},             // 8
+    {{0, A, A, A, A}, {}, 10},         // 9  clock: year, month, day, hour
+    {{0, A, A, 0, 0}, {0, 0, 0, A, A}, 9}, // 10 clock: minutes, seconds; trip and alarm status
+    {{}, {0, A, A, A, A}},             // 11 status bytes
+    {{0, A, A, A, A}, {}},             // 12 settings Ir, Ii, Tr, Isd
+    {{0, A, A, A, 0xF3}, {}},          // 13 settings Tsd, Idn, Tvdn, I2t and asymmetry, mode, page
+    {{0, A, A, A, 0x0F}, {}},          // 14 serial number, transformer code
+    {{0, A, A, A, A}, {}},             // 15 type, firmware, module, module firmware
+}};
+
+// Diagnosis mode, blocks 0 to 11: two stored trip records of five blocks each, the switching
+// cycles in block 10.
+constexpr std::array<Decoded, 12> kDiagnosisRows{{
+    {{0, A, A, A, A}, {}, 1},          // 0  record: year, month, day, hour
+    {{0, A, A, A, A}, {}, 0},          // 1  record: minutes, seconds, trip and alarm status
+    {{0, A, A, A, A}, {}},             // 2  record: status bytes
+    {{0, A, A, A, A}, {}},             // 3  record: settings
+    {{0, A, A, A, 0x03}, {}},          // 4  record: settings
+    {{0, A, A, A, A}, {}, 6},          // 5  the second record, as blocks 0 to 4
+    {{0, A, A, A, A}, {}, 5},          // 6
+    {{0, A, A, A, A}, {}},             // 7
+    {{0, A, A, A, A}, {}},             // 8
+    {{0, A, A, A, 0x03}, {}},          // 9
+    {{0, A, 0, 0, 0}, {}},             // 10 switching cycles
+    {{}, {}},                          // 11 not used
+}};
+
+const Decoded& decoded(int block, bool diagnosis)
+{
+    return diagnosis && block < int(kDiagnosisRows.size()) ? kDiagnosisRows[std::size_t(block)]
+                                                           : kDataMode[std::size_t(block)];
+}
+
+bool any(const LSBlockRow& bits)
+{
+    return (bits[1] | bits[2] | bits[3] | bits[4]) != 0;
+}
+
+bool sameBits(const LSBlockRow& a, const LSBlockRow& b, const LSBlockRow& bits)
 {
     for (int i = 1; i <= 4; ++i)
-        if ((bytes & (1u << i)) && a[i] != b[i])
+        if ((a[i] & bits[i]) != (b[i] & bits[i]))
             return false;
     return true;
 }
 
 } // namespace
 
-quint8 DeliveryCheck::rareBytes(int block, bool diagnosis)
+LSBlockRow DeliveryCheck::rareBits(int block, bool diagnosis)
 {
-    // Diagnosis mode: blocks 0 to 10 hold stored trip records (11 is not used).
-    if (diagnosis && block <= 11)
-        return kAllDataBytes;
-    switch (block) {
-    case 2: return 0x06;  // the variant number; the earth-fault current in bytes 3 and 4 is live
-    case 3:               // the switch positions
-    case 4:
-    case 9:               // the clock's date and hour
-    case 12:              // the settings, with mode and page in block 13
-    case 13:
-    case 14:              // the identification
-    case 15:
-        return kAllDataBytes;
-    default:
-        return 0;
-    }
+    return decoded(block, diagnosis).rare;
+}
+
+LSBlockRow DeliveryCheck::fastBits(int block, bool diagnosis)
+{
+    return decoded(block, diagnosis).fast;
+}
+
+int DeliveryCheck::takenWith(int block, bool diagnosis)
+{
+    return decoded(block, diagnosis).with;
 }
 
 LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
 {
     const auto came = [&](int n) { return delivered[n][0] != 0; };
-    const auto agrees = [&](int n, quint8 bytes) { return m_last[n] && sameBytes(*m_last[n], delivered[n], bytes); };
+    // Whether block n's delivery in this cycle agrees with the one before it on the bits read.
+    const auto agrees = [&](int n, const LSBlockRow& bits) {
+        return came(n) && m_last[n] && sameBits(*m_last[n], delivered[n], bits);
+    };
+    const auto takeRow = [&](int n, const LSBlockRow& row, const LSBlockRow& bits) {
+        if (!m_taken[n] || !sameBits(*m_taken[n], row, bits))
+            m_given[n] = false;
+        m_taken[n] = row;
+    };
 
-    // Mode and page, and the unit's identification, first: they say what every other block means.
+    // Mode and page, and the unit's identification, first: they say what every other block means
+    // (and read the same in both modes).
     for (int n : {kModeBlock, kSerialBlock, kTypeBlock})
-        if (came(n) && agrees(n, kAllDataBytes))
-            m_taken[n] = delivered[n];
+        if (agrees(n, rareBits(n, false)))
+            takeRow(n, delivered[n], rareBits(n, false));
     // A unit that has not reported its mode yet is taken to be in data mode, as the data layer
     // does.
     const auto differs = [&](int n, quint8 mask, int byte) {
         return came(n) && (!m_taken[n] || (delivered[n][byte] & mask) != ((*m_taken[n])[byte] & mask));
     };
-    const auto identityDiffers = [&](int n) { return came(n) && (!m_taken[n] || *m_taken[n] != delivered[n]); };
+    const auto identityDiffers = [&](int n) {
+        return came(n) && (!m_taken[n] || !sameBits(*m_taken[n], delivered[n], rareBits(n, false)));
+    };
     const bool doubt = differs(kModeBlock, kModeAndPage, kModeByte) || identityDiffers(kSerialBlock) || identityDiffers(kTypeBlock);
+    m_lastInDoubt = doubt;
     const bool diagnosis = m_taken[kModeBlock] && ((*m_taken[kModeBlock])[kModeByte] & kDiagnosisMode) != 0;
+
+    // Rare bits: a block is taken when its delivery agrees with the one before it, and, where its
+    // bits belong with another block's, when that block's last delivery agreed as well (came in
+    // this cycle and agrees, or came before and agreed then); both are taken then.
+    std::array<bool, 16> taken{};
+    std::array<bool, 16> agreed{};
+    for (int n = 0; n < 16; ++n)
+        agreed[n] = agrees(n, rareBits(n, diagnosis));
+    for (int n = 0; n < 16; ++n) {
+        if (!came(n) || !any(rareBits(n, diagnosis)) || !agreed[n])
+            continue;
+        const int other = takenWith(n, diagnosis);
+        // A block the unit has not sent since the link began holds nothing back.
+        if (other >= 0 && !(came(other) ? agreed[other] : !m_last[other] || m_confirmed[other]))
+            continue;
+        taken[n] = true;
+        takeRow(n, delivered[n], rareBits(n, diagnosis));
+        if (other >= 0 && m_last[other]) {
+            taken[other] = true;
+            takeRow(other, came(other) ? delivered[other] : *m_last[other], rareBits(other, diagnosis));
+        }
+    }
 
     LSBlockMatrix out{};
     for (int n = 0; n < 16; ++n) {
-        if (!came(n))
+        const LSBlockRow& rare = rareBits(n, diagnosis);
+        if (came(n)) {
+            m_confirmed[n] = agreed[n];
+            m_last[n] = delivered[n];
+        }
+        if (doubt)
             continue;
-        const quint8 rare = rareBytes(n, diagnosis);
-        if (rare == 0) {
-            if (!doubt)
-                out[n] = delivered[n];
-        } else if (agrees(n, rare)) {
-            m_taken[n] = delivered[n];
-            if (!doubt)
-                out[n] = delivered[n];
-        } else if (rare != kAllDataBytes && m_taken[n] && !doubt) {
-            // The fast bytes as they came, the rare ones as last taken.
+        if (!came(n)) {
+            // Taken together with a block that came: the data layer gets the bits taken.
+            if (taken[n] && !m_given[n]) {
+                out[n] = *m_taken[n];
+                m_given[n] = true;
+            }
+            continue;
+        }
+        if (!any(rare) || taken[n]) {
+            out[n] = delivered[n];
+            m_given[n] = m_given[n] || taken[n];
+        } else if (any(fastBits(n, diagnosis)) && m_taken[n]) {
+            // The fast bits as they came, the rare ones as last taken.
             out[n] = delivered[n];
             for (int i = 1; i <= 4; ++i)
-                if (rare & (1u << i))
-                    out[n][i] = (*m_taken[n])[i];
+                out[n][i] = quint8((delivered[n][i] & ~rare[i]) | ((*m_taken[n])[i] & rare[i]));
+            m_given[n] = true;
         }
-        m_last[n] = delivered[n];
     }
     return out;
 }
@@ -85,5 +178,8 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
 void DeliveryCheck::forget()
 {
     m_last = {};
+    m_confirmed = {};
     m_taken = {};
+    m_given = {};
+    m_lastInDoubt = false;
 }

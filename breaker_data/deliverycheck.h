@@ -2,13 +2,18 @@
 
 // Which rows of a delivered receive cycle the data layer takes. One check byte per block cannot
 // see two data bytes changed by the same bits on the line; what the trip unit reports that changes
-// rarely (its identification, its switch positions and settings, its clock's date and hour, the
-// variant number, the diagnosis records) is therefore taken only when two deliveries of that
-// block in a row agree, one delivery later than it came. Currents and status are taken as they
-// come. The mode and page in block 13 and the identification in blocks 14 and 15 say what the
-// other blocks mean: a cycle whose block 13 reports another mode or page than the one taken, or
-// whose block 14 or 15 differs from the one taken (the first cycle of a link, a mode or page
-// change, another unit, or damage), is not taken at all.
+// rarely (its identification, its switch positions and settings, its clock, the variant number,
+// the diagnosis records) is therefore taken only when two deliveries of that block in a row agree,
+// one delivery later than it came. Currents and status are taken as they come. The mode and page
+// in block 13 and the identification in blocks 14 and 15 say what the other blocks mean: a cycle
+// whose block 13 reports another mode or page than the one taken, or whose block 14 or 15 differs
+// from the one taken (the first cycle of a link, a mode or page change, another unit, or damage),
+// is not taken at all.
+//
+// Two deliveries agree on the bits the data layer decodes; a bit it never reads decides nothing.
+// Values spread over two blocks (a clock's date and hour in one, its minutes and seconds in the
+// next) are taken together, from deliveries that each agree with the one before them, so that an
+// hour is never shown with the minutes of another.
 
 #include "breaker_link/lsblockprotocol.h"
 
@@ -18,16 +23,29 @@
 class DeliveryCheck {
 public:
     // The rows taken from `delivered`: a row not taken has header 0; a row of which only the
-    // bytes that change fast are taken carries the bytes last taken in the others.
+    // bits that change fast are taken carries the bits last taken in the others. A block that
+    // did not come in this cycle goes up once with the bits taken of it when they were taken
+    // together with another block's.
     LSBlockMatrix take(const LSBlockMatrix& delivered);
     // Every delivery before is forgotten (a new link, a new mode or page requested).
     void forget();
+    // The last cycle was not taken at all: its identification, mode or page was not the one taken.
+    bool lastInDoubt() const { return m_lastInDoubt; }
 
-    // Data bytes (bit b for byte b, 1 to 4) of `block` that change rarely, in diagnosis mode or not.
-    static quint8 rareBytes(int block, bool diagnosis);
+    // The bits of data bytes 1 to 4 (index 1 to 4; index 0, the header, is 0) of `block` that the
+    // data layer decodes and that change rarely, and those it decodes as they come, in diagnosis
+    // mode or not.
+    static LSBlockRow rareBits(int block, bool diagnosis);
+    static LSBlockRow fastBits(int block, bool diagnosis);
+    // The block whose rare bits are taken together with those of `block`, or -1.
+    static int takenWith(int block, bool diagnosis);
 
 private:
-    // The last delivery of every block, and the rarely changing bytes last taken of it.
+    // The last delivery of every block, and whether it agreed with the one before it.
     std::array<std::optional<LSBlockRow>, 16> m_last;
+    std::array<bool, 16> m_confirmed{};
+    // The rows whose rare bits were last taken, and whether the data layer was given those bits.
     std::array<std::optional<LSBlockRow>, 16> m_taken;
+    std::array<bool, 16> m_given{};
+    bool m_lastInDoubt = false;
 };

@@ -358,10 +358,10 @@ void clsLSCom::restartWatchdog(int ms)
 void clsLSCom::armWatchdogSlice()
 {
     // The ticks are whole milliseconds: the limit ends one tick after it is counted, so it never
-    // ends before its time. A slice ends where the trip unit's silence in a block is told, too.
+    // ends before its time. A slice ends where the trip unit's pause in a block is told, too.
     qint64 next = qint64(m_watchdogLimit) + 1 - m_watchdogCounted;
-    if (!m_silenceTold && m_watchdogCounted <= LSBlockProtocol::UnitGaveUpMs)
-        next = std::min(next, qint64(LSBlockProtocol::UnitGaveUpMs) + 1 - m_watchdogCounted);
+    if (!m_silenceTold && m_watchdogCounted <= LSBlockProtocol::UnitPausedMs)
+        next = std::min(next, qint64(LSBlockProtocol::UnitPausedMs) + 1 - m_watchdogCounted);
     m_watchdogSlice = int(qBound<qint64>(1, next, qint64(WatchdogSliceMs)));
     m_watchdogSliceAt = Clock::instance().tickCount();
     m_TimeoutTimer->start(m_watchdogSlice);
@@ -386,10 +386,10 @@ void clsLSCom::watchdogSliceEnded()
         return;
     m_watchdogCounted +=
         qMin<qint64>(Clock::instance().tickCount() - m_watchdogSliceAt, m_watchdogSlice + WatchdogLateMs);
-    if (!m_silenceTold && m_watchdogCounted > LSBlockProtocol::UnitGaveUpMs) {
+    if (!m_silenceTold && m_watchdogCounted > LSBlockProtocol::UnitPausedMs) {
         // Nothing came since the last answer, and the port has been read just now.
         m_silenceTold = true;
-        m_protocol.unitSilentInBlock();
+        m_protocol.unitPausedInBlock();
     }
     if (m_watchdogCounted <= m_watchdogLimit) {
         armWatchdogSlice();

@@ -151,10 +151,28 @@ void LSBlockProtocol::blockStart(quint8 b)
 
 void LSBlockProtocol::blockAccepted()
 {
-    // The block before is in step on both sides now.
-    takeHeld();
+    const bool paused = std::exchange(m_paused, false);
+    if (m_held && m_heldWantsPause && !paused) {
+        // The block held paused, and neither block beside it did: a block given up after a lost
+        // byte, completed by the bytes of the blocks after it. It is refused with the block before
+        // it, and so are the first two blocks that pass after it, this one the first.
+        refuseHeld();
+        m_inStep = 0;
+    }
+    const bool wantsPause = paused && !m_lastPaused;
+    if (m_held && wantsPause && m_inStep >= kInStep) {
+        // The block before waits until this one's right side shows whether the pause is the unit's
+        // manner.
+        m_before = true;
+        m_beforeRow = m_heldRow;
+        m_held = false;
+    } else {
+        // The block before is in step on both sides now.
+        takeHeld();
+    }
     if (m_inStep >= kInStep) {
         m_held = true;
+        m_heldWantsPause = wantsPause;
         for (int i = 0; i < 5; ++i)
             m_heldRow[i] = m_Empfangspuffer[i];
     } else {
@@ -163,6 +181,7 @@ void LSBlockProtocol::blockAccepted()
         ++m_refused;
     }
     m_inStep = std::min(m_inStep + 1, kInStep);
+    m_lastPaused = paused;
     answer(m_Pruefsumme);
 
     if (m_SendeSeite == 2) {
@@ -191,21 +210,34 @@ void LSBlockProtocol::newCycle()
 {
     m_inStep = kInStep;
     m_held = false;
+    m_before = false;
     m_refused = 0;
+    m_paused = false;
+    m_lastPaused = false;
+}
+
+void LSBlockProtocol::refuseHeld()
+{
+    m_refused += (m_held ? 1 : 0) + (m_before ? 1 : 0);
+    m_held = false;
+    m_before = false;
 }
 
 void LSBlockProtocol::lineDamaged()
 {
-    if (m_held) {
-        m_held = false;
-        ++m_refused;
-    }
+    refuseHeld();
     ++m_refused;
     m_inStep = 0;
+    m_paused = false;
+    m_lastPaused = false;
 }
 
 void LSBlockProtocol::takeHeld()
 {
+    if (m_before) {
+        m_before = false;
+        m_Zyklusdaten[m_beforeRow[0] & 0x0F] = m_beforeRow;
+    }
     if (!m_held)
         return;
     m_held = false;
@@ -214,7 +246,9 @@ void LSBlockProtocol::takeHeld()
 
 void LSBlockProtocol::cycleEnd()
 {
-    // The cycle end is the right side of the block held.
+    // The cycle end is the right side of the block held, unless it paused alone.
+    if (m_held && m_heldWantsPause)
+        refuseHeld();
     takeHeld();
     const int refused = m_refused;
     newCycle();
@@ -300,6 +334,9 @@ LSBlockProtocol::Dropped LSBlockProtocol::resetLink()
     // Whatever the trip unit sends before the next handshake belongs to no cycle.
     m_inStep = 0;
     m_held = false;
+    m_before = false;
+    m_paused = false;
+    m_lastPaused = false;
     return dropped;
 }
 

@@ -46,9 +46,9 @@ public:
     static constexpr int MaxHandshakeRepeats = 10;
     static constexpr int ReplyTimeoutMs = 500;
     static constexpr int ParityTimeoutMs = 1000;
-    // Shorter than the time a trip unit waits for an answer before it gives a block up, and far
-    // longer than it takes to send its next byte.
-    static constexpr int UnitGaveUpMs = 150;
+    // A pause of the trip unit inside a block: far longer than it takes to send its next byte,
+    // shorter than the time a trip unit waits for an answer before it gives a block up.
+    static constexpr int UnitPausedMs = 150;
     static constexpr quint8 ByteConnect = 0x01;
     static constexpr quint8 ByteConnectReply = 0x07;
     static constexpr quint8 ByteStart = 0x0A;
@@ -92,14 +92,14 @@ public:
         lineDamaged();
     }
     void clearParameterPages() { m_bParameterSeiten = false; m_bNeueParameterSeiten = false; }
-    // The trip unit has been silent in the middle of a block for UnitGaveUpMs after the last
-    // answer: a trip unit that misses an answer (its byte lost on the line) gives the block up and
-    // begins the next one, whose first bytes would complete this one. The block is cut short: it
-    // and the block before it are refused, and so are the first two blocks that pass after it.
-    void unitSilentInBlock()
+    // The trip unit has been silent in the middle of a block for UnitPausedMs after the last
+    // answer. A unit that answers slowly pauses so in its blocks; a unit whose byte the line lost
+    // waits for the answer in vain, gives the block up and begins the next ones, whose first bytes
+    // complete six that may pass the check. Which it was, the blocks beside it tell (see below).
+    void unitPausedInBlock()
     {
         if (m_Zustand == Blocks && m_ByteIndex != 0)
-            lineDamaged();
+            m_paused = true;
     }
 
     // State, for the link and for tests.
@@ -188,7 +188,13 @@ private:
     // whether the trip unit begins the cut block again or gives it up. A byte lost inside a block
     // shows in no byte: the trip unit waits for the answer, gives the block up and begins the next
     // ones, whose first bytes complete the six (and may pass the check); only its silence in the
-    // middle of the block tells (unitSilentInBlock).
+    // middle of the block tells, and a pause tells nothing where the unit pauses in its blocks
+    // anyway. So a block in which the unit paused (unitPausedInBlock) is taken only when a block
+    // beside it, in step with it and passing its check, paused as well: a unit that answers slowly
+    // pauses in them all, while the unit that gave a block up sends the blocks around it at its
+    // usual pace. A paused block without a paused neighbour is damage: it and its neighbours are
+    // refused, and so are the first two blocks that pass after it; the block before it waits with
+    // it until that is known.
     // Evidence that the frame now beginning starts where a block of the trip unit does: blocks
     // that passed their check right before it since the last damage, kInStep after the handshake
     // or a cycle end.
@@ -196,9 +202,16 @@ private:
     int m_inStep = 0;
     bool m_held = false;     // m_heldRow passed its check and waits for its right side
     LSBlockRow m_heldRow{};
+    bool m_paused = false;        // the unit paused in the block being received
+    bool m_lastPaused = false;    // ... in the block that passed right before it, in step
+    bool m_heldWantsPause = false; // the block held paused and the one before it did not
+    bool m_before = false;        // ... which waits with it: m_beforeRow
+    LSBlockRow m_beforeRow{};
     int m_refused = 0;       // blocks of this cycle refused
     void newCycle();
     void lineDamaged();
+    // The block held, and the block before it that waits with it, are refused.
+    void refuseHeld();
     // The block held has its right side: it is taken into the cycle.
     void takeHeld();
 };

@@ -10,6 +10,14 @@ enum LinkState : int {
     ComError = -1,
 };
 
+// Why a breaker link that is online has taken nothing for a while: what the unit reports changes
+// with every cycle (its identification, mode or page), or its identification never comes whole.
+enum class LinkUnreadable : int {
+    None = 0,
+    ReportsChange = 1,
+    IdentificationMissing = 2,
+};
+
 // Commands to the breaker's trip unit.
 enum CommandNew : int {
     SetSwitchValues = 1,

@@ -321,6 +321,8 @@ void SimTripUnit::composeBlock()
         return;
     }
     m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
+    if ((m_cur[0] & 15) == m_alternateBlock && m_cyclesBegun % 2 == 1)
+        std::copy(m_alternateData.begin(), m_alternateData.end(), m_cur.begin() + 1);
     m_sentRows.insert(rowKey(m_cur));
     m_curInPlace = false;
     if (m_inPlace.blocks > 0 && (m_cur[0] & 15) == m_inPlace.block) {
@@ -348,6 +350,13 @@ void SimTripUnit::sendNext()
         m_sendTimer.start(m_slowDelayMs);
         return;
     }
+    if (m_pauseMs > 0 && m_phase == Phase::Blocks && m_bytePos == m_pauseAt && !m_pausing
+        && (m_pauseBlocks.isEmpty() || m_pauseBlocks.contains(m_cur[0] & 15))) {
+        m_pausing = true;
+        m_sendTimer.start(m_pauseMs);
+        return;
+    }
+    m_pausing = false;
     sendNow();
 }
 

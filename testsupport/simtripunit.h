@@ -92,6 +92,13 @@ public:
         m_inPlace = {block & 15, blocks, first, second, bits};
     }
     int inPlaceChanges() const { return m_inPlaceDone; }
+    // In every second cycle block `block` carries `other` in place of its data bytes (as two
+    // units answering in turn, or a unit whose report flips); `block` -1 switches it off.
+    void alternateBlock(int block, const Data& other)
+    {
+        m_alternateBlock = block;
+        m_alternateData = other;
+    }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
     // cycle from now, and are left out of the others (as a unit that sends some blocks less often
     // than others); `cycles` 1 sends them in every cycle again.
@@ -167,6 +174,14 @@ public:
     int lineFaults() const { return m_noise.hits + m_drop.hits + m_flip.hits + m_cycleDropHits; }
     void sendRestartBlock() { m_restartBlock = true; }        // six 0x01 as the next block
     void slowNext(int bytes, int delayMs) { m_slowBytes = bytes; m_slowDelayMs = delayMs; }
+    // A unit that answers slowly: it pauses `ms` before byte `atByte` (1 to 5) of every block, or
+    // only of the blocks listed; `ms` 0 switches it off.
+    void pauseInBlocks(int ms, int atByte = 3, const QList<int>& blocks = {})
+    {
+        m_pauseMs = ms;
+        m_pauseAt = atByte;
+        m_pauseBlocks = blocks;
+    }
     void unplug();                          // closes the master end: the port hangs up
     // A new pseudo-terminal (new devicePath()), starting with the handshake.
     void replug();
@@ -232,6 +247,8 @@ private:
         quint8 bits = 0;
     } m_inPlace;
     int m_inPlaceDone = 0;
+    int m_alternateBlock = -1;
+    Data m_alternateData{};
     bool m_curInPlace = false;
     quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out
@@ -312,6 +329,10 @@ private:
     QSet<quint64> m_sentRows;
     int m_slowBytes = 0;
     int m_slowDelayMs = 0;
+    int m_pauseMs = 0;
+    int m_pauseAt = 3;
+    QList<int> m_pauseBlocks;
+    bool m_pausing = false;
 };
 
 } // namespace testsupport

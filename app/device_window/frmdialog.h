@@ -153,6 +153,8 @@ private:
     void bindMainControl();
     void m_obDataLayer_OnLinkState(LinkState myLinkState);
     void m_obDataLayer_Message(const QString& sMsg);
+    // Online, but no cycle could be taken for a while: the status line says why.
+    void m_obDataLayer_OnUnreadable(LinkUnreadable why);
     void KyrControl_PageSelect(Betriebsart SelectedMode, int16_t SelectedPage);
     void KyrControl_ParamUpdate();
     void KyrControl_OnTrendsDisplay(bool bActive);

@@ -35,6 +35,13 @@ void frmDialog::bindDataLayer()
             qCWarning(lcDeviceWindow) << "OnLinkState:" << e.what();
         }
     });
+    connect(layer, &CDataLayer::OnUnreadable, this, [this](LinkUnreadable why) {
+        try {
+            m_obDataLayer_OnUnreadable(why);
+        } catch (const std::exception& e) {
+            qCWarning(lcDeviceWindow) << "OnUnreadable:" << e.what();
+        }
+    });
     connect(layer, &CDataLayer::Message, this, [this](const QString& m) {
         try {
             m_obDataLayer_Message(m);
@@ -244,6 +251,21 @@ void frmDialog::m_obDataLayer_OnLinkState(LinkState myLinkState)
     m_bIsOnline = myLinkState == Online;
     currentProtocol()->LinkStateIsChanged(m_bIsOnline);
     eventProtocol()->LinkStateIsChanged(m_bIsOnline);
+}
+
+void frmDialog::m_obDataLayer_OnUnreadable(LinkUnreadable why)
+{
+    if (!m_bIsOnline)
+        return;
+    // Texts: online; online, but the unit's reports change with every cycle; online, but its
+    // identification never comes whole.
+    int number = 71;
+    switch (why) {
+    case LinkUnreadable::None: number = 71; break;
+    case LinkUnreadable::ReportsChange: number = 11350; break;
+    case LinkUnreadable::IdentificationMissing: number = 11351; break;
+    }
+    m_frame.StatusUpdate(2, GetResText(number));
 }
 
 void frmDialog::m_obDataLayer_Message(const QString& sMsg)

@@ -16,8 +16,10 @@
 // runs in which one was taken by the data layer (split by blocks taken as they come and blocks
 // that wait for a second delivery).
 //
-// Usage: link_damage_rates [runs per kind, default 20000, 200 in a short run] [seed] [no-silence]
-// "no-silence": the protocol is not told of the trip unit's silence in a block.
+// Usage: link_damage_rates [runs per kind, default 20000, 200 in a short run] [seed] [no-silence] [slow]
+// "no-silence": the protocol is not told of the trip unit's pauses in a block.
+// "slow": the trip unit pauses 200 ms before the third byte of every block (within the reply
+// watchdog's time).
 
 #include "breaker_data/deliverycheck.h"
 #include "breaker_link/lsblockprotocol.h"
@@ -34,8 +36,11 @@
 
 namespace {
 
-// Whether the trip unit's silence in a block is told to the protocol, as the link does.
+// Whether the trip unit's pauses in a block are told to the protocol, as the link does.
 bool s_silenceTold = true;
+// The trip unit's own pause inside every block (0: none), and the time a run may take.
+qint64 s_unitPauseUs = 0;
+qint64 s_runLimitUs = 8'000'000;
 
 constexpr qint64 kCharUs = 573;          // one character at 19200 baud, 11 bits
 constexpr qint64 kReplyTimeoutUs = 200000;
@@ -84,7 +89,7 @@ public:
             const Event e = m_events.top();
             m_events.pop();
             m_now = e.at;
-            if (m_now > 8'000'000)
+            if (m_now > s_runLimitUs)
                 break;
             if (m_damageDone && m_cyclesAfter >= 3)
                 break;
@@ -136,7 +141,7 @@ private:
             break;
         case Ev::Silence:
             if (e.gen == m_silenceGen && s_silenceTold)
-                m_pc.unitSilentInBlock();
+                m_pc.unitPausedInBlock();
             break;
         case Ev::HandOver: {
             m_pages[5][3] = quint8((m_now / 1000000) % 60);
@@ -156,7 +161,7 @@ private:
         m_toUnitFree = at;
         schedule(at, Ev::UnitRx, b, 0);
         restartWatchdog(LSBlockProtocol::ReplyTimeoutMs);
-        schedule(m_now + qint64(LSBlockProtocol::UnitGaveUpMs) * 1000, Ev::Silence, 0, ++m_silenceGen);
+        schedule(m_now + qint64(LSBlockProtocol::UnitPausedMs) * 1000, Ev::Silence, 0, ++m_silenceGen);
     }
     void restartWatchdog(int ms) override { schedule(m_now + qint64(ms) * 1000, Ev::Watchdog, 0, ++m_watchdogGen); }
     void reinitialise(int) override
@@ -182,13 +187,23 @@ private:
         }
         const LSBlockMatrix taken = m_deliveries.take(rows);
         for (int n = 0; n < 16; ++n) {
-            if (taken[n][0] == 0 || taken[n] == unitRow(n))
+            if (taken[n][0] == 0)
                 continue;
-            // Foreign in a byte that changes rarely, or only in bytes taken as they come.
+            // Foreign in a bit that changes rarely, or only in bits taken as they come (a bit the
+            // data layer does not read shows nowhere).
+            const LSBlockRow rareBits = DeliveryCheck::rareBits(n, false);
+            const LSBlockRow fastBits = DeliveryCheck::fastBits(n, false);
             bool rare = false;
-            for (int i = 1; i <= 4; ++i)
-                rare = rare || ((DeliveryCheck::rareBytes(n, false) >> i & 1) && taken[n][i] != unitRow(n)[i]);
-            (rare ? m_foreignRare : m_foreignFast) = true;
+            bool fast = false;
+            for (int i = 1; i <= 4; ++i) {
+                const quint8 wrong = taken[n][i] ^ unitRow(n)[i];
+                rare = rare || (wrong & rareBits[i]) != 0;
+                fast = fast || (wrong & fastBits[i]) != 0;
+            }
+            if (rare)
+                m_foreignRare = true;
+            else if (fast)
+                m_foreignFast = true;
         }
         if (m_damageDone)
             ++m_cyclesAfter;
@@ -295,6 +310,13 @@ private:
             m_cur = unitRow(m_cyclePos);
             m_check = 0;
         }
+        if (m_bytePos == 3 && s_unitPauseUs > 0 && !m_pauseDone) {
+            m_pauseDone = true;
+            m_expect = Expect::Nothing;
+            schedule(m_now + s_unitPauseUs, Ev::UnitTimer, 0, ++m_unitTimerGen);
+            return;
+        }
+        m_pauseDone = false;
         if (m_bytePos < 5) {
             m_check ^= m_cur[std::size_t(m_bytePos)];
             unitSend(m_cur[std::size_t(m_bytePos)], m_bytePos);
@@ -442,6 +464,7 @@ private:
     int m_missed = 0;
     LSBlockRow m_cur{};
     quint8 m_check = 0;
+    bool m_pauseDone = false;
 
     int m_wholeBefore = 0;
     bool m_damageDue = false;
@@ -463,7 +486,14 @@ int main(int argc, char** argv)
 {
     const long runs = argc > 1 ? std::atol(argv[1]) : benchsummary::count(20000, 200);
     const unsigned seed = argc > 2 ? unsigned(std::atol(argv[2])) : 20260080u;
-    s_silenceTold = !(argc > 3 && std::string(argv[3]) == "no-silence");
+    for (int i = 3; i < argc; ++i) {
+        if (std::string(argv[i]) == "no-silence")
+            s_silenceTold = false;
+        if (std::string(argv[i]) == "slow") {
+            s_unitPauseUs = 200'000;
+            s_runLimitUs = 40'000'000;
+        }
+    }
     std::mt19937 random(seed);
     const std::pair<const char*, Kind> kinds[] = {
         {"burst", Kind::Burst}, {"lost", Kind::Lost}, {"inplace", Kind::InPlace}, {"replaced", Kind::Replaced}};

@@ -1,10 +1,12 @@
 // Which delivered rows the data layer takes: what changes rarely from a second delivery that
 // agrees, currents and status as they come, nothing of a cycle whose mode, page or unit is new.
 
+#include "breaker_data/cycledecoder.h"
 #include "breaker_data/deliverycheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -69,13 +71,22 @@ TEST(DeliveryCheck, RareBlocksWaitForASecondDeliveryThatAgreesFastOnesComeAtOnce
 
 TEST(DeliveryCheck, WhichBytesChangeRarely)
 {
+    const auto bytesWith = [](const LSBlockRow& bits) {
+        quint8 bytes = 0;
+        for (int i = 1; i <= 4; ++i)
+            bytes |= bits[i] != 0 ? quint8(1u << i) : 0;
+        return bytes;
+    };
     for (int b : {3, 4, 9, 12, 13, 14, 15})
-        EXPECT_EQ(DeliveryCheck::rareBytes(b, false), 0x1E) << b;
-    for (int b : {0, 1, 5, 6, 7, 8, 10, 11})
-        EXPECT_EQ(DeliveryCheck::rareBytes(b, false), 0) << b;
-    EXPECT_EQ(DeliveryCheck::rareBytes(2, false), 0x06) << "the variant number; the earth-fault current is live";
-    for (int b = 0; b < 16; ++b)
-        EXPECT_EQ(DeliveryCheck::rareBytes(b, true), 0x1E) << "diagnosis records " << b;
+        EXPECT_EQ(bytesWith(DeliveryCheck::rareBits(b, false)), 0x1E) << b;
+    for (int b : {0, 1, 5, 6, 7, 8, 11})
+        EXPECT_EQ(bytesWith(DeliveryCheck::rareBits(b, false)), 0) << b;
+    EXPECT_EQ(bytesWith(DeliveryCheck::rareBits(2, false)), 0x06) << "the variant number; the earth-fault current is live";
+    EXPECT_EQ(bytesWith(DeliveryCheck::rareBits(10, false)), 0x06) << "the clock's minutes and seconds; the status is live";
+    EXPECT_EQ(DeliveryCheck::takenWith(9, false), 10);
+    EXPECT_EQ(DeliveryCheck::takenWith(10, false), 9);
+    for (int b = 0; b < 10; ++b)
+        EXPECT_EQ(bytesWith(DeliveryCheck::rareBits(b, true)), 0x1E) << "diagnosis records " << b;
 }
 
 // Block 2 carries the variant number (rare) and the earth-fault current (live): the current is
@@ -120,6 +131,65 @@ TEST(DeliveryCheck, ACycleOfANewModeOrPageIsNotTaken)
     // Forgotten: the next delivery is a first one again.
     check.forget();
     EXPECT_EQ(takenBlocks(cycle(0x30, 4)), std::vector<int>{});
+}
+
+
+// Two deliveries agree on the bits the data layer reads. Every bit of every block is flipped in
+// one delivery after two that agree; the cycle decoder says whether the bit is read (the decoded
+// records differ). A bit nobody reads is taken as it came and holds back nothing; a bit that is
+// read is taken at once only where the value changes fast (currents, status), elsewhere not.
+TEST(DeliveryCheck, OnlyBitsTheDecoderReadsDecideWhetherDeliveriesAgree)
+{
+    // Bytes taken as they come, data mode (block, byte): currents, earth-fault current, thermal
+    // memory, temperature and phase angle, voltages, trip and alarm status, status bytes.
+    const std::vector<std::pair<int, int>> fast{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4},
+                                                {2, 3}, {2, 4}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {6, 1}, {6, 2},
+                                                {6, 3}, {6, 4}, {7, 1}, {7, 2}, {7, 3}, {7, 4}, {8, 1}, {8, 2},
+                                                {8, 3}, {8, 4}, {10, 3}, {10, 4}, {11, 1}, {11, 2}, {11, 3}, {11, 4}};
+    const auto decodeAll = [](const LSBlockMatrix& m, bool diagnosis) {
+        DecodedCycle::BlockFlags arrived;
+        arrived.fill(true);
+        CycleRecords before;
+        before.mode = diagnosis ? Diagnosemode : Datamode;
+        return decodeCycle(m, arrived, before);
+    };
+    const auto same = [](const DecodedCycle& a, const DecodedCycle& b) {
+        return a.mode == b.mode && a.page == b.page && a.identification == b.identification && a.settings == b.settings
+               && a.serial == b.serial && a.firmware == b.firmware && a.live == b.live && a.diagnosis == b.diagnosis;
+    };
+    int unread = 0;
+    for (bool diagnosis : {false, true}) {
+        LSBlockMatrix base{};
+        for (int n = 0; n < 16; ++n)
+            base[n] = row(n, quint8(n * 8 + 1), quint8(n * 8 + 2), quint8(n * 8 + 3), quint8(n * 8 + 4));
+        base[13][4] = diagnosis ? 0x11 : 0x01;  // the mode byte: diagnosis page 0, or data mode
+        const DecodedCycle decodedBase = decodeAll(base, diagnosis);
+        for (int n = 0; n < 16; ++n) {
+            for (int byte = 1; byte <= 4; ++byte) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    SCOPED_TRACE(testing::Message() << (diagnosis ? "diagnosis" : "data") << " mode, block " << n
+                                                    << " byte " << byte << " bit " << bit);
+                    LSBlockMatrix flipped = base;
+                    flipped[n][byte] ^= quint8(1u << bit);
+                    const bool read = !same(decodeAll(flipped, diagnosis), decodedBase);
+                    DeliveryCheck check;
+                    check.take(base);
+                    check.take(base);
+                    const LSBlockMatrix taken = check.take(flipped);
+                    const bool takenAsCame = taken[n] == flipped[n];
+                    if (!read) {
+                        ++unread;
+                        EXPECT_TRUE(takenAsCame) << "a bit nobody reads";
+                        EXPECT_EQ(taken[0][0], base[0][0]) << "the rest of the cycle is taken";
+                        continue;
+                    }
+                    const bool fastByte = !diagnosis && std::find(fast.begin(), fast.end(), std::make_pair(n, byte)) != fast.end();
+                    EXPECT_EQ(takenAsCame, fastByte);
+                }
+            }
+        }
+    }
+    EXPECT_GT(unread, 0);
 }
 
 } // namespace

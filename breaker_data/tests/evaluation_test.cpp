@@ -296,6 +296,110 @@ TEST_F(CycleTest, Block10AloneDecodesClockAndStatusWithTheStoredBlock9)
     EXPECT_EQ(d.Status.AlarmStatus, 0x01);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Cycles as a trip unit sends them: one delivery each, the data layer's poll after every one
+
+namespace {
+
+// The link hands one cycle to the data layer, then the host's poll step runs.
+void pollOnce(CDataLayer& dl, const Blocks& blocks)
+{
+    CDataLayer::ReceiveMatrix m = cycleOf(blocks);
+    emit dl.pCommunication()->Datenuebernahme(m);
+    dl.NewData();
+}
+
+// Blocks 9 and 10 of a clock (year since 2000, month, day, hour, minutes, seconds), with trip
+// and alarm status 0; `send9` and `send10` leave a block out of the cycle (refused on the line).
+Blocks clockBlocks(int day, int hour, int minute, int second, bool send9 = true, bool send10 = true)
+{
+    Blocks b;
+    if (send9)
+        b.push_back({9, {26, 12, uint8_t(day), uint8_t(hour)}});
+    if (send10)
+        b.push_back({10, {uint8_t(minute), uint8_t(second), 0, 0}});
+    return b;
+}
+
+} // namespace
+
+// The hour and its minutes come in two blocks: the clock shown is always one the unit reported in
+// one cycle, never the old hour with the new minutes, whichever of the two blocks the line drops
+// in the cycles after the change.
+TEST_F(CycleTest, TheClockShownIsOneTheUnitReportedInOneCycle)
+{
+    struct Case {
+        const char* name;
+        int dayBefore, hourBefore, dayAfter, hourAfter;
+        int missing;   // the block left out of the cycle after the change (0: none)
+    };
+    const Case cases[] = {
+        {"at the hour", 24, 12, 24, 13, 0},
+        {"at midnight", 24, 23, 25, 0, 0},
+        {"block 10 refused after the hour", 24, 12, 24, 13, 10},
+        {"block 9 refused after the hour", 24, 12, 24, 13, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relink();
+        const QString before = QStringLiteral("2026-12-%1 %2:59:59").arg(c.dayBefore).arg(c.hourBefore);
+        const QString after = QStringLiteral("2026-12-%1 %2:00:00").arg(c.dayAfter).arg(c.hourAfter);
+        QStringList shown;
+        const auto look = [&] {
+            const LS_DataType d = dl.AktDaten();
+            if (!d.Uhrzeit.isEmpty())
+                shown << d.Datum + QLatin1Char(' ') + d.Uhrzeit;
+        };
+        for (int i = 0; i < 3; ++i) {
+            pollOnce(dl, kKnownDevice + clockBlocks(c.dayBefore, c.hourBefore, 59, 59));
+            look();
+        }
+        pollOnce(dl, kKnownDevice + clockBlocks(c.dayAfter, c.hourAfter, 0, 0));
+        look();
+        pollOnce(dl, kKnownDevice + clockBlocks(c.dayAfter, c.hourAfter, 0, 0, c.missing != 9, c.missing != 10));
+        look();
+        for (int i = 0; i < 3; ++i) {
+            pollOnce(dl, kKnownDevice + clockBlocks(c.dayAfter, c.hourAfter, 0, 0));
+            look();
+        }
+        ASSERT_FALSE(shown.isEmpty());
+        for (const QString& s : shown)
+            EXPECT_TRUE(s == before || s == after) << s.toStdString() << " shown";
+        EXPECT_EQ(shown.last(), after);
+    }
+}
+
+// Two deliveries agree on what the data layer reads: a unit that changes, in every cycle, bits
+// nobody reads (block 13 byte 4 bits 2 and 3 beside the flags, mode and page; the high four bits
+// of block 14 byte 4 beside the transformer code) is identified and shows its values; a change
+// in a bit that is read still waits for a second delivery.
+TEST_F(CycleTest, BitsNobodyReadsDecideNothing)
+{
+    const auto cycle = [](int i, uint8_t serialLow) {
+        const uint8_t spare = uint8_t(i % 4);
+        return Blocks{{0, {0x10, 0x27, 5, 0}},
+                      {13, {1, 2, 3, uint8_t(0x01 | spare << 2)}},
+                      {14, {1, 2, serialLow, uint8_t(spare << 4 | 3)}},
+                      {15, {0x08, 0x49, 0x00, 0}}};
+    };
+    for (int i = 0; i < 4; ++i)
+        pollOnce(dl, cycle(i, 3));
+    EXPECT_TRUE(dl.m_bIdentificationData());
+    EXPECT_EQ(dl.DeviceData().strBaugruppe, "Dev QK2-250-3P");
+    EXPECT_EQ(dl.DeviceData().Seriennummer, 66051);
+    EXPECT_TRUE(dl.AktDaten().DatenVorhanden);
+    EXPECT_EQ(dl.AktDaten().IEff1, 10000);
+    EXPECT_EQ(dl.AktParam().ParamByte, 1);
+
+    // The serial number's low byte changed in place for one cycle: not taken.
+    pollOnce(dl, cycle(4, 2));
+    EXPECT_EQ(dl.DeviceData().Seriennummer, 66051);
+    pollOnce(dl, cycle(5, 3));
+    EXPECT_EQ(dl.DeviceData().Seriennummer, 66051);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
 TEST_F(CycleTest, ANewIrAloneRecomputesTheRelativeCurrents)
 {
     // The device: a reading of 100 is 250.5 A, its rated current 250 A.

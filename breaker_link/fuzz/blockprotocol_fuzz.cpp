@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             protocol.abandonBlock();
             break;
         case 5:
-            protocol.unitSilentInBlock();
+            protocol.unitPausedInBlock();
             break;
         default:
             host.reinitialise(200);

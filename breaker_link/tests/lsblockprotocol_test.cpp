@@ -837,7 +837,7 @@ TEST(BlockProtocolCycles, AByteLostInABlockIsToldByTheUnitsSilence)
                     u.send(n);
                 p.processInput(LineUnit::wireOf(lostBlock).left(pos));
                 if (told)
-                    p.unitSilentInBlock();
+                    p.unitPausedInBlock();
                 const int next = lostBlock + 7 - pos;
                 for (int n = lostBlock + 1; n < next; ++n)
                     p.processInput(LineUnit::wireOf(n).left(1));
@@ -858,6 +858,51 @@ TEST(BlockProtocolCycles, AByteLostInABlockIsToldByTheUnitsSilence)
         }
     }
     EXPECT_GT(foreignUntold, 0) << "the cases hold sixes that pass their check";
+}
+
+// A unit that answers slowly pauses inside its blocks, within the reply watchdog's time: a pause
+// beside blocks that pause too is its manner, and every block goes up. A unit that pauses in one
+// block only, between blocks sent at its usual pace, shows what a unit that gave the block up
+// after a lost byte shows: that block is refused, with the block before it and the block after it
+// (the first that passes).
+TEST(BlockProtocolCycles, AUnitThatPausesInsideItsBlocksIsRead)
+{
+    struct Case {
+        const char* name;
+        std::set<int> pausing;
+        std::set<int> missing;  // from every cycle
+    };
+    const Case cases[] = {
+        {"pauses in every block", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}},
+        {"pauses in every block but block 0", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}},
+        {"pauses in block 14 only", {14}, {13, 14, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineRig rig;
+        auto& [h, p, u] = rig;
+        for (int k = 0; k < 4; ++k) {
+            for (int n = 0; n < 16; ++n) {
+                if (!c.pausing.count(n)) {
+                    u.send(n);
+                    continue;
+                }
+                QByteArray answers = p.processInput(LineUnit::wireOf(n).left(3));
+                p.unitPausedInBlock();
+                answers += p.processInput(LineUnit::wireOf(n).mid(3));
+                quint8 check = 0;
+                for (char x : LineUnit::wireOf(n) + answers)
+                    check ^= quint8(x);
+                p.processInput(QByteArray(1, char(check)));
+            }
+            p.processInput(bytes({0x3F}));
+        }
+        ASSERT_EQ(h.cycles.size(), 4);
+        for (int k = 0; k < 4; ++k)
+            for (int n = 0; n < 16; ++n)
+                EXPECT_EQ(h.cycles[k][n][0] != 0, c.missing.count(n) == 0) << "cycle " << k << ", block " << n;
+        u.expectNoForeignRow(c.name);
+    }
 }
 
 // Random bursts of up to 200 bytes reach the program in the middle of a cycle (an outside source

@@ -465,6 +465,8 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
         // ever ends.
         {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytesAtRandom(101, 20260073u); }},
         {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260072u); }},
+        // Within the reply watchdog's 500 ms: a slow unit, not a lost byte.
+        {"a unit that pauses 200 ms inside every block", [](testsupport::SimTripUnit& s) { s.pauseInBlocks(200); }},
     };
     sim.setCurrents(70, 60, 50, 0, 0);
     sim.setStatusBytes({0x15, 0x02, 0x00, 0x00});
@@ -520,6 +522,62 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
         sim.dropInEveryCycle(0, 0);
         sim.dropBytes(0);
         sim.injectNoise(0, 0);
+        sim.pauseInBlocks(0);
+    }
+}
+
+// Online, and yet no cycle can be taken: a unit whose identification alternates with every
+// cycle, one whose block 13 reports another mode or page in every cycle, one that pauses in block
+// 14 alone (what a unit that gave block 14 up after a lost byte shows). After a few seconds the
+// status line says so, in words that say what to check; once the unit reads well again, it says
+// online.
+TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
+{
+    clockOutsideHeaderMinutes();
+    using Script = std::function<void(testsupport::SimTripUnit&)>;
+    struct Case {
+        const char* name;
+        Script fault;
+        Script clean;
+        int text;
+    };
+    const auto stopAlternating = [](testsupport::SimTripUnit& s) { s.alternateBlock(-1, {}); };
+    const Case cases[] = {
+        {"identification alternating every cycle", [](auto& s) { s.alternateBlock(14, {0x65, 0x43, 0x21, 0x02}); },
+         stopAlternating, 11350},
+        // Tsd, Idn, Tvdn and the flags as the unit has them, but diagnosis mode, page 2.
+        {"block 13 changing mode and page every cycle", [](auto& s) { s.alternateBlock(13, {4, 0, 0, 0x51}); },
+         stopAlternating, 11350},
+        {"a unit that pauses in block 14", [](auto& s) { s.pauseInBlocks(200, 3, {14}); }, [](auto& s) { s.pauseInBlocks(0); },
+         11351},
+    };
+    CDataLayer& dl = *window->dataLayer();
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    const QString online = GetResText(71);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const QString why = GetResText(c.text);
+        ASSERT_TRUE(why.startsWith(QStringLiteral("Trip unit: online, no data"))) << why.toStdString();
+        c.fault(sim);
+        QElapsedTimer shown;
+        shown.start();
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return panel->text() == why || boxes.count() > 0; }, 90000))
+            << panel->text().toStdString();
+        EXPECT_GE(shown.elapsed(), CDataLayer::UnreadableAfterMs);
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+        EXPECT_EQ(frmMain().ProgramState(), 1) << "online";
+        EXPECT_FALSE(dl.m_bIdentificationData());
+
+        c.clean(sim);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (panel->text() == online && dl.m_bIdentificationData()) || boxes.count() > 0; }, 60000))
+            << panel->text().toStdString();
+        EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
+        EXPECT_EQ(boxes.count(), 0);
+        menu("mnuDisconnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
     }
 }
 
