@@ -40,7 +40,6 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -1022,31 +1021,15 @@ TEST_F(IxoEndToEnd, AnOpenedProjectReachesTheControlsRecordWhole)
     ASSERT_NO_FATAL_FAILURE(rewriteProject(saved, typed,
                                            {{QStringLiteral("Baugroesse=\"[^\"]*\""), QStringLiteral("Baugroesse=\"QK2 63A-QK\"")},
                                             {QStringLiteral("<Parameter>.*</Parameter>"), parameters}}));
-    const QString again = dir.filePath(QStringLiteral("again.xml"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        const QString again = dir.filePath(QStringLiteral("again %1.xml").arg(round));
         boxes.clear();
         devicewindowtest::answerFileDialog(typed);
         menu("mnuLoad");
         ASSERT_EQ(frmMain().SaveFileName(), typed);
         const Ixo_ParameterType home = window->mainControl()->ixoParam();
-        {
-            const Ixo_ParameterType a = window->dataLayerIxo()->AktIxoParam();
-            std::ostringstream d;
-            d << a.Uebernahme << "/" << home.Uebernahme << " " << a.Seriennr_Start << "/" << home.Seriennr_Start << " "
-              << a.Seriennr_Verlauf << "/" << home.Seriennr_Verlauf << " " << int(a.ProfibusProfil) << "/" << int(home.ProfibusProfil)
-              << " " << int(a.AnlaufHalt) << "/" << int(home.AnlaufHalt) << " " << int(a.SelektEingaenge) << "/" << int(home.SelektEingaenge)
-              << " " << a.Umschaltzeit << "/" << home.Umschaltzeit << " " << a.SchaltelementTyp << "/" << home.SchaltelementTyp
-              << " " << int(a.Sommerzeit) << "/" << int(home.Sommerzeit) << " clock " << int(a.Sekunden) << int(a.Minuten) << int(a.Stunden)
-              << int(a.Tag) << int(a.Monat) << int(a.Jahr) << "/" << int(home.Sekunden) << int(home.Minuten) << int(home.Stunden)
-              << int(home.Tag) << int(home.Monat) << int(home.Jahr) << " IR " << int(a.IR) << "/" << int(home.IR) << " ISD "
-              << int(a.ISD) << "/" << int(home.ISD) << " IDN " << int(a.IDN) << "/" << int(home.IDN) << " TR " << int(a.TR) << "/"
-              << int(home.TR) << " TSD " << int(a.TSD) << "/" << int(home.TSD) << " TVDN " << int(a.TVDN) << "/" << int(home.TVDN)
-              << " PB " << int(a.ParamByte) << "/" << int(home.ParamByte) << " DA " << int(a.DarstellungAbsolut) << "/" << int(home.DarstellungAbsolut);
-            for (int i = 0; i < 6; ++i)
-                d << " Z" << int(a.Zeile[i]) << "/" << int(home.Zeile[i]) << " A" << int(a.Ausgangbedingung[i]) << "/" << int(home.Ausgangbedingung[i]);
-            EXPECT_TRUE(home == a) << d.str();
-        }
+        EXPECT_TRUE(home == window->dataLayerIxo()->AktIxoParam());
         EXPECT_EQ(home.IR, 4);
         EXPECT_EQ(home.II, 12);
         EXPECT_EQ(home.ISD, 3);
@@ -1060,7 +1043,7 @@ TEST_F(IxoEndToEnd, AnOpenedProjectReachesTheControlsRecordWhole)
         devicewindowtest::answerFileDialog(again);
         menu("mnuSaveAs");
         const QString text = testsupport::writtenText(again);
-        EXPECT_TRUE(text.contains(QStringLiteral("<Ii Idx=\"8\""))) << text.mid(text.indexOf(QStringLiteral("<Parameter>")), 600).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<Ii Idx=\"8\""))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("<Ir Idx=\"4\"")));
         EXPECT_FALSE(text.contains(QStringLiteral("<Isd ")));
         EXPECT_FALSE(text.contains(QStringLiteral("<Idn ")));
