@@ -8,6 +8,7 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/textlookup.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixorecord.h"
 #include "main_control/exportpanel.h"
 #include "main_control/exportpathdialog.h"
 #include "main_control/main_controllog.h"
@@ -231,7 +232,7 @@ void ExportPanel::btnExcelExport_Click()
         QString norm = kIec;
         CDataLayer* layer = m_ctx.dataLayer();
         IIxoDataLayer* ixoLayer = m_ctx.dataLayerIxo();
-        const QString& typeName = m_ixoType.name;
+        const QString& typeName = m_ctx.ixoRecord().type().name;
         if (m_ctx.device() == pages::DeviceBreaker && layer) {
             norm = layer->DeviceData().strGeraet;
         } else if (m_ctx.device() == pages::DeviceIxo && !typeName.isEmpty() && ixoLayer) {

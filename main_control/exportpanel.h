@@ -31,7 +31,6 @@ public:
     ~ExportPanel() override;
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
-    void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
 
     void buildExportPanel(QWidget* page);
     void InitExcelExport();
@@ -48,7 +47,6 @@ private:
     KyrExcelExp2& exportControl();
 
     PageContext& m_ctx;
-    IxoTypeChoice m_ixoType;  // as the type selection announced it
     QGroupBox* m_frmExport = nullptr;
     QLabel* m_lblExcelSpalte = nullptr;
     QComboBox* m_comExcelSpalte = nullptr;

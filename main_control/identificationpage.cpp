@@ -4,6 +4,7 @@
 #include "interfaces/projectfiles.h"
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
+#include "main_control/ixorecord.h"
 #include "main_control/identificationpage.h"
 #include "main_control/main_controllog.h"
 #include "main_control/pageevents.h"
@@ -54,7 +55,6 @@ IdentificationPage::IdentificationPage(PageContext& ctx) : m_ctx(ctx)
     PageEvents& events = ctx.events();
     // The live-data page clears the device values of this page with its own.
     connect(&events, &PageEvents::deviceValuesCleared, this, &IdentificationPage::clearDeviceData);
-    connect(&events, &PageEvents::ixoTypeChoiceChanged, this, &IdentificationPage::setIxoType);
     connect(&events, &PageEvents::ixoCommentDue, this, &IdentificationPage::UpdatePageComment);
 }
 
@@ -429,7 +429,10 @@ void IdentificationPage::UpdatePageComment()
             if (!m_ctx.dataLayerIxo())
                 return;
             show(m_ctx.dataLayerIxo()->Comments(),
-                 [&]() -> std::optional<QString> { return m_ixoType.selected ? m_ixoType.name : QString(); });
+                 [&]() -> std::optional<QString> {
+                     const IxoTypeChoice& type = m_ctx.ixoRecord().type();
+                     return type.selected ? type.name : QString();
+                 });
         }
     });
 }

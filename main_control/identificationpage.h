@@ -54,7 +54,6 @@ public:
     void ixoProjectLoaded(int&) override { dropTypedComment(pages::DeviceIxo); }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
-    void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
 
     void buildIdentificationPages();
     void Update_CommentsDateTime(QString& date, QString& time);
@@ -142,5 +141,4 @@ private:
     QPushButton* m_cmdApplyComment = nullptr;
 
     PageContext& m_ctx;
-    IxoTypeChoice m_ixoType;  // as the type selection announced it
 };

@@ -1,5 +1,6 @@
 // The Ixo page of breaker parameters: seven sliders and the I2t box edit the breaker settings the
-// Ixo device keeps, which the control's Ixo record holds. A slider position is an index into the
+// Ixo device keeps, which the control's Ixo record holds; the page shows the record as the chosen
+// type's rules give it and follows its changes. A slider position is an index into the
 // value list of the chosen breaker type; the top position means "not defined". Under each slider
 // the absolute value of its index. The chosen type decides which sliders exist and which are
 // locked; without a chosen type every slider is free and shows bare indices.
@@ -8,6 +9,7 @@
 #include "interfaces/breakersetting.h"
 
 #include "breaker_data/breakerrecords.h"
+#include "breaker_data/cdatalayer.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
 #include "main_control/controltexts.h"
@@ -28,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QSlider>
 
 namespace {
 
@@ -47,7 +50,13 @@ constexpr int kLegendBarRoom = 16;  // the green bar before its legend
 IxoBreakerParamPage::IxoBreakerParamPage(PageContext& ctx, const ParamDescriptors& descriptors, IxoRecord& record)
     : m_ctx(ctx), m_descriptors(descriptors), m_record(record)
 {
-    connect(&ctx.events(), &PageEvents::ixoTypeChoiceChanged, this, [this](const IxoTypeChoice& choice) { m_ixoType = choice; });
+    // The record comes from an upload, a project, the pages or the data layer's defaults: the
+    // sliders follow whatever changed it, the user's own moves included (a position the type's
+    // rules replace goes back to the rule's).
+    connect(&record, &IxoRecord::changed, this, [this](unsigned) {
+        if (!m_ctx.initializing())
+            showRecord();
+    });
 }
 
 void IxoBreakerParamPage::reset()
@@ -86,6 +95,11 @@ void IxoBreakerParamPage::build()
         connect(m_ctlIxoLSParam[r], &IxoSliderControl::OnParamChanged, this,
                 [this, r](qint16 slideIndex) { ctlIxoLSParam_OnParamChanged(int16_t(rowIndex(r)), slideIndex); });
     connect(m_ctlIxoLSI2T, &KyrI2tControl::OnParamChanged, this, [this](qint16 v) { ctlIxoLSI2T_OnParamChanged(v); });
+    // A slider let go shows the record's ruled position (a position beyond the type's maximum is
+    // that maximum).
+    connect(m_ctlIxoLSIr->slider(), &QSlider::sliderReleased, this, [this] { showRecord(); });
+    for (ParamRow r : kRowsBesideIr)
+        connect(m_ctlIxoLSParam[r]->slider(), &QSlider::sliderReleased, this, [this] { showRecord(); });
 
     // Legends in the free place under the I2t box.
     using namespace parampagelayout;
@@ -103,6 +117,7 @@ void IxoBreakerParamPage::initSliders()
 {
     if (!isBuilt())
         return;
+    const QScopedValueRollback showing(m_bShowing, true);
     for (ParamRow r : kRowsBesideIr)
         m_ctlIxoLSParam[r]->Init_Param(int16_t(rowIndex(r)));
     m_ctlIxoLSI2T->Init_Param(10);
@@ -116,7 +131,7 @@ void IxoBreakerParamPage::setSliderLabels(ParamRow row)
         return;
     const ParamDescType& desc = m_descriptors.paramDesc(row);
     const QString second = isCurrentRow(row) ? desc.dependsName() : desc.Unit;
-    const QString sliderText = m_ixoType.selected ? second : controltexts::GetText(113);
+    const QString sliderText = m_record.type().selected ? second : controltexts::GetText(113);
     if (row == ParamRow::Ir)
         m_ctlIxoLSIr->Set_Labels(desc.Symbol, sliderText);
     else
@@ -131,26 +146,37 @@ void IxoBreakerParamPage::layoutLegends()
 // ---------------------------------------------------------------------------------------------
 // The settings
 
-void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
+IDeviceLookup& IxoBreakerParamPage::typeDb() const
 {
-    BySettingRow<int> v{};
-    for (ParamRow i : kSettingRows)
-        v[i] = ixoSettingPosition(r, settingOfRow(i));
-    const IxoTypeChoice& type = m_ixoType;
-    if (type.selected) {
-        IDeviceLookup& db = m_ctx.ixoKyrInfo();
-        for (ParamRow i : kSettingRows)
-            if (db.GetType(type.name, settingName(settingOfRow(i))).isEmpty())
-                v[i] = IxoRecord::notDefined(i);
-        if (!type.earthFaultModule) {
-            v[ParamRow::Idn] = 9;
-            v[ParamRow::Tvdn] = 9;
+    // The page reads the type's lists from the breaker data layer's device database (the Ixo data
+    // layer holds the same one).
+    return m_ctx.kyrInfo();
+}
+
+int IxoBreakerParamPage::shownPosition(ParamRow row) const
+{
+    return m_record.ruledPosition(typeDb(), row);
+}
+
+void IxoBreakerParamPage::showRecord()
+{
+    if (!isBuilt() || m_ctx.device() != pages::DeviceIxo || !m_ctx.dataLayerIxo() || !m_ctx.dataLayer())
+        return;
+    m_ctx.guarded(QStringLiteral("AnzeigeAktualisieren"), [&] {
+        IDeviceLookup& db = typeDb();
+        {
+            const QScopedValueRollback showing(m_bShowing, true);
+            const auto place = [&](IxoSliderControl* slider, ParamRow row) {
+                if (!slider->slider()->isSliderDown())
+                    slider->Set_ParamValue(int16_t(m_record.ruledPosition(db, row)));
+            };
+            place(m_ctlIxoLSIr, ParamRow::Ir);
+            for (ParamRow i : kRowsBesideIr)
+                place(m_ctlIxoLSParam[i], i);
+            m_ctlIxoLSI2T->Set_ParamValue(m_record.i2t() ? 1 : 0);
         }
-    }
-    m_ctlIxoLSIr->Set_ParamValue(int16_t(v[ParamRow::Ir]));
-    for (ParamRow i : kRowsBesideIr)
-        m_ctlIxoLSParam[i]->Set_ParamValue(int16_t(v[i]));
-    m_ctlIxoLSI2T->Set_ParamValue((r.ParamByte & 1) ? 1 : 0);
+        UpdatePageIxoLsParam();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,6 +184,8 @@ void IxoBreakerParamPage::show(const Ixo_ParameterType& r)
 
 void IxoBreakerParamPage::ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex)
 {
+    if (m_bShowing)
+        return;
     m_ctx.guarded(QStringLiteral("ctlIxoLSParam_OnParamChanged"), [&] {
         if (const std::optional<ParamRow> row = settingRowAt(Index))
             m_record.Set_IxoLsParam(*row, uint8_t(SlideIndex));
@@ -169,7 +197,8 @@ void IxoBreakerParamPage::ctlIxoLSI2T_OnParamChanged(int16_t iValue)
 {
     // Bit 0 of ParamByte is the I2t switch; the other bits (asymmetry and the rest) are not this
     // box's. Only a checked box (1) switches I2t on; cleared (0) and grey (2) leave it off.
-    m_record.setI2t(iValue == 1);
+    if (!m_bShowing)
+        m_record.setI2t(iValue == 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,8 +220,8 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
             const ParamRow i = *row;
             IxoSliderControl* slider = i == ParamRow::Ir ? static_cast<IxoSliderControl*>(m_ctlIxoLSIr) : m_ctlIxoLSParam[i];
             const int notDef = IxoRecord::notDefined(i);
-            const int v = m_record.Get_IxoLsParam(i);
-            const IxoTypeChoice& chosen = m_ixoType;
+            const int v = shownPosition(i);
+            const IxoTypeChoice& chosen = m_record.type();
             const double in = double(chosen.listIndex);
             if (!chosen.selected) {
                 slider->Set_ParamAbsValue(controltexts::GetText(114) + QString::number(std::min(v, notDef)));
@@ -230,7 +259,7 @@ void IxoBreakerParamPage::Change_IxoParamsAbs(int16_t index)
                 for (ParamRow k : {ParamRow::Ii, ParamRow::Isd, ParamRow::Idn}) {
                     const QString nameK = m_descriptors.paramDesc(k).ParamName;
                     const QString depK = db.GetDepends(type, nameK);
-                    const int vk = m_record.Get_IxoLsParam(k);
+                    const int vk = shownPosition(k);
                     if (depK != settingName(Setting::Ir) || vk >= 9)
                         continue;
                     const QString valK = db.GetValue(type, nameK, QString::number(vk));
@@ -266,9 +295,11 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
     m_ctx.guarded(
         QStringLiteral("CheckIxoLabelsParam"),
         [&] {
+            // Fixing a slider moves it: that is the type's rule, not the user's setting.
+            const QScopedValueRollback showing(m_bShowing, true);
             SetIxoSliderScaleLabels();
             SetParamLabelsIxo();
-            const bool selected = m_ixoType.selected;
+            const bool selected = m_record.type().selected;
             for (ParamRow r : kSettingRows) {
                 const ParamDescType& d = m_descriptors.paramDesc(r);
                 const auto i = int16_t(rowIndex(r));
@@ -289,6 +320,8 @@ void IxoBreakerParamPage::CheckIxoLabelsParam()
                 SetParamVisStateIxo(int16_t(rowIndex(ParamRow::I2t)), 2);
         },
         0);
+    // A slider the type releases shows the record again.
+    showRecord();
 }
 
 void IxoBreakerParamPage::SetIxoSliderScaleLabels()
@@ -296,7 +329,7 @@ void IxoBreakerParamPage::SetIxoSliderScaleLabels()
     int line = 0;
     m_ctx.guardedAt(QStringLiteral("SetIxoSliderScaleLabels"), line, [&] {
         line = 1;
-        const QString type = m_ixoType.name;
+        const QString type = m_record.type().name;
         if (type.isEmpty() || !isBuilt())
             return;
         IDeviceLookup& db = m_ctx.kyrInfo();
@@ -350,7 +383,7 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t index, const QString& Symbol
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             const ParamRow i = *row;
             IDeviceLookup& db = m_ctx.kyrInfo();
-            const IxoTypeChoice& type = m_ixoType;
+            const IxoTypeChoice& type = m_record.type();
             auto fix = [&](qint16 position) {
                 if (i == ParamRow::Ir)
                     m_ctlIxoLSIr->Set_ParamFixValue(position);
@@ -363,12 +396,12 @@ void IxoBreakerParamPage::Set_ParamStateIxo(int16_t index, const QString& Symbol
             } else {
                 const QString fv = db.GetFixValue(type.name, ParamName);
                 if (fv == QLatin1String("free")) {
-                    SetParamVisStateIxo(index, earthFault && !m_ixoType.earthFaultModule ? 0 : 2);
+                    SetParamVisStateIxo(index, earthFault && !m_record.type().earthFaultModule ? 0 : 2);
                     fix(-1);
                 } else {
                     const qint16 fixIdx = fv == QLatin1String("fix") ? qint16(i == ParamRow::Ir ? 13 : 9) : vb::CInt(vb::Val(fv));
                     fix(fixIdx);
-                    SetParamVisStateIxo(index, earthFault && !m_ixoType.earthFaultModule ? 0 : 1);
+                    SetParamVisStateIxo(index, earthFault && !m_record.type().earthFaultModule ? 0 : 1);
                 }
             }
             if (i != ParamRow::I2t)
@@ -393,7 +426,7 @@ void IxoBreakerParamPage::SetParamVisStateIxo(int16_t index, int32_t State)
             m_ctlIxoLSParam[i]->Set_VisibleState(visible);
         }
         emit m_ctx.events().ixoCurveRowShown(i, visible);
-        if (i == ParamRow::Ii && m_ixoType.selected) {
+        if (i == ParamRow::Ii && m_record.type().selected) {
             // The Ii row of the trip-curve page names the reference of the Ixo device's type.
             IIxoDataLayer* layer = m_ctx.dataLayerIxo();
             if (!layer || !layer->obKyrInfo())
@@ -417,7 +450,7 @@ void IxoBreakerParamPage::Update_IxoParamLabels(int16_t index, const QString& Sy
                 throw vb::VbError::standard(vb::ErrSubscriptOutOfRange);
             const ParamRow i = *row;
             QString second = controltexts::GetText(113);
-            const IxoTypeChoice& type = m_ixoType;
+            const IxoTypeChoice& type = m_record.type();
             if (type.selected) {
                 IDeviceLookup& db = m_ctx.kyrInfo();
                 second = isCurrentRow(i) ? db.GetDepends(type.name, ParamName) : db.GetUnit(type.name, ParamName);
@@ -435,7 +468,7 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
     m_ctx.guarded(
         QStringLiteral("SetParamLabelsIxo"),
         [&] {
-            const bool showIndex = !m_ixoType.selected;
+            const bool showIndex = !m_record.type().selected;
             for (ParamRow i : kSettingRows) {
                 if (i == ParamRow::Ir)
                     m_ctlIxoLSIr->Set_ParamCaption(showIndex);
@@ -448,6 +481,7 @@ void IxoBreakerParamPage::SetParamLabelsIxo()
 
 void IxoBreakerParamPage::initSliderPositions()
 {
+    const QScopedValueRollback showing(m_bShowing, true);
     for (ParamRow r : kRowsBesideIr)
         m_ctlIxoLSParam[r]->Init_Param(qint16(rowIndex(r)));
     m_ctlIxoLSI2T->Init_Param(10);

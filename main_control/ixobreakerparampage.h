@@ -2,8 +2,10 @@
 
 // The Ixo page of breaker parameters: seven sliders and the I2t box that edit the breaker settings
 // the Ixo device keeps, the absolute value under each slider, and the page's legends. The settings
-// live in the control's Ixo record (ixorecord.h): the sliders and the box write them there, and the
-// absolute values read them from there.
+// live in the control's Ixo record (ixorecord.h): the page shows the record's positions as the
+// chosen type's rules give them and follows every change of the record; what the user moves on a
+// slider or the box is written there. A position the page puts on a slider itself is never
+// written back.
 
 #include "interfaces/ixorecords.h"
 #include "main_control/pageviews.h"
@@ -67,10 +69,14 @@ public:
     void layoutLegends();
 
     // --- The settings ---
-    // Puts the sliders and the I2t box at r's settings: 15 for Ir and 9 for another setting the
-    // chosen type lacks, 9 for Idn and Tvdn without the earth-fault module. Each position change
-    // comes back through the sliders' handlers into the record.
-    void show(const Ixo_ParameterType& r);
+    // Puts the sliders at the record's ruled positions (IxoRecord::ruledPosition) and the I2t box
+    // at its I2t switch, then writes the absolute values; nothing while the page is not made,
+    // outside Ixo mode or without an Ixo data layer. A slider the user holds keeps its place.
+    void showRecord();
+    // The position the page shows for setting row `row` (IxoRecord::ruledPosition).
+    int shownPosition(ParamRow row) const;
+    // The device database the type's rules are read from; error 91 without one.
+    IDeviceLookup& typeDb() const;
 
     // --- The page's routines ---
     void ctlIxoLSParam_OnParamChanged(int16_t Index, int16_t SlideIndex);
@@ -94,10 +100,11 @@ private:
     PageContext& m_ctx;
     const ParamDescriptors& m_descriptors;
     IxoRecord& m_record;
-    IxoTypeChoice m_ixoType;  // as the type selection announced it
     // Sliders by row (3 stays empty: Ir has a control of its own) and the I2t box.
     BySettingRow<IxoParamControl*> m_ctlIxoLSParam{};
     IxoIrControl* m_ctlIxoLSIr = nullptr;
     KyrI2tControl* m_ctlIxoLSI2T = nullptr;
     bool m_bInChangeAbs = false;
+    // Set while the page moves its sliders itself: their reports are no user's.
+    bool m_bShowing = false;
 };

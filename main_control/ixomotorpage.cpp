@@ -4,6 +4,7 @@
 // device-database function is "Motor".
 
 #include "main_control/ixomotorpage.h"
+#include "main_control/ixorecord.h"
 
 #include "interfaces/devicelookup.h"
 #include "interfaces/ixodatalayer.h"
@@ -38,7 +39,6 @@ constexpr int16_t kNoMotorFunction = 99;
 
 IxoMotorPage::IxoMotorPage(PageContext& ctx) : m_ctx(ctx)
 {
-    connect(&ctx.events(), &PageEvents::ixoTypeChoiceChanged, this, &IxoMotorPage::setIxoType);
 }
 
 void IxoMotorPage::resetState()
@@ -152,7 +152,7 @@ void IxoMotorPage::initControlFunctions()
         fw = layer->AktIxoParam().SWVersion;
     }
     m_ctlIxo_IOSettings->setCaption(controltexts::GetText(520));
-    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ixoType.name, fw);
+    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ctx.ixoRecord().type().name, fw);
     m_ctlIxo_IOSettings->Set_AuxiliaryContacts(true);
 
     m_cmbSwitchelement->clear();
@@ -207,7 +207,7 @@ void IxoMotorPage::show(const Ixo_ParameterType& r)
     IDeviceLookup& db = m_ctx.ixoKyrInfo();
     const QString key = ixo::FWByteToFormatedString(r.SWVersion);
     const QString out = QStringLiteral("Out");
-    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ixoType.name, r.SWVersion);
+    m_ctlIxo_IOSettings->Create_cmbAusgang(m_ctx.ixoRecord().type().name, r.SWVersion);
     for (int i = 0; i < 6; ++i) {
         int idx = db.TransIxoGlobalIdx(out, key, r.Ausgangbedingung[i]);
         if (!pageformat::isByte(idx))
@@ -262,7 +262,7 @@ void IxoMotorPage::Update_InputsOutputs()
 void IxoMotorPage::Set_MotorstarterState()
 {
     try {
-        const IxoTypeChoice& type = m_ixoType;
+        const IxoTypeChoice& type = m_ctx.ixoRecord().type();
         IIxoDataLayer* layer = m_ctx.dataLayerIxo();
         if (type.selected) {
             QString f;

@@ -38,7 +38,6 @@ public:
     }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
-    void setIxoType(const IxoTypeChoice& choice) { m_ixoType = choice; }
 
     void build();
     // The state UserControl_Initialize starts the page with: no motor function or switch element
@@ -81,7 +80,6 @@ private:
     friend struct MarventTestPeer;
 
     PageContext& m_ctx;
-    IxoTypeChoice m_ixoType;  // as the type selection announced it
     int16_t m_iLastMotorFunction = -1;
     int16_t m_iLastSwitchElement = -1;
     QComboBox* m_cmbMotorstFunction = nullptr;

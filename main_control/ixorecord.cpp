@@ -4,6 +4,8 @@
 #include "interfaces/ixodatalayer.h"
 #include "platform/vb.h"
 
+#include <algorithm>
+
 namespace {
 
 // What differs between two records, as IxoRecord::changed names it.
@@ -78,11 +80,60 @@ void IxoRecord::putSettings(Ixo_ParameterType& into) const
     into.ParamByte = m_record.ParamByte;
 }
 
+void IxoRecord::setType(const IxoTypeChoice& t)
+{
+    if (t == m_type)
+        return;
+    m_type = t;
+    emit typeChanged(m_type);
+}
+
+uint8_t IxoRecord::ruledPosition(IDeviceLookup& db, Setting s) const
+{
+    const uint8_t notDefined = ixoNotDefined(s);
+    uint8_t v = position(s);
+    if (m_type.selected) {
+        const QString name = settingName(s);
+        if (db.GetType(m_type.name, name).isEmpty())
+            return notDefined;
+        if (isEarthFaultSetting(s) && !m_type.earthFaultModule)
+            return 9;
+        const QString fixed = db.GetFixValue(m_type.name, name);
+        if (fixed != QLatin1String("free")) {
+            // The sliders' top position (13 for Ir, 9 for the others) is "not defined"; a negative
+            // fixed position fixes nothing (the slider stays free).
+            const int top = s == Setting::Ir ? 13 : notDefined;
+            const int at = fixed == QLatin1String("fix") ? top : vb::CInt(vb::Val(fixed));
+            if (at >= top)
+                return notDefined;
+            if (at >= 0)
+                return uint8_t(at);
+        }
+        // The "not defined" marker is no position: it leaves the setting to the breaker's own
+        // switches and stays as it is.
+        if (m_record.SWVersion >= 80 && v != notDefined) {
+            const QString maxText = db.GetMax(m_type.name, name);
+            if (!maxText.trimmed().isEmpty()) {
+                const double max = vb::CDbl(maxText);
+                if (max < v)
+                    v = uint8_t(std::max(0.0, max));
+            }
+        }
+    }
+    return std::min(v, notDefined);
+}
+
+void IxoRecord::putRuledSettings(IDeviceLookup& db, Ixo_ParameterType& into) const
+{
+    for (Setting s : kRecordSettingOrder)
+        ixoSettingPosition(into, s) = ruledPosition(db, s);
+}
+
 std::optional<double> IxoRecord::knownIr(IDeviceLookup& db, const QString& type) const
 {
     // The Ir list has 13 positions; the record keeps 15 for an Ir not defined.
     constexpr int kIrPositions = 13;
-    const uint8_t irPosition = position(Setting::Ir);
+    const uint8_t irPosition = ruledPosition(db, Setting::Ir);
     const QString value = db.GetValue(type, settingName(Setting::Ir), QString::number(irPosition));
     if (irPosition >= kIrPositions || value == QLatin1String("undef"))
         return std::nullopt;

@@ -1,9 +1,11 @@
 // The Ixo download record and the record display. PrepareDownload completes the control's Ixo
-// record from the Ixo pages and the chosen breaker type, turns list positions into the device
-// database's global indices (each page its own), stamps the PC clock and hands the record to the
-// data layer. SaveAktIxoSettings keeps the pages' state in the data layer's present record before
-// the pages are rebuilt; AnzeigeAktualisieren shows that record on every Ixo page. Two one-shot
-// checks follow a received record.
+// record from the Ixo pages, turns list positions into the device database's global indices (each
+// page its own), stamps the PC clock and hands the record, its breaker settings as the chosen
+// type's rules give them, to the data layer; a download is refused while a list of the pages shows
+// no choice. A received or loaded record becomes the control's Ixo record whole. SaveAktIxoSettings
+// keeps the pages' state in the data layer's present record before the pages are rebuilt;
+// AnzeigeAktualisieren shows that record on every Ixo page, the breaker settings as the control's
+// Ixo record holds them. Two one-shot checks follow a received record.
 
 #include "main_control/ixorecordcoordinator.h"
 #include "interfaces/breakersetting.h"
@@ -23,7 +25,7 @@
 #include "platform/vb.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 IxoRecordCoordinator::IxoRecordCoordinator(PageContext& ctx, IxoRecord& record, IxoSettingsPage& settings,
@@ -65,20 +67,29 @@ void IxoRecordCoordinator::resetState()
 // ---------------------------------------------------------------------------------------------
 // The record
 
-bool IxoRecordCoordinator::PrepareDownload()
+bool IxoRecordCoordinator::PrepareDownload(IxoRecordUse use)
 {
     m_ctx.traceRoutine("PrepareDownload");
     bool ok = false;
     m_ctx.guarded(QStringLiteral("PrepareDownload"), [&] {
-        m_bDownloadPending = true;
-        const QDateTime now = QDateTime::currentDateTime();
         IIxoDataLayer* layer = m_ctx.dataLayerIxo();
         if (!layer)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        // The record is completed in a copy that becomes the record however the assembly ends:
-        // what the type's rules change in the breaker settings is the pages' again.
+        // A download sends what the pages show: a list that shows no choice (a display language
+        // none of the firmware's list names) has nothing to send, and the record's own value
+        // would reach the device unseen. A project keeps the record's value as it is.
+        if (use == IxoRecordUse::Download) {
+            if (const std::optional<IxoSettingsPage::Unchosen> unchosen = m_settings.unchosenList()) {
+                const QString setting = controltexts::GetText(unchosen->caption).trimmed().remove(QRegularExpression(QStringLiteral(":$")));
+                MsgBox(controltexts::GetText(11450).replace(QStringLiteral("%1"), setting), vb::vbOKOnly | vb::vbExclamation, setting);
+                m_ctx.showPage(PageRow::IxoSettings);
+                unchosen->list->setFocus();
+                return;
+            }
+        }
+        m_bDownloadPending = true;
+        const QDateTime now = QDateTime::currentDateTime();
         Ixo_ParameterType p = m_record.record();
-        const auto keep = qScopeGuard([&] { m_record.setRecord(p); });
         p.SWVersion = layer->AktIxoParam().SWVersion;
         if (m_settings.txtSNVal_Validate()) {
             // Nothing is downloaded: no read-back follows.
@@ -106,35 +117,11 @@ bool IxoRecordCoordinator::PrepareDownload()
         p.Minuten = uint8_t(t.minute());
         p.Sekunden = uint8_t(t.second());
 
-        IDeviceLookup& db = m_ctx.ixoKyrInfo();
-        const IxoTypeChoice& type = m_typeSel.choice();
-        if (type.selected) {
-            for (Setting s : kRecordSettingOrder)
-                if (db.GetType(type.name, settingName(s)).isEmpty())
-                    ixoSettingPosition(p, s) = ixoNotDefined(s);
-            if (!type.earthFaultModule) {
-                p.IDN = 9;
-                p.TVDN = 9;
-            }
-        }
-        // From firmware 1.2 on a position beyond the chosen type's list is limited to its top.
-        // The "not defined" marker is no position: it leaves the setting to the breaker's own
-        // switches and goes out as it is. Without a chosen type there is no list to limit to (the
-        // database's default list is no type's), so every setting goes out as the pages hold it.
-        if (p.SWVersion >= 80 && type.selected) {
-            for (Setting s : kRecordSettingOrder) {
-                uint8_t& position = ixoSettingPosition(p, s);
-                if (position == ixoNotDefined(s))
-                    continue;
-                const QString maxText = db.GetMax(type.name, settingName(s));
-                // A setting without a maximum keeps its value; a maximum that is no number is an error.
-                if (maxText.trimmed().isEmpty())
-                    continue;
-                const double max = vb::CDbl(maxText);
-                if (max < position)
-                    position = uint8_t(max);
-            }
-        }
+        // The breaker settings go out as the chosen type's rules give them, as the page of breaker
+        // parameters shows them. The record itself keeps what the device, the project or the user
+        // gave it: the record is assembled in a copy.
+        m_preparedVersion = p.SWVersion;
+        m_record.putRuledSettings(m_ctx.ixoKyrInfo(), p);
         if (m_ctx.debugMode()) {
             const QString crlf = QStringLiteral("\r\n");
             MsgBox(QStringLiteral("Ir=%1").arg(p.IR) + crlf + QStringLiteral("Ii=%1").arg(p.II) + crlf +
@@ -203,10 +190,16 @@ void IxoRecordCoordinator::showRecord(bool passStep)
     const Ixo_ParameterType r = layer->AktIxoParam();
     m_ctx.guarded(QStringLiteral("AnzeigeAktualisieren"), [&] {
         m_ctx.ixoKyrInfo();  // error 91 before anything is shown
+        // The record is meant for the firmware version shown (the type's rules depend on it).
+        if (m_record.record().SWVersion != r.SWVersion) {
+            Ixo_ParameterType home = m_record.record();
+            home.SWVersion = r.SWVersion;
+            m_record.setRecord(home);
+        }
         emit m_ctx.events().ixoCommentDue();
         m_settings.show(r);
         m_motor.show(r);
-        m_breaker.show(r);
+        m_breaker.showRecord();
     });
 }
 
@@ -270,6 +263,8 @@ void IxoRecordCoordinator::onIxoRecordReceived(bool uploaded)
     // back as the device sent it. (A read-back keeps the type it was written with.)
     if (uploaded)
         clearKyrType();
+    if (IIxoDataLayer* layer = m_ctx.dataLayerIxo())
+        m_record.setRecord(layer->AktIxoParam());
     AnzeigeAktualisieren();
     if (uploaded) {
         m_breaker.UpdatePageIxoLsParam();
@@ -290,6 +285,8 @@ void IxoRecordCoordinator::onIxoRecordReceived(bool uploaded)
 void IxoRecordCoordinator::onIxoLoadData()
 {
     m_bIxoDataLoaded = true;
+    if (IIxoDataLayer* layer = m_ctx.dataLayerIxo())
+        m_record.setRecord(layer->AktIxoParam());
     AnzeigeAktualisieren();
     Update_InputsOutputs();
     m_breaker.UpdatePageIxoLsParam();
@@ -327,7 +324,7 @@ void IxoRecordCoordinator::Timer2_Timer()
         if (!layer)
             return;
         const uint8_t a = layer->AktIxoParam().SWVersion;
-        const uint8_t b = m_record.record().SWVersion;
+        const uint8_t b = m_preparedVersion;
         const auto bandOf = [](uint8_t v) { return v < 80 ? 0 : v < 88 ? 1 : 2; };
         if (a < 72 || b < 72 || bandOf(a) == bandOf(b))
             return;

@@ -22,6 +22,9 @@ class IxoMotorPage;
 class IxoSettingsPage;
 class IxoTypeSelPage;
 
+// What a prepared record is for: a download to the device, or a project file (and its print).
+enum class IxoRecordUse { Download, Project };
+
 class IxoRecordCoordinator : public QObject, public ControlPage, public IxoView {
     Q_OBJECT
 public:
@@ -57,8 +60,10 @@ public:
     // --- The routines ---
     // Completes the record from the pages, hands it to the data layer as the record to download
     // and marks a download as pending; false when the pages' settings are refused (the user was
-    // told why) and nothing may be downloaded.
-    bool PrepareDownload();
+    // told why) and nothing may be downloaded. For a download a list of the pages that shows no
+    // choice is refused too (the box names the setting and its page is shown), before anything
+    // is prepared.
+    bool PrepareDownload(IxoRecordUse use);
     // Writes the settings shown on the Ixo pages into the data layer's record, once Ixo data were
     // received or loaded.
     void SaveAktIxoSettings();
@@ -94,6 +99,8 @@ private:
     bool m_bRefreshRunning = false;
     bool m_bIxoDataReceived = false;
     bool m_bIxoDataLoaded = false;
+    // The firmware version of the record prepared last, for the read-back's check.
+    uint8_t m_preparedVersion = 0;
     // The one-shot checks after an upload (a motor function for a type without one) and after a
     // download (firmware version bands).
     QTimer m_timer1;

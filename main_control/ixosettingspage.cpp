@@ -169,6 +169,17 @@ void IxoSettingsPage::collect(Ixo_ParameterType& p) const
     }
 }
 
+std::optional<IxoSettingsPage::Unchosen> IxoSettingsPage::unchosenList() const
+{
+    const auto unchosen = [](const QComboBox* list) { return list && list->count() > 0 && list->currentIndex() < 0; };
+    if (unchosen(m_cmbSprache))
+        return Unchosen{70, m_cmbSprache};
+    for (int i = 0; i < 6; ++i)
+        if (unchosen(m_cmbListe[i]))
+            return Unchosen{73 + i, m_cmbListe[i]};
+    return std::nullopt;
+}
+
 QString IxoSettingsPage::serialNumberText() const
 {
     return m_txtSNVal->text();

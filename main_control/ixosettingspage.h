@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +58,13 @@ public:
     void show(const Ixo_ParameterType& r);
     // The serial number box's text as typed.
     QString serialNumberText() const;
+    // A list of the page that offers entries and shows none chosen (the display language, a
+    // display line): its caption's text number and the list. None when every list shows a choice.
+    struct Unchosen {
+        int caption;
+        QWidget* list;
+    };
+    std::optional<Unchosen> unchosenList() const;
 
     // --- The page's routines ---
     void InitPageIxoGeneralParam();

@@ -55,9 +55,14 @@ private:
 
 IxoTypeSelPage::IxoTypeSelPage(PageContext& ctx) : m_ctx(ctx) {}
 
-void IxoTypeSelPage::announceChoice()
+const IxoTypeChoice& IxoTypeSelPage::choice() const
 {
-    emit m_ctx.events().ixoTypeChoiceChanged(m_choice);
+    return m_ctx.ixoRecord().type();
+}
+
+void IxoTypeSelPage::setChoice(const IxoTypeChoice& t)
+{
+    m_ctx.ixoRecord().setType(t);
 }
 
 void IxoTypeSelPage::build()
@@ -171,7 +176,7 @@ void IxoTypeSelPage::build()
 void IxoTypeSelPage::languageChanged()
 {
     m_strNoTypeText = controltexts::GetText(111);
-    if (!m_choice.selected)
+    if (!choice().selected)
         changeType([](IxoTypeChoice& t) { t.name = kUnknown; });
 }
 
@@ -216,7 +221,7 @@ void IxoTypeSelPage::InitPageTypSelect()
         clearOptions({m_optNorm.begin(), m_optNorm.end()});
         clearOptions({m_optPol.begin(), m_optPol.end()});
         m_iFilterBaugroesse = m_iFilterNorm = m_iFilterPole = m_iFilterEinsatzbereich = 0;
-        if (!m_choice.name.isEmpty())
+        if (!choice().name.isEmpty())
             return;
         m_lstSelectedType->clear();
         m_strNoTypeText = controltexts::GetText(111);
@@ -346,7 +351,7 @@ void IxoTypeSelPage::UpdatePageTypSelect()
             fillTypeList(false);
             return;
         }
-        const IxoTypeChoice& type = m_choice;
+        const IxoTypeChoice& type = choice();
         QString shown;
         if (IIxoDataLayer* ixo = m_ctx.dataLayerIxo(); ixo && ixo->obKyrInfo())
             shown = ixo->obKyrInfo()->getLongTypeStr(type.name, m_strKyrTypeFW);
@@ -403,12 +408,12 @@ void IxoTypeSelPage::Set_NewKyrType()
 
 void IxoTypeSelPage::setNewKyrType()
 {
-    if (m_choice.name.isEmpty())
+    if (choice().name.isEmpty())
         return;
     m_ctx.guarded(QStringLiteral("Set_NewKyrType"), [&] {
         changeType([](IxoTypeChoice& t) { t.selected = t.name != kUnknown; });
-        SetStatus_chkMitIdnModul(m_choice.name, true, 255);
-        Set_lblKyrTyp(m_choice.selected);
+        SetStatus_chkMitIdnModul(choice().name, true, 255);
+        Set_lblKyrTyp(choice().selected);
         SetIxoDeviceData();
         fillSelectedTypeSummary();
     });
@@ -417,7 +422,7 @@ void IxoTypeSelPage::setNewKyrType()
 void IxoTypeSelPage::fillSelectedTypeSummary()
 {
     m_lstSelectedType->clear();
-    const IxoTypeChoice& type = m_choice;
+    const IxoTypeChoice& type = choice();
     if (!type.selected) {
         m_lstSelectedType->addItem(m_strNoTypeText);
         return;
@@ -438,7 +443,7 @@ void IxoTypeSelPage::fillSelectedTypeSummary()
 
 QString IxoTypeSelPage::Get_Auswahl(const QString& strWhat, const QString& strValue)
 {
-    const QString t = m_choice.name;
+    const QString t = choice().name;
     const auto has = [&](const char* part) { return t.contains(QLatin1String(part)); };
     if (strWhat == QLatin1String("Baug")) {
         QString s = controltexts::GetText(120) + QLatin1Char(' ') + strValue;
@@ -494,7 +499,7 @@ void IxoTypeSelPage::chkMitIdnModul_Click()
     m_ctx.guarded(QStringLiteral("chkMitIdnModul_Click"), [&] {
         if (m_lstSelectedType->count() >= 2) {
             IDeviceLookup* db = typeKyrInfo();
-            const QString bg = db ? db->GetDevParam(m_choice.name, QStringLiteral("Baugroesse")) : QString();
+            const QString bg = db ? db->GetDevParam(choice().name, QStringLiteral("Baugroesse")) : QString();
             if (!bg.isEmpty() && vb::Val(bg) != 2) {
                 m_lstSelectedType->item(1)->setText(Get_Auswahl(QStringLiteral("Baug"), bg));
             } else if (m_chkMitIdnModul->isChecked()) {
@@ -515,10 +520,10 @@ void IxoTypeSelPage::SetIxoDeviceData()
         return;
     m_ctx.guarded(QStringLiteral("SetIxoDeviceData"), [&] {
         IxoDeviceDataType d{};
-        if (m_choice.selected) {
+        if (choice().selected) {
             const int16_t in = Get_Nennstrom();
             changeType([in](IxoTypeChoice& t) { t.listIndex = in; });
-            const IxoTypeChoice& type = m_choice;
+            const IxoTypeChoice& type = choice();
             IDeviceLookup& db = m_ctx.ixoKyrInfo();
             d.strBaugruppe = db.getLongTypeStr(type.name, m_strKyrTypeFW);
             d.Baugroesse = vb::CInt(vb::CDbl(db.GetDevParam(type.name, QStringLiteral("Baugroesse"))));
@@ -535,7 +540,7 @@ int16_t IxoTypeSelPage::Get_Nennstrom()
     if (!m_ctx.dataLayer())
         return in;
     m_ctx.guarded(QStringLiteral("Get_Nennstrom"), [&] {
-        const double v = vb::Val(m_ctx.kyrInfo().GetDevParam(m_choice.name, QStringLiteral("Nennstrom")));
+        const double v = vb::Val(m_ctx.kyrInfo().GetDevParam(choice().name, QStringLiteral("Nennstrom")));
         in = v > 0 ? vb::CInt(v) : 0;
     });
     return in;
@@ -546,7 +551,7 @@ void IxoTypeSelPage::Set_lblKyrTyp(bool bVisible)
     m_ctx.guarded(QStringLiteral("Set_lblKyrTyp"), [&] {
         QString caption;
         if (bVisible)
-            caption = m_ctx.ixoKyrInfo().getLongTypeStr(m_choice.name, m_strKyrTypeFW);
+            caption = m_ctx.ixoKyrInfo().getLongTypeStr(choice().name, m_strKyrTypeFW);
         emit m_ctx.events().ixoTypeLabelChanged(caption, bVisible);
     });
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 // The Ixo page of breaker type selection (filters, type list, chosen type, the earth-fault module
-// box). The page owns the breaker type chosen for the Ixo device and announces every change of it
-// as one value (PageEvents::ixoTypeChoiceChanged); the other pages keep the value it announces.
+// box). The page chooses the breaker type for the Ixo device; the choice is kept once, in the
+// control's Ixo record beside the settings it rules (ixorecord.h), where every page reads it.
 
 #include "main_control/pageviews.h"
 #include "main_control/pagecontext.h"
+#include "main_control/ixorecord.h"
 
 #include <QList>
 #include <QObject>
@@ -70,7 +71,7 @@ public:
     // Whether the earth-fault module box is checked (the chosen breaker has the module).
     bool MitIdnModul() const;
     // The breaker type chosen for the Ixo device.
-    const IxoTypeChoice& choice() const { return m_choice; }
+    const IxoTypeChoice& choice() const;
     // No type: the device record's type cleared, the page as after a fresh start. False (nothing
     // done) without an Ixo data layer.
     bool clearKyrType();
@@ -111,21 +112,17 @@ private:
     bool setKyrType();
     // The earth-fault module box checked or cleared by the page, the chosen type's flag with it.
     void setModuleBox(bool on);
-    // Changes the chosen type and announces the new choice when it differs.
+    // Changes the chosen type in the control's Ixo record, which announces it when it differs.
     template <typename F>
     void changeType(F&& change)
     {
-        IxoTypeChoice t = m_choice;
+        IxoTypeChoice t = choice();
         change(t);
-        if (t == m_choice)
-            return;
-        m_choice = t;
-        announceChoice();
+        setChoice(t);
     }
-    void announceChoice();
+    void setChoice(const IxoTypeChoice& t);
 
     PageContext& m_ctx;
-    IxoTypeChoice m_choice;
     QString m_strKyrTypeFW;  // firmware version of the chosen list entry
     QString m_strNoTypeText;  // the list entry that stands for no chosen type
     int16_t m_iFilterBaugroesse = 0;

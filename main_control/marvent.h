@@ -75,9 +75,12 @@ public:
     // Accepted and without effect.
     void UpdateMonitor(const QString& strMsg);
     void SetSliderToAkt();
-    // Assembles the Ixo download record; false when the pages' settings are refused (the user was
-    // told why) and nothing may be downloaded.
+    // Assembles the Ixo download record for a project file (and its print); false when the pages'
+    // settings are refused (the user was told why).
     bool PrepareDownload();
+    // The same before a download to the device, which a list of the pages that shows no choice
+    // refuses too: false when nothing may be downloaded (the user was told why).
+    bool PrepareDeviceDownload();
     // Whether the text of the Ixo device's input or output `row` is fixed by its control
     // functions (a text of the program's language) rather than typed by the user.
     bool IxoLabelFixed(bool output, int row) const;
@@ -184,6 +187,7 @@ private:
     IDeviceLookup& kyrInfo() const override;
     // The device database of the Ixo data layer; error 91 without one.
     IDeviceLookup& ixoKyrInfo() const override;
+    IxoRecord& ixoRecord() const override { return *m_ixoRecord; }
 
     // --- The page context (the rest of it is public above or among the routines here) ---
     CDataLayer* dataLayer() const override { return m_obDataLayer; }

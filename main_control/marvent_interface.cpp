@@ -42,7 +42,13 @@ void Marvent::InitPageIxoGeneralParam()
 bool Marvent::PrepareDownload()
 {
     ensureIxoPages();
-    return page<IxoRecordCoordinator>()->PrepareDownload();
+    return page<IxoRecordCoordinator>()->PrepareDownload(IxoRecordUse::Project);
+}
+
+bool Marvent::PrepareDeviceDownload()
+{
+    ensureIxoPages();
+    return page<IxoRecordCoordinator>()->PrepareDownload(IxoRecordUse::Download);
 }
 
 bool Marvent::IxoLabelFixed(bool output, int row) const

@@ -22,6 +22,7 @@
 class CDataLayer;
 class IDeviceLookup;
 class IIxoDataLayer;
+class IxoRecord;
 class PageEvents;
 class QGroupBox;
 class QWidget;
@@ -36,19 +37,6 @@ constexpr int ParamRows = 7;
 
 } // namespace pages
 
-// The breaker type chosen for the Ixo device, as one value: whether a type is chosen, its
-// position in the type list, its device-database name ("unknown" while none is chosen), and
-// whether the chosen breaker carries the earth-fault module (the type selection's module box).
-// The type selection page owns it and announces each change; the pages that read it keep the
-// value announced.
-struct IxoTypeChoice {
-    bool selected = false;
-    int16_t listIndex = 0;
-    QString name;
-    bool earthFaultModule = false;
-    bool operator==(const IxoTypeChoice&) const = default;
-};
-
 class PageContext {
 public:
     // --- Data layers ---
@@ -57,6 +45,9 @@ public:
     // The device database of the breaker data layer, of the Ixo data layer; error 91 without one.
     virtual IDeviceLookup& kyrInfo() const = 0;
     virtual IDeviceLookup& ixoKyrInfo() const = 0;
+    // The control's Ixo record with the breaker type chosen for the Ixo device and its rules
+    // (ixorecord.h).
+    virtual IxoRecord& ixoRecord() const = 0;
 
     // --- Mode, language and switches ---
     virtual int16_t device() const = 0;

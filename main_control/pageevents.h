@@ -33,9 +33,6 @@ signals:
     void currentReferenceChanged(const CurrentReference& reference);
 
     // --- Ixo mode, to the other pages ---
-    // The type selection owns the breaker type chosen for the Ixo device; the pages that read it
-    // keep the value it announces.
-    void ixoTypeChoiceChanged(const IxoTypeChoice& choice);
     // The type labels at the head of the Ixo pages.
     void ixoTypeLabelChanged(const QString& caption, bool visible);
     // The Ixo page of breaker parameters shows or hides the slider of descriptor row `row`

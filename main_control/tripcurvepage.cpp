@@ -50,7 +50,6 @@ TripCurvePage::TripCurvePage(PageContext& ctx, const ParamDescriptors& descripto
       m_exportPanel(std::make_unique<ExportPanel>(ctx))
 {
     PageEvents& events = ctx.events();
-    connect(&events, &PageEvents::ixoTypeChoiceChanged, this, &TripCurvePage::setIxoType);
     // The value rows follow the Ixo sliders.
     connect(&events, &PageEvents::ixoCurveRowShown, this, &TripCurvePage::showIxoSliderRow);
     connect(&events, &PageEvents::ixoIiReference, this, &TripCurvePage::setIxoIiReference);
@@ -151,12 +150,6 @@ void TripCurvePage::buildValueRows()
     // Made with the control: the settings follow the breaker and the Ixo sliders before the page
     // is first shown, which places them in its settings frame.
     m_values = std::make_unique<ValueRows>(m_ctx.frame(PageRow::TripCurve), ValueRows::Curve, false);
-}
-
-void TripCurvePage::setIxoType(const IxoTypeChoice& choice)
-{
-    m_ixoType = choice;
-    m_exportPanel->setIxoType(choice);
 }
 
 void TripCurvePage::buildCurvePage()
@@ -317,7 +310,7 @@ void TripCurvePage::updatePageKennlinieBreaker()
 
 void TripCurvePage::updatePageKennlinieIxo(int& line)
 {
-    if (!m_ixoType.selected) {
+    if (!m_ixoRecord.type().selected) {
         updateKennlinieEmpty(QString());
         Set_KennlinieParamState();
         ++m_iExportInits;
@@ -342,12 +335,12 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IxoParamVal(key, ParamRow::Tvdn);
 
     IDeviceLookup& db = m_ctx.kyrInfo();
-    const bool i2tAvailable = !db.GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
+    const bool i2tAvailable = !db.GetType(m_ixoRecord.type().name, QStringLiteral("I2T")).isEmpty();
     const bool i2t = i2tAvailable && m_ixoRecord.i2t();
     m_values->i2tBox()->setChecked(i2t);
 
     line = 1500;
-    auto isFree = [&](Setting s) { return db.GetFixValue(m_ixoType.name, settingName(s)) == QLatin1String("free"); };
+    auto isFree = [&](Setting s) { return db.GetFixValue(m_ixoRecord.type().name, settingName(s)) == QLatin1String("free"); };
     const bool incomplete = (isFree(Setting::Ir) && !(ir > 0)) || (isFree(Setting::Isd) && !(isd > 0)) || (isFree(Setting::Ii) && !(ii > 0)) ||
                             (isFree(Setting::Tr) && tr < 0) || (isFree(Setting::Tsd) && tsd < 0);
 
@@ -372,7 +365,7 @@ void TripCurvePage::updatePageKennlinieIxo(int& line)
     IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
     m_export.m_i2t = i2t;
     auto setting = [&](Setting s, ParamRow row) {
-        return vb::Val(ixoDb->GetValue(key, settingName(s), QString::number(m_ixoRecord.Get_IxoLsParam(row))));
+        return vb::Val(ixoDb->GetValue(key, settingName(s), QString::number(m_ixoRecord.ruledPosition(m_ctx.kyrInfo(), row))));
     };
     m_export.m_ir = setting(Setting::Ir, ParamRow::Ir);
     m_export.m_isd = setting(Setting::Isd, ParamRow::Isd);
@@ -513,7 +506,7 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
     int line = 0;
     bool done = false;
     m_ctx.guardedAt(QStringLiteral("IxoParamVal"), line, [&] {
-        if (!m_ixoType.selected || m_ixoType.listIndex <= 0) {
+        if (!m_ixoRecord.type().selected || m_ixoRecord.type().listIndex <= 0) {
             done = true;
             return;
         }
@@ -523,11 +516,11 @@ double TripCurvePage::IxoParamVal(const QString& typeKey, ParamRow index)
         IDeviceLookup* ixoDb = m_ctx.dataLayerIxo()->obKyrInfo();
         if (!ixoDb)
             throw vb::VbError::standard(vb::ErrObjectVariableNotSet);
-        const QString unit = db.GetUnit(m_ixoType.name, name);
-        const QString reference = db.GetDepends(m_ixoType.name, name);
+        const QString unit = db.GetUnit(m_ixoRecord.type().name, name);
+        const QString reference = db.GetDepends(m_ixoRecord.type().name, name);
         const double iu = double(m_ctx.dataLayerIxo()->DeviceData().Iu);
 
-        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoRecord.Get_IxoLsParam(index)));
+        QString v = ixoDb->GetValue(typeKey, name, QString::number(m_ixoRecord.ruledPosition(db, index)));
         QString absText;
         if (v == QLatin1String("undef")) {
             result = -1;
@@ -572,11 +565,11 @@ void TripCurvePage::Set_KennlinieParamState()
     const bool breaker = m_ctx.device() == pages::DeviceBreaker;
     const DeviceDataType device = (breaker && m_ctx.dataLayer()) ? m_ctx.dataLayer()->DeviceData() : DeviceDataType{};
     const bool identified = breaker && m_ctx.dataLayer() && device.iGeraetetyp != Geraetetype_undef;
-    const bool typeChosen = !breaker && m_ixoType.selected;
+    const bool typeChosen = !breaker && m_ixoRecord.type().selected;
     // In Ixo mode the chosen type's newest firmware picks the value lists. In breaker mode the data
     // layer has set the connected trip unit's firmware: that selection stays.
     if (typeChosen)
-        m_ctx.kyrInfo().SetTUVersion(m_ctx.kyrInfo().getMaxFW(m_ixoType.name));
+        m_ctx.kyrInfo().SetTUVersion(m_ctx.kyrInfo().getMaxFW(m_ixoRecord.type().name));
     for (ParamRow i : kSettingRows) {
         KyrParamValControl* row = m_values->row(i);
         row->Set_Value(QStringLiteral("--"), QStringLiteral("--"));
@@ -585,9 +578,9 @@ void TripCurvePage::Set_KennlinieParamState()
             visible = m_ctx.dataLayer()->settings()[settingOfRow(i)].offered;
             row->Show_Unit(visible);
         } else if (typeChosen) {
-            visible = !m_ctx.kyrInfo().GetType(m_ixoType.name, m_descriptors.paramName(i)).isEmpty();
+            visible = !m_ctx.kyrInfo().GetType(m_ixoRecord.type().name, m_descriptors.paramName(i)).isEmpty();
             if (isEarthFaultRow(i))
-                visible = visible && m_ixoType.earthFaultModule;
+                visible = visible && m_ixoRecord.type().earthFaultModule;
             row->Show_Unit(visible);
         } else {
             row->Show_Unit(false);
@@ -599,7 +592,7 @@ void TripCurvePage::Set_KennlinieParamState()
     if (breaker)
         i2tShown = !identified || m_ctx.dataLayer()->settings().i2tOffered();
     else if (IDeviceLookup* db = m_ctx.dataLayer() ? m_ctx.dataLayer()->obKyrInfo() : nullptr)
-        i2tShown = !db->GetType(m_ixoType.name, QStringLiteral("I2T")).isEmpty();
+        i2tShown = !db->GetType(m_ixoRecord.type().name, QStringLiteral("I2T")).isEmpty();
     m_values->i2tFrame()->setVisible(i2tShown);
 }
 
@@ -609,7 +602,7 @@ void TripCurvePage::InitPageKennlinie()
     m_ctx.guarded(QStringLiteral("InitPageKennlinie"), [&] {
         if (m_ctx.device() == pages::DeviceBreaker && m_ctx.dataLayer() && m_ctx.dataLayer()->AktDaten().DatenVorhanden)
             describeForExport(pages::DeviceBreaker);
-        else if (m_ctx.device() == pages::DeviceIxo && m_ixoType.selected && m_ctx.dataLayerIxo())
+        else if (m_ctx.device() == pages::DeviceIxo && m_ixoRecord.type().selected && m_ctx.dataLayerIxo())
             describeForExport(pages::DeviceIxo);
         if (!isBuilt())
             return;

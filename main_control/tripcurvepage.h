@@ -62,7 +62,6 @@ public:
     void ixoProjectLoaded(int&) override { UpdatePageKennlinie(); }
 
     // The breaker type chosen for the Ixo device, as the type selection announces it.
-    void setIxoType(const IxoTypeChoice& choice);
     // The value row of descriptor row `row` (ParamRow::I2t: the I2t frame) shown with its Ixo slider, or
     // hidden with it.
     void showIxoSliderRow(ParamRow row, bool visible);
@@ -115,7 +114,6 @@ private:
     PageContext& m_ctx;
     const ParamDescriptors& m_descriptors;
     TextPass& m_texts;
-    IxoTypeChoice m_ixoType;  // as the type selection announced it
     const IxoRecord& m_ixoRecord;
     BreakerExportValues m_export;
     std::unique_ptr<ValueRows> m_values;

@@ -172,7 +172,7 @@ void frmDialog::Download()
             return;
         m_bComError = false;
         // The pages refused their settings and have said why: nothing goes to the device.
-        if (!m_KyrControl->PrepareDownload())
+        if (!m_KyrControl->PrepareDeviceDownload())
             return;
         m_iIxoAction = 1;
         // In demo mode the data layer takes the record as the demo device's when the simulated

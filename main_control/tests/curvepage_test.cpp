@@ -413,8 +413,9 @@ protected:
         ixo.m_device.strBaugruppe = QStringLiteral("QJ3-250");
         ixo.m_comments.Anlagenkennzeichen = QStringLiteral("Hall 2");
         ixo.m_comments.Bezeichnung = QStringLiteral("Feeder 9");
+        // Tsd has no fixed-value answer: its slider is locked at index 0, which the curve draws.
         lookup.values = {{"Ir/4", "0.8"}, {"Ii/3", "4"}, {"Isd/2", "2.5"}, {"Tr/5", "10"}, {"Tr/0", "o.Bi."},
-                         {"Tsd/1", "100"}};
+                         {"Tsd/1", "100"}, {"Tsd/0", "100"}};
         control.ChangeDevice(Marvent::DeviceIxo);
         MarventCurvePeer::selectType(control, QStringLiteral("QJ3-250"), 250);
         MarventCurvePeer::setSettings(control, [](Ixo_ParameterType& p) {

@@ -36,6 +36,7 @@ struct MarventTestPeer::IxoParam {
         c.m_ixoRecord->setRecord(r);
     }
     static void setModule(Marvent& c, bool on) { c.page<IxoTypeSelPage>()->setModuleBox(on); }
+    static uint8_t ruled(Marvent& c, IDeviceLookup& db, Setting s) { return c.m_ixoRecord->ruledPosition(db, s); }
     static void selectType(Marvent& c, const QString& type, int16_t in)
     {
         c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.name = type; });
@@ -164,9 +165,13 @@ TEST_F(IxoParamPage, TheChosenTypeHidesLocksAndReleasesSliders)
             EXPECT_EQ(position(slider(r.row)), r.position);
         }
     }
-    // The record follows the locked positions (Ir's top position is stored as 15).
-    EXPECT_EQ(control.ixoParam().IR, 15);
-    EXPECT_EQ(control.ixoParam().TR, 3);
+    // The record keeps its positions; the locked ones are the type's rules, which the download
+    // and the curve read too (Ir's top position is 15).
+    EXPECT_EQ(control.ixoParam().IR, 0);
+    EXPECT_EQ(control.ixoParam().TR, 0);
+    EXPECT_EQ(MarventIxoParamPeer::ruled(control, lookup, Setting::Ir), 15);
+    EXPECT_EQ(MarventIxoParamPeer::ruled(control, lookup, Setting::Tr), 3);
+    EXPECT_EQ(MarventIxoParamPeer::ruled(control, lookup, Setting::Idn), 9);
     EXPECT_FALSE(shown(control.findChild<KyrI2tControl*>(QStringLiteral("ctlIxoLSI2T"))));
     EXPECT_TRUE(control.findChild<QWidget*>(QStringLiteral("frParam_23"))->isHidden());
 
@@ -186,7 +191,8 @@ TEST_F(IxoParamPage, AbsoluteValuesFollowIrAndTheTypesRatedCurrent)
     MarventIxoParamPeer::CheckIxoLabelsParam(control);
     setBytes(4, 3, 2, 0, 0, 1, 0);
     MarventIxoParamPeer::UpdatePageIxoLsParam(control);
-    const std::array<const char*, 7> expected{"1000 A", "500 A", "K202", "200 A", "100 ms", "60 ms", "K112"};
+    // Without the earth-fault module Tvdn is not defined, whatever the record holds.
+    const std::array<const char*, 7> expected{"1000 A", "500 A", "K202", "200 A", "100 ms", "K202", "K112"};
     for (int r = 0; r < 7; ++r)
         EXPECT_EQ(absText(r), QLatin1String(expected[r])) << r;
 

@@ -104,6 +104,8 @@ public:
     }
     QString GetType(const QString&, const QString& name) override { return types.value(name); }
     QString GetMax(const QString&, const QString& name) override { return maxima.value(name); }
+    // Every setting of the types here is free.
+    QString GetFixValue(const QString&, const QString&) override { return QStringLiteral("free"); }
     QString GetDevParam(const QString&, const QString& name) override
     {
         return name == QLatin1String("IxoFunction") ? ixoFunction : QString();
@@ -387,14 +389,17 @@ TEST_F(IxoPages, DownloadMarksSettingsTheTypeLacksAndLimitsThemToTheMaximum)
     EXPECT_EQ(ixo.m_newParam.IDN, 2);
     EXPECT_EQ(ixo.m_newParam.II, 3);   // limited
     EXPECT_EQ(ixo.m_newParam.ISD, 5);  // no maximum
-    // The control's record is the one handed over, the settings as marked and limited.
-    EXPECT_EQ(control.ixoParam(), ixo.m_newParam);
+    // The control's record keeps the settings as they were given; only what is handed over is
+    // marked and limited.
+    EXPECT_EQ(control.ixoParam().II, 6);
+    EXPECT_EQ(control.ixoParam().TSD, 0);
 
     MarventIxoPagesPeer::setModule(control, false);
     ASSERT_TRUE(control.PrepareDownload());
     EXPECT_EQ(ixo.m_newParam.IDN, 9);
     EXPECT_EQ(ixo.m_newParam.TVDN, 9);
-    EXPECT_EQ(control.ixoParam(), ixo.m_newParam);
+    EXPECT_EQ(control.ixoParam().IDN, 2);
+    EXPECT_EQ(control.ixoParam().TVDN, 2);
 }
 
 TEST_F(IxoPages, ANotDefinedSettingGoesOutAsItIsAndOnlyAChosenTypeLimits)
@@ -592,7 +597,8 @@ TEST_F(IxoPages, BandChangeWarningAfterADownload)
     for (const Case& c : {Case{79, 80, true}, Case{80, 87, false}, Case{70, 90, false}, Case{88, 95, false}, Case{87, 88, true}}) {
         SCOPED_TRACE(testing::Message() << int(c.prepared) << " " << int(c.readBack));
         messages.clear();
-        MarventIxoPagesPeer::changeRecord(control, [&](Ixo_ParameterType& p) { p.SWVersion = c.prepared; });
+        ixo.m_param.SWVersion = c.prepared;
+        ASSERT_TRUE(control.PrepareDownload());
         ixo.m_param.SWVersion = c.readBack;
         MarventIxoPagesPeer::timer2(control);
         EXPECT_EQ(messages.contains(QStringLiteral("K591")), c.warns);

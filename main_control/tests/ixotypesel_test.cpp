@@ -10,6 +10,7 @@
 #include "main_control/ixoiosettings.h"
 #include "main_control/ixomotorpage.h"
 #include "main_control/ixotypeselpage.h"
+#include "main_control/ixorecord.h"
 #include "main_control/pageevents.h"
 #include "main_control/tripcurvepage.h"
 #include "main_control/marvent.h"
@@ -46,13 +47,8 @@ struct MarventTestPeer::TypeSel {
     static bool chosenModule(const Marvent& c) { return c.page<IxoTypeSelPage>()->choice().earthFaultModule; }
     static IxoIOSettings& io(Marvent& c) { return *c.page<IxoMotorPage>()->m_ctlIxo_IOSettings; }
     static const IxoTypeSelPage& page(const Marvent& c) { return *c.page<IxoTypeSelPage>(); }
-    static PageEvents& events(const Marvent& c) { return c.events(); }
-    // The chosen type as each page that reads it holds it.
-    static QList<IxoTypeChoice> heard(const Marvent& c)
-    {
-        return {c.page<IdentificationPage>()->m_ixoType, c.page<IxoBreakerParamPage>()->m_ixoType, c.page<IxoMotorPage>()->m_ixoType,
-                c.page<TripCurvePage>()->m_ixoType, c.page<TripCurvePage>()->m_exportPanel->m_ixoType};
-    }
+    // The control's Ixo record, which keeps the chosen type for every page.
+    static IxoRecord& record(const Marvent& c) { return c.ixoRecord(); }
 };
 using MarventTypeSelPeer = MarventTestPeer::TypeSel;
 
@@ -337,10 +333,10 @@ TEST_F(TypeSelection, ATypeWithFirmwareRangesIsFoundAgain)
     EXPECT_EQ(ixo.DeviceData(), before);
 }
 
-TEST_F(TypeSelection, EachChangeOfTheChoiceIsAnnouncedWholeAndThePagesHoldIt)
+TEST_F(TypeSelection, EachChangeOfTheChoiceIsAnnouncedWholeAndTheRecordHoldsIt)
 {
     QList<IxoTypeChoice> announced;
-    QObject::connect(&MarventTypeSelPeer::events(control), &PageEvents::ixoTypeChoiceChanged,
+    QObject::connect(&MarventTypeSelPeer::record(control), &IxoRecord::typeChanged,
                      [&](const IxoTypeChoice& choice) { announced << choice; });
     take(QStringLiteral("K3-630-4-QP/60"));
     moduleBox()->click();
@@ -350,14 +346,12 @@ TEST_F(TypeSelection, EachChangeOfTheChoiceIsAnnouncedWholeAndThePagesHoldIt)
     EXPECT_TRUE(chosen.earthFaultModule);
     ASSERT_FALSE(announced.isEmpty());
     EXPECT_EQ(announced.last(), chosen);
-    for (const IxoTypeChoice& held : MarventTypeSelPeer::heard(control))
-        EXPECT_EQ(held, chosen);
+    EXPECT_EQ(MarventTypeSelPeer::record(control).type(), chosen);
 
-    // No type: the pages hear that too.
+    // No type: the record holds that too.
     take(QStringLiteral("K111"));
     EXPECT_FALSE(announced.last().selected);
-    for (const IxoTypeChoice& held : MarventTypeSelPeer::heard(control))
-        EXPECT_EQ(held, announced.last());
+    EXPECT_EQ(MarventTypeSelPeer::record(control).type(), announced.last());
 }
 
 TEST_F(TypeSelection, TheRecordGivesTheChoiceBack)

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -885,4 +886,166 @@ TEST_F(IxoEndToEnd, AProjectWithAnEmptyDisplayLanguageOpensWithTheEmptySixthEntr
             ADD_FAILURE() << "box: " << m.text.toStdString();
     }
     frame->mnuLanguages_Click(1);
+}
+
+namespace {
+
+// Writes `saved` again as `into`, each replacement (a pattern and its text) made; UTF-8 as the
+// tests write their files.
+void rewriteProject(const QString& saved, const QString& into, const QList<std::pair<QString, QString>>& replacements)
+{
+    QString text = testsupport::writtenText(saved);
+    for (const auto& [pattern, replacement] : replacements) {
+        const QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
+        ASSERT_TRUE(re.match(text).hasMatch()) << pattern.toStdString();
+        text.replace(re, replacement);
+    }
+    QFile f(into);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8().replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\""));
+}
+
+} // namespace
+
+// A record whose display language is none of the firmware's list shows no language; File →
+// Download then says so, naming the setting, and sends the device nothing at all until the user
+// chooses a language; then the chosen one goes out. Firmware 1.3.0 (five languages), opened from
+// a project with an empty language name (language 5, which the device's band would take as 1), and
+// 1.2.6 (four languages), uploaded with language 4 and then opened from its project.
+TEST_F(IxoEndToEnd, ADownloadSendsNothingWhileTheDisplayLanguageShowsNoChoice)
+{
+    struct Case {
+        quint8 firmware;
+        quint8 deviceLanguage;
+        int languages;
+    };
+    auto* languages = window->mainControl()->findChild<QComboBox*>(QStringLiteral("cmbSprache"));
+    ASSERT_NE(languages, nullptr);
+    const auto expectRefused = [&](quint8 firmware, quint8 deviceLanguage) {
+        ASSERT_EQ(languages->currentIndex(), -1);
+        boxes.clear();
+        const QByteArray sent = sim.received();
+        const int takeOvers = sim.takeOvers();
+        serialBox()->setText(QStringLiteral("4711"));
+        menu("mnuDownload");
+        ASSERT_NO_FATAL_FAILURE(awaitOneBox(10000));
+        QString expected = GetResText(11450, QStringLiteral("KyrIxoControl"));
+        expected.replace(QStringLiteral("%1"), GetResText(70, QStringLiteral("KyrIxoControl")));
+        EXPECT_EQ(boxes.messages()[0].text, expected);
+        EXPECT_EQ(sim.received(), sent);
+        EXPECT_EQ(sim.takeOvers(), takeOvers);
+        EXPECT_EQ(sim.row(0), (testsupport::SimIxo::Data{2, firmware, deviceLanguage, 0}));
+        EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0x12, 0x34, 0x56}));
+        expectUsable();
+    };
+    for (const Case& c : {Case{88, 1, 5}, Case{86, 4, 4}}) {
+        SCOPED_TRACE(c.firmware);
+        sim.setVersions(2, c.firmware);
+        sim.setRow(0, {2, c.firmware, c.deviceLanguage, 0});
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(upload());
+        ASSERT_EQ(languages->count(), c.languages);
+        if (c.deviceLanguage >= c.languages) {
+            SCOPED_TRACE("uploaded");
+            ASSERT_NO_FATAL_FAILURE(expectRefused(c.firmware, c.deviceLanguage));
+        }
+        const QString saved = dir.filePath(QStringLiteral("saved %1.xml").arg(c.firmware));
+        devicewindowtest::answerFileDialog(saved);
+        menu("mnuSaveAs");
+        const QString emptied = dir.filePath(QStringLiteral("no language %1.xml").arg(c.firmware));
+        ASSERT_NO_FATAL_FAILURE(rewriteProject(saved, emptied, {{QStringLiteral("Sprache=\"[^\"]*\""), QStringLiteral("Sprache=\"\"")}}));
+        devicewindowtest::answerFileDialog(emptied);
+        menu("mnuLoad");
+        ASSERT_EQ(frmMain().SaveFileName(), emptied);
+        {
+            SCOPED_TRACE("opened");
+            ASSERT_NO_FATAL_FAILURE(expectRefused(c.firmware, c.deviceLanguage));
+        }
+
+        // The user chooses the third language: that one goes out.
+        languages->setCurrentIndex(2);
+        boxes.clear();
+        menu("mnuDownload");
+        ASSERT_NO_FATAL_FAILURE(awaitOneBox());
+        EXPECT_EQ(boxes.messages()[0].text, GetResText(307));
+        EXPECT_EQ(sim.row(0)[2], 2);
+        EXPECT_EQ(sim.row(8), (testsupport::SimIxo::Data{0, 0, 0x12, 0x67}));
+        sim.setRow(8, {0, 0x12, 0x34, 0x56});
+        expectUsable();
+    }
+}
+
+// The control's Ixo record takes an uploaded record whole, field for field as the device sent it,
+// whatever the pages' sliders can show: every field after the first upload, and after a second
+// upload whose settings partly repeat what the sliders already show and whose I2t byte carries
+// more than the I2t bit.
+TEST_F(IxoEndToEnd, AnUploadedRecordReachesTheControlsRecordWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(upload());
+    const auto expectWhole = [&] {
+        const Ixo_ParameterType home = window->mainControl()->ixoParam();
+        const Ixo_ParameterType device = window->dataLayerIxo()->AktIxoParam();
+        EXPECT_TRUE(home == device) << "home IR " << int(home.IR) << " II " << int(home.II) << " ParamByte "
+                                    << int(home.ParamByte) << " language " << int(home.LanguageID) << " version "
+                                    << int(home.SWVersion);
+    };
+    expectWhole();
+    EXPECT_EQ(window->mainControl()->ixoParam().IR, 5);
+    EXPECT_EQ(window->mainControl()->ixoParam().LanguageID, 1);
+
+    // Ir, Ii and Tr as before, Isd and Tsd moved; the I2t byte with a second bit.
+    sim.setRow(3, {5, 6, 7, 2});
+    sim.setRow(4, {3, 7, 8, 3});
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(upload());
+    expectWhole();
+    EXPECT_EQ(window->mainControl()->ixoParam().ISD, 2);
+    EXPECT_EQ(window->mainControl()->ixoParam().ParamByte, 3);
+}
+
+// A project opened through File → Open reaches the control's Ixo record field for field as the
+// file gives it, with a breaker type chosen that lacks Isd and Idn, an Ii beyond the type's list
+// (and beyond its slider), and when the same project is opened again after a Save As. The pages
+// and the saved project show the type's rules: Ii limited to the top of its list, Isd and Idn left
+// out.
+TEST_F(IxoEndToEnd, AnOpenedProjectReachesTheControlsRecordWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(upload());
+    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
+    devicewindowtest::answerFileDialog(saved);
+    menu("mnuSaveAs");
+    const QString typed = dir.filePath(QStringLiteral("typed.xml"));
+    const QString parameters = QStringLiteral(
+        "<Parameter>\n<Ir Idx=\"4\"/>\n<Ii Idx=\"12\"/>\n<Isd Idx=\"3\"/>\n<Idn Idx=\"2\"/>\n<Tr Idx=\"6\"/>\n"
+        "<Tsd Idx=\"5\"/>\n<Tvdn Idx=\"7\"/>\n<I2T Wert=\"1\"/>\n</Parameter>");
+    ASSERT_NO_FATAL_FAILURE(rewriteProject(saved, typed,
+                                           {{QStringLiteral("Baugroesse=\"[^\"]*\""), QStringLiteral("Baugroesse=\"QK2 63A-QK\"")},
+                                            {QStringLiteral("<Parameter>.*</Parameter>"), parameters}}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString again = dir.filePath(QStringLiteral("again %1.xml").arg(round));
+        boxes.clear();
+        devicewindowtest::answerFileDialog(typed);
+        menu("mnuLoad");
+        ASSERT_EQ(frmMain().SaveFileName(), typed);
+        const Ixo_ParameterType home = window->mainControl()->ixoParam();
+        EXPECT_TRUE(home == window->dataLayerIxo()->AktIxoParam());
+        EXPECT_EQ(home.IR, 4);
+        EXPECT_EQ(home.II, 12);
+        EXPECT_EQ(home.ISD, 3);
+        EXPECT_EQ(home.IDN, 2);
+        EXPECT_EQ(home.TR, 6);
+        EXPECT_EQ(home.TSD, 5);
+        EXPECT_EQ(home.TVDN, 7);
+        for (const auto& m : boxes.messages())
+            ADD_FAILURE() << "box: " << m.text.toStdString();
+
+        devicewindowtest::answerFileDialog(again);
+        menu("mnuSaveAs");
+        const QString text = testsupport::writtenText(again);
+        EXPECT_TRUE(text.contains(QStringLiteral("<Ii Idx=\"8\""))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<Ir Idx=\"4\"")));
+        EXPECT_FALSE(text.contains(QStringLiteral("<Isd ")));
+        EXPECT_FALSE(text.contains(QStringLiteral("<Idn ")));
+    }
 }
