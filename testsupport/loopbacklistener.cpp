@@ -1,6 +1,7 @@
 #include "testsupport/loopbacklistener.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,19 +38,44 @@ LoopbackListener::~LoopbackListener()
         ::close(m_fd);
 }
 
+namespace {
+
+// Nanoseconds the calling thread has stood ready for a processor since it started (the second
+// field of its schedstat); 0 where the kernel does not keep it.
+qint64 readyWaitNs()
+{
+    std::FILE* f = std::fopen("/proc/thread-self/schedstat", "re");
+    if (!f)
+        return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    const bool read = std::fscanf(f, "%llu %llu", &running, &waiting) == 2;
+    std::fclose(f);
+    return read ? qint64(waiting) : 0;
+}
+
+} // namespace
+
 LoopWatch::LoopWatch()
+    : m_readyAtStartNs(readyWaitNs())
 {
     m_clock.start();
     QObject::connect(&m_tick, &QTimer::timeout, [this] {
-        m_longestGap = std::max(m_longestGap, m_clock.elapsed() - m_last);
-        m_last = m_clock.elapsed();
+        const qint64 now = held();
+        m_longestGap = std::max(m_longestGap, now - m_last);
+        m_last = now;
     });
     m_tick.start(20);
 }
 
+qint64 LoopWatch::held() const
+{
+    return m_clock.elapsed() - (readyWaitNs() - m_readyAtStartNs) / 1000000;
+}
+
 qint64 LoopWatch::longestGap() const
 {
-    return std::max(m_longestGap, m_clock.elapsed() - m_last);
+    return std::max(m_longestGap, held() - m_last);
 }
 
 ChildEnd RunWithSilentPrintServer(const std::function<int()>& print)

@@ -3,7 +3,9 @@
 // A listener on the loopback address whose connections complete and are never read nor answered:
 // a print server that never answers (for CUPS_SERVER), or a server a test checks nobody reached.
 // And a watch of the event loop: the longest gap between the ticks of a 20 ms timer, which tells
-// whether anything held the loop.
+// whether anything held the loop. A gap counts the time the thread worked or waited for something
+// (a server, a file, a lock), not the time it stood ready while other processes had the machine's
+// processors: a busy machine alone does not make a gap long.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -37,8 +39,13 @@ class LoopWatch {
 public:
     LoopWatch();
     qint64 longestGap() const;
+    // Milliseconds since the watch started, less the time this thread stood ready for a processor:
+    // how long a call on this thread took, as a busy machine does not lengthen it.
+    qint64 held() const;
 
 private:
+
+    qint64 m_readyAtStartNs = 0;
     QElapsedTimer m_clock;
     QTimer m_tick;
     qint64 m_last = 0;

@@ -149,12 +149,10 @@ TEST(PrintStep, ASlowServerNeverHoldsTheWindowAndItsPrinterTakesTheJob)
             Seen seen;
             answerDialogs(seen, QStringLiteral("Lab"), dir.path());
             const testsupport::LoopWatch watch;
-            QElapsedTimer clock;
-            clock.start();
             // At once, before any answer: a PDF file only.
             printstep::preview({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintPage);
             printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintPage);
-            const qint64 atOnce = clock.elapsed();
+            const qint64 atOnce = watch.held();
             // The printers arrive; the next print offers them and sends its job to the one chosen.
             const bool answered = runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000);
             printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintPage);
@@ -277,8 +275,7 @@ TEST(PrintStep, TheDialogOffersThePrintersAsSoonAsTheyArrive)
         QStringList first;
         QStringList later;
         QString chosen;
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::LoopWatch clock;  // how long the dialog took to open, however busy the machine
         qint64 opened = -1;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -290,12 +287,12 @@ TEST(PrintStep, TheDialogOffersThePrintersAsSoonAsTheyArrive)
             for (int i = 0; i < printers->count(); ++i)
                 items << printers->itemData(i).toString();
             if (opened < 0) {
-                opened = clock.elapsed();
+                opened = clock.held();
                 first = items;
             }
             later = items;
             chosen = printers->currentData().toString();
-            if (items.size() > 1 || clock.elapsed() > 60000)
+            if (items.size() > 1 || clock.held() > 60000)
                 dialog->reject();
         });
         poll.start(20);

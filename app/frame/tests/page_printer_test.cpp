@@ -182,20 +182,19 @@ TEST_F(PagePrinterTest, PreparingPrintingNeverWaitsForAPrintServer)
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
             ::setenv("CUPS_SERVER", address.constData(), 1);
             testsupport::LoopWatch watch;
-            QElapsedTimer clock;
-            clock.start();
             PagePrinter::PreparePrinting();
             // And a preview and a print while the server keeps the question waiting.
             PagePrinter printer;
             printer.Navigate(page, 0);
             printer.Navigate(page, 1);
-            std::fprintf(stderr, "preview and print in %lld ms: %d previews, %d print dialogs\n", clock.elapsed(), previews, dialogs);
-            if (clock.elapsed() > 1500 || previews != 1 || dialogs != 1)
+            const qint64 took = watch.held();
+            std::fprintf(stderr, "preview and print in %lld ms: %d previews, %d print dialogs\n", took, previews, dialogs);
+            if (took > 1500 || previews != 1 || dialogs != 1)
                 return 1;
             QEventLoop loop;
             QTimer::singleShot(PagePrinter::kPrintServiceWaitMs + 1500, &loop, &QEventLoop::quit);
             loop.exec();
-            std::fprintf(stderr, "prepared in %lld ms, longest gap %lld ms\n", clock.elapsed(), watch.longestGap());
+            std::fprintf(stderr, "prepared in %lld ms, longest gap %lld ms\n", watch.held(), watch.longestGap());
             return watch.longestGap() < 1500 ? 0 : 2;
         });
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
@@ -232,14 +231,13 @@ TEST_F(PagePrinterTest, APrintServerThatDoesNotAnswerNeverHoldsAPrintAndPdfStays
                                .sending = {}});
         const int asked = printsystem::questionCount();
         testsupport::LoopWatch watch;
-        QElapsedTimer clock;
-        clock.start();
         PagePrinter printer;
         printer.Navigate(page, 0);
-        const qint64 first = clock.restart();
+        const qint64 first = watch.held();
         QFile::remove(pdf);  // the preview's file of the test: the print makes it new, without a question
+        const qint64 removed = watch.held();
         printer.Navigate(page, 1);
-        const qint64 second = clock.elapsed();
+        const qint64 second = watch.held() - removed;
         std::fprintf(stderr, "first %lld ms, second %lld ms, longest gap %lld ms, messages %d, formats %zu\n", first, second,
                      watch.longestGap(), messages.count(), formats.size());
         if (formats != std::vector<QPrinter::OutputFormat>{QPrinter::PdfFormat, QPrinter::PdfFormat} || pdfPages() != 1)
