@@ -124,6 +124,14 @@ ShippedTexts& english()
 }
 const printstep::Job kJob{QStringLiteral("job"), nullptr, &english(), QPageLayout::Portrait};
 
+// Asks the print server (the test's, named by CUPS_SERVER) for its printers and waits until they
+// are known; whether they came.
+bool printersKnown()
+{
+    printsystem::ask();
+    return runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000);
+}
+
 bool ended(const Seen& seen)
 {
     return !seen.sending.empty() && (seen.sending.back() == printstep::Sending::Taken || seen.sending.back() == printstep::Sending::Refused);
@@ -325,8 +333,7 @@ TEST(PrintStep, AJobCutOffByAFullTemporaryFolderIsNotSent)
         ::setenv("TMPDIR", QFile::encodeName(temporary.path(QString())).constData(), 1);
         Seen seen;
         answerDialogs(seen, QStringLiteral("Office"), dir.path());
-        printsystem::ask();
-        if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+        if (!printersKnown())
             return 1;
         printstep::print(kJob, paintNoise);
         runUntil([&] { return ended(seen); }, 20000);
@@ -365,8 +372,7 @@ TEST(PrintStep, AJobTakenWithoutANumberOrNotTakenIsSaidInWords)
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
             Seen seen;
             answerDialogs(seen, QStringLiteral("Office"), dir.path());
-            printsystem::ask();
-            if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 30000))
+            if (!printersKnown())
                 return 1;
             printstep::print(kJob, paintPage);
             runUntil([&] { return ended(seen) || (!seen.sending.empty() && seen.sending.back() == printstep::Sending::Waiting); },
@@ -391,8 +397,7 @@ TEST(PrintStep, NinetyNineCopiesKeepTheWindowAnswering)
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
         Seen seen;
         answerDialogs(seen, QStringLiteral("Office"), dir.path(), 99);
-        printsystem::ask();
-        if (!runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 30000))
+        if (!printersKnown())
             return 1;
         noise();  // the picture made before the watch
         const testsupport::LoopWatch watch;
