@@ -271,6 +271,8 @@ void CDataLayer::Link()
         if (!m_DemoMode) {
             InitSendData();
             InitRecvData();
+            m_deliveries.reset();
+            m_identificationAwaited = false;
             m_switchAwaited = false;
             m_switchCycle = false;
             InitRecords(false);
@@ -338,7 +340,10 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
         m_anyBlockChanged = false;
         m_newCycle = false;
         for (int i = 0; i < kBlockCount; ++i) {
-            if (m_identificationData)
+            // Until the unit is identified (again, after a restart of the link), the blocks of
+            // the cycles before the evaluation count as well: the evaluation reads the latest
+            // cycle and would miss an identification that came in one before it.
+            if (m_identificationData && !m_identificationAwaited)
                 m_bBlock_Changed[i] = false;
             if (taken[i][0] != 0) {
                 m_bBlock_Changed[i] = true;
@@ -476,7 +481,18 @@ void CDataLayer::mSchnittstelle_DatenUebergeben(bool boolSuccess)
 
 void CDataLayer::mSchnittstelle_OnCommState2(ComState NewCommState)
 {
-    guarded("mSchnittstelle_OnCommState2", [&] { m_portState = NewCommState; });
+    guarded("mSchnittstelle_OnCommState2", [&] {
+        m_portState = NewCommState;
+        // The port opened again while a unit was identified: the link restarted (after the unit's
+        // silence or a fault on the line), and the unit that answers now may be another, behind
+        // the same port, that leaves its identification out of its first cycles. Nothing is taken
+        // until it has been identified again; what was shown stays, as the last known.
+        if (NewCommState == comPortOpen && m_identificationData && !m_DemoMode) {
+            m_deliveries.awaitIdentification();
+            m_identificationAwaited = true;
+            m_reported.markLastKnown();
+        }
+    });
 }
 
 void CDataLayer::SendCommandNew(CommandNew NewCommand)

@@ -403,6 +403,8 @@ protected:
 
     // Identification state.
     bool m_identificationData = false;
+    // The link restarted with a unit identified: nothing is taken until it is identified again.
+    bool m_identificationAwaited = false;
     quint64 m_identifications = 0;
     bool m_bDeviceKnown = false;
     bool m_bFirmwareOk = false;

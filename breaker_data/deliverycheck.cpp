@@ -120,6 +120,15 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
     };
     const bool doubt = differs(kModeBlock, kModeAndPage, kModeByte) || identityDiffers(kSerialBlock) || identityDiffers(kTypeBlock);
     m_lastInDoubt = doubt;
+    // After a restart: the unit is identified again by blocks 14 and 15 that agree with the ones
+    // taken (taken in this cycle, or before).
+    const bool wasAwaiting = awaitingIdentification();
+    for (int i = 0; i < 2; ++i) {
+        const int n = kSerialBlock + i;
+        if (came(n) && !identityDiffers(n))
+            m_awaited[std::size_t(i)] = false;
+    }
+    const bool awaiting = awaitingIdentification();
     const bool diagnosis = m_taken[kModeBlock] && ((*m_taken[kModeBlock])[kModeByte] & kDiagnosisMode) != 0;
 
     // Rare bits: a block is taken when its delivery agrees with the one before it, and, where its
@@ -151,7 +160,7 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
             m_confirmed[n] = agreed[n];
             m_last[n] = delivered[n];
         }
-        if (doubt)
+        if (doubt || awaiting)
             continue;
         if (!came(n)) {
             // Taken together with a block that came: the data layer gets the bits taken.
@@ -172,6 +181,16 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
             m_given[n] = true;
         }
     }
+    // The cycle that identifies the unit again carries its identification as taken, wherever in
+    // the cycles since the restart its two blocks came, so that it is decoded with this cycle.
+    if (wasAwaiting && !awaiting && !doubt) {
+        for (int n : {kSerialBlock, kTypeBlock}) {
+            if (out[n][0] == 0 && m_taken[n]) {
+                out[n] = *m_taken[n];
+                m_given[n] = true;
+            }
+        }
+    }
     return out;
 }
 
@@ -182,4 +201,15 @@ void DeliveryCheck::forget()
     m_taken = {};
     m_given = {};
     m_lastInDoubt = false;
+}
+
+void DeliveryCheck::reset()
+{
+    forget();
+    m_awaited = {};
+}
+
+void DeliveryCheck::awaitIdentification()
+{
+    m_awaited = {true, true};
 }

@@ -8,7 +8,10 @@
 // in block 13 and the identification in blocks 14 and 15 say what the other blocks mean: a cycle
 // whose block 13 reports another mode or page than the one taken, or whose block 14 or 15 differs
 // from the one taken (the first cycle of a link, a mode or page change, another unit, or damage),
-// is not taken at all.
+// is not taken at all. After the link restarted with a unit identified, the unit behind it may be
+// another (a cable moved to the next breaker during a short silence) that sends its identification
+// only now and then: no cycle is taken until blocks 14 and 15 came again and agree with the ones
+// taken, so that another unit's currents are never taken under the identification before.
 //
 // Two deliveries agree on the bits the data layer decodes; a bit it never reads decides nothing.
 // Values spread over two blocks (a clock's date and hour in one, its minutes and seconds in the
@@ -27,8 +30,15 @@ public:
     // did not come in this cycle goes up once with the bits taken of it when they were taken
     // together with another block's.
     LSBlockMatrix take(const LSBlockMatrix& delivered);
-    // Every delivery before is forgotten (a new link, a new mode or page requested).
+    // Every delivery before is forgotten (a new mode or page requested); a wait for the unit's
+    // identification goes on.
     void forget();
+    // A new link: every delivery before is forgotten, and nothing is awaited.
+    void reset();
+    // The link restarted: no cycle is taken until blocks 14 and 15 came again and agree with the
+    // ones taken (those of another unit are taken as in any cycle, once two deliveries agree).
+    void awaitIdentification();
+    bool awaitingIdentification() const { return m_awaited[0] || m_awaited[1]; }
     // The last cycle was not taken at all: its identification, mode or page was not the one taken.
     bool lastInDoubt() const { return m_lastInDoubt; }
 
@@ -48,4 +58,6 @@ private:
     std::array<std::optional<LSBlockRow>, 16> m_taken;
     std::array<bool, 16> m_given{};
     bool m_lastInDoubt = false;
+    // Blocks 14 and 15 awaited after a restart of the link.
+    std::array<bool, 2> m_awaited{};
 };

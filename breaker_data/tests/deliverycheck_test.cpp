@@ -193,3 +193,61 @@ TEST(DeliveryCheck, OnlyBitsTheDecoderReadsDecideWhetherDeliveriesAgree)
 }
 
 } // namespace
+
+// After the link restarted, the unit behind it may be another: no cycle is taken until blocks 14
+// and 15 came again and agree with the ones taken; another unit's are taken once two agree, and
+// the cycle that identifies the unit carries both blocks, wherever they came since the restart.
+TEST(DeliveryCheck, AfterARestartNothingIsTakenUntilTheUnitIsIdentifiedAgain)
+{
+    const LSBlockRow current = row(0, 5, 0, 6, 0);
+    const LSBlockRow serialA = row(14, 0x11, 0x11, 0x11, 0x05);
+    const LSBlockRow typeA = row(15, 0x12, 0x49, 0, 0);
+    const LSBlockRow serialD = row(14, 0x44, 0x44, 0x44, 0x02);
+    const LSBlockRow typeD = row(15, 0x08, 0x49, 0, 0);
+    const LSBlockMatrix plain = with({current});
+    struct Case {
+        const char* what;
+        std::vector<LSBlockMatrix> cycles;  // after the restart
+        int firstTaken;                     // the first cycle whose current is taken, -1: none
+        LSBlockRow serial, type;            // the identification it carries
+    };
+    const Case cases[] = {
+        {"the same unit, identified in its first cycle", {with({current, serialA, typeA}), plain}, 0, serialA, typeA},
+        {"another unit, its identification after cycles without it",
+         {plain, plain, with({current, serialD, typeD}), plain, with({current, serialD, typeD}), plain}, 4, serialD, typeD},
+        {"the same unit, blocks 14 and 15 in two cycles", {plain, with({current, serialA}), plain, with({current, typeA}), plain}, 3,
+         serialA, typeA},
+        {"the same type, another serial number", {with({current, serialD, typeA}), with({current, serialD, typeA})}, 1, serialD, typeA},
+        {"no identification at all", {plain, plain, plain}, -1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeliveryCheck check;
+        for (int i = 0; i < 2; ++i)
+            check.take(with({current, serialA, typeA}));
+        ASSERT_EQ(check.take(plain)[0], current);
+        check.awaitIdentification();
+        EXPECT_TRUE(check.awaitingIdentification());
+        for (std::size_t k = 0; k < c.cycles.size(); ++k) {
+            SCOPED_TRACE(k);
+            const LSBlockMatrix out = check.take(c.cycles[k]);
+            const bool expected = c.firstTaken >= 0 && int(k) >= c.firstTaken;
+            EXPECT_EQ(out[0][0] != 0, expected);
+            if (int(k) == c.firstTaken) {
+                EXPECT_EQ(out[14], c.serial);
+                EXPECT_EQ(out[15], c.type);
+            }
+        }
+        EXPECT_EQ(check.awaitingIdentification(), c.firstTaken < 0);
+    }
+
+    // A new mode or page requested meanwhile does not end the wait; a new link does.
+    DeliveryCheck check;
+    for (int i = 0; i < 2; ++i)
+        check.take(with({current, serialA, typeA}));
+    check.awaitIdentification();
+    check.forget();
+    EXPECT_EQ(check.take(plain)[0][0], 0);
+    check.reset();
+    EXPECT_EQ(check.take(plain)[0], current);
+}

@@ -1711,6 +1711,58 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
     }
 }
 
+// A unit replaced behind the port after a short silence that sends its identification only in
+// every 12th cycle: the link restarts without saying "connecting…", and until the new unit's
+// identification is shown, neither the live-data page nor the identification page shows its
+// currents under the old unit's type or serial number; then its own identification and currents.
+TEST_F(EndToEnd, AnotherUnitsCurrentsAreNeverShownUnderTheOldIdentification)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    Marvent* control = window->mainControl();
+    const QString typeA = QStringLiteral("QP3 400A-QP");
+    const QString serialA = QString::number(0x111111);
+    const QString serialD = QString::number(0x444444);
+    sim.setIdentification(0x111111, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectToType(typeA);
+    selectItem(3);
+    auto* current = control->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    auto* type = control->findChild<QLineEdit*>(QStringLiteral("txtBaugruppe"));
+    auto* serial = control->findChild<QLineEdit*>(QStringLiteral("txtSerialNo"));
+    ASSERT_TRUE(current && type && serial);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return type->text() == typeA && serial->text() == serialA && !current->absoluteText().startsWith(QLatin1Char('-')); }, 60000));
+    const QString currentA = current->absoluteText();
+
+    // After the pages took each cycle: a current other than A's under A's type or serial number.
+    QStringList wrong;
+    int looked = 0;
+    QObject listening;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &listening, [&] {
+        ++looked;
+        const QString shown = current->absoluteText();
+        if (shown != currentA && !shown.startsWith(QLatin1Char('-')) && (type->text() == typeA || serial->text() == serialA))
+            wrong << QStringLiteral("%1 under %2, serial no. %3").arg(shown, type->text(), serial->text());
+    });
+
+    sim.setSilent(true);
+    testsupport::spin(3000);
+    sim.setIdentification(0x444444, 0x02, 0x08, 0x49, 0x00, 0x00);
+    sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
+    sim.setCurrents(300, 310, 320, 0, 0);
+    sim.sendOnlyEvery({14, 15}, 12);
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return serial->text() == serialD; }, 60000));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    // Its own identification and currents, shown together.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return current->absoluteText() != currentA && !current->absoluteText().startsWith(QLatin1Char('-')); }, 60000));
+    EXPECT_NE(type->text(), typeA);
+    EXPECT_EQ(serial->text(), serialD);
+    EXPECT_TRUE(online());
+    EXPECT_GT(looked, 0);
+}
+
 // A recording started while the link says "connecting" is one the link interrupted: the same unit
 // back, it goes on and takes the unit's currents; another unit back ends it, saying why.
 TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
