@@ -134,10 +134,54 @@ void CDataLayer::enterPhase(LinkPhase phase)
     if (phase != LinkPhase::Running)
         m_unreadable = Unreadable::None;
     m_linkPhase = phase;
-    // An ended link leaves its values as the last known; a link that starts has none yet.
+    // An ended link leaves its values as the last known; a link that starts has none yet. (A
+    // unit that fell silent was awaited again as the link restarted, long before it says
+    // "connecting".)
     if (phase == LinkPhase::Unlinked || phase == LinkPhase::Lost || phase == LinkPhase::NoAnswer)
         m_reported.markLastKnown();
+    updateIdentity();
+    tellIdentity();
     emit OnLinkState(reportedState(phase));
+}
+
+void CDataLayer::updateIdentity()
+{
+    UnitIdentity now;
+    switch (m_reported.state(ReportedValues::Identification)) {
+    case ValueState::NotReported: now.state = UnitIdentity::State::None; break;
+    case ValueState::Current: now.state = UnitIdentity::State::Identified; break;
+    case ValueState::LastKnown: now.state = UnitIdentity::State::Awaited; break;
+    }
+    if (now.state != UnitIdentity::State::None) {
+        now.type = m_DeviceData.strBaugruppe;
+        now.serial = m_DeviceData.Seriennummer;
+    }
+    now.number = m_identity.number;
+    if (now == m_identity)
+        return;
+    now.number = m_identity.number + 1;
+    qCInfo(lcBreakerData) << "unit behind the port:" << int(now.state) << now.type << now.serial << "number" << now.number;
+    m_identity = now;
+    m_identityToTell = true;
+}
+
+void CDataLayer::tellIdentity()
+{
+    if (!std::exchange(m_identityToTell, false))
+        return;
+    // Whoever follows the unit reads its settings with it.
+    publishSettings();
+    emit unitIdentityChanged(m_identity);
+}
+
+void CDataLayer::unitMayHaveChanged()
+{
+    if (!m_identificationData || m_DemoMode)
+        return;
+    m_deliveries.awaitIdentification();
+    m_identificationAwaited = true;
+    m_reported.markLastKnown();
+    updateIdentity();
 }
 
 void CDataLayer::guarded(const char* procedure, const std::function<void()>& fn)
@@ -265,6 +309,9 @@ void CDataLayer::Link()
         m_reported.reset(true);
         m_AktDatenVal = LS_DataValType{};
         m_AktParamVal = ParameterValType{};
+        // No unit is identified on a new link.
+        updateIdentity();
+        tellIdentity();
         emit InitPages();
         m_DeviceData.iGeraetetyp = 255;
         m_DeviceData.iWandlertyp = 255;
@@ -412,16 +459,27 @@ void CDataLayer::NewData()
             m_cyclesUntaken = 0;
             m_cyclesInDoubt = 0;
         }
+        // A unit identified in this cycle is told before its data: whoever follows the unit
+        // behind the port knows it when the data come.
+        const bool rejected = !result && (!m_bDeviceKnown || !m_bFirmwareOk);
+        if (!rejected) {
+            updateIdentity();
+            tellIdentity();
+        }
         if (result) {
             emit OnDataChanged(true);
         } else if (!m_bDeviceKnown) {
             Unlink();
             m_reported.reset(false);
+            updateIdentity();
+            tellIdentity();
             emit Message(GetText(10) + kCrLf + GetText(37) + QLatin1Char(' ') + m_strDeviceName + kCrLf + GetText(11));
             emit InitPages();
         } else if (!m_bFirmwareOk) {
             Unlink();
             m_reported.reset(false);
+            updateIdentity();
+            tellIdentity();
             QString t36 = GetText(36);
             t36.replace(QStringLiteral("xxx"), m_DeviceData.VersionLS_SW);
             emit Message(t36 + kCrLf + GetText(37) + QLatin1Char(' ') + m_DeviceData.strBaugruppe + kCrLf + GetText(11));
@@ -487,10 +545,9 @@ void CDataLayer::mSchnittstelle_OnCommState2(ComState NewCommState)
         // silence or a fault on the line), and the unit that answers now may be another, behind
         // the same port, that leaves its identification out of its first cycles. Nothing is taken
         // until it has been identified again; what was shown stays, as the last known.
-        if (NewCommState == comPortOpen && m_identificationData && !m_DemoMode) {
-            m_deliveries.awaitIdentification();
-            m_identificationAwaited = true;
-            m_reported.markLastKnown();
+        if (NewCommState == comPortOpen) {
+            unitMayHaveChanged();
+            tellIdentity();
         }
     });
 }

@@ -13,6 +13,7 @@
 #include "breaker_data/demobreaker.h"
 #include "breaker_data/protocolblocks.h"
 #include "breaker_data/reportedvalues.h"
+#include "breaker_data/unitidentity.h"
 #include "breaker_link/clslscom.h"
 #include "interfaces/devicelookup.h"
 #include "interfaces/sharedtypes.h"
@@ -234,10 +235,20 @@ public:
 
     // Identification data present (cleared with the identification record).
     bool m_bIdentificationData() const { return m_identificationData; }
-    // Counts the identifications of a trip unit from its blocks (one with every cycle that brings
-    // blocks 14 or 15): a change shows that the unit connected now has been identified since.
-    quint64 identifications() const { return m_identifications; }
     void set_m_bIdentificationData(bool v) { m_identificationData = v; }
+
+    // Which unit is behind the port (see UnitIdentity): the one word on it that the recorder, the
+    // pages and the logs follow. unitIdentityChanged tells every change, with the settings filled
+    // for the unit by then; a cycle that identifies a unit tells it before OnDataChanged.
+    const UnitIdentity& unitIdentity() const { return m_identity; }
+    // Whether the live values are read from the unit behind the port now: the unit identified,
+    // its live values reported since (in data mode; not while it reports its stored trip records)
+    // and nothing since that says it may be gone. Trend samples and the current log's valid rows
+    // take only such values.
+    bool liveCurrent() const
+    {
+        return m_identity.identified() && m_reported.state(ReportedValues::Live) == ValueState::Current;
+    }
 
 signals:
     void InitPages();
@@ -247,6 +258,8 @@ signals:
     void OnLinkState(LinkState myLinkState);
     // The reason changed (None once a cycle is taken again); raised while online only.
     void OnUnreadable(LinkUnreadable why);
+    // Which unit is behind the port changed (see unitIdentity).
+    void unitIdentityChanged(const UnitIdentity& identity);
     void OnLoadData();
     void OnTripCommandDemo();
 
@@ -302,6 +315,20 @@ protected:
     // The display form of AktParam: each position checked against its type's list, a position
     // outside it no value (0). With `tell`, a setting newly outside its list is told in one box.
     void checkReportedSettings(bool tell);
+
+    // Which unit is behind the port, worked out from the identification's state and record: a
+    // unit identified now (current), the one identified last and awaited again (last known), or
+    // none. Takes it in at once (a new number where it changed), so that whatever asks meanwhile
+    // reads it; told by tellIdentity.
+    void updateIdentity();
+    // Tells a change taken in since the last telling (unitIdentityChanged), with the settings
+    // filled first.
+    void tellIdentity();
+    // The unit behind the port may be another now (the link restarted with a unit identified:
+    // the unit fell silent longer than the link's watchdog, or the line or the unit broke the
+    // link off; no unit is swapped without that): nothing is taken until it is identified again,
+    // and what it reported is its last known.
+    void unitMayHaveChanged();
 
     void debug(const QString& text);
 
@@ -405,7 +432,8 @@ protected:
     bool m_identificationData = false;
     // The link restarted with a unit identified: nothing is taken until it is identified again.
     bool m_identificationAwaited = false;
-    quint64 m_identifications = 0;
+    UnitIdentity m_identity;
+    bool m_identityToTell = false;
     bool m_bDeviceKnown = false;
     bool m_bFirmwareOk = false;
     bool m_bNAVariant = false;

@@ -107,6 +107,8 @@ bool CDataLayer::takeOver(const DemoBreaker::Delivery& delivery)
     }
 
     case Kind::Diagnosis:
+        // The simulated breaker reports its stored trip records instead of its currents.
+        m_reported.liveNotRead();
         if (delivery.newDiagnoses)
             Get_New_Diagnoses(delivery);
         SetDiagnose(delivery.diagnosisIndex);

@@ -117,6 +117,8 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
         return true;
     }
     if (cycle.diagnosis) {
+        // The unit reports its stored trip records instead of its currents.
+        m_reported.liveNotRead();
         const DecodedCycle::DiagnosisPage& page = *cycle.diagnosis;
         for (int k = 0; k < 2; ++k) {
             m_Diagnose.Nr[page.first + k] = page.records[k];

@@ -119,7 +119,6 @@ bool CDataLayer::ErmittleVariante(uint8_t wandlerByte, uint8_t typeByte, uint8_t
         // 12.
         m_identificationData = true;
         m_identificationAwaited = false;
-        ++m_identifications;
         m_reported.identificationReported();
         known = true;
     });

@@ -51,6 +51,12 @@ void ReportedValues::liveReported(std::optional<qint64> tick)
     m_liveReadTick = tick;
 }
 
+void ReportedValues::liveNotRead()
+{
+    if (m_states[Live] == ValueState::Current)
+        m_states[Live] = ValueState::LastKnown;
+}
+
 void ReportedValues::settingsCleared()
 {
     m_states[Settings] = ValueState::NotReported;

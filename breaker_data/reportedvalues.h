@@ -64,6 +64,9 @@ public:
     // The live values of the device connected now, read at `tick` (Clock::tickCount; none for a
     // record set from outside a link).
     void liveReported(std::optional<qint64> tick);
+    // The unit connected now reports no live values for now (it reports its stored trip records):
+    // those held are its last known.
+    void liveNotRead();
     // A record set from outside a link (a project file, the demo data, a test) without live
     // values: the group holds none.
     void liveCleared();

@@ -43,6 +43,14 @@ void DataLayerBinding::bindDataLayer(CDataLayer* layer)
         connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
         connect(&layer->settings(), &BreakerSettings::changed, this,
                 [this] { walkBreaker([](BreakerView& p) { p.breakerSettingsChanged(); }); }, Qt::DirectConnection),
+        connect(layer, &CDataLayer::unitIdentityChanged, this,
+                [this] {
+                    m_ctx.guarded(QStringLiteral("unitIdentityChanged"), [&] {
+                        for (TrendsView* view : m_pages.trendsViews())
+                            view->breakerUnitChanged();
+                    });
+                },
+                Qt::DirectConnection),
     };
 }
 

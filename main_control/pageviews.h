@@ -82,6 +82,9 @@ class TrendsView {
 public:
     // The values of a new cycle were shown.
     virtual void breakerCycleShown() = 0;
+    // The data layer's word on which unit is behind the port changed (CDataLayer::unitIdentity);
+    // a cycle that identifies a unit tells it before its values are shown.
+    virtual void breakerUnitChanged() = 0;
 
 protected:
     ~TrendsView() = default;

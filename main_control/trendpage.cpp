@@ -391,7 +391,8 @@ void TrendPage::btnActivate_Click()
         Set_TrendButtons(2);
         m_endedText = 0;
         m_lblRecordingEnded->setVisible(false);
-        // The recording is the present breaker's, timed from now on; its first point comes at once.
+        // The recording is the unit's behind the port, timed from now on; its first point comes at
+        // once (with the identification, where no unit has been identified yet).
         m_recorder.start(m_recorder.presentUnit(m_bRelativeTrendValues, m_iSamplingRate), m_iSamplingRate);
         Set_TrendCurves(true);
         refreshHeading();
@@ -438,10 +439,11 @@ void TrendPage::Set_TrendButtons(int state)
         m_btnPrintTrends->setEnabled(m_recording->hasPoints());
         break;
     case 2:
+        // A recording waiting for its unit has nothing to print yet.
         m_btnActivate->setEnabled(false);
         m_btnStop->setEnabled(true);
         m_btnSet->setEnabled(false);
-        m_btnPrintTrends->setEnabled(true);
+        m_btnPrintTrends->setEnabled(m_recording->hasPoints());
         break;
     case 3:
         m_btnActivate->setEnabled(true);
@@ -660,17 +662,12 @@ void TrendPage::Set_TrendLanguage()
 
 void TrendPage::onLinkState(LinkState state)
 {
-    // While the link tries to reconnect the recording goes on, with gaps while no data come; the
-    // same unit back online keeps it going. Offline ends it, and the page says why.
-    if (state == TryConnect) {
-        m_recorder.linkInterrupted();
-        return;
-    }
-    if (state == Online && m_recorder.running() && m_recorder.interrupted()) {
-        m_recorder.linkBack();
-        return;
-    }
+    // While the link tries to reconnect, and online again, a running recording is the recorder's
+    // to follow: it goes on with gaps while no currents of its unit come, and ends when the data
+    // layer identifies another unit. Offline ends it, and the page says why.
     if (state != Offline && state != Online)
+        return;
+    if (state == Online && m_recorder.running())
         return;
     const bool recording = m_recorder.running();
     btnStop_Click();

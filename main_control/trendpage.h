@@ -64,6 +64,7 @@ public:
             hideBreakerType();
     }
     void breakerCycleShown() override { m_recorder.cycleShown(); }
+    void breakerUnitChanged() override { m_recorder.followIdentity(); }
     // Without a recording the scale and limit lines follow the connected breaker's settings; the
     // connected breaker's own running recording takes its Ir (its lines follow).
     void breakerSettingsChanged() override;

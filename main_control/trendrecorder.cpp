@@ -6,6 +6,7 @@
 #include "main_control/main_controllog.h"
 #include "main_control/trendrules.h"
 #include "platform/clock.h"
+#include "breaker_data/unitidentity.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kRecordedCurves = trendchart::kFileCurves;
 constexpr int kSampleIntervalMs = 500;
-// Live values read longer ago than this are no data of now: the unit has gone silent, and the
-// recording gets gaps until data come again.
-constexpr qint64 kStaleMs = 2000;
 constexpr double kMsPerDay = 86'400'000.0;
 // The most one point of every curve can add to the trend file: a time run in the time column and
 // a time run and a value in the value column of each of the five curves.
@@ -72,16 +70,14 @@ std::optional<trendchart::RecordingSource> TrendRecorder::otherBreakersRecording
 void TrendRecorder::start(const trendchart::RecordedUnit& unit, int samplingRate)
 {
     clear();
-    m_interrupted = false;
-    m_identificationsAtReturn.reset();
-    m_identificationsSeen = m_ctx.dataLayer() ? m_ctx.dataLayer()->identifications() : 0;
-    m_lastReadTick = m_ctx.dataLayer() ? m_ctx.dataLayer()->Reported().liveReadTick() : std::nullopt;
-    m_recording->start(unit, Clock::instance());
+    CDataLayer* layer = m_ctx.dataLayer();
+    m_identitySeen = layer ? layer->unitIdentity().number : 0;
+    // The unit the data layer names behind the port, whatever the link state: one awaited again
+    // goes on once it is identified again; none yet, the first one identified.
+    trendchart::RecordedUnit recorded = unit;
+    recorded.source = namedUnit();
+    m_recording->start(recorded, Clock::instance());
     m_running = true;
-    // Started while the link tries to reach the unit again: it is a recording the link
-    // interrupted, and goes on only once its own unit is back and identified.
-    if (m_ctx.linkState(0) == TryConnect)
-        linkInterrupted();
     m_sampleTimer->start();
     int interval = 0;
     m_ctx.guarded(QStringLiteral("GetSamplingRate"), [&] {
@@ -96,7 +92,7 @@ void TrendRecorder::start(const trendchart::RecordedUnit& unit, int samplingRate
         m_intervalTimer->setInterval(interval);
         m_intervalTimer->start();
     }
-    // The first point at once, from the first sample.
+    // The first point at once, from the first sample (of a recording with a unit).
     sampleTick();
     writePoint();
 }
@@ -117,30 +113,48 @@ void TrendRecorder::clear()
     m_recording->clear();
 }
 
-void TrendRecorder::linkInterrupted()
+std::optional<trendchart::RecordingSource> TrendRecorder::namedUnit() const
 {
-    if (!m_running)
-        return;
-    m_interrupted = true;
-    m_identificationsAtReturn.reset();
-    m_snapshotValid = false;
+    const CDataLayer* layer = m_ctx.dataLayer();
+    if (!layer || layer->unitIdentity().state == UnitIdentity::State::None)
+        return std::nullopt;
+    return trendchart::RecordingSource{layer->unitIdentity().type, layer->unitIdentity().serial};
 }
 
-void TrendRecorder::linkBack()
+std::optional<trendchart::RecordingSource> TrendRecorder::identifiedUnit() const
 {
-    if (!m_running || !m_interrupted || !m_ctx.dataLayer())
-        return;
-    m_identificationsAtReturn = m_ctx.dataLayer()->identifications();
+    const CDataLayer* layer = m_ctx.dataLayer();
+    if (!layer || !layer->unitIdentity().identified())
+        return std::nullopt;
+    return trendchart::RecordingSource{layer->unitIdentity().type, layer->unitIdentity().serial};
+}
+
+bool TrendRecorder::readingItsUnit() const
+{
+    const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
+    return source && m_ctx.dataLayer() && m_ctx.dataLayer()->liveCurrent() && identifiedUnit() == source;
+}
+
+void TrendRecorder::followIdentity()
+{
+    endedForOtherUnit();
 }
 
 bool TrendRecorder::endedForOtherUnit()
 {
     CDataLayer* layer = m_ctx.dataLayer();
-    if (!m_running || !layer || layer->identifications() == m_identificationsSeen)
+    if (!m_running || !layer || layer->unitIdentity().number == m_identitySeen)
         return false;
-    m_identificationsSeen = layer->identifications();
+    m_identitySeen = layer->unitIdentity().number;
+    const std::optional<trendchart::RecordingSource> present = identifiedUnit();
+    if (!present)
+        return false;
     const std::optional<trendchart::RecordingSource>& source = m_recording->unit().source;
-    if (!source || !layer->m_bIdentificationData() || presentBreaker() == source)
+    if (!source) {
+        takeFirstUnit(*present);
+        return false;
+    }
+    if (*source == *present)
         return false;
     qCInfo(lcMainControl) << "trend recording stopped: another trip unit was identified";
     stop();
@@ -148,25 +162,24 @@ bool TrendRecorder::endedForOtherUnit()
     return true;
 }
 
-void TrendRecorder::watchSilence()
+void TrendRecorder::takeFirstUnit(const trendchart::RecordingSource& unit)
 {
-    CDataLayer* layer = m_ctx.dataLayer();
-    if (!m_running || !layer)
-        return;
-    const std::optional<qint64> tick = layer->Reported().liveReadTick();
-    if (!tick || tick == m_lastReadTick)
-        return;
-    const qint64 silentMs = m_lastReadTick ? *tick - *m_lastReadTick : 0;
-    m_lastReadTick = tick;
-    if (silentMs <= kStaleMs || m_interrupted)
-        return;
-    // The unit behind the port may have been replaced meanwhile, and a unit does not send its
-    // identification in every cycle: the currents are the recording's again once it has been
-    // identified (another unit's identification ends the recording).
-    qCInfo(lcMainControl) << "trend recording waits for the unit's identification after" << silentMs << "ms without a reading";
-    m_interrupted = true;
-    m_identificationsAtReturn = layer->identifications();
-    m_snapshotValid = false;
+    qCInfo(lcMainControl) << "trend recording started before the identification is" << unit.type << unit.serial << "'s";
+    trendchart::RecordedUnit recorded = presentUnit(m_recording->relative(), m_recording->samplingRate());
+    recorded.source = unit;
+    // Its time begins with its unit: nothing was recorded before.
+    m_recording->start(recorded, Clock::instance());
+    for (clsCollectVals& c : m_collectors)
+        c.ResetVals();
+    m_tick = 0;
+    if (m_intervalTimer->isActive())
+        m_intervalTimer->start();
+    m_sampleTimer->start();
+    // The currents of the cycle that identified it are the first sample.
+    m_snapshotValid = m_ctx.dataLayer()->AktDaten().DatenVorhanden;
+    sampleTick();
+    writePoint();
+    emit unitChanged();
 }
 
 void TrendRecorder::cycleShown()
@@ -175,15 +188,6 @@ void TrendRecorder::cycleShown()
         return;
     if (endedForOtherUnit())
         return;
-    watchSilence();
-    if (m_running && m_interrupted) {
-        // Back online: the currents are the recording's only once the unit has been identified
-        // again (as the one the recording was made on: another has ended it above).
-        if (!m_identificationsAtReturn || !m_ctx.dataLayer() || m_ctx.dataLayer()->identifications() == *m_identificationsAtReturn)
-            return;
-        m_interrupted = false;
-        m_identificationsAtReturn.reset();
-    }
     m_snapshotDue = false;
     m_ctx.trace(QStringLiteral("Update_StromSnapshot()-Methode"));
     if (m_ctx.dataLayer())
@@ -196,12 +200,8 @@ void TrendRecorder::sampleTick()
     // here first: another unit's never enter the recording.
     if (!m_ctx.dataLayer() || endedForOtherUnit())
         return;
-    watchSilence();
-    if (!m_snapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden)
-        return;
-    // On the steady clock: no time-zone look-up, and a wall clock set on or back changes nothing.
-    const std::optional<qint64> readAt = m_ctx.dataLayer()->Reported().liveReadTick();
-    if (readAt && Clock::instance().tickCount() - *readAt > kStaleMs)
+    // Only the recording's unit's currents, read from it now (no wall clock is read).
+    if (!m_snapshotValid || !m_ctx.dataLayer()->AktDaten().DatenVorhanden || !readingItsUnit())
         return;
     const LS_DataValType v = m_ctx.dataLayer()->AktDatenVal();
     const bool relative = m_recording->relative();
@@ -232,6 +232,9 @@ void TrendRecorder::intervalTick()
 
 void TrendRecorder::writePoint()
 {
+    // A recording waiting for its unit holds no point.
+    if (!m_recording->unit().source)
+        return;
     // An error box below runs a nested event loop in which the sampling timer keeps ticking;
     // those ticks must not write a second point meanwhile.
     const QScopedValueRollback<bool> writing(m_writingPoint, true);
@@ -246,7 +249,7 @@ void TrendRecorder::writePoint()
     }
     m_ctx.guarded(QStringLiteral("UpdateStromtrends"), [&] {
         const int64_t ms = std::llround(m_recording->clock().now(Clock::instance()) * kMsPerDay);
-        const bool changed = takeInPresentUnit();
+        const bool changed = followUnitsCurves();
         // A collector without samples gives a gap; a curve the breaker lacks keeps gathering.
         for (int c = 0; c < kRecordedCurves; ++c) {
             if (!m_recording->curveOffered(c))
@@ -262,20 +265,15 @@ void TrendRecorder::writePoint()
     });
 }
 
-bool TrendRecorder::takeInPresentUnit()
+bool TrendRecorder::followUnitsCurves()
 {
-    // A breaker identified after the start is the one the recording was made on; while it is
-    // the breaker connected, the curves it has follow what it reports.
-    const std::optional<trendchart::RecordingSource> present = presentBreaker();
-    if (!present || (m_recording->unit().source && m_recording->unit().source != present))
+    // While the recording's unit is the one identified behind the port, the curves it has follow
+    // what it reports.
+    const std::optional<trendchart::RecordingSource> present = identifiedUnit();
+    if (!present || m_recording->unit().source != present)
         return false;
     trendchart::RecordedUnit unit = m_recording->unit();
-    const trendchart::RecordedUnit now = presentUnit(unit.setup.relative, unit.setup.samplingRate);
-    if (!unit.source)
-        unit.setup = trendchart::RecordingSetup{now.setup.ratedCurrent, now.setup.irFactor, now.setup.curves,
-                                                unit.setup.relative, unit.setup.samplingRate};
-    unit.source = present;
-    unit.setup.curves = now.setup.curves;
+    unit.setup.curves = presentUnit(unit.setup.relative, unit.setup.samplingRate).setup.curves;
     if (unit == m_recording->unit())
         return false;
     m_recording->setUnit(unit);
@@ -284,7 +282,7 @@ bool TrendRecorder::takeInPresentUnit()
 
 bool TrendRecorder::followSettings()
 {
-    const std::optional<trendchart::RecordingSource> present = presentBreaker();
+    const std::optional<trendchart::RecordingSource> present = identifiedUnit();
     if (!m_running || !present || m_recording->unit().source != present)
         return false;
     trendchart::RecordedUnit unit = m_recording->unit();

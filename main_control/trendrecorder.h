@@ -1,17 +1,19 @@
 #pragma once
 
 // TrendRecorder: makes the trend recording. While a recording runs it samples the five currents
-// every 500 ms (those read in the last two seconds; none while the unit is silent) into their
-// collectors and, every sampling interval, appends one averaged point per
+// every 500 ms into their collectors and, every sampling interval, appends one averaged point per
 // curve the unit has to the recording (a gap where a collector gathered nothing), timed by the
-// recording's clock. It knows the unit connected (the breaker the data layer holds), so a
-// recording begins on it, takes it in when it is identified after the start, and while it records
-// follows its curves and its Ir. A recording holds one unit: as soon as the data layer takes an
-// identification of another unit, whatever the link did before, it ends before a current of that
-// unit enters it; after two seconds without a reading (time enough to move a cable to the next
-// breaker) it takes no current until the unit has been identified again. It stops before the recording's trend file could grow past
-// what a trend file may be. The page shows the recording and passes the user's commands; the chart
-// only draws it.
+// recording's clock. Which unit is behind the port, and whether the currents held are read from
+// it now, is the data layer's word (CDataLayer::unitIdentity, liveCurrent); the recorder follows
+// it and keeps no rule of its own. A recording belongs to the unit the data layer names as it
+// starts (the one identified, or the one awaited again after the link restarted); one started
+// before any unit is identified belongs to the first unit identified after it, and holds no point
+// before: its clock and its first point begin with that identification. It samples only currents
+// the data layer calls current while the unit identified is the recording's (gaps while the unit
+// is awaited or reports no currents), and as soon as the data layer names another unit it ends
+// before a current of that unit enters it. While it records it follows its unit's curves and Ir.
+// It stops before the recording's trend file could grow past what a trend file may be. The page
+// shows the recording and passes the user's commands; the chart only draws it.
 
 #include "main_control/clscollectvals.h"
 #include "main_control/pagecontext.h"
@@ -47,9 +49,11 @@ public:
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
     qint64 maxBytes() const { return m_maxBytes; }
 
-    // Starts a new recording on `unit`, timed from now: the first point at once, from the first
-    // sample, then one every `samplingRate` seconds (none after the first for 0 or less). Started
-    // while the link says "connecting", it waits for its unit as one the link interrupted.
+    // Starts a new recording with `unit`'s setup on the unit the data layer names behind the port,
+    // timed from now: the first point at once, from the first sample, then one every
+    // `samplingRate` seconds (none after the first for 0 or less). With no unit identified since
+    // the link began, the recording waits for the first one, and its time and first point begin
+    // with that identification.
     void start(const trendchart::RecordedUnit& unit, int samplingRate);
     // Ends the recording; the samples gathered since the last point are not written.
     void stop();
@@ -61,15 +65,12 @@ public:
     // with the data that follow a link coming up (due) and with every cycle while recording.
     void snapshotDue() { m_snapshotDue = true; }
     void cycleShown();
+    // The data layer's word on the unit behind the port changed: a running recording without a
+    // unit takes the first one identified, and one of another unit ends (otherUnitAnswered).
+    void followIdentity();
 
-    // The link went to connecting while a recording runs: no samples (gaps) until the unit is
-    // back. Back online, the recording goes on once the unit has been identified again as the
-    // recording's own. Until then the points are gaps.
-    void linkInterrupted();
-    void linkBack();
-    bool interrupted() const { return m_interrupted; }
-
-    // The breaker the data layer holds now; none without a type.
+    // The breaker the data layer holds now (the connected one, or the project's); none without a
+    // type.
     std::optional<trendchart::RecordingSource> presentBreaker() const;
     // The breaker the data layer holds now as a recording starts on it: its In and Ir (none
     // while it is not identified), its curves, with this scale mode and interval. The one place
@@ -98,14 +99,21 @@ signals:
 
 private:
     void writePoint();
-    // Whether the data layer took an identification since the last look that is not the
-    // recording's unit: the recording then ends (otherUnitAnswered), and nothing is sampled.
+    // Follows a change of the unit behind the port since the last look; true when the recording
+    // ended for another unit.
     bool endedForOtherUnit();
-    // A live reading that follows a silence longer than kStaleMs may be another unit's: the
-    // recording then waits for the unit's next identification, as after a moment of reconnecting.
-    void watchSilence();
-    // Takes in the unit connected where it is the recording's (or the recording has none yet).
-    bool takeInPresentUnit();
+    // The unit the data layer names behind the port (identified, or awaited again); none while
+    // no unit has been identified since the link began.
+    std::optional<trendchart::RecordingSource> namedUnit() const;
+    // The unit identified behind the port now; none while none is, or while it is awaited again.
+    std::optional<trendchart::RecordingSource> identifiedUnit() const;
+    // Whether the currents the data layer holds are read now from the recording's unit.
+    bool readingItsUnit() const;
+    // A recording started before any unit was identified becomes `unit`'s: its clock starts now,
+    // with its first point.
+    void takeFirstUnit(const trendchart::RecordingSource& unit);
+    // The curves of the recording's unit follow what it reports while it is identified.
+    bool followUnitsCurves();
 
     PageContext& m_ctx;
     std::shared_ptr<trendchart::TrendRecording> m_recording;
@@ -121,13 +129,8 @@ private:
     bool m_writingPoint = false;
     bool m_snapshotValid = false;
     bool m_snapshotDue = false;
-    bool m_interrupted = false;
-    // Identifications the data layer had made when the link came back; none while it is away.
-    std::optional<quint64> m_identificationsAtReturn;
-    // Identifications the data layer had made at the last look for another unit.
-    quint64 m_identificationsSeen = 0;
-    // The steady-clock tick of the live reading looked at last.
-    std::optional<qint64> m_lastReadTick;
+    // The number of the data layer's word on the unit behind the port looked at last.
+    quint64 m_identitySeen = 0;
     int m_tick = 0;
     int m_ticks = 0;
 };

@@ -28,6 +28,8 @@ logfeeds::FeedInput feedInput(const CDataLayer* layer, bool isOnline)
         return in;
     in.communicationRunning = layer->CommunicationRunning();
     in.dataPresent = layer->AktDaten().DatenVorhanden;
+    in.unitIdentified = layer->unitIdentity().identified();
+    in.liveCurrent = layer->liveCurrent();
     in.device = layer->DeviceData();
     in.values = layer->AktDatenVal();
     in.settings = layer->settings().values();

@@ -79,7 +79,9 @@ std::array<QString, 8> settingCells(const FeedInput& in, const QString& separato
 EventState statusState(const FeedInput& in)
 {
     EventState s;
-    s.comState = (in.communicationRunning && in.isOnline && in.dataPresent) ? -1 : 0;
+    // Communicating while the unit identified answers: a unit that fell silent is disconnected
+    // as soon as the data layer awaits it again.
+    s.comState = (in.communicationRunning && in.isOnline && in.dataPresent && in.unitIdentified) ? -1 : 0;
     const StatusValType& st = in.values.Status_Val;
     const bool fourPoles = in.device.Polzahl == 4;
     s.phases[0] = phaseFlags(st.Phase1);
@@ -150,7 +152,9 @@ CurrentSample BuildCurrentSample(const FeedInput& in)
     const auto rel = [](float v, bool known) { return known ? whole(v) : LogCurrentFile::kNoValue; };
     s.rel = {rel(v.IEff1rel, in.irRelative), rel(v.IEff2rel, in.irRelative), rel(v.IEff3rel, in.irRelative),
              fourPoles ? rel(v.IEff4rel, in.irRelative) : 0, idn ? rel(v.IdnEffrel, in.idnRelative) : 0};
-    s.valid = in.isOnline && in.dataPresent && in.communicationRunning;
+    // Valid only where the currents were read from the unit behind the port: not the last known
+    // ones of a unit that fell silent or reports its stored trip records.
+    s.valid = in.isOnline && in.dataPresent && in.communicationRunning && in.liveCurrent;
     return s;
 }
 

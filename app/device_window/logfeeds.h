@@ -24,6 +24,10 @@ struct FeedInput {
     bool communicationRunning = false;
     bool isOnline = false;     // the link reported Online
     bool dataPresent = false;  // live data have been received
+    // The data layer's word: the unit identified is behind the port (not awaited again after the
+    // link restarted), and the live values are read from it now (CDataLayer::liveCurrent).
+    bool unitIdentified = false;
+    bool liveCurrent = false;
     DeviceDataType device;
     LS_DataValType values;
     // The settings home's facts: the settings, I2t and the earth-fault module.

@@ -310,6 +310,111 @@ TEST_F(TripUnitEvaluationTest, TheFiveDiagnosisPagesAreFetchedAndDataModeReturns
     EXPECT_EQ(boxes.count(), 0);
 }
 
+namespace {
+
+// One word of the data layer on the unit behind the port.
+struct Told {
+    UnitIdentity::State state;
+    QString type;
+    int32_t serial;
+    bool operator==(const Told&) const = default;
+};
+void PrintTo(const Told& t, std::ostream* os)
+{
+    *os << "{" << int(t.state) << " " << t.type.toStdString() << " " << t.serial << "}";
+}
+
+} // namespace
+
+// Which unit is behind the port is the data layer's word alone, told on every change: none on a
+// new link, the unit once identified, the same unit awaited again after the link restarted by
+// itself (a silence) and identified again, another unit after a silence. Normal running never
+// changes it: a unit that sends its identification only every 5th cycle, or pauses in its blocks
+// within the link's watchdog. The live values are current only while read from the unit
+// identified: not once the link restarted, not while the unit reports its stored trip records.
+TEST_F(TripUnitEvaluationTest, TheUnitBehindThePortIsTheDataLayersWord)
+{
+    using State = UnitIdentity::State;
+    QList<Told> told;
+    QList<quint64> numbers;
+    QObject::connect(&dl, &CDataLayer::unitIdentityChanged, [&](const UnitIdentity& id) {
+        EXPECT_EQ(id, dl.unitIdentity());
+        told << Told{id.state, id.type, id.serial};
+        numbers << id.number;
+    });
+    // Live values taken while the unit identified is not the one that sent them.
+    QStringList wrong;
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, [&] {
+        if (dl.liveCurrent() && dl.DeviceData().Seriennummer != sim.block(14)[0] * 65536 + sim.block(14)[1] * 256 + sim.block(14)[2])
+            wrong << QStringLiteral("%1 under %2").arg(dl.AktDatenVal().IEff1abs).arg(dl.DeviceData().Seriennummer);
+    });
+    const auto cyclesPass = [&](int n) {
+        const int until = sim.cycles() + n;
+        return waitFor([&] { return sim.cycles() >= until; });
+    };
+    const auto silence = [&](const std::function<void()>& meanwhile) {
+        bool restarted = false;
+        QObject listening;
+        QObject::connect(dl.pCommunication(), &clsLSCom::OnCommState2, &listening,
+                         [&](ComState s) { restarted = restarted || s == comPortOpen; });
+        sim.setSilent(true);
+        EXPECT_TRUE(waitFor([&] { return restarted; }));
+        EXPECT_EQ(dl.unitIdentity().state, State::Awaited);
+        EXPECT_FALSE(dl.liveCurrent());
+        meanwhile();
+        sim.setSilent(false);
+    };
+
+    presentFrame2ThreePole();
+    link();
+    EXPECT_EQ(dl.unitIdentity().state, State::None);
+    ASSERT_TRUE(waitFor([&] { return dl.liveCurrent(); }));
+    EXPECT_EQ(told, (QList<Told>{{State::Identified, kQK2, 66051}}));
+
+    // Normal running, however the unit sends.
+    sim.sendOnlyEvery({14, 15}, 5);
+    ASSERT_TRUE(cyclesPass(12));
+    sim.sendOnlyEvery({14, 15}, 1);
+    sim.pauseInBlocks(200, 3, {0, 1, 2, 3});
+    ASSERT_TRUE(cyclesPass(3));
+    sim.pauseInBlocks(0);
+    EXPECT_EQ(told.size(), 1) << "normal running changed the unit";
+    EXPECT_TRUE(dl.liveCurrent());
+
+    // Its stored trip records instead of its currents, then its currents again.
+    dl.SendPageCommand(Diagnosemode, 0);
+    ASSERT_TRUE(waitFor([&] { return dl.Mode() == Diagnosemode && !dl.liveCurrent(); }));
+    EXPECT_EQ(dl.Reported().state(ReportedValues::Live), ValueState::LastKnown);
+    dl.SendPageCommand(Datamode, 0);
+    ASSERT_TRUE(waitFor([&] { return dl.Mode() == Datamode && dl.liveCurrent(); }));
+    EXPECT_EQ(told.size(), 1);
+
+    // A silence: the same unit, then another.
+    silence([] {});
+    ASSERT_TRUE(waitFor([&] { return dl.liveCurrent(); }));
+    silence([&] {
+        presentFrame3EarthFault();
+        sim.sendOnlyEvery({14, 15}, 4);
+    });
+    ASSERT_TRUE(waitFor([&] { return dl.liveCurrent(); }));
+    EXPECT_EQ(told, (QList<Told>{{State::Identified, kQK2, 66051},
+                                 {State::Awaited, kQK2, 66051},
+                                 {State::Identified, kQK2, 66051},
+                                 {State::Awaited, kQK2, 66051},
+                                 {State::Identified, kQP3, 0xABCDEF}}));
+    for (qsizetype i = 1; i < numbers.size(); ++i)
+        EXPECT_NE(numbers[i], numbers[i - 1]) << i;
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+
+    poll.stop();
+    dl.Unlink();
+    EXPECT_EQ(told.last(), (Told{State::Awaited, kQP3, 0xABCDEF}));
+    EXPECT_FALSE(dl.liveCurrent());
+    dl.Link();
+    EXPECT_EQ(told.last(), (Told{State::None, {}, 0}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
 TEST_F(TripUnitEvaluationTest, AnUnknownDeviceIsDroppedWithItsMessage)
 {
     struct Case { quint8 transformer; quint8 type; const char* name; };

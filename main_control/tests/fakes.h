@@ -96,6 +96,31 @@ public:
     }
     // The live values were read just now, as a cycle from the unit reads them.
     void liveReadNow() { m_reported.liveReported(Clock::instance().tickCount()); }
+    // The unit of the device record is identified behind the port, as a cycle from it identifies
+    // it (told to whoever follows the unit).
+    void identify()
+    {
+        m_reported.identificationReported();
+        updateIdentity();
+        tellIdentity();
+    }
+    // No unit identified behind the port yet (a new link); the records keep their values,
+    // reported.
+    void noUnitIdentified()
+    {
+        m_reported.reset(false);
+        m_reported.liveReported(std::nullopt);
+        reportSettings();
+        updateIdentity();
+        tellIdentity();
+    }
+    // The link restarted by itself (the unit fell silent): the unit behind the port is awaited
+    // again.
+    void linkRestarted()
+    {
+        set_m_bIdentificationData(true);
+        mSchnittstelle_OnCommState2(comPortOpen);
+    }
     void setSerialNumber(int32_t serial)
     {
         DeviceDataType d = DeviceData();

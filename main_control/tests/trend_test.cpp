@@ -193,6 +193,7 @@ protected:
             layer.reportSettings({Setting::Ir});
         else
             layer.reportSettings();
+        layer.identify();
     }
     // Relative currents are the absolute ones plus 1000, so the mode in use shows in the points.
     void setCurrents(float i1, float i2, float i3, float in, float ig, bool valid)
@@ -331,10 +332,13 @@ TEST_F(MainControlTrends, RecordingWritesOneAveragedPointPerIntervalAndGapsWitho
     EXPECT_EQ(messages.count(), 0) << said();
 }
 
-// The recorder's two-second check of the currents runs on the steady clock: a wall clock set on or
-// back an hour keeps currents read just now fresh, two seconds without a reading make gaps, and a
-// sample asks the wall clock nothing (each time-zone look-up costs a file read).
-TEST_F(MainControlTrends, CurrentsGoStaleOnTheSteadyClockNotTheWallClock)
+// Whether the currents held are fresh is the data layer's word, never a clock of the recorder's:
+// a reading stays the unit's of now whatever the wall clock does and however long a unit that
+// pauses in its blocks takes for its next cycle, and a sample reads no wall clock (each time-zone
+// look-up costs a file read). Once the link restarts by itself (the unit fell silent) the currents
+// held are its last known: no sample until the recording's unit is identified again; another unit
+// identified ends the recording, and none of its currents is sampled.
+TEST_F(MainControlTrends, CurrentsGoStaleWhenTheDataLayerSaysSoNotByAClock)
 {
     struct CountingClock : ManualClock {
         using ManualClock::ManualClock;
@@ -364,7 +368,52 @@ TEST_F(MainControlTrends, CurrentsGoStaleOnTheSteadyClockNotTheWallClock)
     EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(3600)); }), 1) << "the wall clock set on an hour";
     EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(-3600)); }), 1) << "the wall clock set back an hour";
     EXPECT_EQ(samplesAfter([&] { counting.advance(1500); }), 1) << "read 1.5 s before";
-    EXPECT_EQ(samplesAfter([&] { counting.advance(1000); }), 0) << "2.5 s without a reading";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(5000); }), 1) << "6.5 s since a slow unit's last cycle";
+    EXPECT_EQ(samplesAfter([&] { layer.linkRestarted(); }), 0) << "the link restarted";
+    EXPECT_EQ(samplesAfter([&] { layer.liveReadNow(); }), 0) << "read, the unit not identified again";
+    EXPECT_EQ(samplesAfter([&] { layer.identify(); }), 1) << "the recording's unit identified again";
+    EXPECT_TRUE(button("btnStop")->isEnabled());
+
+    layer.linkRestarted();
+    layer.setSerialNumber(4712);
+    EXPECT_EQ(samplesAfter([&] { layer.identify(); }), 0) << "another unit identified";
+    EXPECT_FALSE(button("btnStop")->isEnabled()) << "still recording, on another unit";
+    EXPECT_EQ(chart->recording()->unit().source->serial, 4711);
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// A recording started before any unit is identified behind the port belongs to the first unit
+// identified after it: until then it holds no point and has nothing to print; with the
+// identification its first point comes at once, from that unit's currents, under that unit.
+TEST_F(MainControlTrends, ARecordingStartedBeforeAnyIdentificationIsTheFirstIdentifiedUnits)
+{
+    goOnline();
+    control->setbRelativeTrendValues(false);
+    layer.noUnitIdentified();
+    start();
+    EXPECT_TRUE(button("btnStop")->isEnabled());
+    EXPECT_FALSE(button("btnPrintTrends")->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+        MarventTrendPeer::sampleTick(*control);
+        clock.advance(1000);
+        MarventTrendPeer::intervalTick(*control);
+    }
+    EXPECT_EQ(chart->PointCount(0), 0);
+    EXPECT_FALSE(chart->recording()->unit().source);
+
+    layer.identify();
+    ASSERT_EQ(chart->PointCount(0), 1);
+    EXPECT_DOUBLE_EQ(chart->recording()->curve(0).valueAt(0), 10);
+    ASSERT_TRUE(chart->recording()->unit().source);
+    EXPECT_EQ(*chart->recording()->unit().source, (trendchart::RecordingSource{QStringLiteral("K250"), 4711}));
+    EXPECT_EQ(chart->recording()->unit().setup.ratedCurrent, 250);
+    EXPECT_TRUE(button("btnPrintTrends")->isEnabled());
+    EXPECT_TRUE(button("btnStop")->isEnabled());
+    MarventTrendPeer::sampleTick(*control);
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    EXPECT_EQ(chart->PointCount(0), 2);
+    EXPECT_EQ(messages.count(), 0) << said();
 }
 
 TEST_F(MainControlTrends, LongIntervalsCountOneSecondTicks)

@@ -1813,6 +1813,152 @@ TEST_F(EndToEnd, ARecordingStartedWhileConnectingGoesOnWhenItsUnitIsBack)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// A recording started while the link is online but no unit is identified yet belongs to the first
+// unit identified after it, with a unit that pauses 200 ms in every block (about three seconds a
+// cycle) and with one that sends its identification only in every 30th cycle: it goes on under
+// that unit (heading, unit of the recording, no word that another unit answered), holds no point
+// from before the identification and records the unit's currents. Another unit identified after
+// that ends it as before.
+TEST_F(EndToEnd, ARecordingStartedBeforeTheIdentificationIsTheFirstIdentifiedUnits)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    auto* heading = window->mainControl()->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+    ASSERT_NE(heading, nullptr);
+    const QString type = QStringLiteral("QK2 160A-QK");
+    struct Case {
+        const char* what;
+        std::function<void()> slow;
+        std::function<void()> normal;
+    };
+    const Case cases[] = {
+        {"a unit pausing 200 ms in every block", [&] { sim.pauseInBlocks(200); }, [&] { sim.pauseInBlocks(0); }},
+        {"a unit sending its identification every 30th cycle", [&] { sim.sendOnlyEvery({14, 15}, 30); },
+         [&] { sim.sendOnlyEvery({14, 15}, 1); }},
+    };
+    sim.setCurrents(50, 60, 70, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.slow();
+        menu("mnuConnect");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
+        ASSERT_FALSE(dl.m_bIdentificationData()) << "identified as it came online";
+        selectItem(7);
+        ASSERT_TRUE(page.start->isEnabled());
+        page.start->click();  // the question before a new recording replaces the old one
+        ASSERT_TRUE(page.recording());
+        ASSERT_FALSE(dl.m_bIdentificationData()) << "identified before the recording started";
+        // Nothing is recorded before the identification.
+        const auto values = [&](bool& gap, int& count) {
+            const trendchart::TrendSeries& s = page.chart->recording()->curve(0);
+            gap = false;
+            count = 0;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                gap = gap || std::isnan(s.valueAt(i));
+                count += std::isnan(s.valueAt(i)) ? 0 : 1;
+            }
+        };
+        bool gap = false;
+        int count = 0;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.m_bIdentificationData() || !page.recording(); }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            values(gap, count);
+            return count >= 3 || !page.recording();
+        }, 60000));
+        EXPECT_TRUE(page.recording()) << "ended as its unit was identified";
+        EXPECT_FALSE(page.ended->isVisible()) << page.ended->text().toStdString();
+        EXPECT_FALSE(gap) << "a point before the identification";
+        ASSERT_TRUE(page.chart->recording()->unit().source);
+        EXPECT_EQ(page.chart->recording()->unit().source->type, type);
+        EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
+        EXPECT_EQ(heading->text(), type);
+        // Its currents never changed: the first point holds what the last holds.
+        const trendchart::TrendSeries& l1 = page.chart->recording()->curve(0);
+        EXPECT_GT(l1.valueAt(0), 0.0);
+        EXPECT_DOUBLE_EQ(l1.valueAt(0), l1.valueAt(l1.size() - 1));
+        c.normal();
+        disconnectUnit();
+    }
+
+    // Started before the identification again; another unit identified after the first ends it.
+    sim.pauseInBlocks(200);
+    menu("mnuConnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 1; }, 60000));
+    ASSERT_FALSE(dl.m_bIdentificationData());
+    page.start->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.chart->PointCount(0) >= 2 || !page.recording(); }, 60000));
+    sim.pauseInBlocks(0);
+    ASSERT_TRUE(page.recording());
+    sim.setSilent(true);
+    testsupport::spin(2000);
+    sim.setIdentification(0xB2B2, 0x05, 0x12, 0x49, 0x00, 0x00);
+    sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
+    sim.setSilent(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page.recording(); }, 60000));
+    EXPECT_EQ(page.ended->text(), QStringLiteral("Recording ended: another trip unit answered."));
+    EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
+}
+
+// The current log writes a row as valid only where the currents were read: once the unit falls
+// silent and the link restarts, the rows after it are not valid (the last currents are no reading
+// of now), and the event log says the unit is disconnected, long before the link says
+// "connecting…".
+TEST_F(EndToEnd, TheCurrentLogMarksNoRowValidAfterTheUnitFellSilent)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    ASSERT_EQ(window->logCurrentFile().IsActive(), 1);
+    const QString yes = GetResText(51, QStringLiteral("ProtocolFile"));
+    const QString disconnected = GetResText(50, QStringLiteral("ProtocolFile"));
+    // A row's time (its third cell) and whether it is marked valid (its last cell).
+    struct Row {
+        QTime time;
+        bool valid = false;
+    };
+    const auto rows = [&] {
+        QList<Row> out;
+        for (const QString& line : linesOf(logs, QStringLiteral("KyrCurrents"))) {
+            const QStringList cells = line.trimmed().split(QLatin1Char(';'));
+            const QTime t = cells.size() > 3 ? QTime::fromString(cells[2].left(8), QStringLiteral("HH:mm:ss")) : QTime();
+            if (t.isValid())
+                out << Row{t, cells.last() == yes};
+        }
+        return out;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QList<Row> r = rows();
+        return r.size() >= 2 && r.last().valid;
+    }, 60000)) << "no valid row while the unit answers";
+
+    // Silent: the link restarts after its reply watchdog's time.
+    bool restarted = false;
+    QObject listening;
+    QObject::connect(dl.pCommunication(), &clsLSCom::OnCommState2, &listening, [&](ComState s) {
+        restarted = restarted || s == comPortOpen;
+    });
+    sim.setSilent(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return restarted; }, 60000));
+    const QTime restartedAt = clock->now().time();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QList<Row> r = rows();
+        return !r.isEmpty() && r.last().time >= restartedAt.addSecs(4);
+    }, 60000));
+    QStringList validAfter;
+    for (const Row& r : rows())
+        if (r.time >= restartedAt.addSecs(2) && r.valid)
+            validAfter << r.time.toString();
+    EXPECT_TRUE(validAfter.isEmpty()) << "rows marked valid after the restart at " << restartedAt.toString().toStdString() << ": "
+                                      << validAfter.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(linesOf(logs, QStringLiteral("KyrEvents")).last().contains(disconnected))
+        << linesOf(logs, QStringLiteral("KyrEvents")).last().toStdString();
+    EXPECT_EQ(frmMain().ProgramState(), 1) << "the link says connecting already: the test came too late";
+    sim.setSilent(false);
+}
+
 // Whether a picture holds a pixel of that colour.
 bool holdsColour(const QImage& img, QRgb colour)
 {

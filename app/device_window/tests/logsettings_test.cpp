@@ -180,7 +180,7 @@ void offer(logfeeds::FeedInput& in, Setting s, float value, SettingState state =
 logfeeds::FeedInput sampleInput()
 {
     logfeeds::FeedInput in;
-    in.communicationRunning = in.isOnline = in.dataPresent = true;
+    in.communicationRunning = in.isOnline = in.dataPresent = in.unitIdentified = in.liveCurrent = true;
     in.device.strBaugruppe = QStringLiteral("QK2 160A-QK");
     in.device.Polzahl = 3;
     in.settings.held = in.settings.typed = in.settings.liveData = true;
@@ -283,6 +283,11 @@ TEST(LogFeeds, EventStateFromTheRecords)
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
         {"no live data", [](auto& in) { in.dataPresent = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
+        // The link restarted by itself: the unit is awaited again, whatever the link state says.
+        {"the unit awaited again", [](auto& in) { in.unitIdentified = false; },
+         [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
+        {"its stored trip records read instead of its currents", [](auto& in) { in.liveCurrent = false; },
+         [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, -1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +353,7 @@ TEST(LogFeeds, CurrentSampleFromTheRecords)
     EXPECT_EQ(s.abs, (std::array<int32_t, 5>{100, 102, 7, 9, 3}));
     EXPECT_EQ(s.rel, (std::array<int32_t, 5>{62, 0, 0, 5, 4}));
     for (auto lose : {&logfeeds::FeedInput::isOnline, &logfeeds::FeedInput::dataPresent,
-                      &logfeeds::FeedInput::communicationRunning}) {
+                      &logfeeds::FeedInput::communicationRunning, &logfeeds::FeedInput::liveCurrent}) {
         logfeeds::FeedInput lost = in;
         lost.*lose = false;
         EXPECT_FALSE(logfeeds::BuildCurrentSample(lost).valid);
