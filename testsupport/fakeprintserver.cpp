@@ -64,6 +64,7 @@ struct Ipp {
 struct FakePrintServer::Shared {
     Behaviour behaviour;
     QStringList printers;
+    QByteArray allPrinters;  // the groups of every printer, made once
     int listener = -1;
     int port = 0;
     std::atomic<bool> stop{false};
@@ -173,8 +174,7 @@ struct FakePrintServer::Shared {
             r.bytes.append(printerGroup(printers.value(0)));
             break;
         case 0x4002:  // CUPS-Get-Printers
-            for (const QString& p : printers)
-                r.bytes.append(printerGroup(p));
+            r.bytes.append(allPrinters);
             break;
         case 0x000b:  // Get-Printer-Attributes
             r.bytes.append(printerGroup(printer));
@@ -288,12 +288,14 @@ struct FakePrintServer::Shared {
                 continue;
             }
             const QByteArray response = answer(body);
-            const QByteArray whole = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
-                                     + QByteArray::number(response.size()) + "\r\n\r\n" + response;
+            const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                                    + QByteArray::number(response.size()) + "\r\n\r\n";
             if (behaviour.pieceBytes <= 0) {
-                sendAll(fd, whole);
+                sendAll(fd, status);
+                sendAll(fd, response);
                 continue;
             }
+            const QByteArray whole = status + response;
             for (qsizetype at = 0; at < whole.size() && !stop; at += behaviour.pieceBytes) {
                 if (at > 0)
                     pause(behaviour.pieceEveryMs);
@@ -345,6 +347,8 @@ FakePrintServer::FakePrintServer(Behaviour behaviour, QStringList printers)
     m_shared->port = ntohs(address.sin_port);
     if (behaviour.refuse)
         return;
+    for (const QString& p : m_shared->printers)
+        m_shared->allPrinters.append(m_shared->printerGroup(p));
     const std::lock_guard<std::mutex> hold(m_shared->threadsLock);
     m_shared->threads.emplace_back([shared = m_shared.get()] { shared->acceptLoop(); });
 }

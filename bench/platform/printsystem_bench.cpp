@@ -1,6 +1,7 @@
-// The printers of a print server that offers 10,000 of them (its answer, some 2.6 MB, sent at
-// once by the tests' print server on the loopback address): the time from the question to the
-// printers known on the window's thread. Goals:
+// The printers of a print server that offers 10,000 of them (the tests' print server on the
+// loopback address, whose answer of every attribute it has is some 9 MB, sent at once): the time
+// from the question to the printers known on the window's thread, the server's making of its
+// answer included. Goals:
 //   BM_PrintersOfALargeServer        the 10,000 printers read: < 500 ms
 // Beside it the same question to a server with one printer, for comparison.
 
@@ -64,13 +65,23 @@ void BM_PrintersOfALargeServer(benchmark::State& state)
 {
     askAndWait(state, 10000);
 }
-BENCHMARK(BM_PrintersOfALargeServer)->Unit(benchmark::kMillisecond)->Iterations(benchsummary::iterations(5, 1))->UseRealTime();
+BENCHMARK(BM_PrintersOfALargeServer)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchsummary::repetitions(7))
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_PrintersOfASmallServer(benchmark::State& state)
 {
     askAndWait(state, 1);
 }
-BENCHMARK(BM_PrintersOfASmallServer)->Unit(benchmark::kMillisecond)->Iterations(benchsummary::iterations(20, 1))->UseRealTime();
+BENCHMARK(BM_PrintersOfASmallServer)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchsummary::repetitions(7))
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 } // namespace
 
