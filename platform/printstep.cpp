@@ -68,6 +68,7 @@ constexpr int kTextMoreFiles = 11305;     // "… and %1 more"
 constexpr int kTextNotTakenYet = 11306;   // %1 the job, %2 the printer, %3 the server
 constexpr int kTextTakenNoNumber = 11307; // %1 the job, %2 the printer, %3 the server
 constexpr int kTextNoAnswer = 11308;      // the reason where the server's library gives none
+constexpr int kTextUnreachable = 11310;   // the server %1 cannot be reached: %2 (the cause)
 
 // How long a job may wait for the server before the user is told it is not taken yet (well before
 // the print system's library gives up on a server that holds its request, about a minute).
@@ -175,6 +176,8 @@ QString stateText(ITextLookup* texts, const printsystem::Known& known)
         return text(texts, kTextServerSilent).arg(known.server);
     case printsystem::Answer::Printers:
         return known.printers.empty() ? text(texts, kTextNoPrinters).arg(known.server) : QString();
+    case printsystem::Answer::Unreachable:
+        return text(texts, kTextUnreachable).arg(known.server, known.error);
     }
     return QString();
 }

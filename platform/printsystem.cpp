@@ -1,22 +1,27 @@
 #include "platform/printsystem.h"
 
+#include "platform/clock.h"
 #include "platform/platformlog.h"
+#include "platform/printerlist.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
+#include <poll.h>
 #include <system_error>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,9 +33,10 @@ namespace {
 // once one of them ends.
 constexpr int kMostQuestionsWaiting = 4;
 
-// The few calls of the print system's client library used here, found in the library Qt's print
+// The calls of the print system's client library used here, found in the library Qt's print
 // support loads as well (the same copy, so that the server set for a thread is the one its
-// printing uses). The library keeps its settings per thread.
+// printing uses). The library keeps its settings per thread. Its connections, requests and
+// answers are opaque here (void*); its enumerations are ints.
 struct CupsOption {
     char* name;
     char* value;
@@ -43,8 +49,17 @@ struct CupsDest {
     CupsOption* options;
 };
 
+// The library's values used here.
+constexpr int kHttpStatusError = -1;
+constexpr int kHttpStatusContinue = 100;
+constexpr int kHttpStatusOk = 200;
+constexpr int kIppTagOperation = 0x01;
+constexpr int kIppTagName = 0x42;
+constexpr int kIppTagKeyword = 0x44;
+constexpr int kIppOpCupsGetPrinters = 0x4002;
+constexpr int kIppStatusClientError = 0x0400;  // and above: the request was refused
+
 struct Cups {
-    using GetDests = int (*)(void* http, CupsDest** dests);
     using FreeDests = void (*)(int count, CupsDest* dests);
     using PasswordCallback = const char* (*)(const char* prompt, void* http, const char* method, const char* resource,
                                              void* data);
@@ -56,8 +71,25 @@ struct Cups {
                               CupsOption* options);
     using LastErrorString = const char* (*)();
     using LastError = int (*)();
+    using Encryption = int (*)();
+    using User = const char* (*)();
+    using HttpConnect = void* (*)(const char* host, int port, void* addresses, int family, int encryption, int blocking, int msec,
+                                  int* cancel);
+    using HttpReconnect = int (*)(void* http, int msec, int* cancel);
+    using HttpError = int (*)(void* http);
+    using HttpClose = void (*)(void* http);
+    using HttpUpdate = int (*)(void* http);
+    using HttpRead = ssize_t (*)(void* http, char* buffer, size_t length);
+    using HttpWait = int (*)(void* http, int msec);
+    using SendRequest = int (*)(void* http, void* request, const char* resource, size_t length);
+    using GetNamedDest = CupsDest* (*)(void* http, const char* name, const char* instance);
+    using IppNewRequest = void* (*)(int operation);
+    using IppDelete = void (*)(void* ipp);
+    using IppLength = size_t (*)(void* ipp);
+    using IppAddString = void* (*)(void* ipp, int group, int valueTag, const char* name, const char* language, const char* value);
+    using IppAddStrings = void* (*)(void* ipp, int group, int valueTag, const char* name, int count, const char* language,
+                                    const char* const* values);
 
-    GetDests getDests = nullptr;
     FreeDests freeDests = nullptr;
     SetPasswordCallback setPasswordCallback = nullptr;
     SetServer setServer = nullptr;
@@ -66,12 +98,37 @@ struct Cups {
     PrintFile printFile = nullptr;
     LastErrorString lastErrorString = nullptr;
     LastError lastError = nullptr;  // may be missing: then the error's text tells
+    Encryption encryption = nullptr;
+    User user = nullptr;
+    HttpConnect httpConnect = nullptr;
+    HttpReconnect httpReconnect = nullptr;
+    HttpError httpError = nullptr;
+    HttpClose httpClose = nullptr;
+    HttpUpdate httpUpdate = nullptr;
+    HttpRead httpRead = nullptr;
+    HttpWait httpWait = nullptr;
+    SendRequest sendRequest = nullptr;
+    GetNamedDest getNamedDest = nullptr;
+    IppNewRequest ippNewRequest = nullptr;
+    IppDelete ippDelete = nullptr;
+    IppLength ippLength = nullptr;
+    IppAddString ippAddString = nullptr;
+    IppAddStrings ippAddStrings = nullptr;
 
     bool usable() const
     {
-        return getDests && freeDests && setPasswordCallback && setServer && server && port && printFile && lastErrorString;
+        return freeDests && setPasswordCallback && setServer && server && port && printFile && lastErrorString
+               && encryption && user && httpConnect && httpReconnect && httpError && httpClose && httpUpdate && httpRead
+               && httpWait && sendRequest && getNamedDest && ippNewRequest && ippDelete && ippLength && ippAddString
+               && ippAddStrings;
     }
 };
+
+template <typename Call>
+void find(void* library, Call& call, const char* name)
+{
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+}
 
 const Cups& cups()
 {
@@ -82,15 +139,30 @@ const Cups& cups()
             qCInfo(lcPlatform) << "no print system on this machine (libcups.so.2 not found)";
             return c;
         }
-        c.getDests = reinterpret_cast<Cups::GetDests>(::dlsym(library, "cupsGetDests2"));
-        c.freeDests = reinterpret_cast<Cups::FreeDests>(::dlsym(library, "cupsFreeDests"));
-        c.setPasswordCallback = reinterpret_cast<Cups::SetPasswordCallback>(::dlsym(library, "cupsSetPasswordCB2"));
-        c.setServer = reinterpret_cast<Cups::SetServer>(::dlsym(library, "cupsSetServer"));
-        c.server = reinterpret_cast<Cups::Server>(::dlsym(library, "cupsServer"));
-        c.port = reinterpret_cast<Cups::Port>(::dlsym(library, "ippPort"));
-        c.printFile = reinterpret_cast<Cups::PrintFile>(::dlsym(library, "cupsPrintFile2"));
-        c.lastErrorString = reinterpret_cast<Cups::LastErrorString>(::dlsym(library, "cupsLastErrorString"));
-        c.lastError = reinterpret_cast<Cups::LastError>(::dlsym(library, "cupsLastError"));
+        find(library, c.freeDests, "cupsFreeDests");
+        find(library, c.setPasswordCallback, "cupsSetPasswordCB2");
+        find(library, c.setServer, "cupsSetServer");
+        find(library, c.server, "cupsServer");
+        find(library, c.port, "ippPort");
+        find(library, c.printFile, "cupsPrintFile2");
+        find(library, c.lastErrorString, "cupsLastErrorString");
+        find(library, c.lastError, "cupsLastError");
+        find(library, c.encryption, "cupsEncryption");
+        find(library, c.user, "cupsUser");
+        find(library, c.httpConnect, "httpConnect2");
+        find(library, c.httpReconnect, "httpReconnect2");
+        find(library, c.httpError, "httpError");
+        find(library, c.httpClose, "httpClose");
+        find(library, c.httpUpdate, "httpUpdate");
+        find(library, c.httpRead, "httpRead2");
+        find(library, c.httpWait, "httpWait");
+        find(library, c.sendRequest, "cupsSendRequest");
+        find(library, c.getNamedDest, "cupsGetNamedDest");
+        find(library, c.ippNewRequest, "ippNewRequest");
+        find(library, c.ippDelete, "ippDelete");
+        find(library, c.ippLength, "ippLength");
+        find(library, c.ippAddString, "ippAddString");
+        find(library, c.ippAddStrings, "ippAddStrings");
         if (!c.usable())
             qCWarning(lcPlatform) << "the print system's library lacks a call this program uses; it is not asked";
         return c;
@@ -124,19 +196,30 @@ QString configuredServer()
     return name;
 }
 
+// How a question ended.
+enum class Outcome {
+    Answered,     // the server answered: its printers (none where it refused the request)
+    Unreachable,  // no connection to the server
+    NoAnswer,     // the server took the connection and gave no whole answer (closed it, held it, stopped sending)
+};
+
 // One piece of work on a thread of its own: the thread fills in the result and writes a byte to
 // its end of the pair; the window's event loop then takes the result. Held by the thread and by
 // the window's side; what the last one lets go of is closed, so a thread that outlives the window
 // (a server that holds it until the program ends) touches nothing that is gone.
 struct Result {
     QString server;
+    Outcome outcome = Outcome::NoAnswer;
     std::vector<Printer> printers;
+    QString error;  // why it was not answered, in the system's words
     Sent sent;
 };
 struct Errand {
     int ends[2] = {-1, -1};
     std::mutex lock;
     Result result;  // under lock
+    // A question's answer is arriving: its first bytes came, and the rest keeps coming.
+    std::atomic<bool> arriving{false};
     ~Errand()
     {
         for (const int fd : ends)
@@ -145,48 +228,207 @@ struct Errand {
     }
 };
 
-void finished(Errand& errand)
+// The bytes the thread writes to its end of the pair.
+constexpr char kFinished = 1;
+constexpr char kArriving = 2;
+
+void tell(Errand& errand, char what)
 {
-    const char byte = 1;
-    (void)::send(errand.ends[1], &byte, 1, MSG_NOSIGNAL);
+    (void)::send(errand.ends[1], &what, 1, MSG_NOSIGNAL);
 }
 
-// The question: the print server's name, then its printers with their options (the request that
-// waits).
+void finished(Errand& errand)
+{
+    tell(errand, kFinished);
+}
+
+// How long a connection to the server may take to be made.
+constexpr int kConnectWithinMs = 30000;
+// The largest answer read (a list of 10,000 printers is some 9 MB where the server sends every
+// attribute it has).
+constexpr qint64 kMostAnswerBytes = 32 * 1024 * 1024;
+
+// The question for the printers on an open connection: the printers as the server lists them. The
+// answer is read in pieces as large as the connection gives and read once it is whole (the
+// library's own reading of an answer asks the system for the few bytes of each field in turn, and
+// builds a structure of the whole: a list of 10,000 printers took seconds). That the answer
+// arrives is told to the window's thread; it arrives until the thread ends, or until it stops
+// coming for kAnswerWithinMs.
+Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Printer>& printers)
+{
+    static const char* const wanted[] = {"printer-name", "printer-info", "printer-location", "printer-type", "media-default"};
+    void* request = c.ippNewRequest(kIppOpCupsGetPrinters);
+    c.ippAddStrings(request, kIppTagOperation, kIppTagKeyword, "requested-attributes", int(std::size(wanted)), nullptr, wanted);
+    c.ippAddString(request, kIppTagOperation, kIppTagName, "requesting-user-name", nullptr, c.user());
+    int status = c.sendRequest(http, request, "/", c.ippLength(request));
+    c.ippDelete(request);
+    if (status == kHttpStatusError)
+        return Outcome::NoAnswer;
+    if (status == kHttpStatusContinue || status == kHttpStatusOk) {
+        do
+            status = c.httpUpdate(http);
+        while (status == kHttpStatusContinue);
+    }
+    if (status == kHttpStatusError)
+        return Outcome::NoAnswer;
+    if (status != kHttpStatusOk) {
+        qCWarning(lcPlatform) << "the print server refused the question for its printers: HTTP status" << status;
+        return Outcome::Answered;
+    }
+    errand.arriving = true;
+    tell(errand, kArriving);
+    QByteArray answer;
+    printerlist::Arrival arrival;
+    const char* failure = nullptr;
+    while (!arrival.whole && !failure) {
+        constexpr qsizetype kPiece = 65536;
+        if (answer.size() + kPiece > kMostAnswerBytes) {
+            failure = "it is larger than the most read";
+            break;
+        }
+        if (!c.httpWait(http, kAnswerWithinMs)) {
+            failure = "it stopped arriving";
+            break;
+        }
+        const qsizetype had = answer.size();
+        answer.resize(had + kPiece);
+        const ssize_t got = c.httpRead(http, answer.data() + had, std::size_t(kPiece));
+        answer.resize(had + std::max<qsizetype>(got, 0));
+        if (got <= 0)
+            failure = "it ended early";
+        else
+            printerlist::arrived(answer, arrival);
+    }
+    if (!arrival.whole) {
+        qCWarning(lcPlatform) << "the print server's answer could not be read:" << failure << "(" << answer.size() << "bytes read)";
+        return Outcome::NoAnswer;
+    }
+    printerlist::List list = printerlist::read(answer);
+    if (!list.whole) {
+        qCWarning(lcPlatform) << "the print server's answer is damaged (" << answer.size() << "bytes)";
+        return Outcome::NoAnswer;
+    }
+    if (list.status >= kIppStatusClientError) {
+        // A server without printers says so by refusing (client-error-not-found).
+        qCInfo(lcPlatform) << "the print server lists no printers: IPP status" << Qt::hex << list.status;
+        return Outcome::Answered;
+    }
+    printers = std::move(list.printers);
+    // In the order of their names, as the library lists them.
+    std::stable_sort(printers.begin(), printers.end(),
+                     [](const Printer& a, const Printer& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
+    return Outcome::Answered;
+}
+
+// How long the one more try to connect may take that finds why no connection was made.
+constexpr int kTryWithinMs = 5000;
+
+// Why no connection to the server could be made, in the system's words. The library says only that
+// none of the server's addresses took a connection ("host is down") or that the time ran out; the
+// cause (the connection refused, no such socket, no such host) comes from one more try.
+QString whyNotConnected(const QByteArray& host, int port, int libraryError)
+{
+    if (libraryError == ETIMEDOUT)
+        return QString::fromLocal8Bit(std::strerror(ETIMEDOUT));
+    int error = 0;
+    if (host.startsWith('/')) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(host.size()) >= sizeof address.sun_path) {
+            error = ENAMETOOLONG;
+        } else {
+            std::memcpy(address.sun_path, host.constData(), std::size_t(host.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                error = errno;
+            else if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                error = errno;
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const QByteArray service = QByteArray::number(port);
+        if (const int r = ::getaddrinfo(host.constData(), service.constData(), &hints, &found); r != 0)
+            return QString::fromLocal8Bit(r == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(r));
+        for (const addrinfo* a = found; a; a = a->ai_next) {
+            const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+            if (fd < 0) {
+                error = errno;
+                continue;
+            }
+            int e = 0;
+            if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+                e = errno;
+                if (e == EINPROGRESS) {
+                    pollfd p{fd, POLLOUT, 0};
+                    socklen_t length = sizeof e;
+                    if (::poll(&p, 1, kTryWithinMs) == 0)
+                        e = ETIMEDOUT;
+                    else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &length) != 0)
+                        e = errno;
+                }
+            }
+            ::close(fd);
+            error = e;
+            if (e == 0)
+                break;  // it takes a connection now: the library's word stands
+        }
+        ::freeaddrinfo(found);
+    }
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : libraryError != 0 ? libraryError : ECONNREFUSED));
+}
+
+// The question: the print server's name, then which printer is the default one (the user's, the
+// machine's or the server's, as the library finds it), then the printers (the large answer, asked
+// last, so that nothing else is waited for once it begins to arrive).
 void putQuestion(Errand& errand, const Cups& c)
 {
     c.setPasswordCallback(&noPassword, nullptr);
+    Result result;
+    result.server = serverOf(c);
     {
         const std::lock_guard<std::mutex> hold(errand.lock);
-        errand.result.server = serverOf(c);
+        errand.result.server = result.server;
     }
-    CupsDest* dests = nullptr;
-    const int count = c.getDests(nullptr, &dests);
-    std::vector<Printer> printers;
-    for (int i = 0; dests && i < count; ++i) {
-        const CupsDest& d = dests[i];
-        if (!d.name || d.instance)
-            continue;  // an instance is a set of options of a printer listed besides
-        Printer p;
-        p.name = QString::fromUtf8(d.name);
-        p.isDefault = d.isDefault != 0;
-        for (int o = 0; o < d.optionCount; ++o) {
-            const QByteArray key(d.options[o].name ? d.options[o].name : "");
-            const QString value = QString::fromUtf8(d.options[o].value ? d.options[o].value : "");
-            if (key == "printer-info")
-                p.info = value;
-            else if (key == "printer-location")
-                p.location = value;
-            else if (key == "media")
-                p.media = value;
+    const QByteArray host(c.server());
+    void* http = c.httpConnect(host.constData(), c.port(), nullptr, AF_UNSPEC, c.encryption(), 1, 0, nullptr);
+    if (!http) {
+        result.outcome = Outcome::Unreachable;
+        result.error = QString::fromLocal8Bit(std::strerror(ENOMEM));
+    } else if (c.httpReconnect(http, kConnectWithinMs, nullptr) != 0) {
+        result.outcome = Outcome::Unreachable;
+        result.error = whyNotConnected(host, c.port(), c.httpError(http));
+    } else {
+        QString chosen;
+        QString media;
+        if (CupsDest* d = c.getNamedDest(http, nullptr, nullptr)) {
+            if (d->name)
+                chosen = QString::fromUtf8(d->name);  // of an instance (a set of options), its printer
+            for (int o = 0; o < d->optionCount; ++o)
+                if (d->options[o].name && d->options[o].value && std::strcmp(d->options[o].name, "media") == 0)
+                    media = QString::fromUtf8(d->options[o].value);
+            c.freeDests(1, d);
         }
-        printers.push_back(std::move(p));
+        result.outcome = askForPrinters(errand, c, http, result.printers);
+        // The default one the library found, else the one the server marks.
+        if (!chosen.isEmpty() && std::any_of(result.printers.begin(), result.printers.end(),
+                                             [&](const Printer& p) { return p.name == chosen; })) {
+            for (Printer& p : result.printers) {
+                p.isDefault = p.name == chosen;
+                if (p.isDefault && !media.isEmpty())
+                    p.media = media;
+            }
+        }
     }
-    if (dests)
-        c.freeDests(count, dests);
+    if (http)
+        c.httpClose(http);
     {
         const std::lock_guard<std::mutex> hold(errand.lock);
-        errand.result.printers = std::move(printers);
+        errand.result = std::move(result);
     }
     finished(errand);
 }
@@ -233,14 +475,28 @@ void putJob(Errand& errand, const Cups& c, const QByteArray& file, const QByteAr
     finished(errand);
 }
 
-// What the window's thread knows of the print system.
+// A question put: when (on the program's clock), and its thread's errand while it runs.
+struct Question {
+    qint64 number = 0;
+    qint64 putAt = 0;
+    std::shared_ptr<Errand> errand;  // null once the thread ended
+};
+
+// What the window's thread knows of the print system. Whether the server is silent is worked out
+// from the questions' times whenever it is read, so that every reader (what is known, the next
+// question, the watchers) gets the same answer at the same moment; a timer only wakes the
+// watchers when that answer changes by itself.
 struct State {
-    QPointer<QObject> context;  // the notifiers and time limits live on it (the application's child)
-    Known known;
-    int waiting = 0;            // questions put and not yet answered
-    QElapsedTimer lastPut;      // when the last question was put
-    qint64 lastAnswered = -1;   // the number of the last question answered
+    QPointer<QObject> context;  // the notifiers and the timer live on it (the application's child)
+    QPointer<QTimer> timer;     // wakes the watchers when a question's time has passed
+    Known known;                // what the last answer brought (answer Asking before the first)
+    // The questions put after the last one answered that still run, or whose time has not passed
+    // yet; in the order put.
+    std::vector<Question> questions;
+    bool silent = false;        // a question put after the last answer went unanswered past its time
+    qint64 lastAnswered = 0;    // the number of the last question answered
     int count = 0;
+    Answer told = Answer::Asking;  // what the watchers were last told
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
 };
 
@@ -260,6 +516,47 @@ QObject* context()
     return s.context;
 }
 
+qint64 now()
+{
+    return Clock::instance().tickCount();
+}
+
+bool running(const Question& q)
+{
+    return q.errand != nullptr;
+}
+
+// Keeps of the questions what still tells something: one whose time passed unanswered makes the
+// server silent until the next answer; one answered, or ended and past its time, goes.
+void settle()
+{
+    State& s = state();
+    const qint64 at = now();
+    for (const Question& q : s.questions)
+        if (q.number > s.lastAnswered && at - q.putAt >= kAnswerWithinMs)
+            s.silent = true;
+    std::erase_if(s.questions, [&](const Question& q) {
+        return !running(q) && (q.number <= s.lastAnswered || at - q.putAt >= kAnswerWithinMs);
+    });
+}
+
+// Whether the answer to a question put after the last answer is arriving.
+bool answerArriving()
+{
+    const State& s = state();
+    return std::any_of(s.questions.begin(), s.questions.end(),
+                       [&](const Question& q) { return running(q) && q.number > s.lastAnswered && q.errand->arriving; });
+}
+
+// What is known now: silent where a question went unanswered past its time and no answer is
+// arriving, else what the last answer brought.
+Answer currentAnswer()
+{
+    settle();
+    const State& s = state();
+    return s.silent && !answerArriving() ? Answer::Silent : s.known.answer;
+}
+
 void changed()
 {
     auto watchers = state().watchers;  // a watcher may add one
@@ -269,19 +566,59 @@ void changed()
     std::erase_if(state().watchers, [](const auto& w) { return w.first.isNull(); });
 }
 
-// Runs `work` on a thread of its own and `arrived` from the event loop once it is done. False
-// where no thread could be made (the errand is not run).
-bool runErrand(const std::function<void(Errand&)>& work, const std::function<void(const Result&)>& arrived)
+// Tells the watchers where what is known changed (always where `news`: an answer came), and sets
+// the timer for the next moment it may change by itself: when the time of the oldest question
+// still unanswered passes.
+void recheck(bool news = false)
+{
+    State& s = state();
+    const Answer answer = currentAnswer();
+    if (answer != s.told || news) {
+        if (answer == Answer::Silent && s.told != Answer::Silent)
+            qCInfo(lcPlatform) << "the print server" << serverName() << "did not answer within" << kAnswerWithinMs << "ms";
+        s.told = answer;
+        changed();
+    }
+    qint64 next = -1;
+    for (const Question& q : s.questions)
+        if (q.number > s.lastAnswered && (next < 0 || q.putAt < next))
+            next = q.putAt;
+    if (!s.timer) {
+        s.timer = new QTimer(context());
+        s.timer->setSingleShot(true);
+        s.timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(s.timer, &QTimer::timeout, context(), [] { recheck(); });
+    }
+    if (next < 0 || s.silent)
+        s.timer->stop();
+    else
+        s.timer->start(int(std::clamp<qint64>(next + kAnswerWithinMs - now(), 0, kAnswerWithinMs)) + 1);
+}
+
+// Runs `work` on a thread of its own, `progress` from the event loop whenever the thread says its
+// errand moved on, and `arrived` once it is done. Null where no thread could be made (the errand
+// is not run).
+std::shared_ptr<Errand> runErrand(const std::function<void(Errand&)>& work, const std::function<void(const Result&)>& arrived,
+                                  const std::function<void()>& progress = {})
 {
     auto errand = std::make_shared<Errand>();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, errand->ends) != 0) {
         qCWarning(lcPlatform) << "the print system cannot be asked (no socket pair):" << strerror(errno);
-        return false;
+        return nullptr;
     }
     auto* notifier = new QSocketNotifier(errand->ends[0], QSocketNotifier::Read, context());
-    QObject::connect(notifier, &QSocketNotifier::activated, context(), [errand, notifier, arrived] {
-        char byte = 0;
-        (void)::recv(errand->ends[0], &byte, 1, MSG_DONTWAIT);
+    QObject::connect(notifier, &QSocketNotifier::activated, context(), [errand, notifier, arrived, progress] {
+        char bytes[64];
+        const ssize_t n = ::recv(errand->ends[0], bytes, sizeof bytes, MSG_DONTWAIT);
+        bool done = n == 0;  // the thread's end gone without a word: nothing more comes
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[i] == kFinished)
+                done = true;
+            else if (progress)
+                progress();
+        }
+        if (!done)
+            return;
         notifier->setEnabled(false);
         notifier->deleteLater();
         Result result;
@@ -296,9 +633,41 @@ bool runErrand(const std::function<void(Errand&)>& work, const std::function<voi
     } catch (const std::system_error& e) {
         qCWarning(lcPlatform) << "the print system cannot be asked (no thread):" << e.what();
         delete notifier;
-        return false;
+        return nullptr;
     }
-    return true;
+    return errand;
+}
+
+// The answer to question `number` arrived (or the question ended without one).
+void questionEnded(qint64 number, const Result& e)
+{
+    State& st = state();
+    for (Question& q : st.questions)
+        if (q.number == number)
+            q.errand.reset();
+    // An answer to an older question than the one answered last is no news.
+    if (e.outcome == Outcome::NoAnswer || number < st.lastAnswered) {
+        if (e.outcome == Outcome::NoAnswer)
+            qCInfo(lcPlatform) << "the print server" << e.server << "gave no answer to question" << number;
+        recheck();
+        return;
+    }
+    st.lastAnswered = number;
+    st.silent = false;
+    st.known.server = e.server;
+    if (e.outcome == Outcome::Unreachable) {
+        st.known.answer = Answer::Unreachable;
+        st.known.printers.clear();
+        st.known.error = e.error;
+        qCInfo(lcPlatform) << "the print server" << e.server << "cannot be reached:" << e.error << "(question" << number << ")";
+    } else {
+        st.known.answer = Answer::Printers;
+        st.known.printers = e.printers;
+        st.known.error.clear();
+        qCInfo(lcPlatform) << "the print server" << e.server << "offers" << e.printers.size() << "printers (answered question"
+                           << number << ")";
+    }
+    recheck(true);
 }
 
 } // namespace
@@ -318,7 +687,11 @@ Known known()
         none.answer = Answer::None;
         return none;
     }
-    return state().known;
+    Known k = state().known;
+    k.answer = currentAnswer();
+    if (k.answer == Answer::Silent && k.server.isEmpty())
+        k.server = configuredServer();
+    return k;
 }
 
 void ask()
@@ -326,46 +699,31 @@ void ask()
     if (!cups().usable())
         return;
     State& s = state();
-    const bool overdue = s.waiting > 0 && s.lastPut.elapsed() > kAnswerWithinMs;
-    if (s.waiting > 0 && (!overdue || s.waiting >= kMostQuestionsWaiting))
-        return;
+    settle();
+    // A question runs: another is put only where the last one put is past its time with no
+    // answer arriving (a server that holds one question may answer the next), and not too many.
+    const auto runningNow = std::count_if(s.questions.begin(), s.questions.end(), running);
+    if (runningNow > 0) {
+        qint64 lastPut = 0;
+        for (const Question& q : s.questions)
+            if (running(q))
+                lastPut = std::max(lastPut, q.putAt);
+        const bool overdue = now() - lastPut >= kAnswerWithinMs;
+        if (!overdue || answerArriving() || runningNow >= kMostQuestionsWaiting)
+            return;
+    }
     const qint64 number = ++s.count;
-    const bool put = runErrand([c = cups()](Errand& e) { putQuestion(e, c); },
-                               [number](const Result& e) {
-                                   State& st = state();
-                                   --st.waiting;
-                                   // An answer to an older question than the one answered last is no news.
-                                   if (number < st.lastAnswered)
-                                       return;
-                                   st.lastAnswered = number;
-                                   const qint64 took = st.lastPut.elapsed();
-                                   st.known.answer = Answer::Printers;
-                                   st.known.server = e.server;
-                                   st.known.printers = e.printers;
-                                   qCInfo(lcPlatform) << "the print server" << e.server << "offers" << e.printers.size()
-                                                      << "printers (answered question" << number << ")" << took << "ms after the last question";
-                                   changed();
-                               });
-    if (!put) {
+    const auto errand = runErrand([c = cups()](Errand& e) { putQuestion(e, c); },
+                                  [number](const Result& e) { questionEnded(number, e); }, [] { recheck(); });
+    if (!errand) {
         if (s.known.answer == Answer::Asking) {
-            s.known.answer = Answer::Silent;
-            QTimer::singleShot(0, context(), [] { changed(); });
+            s.silent = true;
+            QTimer::singleShot(0, context(), [] { recheck(); });
         }
         return;
     }
-    ++s.waiting;
-    s.lastPut.start();
-    QTimer::singleShot(kAnswerWithinMs, context(), [number] {
-        State& st = state();
-        // Answered meanwhile (this question or a later one): nothing to say.
-        if (st.lastAnswered >= number || st.known.answer == Answer::Silent)
-            return;
-        if (st.known.server.isEmpty())
-            st.known.server = configuredServer();
-        st.known.answer = Answer::Silent;
-        qCInfo(lcPlatform) << "the print server" << st.known.server << "did not answer within" << kAnswerWithinMs << "ms";
-        changed();
-    });
+    s.questions.push_back(Question{.number = number, .putAt = now(), .errand = errand});
+    recheck();
 }
 
 void watch(QObject* object, std::function<void()> call)
@@ -381,7 +739,7 @@ void send(const QString& file, const QString& printer, const QString& title, int
     };
     if (!cups().usable())
         return refuse(QStringLiteral("no print system"));
-    const bool sent = runErrand(
+    const bool sent = nullptr != runErrand(
         [c = cups(), f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8(), copies](Errand& e) {
             putJob(e, c, f, p, t, std::max(1, copies));
         },

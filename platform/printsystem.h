@@ -29,7 +29,8 @@ class QObject;
 namespace printsystem {
 
 // How long the first answer may take before the server counts as silent (from the moment the
-// question was put). A later answer is taken all the same.
+// question was put, on the program's clock), and how long an answer that has begun to arrive may
+// stop coming before it is given up. A later answer is taken all the same.
 constexpr int kAnswerWithinMs = 3000;
 
 // A printer the print server offers, as its last answer described it.
@@ -44,29 +45,33 @@ struct Printer {
 
 enum class Answer {
     None,      // no print system on this machine: PDF files only
-    Asking,    // the question is put and not yet answered, for less than kAnswerWithinMs
-    Silent,    // no answer within kAnswerWithinMs since the question was put: PDF files only for now
+    Asking,    // the question is put and not yet answered, for less than kAnswerWithinMs or while its answer arrives
+    Silent,    // no answer within kAnswerWithinMs since the question was put, none arriving: PDF files only for now
     Printers,  // the server answered with its printers (maybe none)
+    Unreachable,  // the server could not be reached (it refused the connection, no such socket): PDF files only for now
 };
 
 struct Known {
     Answer answer = Answer::Asking;
     QString server;  // the print server asked (a local socket's path or "host:port"), for messages
     std::vector<Printer> printers;  // with Answer::Printers
+    QString error;  // with Answer::Unreachable: why, in the system's words
     // The default printer among them; none where the server names none.
     const Printer* defaultPrinter() const;
 };
 
-// What is known of the print system now; never waits.
+// What is known of the print system now; never waits. A question past its time is silent here
+// the moment its time has passed, as ask() counts it.
 Known known();
 
 // Puts the question for the printers, the default printer and their options on a thread of its
-// own, unless one is running (and not yet overdue); returns at once. What is known changes when
-// the answer arrives, and when kAnswerWithinMs pass without one.
+// own, unless one is running (and not yet overdue, nor its answer arriving); returns at once.
+// What is known changes when the answer begins to arrive, when it has arrived, and when
+// kAnswerWithinMs pass without one.
 void ask();
 
-// Calls `changed` from the event loop whenever what is known changes, for as long as `context`
-// lives.
+// Calls `changed` from the event loop whenever what is known changes (and whenever an answer
+// arrives), for as long as `context` lives.
 void watch(QObject* context, std::function<void()> changed);
 
 // How the copies of a job fared at the print server.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -63,6 +64,7 @@ struct Ipp {
 struct FakePrintServer::Shared {
     Behaviour behaviour;
     QStringList printers;
+    QByteArray allPrinters;  // the groups of every printer, made once
     int listener = -1;
     int port = 0;
     std::atomic<bool> stop{false};
@@ -172,8 +174,7 @@ struct FakePrintServer::Shared {
             r.bytes.append(printerGroup(printers.value(0)));
             break;
         case 0x4002:  // CUPS-Get-Printers
-            for (const QString& p : printers)
-                r.bytes.append(printerGroup(p));
+            r.bytes.append(allPrinters);
             break;
         case 0x000b:  // Get-Printer-Attributes
             r.bytes.append(printerGroup(printer));
@@ -287,8 +288,19 @@ struct FakePrintServer::Shared {
                 continue;
             }
             const QByteArray response = answer(body);
-            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(response.size())
-                            + "\r\n\r\n" + response);
+            const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                                    + QByteArray::number(response.size()) + "\r\n\r\n";
+            if (behaviour.pieceBytes <= 0) {
+                sendAll(fd, status);
+                sendAll(fd, response);
+                continue;
+            }
+            const QByteArray whole = status + response;
+            for (qsizetype at = 0; at < whole.size() && !stop; at += behaviour.pieceBytes) {
+                if (at > 0)
+                    pause(behaviour.pieceEveryMs);
+                sendAll(fd, whole.mid(at, behaviour.pieceBytes));
+            }
         }
         close(fd);
     }
@@ -303,6 +315,10 @@ struct FakePrintServer::Shared {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
+            // Each answer goes out at once (a "100 Continue" and the answer after it are not held
+            // for the client's acknowledgement).
+            const int on = 1;
+            (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             const std::lock_guard<std::mutex> hold(threadsLock);
             threads.emplace_back([this, fd] { serve(fd); });
         }
@@ -319,14 +335,20 @@ FakePrintServer::FakePrintServer(Behaviour behaviour, QStringList printers)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    // A socket bound to its port and not listening keeps the port its own and refuses every
+    // connection to it.
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || (!behaviour.refuse && ::listen(fd, 64) != 0) || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         if (fd >= 0)
             ::close(fd);
         return;
     }
     m_shared->listener = fd;
     m_shared->port = ntohs(address.sin_port);
+    if (behaviour.refuse)
+        return;
+    for (const QString& p : m_shared->printers)
+        m_shared->allPrinters.append(m_shared->printerGroup(p));
     const std::lock_guard<std::mutex> hold(m_shared->threadsLock);
     m_shared->threads.emplace_back([shared = m_shared.get()] { shared->acceptLoop(); });
 }

@@ -4,8 +4,10 @@
 // the print system's client library asks of one: it lists its printers and the default one,
 // describes a printer, and takes print jobs. How it answers is the test's: every request after a
 // delay, or only the first requests (the later ones are read and held, never answered: a server
-// that answered and then stops answering). It serves on threads of its own in the test process,
-// so a child process of the test (testsupport::RunBoundedChild) can be its client.
+// that answered and then stops answering), each answer at once or a piece at a time (a large
+// answer over a slow link), or no connection at all (refused). It serves on threads of its own in
+// the test process, so a child process of the test (testsupport::RunBoundedChild) can be its
+// client; its counts are the test process's (a child sees them as they were when it began).
 
 #include <QByteArray>
 #include <QStringList>
@@ -22,6 +24,9 @@ public:
         int answered = -1;   // only the first `answered` requests are answered (-1: all)
         bool holdJobs = false;    // a request that makes a job is read and held, never answered
         bool noJobNumber = false; // a job is taken, but the answer carries no job number
+        int pieceBytes = 0;  // each answer sent this many bytes at a time (0: at once) ...
+        int pieceEveryMs = 0;  // ... one piece every this long
+        bool refuse = false;  // every connection is refused: the address names a port nobody listens on
     };
     // Printers by name; the first is the default.
     explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});

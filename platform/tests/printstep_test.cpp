@@ -200,6 +200,11 @@ TEST(PrintStep, AServerThatStopsAnsweringNeverHoldsTheWindow)
             answerDialogs(seen, QStringLiteral("Office"), dir.path());
             const testsupport::LoopWatch watch;
             for (int round = 0; round < 3; ++round) {
+                // Without an answer, the last round once the server counts as silent: the state
+                // waited for, not the moment it is due.
+                if (round == 2 && answered == 0
+                    && !runUntil([] { return printsystem::known().answer == printsystem::Answer::Silent; }, 30000))
+                    return 4;
                 printstep::preview({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintPage);
                 printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Landscape}, paintPage);
                 runUntil([] { return false; }, printsystem::kAnswerWithinMs / 2);
@@ -225,9 +230,11 @@ TEST(PrintStep, AServerThatStopsAnsweringNeverHoldsTheWindow)
 
 // A server that always answers, but later than a first answer may take: it counts as silent
 // while it has not answered, and its printers are offered once it has (it was never used again).
+// It answers well after that time, so that the order holds however late the window's thread
+// gets round to it.
 TEST(PrintStep, AServerSlowerThanTheAnswerTimeIsUsedOnceItAnswers)
 {
-    const FakePrintServer server({.delayMs = printsystem::kAnswerWithinMs + 300, .answered = -1});
+    const FakePrintServer server({.delayMs = 2 * printsystem::kAnswerWithinMs, .answered = -1});
     ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 120, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
@@ -272,9 +279,10 @@ TEST(PrintStep, AProgramEndsAtOnceWhileTheServerHoldsItsRequests)
 
 // The program's own print dialog opens at once with a PDF file while the server is asked, and
 // offers the printers (the default one chosen) as soon as the answer arrives, while it is open.
+// The server answers after two seconds, well after the dialog is open however busy the machine.
 TEST(PrintStep, TheDialogOffersThePrintersAsSoonAsTheyArrive)
 {
-    const FakePrintServer server({.delayMs = 700, .answered = -1}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+    const FakePrintServer server({.delayMs = 2000, .answered = -1}, {QStringLiteral("Office"), QStringLiteral("Lab")});
     ASSERT_FALSE(server.address().isEmpty());
     QTemporaryDir dir;
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 120, [&] {
@@ -419,7 +427,8 @@ TEST(PrintStep, NinetyNineCopiesKeepTheWindowAnswering)
 TEST(PrintStep, TheDialogKeepsTheUsersChoiceWhenPrintersArrive)
 {
     const QString odd = QStringLiteral("Odd\u202Eenil\tx\u0001");
-    const FakePrintServer server({.delayMs = 700, .answered = -1}, {QStringLiteral("Office"), odd});
+    // The server answers after two seconds, well after the name is typed however busy the machine.
+    const FakePrintServer server({.delayMs = 2000, .answered = -1}, {QStringLiteral("Office"), odd});
     ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
@@ -471,46 +480,62 @@ TEST(PrintStep, TheDialogKeepsTheUsersChoiceWhenPrintersArrive)
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }
 
-// The line that says the server does not answer is shown whole, in English and in German (it was
-// cut off after two half lines).
-TEST(PrintStep, TheSilentServerLineIsShownWhole)
+// The line that says what is known of the server is shown whole, in English and in German (the
+// one saying it does not answer was cut off after two half lines), and it says what is known: a
+// server that never answers does not answer, one that refuses the connection cannot be reached
+// (it was said to offer no printers).
+TEST(PrintStep, TheServerLineSaysWhatIsKnownAndIsShownWhole)
 {
-    for (const char* language : {"1033", "1031"}) {
-        SCOPED_TRACE(language);
-        const testsupport::LoopbackListener silent;
-        ASSERT_FALSE(silent.address().isEmpty());
-        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
-            ::setenv("CUPS_SERVER", silent.address().constData(), 1);
-            printstep::setDialogs({});
-            ShippedTexts texts(language);
-            QString line;
-            int height = 0;
-            int needed = 0;
-            QElapsedTimer clock;
-            clock.start();
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                auto* state = dialog ? dialog->findChild<QLabel*>(QStringLiteral("printServerState")) : nullptr;
-                if (!state)
-                    return;
-                const bool silentNow = printsystem::known().answer == printsystem::Answer::Silent;
-                // Some turns of the loop after the line changed, as a user sees it.
-                if ((silentNow && clock.elapsed() > printsystem::kAnswerWithinMs + 1500) || clock.elapsed() > 30000) {
-                    line = state->text();
-                    height = state->height();
-                    const QRect room(0, 0, state->width(), 100000);
-                    needed = state->fontMetrics().boundingRect(room, Qt::TextWordWrap, line).height();
-                    dialog->reject();
-                }
+    enum class Kind { Silent, Refusing };
+    struct Case {
+        Kind kind;
+        int text;  // the line's text; what follows %2 in it (the cause) is not compared
+    };
+    for (const Case c : {Case{Kind::Silent, 11060}, Case{Kind::Refusing, 11310}}) {
+        for (const char* language : {"1033", "1031"}) {
+            SCOPED_TRACE(testing::Message() << c.text << " " << language);
+            const testsupport::LoopbackListener silent;
+            const FakePrintServer refusing({.delayMs = 0, .answered = -1, .holdJobs = false, .noJobNumber = false, .pieceBytes = 0,
+                                            .pieceEveryMs = 0, .refuse = true});
+            const QByteArray address = c.kind == Kind::Silent ? silent.address() : refusing.address();
+            ASSERT_FALSE(address.isEmpty());
+            const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+                ::setenv("CUPS_SERVER", address.constData(), 1);
+                printstep::setDialogs({});
+                ShippedTexts texts(language);
+                const QString wanted = texts.GetResourceText(QString(), c.text);
+                const QString expected = wanted.left(wanted.indexOf(QStringLiteral("%2"))).arg(QString::fromLatin1(address));
+                QString line;
+                int height = 0;
+                int needed = 0;
+                int turnsSince = -1;
+                QElapsedTimer clock;
+                clock.start();
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    auto* state = dialog ? dialog->findChild<QLabel*>(QStringLiteral("printServerState")) : nullptr;
+                    if (!state)
+                        return;
+                    // Some turns of the loop after the line said it, as a user sees it.
+                    if (turnsSince < 0 && state->text().startsWith(expected))
+                        turnsSince = 0;
+                    if ((turnsSince >= 0 && ++turnsSince > 5) || clock.elapsed() > 30000) {
+                        line = state->text();
+                        height = state->height();
+                        const QRect room(0, 0, state->width(), 100000);
+                        needed = state->fontMetrics().boundingRect(room, Qt::TextWordWrap, line).height();
+                        dialog->reject();
+                    }
+                });
+                poll.start(20);
+                printstep::print({QStringLiteral("job"), nullptr, &texts, QPageLayout::Portrait}, paintPage);
+                std::fprintf(stderr, "line '%s': %d px of %d needed\n", qPrintable(line), height, needed);
+                if (expected.isEmpty() || !line.startsWith(expected))
+                    return 1;
+                return height >= needed ? 0 : 2;
             });
-            poll.start(20);
-            printstep::print({QStringLiteral("job"), nullptr, &texts, QPageLayout::Portrait}, paintPage);
-            std::fprintf(stderr, "line '%s': %d px of %d needed\n", qPrintable(line), height, needed);
-            if (line.isEmpty() || !line.contains(QString::fromLatin1(silent.address())))
-                return 1;
-            return height >= needed ? 0 : 2;
-        });
-        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+            EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+        }
     }
 }

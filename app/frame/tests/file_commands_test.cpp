@@ -429,9 +429,9 @@ TEST_F(FrameWindowTest, AJobsPrintFileLiesInThePrintFolderThatTheEndRemoves)
         if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
             return 1;
         const printstep::Job job{QStringLiteral("curve"), nullptr, nullptr, QPageLayout::Landscape};
+        // The job is on its way once the print returns; the server holds it.
         if (!printstep::print(job, [](QPrinter& printer) { QPainter(&printer).drawText(QPointF(100, 100), QStringLiteral("curve")); }))
             return 2;
-        testsupport::waitUntil([&] { return server.requests() > 2; }, 5000);
         const QStringList held = everything();
         std::fprintf(stderr, "while held: %s\n", qPrintable(held.join(QLatin1Char(' '))));
         // One print folder, the job's file in it.

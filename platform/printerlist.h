@@ -1,0 +1,38 @@
+#pragma once
+
+// The print server's answer to the question for its printers (an IPP response to
+// CUPS-Get-Printers, the body of the HTTP answer), read from its bytes: one pass over them, whatever
+// their size, taking of each printer only what the print dialog shows. The answer comes from the
+// network: every length is checked against the bytes there are, and whatever it holds is a
+// printer's text or nothing.
+
+#include "platform/printsystem.h"
+
+#include <QByteArrayView>
+
+#include <vector>
+
+namespace printerlist {
+
+// How far the answer's attributes have arrived, taken piece by piece as the bytes come: each call
+// goes on from where the last one stopped, so the whole answer is looked at once however it is
+// cut up.
+struct Arrival {
+    qsizetype next = 0;  // where the next attribute (or the answer's head) starts
+    bool whole = false;  // the attributes' end arrived
+    bool damaged = false;  // the bytes are not an answer of this format
+};
+void arrived(QByteArrayView bytes, Arrival& arrival);
+
+struct List {
+    bool whole = false;  // the attributes end where the format says (else nothing is taken)
+    int status = -1;     // the answer's status code (0x0000–0x00FF: the question was answered)
+    std::vector<printsystem::Printer> printers;  // isDefault where the server marks it its default printer
+};
+
+// At most this many printers are taken from one answer.
+constexpr std::size_t kMostPrinters = 50000;
+
+List read(QByteArrayView answer);
+
+} // namespace printerlist
