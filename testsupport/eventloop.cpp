@@ -23,8 +23,11 @@ void spin(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
+    // At least one pass, also when the thread was held for the whole time before its first look
+    // at the clock: what is due by now is handled, whatever the machine did meanwhile.
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    while (t.elapsed() < ms);
 }
 
 } // namespace testsupport

@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -489,15 +491,24 @@ void VKennlinien::drawLegend(ChartSurface& target)
     const double room = std::max(0.0, xR - padRight - (xL + padLeft));
     // A text that begins at `from` (twips from the box's text start), cut to end inside the box.
     auto fitted = [&](const QString& text, double from) { return fitText(target, text, room - from); };
+    // A strip that starts on the line along the bottom of the strip before it covers that line
+    // whole, as a strip on the screen covers the one-pixel line on its top edge: on paper the line
+    // is several dots wide, and its upper half would otherwise run across the rows. The strip's
+    // sides start where its fill does.
+    const double halfLine = target.isScreen() ? 0.0 : std::ceil(target.penWidth() / 2.0) / target.unitsPerTwip();
+    double lineAbove = -std::numeric_limits<double>::infinity();  // the bottom line of the strip before
+    double stripTop = 0;
     auto strip = [&](double y1, double y2) {
+        stripTop = y1 <= lineAbove + halfLine ? std::min(y1, lineAbove - halfLine) : y1;
         target.setPenColor(fill);
-        target.rectFilled(xL, y1, xR, y2);
+        target.rectFilled(xL, stripTop, xR, y2);
         target.setPenColor(kBlack);
     };
-    auto boxSides = [&](double y1, double y2) {
+    auto boxSides = [&](double y2) {
         target.line(xL, y2, xR, y2);
-        target.line(xL, y1, xL, y2);
-        target.line(xR, y1, xR, y2);
+        target.line(xL, stripTop, xL, y2);
+        target.line(xR, stripTop, xR, y2);
+        lineAbove = y2;
     };
 
     strip(m_marginTop, m_marginTop + plotH / 6.0);
@@ -521,7 +532,7 @@ void VKennlinien::drawLegend(ChartSurface& target)
             continue;
         ++blocks;
         strip(y + lh / 2.0, y + 2.5 * lh);
-        boxSides(y + lh / 2.0, y + 2.5 * lh);
+        boxSides(y + 2.5 * lh);
         PrintAligned(target, fitted(s.name, 0), x1, y, 0);
         y = CLng(y + 1.5 * lh);
         target.line(x1, y, xR - target.textWidth(w) / 2.0, y);
@@ -545,14 +556,14 @@ void VKennlinien::drawLegend(ChartSurface& target)
         const int x2 = CLng(x1 + widest + target.textWidth(w) / 2.0);
         for (int k = 0; k < rowCount; ++k) {
             strip(y + lh / 2.0, y + 1.5 * lh);
-            boxSides(y + lh / 2.0, y + 1.5 * lh);
+            boxSides(y + 1.5 * lh);
             PrintAligned(target, fitted(*rows[k].label, 0), x1, y, 0);
             PrintAligned(target, fitted(*rows[k].value, x2 - x1), x2, y, 0);
             y += lh;
         }
 
         strip(y + lh / 2.0, y + 0.9 * lh);
-        boxSides(y + lh / 2.0, y + 0.9 * lh);
+        boxSides(y + 0.9 * lh);
         y = CLng(y + 0.4 * lh);
     }
 }

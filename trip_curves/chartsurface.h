@@ -39,6 +39,7 @@ public:
 
     void setPenColor(const QColor& c);
     void setPenWidth(int w);
+    int penWidth() const { return m_penWidth; }
     void setDotted(bool dotted);
 
     // A font by name and point size; a missing face falls back to a sans-serif one.

@@ -61,7 +61,7 @@ void BM_ReceiveCycleAtLineSpeed(benchmark::State& state)
     sim.start();
 
     // Warm up: handshake and two cycles.
-    if (!testsupport::waitUntil([&] { return cycleEnds.size() >= 2; }, 10000)) {
+    if (!testsupport::waitUntil([&] { return cycleEnds.size() >= 2; })) {
         state.SkipWithError("no cycles from the simulated trip unit");
         return;
     }
@@ -71,7 +71,7 @@ void BM_ReceiveCycleAtLineSpeed(benchmark::State& state)
     std::vector<double> cycleMs;
     for (auto _ : state) {
         const size_t target = cycleEnds.size() + 1;
-        if (!testsupport::waitUntil([&] { return cycleEnds.size() >= target; }, 10000)) {
+        if (!testsupport::waitUntil([&] { return cycleEnds.size() >= target; })) {
             state.SkipWithError("cycle did not complete");
             return;
         }
@@ -136,7 +136,7 @@ void BM_LinkOwnReplyLatency(benchmark::State& state)
     sim.start();
     for (auto _ : state) {
         const int target = cycles + 1;
-        if (!testsupport::waitUntil([&] { return cycles >= target; }, 10000)) {
+        if (!testsupport::waitUntil([&] { return cycles >= target; })) {
             state.SkipWithError("cycle did not complete");
             return;
         }
@@ -204,7 +204,7 @@ void BM_BarePtyEcho(benchmark::State& state)
     for (auto _ : state) {
         const qint64 t0 = clock.nsecsElapsed();
         pty.writeMaster(QByteArray(1, 'x'));
-        if (!testsupport::waitUntil([&] { return pty.pendingCount() > 0; }, 5000)) {
+        if (!testsupport::waitUntil([&] { return pty.pendingCount() > 0; })) {
             state.SkipWithError("no echo");
             break;
         }

@@ -121,7 +121,7 @@ struct Setup {
         showWeekOfTrends();
         window->Connect();
         online = testsupport::waitUntil(
-            [&] { return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden; }, 20000);
+            [&] { return frmMain().ProgramState() == 1 && window->dataLayer()->AktDaten().DatenVorhanden; });
         testsupport::spin(1000);
     }
 
@@ -181,7 +181,7 @@ void BM_AnswerDelayWhileOnline(benchmark::State& state)
     const auto conn = QObject::connect(&s.sim, &testsupport::SimTripUnit::cycleCompleted, [&] { ++cycles; });
     for (auto _ : state) {
         const int target = cycles + 1;
-        if (!testsupport::waitUntil([&] { return cycles >= target; }, 10000)) {
+        if (!testsupport::waitUntil([&] { return cycles >= target; })) {
             state.SkipWithError("cycle did not complete");
             break;
         }
@@ -215,7 +215,7 @@ void BM_PollTick(benchmark::State& state)
     QElapsedTimer clock;
     for (auto _ : state) {
         const int target = cycles + 1;
-        testsupport::waitUntil([&] { return cycles >= target; }, 10000);
+        testsupport::waitUntil([&] { return cycles >= target; });
         clock.start();
         s.window->DataPolling();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);

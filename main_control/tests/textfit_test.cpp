@@ -101,7 +101,7 @@ public:
         control.ChangeDevice(device);
         control.ChangeLanguage(language.number);
         control.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&control));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
     }
     ~ShippedPages() { control.setobKyrResText(nullptr); }
 

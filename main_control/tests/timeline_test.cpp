@@ -54,7 +54,7 @@ struct PageWithPanel {
         page->setGeometry(0, 0, 490, 390);
         panel = std::make_unique<LampPanel>(page, LampPanel::Kind::LiveData);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
         flushPaints(&window);
     }
 

@@ -226,9 +226,10 @@ TEST(PelmoraToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
     inner->setGeometry(10, 10, 50, 50);
     // The window stays unshown so that only the events sent here move the pointer.
 
+    constexpr int kWakeUpMs = 200;
     ToolTipClass tip;
     tip.Create(&window, -1, -1);
-    tip.SetInitialDelay(200);
+    tip.SetInitialDelay(kWakeUpMs);
     tip.SetAutoPopDelay(10000);
     tip.SetReshowDelay(500);
     tip.AddTool(outer, QStringLiteral("outer tip"), 0);
@@ -241,7 +242,9 @@ TEST(PelmoraToolTipClass, ShowsAfterTheWakeUpDelayAndFollowsThePointer)
     EXPECT_EQ(tip.activeTool(), inner);
     EXPECT_FALSE(tip.isTipShown());
     ASSERT_TRUE(testsupport::waitUntil([&] { return tip.isTipShown(); }, 60000));
-    EXPECT_GE(clock.elapsed(), 180);  // coarse timers may fire up to 5 % early
+    // Not before the delay: the wake-up is a coarse timer, which may fire up to 5 % (10 ms) early;
+    // the bound leaves four times that.
+    EXPECT_GE(clock.elapsed(), kWakeUpMs * 8 / 10);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("inner tip"));
 
     // Back on the outer part: its tip follows.

@@ -82,8 +82,7 @@ TEST_F(SerialPortTest, ReceiveThresholdAndInputLen)
     port.setRThreshold(4);
     port.setPortOpen(true);
     ASSERT_TRUE(pty.writeMaster("ab"));
-    testsupport::spin(100);
-    EXPECT_EQ(port.InBufferCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return port.InBufferCount() == 2; }, 60000));
     EXPECT_EQ(count(SerialPort::comEvReceive), 0) << "2 bytes are below the threshold of 4";
     ASSERT_TRUE(pty.writeMaster("cdefghij"));
     ASSERT_TRUE(waitUntil([&] { return count(SerialPort::comEvReceive) >= 1; }, 60000));

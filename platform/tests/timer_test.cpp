@@ -70,7 +70,7 @@ TEST(Clock, TheSystemClockConvertsLocalTimeOncePerPassOfTheEventLoop)
             t = clock.now();
         conversionsInPass = clock.conversions() - conversions;
     });
-    testsupport::spin(50);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return conversionsInPass >= 0; }));
     EXPECT_EQ(conversionsInPass, 1);
     EXPECT_EQ(inPass[0], inPass[1]);
     EXPECT_EQ(inPass[1], inPass[2]);

@@ -4,6 +4,7 @@
 #include "simulationfixture.h"
 #include "testsupport/eventloop.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -326,9 +327,15 @@ TEST(Kyr34DemoControl, BlinkingKeepsItsRhythmAndHoldsOutsideDataMode)
     p.layer.setReportedMode(Datamode);
     val.Status_Val.Ueberl2 = true;
     p.layer.setAktDatenVal(val);
+    QElapsedTimer sinceChange;
+    sinceChange.start();
     emit p.layer.OnDataChanged(true);
     EXPECT_EQ(p.panel.blinkTimer().interval(), 250);
-    EXPECT_GT(p.panel.blinkTimer().remainingTime(), 200);
+    // The new rhythm starts its period at the change: what is left of it and the time since the
+    // change (however long the machine held the test) make a whole period, less the 5 % a coarse
+    // timer may take off.
+    const int left = p.panel.blinkTimer().remainingTime();
+    EXPECT_GE(left + sinceChange.elapsed(), 250 * 9 / 10) << left;
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -705,4 +707,101 @@ TEST(ChartSurface, WideCurveSegmentsAlongRowsAndColumnsCoverTheStrokedPixels)
         }
         EXPECT_EQ(filled, stroked) << points.first().x() << "," << points.first().y();
     }
+}
+
+namespace {
+
+// The lines across a band of columns: runs of pixel rows dark over nearly the whole band.
+int linesAcross(const QImage& img, int x1, int x2, int y1, int y2)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = y1; y <= y2; ++y) {
+        int dark = 0;
+        for (int x = x1; x <= x2; ++x)
+            dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+        const bool line = dark >= (x2 - x1 + 1) * 9 / 10;
+        lines += line && !inLine ? 1 : 0;
+        inLine = line;
+    }
+    return lines;
+}
+
+// A part of the first page of a PDF file, rendered at `dpi` (pdftoppm); null when it could not be.
+QImage renderedPdfPart(const QString& pdf, int dpi, const QRect& part)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return QImage();
+    const QString prefix = pdf + QStringLiteral("-part");
+    QProcess p;
+    p.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), QString::number(part.x()),
+                   QStringLiteral("-y"), QString::number(part.y()), QStringLiteral("-W"), QString::number(part.width()),
+                   QStringLiteral("-H"), QString::number(part.height()), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), pdf, prefix});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The legend is one opaque box on paper as on the screen: no grid line shows through it, and the
+// lines along the bottom of its rows are covered by the rows below them (on paper the lines are
+// four dots wide), so that the box shows the same lines on paper as on the screen: its top, the
+// line under the heading, the line under each slot's name and the end of the last block.
+TEST(ChartDrawing, TheLegendShowsTheSameLinesOnPaperAsOnTheScreen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is needed to read the PDF back (Debian package poppler-utils, scripts/install-deps)";
+    VKennlinien k;
+    k.resize(1600, 1000);
+    k.setXstart(25);
+    k.setTitel(QStringLiteral("Legend"));
+    const QString e;
+    for (int16_t nr : {0, 1}) {
+        k.setLParam(nr, true, QStringLiteral("N%1").arg(nr), 16, 16, 127, 2, 50, 6000, 100, 0, 1200, false, 100, 100000, 50);
+        k.setLText(nr, QStringLiteral("Ir"), QStringLiteral("77"), QStringLiteral("tr"), QStringLiteral("10s"),
+                   QStringLiteral("Isd"), QStringLiteral("300"), e, e, e, e, e, e, e, e, e, e);
+    }
+    constexpr int kExpectedLines = 5;
+    // The right part of the legend, where no text stands, from above the box's top to above the
+    // bottom of its title box (the legend ends above it); in twips.
+    const auto band = [&](int marginLeft, int marginTop) {
+        const double xL = marginLeft + 5.0 * k.plotWidth() / 6.0;
+        const double xR = marginLeft + k.plotWidth();
+        return QRectF(QPointF(xL + 0.6 * (xR - xL), marginTop - 60.0), QPointF(xR - 90.0, marginTop + k.plotHeight() / 6.0 - 30.0));
+    };
+
+    k.MyDraw();
+    const QRectF onScreen = band(kMarginLeft, kMarginTop);
+    const QRect screenPixels(QPoint(int(onScreen.left() / kTwipsPerPixel), int(onScreen.top() / kTwipsPerPixel)),
+                             QPoint(int(onScreen.right() / kTwipsPerPixel), int(onScreen.bottom() / kTwipsPerPixel)));
+    EXPECT_EQ(linesAcross(k.pictureImage(), screenPixels.left(), screenPixels.right(), screenPixels.top(), screenPixels.bottom()),
+              kExpectedLines);
+
+    // On an A3 page, rendered at the printer's 1200 dots per inch: one pixel a dot.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("legend.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A3));
+    k.MyPrint2(&printer);
+    ASSERT_EQ(printer.resolution(), 1200);
+    const QRectF onPaper = band(1200, 1400);
+    constexpr double kDotsPerTwip = 1200.0 / 1440.0;
+    const QRect part(QPoint(int(onPaper.left() * kDotsPerTwip), int(onPaper.top() * kDotsPerTwip)),
+                     QPoint(int(onPaper.right() * kDotsPerTwip), int(onPaper.bottom() * kDotsPerTwip)));
+    const QImage paper = renderedPdfPart(pdf, 1200, part);
+    ASSERT_EQ(paper.size(), part.size());
+    EXPECT_EQ(linesAcross(paper, 0, paper.width() - 1, 0, paper.height() - 1), kExpectedLines);
+    // Inside the box nothing of the grid's colours (each greener than it is red): only the white
+    // of the fill and the grey and black of its lines.
+    const int boxTop = int(std::ceil((1400 + 30) * kDotsPerTwip)) - part.top();
+    int greenish = 0;
+    for (int y = boxTop; y < paper.height(); ++y)
+        for (int x = 0; x < paper.width(); ++x)
+            greenish += qGreen(paper.pixel(x, y)) > qRed(paper.pixel(x, y)) + 8 ? 1 : 0;
+    EXPECT_EQ(greenish, 0);
 }

@@ -1164,7 +1164,7 @@ TEST_F(EndToEnd, ACutDiagnosisReadLeavesNothingForTheNextConnection)
         QTest::mouseClick(fetch, Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return cut; }, 60000));
         QFile::remove(portNode);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2 && boxes.count() > 0; }, 60000));
         testsupport::spin(600);
         EXPECT_TRUE(takeBoxes().contains(lost));
     };
@@ -1209,7 +1209,7 @@ TEST_F(EndToEnd, ACutDiagnosisReadLeavesNothingForTheNextConnection)
     ASSERT_EQ(takeBoxes(), QStringList{GetResText(222)});
     sim.unplug();
     QFile::remove(portNode);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2 && boxes.count() >= 2; }, 60000));
     testsupport::spin(600);
     EXPECT_EQ(takeBoxes(), (QStringList{GetResText(10701, QStringLiteral("DataLayer")), lost}));
 
@@ -1422,6 +1422,7 @@ TEST_F(EndToEnd, EveryPlaceShowsTheBreakerConnectedNowNoValueOrTheLastKnown)
     sim.setCurrents(40, 45, 50, 0, 0);
     Expect b{types[1], ParameterType{20, 250, 2, 250, 4, 0, 0, 1}, {QStringLiteral("Ir"), QStringLiteral("Ii")}, Live::None};
     connectTo(b, "trip unit B");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0; }, 60000));
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.messages()[0].text.contains(QStringLiteral("Ir: 20, Ii: 250"))) << boxes.messages()[0].text.toStdString();

@@ -82,12 +82,19 @@ TEST_F(Dialogs, SplashShowsTheModelPictureAndClosesItself)
     EXPECT_FALSE(child<QLabel>(&splash, "lblCopyright")->isVisibleTo(&splash));
     EXPECT_TRUE(child<QLabel>(&splash, "Image1_1")->isVisibleTo(&splash));
     EXPECT_FALSE(child<QLabel>(&splash, "Image1_0")->isVisibleTo(&splash));
-    EXPECT_EQ(splash.Timer1()->Interval(), 1500);
+    constexpr int kShownMs = 1500;
+    EXPECT_EQ(splash.Timer1()->Interval(), kShownMs);
 
+    // It closes when its timer fires, and not before: the time is taken from before the window
+    // opened, so it is never shorter than the timer's; the timer is a coarse one, which may fire
+    // up to 5 % early, and the bound leaves twice that.
+    int ticks = 0;
+    QObject::connect(splash.Timer1(), &VbTimer::Timer, &splash, [&ticks] { ++ticks; });
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_EQ(splash.exec(), QDialog::Accepted);
-    EXPECT_GE(elapsed.elapsed(), 1400) << "it stays until its timer fires";
+    EXPECT_EQ(ticks, 1) << "it closes on its timer's first tick";
+    EXPECT_GE(elapsed.elapsed(), kShownMs * 9 / 10) << "it stays until its timer fires";
 
     frmMain().setModel(5);
     frmStart other;

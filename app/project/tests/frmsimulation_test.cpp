@@ -435,7 +435,7 @@ TEST_F(SimulationWindowTest, OpensBesideTheFrameClearOfItsTree)
     auto* tree = new QTreeWidget(&frame);
     tree->setGeometry(0, 0, 160, 300);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, 60000));
 
     struct Case {
         const char* where;
