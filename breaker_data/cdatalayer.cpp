@@ -352,7 +352,9 @@ void CDataLayer::Unlink()
 void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
 {
     // The one door through which a cycle's blocks reach the data layer: the rule that rarely
-    // changing blocks wait for a second delivery that agrees (DeliveryCheck) sits here.
+    // changing blocks wait for a second delivery that agrees, and that the unit's clock is taken
+    // by how it moved since a cycle before (DeliveryCheck, each cycle with its time on the steady
+    // clock), sits here.
     guarded("mSchnittstelle_Datenuebernahme", [&] {
         const bool switchCycle = std::exchange(m_switchCycle, false);
         if (!connected() || mDatenAuswertung) {
@@ -379,7 +381,7 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
             answered();
             return;
         }
-        const ReceiveMatrix taken = m_deliveries.take(Databuffer);
+        const ReceiveMatrix taken = m_deliveries.take(Databuffer, Clock::instance().tickCount());
         if (delivered) {
             ++m_cyclesUntaken;
             m_cyclesInDoubt += m_deliveries.lastInDoubt() ? 1 : 0;

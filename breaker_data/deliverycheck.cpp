@@ -1,7 +1,12 @@
 #include "breaker_data/deliverycheck.h"
 
+#include <QDate>
+#include <cstdlib>
+
 namespace {
 
+constexpr int kDateBlock = 9;
+constexpr int kTimeBlock = 10;
 constexpr int kModeBlock = 13;
 constexpr int kSerialBlock = 14;
 constexpr int kTypeBlock = 15;
@@ -75,7 +80,57 @@ bool sameBits(const LSBlockRow& a, const LSBlockRow& b, const LSBlockRow& bits)
     return true;
 }
 
+// The unit's clock in seconds: year (since 2000), month, day and hour in bytes 1 to 4 of block 9,
+// the minutes and seconds given apart; none for a date or time that is none (a clock never set
+// reports month and day 0).
+std::optional<qint64> clockSeconds(const LSBlockRow& date, quint8 minute, quint8 second)
+{
+    const QDate day(2000 + date[1], date[2], date[3]);
+    if (!day.isValid() || date[4] > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return ((day.toJulianDay() * 24 + date[4]) * 60 + minute) * 60 + second;
+}
+
 } // namespace
+
+bool DeliveryCheck::clockFollows(const LSBlockRow& date, const LSBlockRow& time, qint64 tick) const
+{
+    // The same clock as the last cycle's (a clock that stands, or two cycles within a second).
+    if (m_clockLast && sameBits(m_clockLast->date, date, rareBits(kDateBlock, false))
+        && sameBits(m_clockLast->time, time, rareBits(kTimeBlock, false)))
+        return true;
+    const std::optional<qint64> now = clockSeconds(date, time[1], time[2]);
+    if (!now)
+        return false;
+    for (const std::optional<ClockReport>& earlier : {m_clockLast, m_clockTaken}) {
+        if (!earlier)
+            continue;
+        const std::optional<qint64> then = clockSeconds(earlier->date, earlier->time[1], earlier->time[2]);
+        if (then && std::llabs((*now - *then) * 1000 - (tick - earlier->tick)) <= kClockToleranceMs)
+            return true;
+    }
+    return false;
+}
+
+bool DeliveryCheck::clockConfirmed(const LSBlockRow& date, const LSBlockRow& time, qint64 tick) const
+{
+    if (!clockFollows(date, time, tick))
+        return false;
+    // The seconds share block 10's check byte with the trip and alarm status: the line may change
+    // the seconds and a status byte by the same bits, and seconds a little off still follow. Where
+    // a status byte differs from the block 10 delivered before, the clock is not taken if the
+    // seconds with those bits changed back would follow as well; it comes with the next cycle.
+    if (m_last[kTimeBlock]) {
+        for (int byte : {3, 4}) {
+            const quint8 changed = quint8(time[byte] ^ (*m_last[kTimeBlock])[byte]);
+            LSBlockRow back = time;
+            back[2] = quint8(back[2] ^ changed);
+            if (changed != 0 && clockFollows(date, back, tick))
+                return false;
+        }
+    }
+    return true;
+}
 
 LSBlockRow DeliveryCheck::rareBits(int block, bool diagnosis)
 {
@@ -92,7 +147,7 @@ int DeliveryCheck::takenWith(int block, bool diagnosis)
     return decoded(block, diagnosis).with;
 }
 
-LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
+LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
 {
     const auto came = [&](int n) { return delivered[n][0] != 0; };
     // Whether block n's delivery in this cycle agrees with the one before it on the bits read.
@@ -141,6 +196,9 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
     for (int n = 0; n < 16; ++n) {
         if (!came(n) || !any(rareBits(n, diagnosis)) || !agreed[n])
             continue;
+        // The unit's clock is taken below.
+        if (!diagnosis && (n == kDateBlock || n == kTimeBlock))
+            continue;
         const int other = takenWith(n, diagnosis);
         // A block the unit has not sent since the link began holds nothing back.
         if (other >= 0 && !(came(other) ? agreed[other] : !m_last[other] || m_confirmed[other]))
@@ -150,6 +208,28 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered)
         if (other >= 0 && m_last[other]) {
             taken[other] = true;
             takeRow(other, came(other) ? delivered[other] : *m_last[other], rareBits(other, diagnosis));
+        }
+    }
+
+    // The unit's clock, in a cycle of data mode that brought block 9 or 10: the blocks of this
+    // cycle, a block left out as last delivered (the data layer decodes the clock from both rows
+    // it holds). Taken when it follows from an earlier one, which a date or hour of one cycle with
+    // the minutes of another does not, and only with a cycle that goes up, so that the rows taken
+    // of it are the ones the data layer holds. The first cycle of a link, not taken, is such an
+    // earlier one; a cycle that reports diagnosis mode carries trip records in these blocks.
+    const bool reportsDiagnosis = came(kModeBlock) && (delivered[kModeBlock][kModeByte] & kDiagnosisMode) != 0;
+    if (!diagnosis && !reportsDiagnosis && (came(kDateBlock) || came(kTimeBlock))) {
+        const std::optional<LSBlockRow> date = came(kDateBlock) ? delivered[kDateBlock] : m_last[kDateBlock];
+        const std::optional<LSBlockRow> time = came(kTimeBlock) ? delivered[kTimeBlock] : m_last[kTimeBlock];
+        if (date && time) {
+            const ClockReport report{*date, *time, tick};
+            if (!doubt && !awaiting && clockConfirmed(report.date, report.time, tick)) {
+                taken[kDateBlock] = taken[kTimeBlock] = true;
+                takeRow(kDateBlock, report.date, rareBits(kDateBlock, false));
+                takeRow(kTimeBlock, report.time, rareBits(kTimeBlock, false));
+                m_clockTaken = report;
+            }
+            m_clockLast = report;
         }
     }
 
@@ -201,6 +281,8 @@ void DeliveryCheck::forget()
     m_taken = {};
     m_given = {};
     m_lastInDoubt = false;
+    m_clockLast.reset();
+    m_clockTaken.reset();
 }
 
 void DeliveryCheck::reset()

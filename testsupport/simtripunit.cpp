@@ -111,6 +111,21 @@ void SimTripUnit::setClock(int year, int month, int day, int hour, int minute, i
     m_data[9] = {quint8(year % 100), quint8(month), quint8(day), quint8(hour)};
     m_data[10][0] = quint8(minute);
     m_data[10][1] = quint8(second);
+    m_clockStart = QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    m_clockRuns = false;
+}
+
+void SimTripUnit::runClock()
+{
+    m_clockRuns = true;
+    m_clockStartNs = m_clock.nsecsElapsed();
+}
+
+QDateTime SimTripUnit::clockNow() const
+{
+    if (!m_clockRuns)
+        return m_clockStart;
+    return m_clockStart.addMSecs((m_clock.nsecsElapsed() - m_clockStartNs) / 1000000);
 }
 
 void SimTripUnit::setSettings(const Settings& s)
@@ -147,6 +162,13 @@ SimTripUnit::Row SimTripUnit::rowFor(int block) const
         d = m_diag[m_diagPage][block];
     if (block == 13)
         d[3] = quint8((m_paramByte & 0x0F) | (m_diagnosis ? 0x10 : 0) | (m_diagPage << 5));
+    if (!m_diagnosis && (block == 9 || block == 10) && m_clockRuns && m_clockStart.isValid()) {
+        const QDateTime now = clockNow();
+        if (block == 9)
+            d = {quint8(now.date().year() % 100), quint8(now.date().month()), quint8(now.date().day()), quint8(now.time().hour())};
+        else
+            d = {quint8(now.time().minute()), quint8(now.time().second()), d[2], d[3]};
+    }
     return {header(block), d[0], d[1], d[2], d[3]};
 }
 

@@ -21,6 +21,7 @@
 #include "testsupport/pty.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
@@ -106,7 +107,13 @@ public:
     void setCurrents(quint16 i1, quint16 i2, quint16 i3, quint16 i4, quint16 idn);  // blocks 0-2
     void setVariantNumber(quint16 variant);                                        // block 2
     void setSwitches(const Settings& switches);                                   // blocks 3, 4
-    void setClock(int year, int month, int day, int hour, int minute, int second); // blocks 9, 10
+    // The unit's clock (blocks 9, 10), standing at this moment until runClock().
+    void setClock(int year, int month, int day, int hour, int minute, int second);
+    // The clock set runs on from now at real time, as a unit's does: each block 9 or 10 carries
+    // the clock of the moment it begins to go out.
+    void runClock();
+    // The clock the unit reports now (invalid before setClock).
+    QDateTime clockNow() const;
     void setTripStatus(quint8 trip) { m_data[10][2] = trip; }                     // block 10 byte 3
     void setAlarmStatus(quint8 alarm) { m_data[10][3] = alarm; }                  // block 10 byte 4
     void setStatusBytes(const Data& statusBytes) { m_data[11] = statusBytes; }    // block 11
@@ -232,6 +239,9 @@ private:
     bool m_parked = false;
 
     std::array<Data, 16> m_data{};
+    QDateTime m_clockStart;      // the unit's clock when it was set
+    bool m_clockRuns = false;
+    qint64 m_clockStartNs = 0;  // when it began to run, on m_clock
     std::array<std::array<Data, 11>, 5> m_diag{};
     quint8 m_paramByte = 0;
     bool m_diagnosis = false;

@@ -14,7 +14,9 @@
 //              holds is a parity error)
 // For each: the runs, the runs in which a row the unit never sent went up from the link, and the
 // runs in which one was taken by the data layer (split by blocks taken as they come and blocks
-// that wait for a second delivery).
+// that wait for a second delivery), and the runs in which the clock the data layer holds (blocks 9
+// and 10 as taken) was not one the unit sent in one cycle, and the runs that ended with a clock
+// held. The unit's clock runs in virtual time, from a second before midnight at a year's end.
 //
 // Usage: link_damage_rates [runs per kind, default 20000, 200 in a short run] [seed] [no-silence] [slow]
 // "no-silence": the protocol is not told of the trip unit's pauses in a block.
@@ -25,12 +27,14 @@
 #include "breaker_link/lsblockprotocol.h"
 #include "bench/summary/benchsummary.h"
 
+#include <QDateTime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <queue>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,11 +63,26 @@ LSBlockRow unitRow(int n)
     return {quint8(0x80 | n), d[0], d[1], d[2], d[3]};
 }
 
+// Block 9 or 10 as the unit sends it `us` microseconds into the run: its clock runs on from
+// 2026-12-31 23:59:59.
+LSBlockRow clockRow(int n, qint64 us)
+{
+    const QDateTime t = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::UTC).addMSecs(us / 1000);
+    LSBlockRow row = unitRow(n);
+    if (n == 9)
+        row = {row[0], quint8(t.date().year() - 2000), quint8(t.date().month()), quint8(t.date().day()), quint8(t.time().hour())};
+    else
+        row = {row[0], quint8(t.time().minute()), quint8(t.time().second()), row[3], row[4]};
+    return row;
+}
+
 struct Counts {
     long runs = 0;
     long foreignAtLink = 0;   // runs with a foreign row handed up by the link
     long foreignFast = 0;     // ... taken by the data layer, of a block taken as it comes
     long foreignRare = 0;     // ... of a block that waits for a second delivery
+    long wrongClock = 0;      // runs in which the clock held was none the unit sent in one cycle
+    long clockHeld = 0;       // runs that ended with a clock held
     long whole = 0;           // runs that ended with a whole cycle again
 };
 
@@ -99,6 +118,8 @@ public:
         counts.foreignAtLink += m_foreignAtLink ? 1 : 0;
         counts.foreignFast += m_foreignFast ? 1 : 0;
         counts.foreignRare += m_foreignRare ? 1 : 0;
+        counts.wrongClock += m_wrongClock ? 1 : 0;
+        counts.clockHeld += m_heldDate[0] != 0 && m_heldTime[0] != 0 ? 1 : 0;
         counts.whole += m_lastWhole ? 1 : 0;
     }
 
@@ -178,17 +199,26 @@ private:
                 whole = false;
                 continue;
             }
-            if (rows[n] != unitRow(n)) {
+            if (!sentRow(rows[n])) {
                 m_foreignAtLink = m_foreignAtLink || m_damageDone;
                 if (std::getenv("RATES_DEBUG"))
                     std::printf("foreign block %d: %s (damaged block %d at %d)\n", n, qPrintable(LSBlockProtocol::rowText(rows[n])),
                                 m_target, m_damagePos);
             }
         }
-        const LSBlockMatrix taken = m_deliveries.take(rows);
+        const LSBlockMatrix taken = m_deliveries.take(rows, m_now / 1000);
         for (int n = 0; n < 16; ++n) {
             if (taken[n][0] == 0)
                 continue;
+            if (n == 9 || n == 10) {
+                // What the data layer holds of the clock: the rare bits of the rows taken (the
+                // header may be another the link took for block n's).
+                LSBlockRow& held = n == 9 ? m_heldDate : m_heldTime;
+                const LSBlockRow rare = DeliveryCheck::rareBits(n, false);
+                held[0] = unitRow(n)[0];
+                for (int i = 1; i <= 4; ++i)
+                    held[i] = quint8(taken[n][i] & rare[i]);
+            }
             // Foreign in a bit that changes rarely, or only in bits taken as they come (a bit the
             // data layer does not read shows nowhere).
             const LSBlockRow rareBits = DeliveryCheck::rareBits(n, false);
@@ -197,13 +227,21 @@ private:
             bool fast = false;
             for (int i = 1; i <= 4; ++i) {
                 const quint8 wrong = taken[n][i] ^ unitRow(n)[i];
-                rare = rare || (wrong & rareBits[i]) != 0;
+                // The clock's bits are looked at below, as a pair of blocks.
+                if (n != 9 && n != 10)
+                    rare = rare || (wrong & rareBits[i]) != 0;
                 fast = fast || (wrong & fastBits[i]) != 0;
             }
             if (rare)
                 m_foreignRare = true;
             else if (fast)
                 m_foreignFast = true;
+        }
+        if (m_heldDate[0] != 0 && m_heldTime[0] != 0 && !m_sentClocks.count({m_heldDate, m_heldTime})) {
+            m_wrongClock = true;
+            if (std::getenv("RATES_DEBUG"))
+                std::printf("wrong clock: %s %s (damaged block %d at %d)\n", qPrintable(LSBlockProtocol::rowText(m_heldDate)),
+                            qPrintable(LSBlockProtocol::rowText(m_heldTime)), m_target, m_damagePos);
         }
         if (m_damageDone)
             ++m_cyclesAfter;
@@ -308,6 +346,20 @@ private:
         }
         if (m_bytePos == 0) {
             m_cur = unitRow(m_cyclePos);
+            if (m_cyclePos == 9 || m_cyclePos == 10) {
+                m_cur = clockRow(m_cyclePos, m_now);
+                m_sent.insert(m_cur);
+                // The clock of this cycle: block 9 and the block 10 after it, the rare bits.
+                if (m_cyclePos == 9) {
+                    m_cycleDate = m_cur;
+                } else if (m_cycleDate[0] != 0) {
+                    LSBlockRow time = m_cur;
+                    time[3] = time[4] = 0;
+                    m_sentClocks.insert({m_cycleDate, time});
+                }
+            }
+            if (m_cyclePos == 0)
+                m_cycleDate = {};
             m_check = 0;
         }
         if (m_bytePos == 3 && s_unitPauseUs > 0 && !m_pauseDone) {
@@ -477,7 +529,21 @@ private:
     bool m_foreignAtLink = false;
     bool m_foreignFast = false;
     bool m_foreignRare = false;
+    bool m_wrongClock = false;
     bool m_lastWhole = false;
+    // Rows of blocks 9 and 10 the unit sent, the clocks it sent in one cycle (block 10 without
+    // its status), its block 9 of the cycle under way, and the clock the data layer holds.
+    std::set<LSBlockRow> m_sent;
+    std::set<std::pair<LSBlockRow, LSBlockRow>> m_sentClocks;
+    LSBlockRow m_cycleDate{};
+    LSBlockRow m_heldDate{};
+    LSBlockRow m_heldTime{};
+
+    bool sentRow(const LSBlockRow& row) const
+    {
+        const int n = row[0] & 15;
+        return (n == 9 || n == 10) ? m_sent.count(row) > 0 : row == unitRow(n);
+    }
 };
 
 } // namespace
@@ -497,14 +563,16 @@ int main(int argc, char** argv)
     std::mt19937 random(seed);
     const std::pair<const char*, Kind> kinds[] = {
         {"burst", Kind::Burst}, {"lost", Kind::Lost}, {"inplace", Kind::InPlace}, {"replaced", Kind::Replaced}};
-    std::printf("%-9s %8s %12s %12s %12s %10s\n", "damage", "runs", "link", "taken fast", "taken rare", "whole");
+    std::printf("%-9s %8s %12s %12s %12s %12s %12s %10s\n", "damage", "runs", "link", "taken fast", "taken rare", "wrong clock",
+                "clock held", "whole");
     for (const auto& [name, kind] : kinds) {
         Counts c;
         for (long r = 0; r < runs; ++r) {
             World w(kind, random);
             w.run(c);
         }
-        std::printf("%-9s %8ld %12ld %12ld %12ld %10ld\n", name, c.runs, c.foreignAtLink, c.foreignFast, c.foreignRare, c.whole);
+        std::printf("%-9s %8ld %12ld %12ld %12ld %12ld %12ld %10ld\n", name, c.runs, c.foreignAtLink, c.foreignFast, c.foreignRare,
+                    c.wrongClock, c.clockHeld, c.whole);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Fuzzes the decoding of a receive cycle: 16 rows of five bytes, the flags of the blocks that
 // arrived, and the mode and page the records stood at, all from the input. The rows go through the
 // data layer's check of deliveries first (a first delivery, then the rows again with the input's
-// remaining bytes laid over them).
+// remaining bytes laid over them, 0 to 63 seconds later by the high six bits of the mode byte).
 
 #include "breaker_data/cycledecoder.h"
 #include "breaker_data/deliverycheck.h"
@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)decoded;
 
     DeliveryCheck check;
-    (void)check.take(rows);
+    (void)check.take(rows, 0);
     LSBlockMatrix again = rows;
     const size_t rest = std::min(size - (rowBytes + 4), rowBytes);
     std::memcpy(again.data(), data + rowBytes + 4, rest);
-    const LSBlockMatrix taken = check.take(again);
+    const LSBlockMatrix taken = check.take(again, qint64(data[rowBytes + 2] >> 2) * 1000);
     (void)decodeCycle(taken, arrived, before);
     return 0;
 }

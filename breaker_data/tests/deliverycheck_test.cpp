@@ -4,6 +4,7 @@
 #include "breaker_data/cycledecoder.h"
 #include "breaker_data/deliverycheck.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ std::vector<LSBlockRow> takenOf(DeliveryCheck& check, const std::vector<LSBlockM
 {
     std::vector<LSBlockRow> out;
     for (const LSBlockMatrix& m : cycles)
-        out.push_back(check.take(m)[block]);
+        out.push_back(check.take(m, 0)[block]);
     return out;
 }
 
@@ -94,10 +95,10 @@ TEST(DeliveryCheck, WhichBytesChangeRarely)
 TEST(DeliveryCheck, ABlockOfBothKindsTakesItsLiveBytesBesideTheRareOnesTaken)
 {
     DeliveryCheck check;
-    EXPECT_EQ(check.take(with({row(2, 7, 1, 10, 0)}))[2][0], 0) << "no variant number taken yet";
-    EXPECT_EQ(check.take(with({row(2, 7, 1, 11, 0)}))[2], row(2, 7, 1, 11, 0));
-    EXPECT_EQ(check.take(with({row(2, 6, 1, 12, 0)}))[2], row(2, 7, 1, 12, 0)) << "changed in place: the one taken";
-    EXPECT_EQ(check.take(with({row(2, 7, 1, 13, 0)}))[2], row(2, 7, 1, 13, 0));
+    EXPECT_EQ(check.take(with({row(2, 7, 1, 10, 0)}), 0)[2][0], 0) << "no variant number taken yet";
+    EXPECT_EQ(check.take(with({row(2, 7, 1, 11, 0)}), 0)[2], row(2, 7, 1, 11, 0));
+    EXPECT_EQ(check.take(with({row(2, 6, 1, 12, 0)}), 0)[2], row(2, 7, 1, 12, 0)) << "changed in place: the one taken";
+    EXPECT_EQ(check.take(with({row(2, 7, 1, 13, 0)}), 0)[2], row(2, 7, 1, 13, 0));
 }
 
 // Block 13 tells the mode and page the other blocks belong to: a cycle that reports a mode or page
@@ -110,7 +111,7 @@ TEST(DeliveryCheck, ACycleOfANewModeOrPageIsNotTaken)
     };
     DeliveryCheck check;
     const auto takenBlocks = [&](const LSBlockMatrix& m) {
-        const LSBlockMatrix t = check.take(m);
+        const LSBlockMatrix t = check.take(m, 0);
         std::vector<int> blocks;
         for (int n = 0; n < 16; ++n)
             if (t[n][0] != 0)
@@ -127,7 +128,7 @@ TEST(DeliveryCheck, ACycleOfANewModeOrPageIsNotTaken)
     // Without block 13 the mode taken holds; a unit that never reported one is in data mode.
     EXPECT_EQ(takenBlocks(with({row(0, 5)})), std::vector<int>{});
     DeliveryCheck fresh;
-    EXPECT_EQ(fresh.take(with({row(0, 5)}))[0], row(0, 5));
+    EXPECT_EQ(fresh.take(with({row(0, 5)}), 0)[0], row(0, 5));
     // Forgotten: the next delivery is a first one again.
     check.forget();
     EXPECT_EQ(takenBlocks(cycle(0x30, 4)), std::vector<int>{});
@@ -173,9 +174,9 @@ TEST(DeliveryCheck, OnlyBitsTheDecoderReadsDecideWhetherDeliveriesAgree)
                     flipped[n][byte] ^= quint8(1u << bit);
                     const bool read = !same(decodeAll(flipped, diagnosis), decodedBase);
                     DeliveryCheck check;
-                    check.take(base);
-                    check.take(base);
-                    const LSBlockMatrix taken = check.take(flipped);
+                    check.take(base, 0);
+                    check.take(base, 0);
+                    const LSBlockMatrix taken = check.take(flipped, 0);
                     const bool takenAsCame = taken[n] == flipped[n];
                     if (!read) {
                         ++unread;
@@ -224,13 +225,13 @@ TEST(DeliveryCheck, AfterARestartNothingIsTakenUntilTheUnitIsIdentifiedAgain)
         SCOPED_TRACE(c.what);
         DeliveryCheck check;
         for (int i = 0; i < 2; ++i)
-            check.take(with({current, serialA, typeA}));
-        ASSERT_EQ(check.take(plain)[0], current);
+            check.take(with({current, serialA, typeA}), 0);
+        ASSERT_EQ(check.take(plain, 0)[0], current);
         check.awaitIdentification();
         EXPECT_TRUE(check.awaitingIdentification());
         for (std::size_t k = 0; k < c.cycles.size(); ++k) {
             SCOPED_TRACE(k);
-            const LSBlockMatrix out = check.take(c.cycles[k]);
+            const LSBlockMatrix out = check.take(c.cycles[k], 0);
             const bool expected = c.firstTaken >= 0 && int(k) >= c.firstTaken;
             EXPECT_EQ(out[0][0] != 0, expected);
             if (int(k) == c.firstTaken) {
@@ -244,10 +245,71 @@ TEST(DeliveryCheck, AfterARestartNothingIsTakenUntilTheUnitIsIdentifiedAgain)
     // A new mode or page requested meanwhile does not end the wait; a new link does.
     DeliveryCheck check;
     for (int i = 0; i < 2; ++i)
-        check.take(with({current, serialA, typeA}));
+        check.take(with({current, serialA, typeA}), 0);
     check.awaitIdentification();
     check.forget();
-    EXPECT_EQ(check.take(plain)[0][0], 0);
+    EXPECT_EQ(check.take(plain, 0)[0][0], 0);
     check.reset();
-    EXPECT_EQ(check.take(plain)[0], current);
+    EXPECT_EQ(check.take(plain, 0)[0], current);
+}
+
+// The unit's clock at its own pace, its seconds running on between cycles (one a second, three a
+// second, a slow unit's one in 3.2 s), over midnight at a year's end. Every pair of data bytes of
+// block 9 or 10 changed by the same bits in one cycle (which the block's check byte cannot see):
+// the clock the data layer holds (the rows of blocks 9 and 10 taken) is always one the unit sent
+// in one cycle; from the second cycle on it is the latest cycle's, but for the damaged cycle and,
+// where a status byte was changed beside the clock, the one after it (its status changes back).
+TEST(DeliveryCheck, AClockChangedInPlaceOnTheLineIsNeverTaken)
+{
+    const QDateTime start(QDate(2026, 12, 31), QTime(23, 59, 58), Qt::UTC);
+    const auto clockRows = [](const QDateTime& t) {
+        return std::make_pair(row(9, quint8(t.date().year() - 2000), quint8(t.date().month()), quint8(t.date().day()),
+                                  quint8(t.time().hour())),
+                              row(10, quint8(t.time().minute()), quint8(t.time().second()), 0, 0));
+    };
+    const int lagMs[] = {40, 160, 0, 90};
+    constexpr int kCycles = 7;
+    constexpr int kDamaged = 3;
+    for (int paceMs : {1000, 333, 3200}) {
+        for (int block : {9, 10}) {
+            for (int first = 1; first <= 4; ++first) {
+                for (int second = first + 1; second <= 4; ++second) {
+                    for (int bits = 1; bits <= 255; ++bits) {
+                        SCOPED_TRACE(testing::Message() << "every " << paceMs << " ms, block " << block << " bytes " << first
+                                                        << " and " << second << " changed by " << bits);
+                        const bool status = block == 10 && second >= 3;
+                        DeliveryCheck check;
+                        std::vector<std::pair<LSBlockRow, LSBlockRow>> sent;
+                        LSBlockRow date{}, time{};  // as held: the rows last taken
+                        for (int i = 0; i < kCycles; ++i) {
+                            const QDateTime unit = start.addMSecs(qint64(i) * paceMs);
+                            auto [r9, r10] = clockRows(unit.addMSecs(-unit.time().msec()));
+                            sent.push_back({r9, r10});
+                            if (i == kDamaged) {
+                                LSBlockRow& r = block == 9 ? r9 : r10;
+                                r[first] = quint8(r[first] ^ bits);
+                                r[second] = quint8(r[second] ^ bits);
+                            }
+                            const LSBlockMatrix out = check.take(with({r9, r10}), qint64(i) * paceMs + lagMs[i % 4]);
+                            if (out[9][0] != 0)
+                                date = out[9];
+                            if (out[10][0] != 0)
+                                time = {out[10][0], out[10][1], out[10][2], 0, 0};
+                            if (i == 0) {
+                                EXPECT_EQ(date[0] | time[0], 0) << "a first delivery alone";
+                                continue;
+                            }
+                            const std::pair<LSBlockRow, LSBlockRow> held{date, time};
+                            EXPECT_NE(std::find(sent.begin(), sent.end(), held), sent.end())
+                                << "cycle " << i << ": " << LSBlockProtocol::rowText(date).toStdString() << " "
+                                << LSBlockProtocol::rowText(time).toStdString();
+                            if (i != kDamaged && !(status && i == kDamaged + 1)) {
+                                EXPECT_EQ(held, sent[std::size_t(i)]) << "cycle " << i;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "testsupport/messagerecorder.h"
 #include "testsupport/pty.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -367,6 +368,158 @@ TEST_F(CycleTest, TheClockShownIsOneTheUnitReportedInOneCycle)
             EXPECT_TRUE(s == before || s == after) << s.toStdString() << " shown";
         EXPECT_EQ(shown.last(), after);
     }
+}
+
+namespace {
+
+// Blocks 9 and 10 of the clock at `t`, the trip and alarm status 0.
+Blocks clockAt(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return {{9, {uint8_t(d.year() - 2000), uint8_t(d.month()), uint8_t(d.day()), uint8_t(h.hour())}},
+            {10, {uint8_t(h.minute()), uint8_t(h.second()), 0, 0}}};
+}
+
+// The clock as the data layer shows it: "YYYY-MM-DD H:MM:SS".
+QString shownForm(const QDateTime& t)
+{
+    return t.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+           + QStringLiteral("%1:%2:%3").arg(t.time().hour()).arg(t.time().minute(), 2, 10, QLatin1Char('0'))
+                 .arg(t.time().second(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The unit's clock at the unit's own pace, its seconds running on between cycles: from the second
+// cycle on, the clock shown is the one of the latest cycle, over the hour, midnight, a month's and
+// a year's end; a cycle whose clock blocks the line changed in place (two bytes by the same bits,
+// which the block's check byte cannot see) is never shown, and the cycle after it is (where the
+// seconds were changed beside a status byte, the one after that).
+TEST_F(CycleTest, TheClockOfTheLatestCycleIsShownAtTheUnitsOwnPace)
+{
+    struct Damage {
+        int block = 0;
+        int first = 0, second = 0;  // data bytes 1 to 4
+        uint8_t bits = 0;
+    };
+    struct Case {
+        const char* name;
+        QDateTime start;
+        int paceMs;
+        int cycles;
+        int damaged = -1;  // the cycle whose clock blocks the line changed
+        Damage damage;
+        // The cycles from the damaged one on that show the clock before it: the cycle after a
+        // change of the seconds beside a status byte waits as well (its status changes back).
+        int held = 1;
+    };
+    const QDateTime newYear(QDate(2026, 12, 31), QTime(23, 59, 55));
+    const QDateTime nine(QDate(2026, 3, 2), QTime(8, 59, 50));
+    const QDateTime hour(QDate(2026, 3, 2), QTime(12, 59, 58, 500));
+    const QDateTime leap(QDate(2028, 2, 29), QTime(23, 59, 59));
+    const Case cases[] = {
+        {"one a second over midnight and the year's end", newYear, 1000, 10, -1, {}},
+        {"one every three seconds over the hour", nine, 3000, 6, -1, {}},
+        {"a slow unit, one every 3.2 seconds", nine, 3200, 8, -1, {}},
+        {"three a second over the hour", hour, 333, 12, -1, {}},
+        {"three a second over midnight at the end of February", leap, 333, 9, -1, {}},
+        {"the hour and the day changed in place by two bits", newYear, 1000, 8, 4, {9, 3, 4, 0x03}},
+        {"the hour and the year changed in place by two bits, three a second", hour, 333, 10, 5, {9, 1, 4, 0x06}},
+        {"the minutes and the seconds changed in place by one bit each", newYear, 1000, 8, 4, {10, 1, 2, 0x01}},
+        {"the minutes and the seconds changed in place by two bits each", nine, 3000, 8, 3, {10, 1, 2, 0x03}},
+        {"the seconds and the trip status changed in place alike", nine, 1000, 8, 4, {10, 2, 3, 0x01}, 2},
+        {"the seconds and the alarm status changed in place alike", hour, 333, 10, 5, {10, 2, 4, 0x02}, 2},
+    };
+    // How late each cycle reaches the data layer after its clock blocks went out, in turn.
+    const int lagMs[] = {40, 160, 0, 90};
+    ManualClock clock;
+    Clock* const before = Clock::install(&clock);
+    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relink();
+        QStringList reported;
+        qint64 unitMs = 0;
+        qint64 deliveredMs = 0;
+        for (int i = 0; i < c.cycles; ++i) {
+            SCOPED_TRACE(i);
+            const QDateTime unitClock = c.start.addMSecs(unitMs);
+            const QDateTime whole = unitClock.addMSecs(-unitClock.time().msec());
+            reported << shownForm(whole);
+            // With block 13 (data mode), as a unit sends it: the first cycle of the link is
+            // taken in no part, and yet its clock is the one the second is checked against.
+            Blocks blocks = kKnownDevice + Blocks{{13, {4, 0, 0, 0x01}}} + clockAt(whole);
+            if (i == c.damaged) {
+                for (auto& [block, data] : blocks) {
+                    if (block == c.damage.block) {
+                        data[size_t(c.damage.first - 1)] ^= c.damage.bits;
+                        data[size_t(c.damage.second - 1)] ^= c.damage.bits;
+                    }
+                }
+            }
+            const qint64 at = unitMs + lagMs[i % 4];
+            clock.advance(at - deliveredMs);
+            deliveredMs = at;
+            pollOnce(dl, blocks);
+            const LS_DataType d = dl.AktDaten();
+            const QString shown = d.Uhrzeit.isEmpty() ? QString() : d.Datum + QLatin1Char(' ') + d.Uhrzeit;
+            if (i == 0)
+                EXPECT_EQ(shown, QString()) << "a first delivery alone";
+            else if (c.damaged >= 0 && i >= c.damaged && i < c.damaged + c.held)
+                EXPECT_EQ(shown, reported[c.damaged - 1]) << "the cycle the line changed";
+            else
+                EXPECT_EQ(shown, reported[i]);
+            unitMs += c.paceMs;
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// The trip and alarm status in block 10 are taken as they come, beside a clock held back.
+TEST_F(CycleTest, TheTripAndAlarmStatusComeAtOnceBesideTheClock)
+{
+    ManualClock clock;
+    Clock* const before = Clock::install(&clock);
+    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    relink();
+    const QDateTime start(QDate(2026, 3, 2), QTime(10, 0, 0));
+    const auto cycle = [&](int i, uint8_t trip, uint8_t alarm, int second) {
+        Blocks b = kKnownDevice + clockAt(start.addSecs(second));
+        b.back().second[2] = trip;
+        b.back().second[3] = alarm;
+        clock.advance(i == 0 ? 0 : 1000);
+        pollOnce(dl, b);
+    };
+    cycle(0, 0, 0, 0);
+    cycle(1, 0, 0, 1);
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "10:00:01");
+    // An Ir trip: its bits could not be taken for a change of the seconds on the line.
+    cycle(2, 0x04, 0, 2);
+    EXPECT_EQ(dl.AktDaten().Status.TripStatus, 0x04);
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "10:00:02");
+    // A load warning (bit 0) beside seconds that could be one bit off: the status comes at once,
+    // the clock with the next cycle.
+    cycle(3, 0x04, 0x01, 3);
+    EXPECT_EQ(dl.AktDaten().Status.AlarmStatus, 0x01);
+    EXPECT_EQ(dl.AktDaten().Status.TripStatus, 0x04);
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "10:00:02");
+    cycle(4, 0x04, 0x01, 4);
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "10:00:04");
+    // Block 9 refused: the status comes, and the clock of this block 10 with the date and hour
+    // of the block 9 before (it follows from the clock before).
+    clock.advance(1000);
+    pollOnce(dl, kKnownDevice + Blocks{{10, {0, 5, 0x00, 0x01}}});
+    EXPECT_EQ(dl.AktDaten().Status.TripStatus, 0x00);
+    EXPECT_EQ(dl.AktDaten().Datum, "2026-03-02");
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "10:00:05");
+    // Block 10 refused over the hour: the new hour with the minutes before is no clock.
+    clock.advance(3595000);
+    pollOnce(dl, kKnownDevice + Blocks{{9, {26, 3, 2, 11}}});
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "10:00:05");
+    cycle(3601, 0x00, 0x01, 3601);
+    EXPECT_EQ(dl.AktDaten().Uhrzeit, "11:00:01");
 }
 
 // Two deliveries agree on what the data layer reads: a unit that changes, in every cycle, bits

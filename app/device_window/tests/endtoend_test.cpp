@@ -444,9 +444,9 @@ TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
 
 // Trip units that leave blocks out of some cycles, and lines that lose or add a byte now and then:
 // a cycle delivers the blocks that came whole, with header 0 for the others. The unit comes online,
-// is identified and shows its currents and status, and no row the line changed is taken. A unit
-// that sends its identification only every fourth cycle is identified from the blocks gathered
-// over the cycles before.
+// is identified and shows its currents, status and clock (running at real time, whatever the
+// unit's pace), and no row the line changed is taken. A unit that sends its identification only
+// every fourth cycle is identified from the blocks gathered over the cycles before.
 TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
 {
     clockOutsideHeaderMinutes();
@@ -470,10 +470,25 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
     };
     sim.setCurrents(70, 60, 50, 0, 0);
     sim.setStatusBytes({0x15, 0x02, 0x00, 0x00});
+    sim.setClock(2026, 3, 2, 9, 30, 0);
+    sim.runClock();
     CDataLayer& dl = *window->dataLayer();
     selectItem(3);
     auto* current = window->mainControl()->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
     ASSERT_NE(current, nullptr);
+    auto* timeLine = window->mainControl()->findChild<QLabel*>(QStringLiteral("txtZeit_0"));
+    ASSERT_NE(timeLine, nullptr);
+    // The unit's clock, running at real time, is shown: one it reported, at most a cycle of the
+    // slow unit (about 3 s) and the time to take it behind.
+    QString clockShown;
+    const auto clockFresh = [&] {
+        const LS_DataType d = dl.AktDaten();
+        clockShown = d.Datum + QLatin1Char(' ') + d.Uhrzeit;
+        const QDateTime shown(QDate::fromString(d.Datum, QStringLiteral("yyyy-MM-dd")),
+                              QTime::fromString(d.Uhrzeit, QStringLiteral("H:mm:ss")), Qt::UTC);
+        const QDateTime unit = sim.clockNow();
+        return shown.isValid() && shown <= unit && shown.secsTo(unit) <= 10 && !timeLine->isHidden() && !timeLine->text().isEmpty();
+    };
     QStringList foreign;
     int blocksTaken = 0;
     // Goes before what it listens into.
@@ -507,10 +522,16 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
         EXPECT_EQ(dl.DeviceData().strBaugruppe, QStringLiteral("QK2 160A-QK"));
         EXPECT_EQ(dl.AktDaten().IEff1, 70);
         EXPECT_EQ(dl.AktDaten().IEff3, 50);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return clockFresh() || boxes.count() > 0; }, 30000))
+            << "clock shown: " << clockShown.toStdString() << ", the unit's: "
+            << sim.clockNow().toString(Qt::ISODate).toStdString();
         // A few more cycles: still online, the line's faults among them.
         const int cycles = sim.cycles();
         ASSERT_TRUE(testsupport::waitUntil([&] { return sim.cycles() >= cycles + 8 || boxes.count() > 0; }, 60000));
         EXPECT_TRUE(online());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return clockFresh() || boxes.count() > 0; }, 30000))
+            << "clock shown: " << clockShown.toStdString() << ", the unit's: "
+            << sim.clockNow().toString(Qt::ISODate).toStdString();
         EXPECT_EQ(frmMain().ProgramState(), 1);
         EXPECT_GT(blocksTaken, 0);
         EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QStringLiteral(", ")).toStdString();
