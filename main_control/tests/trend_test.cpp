@@ -926,6 +926,7 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 11150: return QStringLiteral("run %2 at %1 at one time");
             case 11151: return QStringLiteral("%2 points at %1 not at the times of %3");
             case 11400: return QStringLiteral("%2 twice at %1");
+            case 11401: return QStringLiteral("unit column twice at %1, first at %2");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -993,6 +994,10 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         {"two value columns of I1", path("plant.trnd"),
          columnsFile(0x07, series(3, 1000), series(3, 1000)) + columnsFile(0x07, series(3, 1000), series(3, 1000)).mid(24 + 36),
          QStringLiteral("I1 twice at 108")},
+        // So is a second unit column: the first one stands.
+        {"two unit columns", path("plant.trnd"),
+         columnsFile(0x07, series(3, 1000), series(3, 1000)) + columnsFile(0x1f, series(3, 1000), series(3, 1000)).left(24),
+         QStringLiteral("unit column twice at 108, first at 0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
