@@ -60,6 +60,8 @@ IdentificationPage::IdentificationPage(PageContext& ctx) : m_ctx(ctx)
 
 void IdentificationPage::languageChanged()
 {
+    // The type of device is a text of the language.
+    m_shownIdentification.reset();
     if (m_ctx.device() == pages::DeviceBreaker)
         UpdatePageIdentifikation();
 }
@@ -336,6 +338,11 @@ void IdentificationPage::UpdatePageIdentifikation()
     m_ctx.guarded(QStringLiteral("UpdatePageIdentifikation"), [&] {
         const DeviceDataType d = m_ctx.dataLayer()->DeviceData();
         const bool present = !d.strBaugruppe.isEmpty() && m_ctx.dataLayer()->AktDaten().DatenVorhanden;
+        const ShownIdentification shown{d.strBaugruppe, d.strGeraetetyp, d.strGeraet, d.strNullstrom, d.VersionLS_SW,
+                                        d.ModulTyp,     d.VersionModul_SW, d.VersionModul_HW, d.Iu, d.Polzahl,
+                                        d.Seriennummer, present};
+        if (shown == m_shownIdentification)
+            return;
         if (present) {
             // Everything is worked out before the first box is written, so a value that cannot
             // be read leaves the page as it was.
@@ -372,6 +379,8 @@ void IdentificationPage::UpdatePageIdentifikation()
             }
         }
         emit m_ctx.events().breakerTypeShown(outsidetext::line(d.strBaugruppe), present);
+        // Remembered last: a failure above shows it again on the next cycle.
+        m_shownIdentification = shown;
     });
 }
 
@@ -465,6 +474,7 @@ void IdentificationPage::cmdApplyComment_Click()
 
 void IdentificationPage::clearDeviceData()
 {
+    m_shownIdentification.reset();  // the next identification is written whole
     for (QLineEdit* box : {m_txtBaugruppe, m_txtGeraetetyp, m_txtGeraet, m_txtIn})
         box->setText(QStringLiteral("---"));
     for (QLineEdit* box : {m_txtPolzahl, m_txtNullstrom, m_txtSerialNo, m_txtSWDeviceVal, m_txtModulHWVal, m_txtModulSWVal})

@@ -37,8 +37,15 @@ public:
         dropTypedComment(pages::DeviceBreaker);
         UpdatePageComment();
     }
-    // Every cycle with changed blocks shows the identification; the comment typed while another
-    // breaker was shown is not this one's.
+    // The breaker data layer starts over: the next identification is shown whole, also that of
+    // the breaker shown before.
+    void breakerCleared(BreakerClearing clearing) override
+    {
+        if (clearing == BreakerClearing::Everything)
+            m_shownIdentification.reset();
+    }
+    // Every cycle with changed blocks shows the identification where it changed; the comment
+    // typed while another breaker was shown is not this one's.
     void breakerBlocksChanged(const BlockFlags&) override
     {
         UpdatePageIdentifikation();
@@ -59,6 +66,9 @@ public:
     void Update_CommentsDateTime(QString& date, QString& time);
     void cmdApplyComment_Click();
     void UpdatePageComment();
+    // Shows the breaker's identification on the page and hands its type to the type labels, when
+    // it differs from the one shown last (every cycle with changed blocks asks; the currents
+    // change with nearly every one).
     void UpdatePageIdentifikation();
     // The comment record of the device mode (pages::DeviceBreaker or pages::DeviceIxo) was replaced
     // (an upload, a project load): text typed on the comment page and not applied goes with it.
@@ -76,6 +86,18 @@ public:
 private:
     // Gives the page's controls the numbers of their texts.
     void bindTexts();
+    // What the page shows of the breaker's identification: the fields it reads and whether a
+    // breaker is present. The page and the type labels are written again only when it changes,
+    // after the language changed and after its boxes were cleared.
+    struct ShownIdentification {
+        QString type, deviceType, device, earthFault, software, moduleType, moduleSoftware, moduleHardware;
+        int32_t ratedCurrent = 0;
+        int16_t poles = 0;
+        int32_t serial = 0;
+        bool present = false;
+        bool operator==(const ShownIdentification&) const = default;
+    };
+    std::optional<ShownIdentification> m_shownIdentification;
     // The comment record's six texts, in the order of its fields.
     using CommentTexts = std::array<QString, 6>;
     // The user typed into a box of the comment page: what the editable boxes hold is kept for

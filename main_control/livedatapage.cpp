@@ -230,7 +230,11 @@ void LiveDataPage::UpdatePageActData(bool bForce)
         if (m_ctx.blockChanged(kBlockStatusBytes) || bForce) {
             // Each phase text on its own, so the "--" rule sees N only on a four-pole breaker.
             const int16_t poles = m_ctx.dataLayer()->DeviceData().Polzahl;
-            m_lamps->setPhaseTexts(phaseTexts(sv, poles, m_reference), poles);
+            ShownPhases shown{{sv.Phase1, sv.Phase2, sv.Phase3, sv.Phase4}, poles, sv.bIi, m_reference.phaseTextBase};
+            if (bForce || shown != m_shownPhases) {
+                m_lamps->setPhaseTexts(phaseTexts(sv, poles, m_reference), poles);
+                m_shownPhases = std::move(shown);
+            }
         }
         if (m_ctx.blockChanged(kBlockTripAlarmStatus) || bForce) {
             // The Isd and I2t lamps as every surface shows the trip, I2t on by switch or setting.
@@ -257,7 +261,8 @@ void LiveDataPage::UpdatePageActData(bool bForce)
                 m_ctlKyrStrom[i]->Set_Value(-1, 0);
                 m_ctlKyrStromVal[i]->Set_Value(-1, 0);
             }
-            m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
+            if (m_ctx.debugMode())  // the line is put together only for the trace
+                m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :") + QLatin1String(name));
         };
         if (m_ctx.blockChanged(kBlockCurrentsL1L2) || bForce) {
             m_ctx.trace(QStringLiteral("UpdatePageActData ()-Methode :Stromwerte"));
@@ -285,6 +290,7 @@ void LiveDataPage::InitPageActData()
         }
         emit m_ctx.events().deviceValuesCleared();
         m_lamps->clearPhases();
+        m_shownPhases.reset();
         showValueState();
     });
 }
@@ -316,6 +322,8 @@ void LiveDataPage::showValueState()
 
 void LiveDataPage::UpdatePhaseLanguageTexts()
 {
+    // The next poll shows every state in the new language.
+    m_shownPhases.reset();
     if (!m_ctx.dataLayer()->Reported().has(ReportedValues::Live))
         return;
     const StatusValType sv = m_ctx.dataLayer()->AktDatenVal().Status_Val;

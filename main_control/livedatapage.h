@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KyrStromControl;
 class ParamDescriptors;
@@ -100,6 +101,17 @@ private:
     std::unique_ptr<ValueRows> m_values;
     std::unique_ptr<LampPanel> m_lamps;
     CurrentReference m_reference;
+    // What the phase-state boxes show, as the states they were looked up from: a poll reports the
+    // states again with nearly every cycle, and the texts are looked up only when they changed.
+    // None: not shown, the boxes cleared, or the language changed.
+    struct ShownPhases {
+        std::array<QString, 4> codes;
+        int16_t poles = 0;
+        bool iiTrip = false;
+        int16_t textBase = 0;
+        bool operator==(const ShownPhases&) const = default;
+    };
+    std::optional<ShownPhases> m_shownPhases;
 
 
     PageContext& m_ctx;

@@ -122,6 +122,7 @@ void TrendPage::languageChanged()
 {
     if (m_ctx.device() == pages::DeviceBreaker)
         Set_TrendLanguage();
+    m_headingNames.reset();
     refreshHeading();
     if (m_lblRecordingEnded && m_endedText != 0)
         m_lblRecordingEnded->setText(controltexts::GetText(m_endedText));
@@ -505,6 +506,9 @@ void TrendPage::refreshHeading()
 {
     if (!m_lblKyrTyp)
         return;
+    HeadingNames names{otherBreakersRecording(), m_shownType, m_breakerShown};
+    if (names == m_headingNames)
+        return;
     QString text;
     bool shown = m_breakerShown;
     // The heading reaches left as far as its place allows; a longer type is cut short with "…",
@@ -514,7 +518,7 @@ void TrendPage::refreshHeading()
     const auto fitted = [&](const QString& type, const QString& rest) {
         return metrics.elidedText(outsidetext::line(outsidetext::boundedLine(type)), Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(rest)));
     };
-    if (const auto other = otherBreakersRecording()) {
+    if (const auto& other = names.other) {
         const QString pattern = controltexts::GetText(kTextRecordedOn);
         const QString serial = QString::number(other->serial);
         text = pattern.arg(fitted(other->type, pattern.arg(QString(), serial)), serial);
@@ -529,6 +533,7 @@ void TrendPage::refreshHeading()
         m_lblKyrTyp->setGeometry(left, kTypeLabelRect.y(), kTypeLabelRect.right() + 1 - left, kTypeLabelRect.height());
     }
     m_lblKyrTyp->setVisible(shown);
+    m_headingNames = std::move(names);
 }
 
 // ---------------------------------------------------------------------------------------------

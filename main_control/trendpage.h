@@ -63,8 +63,18 @@ public:
         if (clearing == BreakerClearing::Everything)
             hideBreakerType();
     }
-    void breakerCycleShown() override { m_recorder.cycleShown(); }
-    void breakerUnitChanged() override { m_recorder.followIdentity(); }
+    // The recorder takes the cycle; the heading follows what the cycle changed of it.
+    void breakerCycleShown() override
+    {
+        m_recorder.cycleShown();
+        refreshHeading();
+    }
+    // The recorder takes its first unit or ends for another; the heading follows what that changed.
+    void breakerUnitChanged() override
+    {
+        m_recorder.followIdentity();
+        refreshHeading();
+    }
     // Without a recording the scale and limit lines follow the connected breaker's settings; the
     // connected breaker's own running recording takes its Ir (its lines follow).
     void breakerSettingsChanged() override;
@@ -145,7 +155,8 @@ private:
     bool readTrendFile(QFile& file, const QString& path);
     void fitLoadedRecording();
     bool shownRelative() const { return shownUnit().setup.relative; }
-    // Writes the type label for the recording and the breaker shown.
+    // Writes the type label for the recording and the breaker shown, when either changed since
+    // it was written last (or the language did).
     void refreshHeading();
     void ClearTrends();
     void SaveTrendSettings(bool bSamplingRate);
@@ -179,5 +190,16 @@ private:
     // The breaker the identification shows.
     QString m_shownType;
     bool m_breakerShown = false;
+    // What the type label names as written last: the other breaker whose recording is shown, or
+    // the breaker the identification shows. Fitting a text to the label measures it, so the
+    // label is written again only when this changes; none: not written yet, or the language
+    // changed.
+    struct HeadingNames {
+        std::optional<trendchart::RecordingSource> other;
+        QString type;
+        bool breakerShown = false;
+        bool operator==(const HeadingNames&) const = default;
+    };
+    std::optional<HeadingNames> m_headingNames;
     std::unique_ptr<TrendPrintout> m_printout;
 };

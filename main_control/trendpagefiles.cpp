@@ -37,6 +37,7 @@ constexpr int kTextValueRange = 11028;      // the cause: a value no breaker car
 constexpr int kTextRunStep = 11150;         // the cause: a time run puts its points at one time
 constexpr int kTextTimesDiffer = 11151;     // the cause: a value column's times are not its time column's
 constexpr int kTextCurveTwice = 11400;      // the cause: a second value column of one curve
+constexpr int kTextUnitTwice = 11401;       // the cause: a second unit column
 
 } // namespace
 
@@ -135,6 +136,8 @@ QString trendFileCause(const trendchart::TrendFileError& e)
         return controltexts::GetText(kTextTimesDiffer).arg(column, QString::number(e.first()), QString::number(e.second()));
     case Cause::CurveTwice:
         return controltexts::GetText(kTextCurveTwice).arg(column, Trend::CurveName(int(e.first())));
+    case Cause::UnitTwice:
+        return controltexts::GetText(kTextUnitTwice).arg(column, QString::number(e.first()));
     case Cause::EndsInside:
     case Cause::NoColumn:
     case Cause::SourceTypeNotText:

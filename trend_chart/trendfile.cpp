@@ -88,6 +88,8 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
             .arg(double(std::bit_cast<float>(static_cast<uint32_t>(second))));
     case Cause::CurveTwice:
         return QStringLiteral("the column at byte %1 is a second value column of curve number %2").arg(column).arg(first);
+    case Cause::UnitTwice:
+        return QStringLiteral("the column at byte %1 is a second unit column, after the one at byte %2").arg(column).arg(first);
     }
     return QString();
 }
@@ -580,12 +582,17 @@ ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t 
 {
     ReadRecording read;
     read.source = readSourceColumn(file);
+    // Where the unit column begins: the file has one, and a second is refused.
+    std::optional<qint64> unitAt = file.pos();
     read.setup = readUnitColumn(file);
+    if (!read.setup)
+        unitAt.reset();
     // A file without a unit column: the curves shown, or every curve of another breaker's file.
     const uint8_t curves = read.setup ? read.setup->curves : read.source ? uint8_t(0x1f) : oldCurves;
     // Read into curves of their own, handed over only when the whole file was read. Every column
     // is checked; a value column returns to the curve it names, and one of a curve the recording
-    // does not have is passed over. A curve has one value column: a second is refused.
+    // does not have is passed over. A curve has one value column and the file one unit column: a
+    // second is refused.
     std::array<TrendSeries, kFileCurves> series;
     TrendSeries passedOver;
     // The value column of each curve and its last time column, each with its times as even
@@ -607,7 +614,10 @@ ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t 
         if (h->kind == kSourceKind) {
             readSource(file, *h);
         } else if (h->kind == kUnitKind) {
+            if (unitAt)
+                badFile(Cause::UnitTwice, h->at, *unitAt);
             readUnit(file, *h);
+            unitAt = h->at;
         } else if (h->kind == kTimeKind) {
             timeColumns[c] = Column{h->at, h->count, evenStretches(readColumn(file, *h, nullptr))};
             if (valueColumns[c])

@@ -28,7 +28,7 @@
 // one time (in one run with a step of 0, or over several runs) are refused, since two samples may
 // fall in one second of the recording's clock, more never do; a value column whose times are not
 // those of the time column of its curve (where the file holds one, before or after it) is
-// refused, and so is a second value column of one curve.
+// refused, and so is a second value column of one curve and a second unit column.
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
@@ -109,6 +109,7 @@ public:
         TimesDiffer,        // first: the value column's point count, second: the byte where the time
                             // column of its curve begins; its points lie at other times
         CurveTwice,         // first: the curve number (0 to 4) of a second value column
+        UnitTwice,          // a second unit column; first: the byte where the first one begins
     };
     // The fields of a unit column, as a UnitField error names them.
     enum UnitFieldNumber { RatedCurrentField = 1, LengthField, IrField, CurvesField, ModeField, RateField };

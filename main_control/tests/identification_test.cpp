@@ -4,6 +4,8 @@
 #include "main_control/identificationpage.h"
 #include "main_control/ixotypeselpage.h"
 #include "main_control/marvent.h"
+#include "main_control/pageevents.h"
+#include "breaker_data/protocolblocks.h"
 #include "main_control/tests/marventtestpeer.h"
 #include "main_control/tests/fakes.h"
 #include "interfaces/projectfiles.h"
@@ -20,6 +22,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextCursor>
@@ -37,6 +40,7 @@ struct MarventTestPeer::Comment {
         c.page<IxoTypeSelPage>()->changeType([&](IxoTypeChoice& t) { t.selected = selected; });
     }
     static void UpdatePageComment(Marvent& c) { c.page<IdentificationPage>()->UpdatePageComment(); }
+    static PageEvents& events(Marvent& c) { return c.events(); }
 };
 using MarventCommentPeer = MarventTestPeer::Comment;
 
@@ -207,6 +211,101 @@ TEST_F(MainControlIdentification, ARefreshRestoresClearedBoxesAndWritesAChangedV
     refreshIdentification();
     EXPECT_EQ(text("txtSerialNo"), QStringLiteral("654321"));
     EXPECT_EQ(text("txtBaugruppe"), QStringLiteral("TU4"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The texts, counting every look-up; the types of device (texts 103 on) in the words of the
+// language chosen last.
+class CountingTexts : public FakeTexts {
+public:
+    QString GetResourceText(const QString& objectName, int number) override
+    {
+        ++lookups;
+        const bool deviceType = number >= 103 && number < 113;
+        return (deviceType ? words : QString()) + FakeTexts::GetResourceText(objectName, number);
+    }
+    int lookups = 0;
+    QString words;
+};
+
+// Every poll that changes the currents refreshes the identification page, but what it shows of
+// the identification is worked out, looked up and handed to the type labels and the trend page's
+// heading only when the identification changed: another value of it, another unit, the unit
+// gone and back, a language change, or boxes another page step cleared.
+TEST_F(MainControlIdentification, OnlyAChangedIdentificationIsShownAgain)
+{
+    CountingTexts counting;
+    TextsSet countingSet{&counting};
+    control.ChangeDevice(Marvent::DeviceBreaker);
+    setDevice(QStringLiteral("TU4"), QStringLiteral("XM2"), QStringLiteral("B"));
+    const auto poll = [&] {
+        layer.setChangedBlocks({kBlockCurrentsL1L2});
+        emit layer.OnDataChanged(true);
+    };
+    const auto label = [&](int i) { return control.findChild<QLabel*>(QStringLiteral("lblKyrTyp_%1").arg(i)); };
+    QSignalSpy typeShown(&MarventCommentPeer::events(control), &PageEvents::breakerTypeShown);
+    poll();
+    ASSERT_EQ(text("txtBaugruppe"), QStringLiteral("TU4"));
+    ASSERT_EQ(typeShown.count(), 1);
+
+    // The same identification poll after poll: nothing looked up, nothing handed on.
+    counting.lookups = 0;
+    for (int i = 0; i < 10; ++i)
+        poll();
+    EXPECT_EQ(counting.lookups, 0);
+    EXPECT_EQ(typeShown.count(), 1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* box;    // a box that shows the change
+        QString shown;      // what it shows then
+        bool labelsShown;   // the type labels and the trend page's heading
+        QString type;       // what they show
+    };
+    const Step steps[] = {
+        {"another serial number", [&] { layer.setSerialNumber(654321); }, "txtSerialNo", QStringLiteral("654321"), true,
+         QStringLiteral("TU4")},
+        {"another unit", [&] { setDevice(QStringLiteral("TU5"), QStringLiteral("XM2"), QStringLiteral("B")); }, "txtBaugruppe",
+         QStringLiteral("TU5"), true, QStringLiteral("TU5")},
+        {"another module hardware", [&] { setDevice(QStringLiteral("TU5"), QStringLiteral("XM2"), QStringLiteral("C")); },
+         "txtModulHWVal", QStringLiteral("C"), true, QStringLiteral("TU5")},
+        {"no data", [&] { layer.setAktDaten(LS_DataType{}); }, "txtBaugruppe", QStringLiteral("TU5"), false, QString()},
+        {"the data back",
+         [&] {
+             LS_DataType data;
+             data.DatenVorhanden = true;
+             layer.setAktDaten(data);
+         },
+         "txtBaugruppe", QStringLiteral("TU5"), true, QStringLiteral("TU5")},
+        // The boxes cleared by a new link: the same unit's identification is written again.
+        {"boxes cleared", [&] { emit layer.InitPages(); }, "txtBaugruppe", QStringLiteral("TU5"), true, QStringLiteral("TU5")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        poll();
+        EXPECT_EQ(text(step.box), step.shown);
+        for (int i : {2, 3, 4, 5, 6, 8}) {
+            EXPECT_EQ(label(i)->isHidden(), !step.labelsShown) << i;
+            if (step.labelsShown) {
+                EXPECT_EQ(label(i)->text(), step.type) << i;
+            }
+        }
+        // Shown once; the polls after it leave it.
+        const int handedOn = int(typeShown.count());
+        counting.lookups = 0;
+        for (int i = 0; i < 3; ++i)
+            poll();
+        EXPECT_EQ(counting.lookups, 0);
+        EXPECT_EQ(typeShown.count(), handedOn);
+    }
+
+    // Another language: the type of device in its words.
+    counting.words = QStringLiteral("de:");
+    control.ChangeLanguage(1);
+    EXPECT_EQ(text("txtGeraetetyp"), QStringLiteral("de:K105"));
+    EXPECT_EQ(text("txtModultypVal"), QStringLiteral("XM2"));
     EXPECT_EQ(messages.count(), 0);
 }
 

@@ -62,10 +62,13 @@ namespace {
 using Peer = MarventMonitoringPeer;
 
 // Texts "K<n>"; the phase states read "OK" for code 0 and carry a bracketed reference otherwise.
+// Every look-up is counted.
 class MonitorTexts : public FakeTexts {
 public:
+    int lookups = 0;
     QString GetResourceText(const QString& objectName, int number) override
     {
+        ++lookups;
         if (objectName == QLatin1String("KyrIxoControl")) {
             if (number == 250 || number == 579)
                 return QStringLiteral("OK");
@@ -359,6 +362,62 @@ TEST_F(MonitoringTest, APollWithTheSameValuesLeavesTheBoxesAndAChangedValueShows
     EXPECT_NE(timeLine(0)->text(), shownTime);
     EXPECT_TRUE(timeLine(0)->text().contains(QStringLiteral("10"))) << timeLine(0)->text().toStdString();
     EXPECT_EQ(currentChanges.count(), 1);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// The phase states are looked up only when they changed: polls that report the same states (every
+// block again, as the demo breaker does) look up no text, while another state, an Ii trip, another
+// number of poles, currents in percent of another setting and a spell without data show at the
+// next poll.
+TEST_F(MonitoringTest, OnlyChangedPhaseStatesAreLookedUpAgain)
+{
+    const std::initializer_list<int> every{0, 1, 2, 10, 11};
+    setLive(phases("1", "0", "0", "0"));
+    Peer::refresh(control, true, {});
+    ASSERT_EQ(phaseBox(4), QStringLiteral("K251 (ref)"));
+    const auto lookupsOverPolls = [&] {
+        texts.lookups = 0;
+        for (int poll = 0; poll < 3; ++poll)
+            Peer::refresh(control, false, every);
+        return texts.lookups;
+    };
+    EXPECT_EQ(lookupsOverPolls(), 0);
+
+    StatusValType iiTrip = phases("0", "0", "0", "0");
+    iiTrip.bIi = true;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList boxes;  // L1, L2, L3, N
+    };
+    const Step steps[] = {
+        // N is not shown on a three-pole breaker.
+        {"another state", [&] { setLive(phases("2", "0", "0", "0")); }, {"K252 (ref)", "OK", "OK", "--"}},
+        {"an Ii trip", [&] { setLive(iiTrip); }, {"--", "--", "--", "--"}},
+        {"four poles", [&] { setPoles(4); }, {"--", "--", "--", "--"}},
+        {"a state of N", [&] { setLive(phases("0", "0", "0", "3")); }, {"OK", "OK", "OK", "K253 (ref)"}},
+        {"in percent of In",
+         [&] {
+             offerIr(false);
+             Peer::Change_DependsIr(control);
+         },
+         {"OK", "OK", "OK", "K582"}},
+        {"a spell without data",
+         [&] {
+             setLive(phases("0", "0", "0", "3"), false);
+             Peer::refresh(control, false, every);
+             setLive(phases("0", "0", "0", "3"));
+         },
+         {"OK", "OK", "OK", "K582"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Peer::refresh(control, false, every);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(phaseBox(4 + i), step.boxes[i]) << i;
+        EXPECT_EQ(lookupsOverPolls(), 0);
+    }
     EXPECT_EQ(messages.count(), 0);
 }
 

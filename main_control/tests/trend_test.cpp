@@ -1,6 +1,7 @@
 // The trend page: recording with its sampling interval, shown curves and legend, scales, the
 // settings and their checks, trend files beside a project file, the chart's language, printing.
 
+#include "breaker_data/protocolblocks.h"
 #include "interfaces/resourcetext.h"
 #include "main_control/breakerparampage.h"
 #include "main_control/controltexts.h"
@@ -975,6 +976,7 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 11150: return QStringLiteral("run %2 at %1 at one time");
             case 11151: return QStringLiteral("%2 points at %1 not at the times of %3");
             case 11400: return QStringLiteral("%2 twice at %1");
+            case 11401: return QStringLiteral("unit column twice at %1, first at %2");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -1042,6 +1044,10 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         {"two value columns of I1", path("plant.trnd"),
          columnsFile(0x07, series(3, 1000), series(3, 1000)) + columnsFile(0x07, series(3, 1000), series(3, 1000)).mid(24 + 36),
          QStringLiteral("I1 twice at 108")},
+        // So is a second unit column: the first one stands.
+        {"two unit columns", path("plant.trnd"),
+         columnsFile(0x07, series(3, 1000), series(3, 1000)) + columnsFile(0x1f, series(3, 1000), series(3, 1000)).left(24),
+         QStringLiteral("unit column twice at 108, first at 0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1419,6 +1425,68 @@ TEST_F(MainControlTrendFiles, AnotherBreakersRecordingIsHeadedSavedAndOpenedAsTh
     own->ChangeLanguage(1);
     EXPECT_EQ(chartOf(*own)->PointCount(0), 3);
     EXPECT_EQ(heading(*own), QStringLiteral("K160"));
+    EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// The heading is fitted to its place only when what it names changed: the polls of a unit whose
+// identification stays leave it as it is (no text looked up, nothing measured), while another
+// unit, the recording's own unit coming back and a language change head it anew.
+TEST_F(MainControlTrendFiles, TheHeadingIsFittedAgainOnlyWhenWhatItNamesChanged)
+{
+    // "Recorded on %1, serial no. %2" in the words of the language chosen last, its look-ups
+    // counted.
+    struct HeadingTexts : TrendTexts {
+        QString GetResourceText(const QString& objectName, int number) override
+        {
+            if (objectName == QLatin1String("KyrIxoControl") && number == 10790) {
+                ++lookups;
+                return words + QStringLiteral("on %1 no. %2");
+            }
+            return TrendTexts::GetResourceText(objectName, number);
+        }
+        int lookups = 0;
+        QString words;
+    } headingTexts;
+    TextsSet textsSet(&headingTexts);
+    const auto heading = [&] {
+        auto* l = control->findChild<QLabel*>(QStringLiteral("lblKyrTyp_8"));
+        return l->isHidden() ? QStringLiteral("<hidden>") : l->text();
+    };
+    const auto poll = [&] {
+        layer.setChangedBlocks({kBlockCurrentsL1L2});
+        emit layer.OnDataChanged(true);
+    };
+    record();
+    poll();
+    ASSERT_EQ(heading(), QStringLiteral("K250"));
+
+    // Another unit identified: the recording is headed as K250's, once.
+    DeviceDataType other = layer.DeviceData();
+    other.strBaugruppe = QStringLiteral("K160");
+    other.Seriennummer = 99;
+    layer.setDeviceData(other);
+    headingTexts.lookups = 0;
+    poll();
+    EXPECT_EQ(heading(), QStringLiteral("on K250 no. 4711"));
+    EXPECT_EQ(headingTexts.lookups, 1);
+    for (int i = 0; i < 5; ++i)
+        poll();
+    EXPECT_EQ(headingTexts.lookups, 1);
+
+    // Another language words it anew.
+    headingTexts.words = QStringLiteral("de: ");
+    control->ChangeLanguage(2);
+    EXPECT_EQ(heading(), QStringLiteral("de: on K250 no. 4711"));
+
+    // Another unit of the same type: still K250's recording. Then K250 itself back: its type.
+    other.strBaugruppe = QStringLiteral("K250");
+    layer.setDeviceData(other);
+    poll();
+    EXPECT_EQ(heading(), QStringLiteral("de: on K250 no. 4711"));
+    other.Seriennummer = 4711;
+    layer.setDeviceData(other);
+    poll();
+    EXPECT_EQ(heading(), QStringLiteral("K250"));
     EXPECT_EQ(messages.count(), 0) << said();
 }
 

@@ -209,7 +209,8 @@ QByteArray valueColumn(int c, const std::vector<FileRun>& runs) { return runsCol
 
 // A trend file is judged by its times, not by how its runs split them: three points at one time
 // are refused within one run or over several; a value column holds the times of its curve's time
-// column, before or after it, split into the same runs or others; a curve has one value column.
+// column, before or after it, split into the same runs or others; a curve has one value column,
+// and a file one unit column.
 TEST(TrendRecording, AFileIsJudgedByItsTimesNotByItsRuns)
 {
     using Cause = trendchart::TrendFileError::Cause;
@@ -252,6 +253,11 @@ TEST(TrendRecording, AFileIsJudgedByItsTimesNotByItsRuns)
          Refusal{Cause::CurveTwice, evenTime.size() + evenValues.size(), 0}},
         {"a second value column of Ig", evenTime + evenValues + valueColumn(4, even) + valueColumn(4, even),
          Refusal{Cause::CurveTwice, evenTime.size() + 2 * evenValues.size(), 4}},
+        // A file has one unit column: a second one, wherever it stands, is refused naming both (the
+        // first begins at byte 0).
+        {"a second unit column after the curves", evenTime + evenValues + unitColumn(250, 0.8f, 0x07, 1, 60),
+         Refusal{Cause::UnitTwice, evenTime.size() + evenValues.size(), 0}},
+        {"a second unit column right after the first", unit + evenTime + evenValues, Refusal{Cause::UnitTwice, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
