@@ -4,41 +4,27 @@
 #include "platform/messageservice.h"
 #include "platform/outsidetext.h"
 #include "platform/platformlog.h"
+#include "platform/printdialog.h"
 #include "platform/safefile.h"
 #include "platform/savefailure.h"
 #include "platform/vb.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPageSize>
-#include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,18 +34,11 @@ namespace printstep {
 namespace {
 
 // Texts of object "Rahmen".
-constexpr int kTextTitle = 11152;         // the print dialog's title
-constexpr int kTextPrinter = 11153;       // "Printer:"
-constexpr int kTextPdfFile = 11154;       // the PDF file among the printers
-constexpr int kTextFile = 11155;          // "File:"
-constexpr int kTextCopies = 11156;        // "Copies:"
 constexpr int kTextAsking = 11157;        // the server is asked for its printers (%1: the server)
 constexpr int kTextServerSilent = 11060;  // the server does not answer (%1)
 constexpr int kTextNoPrinters = 11158;    // the server offers no printers (%1)
 constexpr int kTextBeingSent = 11159;     // %1 the job, %2 the printer, %3 the server
 constexpr int kTextRefused = 11160;       // %1 the job, %2 the printer, %3 the reason
-constexpr int kTextChooseFile = 11161;    // "Choose…" (the file) and the file dialog's title
-constexpr int kTextSentTitle = 11162;     // the title of the box telling the job is being sent
 constexpr int kTextNotWhole = 11300;      // the print file %1 was not written whole: %2 (the cause)
 constexpr int kTextCutOff = 11301;        // the cause where none is known: the file ends too early
 constexpr int kTextReplaceOne = 11303;    // "%1 exists already. Replace it?"
@@ -100,11 +79,17 @@ QString printFolder()
     return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
-// The PDF file chosen last in this run.
-QString& lastFile()
+// The names proposed for a PDF file in this run: the name the user gave last (whole, as given),
+// and the last proposal with the name it was counted from.
+struct Proposal {
+    QString given;
+    QString proposed;
+    QString from;
+};
+Proposal& proposal()
 {
-    static QString file;
-    return file;
+    static Proposal p;
+    return p;
 }
 
 // Whether anything stands at the name (a link to nothing as well).
@@ -114,17 +99,15 @@ bool nameTaken(const QString& name)
     return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
 }
 
-// The name itself where nothing stands at it, else the first free one of "<name>-2", "-3", … (a
-// number the name already ends in counts on).
+// The name itself where nothing stands at it, else the first free one of "<name>-2", "-3", …
+// before the extension: the name is kept whole, a number it ends in as well.
 QString freeName(const QString& wanted)
 {
     if (!nameTaken(wanted))
         return wanted;
     const QFileInfo info(wanted);
     const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    QString base = info.completeBaseName();
-    static const QRegularExpression numbered(QStringLiteral("-[0-9]{1,4}$"));
-    base.remove(numbered);
+    const QString base = info.completeBaseName();
     for (int n = 2; n < 10000; ++n) {
         const QString candidate = info.path() + QLatin1Char('/') + base + QStringLiteral("-%1").arg(n) + suffix;
         if (!nameTaken(candidate))
@@ -133,16 +116,27 @@ QString freeName(const QString& wanted)
     return wanted;
 }
 
-// The PDF file the dialog proposes: beside the one chosen last in this run, else in the documents
-// folder; never a name that holds a file.
+// The PDF file the dialog proposes: the name the user gave last in this run, else "print.pdf" in
+// the documents folder; where that holds a file, the first free one counted on from it.
 QString proposedFile()
 {
-    if (!lastFile().isEmpty())
-        return freeName(lastFile());
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return freeName(folder + QStringLiteral("/print.pdf"));
+    QString from = proposal().given;
+    if (from.isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        from = folder + QStringLiteral("/print.pdf");
+    }
+    proposal().from = from;
+    proposal().proposed = freeName(from);
+    return proposal().proposed;
+}
+
+// A print to the PDF file `name` was written: the next proposal counts on from the name the user
+// gave (a proposal taken as it was, from the name it was counted from).
+void printedTo(const QString& name)
+{
+    proposal().given = name == proposal().proposed ? proposal().from : name;
 }
 
 // The page size a printer's default paper names ("iso_a4_210x297mm", "na_letter_8.5x11in",
@@ -182,181 +176,13 @@ QString stateText(ITextLookup* texts, const printsystem::Known& known)
     return QString();
 }
 
-// A printer as the list shows it: its description, name and location, from the server and so
-// shown as outside text, on one line of bounded length.
-QString shownPrinter(const printsystem::Printer& p)
-{
-    QString shown = p.info.isEmpty() || p.info == p.name ? p.name : p.info + QStringLiteral(" (") + p.name + QLatin1Char(')');
-    if (!p.location.isEmpty())
-        shown += QStringLiteral(", ") + p.location;
-    return outsidetext::line(outsidetext::boundedLine(shown));
-}
-
-// A line of wrapped text that is always as high as its text needs at the width it is given (a
-// label in a layout gets the height of its first text, and a longer text later was cut off).
-class WrappedLine : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-public:
-    void fit()
-    {
-        const int needed = heightForWidth(std::max(width(), minimumWidth()));
-        if (needed > 0 && needed != minimumHeight())
-            setMinimumHeight(needed);
-    }
-};
-
-// The program's print dialog: the printers known (updated while it is open) and a PDF file, the
-// file, the copies.
-bool showPrintDialog(const Job& job, QPrinter& printer, Choice& choice)
-{
-    ITextLookup* texts = job.texts;
-    QDialog dialog(job.parent);
-    dialog.setWindowTitle(text(texts, kTextTitle));
-    auto* printers = new QComboBox(&dialog);
-    printers->setObjectName(QStringLiteral("printers"));
-    auto* state = new WrappedLine(&dialog);
-    state->setObjectName(QStringLiteral("printServerState"));
-    state->setTextFormat(Qt::PlainText);
-    state->setWordWrap(true);
-    auto* file = new QLineEdit(printer.outputFileName(), &dialog);
-    file->setObjectName(QStringLiteral("file"));
-    auto* choose = new QPushButton(text(texts, kTextChooseFile), &dialog);
-    auto* copies = new QSpinBox(&dialog);
-    copies->setRange(1, 99);
-    copies->setValue(std::max(1, choice.copies));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(file, 1);
-    fileRow->addWidget(choose);
-    auto* form = new QFormLayout;
-    form->addRow(text(texts, kTextPrinter), printers);
-    form->addRow(text(texts, kTextFile), fileRow);
-    form->addRow(text(texts, kTextCopies), copies);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addLayout(form);
-    // The line about the server spans the dialog, which grows to show all of it.
-    layout->addWidget(state);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    state->setMinimumWidth(state->fontMetrics().averageCharWidth() * 64);
-    state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    // The user chose (a printer, a file, a name typed, the focus put in the name): printers
-    // arriving are offered without changing what was chosen, nor the focus.
-    bool touched = false;
-    const auto chose = [&] { touched = true; };
-    const auto enableFile = [&] {
-        const bool toFile = printers->currentData().toString().isEmpty();
-        file->setEnabled(toFile);
-        choose->setEnabled(toFile);
-    };
-    const auto fill = [&] {
-        const printsystem::Known known = printsystem::known();
-        const bool keep = touched || dialog.focusWidget() == file || dialog.focusWidget() == choose;
-        // Until the user chose, the default printer, else the PDF file.
-        const QString wanted = keep ? printers->currentData().toString()
-                               : known.defaultPrinter() ? known.defaultPrinter()->name
-                                                        : QString();
-        const QSignalBlocker quiet(printers);
-        printers->clear();
-        if (known.answer == printsystem::Answer::Printers) {
-            for (const printsystem::Printer& p : known.printers)
-                printers->addItem(shownPrinter(p), p.name);
-        }
-        printers->addItem(text(texts, kTextPdfFile), QString());
-        const int index = printers->findData(wanted);
-        printers->setCurrentIndex(index < 0 ? printers->count() - 1 : index);
-        const QString line = stateText(texts, known);
-        state->setText(line);
-        state->setVisible(!line.isEmpty());
-        state->fit();
-        enableFile();
-    };
-    fill();
-    printsystem::watch(&dialog, fill);
-    QObject::connect(printers, &QComboBox::activated, &dialog, [&] {
-        chose();
-        enableFile();
-    });
-    QObject::connect(file, &QLineEdit::textEdited, &dialog, chose);
-    QObject::connect(copies, &QSpinBox::valueChanged, &dialog, chose);
-    QObject::connect(choose, &QPushButton::clicked, &dialog, [&] {
-        chose();
-        // The question before a file is replaced is the print's own (it names every copy's file).
-        const QString chosen = QFileDialog::getSaveFileName(&dialog, text(texts, kTextChooseFile), file->text(),
-                                                            QStringLiteral("PDF (*.pdf)"), nullptr,
-                                                            QFileDialog::DontConfirmOverwrite);
-        if (!chosen.isEmpty())
-            file->setText(chosen);
-    });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    choice.printer = printers->currentData().toString();
-    choice.copies = copies->value();
-    if (choice.printer.isEmpty()) {
-        QString name = file->text().trimmed();
-        if (name.isEmpty())
-            return false;
-        if (QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".pdf");
-        // A bare name lies in the folder of the name proposed.
-        if (QFileInfo(name).isRelative())
-            name = QFileInfo(printer.outputFileName()).absolutePath() + QLatin1Char('/') + name;
-        printer.setOutputFileName(name);
-    }
-    return true;
-}
-
-// The box that says a job is being sent; it goes once no job is on its way.
-void showSending(QWidget* parent, ITextLookup* texts, Sending sending, const QString& message)
-{
-    static QPointer<QMessageBox> box;
-    static int onTheWay = 0;
-    switch (sending) {
-    case Sending::Started:
-    case Sending::Waiting:
-        if (sending == Sending::Started)
-            ++onTheWay;
-        if (!box) {
-            box = new QMessageBox(QMessageBox::Information, text(texts, kTextSentTitle), QString(), QMessageBox::Ok, parent);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            box->setTextFormat(Qt::PlainText);
-        }
-        box->setText(message);
-        box->show();
-        return;
-    case Sending::Taken:
-    case Sending::Refused:
-        onTheWay = std::max(0, onTheWay - 1);
-        if (box && onTheWay == 0)
-            box->close();
-        if (sending == Sending::Refused)
-            MsgBox(message, vb::vbExclamation, text(texts, kTextTitle));
-        else if (!message.isEmpty())
-            MsgBox(message, vb::vbInformation, text(texts, kTextTitle));
-        return;
-    }
-}
-
 void tell(const Job& job, Sending sending, const QString& message)
 {
     qCInfo(lcPlatform) << "print job" << job.title << message;
     if (dialogs().sending)
         dialogs().sending(sending, message);
     else
-        showSending(job.parent, job.texts, sending, message);
+        printdialog::showSending(job.parent, job.texts, sending, message);
 }
 
 // A printer made without asking any print server.
@@ -420,10 +246,16 @@ int writeFailure(const QString& folder)
     return error;
 }
 
-// A document painted to a print file in the print folder, checked whole.
+// Texts of object "Rahmen" for what the step itself says.
+constexpr int kTextControlsInName = 11320;  // %1 the name as typed, its control characters marked
+constexpr int kTextNoPrintFile = 11321;     // the print file could not be made in the folder %1: %2 (the cause)
+
+// A document painted once and checked whole: its bytes, and for a print for a printer the print
+// file in the print folder that holds them.
 struct Painted {
-    QString file;   // the print file, whole; empty where it is not
-    QString error;  // why not: the print file and the cause
+    QByteArray bytes;  // the whole document; empty where it is not whole
+    QString file;      // the print file (for a printer); empty for a document painted in memory
+    QString error;     // why there is no document: the file and the cause
     Painted() = default;
     Painted(const Painted&) = delete;
     Painted& operator=(const Painted&) = delete;
@@ -436,32 +268,82 @@ struct Painted {
     QString handOver() { return std::exchange(file, QString()); }
 };
 
-// Paints the document once to a new print file in the print folder. The printer's output file is
-// given back as it was. An exception from `paint` passes through (the print file goes).
-void paintToFile(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint, Painted& painted)
+// Reads the whole file open at `fd`, from its start.
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+        return bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + at, std::size_t(bytes.size() - at), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    bytes.truncate(at);
+    return bytes;
+}
+
+// Paints the document once on `printer` into the file open at `fd` (named to the printer by its
+// descriptor), then reads it once and checks it whole. The printer's output file is given back as
+// it was. An exception from `paint` passes through.
+QByteArray paintInto(int fd, QPrinter& printer, const std::function<void(QPrinter&)>& paint)
 {
     const QString given = printer.outputFileName();
     const auto giveBack = qScopeGuard([&] { printer.setOutputFileName(given); });
+    printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    paint(printer);
+    QByteArray bytes = readAll(fd);
+    if (!isWholePdf(bytes))
+        bytes.clear();
+    return bytes;
+}
+
+// Paints the document once to a new print file in the print folder, checked whole. An exception
+// from `paint` passes through (the print file goes).
+void paintToFile(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint, Painted& painted)
+{
     const QString folder = printFolder();
     QTemporaryFile file(folder + QStringLiteral("/kestavo-job-XXXXXX.pdf"));
     if (!file.open()) {
-        painted.error = text(job.texts, kTextNotWhole).arg(file.fileTemplate(), file.errorString());
+        const int error = writeFailure(folder);
+        const QString cause = error != 0 ? savefailure::CauseText(job.texts, error) : file.errorString();
+        painted.error = text(job.texts, kTextNoPrintFile).arg(folder, cause);
+        qCWarning(lcPlatform) << "no print file in" << folder << ":" << file.errorString();
         return;
     }
-    file.close();
-    printer.setOutputFileName(file.fileName());
-    paint(printer);  // an exception: the file goes with `file`
-    QFile written(file.fileName());
-    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
-    if (!isWholePdf(bytes)) {
+    painted.bytes = paintInto(file.handle(), printer, paint);  // an exception: the file goes with `file`
+    if (painted.bytes.isEmpty()) {
         const int error = writeFailure(folder);
         const QString cause = error != 0 ? savefailure::CauseText(job.texts, error) : text(job.texts, kTextCutOff);
         painted.error = text(job.texts, kTextNotWhole).arg(file.fileName(), cause);
-        qCWarning(lcPlatform) << "print file" << file.fileName() << "not whole:" << bytes.size() << "bytes; errno" << error;
+        qCWarning(lcPlatform) << "print file" << file.fileName() << "not whole; errno" << error;
         return;
     }
     file.setAutoRemove(false);
     painted.file = file.fileName();
+}
+
+// Paints the document once in memory (a file of no name that no folder holds), checked whole; where
+// the system makes no such file, in a print file of the print folder. An exception from `paint`
+// passes through.
+void paintInMemory(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint, Painted& painted)
+{
+    const int fd = ::memfd_create("kestavo-print", MFD_CLOEXEC);
+    if (fd < 0) {
+        qCInfo(lcPlatform) << "no file in memory for a print (" << std::strerror(errno) << "): painted in the print folder";
+        paintToFile(job, printer, paint, painted);
+        return;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    painted.bytes = paintInto(fd, printer, paint);
+    if (painted.bytes.isEmpty())
+        painted.error = text(job.texts, kTextCutOff);
 }
 
 // The question before files are replaced, No its default: whether to replace them.
@@ -486,17 +368,33 @@ void saveFailed(const Job& job, const QString& message)
     MsgBox(message, vb::vbCritical, savefailure::Title(job.texts, savefailure::Action::PrintFile));
 }
 
+// Whether the name holds a control character (C0, DEL or C1): a name pasted with a line break or
+// an escape sequence, which no one means to give a file.
+bool holdsControls(const QString& name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            return true;
+    }
+    return false;
+}
+
 enum class Outcome { Printed, NotPrinted, ChooseAgain };
 
-// A print to the PDF file chosen, a save like every other: each copy's file (the chosen name,
-// then "_k" for copy k) is checked by the save rules before anything is painted (a link that is
-// not followed, a pipe, a folder, a path too long are refused, never opened), files that exist
-// are replaced only after the question, and each is written beside itself and put in place whole.
-// The document is painted once; every copy is the same file.
+// A print to the PDF file chosen, a save like every other: a name holding control characters is
+// refused; each copy's file (the chosen name, then "_k" for copy k) is checked by the save rules
+// before anything is painted (a link that is not followed, a pipe, a folder, a path too long are
+// refused, never opened); files that exist are replaced only after the question; each is written
+// beside itself and put in place whole. The document is painted once, in memory; every copy is
+// the same bytes. After No, and after a box where nothing was written, the dialog comes again.
 Outcome printToFile(const Job& job, QPrinter& printer, int copies, const std::function<void(QPrinter&)>& paint)
 {
     const QString chosen = printer.outputFileName();
-    lastFile() = chosen;
+    if (holdsControls(chosen)) {
+        saveFailed(job, text(job.texts, kTextControlsInName).arg(outsidetext::line(outsidetext::boundedLine(chosen))));
+        return Outcome::ChooseAgain;
+    }
     std::vector<std::unique_ptr<SafeFile>> files;
     QStringList existing;
     for (int copy = 1; copy <= copies; ++copy) {
@@ -504,7 +402,7 @@ Outcome printToFile(const Job& job, QPrinter& printer, int copies, const std::fu
         auto file = std::make_unique<SafeFile>(name);
         if (!file->open()) {
             saveFailed(job, savefailure::MessageText(job.texts, name, file->systemError()));
-            return Outcome::NotPrinted;
+            return Outcome::ChooseAgain;
         }
         if (QFileInfo::exists(file->fileName()))
             existing << name;
@@ -513,22 +411,24 @@ Outcome printToFile(const Job& job, QPrinter& printer, int copies, const std::fu
     if (!existing.isEmpty() && !mayReplace(job, existing))
         return Outcome::ChooseAgain;
     Painted painted;
-    paintToFile(job, printer, paint, painted);
-    if (painted.file.isEmpty()) {
+    paintInMemory(job, printer, paint, painted);
+    if (painted.bytes.isEmpty()) {
         saveFailed(job, savefailure::MessageText(job.texts, chosen, painted.error));
         return Outcome::NotPrinted;
     }
-    QFile source(painted.file);
-    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
     for (int copy = 1; copy <= copies; ++copy) {
         SafeFile& file = *files[std::size_t(copy - 1)];
-        if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (file.write(painted.bytes) != painted.bytes.size() || !file.commit()) {
             const int error = file.systemError() != 0 ? file.systemError() : EIO;
             file.cancel();
             saveFailed(job, savefailure::MessageText(job.texts, copyFileName(chosen, copy), error));
-            return copy > 1 ? Outcome::Printed : Outcome::NotPrinted;
+            if (copy == 1)
+                return Outcome::ChooseAgain;
+            printedTo(chosen);
+            return Outcome::Printed;
         }
     }
+    printedTo(chosen);
     return Outcome::Printed;
 }
 
@@ -580,18 +480,20 @@ bool chooseAndPrint(const Job& job, QPrinter& printer, const std::function<void(
 {
     printsystem::ask();
     // A PDF file unless the dialog chooses a printer (the program's own offers the default one),
-    // under a name that holds no file yet.
+    // under a name that holds no file yet. The dialog that comes again gets the choice as the
+    // last one left it.
     Choice choice;
     printer.setOutputFileName(proposedFile());
     for (;;) {
         const printsystem::Known known = printsystem::known();
-        const bool accepted = dialogs().print ? dialogs().print(printer, known, choice) : showPrintDialog(job, printer, choice);
+        const bool accepted = dialogs().print ? dialogs().print(printer, known, choice)
+                                              : printdialog::choose(job.parent, job.texts, printer, choice);
         if (!accepted)
             return false;
         printer.setCopyCount(1);
         if (!choice.printer.isEmpty())
             return printForPrinter(job, printer, choice, paint);
-        // Files that exist and are not to be replaced: the dialog again, to choose another name.
+        // A name refused or not to be replaced: the dialog again, to choose another one.
         switch (printToFile(job, printer, std::max(1, choice.copies), paint)) {
         case Outcome::Printed: return true;
         case Outcome::NotPrinted: return false;
@@ -610,6 +512,11 @@ void setDialogs(Dialogs d)
 void setPrintFolder(std::function<QString()> folder)
 {
     printFolderSource() = std::move(folder);
+}
+
+QString serverLine(ITextLookup* texts, const printsystem::Known& known)
+{
+    return stateText(texts, known);
 }
 
 bool print(const Job& job, const std::function<void(QPrinter&)>& paint)
@@ -631,39 +538,13 @@ void preview(const Job& job, const std::function<void(QPrinter&)>& paint)
         dialogs().preview(printer, painted);
         return;
     }
-    QPrintPreviewDialog dialog(&printer, job.parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, painted);
-    // The preview's print button leads to this step's print dialog (the preview's own would
-    // offer a PDF file only, its printer pointed at no server).
-    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-    for (QAction* action : dialog.findChildren<QAction*>()) {
-        if (action->text() != printText)
-            continue;
-        QObject::disconnect(action, nullptr, &dialog, nullptr);
-        QObject::connect(action, &QAction::triggered, &dialog, [&] {
-            try {
-                if (chooseAndPrint(job, printer, paint))
-                    dialog.accept();
-            } catch (const std::exception& e) {
-                dialog.reject();
-                MessageService::instance().showError(QStringLiteral("print"), e);
-            }
-        });
-    }
-    dialog.exec();
+    printdialog::preview(job.parent, printer, painted, [&] { return chooseAndPrint(job, printer, paint); });
 }
 
 void prepare(const std::function<void(QPrinter&)>& paint)
 {
     printsystem::keepOffTheNetwork();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    QPrintPreviewDialog dialog(&printer);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(*p); });
-    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
-        preview->updatePreview();
-    dialog.adjustSize();
-    dialog.grab();
+    printdialog::prepare([&paint](QPrinter* p) { paint(*p); });
 }
 
 QString copyFileName(const QString& chosen, int copy)

@@ -139,7 +139,9 @@ private:
     QString Get_DefaultFileName() const;
     void Add_TempFile(const QString& name);
     void printCommand(qint32 mode);
-    QString tempFolder();
+    // The private print folder, made on first use; empty where it cannot be made, with `error`
+    // the system's error number for why.
+    QString tempFolder(int* error = nullptr);
     void removeEmptyTempFolder();
 
     Services m_services;

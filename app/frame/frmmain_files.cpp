@@ -212,13 +212,39 @@ bool isPrintFolderName(QStringView name)
 }
 } // namespace
 
-QString frmMainWindow::tempFolder()
+namespace {
+// Why no folder can be made in `folder` now: the system's error number for a folder of the print
+// folder's form made there (and removed at once where it could be made after all).
+int folderFailure(const QString& folder)
+{
+    QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + kPrintFolderPrefix + QStringLiteral("XXXXXX"));
+    if (const char* made = ::mkdtemp(name.data())) {
+        ::rmdir(made);
+        return EIO;
+    }
+    return errno;
+}
+
+int lockFailure(const QLockFile& lock)
+{
+    switch (lock.error()) {
+    case QLockFile::PermissionError: return EACCES;
+    case QLockFile::NoError: return 0;
+    default: return EIO;
+    }
+}
+} // namespace
+
+QString frmMainWindow::tempFolder(int* error)
 {
     if (!m_tempDir) {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kPrintFolderPrefix
-                                                   + QStringLiteral("XXXXXX"));
-        if (!dir->isValid())
+        const QString temporary = QDir::tempPath();
+        auto dir = std::make_unique<QTemporaryDir>(temporary + QLatin1Char('/') + kPrintFolderPrefix + QStringLiteral("XXXXXX"));
+        if (!dir->isValid()) {
+            if (error)
+                *error = folderFailure(temporary);
             return QString();
+        }
         // Removed by Delete_TempFiles (or by the print command that wrote nothing into it).
         dir->setAutoRemove(false);
         // Held while this copy runs: the start of a later copy removes the folder only when no
@@ -226,6 +252,8 @@ QString frmMainWindow::tempFolder()
         auto lock = std::make_unique<QLockFile>(dir->filePath(kPrintFolderLock));
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0)) {
+            if (error)
+                *error = lockFailure(*lock);
             dir->remove();
             return QString();
         }
@@ -345,6 +373,11 @@ void frmMainWindow::removeEmptyTempFolder()
     }
 }
 
+namespace {
+// Text of object "Rahmen": the temporary folder %1 takes no print folder, %2 the cause.
+constexpr int kTextNoPrintFolder = 11322;
+} // namespace
+
 void frmMainWindow::printCommand(qint32 mode)
 {
     const QString procedure = mode == 1 ? QStringLiteral("mnuPrint_Click") : QStringLiteral("mnuPrintPreview_Click");
@@ -354,9 +387,14 @@ void frmMainWindow::printCommand(qint32 mode)
     // goes again at once.
     const auto dropEmptyFolder = qScopeGuard([this] { removeEmptyTempFolder(); });
     try {
-        const QString folder = tempFolder();
-        if (folder.isEmpty())
-            throw vb::VbError(75, QStringLiteral("Path/file access error"));
+        int error = 0;
+        const QString folder = tempFolder(&error);
+        if (folder.isEmpty()) {
+            // Which folder and why, as a save says it.
+            const QString cause = savefailure::CauseText(frmMain().obKyrResText(), error);
+            throw vb::VbError(savefailure::ErrorNumber(error),
+                              GetResText(kTextNoPrintFolder, QStringLiteral("Rahmen")).arg(QDir::tempPath(), cause));
+        }
         // Only the name of the configured print file is used: it always lies in our own folder.
         const QString file = folder + QLatin1Char('/') + QFileInfo(GetResText(15, QStringLiteral("Filename"))).fileName();
         if (!m_services.projectFiles || !m_services.projectFiles->DatenSpeichern(file, ProjectUse::Print))

@@ -44,10 +44,14 @@ struct MarventTestPeer::Curve {
     static void UpdatePageKennlinie(Marvent& c) { c.page<TripCurvePage>()->UpdatePageKennlinie(); }
     static void InitPageKennlinie(Marvent& c) { c.page<TripCurvePage>()->InitPageKennlinie(); }
     // The trip curve's print, the print step's dialog answering as `dialog` does (the copies as
-    // the printer's copy count).
+    // the printer's copy count); it is cancelled when it comes back in the same print.
     static void print(Marvent& c, std::function<bool(QPrinter&)> dialog)
     {
         printstep::setDialogs({.print = [&](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
+            // Back in the same print after a box: cancelled.
+            if (choice.made)
+                return false;
+            choice.made = true;
             const bool accepted = dialog(printer);
             choice.copies = printer.copyCount();
             return accepted;

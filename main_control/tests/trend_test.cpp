@@ -1613,10 +1613,15 @@ TEST_F(MainControlTrendFiles, AtTheEndOfSummerTimeTheRecordingRunsOnInTheTimeItS
 class MainControlTrendPrint : public MainControlTrendFiles {
 protected:
     ~MainControlTrendPrint() override { printstep::setDialogs({}); }
-    // The dialog's answer: print to this PDF file with this many copies, or cancel.
+    // The dialog's answer: print to this PDF file with this many copies, or cancel; cancel when it
+    // comes back in the same print.
     void printTo(const QString& file, int copies, bool accept = true)
     {
         printstep::setDialogs({.print = [=](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
+            // Back in the same print after a box: cancelled.
+            if (choice.made)
+                return false;
+            choice.made = true;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             choice.copies = copies;

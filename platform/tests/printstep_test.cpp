@@ -8,23 +8,29 @@
 #include "platform/printstep.h"
 #include "platform/printsystem.h"
 #include "testsupport/boundedchild.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
 #include "testsupport/fullfilesystem.h"
 #include "testsupport/loopbacklistener.h"
 #include "testsupport/messagerecorder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -538,4 +544,277 @@ TEST(PrintStep, TheServerLineSaysWhatIsKnownAndIsShownWhole)
             EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
         }
     }
+}
+
+namespace {
+
+// The program's own print dialog driven as a user does: each time it opens (and has the
+// keyboard), the next step of the script acts on it; once the script is done, it is cancelled.
+// What each dialog showed when it opened is kept.
+struct Shown {
+    QString printer;  // the entry chosen ("": the PDF file)
+    QString file;     // the name in the file field
+    bool fileEnabled = false;
+    int copies = 0;
+    bool focusInFile = false;
+};
+using Step = std::function<void(QDialog&, QComboBox&, QLineEdit&, QSpinBox&)>;
+class OwnDialog {
+public:
+    explicit OwnDialog(std::vector<Step> script) : m_script(std::move(script))
+    {
+        printstep::setDialogs({});
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { look(); });
+        m_poll.start(20);
+    }
+    const std::vector<Shown>& shown() const { return m_shown; }
+
+private:
+    void look()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+        auto* file = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("file")) : nullptr;
+        auto* copies = dialog ? dialog->findChild<QSpinBox*>() : nullptr;
+        if (!printers || !file || !copies || dialog == m_handled)
+            return;
+        if (QApplication::activeWindow() != dialog) {
+            dialog->activateWindow();
+            return;
+        }
+        m_handled = dialog;
+        m_shown.push_back({printers->currentData().toString(), file->text(), file->isEnabled(), copies->value(),
+                           dialog->focusWidget() == file});
+        const std::size_t step = m_shown.size() - 1;
+        if (step < m_script.size())
+            m_script[step](*dialog, *printers, *file, *copies);
+        else
+            dialog->reject();
+    }
+
+    std::vector<Step> m_script;
+    std::vector<Shown> m_shown;
+    QPointer<QDialog> m_handled;
+    QTimer m_poll;
+};
+
+// The user chooses the PDF file (the last entry), puts `name` in the field as `put` does, sets the
+// copies, and presses Enter in the name.
+Step toPdfFile(std::function<void(QLineEdit&)> put, int copies = 1)
+{
+    return [put = std::move(put), copies](QDialog&, QComboBox& printers, QLineEdit& file, QSpinBox& count) {
+        printers.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&printers, Qt::Key_End);
+        count.setFocus(Qt::TabFocusReason);
+        count.selectAll();
+        QTest::keyClicks(&count, QString::number(copies));
+        file.setFocus(Qt::MouseFocusReason);
+        file.selectAll();
+        put(file);
+        QTest::keyClick(&file, Qt::Key_Return);
+    };
+}
+Step typed(const QString& name, int copies = 1)
+{
+    return toPdfFile([name](QLineEdit& file) { QTest::keyClicks(&file, name); }, copies);
+}
+Step pasted(const QString& name, int copies = 1)
+{
+    return toPdfFile([name](QLineEdit& file) {
+        QGuiApplication::clipboard()->setText(name);
+        file.paste();
+    }, copies);
+}
+// OK with what the dialog shows.
+Step pressOk()
+{
+    return [](QDialog& dialog, QComboBox&, QLineEdit&, QSpinBox&) {
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    };
+}
+
+// Everything in `folder`.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// A name pasted with control characters (a line break, an escape sequence, DEL, a C1 control) is
+// refused with a box that shows them as marks; a name the save refuses (a folder, a folder that
+// does not exist) or cannot write (a full disk) gets its box with the file and the cause. Nothing
+// is written, and the dialog comes back with the PDF file, the name as the user gave it, the
+// copies and the focus kept, whatever printers arrived meanwhile. (A name with control characters
+// was written under that name without a word; after a failure box the print ended.)
+TEST(PrintStep, AfterABoxAboutTheNameTheDialogComesBackAsTheUserLeftIt)
+{
+    testsupport::FullFileSystem full(256);
+    if (full.skipReason().isEmpty()) {
+        full.put(QStringLiteral("filler"), QByteArray(8 * 1024, 'x'));
+        full.fill();
+    }
+    struct Case {
+        const char* what;
+        QString name;  // in the test's folder
+        QString said;  // a part of the box: how it shows the name or the cause
+        int delayMs;
+        bool paste = true;
+    };
+    std::vector<Case> cases{
+        {"a line break", QStringLiteral("plant\nline.pdf"), QStringLiteral("plant\u240Aline.pdf"), 0},
+        {"an escape sequence", QStringLiteral("plant\x1b[31mred.pdf"), QStringLiteral("plant\u241B[31mred.pdf"), 0},
+        {"DEL", QStringLiteral("plant\x7f.pdf"), QStringLiteral("plant\u2421.pdf"), 0},
+        {"a C1 control, the server slow", QStringLiteral("plant\u009bx.pdf"), QStringLiteral("plant\uFFFDx.pdf"), 700},
+        {"a folder as the name", QStringLiteral("folder.pdf"), QStringLiteral("directory"), 0, false},
+        {"a folder that does not exist, the server slow", QStringLiteral("missing/plant.pdf"), QStringLiteral("No such file or directory"), 700, false},
+    };
+    if (full.skipReason().isEmpty())
+        cases.push_back({"a full disk", full.path(QStringLiteral("plant.pdf")), QStringLiteral("disk is full"), 0, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintServer server({.delayMs = c.delayMs, .answered = -1}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.pdf")));
+        const QString name = QFileInfo(c.name).isAbsolute() ? c.name : dir.filePath(c.name);
+        const QStringList before = entries(QFileInfo(name).absolutePath());
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            testsupport::MessageRecorder boxes;
+            // The box is left open until the printers arrived: the dialog comes back after them.
+            boxes.whileShown([](const testsupport::RecordedMessage&) {
+                testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; });
+            });
+            OwnDialog dialog({c.paste ? pasted(name, 2) : typed(name, 2)});
+            const bool printed = printstep::print(kJob, paintPage);
+            const std::vector<Shown>& shown = dialog.shown();
+            std::fprintf(stderr, "printed %d, %zu dialogs, box: %s\n", printed, shown.size(),
+                         qPrintable(boxes.count() > 0 ? boxes.messages().back().text : QString()));
+            if (printed || entries(QFileInfo(name).absolutePath()) != before)
+                return 1;
+            if (boxes.count() != 1)
+                return 2;
+            const QString box = boxes.messages().front().text;
+            if (!box.contains(c.said))
+                return 3;
+            for (const QChar ch : box)
+                if ((ch.unicode() < 0x20 && ch != QLatin1Char('\r') && ch != QLatin1Char('\n')) || (ch.unicode() >= 0x7f && ch.unicode() <= 0x9f))
+                    return 4;
+            if (shown.size() != 2)
+                return 5;
+            const Shown& back = shown[1];
+            if (!back.printer.isEmpty() || !back.fileEnabled || back.file != name || back.copies != 2 || !back.focusInFile)
+                return 6;
+            return 0;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+        EXPECT_EQ(server.documents(), 0);
+    }
+    if (!full.skipReason().isEmpty())
+        GTEST_SKIP() << "no full disk: " << full.skipReason().toStdString();
+}
+
+// The name proposed after a print keeps the user's name whole and counts on from it: after
+// Plant-2024.pdf it is Plant-2024-2.pdf, after that one Plant-2024-3.pdf; after print-7.pdf it is
+// print-7-2.pdf. (A number the name ended in was cut off: Plant-2.pdf, print-2.pdf.)
+TEST(PrintStep, TheProposedNameKeepsTheUsersNameWhole)
+{
+    struct Case {
+        const char* typed;
+        QStringList proposed;  // after the print to the name typed, then after each proposal taken
+    };
+    const std::vector<Case> cases{
+        {"Plant-2024.pdf", {QStringLiteral("Plant-2024-2.pdf"), QStringLiteral("Plant-2024-3.pdf")}},
+        {"print-7.pdf", {QStringLiteral("print-7-2.pdf"), QStringLiteral("print-7-3.pdf")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir dir;
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", "/nonexistent/kestavo-test.sock", 1);
+            testsupport::MessageRecorder boxes;
+            QStringList proposed;
+            {
+                OwnDialog dialog({typed(dir.filePath(QLatin1String(c.typed)))});
+                if (!printstep::print(kJob, paintPage))
+                    return 1;
+            }
+            for (int round = 0; round < c.proposed.size(); ++round) {
+                OwnDialog dialog({pressOk()});
+                if (!printstep::print(kJob, paintPage) || dialog.shown().empty())
+                    return 2;
+                proposed << QFileInfo(dialog.shown().front().file).fileName();
+            }
+            std::fprintf(stderr, "proposed %s; boxes %d\n", qPrintable(proposed.join(QLatin1Char(' '))), boxes.count());
+            if (proposed != c.proposed)
+                return 3;
+            return boxes.count() == 0 ? 0 : 4;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+// A temporary folder where nothing can be made: a read-only file system, or (for a user other
+// than root) a folder without write permission. Empty where neither can be had here.
+struct ClosedFolder {
+    testsupport::FullFileSystem readOnly{64};
+    QTemporaryDir locked;
+    QString path;
+    QString cause;  // a part of the words for why
+    ClosedFolder()
+    {
+        if (readOnly.skipReason().isEmpty() && readOnly.makeReadOnly()) {
+            path = readOnly.path(QString());
+            cause = QStringLiteral("read-only");
+        } else if (::geteuid() != 0 && locked.isValid()
+                   && QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+            path = locked.path();
+            cause = QStringLiteral("no permission");
+        }
+    }
+    ~ClosedFolder()
+    {
+        if (locked.isValid())
+            QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+// With a temporary folder where nothing can be made, a print to a PDF file is written all the
+// same (it needs no print folder), and a print for a printer is refused with a box that names the
+// folder and the cause. (The PDF file could not be printed; the box said the print file
+// "kestavo-job-XXXXXX.pdf" could not be written whole.)
+TEST(PrintStep, WithoutAWritableTemporaryFolderAPdfFileIsWrittenAndAPrinterIsRefusedNamingTheFolder)
+{
+    const ClosedFolder temporary;
+    if (temporary.path.isEmpty())
+        GTEST_SKIP() << "no read-only file system can be mounted here: " << temporary.readOnly.skipReason().toStdString();
+    const FakePrintServer server({.delayMs = 0, .answered = -1});
+    ASSERT_FALSE(server.address().isEmpty());
+    QTemporaryDir dir;
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(temporary.path).constData(), 1);
+        testsupport::MessageRecorder boxes;
+        const QString pdf = dir.filePath(QStringLiteral("curve.pdf"));
+        {
+            OwnDialog dialog({typed(pdf)});
+            if (!printstep::print(kJob, paintPage))
+                return 1;
+        }
+        QFile written(pdf);
+        if (!written.open(QIODevice::ReadOnly) || !written.readAll().startsWith("%PDF-") || boxes.count() != 0)
+            return 2;
+        Seen seen;
+        answerDialogs(seen, QStringLiteral("Office"), dir.path());
+        if (!printersKnown() || printstep::print(kJob, paintPage))
+            return 3;
+        std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));
+        if (seen.sending != std::vector{printstep::Sending::Refused})
+            return 4;
+        const QString said = seen.said.back();
+        return said.contains(QDir::cleanPath(temporary.path)) && said.contains(temporary.cause, Qt::CaseInsensitive) && !said.contains(QStringLiteral("XXXXXX")) ? 0 : 5;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    EXPECT_EQ(server.documents(), 0);
 }

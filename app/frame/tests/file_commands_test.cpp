@@ -11,6 +11,7 @@
 #include "testsupport/boundedchild.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
+#include "testsupport/fullfilesystem.h"
 #include "testsupport/pipefile.h"
 #include "platform/safefile.h"
 #include "platform/printstep.h"
@@ -397,6 +398,42 @@ TEST_F(FrameWindowTest, PrintThatWroteNoPageLeavesNoFolderBehind)
     frame->close();
     EXPECT_TRUE(newFolders().isEmpty()) << newFolders().join(u' ').toStdString();
     EXPECT_EQ(messages.count(), 0);
+}
+
+// With a temporary folder where no folder can be made (here a read-only file system), File → Print
+// and the preview say which folder and why (text 9403: the file system is read-only), in the
+// standard error box of the command, and leave nothing behind. (The box said only "Error(75): Path/file access error".)
+TEST_F(FrameWindowTest, PrintWithoutAWritableTemporaryFolderSaysWhichFolderAndWhy)
+{
+    testsupport::FullFileSystem temp(64);
+    if (!temp.skipReason().isEmpty())
+        GTEST_SKIP() << temp.skipReason().toStdString();
+    ASSERT_TRUE(temp.makeReadOnly());
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path(QString())));
+    const auto restoreTmp = qScopeGuard([&] {
+        if (savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    });
+    const QString folder = QDir::tempPath();
+    loadFrame(2);
+    for (const char* command : {"mnuPrint_Click", "mnuPrintPreview_Click"}) {
+        SCOPED_TRACE(command);
+        messages.clear();
+        if (QLatin1String(command) == QLatin1String("mnuPrint_Click"))
+            frame->mnuPrint_Click();
+        else
+            frame->mnuPrintPreview_Click();
+        ASSERT_EQ(messages.count(), 1);
+        const testsupport::RecordedMessage& box = messages.messages().front();
+        EXPECT_EQ(box.title, QLatin1String(command));
+        EXPECT_TRUE(box.text.contains(folder)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("_9403"))) << box.text.toStdString();  // the file system is read-only
+        EXPECT_TRUE(frame->tempFiles().isEmpty());
+    }
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(u' ').toStdString();
 }
 
 // A job's print file lies in the program's private print folder while the print server has yet to

@@ -20,8 +20,9 @@ QString LanguageTexts::GetResourceText(const QString& object, int number)
     }
     const QString text = QStringLiteral("%1 _%2").arg(selected == QLatin1String("1031") ? QStringLiteral("De") : QStringLiteral("En"))
         .arg(number);
-    // The texts about files that are not read name the file and the cause in their places.
-    if (object == QLatin1String("Rahmen") && number >= 10200 && number < 10220)
+    // The texts about files that are not read, and about a print folder that cannot be made, name
+    // the file or folder and the cause in their places.
+    if (object == QLatin1String("Rahmen") && ((number >= 10200 && number < 10220) || number == 11322))
         return text + QStringLiteral("(%1|%2)");
     return text;
 }

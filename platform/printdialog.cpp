@@ -1,0 +1,277 @@
+#include "platform/printdialog.h"
+
+#include "interfaces/textlookup.h"
+#include "platform/messageservice.h"
+#include "platform/outsidetext.h"
+#include "platform/printsystem.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace printdialog {
+
+namespace {
+
+// Texts of object "Rahmen".
+constexpr int kDialogTitle = 11152;       // the print dialog's title
+constexpr int kDialogPrinter = 11153;     // "Printer:"
+constexpr int kDialogPdfFile = 11154;     // the PDF file among the printers
+constexpr int kDialogFile = 11155;        // "File:"
+constexpr int kDialogCopies = 11156;      // "Copies:"
+constexpr int kDialogChooseFile = 11161;  // "Choose…" (the file) and the file dialog's title
+constexpr int kDialogSentTitle = 11162;   // the title of the box telling the job is being sent
+
+QString dialogText(ITextLookup* texts, int number)
+{
+    return lookupText(texts, QStringLiteral("Rahmen"), number);
+}
+
+// A printer as the list shows it: its description, name and location, from the server and so
+// shown as outside text, on one line of bounded length.
+QString shownPrinter(const printsystem::Printer& p)
+{
+    QString shown = p.info.isEmpty() || p.info == p.name ? p.name : p.info + QStringLiteral(" (") + p.name + QLatin1Char(')');
+    if (!p.location.isEmpty())
+        shown += QStringLiteral(", ") + p.location;
+    return outsidetext::line(outsidetext::boundedLine(shown));
+}
+
+// A line of wrapped text that is always as high as its text needs at the width it is given (a
+// label in a layout gets the height of its first text, and a longer text later was cut off).
+class WrappedLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+public:
+    void fit()
+    {
+        const int needed = heightForWidth(std::max(width(), minimumWidth()));
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+};
+
+} // namespace
+
+bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::Choice& choice)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(dialogText(texts, kDialogTitle));
+    auto* printers = new QComboBox(&dialog);
+    printers->setObjectName(QStringLiteral("printers"));
+    auto* state = new WrappedLine(&dialog);
+    state->setObjectName(QStringLiteral("printServerState"));
+    state->setTextFormat(Qt::PlainText);
+    state->setWordWrap(true);
+    // The name the print step proposes, or the one the user typed in this print's dialog before.
+    auto* file = new QLineEdit(choice.made ? choice.typed : printer.outputFileName(), &dialog);
+    file->setObjectName(QStringLiteral("file"));
+    // Room for a path of a few folders.
+    file->setMinimumWidth(file->fontMetrics().averageCharWidth() * 40);
+    auto* chooseButton = new QPushButton(dialogText(texts, kDialogChooseFile), &dialog);
+    chooseButton->setObjectName(QStringLiteral("chooseFile"));
+    auto* copies = new QSpinBox(&dialog);
+    copies->setObjectName(QStringLiteral("copies"));
+    copies->setRange(1, 99);
+    copies->setValue(std::max(1, choice.copies));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(chooseButton);
+    auto* form = new QFormLayout;
+    form->addRow(dialogText(texts, kDialogPrinter), printers);
+    form->addRow(dialogText(texts, kDialogFile), fileRow);
+    form->addRow(dialogText(texts, kDialogCopies), copies);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    // The line about the server spans the dialog, which grows to show all of it.
+    layout->addWidget(state);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    state->setMinimumWidth(state->fontMetrics().averageCharWidth() * 64);
+    state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Once the user chose (a printer, a file, a name typed, the copies; or in a dialog of this
+    // print before), printers arriving are offered without changing the entry chosen, nor the
+    // focus. Before that, with the focus in the name, the entry shown stays as well.
+    bool touched = choice.made;
+    QString chosen = choice.printer;  // the entry the user chose: a printer's name, empty for the PDF file
+    const auto enableFile = [&] {
+        const bool toFile = printers->currentData().toString().isEmpty();
+        file->setEnabled(toFile);
+        chooseButton->setEnabled(toFile);
+        // A PDF file needs a name.
+        ok->setEnabled(!toFile || !file->text().trimmed().isEmpty());
+    };
+    const auto chose = [&] {
+        touched = true;
+        chosen = printers->currentData().toString();
+    };
+    const auto fill = [&] {
+        const printsystem::Known known = printsystem::known();
+        const bool inName = dialog.focusWidget() == file || dialog.focusWidget() == chooseButton;
+        // Until the user chose, the default printer, else the PDF file.
+        const QString wanted = touched  ? chosen
+                               : inName ? printers->currentData().toString()
+                               : known.defaultPrinter() ? known.defaultPrinter()->name
+                                                        : QString();
+        const QSignalBlocker quiet(printers);
+        printers->clear();
+        if (known.answer == printsystem::Answer::Printers) {
+            for (const printsystem::Printer& p : known.printers)
+                printers->addItem(shownPrinter(p), p.name);
+        }
+        printers->addItem(dialogText(texts, kDialogPdfFile), QString());
+        const int index = printers->findData(wanted);
+        printers->setCurrentIndex(index < 0 ? printers->count() - 1 : index);
+        const QString line = printstep::serverLine(texts, known);
+        state->setText(line);
+        state->setVisible(!line.isEmpty());
+        state->fit();
+        enableFile();
+    };
+    fill();
+    printsystem::watch(&dialog, fill);
+    QObject::connect(printers, &QComboBox::activated, &dialog, [&] {
+        chose();
+        enableFile();
+    });
+    QObject::connect(file, &QLineEdit::textEdited, &dialog, chose);
+    QObject::connect(file, &QLineEdit::textChanged, &dialog, enableFile);
+    QObject::connect(copies, &QSpinBox::valueChanged, &dialog, chose);
+    QObject::connect(chooseButton, &QPushButton::clicked, &dialog, [&] {
+        chose();
+        // The question before a file is replaced is the print's own (it names every copy's file).
+        const QString picked = QFileDialog::getSaveFileName(&dialog, dialogText(texts, kDialogChooseFile), file->text(),
+                                                            QStringLiteral("PDF (*.pdf)"), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite);
+        if (!picked.isEmpty())
+            file->setText(picked);
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Back after a question or a box: the focus where the user left it.
+    if (choice.made && !choice.focus.isEmpty()) {
+        if (auto* focus = dialog.findChild<QWidget*>(choice.focus); focus && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.made = true;
+    choice.printer = printers->currentData().toString();
+    choice.copies = copies->value();
+    choice.typed = file->text();
+    choice.focus = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+    if (choice.printer.isEmpty()) {
+        QString name = file->text().trimmed();
+        if (name.isEmpty())
+            return false;
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".pdf");
+        // A bare name lies in the folder of the name proposed.
+        if (QFileInfo(name).isRelative())
+            name = QFileInfo(printer.outputFileName()).absolutePath() + QLatin1Char('/') + name;
+        printer.setOutputFileName(name);
+    }
+    return true;
+}
+
+void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint, const std::function<bool()>& print)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    // The preview's print button leads to the print step's dialog (the preview's own would offer
+    // a PDF file only, its printer pointed at no server).
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (action->text() != printText)
+            continue;
+        QObject::disconnect(action, nullptr, &dialog, nullptr);
+        QObject::connect(action, &QAction::triggered, &dialog, [&] {
+            try {
+                if (print())
+                    dialog.accept();
+            } catch (const std::exception& e) {
+                dialog.reject();
+                MessageService::instance().showError(QStringLiteral("print"), e);
+            }
+        });
+    }
+    dialog.exec();
+}
+
+void prepare(const std::function<void(QPrinter*)>& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPrintPreviewDialog dialog(&printer);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->updatePreview();
+    dialog.adjustSize();
+    dialog.grab();
+}
+
+// The box that says a job is being sent; it goes once no job is on its way.
+void showSending(QWidget* parent, ITextLookup* texts, printstep::Sending sending, const QString& message)
+{
+    static QPointer<QMessageBox> box;
+    static int onTheWay = 0;
+    switch (sending) {
+    case printstep::Sending::Started:
+    case printstep::Sending::Waiting:
+        if (sending == printstep::Sending::Started)
+            ++onTheWay;
+        if (!box) {
+            box = new QMessageBox(QMessageBox::Information, dialogText(texts, kDialogSentTitle), QString(), QMessageBox::Ok, parent);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setModal(false);
+            box->setTextFormat(Qt::PlainText);
+        }
+        box->setText(message);
+        box->show();
+        return;
+    case printstep::Sending::Taken:
+    case printstep::Sending::Refused:
+        onTheWay = std::max(0, onTheWay - 1);
+        if (box && onTheWay == 0)
+            box->close();
+        if (sending == printstep::Sending::Refused)
+            MsgBox(message, vb::vbExclamation, dialogText(texts, kDialogTitle));
+        else if (!message.isEmpty())
+            MsgBox(message, vb::vbInformation, dialogText(texts, kDialogTitle));
+        return;
+    }
+}
+
+} // namespace printdialog
