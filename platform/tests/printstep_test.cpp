@@ -51,14 +51,7 @@ using testsupport_print::ShippedTexts;
 // Runs the event loop until `done` holds or `ms` pass; whether it holds.
 bool runUntil(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return testsupport::waitUntil(done, ms);
 }
 
 // One page with a line of text.

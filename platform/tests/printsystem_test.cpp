@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/printsystem.h"
 #include "testsupport/boundedchild.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
 #include "testsupport/loopbacklistener.h"
 
@@ -33,17 +34,10 @@ QStringList manyPrinters(int count)
     return names;
 }
 
-// Turns the event loop, 20 ms a turn, until `done` holds or `ms` pass; whether it holds.
+// Runs the event loop until `done` holds or `ms` pass; whether it holds.
 bool turnUntil(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return testsupport::waitUntil(done, ms);
 }
 
 // What the watchers were told, in order.
