@@ -83,7 +83,7 @@ QString textOf(quint8 tag, QByteArrayView value)
 
 void arrived(QByteArrayView bytes, Arrival& arrival)
 {
-    if (arrival.whole || arrival.damaged)
+    if (arrival.whole)
         return;
     if (arrival.next == 0) {
         if (bytes.size() < kHeadBytes)

@@ -20,7 +20,6 @@ namespace printerlist {
 struct Arrival {
     qsizetype next = 0;  // where the next attribute (or the answer's head) starts
     bool whole = false;  // the attributes' end arrived
-    bool damaged = false;  // the bytes are not an answer of this format
 };
 void arrived(QByteArrayView bytes, Arrival& arrival);
 
