@@ -38,6 +38,9 @@ constexpr int kTextRunStep = 11150;         // the cause: a time run puts its po
 constexpr int kTextTimesDiffer = 11151;     // the cause: a value column's times are not its time column's
 constexpr int kTextCurveTwice = 11400;      // the cause: a second value column of one curve
 constexpr int kTextUnitTwice = 11401;       // the cause: a second unit column
+constexpr int kTextSourceTwice = 11402;     // the cause: a second source column
+constexpr int kTextSourceNotFirst = 11403;  // the cause: a source column after another column
+constexpr int kTextUnitAfterCurves = 11404; // the cause: a unit column after a time or value column
 
 } // namespace
 
@@ -138,6 +141,12 @@ QString trendFileCause(const trendchart::TrendFileError& e)
         return controltexts::GetText(kTextCurveTwice).arg(column, Trend::CurveName(int(e.first())));
     case Cause::UnitTwice:
         return controltexts::GetText(kTextUnitTwice).arg(column, QString::number(e.first()));
+    case Cause::SourceTwice:
+        return controltexts::GetText(kTextSourceTwice).arg(column, QString::number(e.first()));
+    case Cause::SourceNotFirst:
+        return controltexts::GetText(kTextSourceNotFirst).arg(column);
+    case Cause::UnitAfterCurves:
+        return controltexts::GetText(kTextUnitAfterCurves).arg(column, QString::number(e.first()));
     case Cause::EndsInside:
     case Cause::NoColumn:
     case Cause::SourceTypeNotText:

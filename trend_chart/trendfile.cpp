@@ -90,6 +90,12 @@ QString describe(Cause cause, qint64 column, qint64 first, qint64 second, const 
         return QStringLiteral("the column at byte %1 is a second value column of curve number %2").arg(column).arg(first);
     case Cause::UnitTwice:
         return QStringLiteral("the column at byte %1 is a second unit column, after the one at byte %2").arg(column).arg(first);
+    case Cause::SourceTwice:
+        return QStringLiteral("the column at byte %1 is a second source column, after the one at byte %2").arg(column).arg(first);
+    case Cause::SourceNotFirst:
+        return QStringLiteral("the column at byte %1 is a source column, which only the first column of a file may be").arg(column);
+    case Cause::UnitAfterCurves:
+        return QStringLiteral("the column at byte %1 is a unit column after the time or value column at byte %2").arg(column).arg(first);
     }
     return QString();
 }
@@ -367,6 +373,69 @@ std::vector<TimeRun> readColumn(QIODevice& file, const Head& h, TrendSeries* out
     return runs;
 }
 
+// Where a trend file keeps its source and unit columns: the source column first, the unit column
+// first or right after it, both in front of every time and value column, each once. Every column
+// head is shown to it in the order of the file, and one of them out of place is refused by name.
+class ColumnOrder {
+public:
+    void see(const Head& h)
+    {
+        if (h.kind == kSourceKind) {
+            if (m_source)
+                badFile(Cause::SourceTwice, h.at, *m_source);
+            if (m_any)
+                badFile(Cause::SourceNotFirst, h.at);
+            m_source = h.at;
+        } else if (h.kind == kUnitKind) {
+            if (m_unit)
+                badFile(Cause::UnitTwice, h.at, *m_unit);
+            if (m_curves)
+                badFile(Cause::UnitAfterCurves, h.at, *m_curves);
+            m_unit = h.at;
+        } else if (!m_curves) {
+            m_curves = h.at;
+        }
+        m_any = true;
+    }
+    bool curvesBegun() const { return m_curves.has_value(); }
+
+private:
+    bool m_any = false;
+    std::optional<qint64> m_source;  // the byte where each begins
+    std::optional<qint64> m_unit;
+    std::optional<qint64> m_curves;  // the first time or value column
+};
+
+// The order of the columns in front of the file position, for a column call that starts there
+// after earlier calls read them: in front of the first time or value column a file holds at most
+// a source and a unit column, so the heads from byte 0 to that column are all it takes. A device
+// that cannot go back (a stream) gives none; its columns are judged from where the call starts.
+ColumnOrder orderBefore(QIODevice& file)
+{
+    ColumnOrder order;
+    const qint64 start = file.pos();
+    if (start <= 0 || file.isSequential())
+        return order;
+    try {
+        for (qint64 at = 0; at < start && !order.curvesBegun();) {
+            if (!file.seek(at))
+                badFile(Cause::ReadFailed, at, 0, 0, file.errorString());
+            const std::optional<Head> h = peekHead(file);
+            if (!h)
+                break;
+            order.see(*h);
+            // A time or value column ends the loop.
+            at += h->kind == kSourceKind ? kHeadSize + qint64{h->runs} : kUnitColumnBytes;
+        }
+    } catch (...) {
+        file.seek(start);
+        throw;
+    }
+    if (!file.seek(start))
+        badFile(Cause::ReadFailed, start, 0, 0, file.errorString());
+    return order;
+}
+
 } // namespace
 
 TrendFileError::TrendFileError(Cause cause, qint64 column, qint64 first, qint64 second, const QString& reason)
@@ -472,8 +541,10 @@ struct PendingCurves {
 uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves)
 {
     PendingCurves pending;
+    ColumnOrder order = orderBefore(file);
     uint32_t count = 0;
     while (const std::optional<Head> h = peekHead(file)) {
+        order.see(*h);
         if (h->kind == kSourceKind) {
             readSource(file, *h);
             continue;
@@ -501,8 +572,10 @@ uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves)
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves)
 {
     PendingCurves pending;
+    ColumnOrder order = orderBefore(file);
     bool found = false;
     while (const std::optional<Head> h = peekHead(file)) {
+        order.see(*h);
         if (h->kind == kSourceKind) {
             readSource(file, *h);
             continue;
@@ -581,18 +654,15 @@ qint64 recordingBytes(const TrendRecording& recording, const RecordingLayout& la
 ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t oldCurves)
 {
     ReadRecording read;
-    read.source = readSourceColumn(file);
-    // Where the unit column begins: the file has one, and a second is refused.
-    std::optional<qint64> unitAt = file.pos();
-    read.setup = readUnitColumn(file);
-    if (!read.setup)
-        unitAt.reset();
+    // The source and unit columns stand in front of the curves' columns, or the file is refused:
+    // the curves a value column returns to are known when the first of them comes.
+    ColumnOrder order;
     // A file without a unit column: the curves shown, or every curve of another breaker's file.
-    const uint8_t curves = read.setup ? read.setup->curves : read.source ? uint8_t(0x1f) : oldCurves;
+    const auto curvesKept = [&] { return read.setup ? read.setup->curves : read.source ? uint8_t(0x1f) : oldCurves; };
     // Read into curves of their own, handed over only when the whole file was read. Every column
     // is checked; a value column returns to the curve it names, and one of a curve the recording
-    // does not have is passed over. A curve has one value column and the file one unit column: a
-    // second is refused.
+    // does not have is passed over. A curve has one value column and the file one source and one
+    // unit column: a second is refused.
     std::array<TrendSeries, kFileCurves> series;
     TrendSeries passedOver;
     // The value column of each curve and its last time column, each with its times as even
@@ -611,13 +681,11 @@ ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t 
     };
     while (const std::optional<Head> h = peekHead(file)) {
         const std::size_t c = std::size_t(h->curve);
+        order.see(*h);
         if (h->kind == kSourceKind) {
-            readSource(file, *h);
+            read.source = readSource(file, *h);
         } else if (h->kind == kUnitKind) {
-            if (unitAt)
-                badFile(Cause::UnitTwice, h->at, *unitAt);
-            readUnit(file, *h);
-            unitAt = h->at;
+            read.setup = readUnit(file, *h);
         } else if (h->kind == kTimeKind) {
             timeColumns[c] = Column{h->at, h->count, evenStretches(readColumn(file, *h, nullptr))};
             if (valueColumns[c])
@@ -625,7 +693,7 @@ ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t 
         } else {
             if (valueColumns[c])
                 badFile(Cause::CurveTwice, h->at, h->curve);
-            const bool kept = (curves >> h->curve) & 1;
+            const bool kept = (curvesKept() >> h->curve) & 1;
             TrendSeries& into = kept ? series[c] : passedOver;
             valueColumns[c] = Column{h->at, h->count, evenStretches(readColumn(file, *h, &into))};
             if (timeColumns[c])

@@ -28,7 +28,9 @@
 // one time (in one run with a step of 0, or over several runs) are refused, since two samples may
 // fall in one second of the recording's clock, more never do; a value column whose times are not
 // those of the time column of its curve (where the file holds one, before or after it) is
-// refused, and so is a second value column of one curve and a second unit column.
+// refused, and so is a second value column of one curve and a second unit column. The source and
+// unit columns have their places: a source column after any other column, a second source column
+// and a unit column after a time or value column are refused, never read as a file without them.
 //
 // Time runs are evenly spaced points (see TrendSeries), so a regular recording costs a few bytes
 // of time data. Readers check every field and report a file they cannot use as error 321
@@ -110,6 +112,10 @@ public:
                             // column of its curve begins; its points lie at other times
         CurveTwice,         // first: the curve number (0 to 4) of a second value column
         UnitTwice,          // a second unit column; first: the byte where the first one begins
+        SourceTwice,        // a second source column; first: the byte where the first one begins
+        SourceNotFirst,     // a source column after another column
+        UnitAfterCurves,    // a unit column after a time or value column; first: the byte where the
+                            // first of those begins
     };
     // The fields of a unit column, as a UnitField error names them.
     enum UnitFieldNumber { RatedCurrentField = 1, LengthField, IrField, CurvesField, ModeField, RateField };
@@ -146,12 +152,15 @@ std::optional<RecordingSetup> readUnitColumn(QIODevice& file);
 
 // Reads on to the time column of curve c and returns its point count; 0 when the file holds none
 // (at its end, or the next column is of a later curve, which is left in the file). Value columns
-// met on the way replace their curves' points; source and unit columns on the way are passed over.
+// met on the way replace their curves' points; source and unit columns on the way are passed over
+// where they stand in their places (judged with the columns in front of the file position, which
+// a device that can seek is looked back on for), and refused elsewhere.
 uint32_t readTimeColumn(QIODevice& file, int c, const CurveSet& curves);
 
 // Reads on to the value column of curve c: every value column read replaces the points of the
-// curve it names; time, source and unit columns on the way are passed over. Curve c is emptied when the file holds
-// no column of it. On error no curve is changed.
+// curve it names; time columns on the way are passed over, and source and unit columns as
+// readTimeColumn does. Curve c is emptied when the file holds no column of it. On error no curve
+// is changed.
 void readValueColumn(QIODevice& file, int c, const CurveSet& curves);
 
 // The trend file of a whole recording. `kept` names the curves whose columns it holds (bit c for
@@ -174,9 +183,9 @@ struct ReadRecording {
     std::optional<RecordingSetup> setup;
     uint8_t held = 0;  // bit c: the file holds a value column of curve c
 };
-// Reads a trend file written by writeRecording (or by an earlier build) into `recording`'s
-// curves: the curves of its unit column, or for a file without one `oldCurves` (every curve of a
-// file that names its breaker). The recording's unit is left to the caller. On error
+// Reads a trend file written by writeRecording (or by an earlier build) from its start into
+// `recording`'s curves: the curves of its unit column, or for a file without one `oldCurves` (every
+// curve of a file that names its breaker). The recording's unit is left to the caller. On error
 // (TrendFileError, std::bad_alloc) the recording is left as it was.
 ReadRecording readRecording(QIODevice& file, TrendRecording& recording, uint8_t oldCurves);
 

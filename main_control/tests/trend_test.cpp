@@ -977,6 +977,9 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
             case 11151: return QStringLiteral("%2 points at %1 not at the times of %3");
             case 11400: return QStringLiteral("%2 twice at %1");
             case 11401: return QStringLiteral("unit column twice at %1, first at %2");
+            case 11402: return QStringLiteral("source column twice at %1, first at %2");
+            case 11403: return QStringLiteral("source column at %1 not first");
+            case 11404: return QStringLiteral("unit column at %1 after the curve column at %2");
             default: return FakeTexts::GetResourceText(objectName, number);
             }
         }
@@ -1023,6 +1026,13 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         trendchart::writeValueColumn(file, 0, values);
         return file.data();
     };
+    // A source column naming a breaker of type "QP3" (19 bytes).
+    const auto sourceColumn = [] {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        trendchart::writeSourceColumn(file, {QStringLiteral("QP3"), 7});
+        return file.data();
+    };
     const Case cases[] = {
         {"no trend file", path("plant.trnd"), "not a trend file", QStringLiteral("no column at 0")},
         {"reserved byte not 0", path("plant.xml_trnd"), reserved, QStringLiteral("reserved byte at 0 is 2")},
@@ -1048,6 +1058,18 @@ TEST_F(MainControlTrendFiles, TheNameWithUnderscoreIsTriedFirstAndABadFileIsRepo
         {"two unit columns", path("plant.trnd"),
          columnsFile(0x07, series(3, 1000), series(3, 1000)) + columnsFile(0x1f, series(3, 1000), series(3, 1000)).left(24),
          QStringLiteral("unit column twice at 108, first at 0")},
+        // The source column stands first and the unit column next, each once: one elsewhere is
+        // named, never read as the project's own breaker's recording.
+        {"a unit column, then a source column", path("plant.trnd"),
+         columnsFile(0x07, series(3, 1000), series(3, 1000)).left(24) + sourceColumn()
+             + columnsFile(0x07, series(3, 1000), series(3, 1000)).mid(24),
+         QStringLiteral("source column at 24 not first")},
+        {"two source columns", path("plant.trnd"), sourceColumn() + sourceColumn() + columnsFile(0x07, series(3, 1000), series(3, 1000)),
+         QStringLiteral("source column twice at 19, first at 0")},
+        {"a unit column after I1's time column", path("plant.trnd"),
+         columnsFile(0x07, series(3, 1000), series(3, 1000)).mid(24, 36) + columnsFile(0x07, series(3, 1000), series(3, 1000)).left(24)
+             + columnsFile(0x07, series(3, 1000), series(3, 1000)).mid(60),
+         QStringLiteral("unit column at 36 after the curve column at 0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -346,6 +346,17 @@ QByteArray sourceColumn(qint32 serial, const QByteArray& type, int curve = 0, qu
     return b + type;
 }
 
+// A unit column of a breaker with I1 to I3.
+QByteArray unitColumn()
+{
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    trendchart::RecordingSetup setup;
+    setup.curves = 0x07;
+    trendchart::writeUnitColumn(file, setup);
+    return file.data();
+}
+
 } // namespace
 
 // A trend file may begin with the breaker its recording was made on: written and read back as
@@ -443,6 +454,13 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         {"step overflows", column(2, 0, {{t0, 0x4000000000000000, 3}}, {1, 2, 3}), "out of range"},
         {"huge count, few bytes", hugeCount, "hold 3 of"},
         {"huge run, few bytes", hugeRun, "ends inside"},
+        // A source column stands first and a unit column first or right after it, each once.
+        {"source after the unit column", unitColumn() + sourceColumn(7, "QP3") + good,
+         "the column at byte 24 is a source column, which only the first column"},
+        {"second source column", sourceColumn(7, "QP3") + sourceColumn(8, "QP4") + good,
+         "the column at byte 19 is a second source column, after the one at byte 0"},
+        {"unit after a time column", column(1, 0, {{t0, 1000, 3}}, {}) + unitColumn() + good,
+         "the column at byte 36 is a unit column after the time or value column at byte 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,6 +471,54 @@ TEST(Trend, BadTrendFilesAreRefusedWithAReason)
         file.open(QIODevice::ReadOnly);
         QString why;
         EXPECT_EQ(vbErrorNumber([&] { trendchart::readValueColumn(file, 0, r.curveSet()); }, &why), Trend::kErrBadFile);
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_EQ(r.curve(0).size(), 1u);
+    }
+}
+
+// The column calls judge a source or unit column by the whole file in front of it, also where the
+// calls before read those columns: one behind the time column an earlier call read is refused,
+// and the curve is left as it was.
+TEST(Trend, ColumnCallsJudgeASourceOrUnitColumnByTheColumnsReadBefore)
+{
+    const qint64 t0 = 3'974'400'000'000;
+    const QByteArray time = column(1, 0, {{t0, 1000, 3}}, {});
+    const QByteArray values = column(2, 0, {{t0, 1000, 3}}, {1, 2, 3});
+    const QByteArray source = sourceColumn(7, "QP3");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;  // none: curve 0 loads its 3 points
+    };
+    const Case cases[] = {
+        {"source and unit in their places", source + unitColumn() + time + values, nullptr},
+        {"unit after the time column", time + unitColumn() + values,
+         "the column at byte 36 is a unit column after the time or value column at byte 0"},
+        {"unit after the source and the time column", source + time + unitColumn() + values,
+         "the column at byte 55 is a unit column after the time or value column at byte 19"},
+        {"source after the unit and the time column", unitColumn() + time + source + values,
+         "the column at byte 60 is a source column, which only the first column"},
+        {"second source after the time column", source + time + source + values,
+         "the column at byte 55 is a second source column, after the one at byte 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer file;
+        file.setData(c.bytes);
+        file.open(QIODevice::ReadOnly);
+        trendchart::TrendRecording r;
+        r.append(0, trendMs(kStart), 42);
+        (void)trendchart::readSourceColumn(file);
+        (void)trendchart::readUnitColumn(file);
+        ASSERT_EQ(trendchart::readTimeColumn(file, 0, r.curveSet()), 3u);
+        QString why;
+        const int error = vbErrorNumber([&] { trendchart::readValueColumn(file, 0, r.curveSet()); }, &why);
+        if (!c.reason) {
+            EXPECT_EQ(error, 0) << why.toStdString();
+            EXPECT_EQ(r.curve(0).size(), 3u);
+            continue;
+        }
+        EXPECT_EQ(error, Trend::kErrBadFile);
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
         EXPECT_EQ(r.curve(0).size(), 1u);
     }

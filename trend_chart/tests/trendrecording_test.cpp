@@ -210,16 +210,21 @@ QByteArray valueColumn(int c, const std::vector<FileRun>& runs) { return runsCol
 // A trend file is judged by its times, not by how its runs split them: three points at one time
 // are refused within one run or over several; a value column holds the times of its curve's time
 // column, before or after it, split into the same runs or others; a curve has one value column,
-// and a file one unit column.
+// and a file one unit column. A file keeps its source column first and its unit column first or
+// right after it, each once: either one elsewhere is refused by name, never read as a file
+// without it.
 TEST(TrendRecording, AFileIsJudgedByItsTimesNotByItsRuns)
 {
     using Cause = trendchart::TrendFileError::Cause;
     const QByteArray unit = unitColumn(400, 0.6f, 0x1f, 0, 1);
-    const qint64 first = unit.size();  // the byte where the first column after the unit column begins
+    QBuffer sourceFile;
+    sourceFile.open(QIODevice::WriteOnly);
+    trendchart::writeSourceColumn(sourceFile, *unitA().source);
+    const QByteArray source = sourceFile.data();
     const std::vector<FileRun> even{{0, 1000, 4}};
     struct Refusal {
         Cause cause;
-        qint64 column;   // bytes after the unit column
+        qint64 column;   // bytes after the lead
         qint64 first;
         qint64 second = 0;
     };
@@ -228,6 +233,7 @@ TEST(TrendRecording, AFileIsJudgedByItsTimesNotByItsRuns)
         QByteArray columns;
         std::optional<Refusal> refusal;  // none: it loads, with 4 points on curve 0
         int64_t lastMs = 3000;           // of the points loaded
+        QByteArray lead = unitColumn(400, 0.6f, 0x1f, 0, 1);  // the columns in front of them
     };
     const QByteArray evenTime = timeColumn(0, even);
     const QByteArray evenValues = valueColumn(0, even);
@@ -258,11 +264,26 @@ TEST(TrendRecording, AFileIsJudgedByItsTimesNotByItsRuns)
         {"a second unit column after the curves", evenTime + evenValues + unitColumn(250, 0.8f, 0x07, 1, 60),
          Refusal{Cause::UnitTwice, evenTime.size() + evenValues.size(), 0}},
         {"a second unit column right after the first", unit + evenTime + evenValues, Refusal{Cause::UnitTwice, 0, 0}},
+        // The source column stands first, the unit column next, both before the curves' columns.
+        {"a source and a unit column in their places", evenTime + evenValues, std::nullopt, 3000, source + unit},
+        {"no source and no unit column (an earlier build's file)", evenTime + evenValues, std::nullopt, 3000, QByteArray()},
+        {"a source column after the unit column", source + evenTime + evenValues, Refusal{Cause::SourceNotFirst, 0, 0}},
+        {"a source column after the curves", evenTime + evenValues + source,
+         Refusal{Cause::SourceNotFirst, evenTime.size() + evenValues.size(), 0}},
+        {"a second source column right after the first", source + unit + evenTime + evenValues,
+         Refusal{Cause::SourceTwice, 0, 0}, 3000, source},
+        {"a second source column after the curves", evenTime + evenValues + source,
+         Refusal{Cause::SourceTwice, evenTime.size() + evenValues.size(), 0}, 3000, source + unit},
+        {"the unit column after the time column", evenTime + unit + evenValues,
+         Refusal{Cause::UnitAfterCurves, evenTime.size(), 0}, 3000, QByteArray()},
+        {"the unit column after the curves of another unit's file", evenTime + evenValues + unit,
+         Refusal{Cause::UnitAfterCurves, evenTime.size() + evenValues.size(), source.size()}, 3000, source},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const qint64 first = c.lead.size();  // the byte where the columns after the lead begin
         QBuffer file;
-        file.setData(unit + c.columns);
+        file.setData(c.lead + c.columns);
         file.open(QIODevice::ReadOnly);
         trendchart::TrendRecording back;
         back.curve(0).append(0, 1);  // what a refusal leaves as it was
