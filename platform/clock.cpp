@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
+
 namespace {
 // The passes of the main thread's event loop: counted on each wake-up of its dispatcher.
 quint64 s_loopPasses = 0;
@@ -28,6 +30,12 @@ bool countingPasses()
     return true;
 }
 } // namespace
+
+qint64 SystemClock::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QDateTime SystemClock::now() const
 {

@@ -16,6 +16,10 @@ public:
     // The same moment as milliseconds since 1970-01-01 00:00 UTC; on the system clock this needs
     // no time-zone lookup.
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // Where the system's coarse timers wake: a tick count t lies on their grid of g ms when
+    // (tickOrigin() + t) % g == 0. Qt wakes its coarse timers of 250 ms, 500 ms and 1 s on such
+    // multiples of the steady clock's milliseconds; a manual clock's grid begins at its tick 0.
+    virtual qint64 tickOrigin() const { return 0; }
 
     static Clock& instance();
     // Installs a clock (not owned); nullptr restores the system clock. Returns the previous one.
@@ -35,8 +39,11 @@ private:
 // its own and leaves the main thread's alone.
 class SystemClock : public Clock {
 public:
-    SystemClock() { m_timer.start(); }
-    qint64 tickCount() const override { return m_timer.elapsed(); }
+    SystemClock() : m_origin(steadyMs()) {}
+    // The steady clock's whole milliseconds since the start, so that tickOrigin() + tickCount()
+    // is the steady clock's whole milliseconds the system's timers reckon with.
+    qint64 tickCount() const override { return steadyMs() - m_origin; }
+    qint64 tickOrigin() const override { return m_origin; }
     QDateTime now() const override;
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -45,7 +52,9 @@ public:
     qint64 conversions() const { return m_conversions; }
 
 private:
-    QElapsedTimer m_timer;
+    static qint64 steadyMs();
+
+    qint64 m_origin;
     mutable QDateTime m_passTime;
     mutable qint64 m_passTimeMs = 0;
     mutable quint64 m_passTimePass = 0;

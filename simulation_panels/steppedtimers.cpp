@@ -33,7 +33,24 @@ void SteppedTimers::start(int id, int intervalMs)
     Timer& t = m_timers[id];
     t.interval = intervalMs;
     t.enabled = true;
+    t.onGrid = false;
     t.due = Clock::instance().tickCount() + intervalMs;
+    reschedule();
+}
+
+void SteppedTimers::startOnGrid(int id, int intervalMs)
+{
+    Timer& t = m_timers[id];
+    t.interval = intervalMs;
+    t.enabled = true;
+    t.onGrid = intervalMs > 0;
+    const Clock& clock = Clock::instance();
+    const qint64 now = clock.tickCount();
+    t.due = now + intervalMs;
+    if (t.onGrid) {
+        const qint64 at = clock.tickOrigin() + now;
+        t.due = now + intervalMs - ((at % intervalMs) + intervalMs) % intervalMs;
+    }
     reschedule();
 }
 
@@ -80,13 +97,21 @@ void SteppedTimers::reschedule()
     if (m_processing)
         return;
     qint64 earliest = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < static_cast<int>(m_timers.size()); ++i)
-        if (running(i))
-            earliest = std::min(earliest, m_timers[i].due);
+    bool onGrid = true;
+    for (int i = 0; i < static_cast<int>(m_timers.size()); ++i) {
+        if (!running(i) || m_timers[i].due > earliest)
+            continue;
+        onGrid = (m_timers[i].due < earliest || onGrid) && m_timers[i].onGrid;
+        earliest = m_timers[i].due;
+    }
     if (earliest == std::numeric_limits<qint64>::max()) {
         m_wakeUp.stop();
         return;
     }
     const qint64 wait = std::max<qint64>(0, earliest - Clock::instance().tickCount());
+    // A deadline on the grid is waited for as a coarse timer: Qt wakes it on the same millisecond
+    // as its own coarse timers there, with the others. Where Qt's rounding moves it, it comes late
+    // by 5 % of the wait at most, or early, and then finds nothing due and waits out the rest.
+    m_wakeUp.setTimerType(onGrid && wait > 20 ? Qt::CoarseTimer : Qt::PreciseTimer);
     m_wakeUp.start(static_cast<int>(std::min<qint64>(wait, std::numeric_limits<int>::max())));
 }

@@ -4,7 +4,8 @@
 // fires once its deadline has passed. An interval of 0 (or less) never fires. processDue() fires
 // every due timer in deadline order; in the program one QTimer calls it at the next deadline
 // (never before it: a wake-up that found nothing due would only sleep again), tests step a
-// ManualClock and call it themselves.
+// ManualClock and call it themselves. A timer started on the grid has its deadlines where the
+// program's coarse timers of its interval wake, so the program wakes once for all of them.
 
 #include <QObject>
 #include <QTimer>
@@ -28,6 +29,9 @@ public:
 
     // Starts the timer with the interval: a new period begins.
     void start(int id, int intervalMs);
+    // Starts the timer with its deadlines on the clock's grid of the interval (Clock::tickOrigin):
+    // the first within one interval, then one an interval.
+    void startOnGrid(int id, int intervalMs);
     void stop(int id);
 
     // Fires every timer whose deadline has passed, earliest first; a periodic timer fires once
@@ -41,6 +45,7 @@ private:
     struct Timer {
         int interval = 0;
         bool enabled = false;
+        bool onGrid = false;
         qint64 due = 0;
         std::function<void()> onExpiry;
     };

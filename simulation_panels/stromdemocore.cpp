@@ -627,7 +627,7 @@ void StromDemoCore::InitData()
         ShowSwitchState(0);
         Strom_Ein();
         m_bInitialized = true;
-        m_timers->start(m_pollTimer, PollInterval);
+        m_timers->startOnGrid(m_pollTimer, PollInterval);
     });
     changed();
 }
