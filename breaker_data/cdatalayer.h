@@ -427,6 +427,19 @@ protected:
         std::shared_ptr<const SettingValueLists> lists;
     };
     SettingTypes m_settingTypes;
+    // The values of the settings' positions (IrSet … TvdnSet) asked of the device database so far,
+    // for one breaker type, database and revision of its answers; another of the three clears them.
+    struct SettingValueCache {
+        QString type;
+        const IDeviceLookup* db = nullptr;
+        quint64 revision = 0;
+        std::array<std::array<std::optional<double>, 13>, kSettingCount> values{};
+    };
+    SettingValueCache m_settingValues;
+    // The value of position `index` (at most 12) of setting `s`: the kept one, or derive(database,
+    // setting name) kept from now on.
+    template <class Derive>
+    double keptSettingValue(Setting s, uint8_t index, Derive&& derive);
 
     // Identification state.
     bool m_identificationData = false;

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPair>
 #include <QStringList>
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -45,18 +46,27 @@ public:
     }
 
     QMap<QString, QStringList> values;
+    // Value lists of one device type where they differ from `values`.
+    QMap<QString, QMap<QString, QStringList>> typeValues;
     QMap<QString, QString> depends;
     QMap<QString, QString> types;
     QMap<QString, QString> devParams;
     QMap<QString, QPair<QString, QString>> keys;  // typ_/wandler_ keys: min and max text
     QMap<QString, QString> deviceNames;           // hardware type key -> device name
     int valueLookups = 0;
+    // The revision of the answers. None: a new one on every call, so that nothing is kept and a
+    // test may change the answers at will; a test that sets it moves it when it changes them.
+    std::optional<quint64> revision;
 
-    QString GetValue(const QString&, const QString& name, const QString& index) override
+    QString GetValue(const QString& type, const QString& name, const QString& index) override
     {
         ++valueLookups;
+        const auto typed = typeValues.constFind(type);
+        if (typed != typeValues.constEnd() && typed->contains(name))
+            return typed->value(name).value(index.toInt());
         return values.value(name).value(index.toInt());
     }
+    quint64 answersRevision() const override { return revision ? *revision : NullDeviceLookup::answersRevision(); }
     QString GetDepends(const QString&, const QString& name) override { return depends.value(name); }
     QString GetType(const QString&, const QString& name) override { return types.value(name); }
     QString GetDevParam(const QString&, const QString& name) override { return devParams.value(name); }

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -980,6 +981,61 @@ TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
         EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxrel, step.rel);
         EXPECT_FLOAT_EQ(dl.AktDatenVal().Imaxabs, step.abs);  // Ir 1.0 × 250 A
     }
+}
+
+// Every poll of the running simulation turns the simulated settings into values. They are asked
+// of the device database only when what they come from changed: the settings, the device type,
+// the database or its answers; whatever changed, the values and the currents follow it.
+TEST_F(DemoTest, SettingValuesAreAskedOfTheDatabaseOnlyWhenWhatTheyComeFromChanged)
+{
+    db.revision = 1;
+    db.typeValues[QStringLiteral("Demo 400")][QStringLiteral("Ir")] = QStringList(13, QStringLiteral("0.9"));
+    FakeDevInfo other;
+    other.revision = 1;
+    other.values[QStringLiteral("Ir")][8] = QStringLiteral("0.7");
+    FakeDevInfo* asked = &db;
+    dl.demo().SetDemoStroeme(1, 40.0f);
+    dl.Link();
+    dl.NewData();
+    auto changedPoll = [&] {
+        dl.demo().setSimulationsDatenGeaendert(true);
+        dl.NewData();
+    };
+    auto unchangedPollsAskNothing = [&] {
+        changedPoll();
+        const int lookups = asked->valueLookups;
+        for (int i = 0; i < 3; ++i)
+            changedPoll();
+        EXPECT_EQ(asked->valueLookups, lookups) << "the same settings were asked again";
+    };
+    unchangedPollsAskNothing();
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 1.0f);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float ir;
+    };
+    const Step steps[] = {
+        {"another position", [&] { dl.demo().SetDemoParam(Setting::Ir, 8); }, 0.8f},
+        {"the database answers otherwise", [&] { db.values[QStringLiteral("Ir")][8] = QStringLiteral("0.85"); ++*db.revision; }, 0.85f},
+        {"another device type", [&] {
+             DeviceDataType dev = dl.demo().DemoDeviceData();
+             dev.strBaugruppe = QStringLiteral("Demo 400");
+             dl.demo().setDemoDeviceData(dev);
+         }, 0.9f},
+        {"another database", [&] { dl.setobKyrInfo(&other); asked = &other; }, 0.7f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        changedPoll();
+        EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, step.ir);
+        EXPECT_FLOAT_EQ(dl.IrSet(8), step.ir);
+        unchangedPollsAskNothing();
+        EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 0.4f * step.ir * 250);
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
