@@ -420,14 +420,13 @@ void CDataLayer::publishSettings()
         // Without a device database (a data layer not yet given one) no type is known: nothing is
         // available, and nothing to tell.
         IDeviceLookup* const db = m_obKyrInfo;
-        const QString type = m_DeviceData.strBaugruppe;
+        const QString& type = m_DeviceData.strBaugruppe;
         const bool module = m_DeviceData.bMitIdnModul;
-        const QString identity = type + QLatin1Char('|') + m_DeviceData.VersionLS_SW + QLatin1Char('|') +
-                                 QString::number(m_DeviceData.iGeraetetyp) + QLatin1Char('|') +
-                                 QString::number(int(module)) + QLatin1Char('|') + QString::number(quintptr(db));
-        if (identity != m_settingTypes.identity) {
+        SettingTypes::Identity identity{type, m_DeviceData.VersionLS_SW, m_DeviceData.iGeraetetyp, module, db,
+                                        db ? db->answersRevision() : 0};
+        if (!m_settingTypes.identity || !(*m_settingTypes.identity == identity)) {
             SettingTypes t;
-            t.identity = identity;
+            t.identity = std::move(identity);
             // A setting the database lists for the type (an unidentified device's placeholder has
             // none); the type is known when it lists one or the device type is identified. The
             // earth-fault settings need the module besides.

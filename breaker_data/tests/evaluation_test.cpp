@@ -1137,6 +1137,38 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The settings' home keeps the type's value lists from one poll to the next; they follow the
+// database when another component fixes another version on it or releases it, as the values do.
+TEST(EvaluationRanges, TheSettingListsFollowTheVersionOthersLeaveOnTheSharedDatabase)
+{
+    KyrDevInfo db;
+    db.LoadData(QStringLiteral(KESTAVO_TEST_DATA_DIR "/two_ranges.xml"));
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    testsupport::PtyPair pty;
+    CDataLayer dl;
+    prepare(dl, db, texts, pty);
+    dl.Link();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(poll(dl, {{12, {3, 0, 0, 0}}, {14, {0, 0, 1, 2}}, {15, {0x08, 0x49, 0, 0}}}));
+    auto irList = [&] {
+        const auto& lists = dl.settings().values().lists;
+        return lists ? lists->texts[size_t(settingIndex(Setting::Ir))][0] : QStringLiteral("no lists");
+    };
+    EXPECT_EQ(irList(), "0.4");
+    struct Step {
+        const char* othersVersion;
+        const char* ir0;
+    };
+    for (const Step& step : {Step{"1.4.0", "0.6"}, Step{"1.1.1", "0.4"}, Step{"1.5.0", "0.6"}}) {
+        SCOPED_TRACE(step.othersVersion);
+        db.SetTUVersion(QString::fromLatin1(step.othersVersion));
+        EXPECT_TRUE(poll(dl, {{12, {3, 0, 0, 0}}}));
+        EXPECT_EQ(irList(), QString::fromLatin1(step.ir0));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Link phases
 
