@@ -449,7 +449,13 @@ void CDataLayer::publishSettings()
                 for (size_t p = 0; p < lists->texts[n].size(); ++p)
                     lists->texts[n][p] = db->GetValue(type, name, QString::number(p));
             }
-            t.lists = std::move(lists);
+            // Answers asked again that came out the same keep the lists the settings hold: nothing
+            // that shows them changed.
+            const std::shared_ptr<const SettingValueLists>& kept = m_settingTypes.lists;
+            if (kept && kept->texts == lists->texts)
+                t.lists = kept;
+            else
+                t.lists = std::move(lists);
             m_settingTypes = t;
         }
         const SettingTypes& t = m_settingTypes;

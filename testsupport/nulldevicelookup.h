@@ -1,9 +1,9 @@
 #pragma once
 
 // A device database that knows nothing: every lookup answers empty, -1 or the name it was given.
-// Test fakes derive from it and override the few lookups they answer. A fake may change its
-// answers at any time, so every call of answersRevision tells a new number: nobody keeps an
-// answer of a fake unless the fake says otherwise.
+// Test fakes derive from it and override the few lookups they answer. A fake answers the same
+// until the test changes its answers and says so (answersChanged), as a database does between
+// two loads.
 
 #include "interfaces/devicelookup.h"
 
@@ -40,13 +40,14 @@ public:
     QString GetDepends(const QString&, const QString&) override { return {}; }
     QString GetUnit(const QString&, const QString&) override { return {}; }
     int32_t SetTUVersion(const QString&) override { return 0; }
-    quint64 answersRevision() const override { return ++m_askedRevision; }
+    quint64 answersRevision() const override { return m_answersRevision; }
+    void answersChanged() { ++m_answersRevision; }
     QStringList GetSupportedIxoVersions() override { return {}; }
     int32_t TransIxoGlobalIdx(const QString&, const QString&, int32_t) override { return -1; }
     int32_t TransIxoIdxGlobal(const QString&, const QString&, int32_t) override { return -1; }
 
 private:
-    mutable quint64 m_askedRevision = 0;
+    quint64 m_answersRevision = 0;
 };
 
 } // namespace testsupport

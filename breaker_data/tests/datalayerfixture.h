@@ -11,7 +11,6 @@
 #include <QMap>
 #include <QPair>
 #include <QStringList>
-#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -54,9 +53,6 @@ public:
     QMap<QString, QPair<QString, QString>> keys;  // typ_/wandler_ keys: min and max text
     QMap<QString, QString> deviceNames;           // hardware type key -> device name
     int valueLookups = 0;
-    // The revision of the answers. None: a new one on every call, so that nothing is kept and a
-    // test may change the answers at will; a test that sets it moves it when it changes them.
-    std::optional<quint64> revision;
 
     QString GetValue(const QString& type, const QString& name, const QString& index) override
     {
@@ -66,7 +62,7 @@ public:
             return typed->value(name).value(index.toInt());
         return values.value(name).value(index.toInt());
     }
-    quint64 answersRevision() const override { return revision ? *revision : NullDeviceLookup::answersRevision(); }
+
     QString GetDepends(const QString&, const QString& name) override { return depends.value(name); }
     QString GetType(const QString&, const QString& name) override { return types.value(name); }
     QString GetDevParam(const QString&, const QString& name) override { return devParams.value(name); }

@@ -988,10 +988,8 @@ TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
 // the database or its answers; whatever changed, the values and the currents follow it.
 TEST_F(DemoTest, SettingValuesAreAskedOfTheDatabaseOnlyWhenWhatTheyComeFromChanged)
 {
-    db.revision = 1;
     db.typeValues[QStringLiteral("Demo 400")][QStringLiteral("Ir")] = QStringList(13, QStringLiteral("0.9"));
     FakeDevInfo other;
-    other.revision = 1;
     other.values[QStringLiteral("Ir")][8] = QStringLiteral("0.7");
     FakeDevInfo* asked = &db;
     dl.demo().SetDemoStroeme(1, 40.0f);
@@ -1018,7 +1016,7 @@ TEST_F(DemoTest, SettingValuesAreAskedOfTheDatabaseOnlyWhenWhatTheyComeFromChang
     };
     const Step steps[] = {
         {"another position", [&] { dl.demo().SetDemoParam(Setting::Ir, 8); }, 0.8f},
-        {"the database answers otherwise", [&] { db.values[QStringLiteral("Ir")][8] = QStringLiteral("0.85"); ++*db.revision; }, 0.85f},
+        {"the database answers otherwise", [&] { db.values[QStringLiteral("Ir")][8] = QStringLiteral("0.85"); db.answersChanged(); }, 0.85f},
         {"another device type", [&] {
              DeviceDataType dev = dl.demo().DemoDeviceData();
              dev.strBaugruppe = QStringLiteral("Demo 400");
@@ -1036,6 +1034,7 @@ TEST_F(DemoTest, SettingValuesAreAskedOfTheDatabaseOnlyWhenWhatTheyComeFromChang
         EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 0.4f * step.ir * 250);
     }
     EXPECT_EQ(boxes.count(), 0);
+    dl.setobKyrInfo(&db);  // the other database ends before the data layer
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1049,6 +1048,8 @@ public:
     QString version;
     int32_t SetTUVersion(const QString& v) override
     {
+        if (v != version)
+            answersChanged();
         version = v;
         return 0;
     }
