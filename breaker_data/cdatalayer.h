@@ -90,7 +90,7 @@ public:
         m_AktDaten = v;
         m_filledLists.switches = true;
         // A record set from outside a link: the database is asked again for the type's settings.
-        m_settingTypes.identity.clear();
+        m_settingTypes.identity.reset();
         if (v.DatenVorhanden)
             m_reported.liveReported(std::nullopt);
         else
@@ -416,9 +416,18 @@ protected:
     std::optional<std::array<QString, kSettingCount>> m_loadedOutside;
     std::optional<LoadedPositions> m_loadedPositions;
     // What the device database says of the settings of the breaker's type, asked once per
-    // identity (type, firmware, device type, database).
+    // identity (type, firmware, device type, module, database and the revision of its answers).
     struct SettingTypes {
-        QString identity;
+        struct Identity {
+            QString type;
+            QString firmware;
+            int16_t deviceType = 0;
+            bool module = false;
+            const IDeviceLookup* db = nullptr;
+            quint64 revision = 0;
+            bool operator==(const Identity&) const = default;
+        };
+        std::optional<Identity> identity;
         bool typed = false;
         bool i2tOffered = false;
         std::array<bool, kSettingCount> offered{};
@@ -427,6 +436,19 @@ protected:
         std::shared_ptr<const SettingValueLists> lists;
     };
     SettingTypes m_settingTypes;
+    // The values of the settings' positions (IrSet … TvdnSet) asked of the device database so far,
+    // for one breaker type, database and revision of its answers; another of the three clears them.
+    struct SettingValueCache {
+        QString type;
+        const IDeviceLookup* db = nullptr;
+        quint64 revision = 0;
+        std::array<std::array<std::optional<double>, 13>, kSettingCount> values{};
+    };
+    SettingValueCache m_settingValues;
+    // The value of position `index` (at most 12) of setting `s`: the kept one, or derive(database,
+    // setting name) kept from now on.
+    template <class Derive>
+    double keptSettingValue(Setting s, uint8_t index, Derive&& derive);
 
     // Identification state.
     bool m_identificationData = false;

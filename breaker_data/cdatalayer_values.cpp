@@ -18,58 +18,97 @@ const QString kSettingsBoxBreak = QStringLiteral("\r\n");
 // ---------------------------------------------------------------------------------------------
 // Value tables. An index outside the range never reaches the database.
 
+// Each value is asked of the device database once and kept for the breaker's type, the database
+// and the revision of its answers: the settings records are turned into values on every poll.
+template <class Derive>
+double CDataLayer::keptSettingValue(Setting s, uint8_t index, Derive&& derive)
+{
+    IDeviceLookup& db = datalayer::database(m_obKyrInfo);
+    const quint64 revision = db.answersRevision();
+    SettingValueCache& kept = m_settingValues;
+    if (kept.db != &db || kept.revision != revision || kept.type != m_DeviceData.strBaugruppe)
+        kept = SettingValueCache{m_DeviceData.strBaugruppe, &db, revision, {}};
+    std::optional<double>& value = kept.values[size_t(settingIndex(s))][index];
+    // A lookup that fails keeps nothing: the next call asks again and fails the same way.
+    if (!value)
+        value = derive(db, settingName(s));
+    return *value;
+}
+
+namespace {
+// A current setting's value: a multiple of its reference.
+double currentValue(IDeviceLookup& db, const QString& type, const QString& name, uint8_t index)
+{
+    return double(vb::CSng(vb::Val(db.GetValue(type, name, QString::number(index)))));
+}
+} // namespace
+
 float CDataLayer::IrSet(uint8_t iIndex)
 {
     if (iIndex > 12)
         return 0.5f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Ir), QString::number(iIndex))));
+    return float(keptSettingValue(Setting::Ir, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        return currentValue(db, m_DeviceData.strBaugruppe, name, iIndex);
+    }));
 }
 
 float CDataLayer::IiSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Ii), QString::number(iIndex))));
+    return float(keptSettingValue(Setting::Ii, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        return currentValue(db, m_DeviceData.strBaugruppe, name, iIndex);
+    }));
 }
 
 float CDataLayer::IsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2.0f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Isd), QString::number(iIndex))));
+    return float(keptSettingValue(Setting::Isd, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        return currentValue(db, m_DeviceData.strBaugruppe, name, iIndex);
+    }));
 }
 
 float CDataLayer::IdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0.2f;
-    return vb::CSng(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Idn), QString::number(iIndex))));
+    return float(keptSettingValue(Setting::Idn, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        return currentValue(db, m_DeviceData.strBaugruppe, name, iIndex);
+    }));
 }
 
 int16_t CDataLayer::TrSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 2;
-    const QString t = datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tr), QString::number(iIndex));
-    if (t == kObi)
-        return 0;
-    if (t.isEmpty())
-        return 2;
-    return vb::CInt(vb::Val(t));
+    return int16_t(keptSettingValue(Setting::Tr, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        const QString t = db.GetValue(m_DeviceData.strBaugruppe, name, QString::number(iIndex));
+        if (t == kObi)
+            return 0.0;
+        if (t.isEmpty())
+            return 2.0;
+        return double(vb::CInt(vb::Val(t)));
+    }));
 }
 
 int16_t CDataLayer::TsdSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0;
-    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tsd), QString::number(iIndex))));
+    return int16_t(keptSettingValue(Setting::Tsd, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        return double(vb::CInt(vb::Val(db.GetValue(m_DeviceData.strBaugruppe, name, QString::number(iIndex)))));
+    }));
 }
 
 int16_t CDataLayer::TvdnSet(uint8_t iIndex)
 {
     if (iIndex > 8)
         return 0;
-    return vb::CInt(vb::Val(datalayer::database(m_obKyrInfo).GetValue(m_DeviceData.strBaugruppe, settingName(Setting::Tvdn), QString::number(iIndex))));
+    return int16_t(keptSettingValue(Setting::Tvdn, iIndex, [&](IDeviceLookup& db, const QString& name) {
+        return double(vb::CInt(vb::Val(db.GetValue(m_DeviceData.strBaugruppe, name, QString::number(iIndex)))));
+    }));
 }
 
 namespace {
@@ -381,14 +420,13 @@ void CDataLayer::publishSettings()
         // Without a device database (a data layer not yet given one) no type is known: nothing is
         // available, and nothing to tell.
         IDeviceLookup* const db = m_obKyrInfo;
-        const QString type = m_DeviceData.strBaugruppe;
+        const QString& type = m_DeviceData.strBaugruppe;
         const bool module = m_DeviceData.bMitIdnModul;
-        const QString identity = type + QLatin1Char('|') + m_DeviceData.VersionLS_SW + QLatin1Char('|') +
-                                 QString::number(m_DeviceData.iGeraetetyp) + QLatin1Char('|') +
-                                 QString::number(int(module)) + QLatin1Char('|') + QString::number(quintptr(db));
-        if (identity != m_settingTypes.identity) {
+        SettingTypes::Identity identity{type, m_DeviceData.VersionLS_SW, m_DeviceData.iGeraetetyp, module, db,
+                                        db ? db->answersRevision() : 0};
+        if (!m_settingTypes.identity || !(*m_settingTypes.identity == identity)) {
             SettingTypes t;
-            t.identity = identity;
+            t.identity = std::move(identity);
             // A setting the database lists for the type (an unidentified device's placeholder has
             // none); the type is known when it lists one or the device type is identified. The
             // earth-fault settings need the module besides.
@@ -411,7 +449,13 @@ void CDataLayer::publishSettings()
                 for (size_t p = 0; p < lists->texts[n].size(); ++p)
                     lists->texts[n][p] = db->GetValue(type, name, QString::number(p));
             }
-            t.lists = std::move(lists);
+            // Answers asked again that came out the same keep the lists the settings hold: nothing
+            // that shows them changed.
+            const std::shared_ptr<const SettingValueLists>& kept = m_settingTypes.lists;
+            if (kept && kept->texts == lists->texts)
+                t.lists = kept;
+            else
+                t.lists = std::move(lists);
             m_settingTypes = t;
         }
         const SettingTypes& t = m_settingTypes;

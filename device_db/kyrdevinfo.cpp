@@ -9,6 +9,7 @@
 #include "platform/vb.h"
 #include "platform/xmldocument.h"
 
+#include <atomic>
 #include <charconv>
 #include <utility>
 #include <string_view>
@@ -201,7 +202,17 @@ QString escapeAttribute(const QString& text)
 
 } // namespace
 
-KyrDevInfo::KyrDevInfo() = default;
+namespace {
+// Revisions are numbered across every database object, so that an answer kept for one object is
+// never taken for another's that later lives at the same address.
+quint64 nextAnswersRevision()
+{
+    static std::atomic<quint64> next{0};
+    return ++next;
+}
+} // namespace
+
+KyrDevInfo::KyrDevInfo() : m_answersRevision(nextAnswersRevision()) {}
 KyrDevInfo::~KyrDevInfo() = default;
 
 void KyrDevInfo::LoadData(const QString& name)
@@ -226,6 +237,7 @@ bool KyrDevInfo::load(const QString& name, ITextLookup* texts, QString* reason, 
     const bool loaded = doc.loadFile(name, MaxFileBytes);
     m_lastName.reset();
     m_tables = std::make_unique<Tables>(Tables::read(loaded ? doc.root() : nullptr));
+    m_answersRevision = nextAnswersRevision();
     if (loaded && !m_tables->readError)
         return true;
     *reason = !loaded ? loadfailure::ReasonText(texts, doc) : *m_tables->readError;
@@ -288,8 +300,13 @@ const Device* KyrDevInfo::normalizeDevName(const QString& text, QString* deviceN
 
 int32_t KyrDevInfo::SetTUVersion(const QString& vers)
 {
-    m_fixedVersion = !vers.isEmpty();
-    m_version = Utf8(vers).view();
+    const bool fixed = !vers.isEmpty();
+    std::string version(Utf8(vers).view());
+    // While no version is fixed, each name selects its own; only a fixed one changes answers.
+    if (fixed != m_fixedVersion || (fixed && version != m_version))
+        m_answersRevision = nextAnswersRevision();
+    m_fixedVersion = fixed;
+    m_version = std::move(version);
     return 0;
 }
 

@@ -74,6 +74,8 @@ public:
     QString GetDepends(const QString& typ2, const QString& name) override;
     QString GetUnit(const QString& typ2, const QString& name) override;
     int32_t SetTUVersion(const QString& vers) override;
+    // Moves on each load and on each SetTUVersion that fixes another version or releases one.
+    quint64 answersRevision() const override { return m_answersRevision; }
     QStringList GetSupportedIxoVersions() override;
     int32_t TransIxoGlobalIdx(const QString& typ, const QString& fw, int32_t glob) override;
     int32_t TransIxoIdxGlobal(const QString& typ, const QString& fw, int32_t idx) override;
@@ -98,4 +100,5 @@ private:
     std::optional<NameAnswer> m_lastName;
     std::string m_version;                  // selected firmware version (UTF-8)
     bool m_fixedVersion = false;
+    quint64 m_answersRevision = 0;
 };

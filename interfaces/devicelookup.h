@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -65,6 +66,11 @@ public:
 
     // A non-empty text fixes the selected version; the empty text releases it. Always 0.
     virtual int32_t SetTUVersion(const QString& vers) = 0;
+    // A number that moves whenever the same question may get another answer (another database
+    // loaded, the selected version fixed at another one or released), so that a caller may keep
+    // what it was told for as long as the number stays. Between two moves a setting lookup's
+    // answer depends only on the question.
+    virtual quint64 answersRevision() const = 0;
 
     // "version;date" per supported Ixo firmware, the newest last.
     virtual QStringList GetSupportedIxoVersions() = 0;

@@ -51,6 +51,14 @@ StromDemoCore::~StromDemoCore()
     m_timers->stop(m_pollTimer);
 }
 
+void StromDemoCore::changed()
+{
+    if (m_toldView && *m_toldView == m_view)
+        return;
+    m_toldView = m_view;
+    emit viewChanged();
+}
+
 void StromDemoCore::guarded(const char* procedure, const std::function<void()>& fn, int line)
 {
     auto report = [procedure, line](int number, const QString& description) {
@@ -500,7 +508,9 @@ void StromDemoCore::Update_Stromanzeige(int16_t value)
         // The poll shows the same current every 250 ms: the display is worked out again (a
         // device-database look-up and two numbers to text) only when what it shows from changed.
         CDataLayer& dl = layer();
-        Display shown{value, dl.demo().DemoAktParam().Ir, dl.DeviceData().strBaugruppe, dl.obKyrInfo(), GetIu(), QLocale()};
+        const IDeviceLookup* db = dl.obKyrInfo();
+        Display shown{value, dl.demo().DemoAktParam().Ir, dl.DeviceData().strBaugruppe, db,
+                      db ? db->answersRevision() : 0, GetIu(), QLocale()};
         if (m_display && *m_display == shown)
             return;
         m_display.reset();
@@ -582,11 +592,6 @@ void StromDemoCore::poll()
     if (m_bSwitchingOn)
         return;
     CDataLayer& dl = layer();
-    const int32_t tr = dl.TrSet(dl.demo().DemoAktParam().Tr);
-    if (tr != m_iLastTr) {
-        m_iLastTr = tr;
-        currentEvaluation();
-    }
     if (database(dl).GetFixValue(deviceType(), settingName(Setting::Isd)).isEmpty())
         m_view.verzKurzschlEnabled = false;
     else
@@ -597,6 +602,8 @@ void StromDemoCore::poll()
         m_view.idnEnabled = false;
         setIdnChecked(false);
     }
+    // One evaluation with everything the simulated breaker holds now: a changed Tr delay reaches
+    // a running overload delay through it.
     currentEvaluation();
     changed();
 }

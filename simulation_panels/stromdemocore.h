@@ -56,6 +56,7 @@ public:
         QString currentAmperes = QStringLiteral("0.0 A");
         double bar = BarMinimum;
         bool overRange = false;
+        bool operator==(const View&) const = default;
     };
 
     explicit StromDemoCore(QObject* parent = nullptr);
@@ -101,7 +102,7 @@ public:
     static QString GetPhaseStatus(int value);
 
 signals:
-    // Any value of the view changed.
+    // Any value of the view changed (since it was last told).
     void viewChanged();
 
 private:
@@ -138,7 +139,9 @@ private:
     void setSimulationChanged();
     CDataLayer& layer() const;
     QString deviceType() const;
-    void changed() { emit viewChanged(); }
+    // Tells the view when it differs from the view told last: the poll goes through the
+    // evaluation every 250 ms, and nearly always nothing shown changes.
+    void changed();
     // Runs fn; an error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn, int line = -1);
     friend struct GuardedTestPeer;  // the error-number test runs the guard directly
@@ -146,6 +149,7 @@ private:
     QPointer<CDataLayer> m_obDataLayer;
     ITextLookup* m_obKyrResText = nullptr;
     View m_view;
+    std::optional<View> m_toldView;
 
     int m_iState = Status_Ok;
     int m_iSavedState = Status_Ok;
@@ -155,7 +159,6 @@ private:
     bool m_bInitialized = false;
     bool m_bSwitchingOn = false;
     bool m_bSaving = false;
-    int32_t m_iLastTr = 0;
     int32_t m_lTripInterval = 0;
     std::array<QString, 5> m_strPhaseStatus;
     LS_DataType m_AktDaten;
@@ -172,6 +175,7 @@ private:
         uint8_t irCode = 0;
         QString type;
         const IDeviceLookup* database = nullptr;
+        quint64 answers = 0;  // the database's answers revision
         int16_t iu = 0;
         QLocale numbers;
         bool operator==(const Display&) const = default;

@@ -1,7 +1,9 @@
 #pragma once
 
 // A device database that knows nothing: every lookup answers empty, -1 or the name it was given.
-// Test fakes derive from it and override the few lookups they answer.
+// Test fakes derive from it and override the few lookups they answer. A fake answers the same
+// until the test changes its answers and says so (answersChanged), as a database does between
+// two loads.
 
 #include "interfaces/devicelookup.h"
 
@@ -38,9 +40,14 @@ public:
     QString GetDepends(const QString&, const QString&) override { return {}; }
     QString GetUnit(const QString&, const QString&) override { return {}; }
     int32_t SetTUVersion(const QString&) override { return 0; }
+    quint64 answersRevision() const override { return m_answersRevision; }
+    void answersChanged() { ++m_answersRevision; }
     QStringList GetSupportedIxoVersions() override { return {}; }
     int32_t TransIxoGlobalIdx(const QString&, const QString&, int32_t) override { return -1; }
     int32_t TransIxoIdxGlobal(const QString&, const QString&, int32_t) override { return -1; }
+
+private:
+    quint64 m_answersRevision = 0;
 };
 
 } // namespace testsupport

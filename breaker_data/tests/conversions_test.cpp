@@ -159,6 +159,7 @@ TEST_F(ConversionTest, IrValueZeroLeavesThePercentUnworkedAndTheAmperesFollowThe
     dl.SetAktDatenVals();
 
     db.values["Ir"][8] = "0";
+    db.answersChanged();
     live.IEff1 = 99;
     dl.setAktDaten(live);
     dl.SetAktDatenVals();
@@ -231,6 +232,7 @@ TEST_F(ConversionTest, ValuesToIndices)
 
     // Several matching indices: the highest wins.
     db.values["Tsd"] = {"0", "50", "50", "50", "200", "250", "300", "400", "500"};
+    db.answersChanged();
     v.Tsd = 50;
     dl.SetParams(p, v);
     EXPECT_EQ(p.Tsd, 3);

@@ -45,6 +45,8 @@ public:
     }
 
     QMap<QString, QStringList> values;
+    // Value lists of one device type where they differ from `values`.
+    QMap<QString, QMap<QString, QStringList>> typeValues;
     QMap<QString, QString> depends;
     QMap<QString, QString> types;
     QMap<QString, QString> devParams;
@@ -52,11 +54,15 @@ public:
     QMap<QString, QString> deviceNames;           // hardware type key -> device name
     int valueLookups = 0;
 
-    QString GetValue(const QString&, const QString& name, const QString& index) override
+    QString GetValue(const QString& type, const QString& name, const QString& index) override
     {
         ++valueLookups;
+        const auto typed = typeValues.constFind(type);
+        if (typed != typeValues.constEnd() && typed->contains(name))
+            return typed->value(name).value(index.toInt());
         return values.value(name).value(index.toInt());
     }
+
     QString GetDepends(const QString&, const QString& name) override { return depends.value(name); }
     QString GetType(const QString&, const QString& name) override { return types.value(name); }
     QString GetDevParam(const QString&, const QString& name) override { return devParams.value(name); }

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -982,6 +983,60 @@ TEST_F(DemoTest, TheMaximumIsTheLargestPhaseCurrent)
     }
 }
 
+// Every poll of the running simulation turns the simulated settings into values. They are asked
+// of the device database only when what they come from changed: the settings, the device type,
+// the database or its answers; whatever changed, the values and the currents follow it.
+TEST_F(DemoTest, SettingValuesAreAskedOfTheDatabaseOnlyWhenWhatTheyComeFromChanged)
+{
+    db.typeValues[QStringLiteral("Demo 400")][QStringLiteral("Ir")] = QStringList(13, QStringLiteral("0.9"));
+    FakeDevInfo other;
+    other.values[QStringLiteral("Ir")][8] = QStringLiteral("0.7");
+    FakeDevInfo* asked = &db;
+    dl.demo().SetDemoStroeme(1, 40.0f);
+    dl.Link();
+    dl.NewData();
+    auto changedPoll = [&] {
+        dl.demo().setSimulationsDatenGeaendert(true);
+        dl.NewData();
+    };
+    auto unchangedPollsAskNothing = [&] {
+        changedPoll();
+        const int lookups = asked->valueLookups;
+        for (int i = 0; i < 3; ++i)
+            changedPoll();
+        EXPECT_EQ(asked->valueLookups, lookups) << "the same settings were asked again";
+    };
+    unchangedPollsAskNothing();
+    EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 1.0f);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float ir;
+    };
+    const Step steps[] = {
+        {"another position", [&] { dl.demo().SetDemoParam(Setting::Ir, 8); }, 0.8f},
+        {"the database answers otherwise", [&] { db.values[QStringLiteral("Ir")][8] = QStringLiteral("0.85"); db.answersChanged(); }, 0.85f},
+        {"another device type", [&] {
+             DeviceDataType dev = dl.demo().DemoDeviceData();
+             dev.strBaugruppe = QStringLiteral("Demo 400");
+             dl.demo().setDemoDeviceData(dev);
+         }, 0.9f},
+        {"another database", [&] { dl.setobKyrInfo(&other); asked = &other; }, 0.7f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        changedPoll();
+        EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, step.ir);
+        EXPECT_FLOAT_EQ(dl.IrSet(8), step.ir);
+        unchangedPollsAskNothing();
+        EXPECT_FLOAT_EQ(dl.AktDatenVal().IEff1abs, 0.4f * step.ir * 250);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    dl.setobKyrInfo(&db);  // the other database ends before the data layer
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setting values follow the firmware version the trip unit reports
 
@@ -993,6 +1048,8 @@ public:
     QString version;
     int32_t SetTUVersion(const QString& v) override
     {
+        if (v != version)
+            answersChanged();
         version = v;
         return 0;
     }
@@ -1078,6 +1135,38 @@ TEST(EvaluationRanges, SettingValuesFollowTheVersionOthersLeaveOnTheSharedDataba
     EXPECT_TRUE(db.isVersionFixed());
     EXPECT_EQ(db.selectedVersion(), "1.1.1");
     EXPECT_FLOAT_EQ(dl.AktParamVal().Ir, 0.55f);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The settings' home keeps the type's value lists from one poll to the next; they follow the
+// database when another component fixes another version on it or releases it, as the values do.
+TEST(EvaluationRanges, TheSettingListsFollowTheVersionOthersLeaveOnTheSharedDatabase)
+{
+    KyrDevInfo db;
+    db.LoadData(QStringLiteral(KESTAVO_TEST_DATA_DIR "/two_ranges.xml"));
+    FakeTexts texts;
+    testsupport::MessageRecorder boxes;
+    testsupport::PtyPair pty;
+    CDataLayer dl;
+    prepare(dl, db, texts, pty);
+    dl.Link();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(poll(dl, {{12, {3, 0, 0, 0}}, {14, {0, 0, 1, 2}}, {15, {0x08, 0x49, 0, 0}}}));
+    auto irList = [&] {
+        const auto& lists = dl.settings().values().lists;
+        return lists ? lists->texts[size_t(settingIndex(Setting::Ir))][0] : QStringLiteral("no lists");
+    };
+    EXPECT_EQ(irList(), "0.4");
+    struct Step {
+        const char* othersVersion;
+        const char* ir0;
+    };
+    for (const Step& step : {Step{"1.4.0", "0.6"}, Step{"1.1.1", "0.4"}, Step{"1.5.0", "0.6"}}) {
+        SCOPED_TRACE(step.othersVersion);
+        db.SetTUVersion(QString::fromLatin1(step.othersVersion));
+        EXPECT_TRUE(poll(dl, {{12, {3, 0, 0, 0}}}));
+        EXPECT_EQ(irList(), QString::fromLatin1(step.ir0));
+    }
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -621,3 +621,41 @@ TEST(KyrDevInfoLoad, BrokenIxoEntriesAreErrorsForTheCaller)
 }
 
 } // namespace
+
+// Callers keep answers while the revision stays: it moves on every step after which the same
+// question may be answered otherwise, and on no other, and two databases never share one.
+TEST_F(KyrDevInfoTest, TheAnswersRevisionMovesExactlyWhenAnAnswerMayChange)
+{
+    const QString x = QStringLiteral("X");
+    const QString ir = QStringLiteral("Ir");
+    struct Step {
+        const char* what;
+        std::function<void()> step;
+        bool moves;
+        const char* irType;  // GetType("X", "Ir") afterwards
+    };
+    const Step steps[] = {
+        {"lookups of names that select versions", [&] {
+             db.GetValue(kX2, ir, QStringLiteral("2"));
+             db.GetType(x, ir);
+             db.DevExists(QStringLiteral("X  V1.5.0"));
+         }, false, "I"},
+        {"a version fixed", [&] { db.SetTUVersion(QStringLiteral("2.5.0")); }, true, "I2"},
+        {"the same version fixed again", [&] { db.SetTUVersion(QStringLiteral("2.5.0")); }, false, "I2"},
+        {"lookups under the fixed version", [&] { db.GetValue(QStringLiteral("X  V1.0.0-V1.7.7"), ir, QStringLiteral("2")); }, false, "I2"},
+        {"another version fixed", [&] { db.SetTUVersion(QStringLiteral("9.9.9")); }, true, ""},
+        {"the database loaded again", [&] { db.LoadData(kFixture); }, true, ""},
+        {"the version released", [&] { db.SetTUVersion(QString()); }, true, "I"},
+        {"released again", [&] { db.SetTUVersion(QString()); }, false, "I"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const quint64 before = db.answersRevision();
+        s.step();
+        EXPECT_EQ(db.answersRevision() != before, s.moves);
+        EXPECT_EQ(db.GetType(x, ir), QString::fromLatin1(s.irType));
+    }
+    KyrDevInfo other;
+    other.LoadData(kFixture);
+    EXPECT_NE(other.answersRevision(), db.answersRevision());
+}

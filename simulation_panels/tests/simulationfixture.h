@@ -23,8 +23,13 @@ public:
     std::map<QString, QString> maxValue;          // GetMax by name
     std::map<QString, QString> depends;           // GetDepends by name
     std::map<QString, QStringList> values;        // GetValue by name and index
+    std::map<QString, int> devParamAsked;         // how often GetDevParam was asked, by name
 
-    QString GetDevParam(const QString&, const QString& name) override { return at(devParam, name); }
+    QString GetDevParam(const QString&, const QString& name) override
+    {
+        ++devParamAsked[name];
+        return at(devParam, name);
+    }
     QString GetFixValue(const QString&, const QString& name) override { return at(fixValue, name); }
     QString GetType(const QString&, const QString& name) override { return at(type, name); }
     QString GetMax(const QString&, const QString& name) override { return at(maxValue, name); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
 
 using namespace simtest;
 
@@ -613,3 +614,84 @@ TEST(StromDemoCore, AsymmetryMarksEveryNewRecord)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- idle polls
+
+// The poll evaluates every 250 ms, and nearly always nothing shown changed: the view is told
+// only when it changed, and every change is told.
+TEST(StromDemoCore, ThePollTellsTheViewOnlyWhenItChanged)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    Simulator sim;
+    DeviceDataType module = sim.layer.demo().DemoDeviceData();
+    module.bMitIdnModul = true;
+    sim.layer.demo().setDemoDeviceData(module);
+    sim.init();
+    sim.load(50);
+    QSignalSpy told(&sim.core, &StromDemoCore::viewChanged);
+    sim.run(4 * StromDemoCore::PollInterval);
+    EXPECT_EQ(told.count(), 0) << "idle polls told an unchanged view";
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool shows;
+        std::function<bool()> shown;
+    };
+    const Step steps[] = {
+        {"the same load again", [&] { sim.load(50); }, false, [&] { return sim.core.view().currentRelative == "50.0 % Ir"; }},
+        {"another load", [&] { sim.load(60); }, true, [&] { return sim.core.view().currentRelative == "60.0 % Ir"; }},
+        {"Ir 0.5 under the poll", [&] {
+             ParameterType p = sim.layer.demo().DemoAktParam();
+             p.Ir = 1;
+             sim.layer.demo().setDemoAktParam(p);
+         }, true, [&] { return sim.core.view().currentAmperes == "120.0 A"; }},
+        {"the database answers otherwise", [&] {
+             sim.devices.values[QStringLiteral("Ir")][1] = QStringLiteral("0.25");
+             sim.devices.answersChanged();
+         },
+         true, [&] { return sim.core.view().currentAmperes == "60.0 A"; }},
+        {"the earth-fault box ticked", [&] { sim.core.setIdnChecked(true); }, true, [&] { return sim.core.view().idnChecked; }},
+        {"the module gone under the poll", [&] {
+             DeviceDataType d = sim.layer.demo().DemoDeviceData();
+             d.bMitIdnModul = false;
+             sim.layer.demo().setDemoDeviceData(d);
+         }, true, [&] { return !sim.core.view().idnChecked && !sim.core.view().idnEnabled; }},
+        {"the Isd setting fixed away under the poll", [&] { sim.devices.fixValue.erase(QStringLiteral("Isd")); }, true,
+         [&] { return !sim.core.view().verzKurzschlEnabled; }},
+        {"a short circuit", [&] { sim.core.clickKurzschl(); }, true, [&] { return sim.core.view().tripFrameShown; }},
+        {"switched on again", [&] { sim.core.clickReset(); }, true, [&] { return !sim.core.view().tripFrameShown; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        told.clear();
+        step.change();
+        sim.run(StromDemoCore::PollInterval);
+        EXPECT_EQ(told.count() > 0, step.shows);
+        EXPECT_TRUE(step.shown());
+        told.clear();
+        sim.run(4 * StromDemoCore::PollInterval);
+        EXPECT_EQ(told.count(), 0) << "idle polls after the change told an unchanged view";
+    }
+    EXPECT_EQ(sim.messages.count(), 0);
+    QLocale::setDefault(before);
+}
+
+// A changed Tr delay is evaluated once in the poll that finds it, as any other poll evaluates.
+TEST(StromDemoCore, APollEvaluatesOnceAlsoWhenTrChanged)
+{
+    Simulator sim;
+    sim.init();
+    sim.load(50);
+    sim.run(StromDemoCore::PollInterval);
+    const auto asked = [&] { return sim.devices.devParamAsked[QStringLiteral("Asymmetrie")]; };
+    int before = asked();
+    sim.run(4 * StromDemoCore::PollInterval);
+    const int unchanged = asked() - before;
+    ASSERT_GT(unchanged, 0);
+    before = asked();
+    sim.setTr(1);
+    sim.run(4 * StromDemoCore::PollInterval);
+    EXPECT_EQ(asked() - before, unchanged);
+}
