@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
@@ -252,8 +253,8 @@ constexpr qint64 kMostAnswerBytes = 32 * 1024 * 1024;
 // answer is read in pieces as large as the connection gives and read once it is whole (the
 // library's own reading of an answer asks the system for the few bytes of each field in turn, and
 // builds a structure of the whole: a list of 10,000 printers took seconds). That the answer
-// arrives is told to the window's thread; it arrives until the thread ends, or until it stops
-// coming for kAnswerWithinMs.
+// arrives is told to the window's thread; it arrives until the thread ends, until it stops coming
+// for kAnswerWithinMs, or until kAnswerWholeWithinMs have passed since it began.
 Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Printer>& printers)
 {
     static const char* const wanted[] = {"printer-name", "printer-info", "printer-location", "printer-type", "media-default"};
@@ -280,14 +281,20 @@ Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Pr
     QByteArray answer;
     printerlist::Arrival arrival;
     const char* failure = nullptr;
+    const auto wholeBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWholeWithinMs);
     while (!arrival.whole && !failure) {
         constexpr qsizetype kPiece = 65536;
         if (answer.size() + kPiece > kMostAnswerBytes) {
             failure = "it is larger than the most read";
             break;
         }
-        if (!c.httpWait(http, kAnswerWithinMs)) {
-            failure = "it stopped arriving";
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wholeBy - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            failure = "it did not arrive whole in time";
+            break;
+        }
+        if (!c.httpWait(http, int(std::min<qint64>(left.count(), kAnswerWithinMs)))) {
+            failure = left.count() < kAnswerWithinMs ? "it did not arrive whole in time" : "it stopped arriving";
             break;
         }
         const qsizetype had = answer.size();

@@ -32,6 +32,9 @@ namespace printsystem {
 // question was put, on the program's clock), and how long an answer that has begun to arrive may
 // stop coming before it is given up. A later answer is taken all the same.
 constexpr int kAnswerWithinMs = 3000;
+// How long an answer that has begun to arrive may take to arrive whole, however it keeps coming:
+// then it is given up as no answer. The largest list read arrives in well under a second.
+constexpr int kAnswerWholeWithinMs = 60000;
 
 // A printer the print server offers, as its last answer described it.
 struct Printer {

@@ -124,6 +124,33 @@ TEST(PrintSystem, AnAnswerStillArrivingIsBeingAskedNotSilent)
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }
 
+// An answer that keeps coming, 4 KiB a second (never silent for kAnswerWithinMs), but would take
+// minutes to arrive whole is given up once kAnswerWholeWithinMs have passed since it began: no
+// printers are known, and the question may be put again.
+TEST(PrintSystem, AnAnswerThatNeverArrivesWholeIsGivenUp)
+{
+    const FakePrintServer server({.delayMs = 0, .answered = -1, .holdJobs = false, .noJobNumber = false, .pieceBytes = 4096,
+                                  .pieceEveryMs = 1000},
+                                 manyPrinters(400));
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 200, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        QElapsedTimer took;
+        took.start();
+        printsystem::ask();
+        if (!turnUntil([] { return printsystem::known().answer == Answer::Asking; }, 50000))
+            return 1;
+        const bool ended =
+            turnUntil([] { return printsystem::known().answer != Answer::Asking; }, printsystem::kAnswerWholeWithinMs + 60000);
+        const Answer answer = printsystem::known().answer;
+        std::fprintf(stderr, "%lld ms, answer %d\n", took.elapsed(), int(answer));
+        if (!ended)
+            return 2;
+        return answer == Answer::Silent && took.elapsed() >= printsystem::kAnswerWholeWithinMs ? 0 : 3;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+}
+
 // A print server that refuses the connection cannot be reached, and that is what is known, with
 // the cause (it was said to offer no printers); asked again, it is asked anew.
 TEST(PrintSystem, AServerThatRefusesTheConnectionCannotBeReached)
