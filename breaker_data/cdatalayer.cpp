@@ -471,15 +471,19 @@ void CDataLayer::NewData()
         if (result) {
             emit OnDataChanged(true);
         } else if (!m_bDeviceKnown) {
-            Unlink();
+            // Nothing it reported stays, before the link's end tells which unit is behind the
+            // port: a refused unit is never one.
             m_reported.reset(false);
+            Unlink();
             updateIdentity();
             tellIdentity();
             emit Message(GetText(10) + kCrLf + GetText(37) + QLatin1Char(' ') + m_strDeviceName + kCrLf + GetText(11));
             emit InitPages();
         } else if (!m_bFirmwareOk) {
-            Unlink();
+            // Nothing it reported stays, before the link's end tells which unit is behind the
+            // port: a refused unit is never one.
             m_reported.reset(false);
+            Unlink();
             updateIdentity();
             tellIdentity();
             QString t36 = GetText(36);

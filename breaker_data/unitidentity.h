@@ -32,7 +32,5 @@ struct UnitIdentity {
     quint64 number = 0;
 
     bool identified() const { return state == State::Identified; }
-    // Whether both name the same unit (type and serial number).
-    bool sameUnit(const UnitIdentity& other) const { return type == other.type && serial == other.serial; }
     bool operator==(const UnitIdentity&) const = default;
 };

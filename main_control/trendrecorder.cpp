@@ -124,9 +124,7 @@ std::optional<trendchart::RecordingSource> TrendRecorder::namedUnit() const
 std::optional<trendchart::RecordingSource> TrendRecorder::identifiedUnit() const
 {
     const CDataLayer* layer = m_ctx.dataLayer();
-    if (!layer || !layer->unitIdentity().identified())
-        return std::nullopt;
-    return trendchart::RecordingSource{layer->unitIdentity().type, layer->unitIdentity().serial};
+    return layer && layer->unitIdentity().identified() ? namedUnit() : std::nullopt;
 }
 
 bool TrendRecorder::readingItsUnit() const

@@ -427,10 +427,17 @@ TEST_F(TripUnitEvaluationTest, AnUnknownDeviceIsDroppedWithItsMessage)
         states.clear();
         messages.clear();
         initPages = 0;
+        // A refused unit is never the unit behind the port, not even for a moment.
+        QList<UnitIdentity::State> told;
+        QObject listening;
+        QObject::connect(&dl, &CDataLayer::unitIdentityChanged, &listening,
+                         [&](const UnitIdentity& id) { told << id.state; });
         sim.setIdentification(66051, c.transformer, c.type, 0x49, 0x00, 0x00);
         link();
         ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
         poll.stop();
+        EXPECT_FALSE(told.contains(UnitIdentity::State::Identified) || told.contains(UnitIdentity::State::Awaited));
+        EXPECT_EQ(dl.unitIdentity().state, UnitIdentity::State::None);
         EXPECT_EQ(messages, QStringList({QStringLiteral("DL10\r\nDL37 %1\r\nDL11").arg(QLatin1String(c.name))}));
         EXPECT_EQ(states.last(), Offline);
         EXPECT_EQ(initPages, 2) << "Link, then the refusal";
@@ -446,9 +453,14 @@ TEST_F(TripUnitEvaluationTest, FirmwareOutsideTheDevicesRangeIsDroppedWithItsMes
 {
     presentFrame2ThreePole();
     sim.setIdentification(66051, 0x02, 0x08, 0x60, 0x00, 0x00);  // 1.4.0; the range ends at 1.3.7
+    QList<UnitIdentity::State> told;
+    QObject::connect(&dl, &CDataLayer::unitIdentityChanged, [&](const UnitIdentity& id) { told << id.state; });
     link();
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     poll.stop();
+    // A refused unit is never the unit behind the port, not even for a moment.
+    EXPECT_FALSE(told.contains(UnitIdentity::State::Identified) || told.contains(UnitIdentity::State::Awaited));
+    EXPECT_EQ(dl.unitIdentity().state, UnitIdentity::State::None);
     EXPECT_EQ(messages, QStringList({QStringLiteral("Firmware 1.4.0 is not supported (1.4.0)\r\nDL37 QK2 160A-QK\r\nDL11")}));
     EXPECT_EQ(states.last(), Offline);
     EXPECT_EQ(initPages, 2);

@@ -135,14 +135,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         logs = dir.filePath(QStringLiteral("logs"));
         ASSERT_TRUE(QDir().mkpath(logs));
-        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("c.ini")), dir.filePath(QStringLiteral("u.ini")),
-                                           dir.filePath(QStringLiteral("m.ini")));
-        maincontroltest::setExportConfiguration({QStringLiteral("Software\\Kestavo\\Kestavo")});
-        frmMain() = FrameState();
-        setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
-        // A program that ran before: no first-start demo mode.
-        WriteRegString(HKEY_CURRENT_USER_IDX, QStringLiteral("Software\\Kestavo\\Kestavo"), QStringLiteral("Demomode"),
-                       QStringLiteral("false"));
+        devicewindowtest::ranBeforeSettings(dir.path());
 
         sim.setIdentification(0x123456, 0x02, 0x08, 0x49, 0x00, 0x00);
         sim.setSettings({8, 1, 2, 3, 4, 0, 0, 1});
@@ -1914,7 +1907,7 @@ TEST_F(EndToEnd, ARecordingStartedBeforeTheIdentificationIsTheFirstIdentifiedUni
     sim.pauseInBlocks(0);
     ASSERT_TRUE(page.recording());
     sim.setSilent(true);
-    testsupport::spin(2000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dl.unitIdentity().state == UnitIdentity::State::Awaited; }, 60000));
     sim.setIdentification(0xB2B2, 0x05, 0x12, 0x49, 0x00, 0x00);
     sim.setSettings({6, 3, 2, 4, 2, 0, 0, 1});
     sim.setSilent(false);
