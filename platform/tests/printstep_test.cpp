@@ -37,6 +37,8 @@
 
 #include "shippedtexts.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -650,7 +652,7 @@ TEST(PrintStep, AfterABoxAboutTheNameTheDialogComesBackAsTheUserLeftIt)
     struct Case {
         const char* what;
         QString name;  // in the test's folder
-        QString said;  // a part of the box: how it shows the name or the cause
+        QString said;  // a part of the box: how it shows the name or the cause (the system's words in its language)
         int delayMs;
         bool paste = true;
     };
@@ -659,8 +661,8 @@ TEST(PrintStep, AfterABoxAboutTheNameTheDialogComesBackAsTheUserLeftIt)
         {"an escape sequence", QStringLiteral("plant\x1b[31mred.pdf"), QStringLiteral("plant\u241B[31mred.pdf"), 0},
         {"DEL", QStringLiteral("plant\x7f.pdf"), QStringLiteral("plant\u2421.pdf"), 0},
         {"a C1 control, the server slow", QStringLiteral("plant\u009bx.pdf"), QStringLiteral("plant\uFFFDx.pdf"), 700},
-        {"a folder as the name", QStringLiteral("folder.pdf"), QStringLiteral("directory"), 0, false},
-        {"a folder that does not exist, the server slow", QStringLiteral("missing/plant.pdf"), QStringLiteral("No such file or directory"), 700, false},
+        {"a folder as the name", QStringLiteral("folder.pdf"), QString::fromLocal8Bit(std::strerror(EISDIR)), 0, false},
+        {"a folder that does not exist, the server slow", QStringLiteral("missing/plant.pdf"), QString::fromLocal8Bit(std::strerror(ENOENT)), 700, false},
     };
     if (full.skipReason().isEmpty())
         cases.push_back({"a full disk", full.path(QStringLiteral("plant.pdf")), QStringLiteral("disk is full"), 0, false});

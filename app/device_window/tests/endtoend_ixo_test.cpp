@@ -85,13 +85,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("c.ini")), dir.filePath(QStringLiteral("u.ini")),
-                                           dir.filePath(QStringLiteral("m.ini")));
-        maincontroltest::setExportConfiguration({QStringLiteral("Software\\Kestavo\\Kestavo")});
-        frmMain() = FrameState();
-        setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
-        WriteRegString(HKEY_CURRENT_USER_IDX, QStringLiteral("Software\\Kestavo\\Kestavo"), QStringLiteral("Demomode"),
-                       QStringLiteral("false"));
+        devicewindowtest::ranBeforeSettings(dir.path());
 
         // A device of firmware 1.3.0 with serial number 0x123456 and display language 1.
         sim.setVersions(2, 88);

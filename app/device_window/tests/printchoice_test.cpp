@@ -189,13 +189,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("c.ini")), dir.filePath(QStringLiteral("u.ini")),
-                                           dir.filePath(QStringLiteral("m.ini")));
-        maincontroltest::setExportConfiguration({QStringLiteral("Software\\Kestavo\\Kestavo")});
-        frmMain() = FrameState();
-        setProgramFolder(QStringLiteral(KESTAVO_SOURCE_DATA_DIR));
-        WriteRegString(HKEY_CURRENT_USER_IDX, QStringLiteral("Software\\Kestavo\\Kestavo"), QStringLiteral("Demomode"),
-                       QStringLiteral("false"));
+        devicewindowtest::ranBeforeSettings(dir.path());
     }
     void TearDown() override
     {

@@ -26,7 +26,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 void touch(const QString& path)
@@ -458,10 +460,11 @@ TEST_F(FrameWindowTest, AJobsPrintFileLiesInThePrintFolderThatTheEndRemoves)
                 names << QDir(temp.path()).relativeFilePath(it.next());
             return names;
         };
+        std::vector<printstep::Sending> sending;
         printstep::setDialogs({.print = [](QPrinter&, const printsystem::Known& known, printstep::Choice& choice) {
             choice.printer = known.printers.empty() ? QString() : known.printers.front().name;
             return !choice.printer.isEmpty();
-        }, .preview = {}, .sending = [](printstep::Sending, const QString&) {}});
+        }, .preview = {}, .sending = [&](printstep::Sending s, const QString&) { sending.push_back(s); }});
         printsystem::ask();
         if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
             return 1;
@@ -469,6 +472,10 @@ TEST_F(FrameWindowTest, AJobsPrintFileLiesInThePrintFolderThatTheEndRemoves)
         // The job is on its way once the print returns; the server holds it.
         if (!printstep::print(job, [](QPrinter& printer) { QPainter(&printer).drawText(QPointF(100, 100), QStringLiteral("curve")); }))
             return 2;
+        // Sent, and not taken: the server holds it.
+        if (sending.empty() || sending.front() != printstep::Sending::Started ||
+            std::count(sending.begin(), sending.end(), printstep::Sending::Taken) != 0)
+            return 6;
         const QStringList held = everything();
         std::fprintf(stderr, "while held: %s\n", qPrintable(held.join(QLatin1Char(' '))));
         // One print folder, the job's file in it.
