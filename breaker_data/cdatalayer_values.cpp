@@ -29,7 +29,6 @@ double CDataLayer::keptSettingValue(Setting s, uint8_t index, Derive&& derive)
     if (kept.db != &db || kept.revision != revision || kept.type != m_DeviceData.strBaugruppe)
         kept = SettingValueCache{m_DeviceData.strBaugruppe, &db, revision, {}};
     std::optional<double>& value = kept.values[size_t(settingIndex(s))][index];
-    // A lookup that fails keeps nothing: the next call asks again and fails the same way.
     if (!value)
         value = derive(db, settingName(s));
     return *value;

@@ -97,12 +97,18 @@ void SteppedTimers::reschedule()
     if (m_processing)
         return;
     qint64 earliest = std::numeric_limits<qint64>::max();
+    // Whether every timer due first lies on the grid.
     bool onGrid = true;
     for (int i = 0; i < static_cast<int>(m_timers.size()); ++i) {
-        if (!running(i) || m_timers[i].due > earliest)
+        if (!running(i))
             continue;
-        onGrid = (m_timers[i].due < earliest || onGrid) && m_timers[i].onGrid;
-        earliest = m_timers[i].due;
+        const Timer& t = m_timers[i];
+        if (t.due < earliest) {
+            earliest = t.due;
+            onGrid = t.onGrid;
+        } else if (t.due == earliest) {
+            onGrid = onGrid && t.onGrid;
+        }
     }
     if (earliest == std::numeric_limits<qint64>::max()) {
         m_wakeUp.stop();
