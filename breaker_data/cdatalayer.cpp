@@ -307,6 +307,7 @@ void CDataLayer::Link()
         // Nothing of a device before is this link's: every value starts as not reported, and
         // the pages show their no-value look.
         m_reported.reset(true);
+        m_pace.forget();
         m_AktDatenVal = LS_DataValType{};
         m_AktParamVal = ParameterValType{};
         // No unit is identified on a new link.
@@ -458,6 +459,7 @@ void CDataLayer::NewData()
         const bool result = WerteUebernehmen();
         if (result && m_identificationData) {
             m_lastTakenTick = Clock::instance().tickCount();
+            m_pace.taken(m_lastTakenTick);
             m_cyclesUntaken = 0;
             m_cyclesInDoubt = 0;
         }
@@ -493,7 +495,25 @@ void CDataLayer::NewData()
         }
         debug(QStringLiteral("NewData->OnDataChanged(") + vbBoolText(result) + QLatin1Char(')'));
     });
-    guarded("NewData", [&] { updateUnreadable(); });
+    guarded("NewData", [&] {
+        checkCyclesOverdue();
+        updateUnreadable();
+    });
+}
+
+bool CDataLayer::cyclesFresh() const
+{
+    // The demo breaker answers within the program: its values are read whenever it is polled.
+    return m_DemoMode || m_pace.fresh(Clock::instance().tickCount());
+}
+
+void CDataLayer::checkCyclesOverdue()
+{
+    if (m_reported.state(ReportedValues::Live) != ValueState::Current || liveFresh())
+        return;
+    qCInfo(lcBreakerData) << "no cycle taken for" << m_pace.overdueMs() << "ms: the live values are last known";
+    m_reported.liveNotRead();
+    emit liveStateChanged();
 }
 
 void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
@@ -692,6 +712,7 @@ void CDataLayer::InitRecords(bool bAll)
         m_DeviceData = fresh;
         m_identificationData = false;
         m_reported.reset(false);
+        m_pace.forget();
     });
     guarded("InitAktDaten", [&] {
         LS_DataType fresh;

@@ -9,6 +9,7 @@
 
 #include "breaker_data/breakerrecords.h"
 #include "breaker_data/breakersettings.h"
+#include "breaker_data/cyclepace.h"
 #include "breaker_data/deliverycheck.h"
 #include "breaker_data/demobreaker.h"
 #include "breaker_data/protocolblocks.h"
@@ -242,12 +243,19 @@ public:
     // for the unit by then; a cycle that identifies a unit tells it before OnDataChanged.
     const UnitIdentity& unitIdentity() const { return m_identity; }
     // Whether the live values are read from the unit behind the port now: the unit identified,
-    // its live values reported since (in data mode; not while it reports its stored trip records)
-    // and nothing since that says it may be gone. Trend samples and the current log's valid rows
-    // take only such values.
+    // its live values reported since (in data mode; not while it reports its stored trip records),
+    // its next cycle not overdue (see CyclePace) and nothing since that says it may be gone. Trend
+    // samples and the current log's valid rows take only such values.
     bool liveCurrent() const
     {
-        return m_identity.identified() && m_reported.state(ReportedValues::Live) == ValueState::Current;
+        return m_identity.identified() && m_reported.state(ReportedValues::Live) == ValueState::Current && liveFresh();
+    }
+    // Whether the cycles of the unit behind the port are taken: one was taken no longer ago than
+    // its next is overdue (see CyclePace), whether the link restarted since or not, and the link
+    // has not ended. The event log's "Connected"; the demo breaker's while it is online.
+    bool cyclesTaken() const
+    {
+        return CommunicationRunning() && m_identity.state != UnitIdentity::State::None && cyclesFresh();
     }
 
 signals:
@@ -258,6 +266,9 @@ signals:
     void OnLinkState(LinkState myLinkState);
     // The reason changed (None once a cycle is taken again); raised while online only.
     void OnUnreadable(LinkUnreadable why);
+    // The live values became last known without a change of the link state: the unit's next
+    // cycle is overdue. A cycle taken makes them current again, told by OnDataChanged.
+    void liveStateChanged();
     // Which unit is behind the port changed (see unitIdentity).
     void unitIdentityChanged(const UnitIdentity& identity);
     void OnLoadData();
@@ -392,6 +403,14 @@ protected:
     // identified): when, how many cycles came, and how many of them the delivery check refused
     // whole (another identification, mode or page than the one taken).
     qint64 m_lastTakenTick = 0;
+    // When the unit's cycles were taken, whether the link restarted since or not.
+    CyclePace m_pace;
+    bool cyclesFresh() const;
+    // Live values read from the unit are current while its cycles are taken; a record set from
+    // outside a link (a project, a test) has no time it was read and stays as it was set.
+    bool liveFresh() const { return !m_reported.liveReadTick() || cyclesFresh(); }
+    // Marks the live values last known once the unit's next cycle is overdue (every poll).
+    void checkCyclesOverdue();
     int m_cyclesUntaken = 0;
     int m_cyclesInDoubt = 0;
     Unreadable m_unreadable = Unreadable::None;

@@ -25,7 +25,13 @@ bool CDataLayer::WerteUebernehmen()
         before.settings = m_AktParam;
         before.live = m_AktDaten;
         before.diagnosis = &m_Diagnose;
-        const DecodedCycle cycle = decodeCycle(m_Empfangsdaten, m_bBlock_Changed, before);
+        DecodedCycle cycle = decodeCycle(m_Empfangsdaten, m_bBlock_Changed, before);
+        // Until a clock of the unit was taken (on this link, in this mode), the rows of blocks 9
+        // and 10 bring its trip and alarm status alone: the clock shown stays as it was.
+        if (cycle.live && !m_deliveries.clockTaken()) {
+            cycle.live->Datum = m_AktDaten.Datum;
+            cycle.live->Uhrzeit = m_AktDaten.Uhrzeit;
+        }
         result = takeOver(cycle);
     });
     return result;

@@ -1,6 +1,7 @@
 #include "breaker_data/deliverycheck.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -81,14 +82,43 @@ bool sameBits(const LSBlockRow& a, const LSBlockRow& b, const LSBlockRow& bits)
 }
 
 // The unit's clock in seconds: year (since 2000), month, day and hour in bytes 1 to 4 of block 9,
-// the minutes and seconds given apart; none for a date or time that is none (a clock never set
-// reports month and day 0).
-std::optional<qint64> clockSeconds(const LSBlockRow& date, quint8 minute, quint8 second)
+// the minutes and seconds given apart; none for a date or time that is none. A clock never set
+// reports month and day 0 while its time of day runs: its seconds are those of the time of day
+// alone, on a date that stands.
+struct ClockSeconds {
+    qint64 seconds = 0;
+    bool dateUnset = false;
+};
+
+std::optional<ClockSeconds> clockSeconds(const LSBlockRow& date, quint8 minute, quint8 second)
 {
-    const QDate day(2000 + date[1], date[2], date[3]);
-    if (!day.isValid() || date[4] > 23 || minute > 59 || second > 59)
+    if (date[4] > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return ((day.toJulianDay() * 24 + date[4]) * 60 + minute) * 60 + second;
+    const qint64 timeOfDay = (qint64(date[4]) * 60 + minute) * 60 + second;
+    if (date[2] == 0 && date[3] == 0)
+        return ClockSeconds{timeOfDay, true};
+    const QDate day(2000 + date[1], date[2], date[3]);
+    if (!day.isValid())
+        return std::nullopt;
+    return ClockSeconds{day.toJulianDay() * 86400 + timeOfDay, false};
+}
+
+// How far, in milliseconds, the clock `now` is from `then` advanced by `elapsedMs`; none where the
+// one cannot follow from the other (a date set and one not set, or two dates that do not stand
+// alike). Two clocks never set differ by their times of day, over midnight as well.
+std::optional<qint64> clockOffsetMs(const ClockSeconds& now, const LSBlockRow& nowDate, const ClockSeconds& then,
+                                    const LSBlockRow& thenDate, qint64 elapsedMs)
+{
+    if (now.dateUnset != then.dateUnset)
+        return std::nullopt;
+    const qint64 offset = (now.seconds - then.seconds) * 1000 - elapsedMs;
+    if (!now.dateUnset)
+        return std::llabs(offset);
+    if (nowDate[1] != thenDate[1])
+        return std::nullopt;
+    constexpr qint64 kDayMs = 86400000;
+    const qint64 inDay = ((offset % kDayMs) + kDayMs) % kDayMs;
+    return std::min(inDay, kDayMs - inDay);
 }
 
 } // namespace
@@ -99,14 +129,17 @@ bool DeliveryCheck::clockFollows(const LSBlockRow& date, const LSBlockRow& time,
     if (m_clockLast && sameBits(m_clockLast->date, date, rareBits(kDateBlock, false))
         && sameBits(m_clockLast->time, time, rareBits(kTimeBlock, false)))
         return true;
-    const std::optional<qint64> now = clockSeconds(date, time[1], time[2]);
+    const std::optional<ClockSeconds> now = clockSeconds(date, time[1], time[2]);
     if (!now)
         return false;
     for (const std::optional<ClockReport>& earlier : {m_clockLast, m_clockTaken}) {
         if (!earlier)
             continue;
-        const std::optional<qint64> then = clockSeconds(earlier->date, earlier->time[1], earlier->time[2]);
-        if (then && std::llabs((*now - *then) * 1000 - (tick - earlier->tick)) <= kClockToleranceMs)
+        const std::optional<ClockSeconds> then = clockSeconds(earlier->date, earlier->time[1], earlier->time[2]);
+        if (!then)
+            continue;
+        const std::optional<qint64> offset = clockOffsetMs(*now, date, *then, earlier->date, tick - earlier->tick);
+        if (offset && *offset <= kClockToleranceMs)
             return true;
     }
     return false;
@@ -213,24 +246,22 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
 
     // The unit's clock, in a cycle of data mode that brought block 9 or 10: the blocks of this
     // cycle, a block left out as last delivered (the data layer decodes the clock from both rows
-    // it holds). Taken when it follows from an earlier one, which a date or hour of one cycle with
-    // the minutes of another does not, and only with a cycle that goes up, so that the rows taken
-    // of it are the ones the data layer holds. The first cycle of a link, not taken, is such an
-    // earlier one; a cycle that reports diagnosis mode carries trip records in these blocks.
+    // it holds; those of a block never delivered hold 0, a date never set). Taken when it follows
+    // from an earlier one, which a date or hour of one cycle with the minutes of another does not,
+    // and only with a cycle that goes up, so that the rows taken of it are the ones the data layer
+    // holds. The first cycle of a link, not taken, is such an earlier one; a cycle that reports
+    // diagnosis mode carries trip records in these blocks.
     const bool reportsDiagnosis = came(kModeBlock) && (delivered[kModeBlock][kModeByte] & kDiagnosisMode) != 0;
     if (!diagnosis && !reportsDiagnosis && (came(kDateBlock) || came(kTimeBlock))) {
-        const std::optional<LSBlockRow> date = came(kDateBlock) ? delivered[kDateBlock] : m_last[kDateBlock];
-        const std::optional<LSBlockRow> time = came(kTimeBlock) ? delivered[kTimeBlock] : m_last[kTimeBlock];
-        if (date && time) {
-            const ClockReport report{*date, *time, tick};
-            if (!doubt && !awaiting && clockConfirmed(report.date, report.time, tick)) {
-                taken[kDateBlock] = taken[kTimeBlock] = true;
-                takeRow(kDateBlock, report.date, rareBits(kDateBlock, false));
-                takeRow(kTimeBlock, report.time, rareBits(kTimeBlock, false));
-                m_clockTaken = report;
-            }
-            m_clockLast = report;
+        const auto stored = [&](int n) { return came(n) ? delivered[n] : m_last[n].value_or(LSBlockRow{}); };
+        const ClockReport report{stored(kDateBlock), stored(kTimeBlock), tick};
+        if (!doubt && !awaiting && clockConfirmed(report.date, report.time, tick)) {
+            taken[kDateBlock] = taken[kTimeBlock] = true;
+            takeRow(kDateBlock, report.date, rareBits(kDateBlock, false));
+            takeRow(kTimeBlock, report.time, rareBits(kTimeBlock, false));
+            m_clockTaken = report;
         }
+        m_clockLast = report;
     }
 
     LSBlockMatrix out{};
@@ -253,12 +284,15 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
         if (!any(rare) || taken[n]) {
             out[n] = delivered[n];
             m_given[n] = m_given[n] || taken[n];
-        } else if (any(fastBits(n, diagnosis)) && m_taken[n]) {
-            // The fast bits as they came, the rare ones as last taken.
+        } else if (any(fastBits(n, diagnosis)) && (m_taken[n] || (!diagnosis && n == kTimeBlock))) {
+            // The fast bits as they came, the rare ones as last taken. The trip and alarm status
+            // beside the clock come before any clock was taken: its bits are 0 then, and the data
+            // layer shows no clock of them (clockTaken).
             out[n] = delivered[n];
+            const LSBlockRow before = m_taken[n].value_or(LSBlockRow{});
             for (int i = 1; i <= 4; ++i)
-                out[n][i] = quint8((delivered[n][i] & ~rare[i]) | ((*m_taken[n])[i] & rare[i]));
-            m_given[n] = true;
+                out[n][i] = quint8((delivered[n][i] & ~rare[i]) | (before[i] & rare[i]));
+            m_given[n] = m_given[n] || m_taken[n].has_value();
         }
     }
     // The cycle that identifies the unit again carries its identification as taken, wherever in

@@ -25,8 +25,11 @@
 // one: the clock of the last cycle that brought it, the same or advanced by the time between the
 // two cycles, or the last clock taken, advanced so. Each cycle comes with its time on the steady
 // clock; a clock within kClockToleranceMs of the one advanced follows from it. The clock taken is
-// the latest cycle's, from the second cycle that brings it on; a clock that stands (one never set)
-// is taken once two cycles agree. The trip and alarm status in block 10 are taken as they come.
+// the latest cycle's, from the second cycle that brings it on; a clock that stands is taken once
+// two cycles agree; one never set (month and day 0) whose time runs follows by its time of day,
+// its date standing. A block the unit has not sent since the link began counts as the 0 the data layer
+// holds of it. The trip and alarm status in block 10 are taken as they come, whether a clock was
+// taken or not: a value that waits for its confirmation never holds back one beside it.
 
 #include "breaker_link/lsblockprotocol.h"
 
@@ -61,6 +64,9 @@ public:
     bool awaitingIdentification() const { return m_awaited[0] || m_awaited[1]; }
     // The last cycle was not taken at all: its identification, mode or page was not the one taken.
     bool lastInDoubt() const { return m_lastInDoubt; }
+    // Whether a clock of the unit was taken since the deliveries were last forgotten: until then
+    // the rows taken of blocks 9 and 10 carry the trip and alarm status alone, and no clock.
+    bool clockTaken() const { return m_clockTaken.has_value(); }
 
     // The bits of data bytes 1 to 4 (index 1 to 4; index 0, the header, is 0) of `block` that the
     // data layer decodes and that change rarely, and those it decodes as they come, in diagnosis

@@ -64,8 +64,8 @@ public:
     // The live values of the device connected now, read at `tick` (Clock::tickCount; none for a
     // record set from outside a link).
     void liveReported(std::optional<qint64> tick);
-    // The unit connected now reports no live values for now (it reports its stored trip records):
-    // those held are its last known.
+    // The unit connected now reports no live values for now (it reports its stored trip records,
+    // or its next cycle is overdue): those held are its last known.
     void liveNotRead();
     // A record set from outside a link (a project file, the demo data, a test) without live
     // values: the group holds none.

@@ -41,6 +41,12 @@ void DataLayerBinding::bindDataLayer(CDataLayer* layer)
         connect(layer, &CDataLayer::OnLinkState, this, [this](LinkState s) { m_obDataLayer_OnLinkState(s); },
                 Qt::DirectConnection),
         connect(layer, &CDataLayer::OnLoadData, this, [this] { m_obDataLayer_OnLoadData(); }, Qt::DirectConnection),
+        connect(layer, &CDataLayer::liveStateChanged, this,
+                [this] {
+                    m_ctx.guarded(QStringLiteral("liveStateChanged"),
+                                  [&] { walkBreaker([](BreakerView& p) { p.breakerLiveStateChanged(); }); });
+                },
+                Qt::DirectConnection),
         connect(&layer->settings(), &BreakerSettings::changed, this,
                 [this] { walkBreaker([](BreakerView& p) { p.breakerSettingsChanged(); }); }, Qt::DirectConnection),
         connect(layer, &CDataLayer::unitIdentityChanged, this,

@@ -52,6 +52,7 @@ public:
     // The breaker's currents and phase states show whether they are of the link now or the last
     // known.
     void breakerLinkChanged(LinkState) override { showValueState(); }
+    void breakerLiveStateChanged() override { showValueState(); }
     // Without live values, whatever else is cleared.
     void breakerCleared(BreakerClearing) override { InitPageActData(); }
     void breakerSettingsChanged() override { showSettings(); }

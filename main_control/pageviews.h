@@ -31,6 +31,9 @@ public:
     // The breaker data layer reports link state `state` (any value). The control keeps the state
     // and shows it at the tree's root by then.
     virtual void breakerLinkChanged(LinkState state) { (void)state; }
+    // The breaker data layer's live values became last known while the link state stayed: the
+    // unit's next cycle is overdue.
+    virtual void breakerLiveStateChanged() {}
     // The breaker data layer starts over, or holds a loaded project: the page clears what
     // `clearing` names.
     virtual void breakerCleared(BreakerClearing clearing) { (void)clearing; }

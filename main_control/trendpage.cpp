@@ -447,9 +447,10 @@ void TrendPage::Set_TrendButtons(int state)
         m_btnPrintTrends->setEnabled(m_recording->hasPoints());
         break;
     case 3:
+        // A recording stopped before its unit was identified holds no point: nothing to print.
         m_btnActivate->setEnabled(true);
         m_btnStop->setEnabled(false);
-        m_btnPrintTrends->setEnabled(true);
+        m_btnPrintTrends->setEnabled(m_recording->hasPoints());
         break;
     default:
         break;

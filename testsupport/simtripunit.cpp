@@ -111,7 +111,10 @@ void SimTripUnit::setClock(int year, int month, int day, int hour, int minute, i
     m_data[9] = {quint8(year % 100), quint8(month), quint8(day), quint8(hour)};
     m_data[10][0] = quint8(minute);
     m_data[10][1] = quint8(second);
-    m_clockStart = QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    // A clock never set (month and day 0) runs its time of day on a date that stands.
+    m_clockDateUnset = month == 0 && day == 0;
+    m_clockStart = QDateTime(m_clockDateUnset ? QDate(2000 + year % 100, 1, 1) : QDate(year, month, day),
+                             QTime(hour, minute, second), Qt::UTC);
     m_clockRuns = false;
 }
 
@@ -164,7 +167,9 @@ SimTripUnit::Row SimTripUnit::rowFor(int block) const
         d[3] = quint8((m_paramByte & 0x0F) | (m_diagnosis ? 0x10 : 0) | (m_diagPage << 5));
     if (!m_diagnosis && (block == 9 || block == 10) && m_clockRuns && m_clockStart.isValid()) {
         const QDateTime now = clockNow();
-        if (block == 9)
+        if (block == 9 && m_clockDateUnset)
+            d = {d[0], 0, 0, quint8(now.time().hour())};
+        else if (block == 9)
             d = {quint8(now.date().year() % 100), quint8(now.date().month()), quint8(now.date().day()), quint8(now.time().hour())};
         else
             d = {quint8(now.time().minute()), quint8(now.time().second()), d[2], d[3]};
@@ -345,6 +350,12 @@ void SimTripUnit::composeBlock()
     m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
     if ((m_cur[0] & 15) == m_alternateBlock && m_cyclesBegun % 2 == 1)
         std::copy(m_alternateData.begin(), m_alternateData.end(), m_cur.begin() + 1);
+    if (m_form && (m_cur[0] & 15) == m_formBlock) {
+        Data data;
+        std::copy(m_cur.begin() + 1, m_cur.end(), data.begin());
+        data = m_form(data, m_cyclesBegun);
+        std::copy(data.begin(), data.end(), m_cur.begin() + 1);
+    }
     m_sentRows.insert(rowKey(m_cur));
     m_curInPlace = false;
     if (m_inPlace.blocks > 0 && (m_cur[0] & 15) == m_inPlace.block) {

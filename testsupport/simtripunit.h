@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -100,6 +101,15 @@ public:
         m_alternateBlock = block;
         m_alternateData = other;
     }
+    // From now on block `block` goes out in every cycle as `form` makes it of its data bytes and
+    // the number of the cycle (a unit whose report changes with every cycle: a serial number that
+    // counts on, a mode bit it always reports); an empty `form` switches it off.
+    using BlockForm = std::function<Data(const Data&, int cycle)>;
+    void formBlock(int block, BlockForm form)
+    {
+        m_formBlock = block;
+        m_form = std::move(form);
+    }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
     // cycle from now, and are left out of the others (as a unit that sends some blocks less often
     // than others); `cycles` 1 sends them in every cycle again.
@@ -107,7 +117,8 @@ public:
     void setCurrents(quint16 i1, quint16 i2, quint16 i3, quint16 i4, quint16 idn);  // blocks 0-2
     void setVariantNumber(quint16 variant);                                        // block 2
     void setSwitches(const Settings& switches);                                   // blocks 3, 4
-    // The unit's clock (blocks 9, 10), standing at this moment until runClock().
+    // The unit's clock (blocks 9, 10), standing at this moment until runClock(); month and day 0
+    // for a clock never set, whose time of day runs on a date that stands.
     void setClock(int year, int month, int day, int hour, int minute, int second);
     // The clock set runs on from now at real time, as a unit's does: each block 9 or 10 carries
     // the clock of the moment it begins to go out.
@@ -241,6 +252,7 @@ private:
     std::array<Data, 16> m_data{};
     QDateTime m_clockStart;      // the unit's clock when it was set
     bool m_clockRuns = false;
+    bool m_clockDateUnset = false;
     qint64 m_clockStartNs = 0;  // when it began to run, on m_clock
     std::array<std::array<Data, 11>, 5> m_diag{};
     quint8 m_paramByte = 0;
@@ -259,6 +271,8 @@ private:
     int m_inPlaceDone = 0;
     int m_alternateBlock = -1;
     Data m_alternateData{};
+    int m_formBlock = -1;
+    BlockForm m_form;
     bool m_curInPlace = false;
     quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out

@@ -28,7 +28,7 @@ logfeeds::FeedInput feedInput(const CDataLayer* layer, bool isOnline)
         return in;
     in.communicationRunning = layer->CommunicationRunning();
     in.dataPresent = layer->AktDaten().DatenVorhanden;
-    in.unitIdentified = layer->unitIdentity().identified();
+    in.cyclesTaken = layer->cyclesTaken();
     in.liveCurrent = layer->liveCurrent();
     in.device = layer->DeviceData();
     in.values = layer->AktDatenVal();

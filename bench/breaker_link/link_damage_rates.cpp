@@ -80,6 +80,7 @@ struct Counts {
     long runs = 0;
     long foreignAtLink = 0;   // runs with a foreign row handed up by the link
     long foreignFast = 0;     // ... taken by the data layer, of a block taken as it comes
+    long foreignStatus = 0;   // ... of those, in a status bit (trip and alarm status, status bytes)
     long foreignRare = 0;     // ... of a block that waits for a second delivery
     long wrongClock = 0;      // runs in which the clock held was none the unit sent in one cycle
     long clockHeld = 0;       // runs that ended with a clock held
@@ -117,6 +118,7 @@ public:
         ++counts.runs;
         counts.foreignAtLink += m_foreignAtLink ? 1 : 0;
         counts.foreignFast += m_foreignFast ? 1 : 0;
+        counts.foreignStatus += m_foreignStatus ? 1 : 0;
         counts.foreignRare += m_foreignRare ? 1 : 0;
         counts.wrongClock += m_wrongClock ? 1 : 0;
         counts.clockHeld += m_heldDate[0] != 0 && m_heldTime[0] != 0 ? 1 : 0;
@@ -232,10 +234,13 @@ private:
                     rare = rare || (wrong & rareBits[i]) != 0;
                 fast = fast || (wrong & fastBits[i]) != 0;
             }
-            if (rare)
+            if (rare) {
                 m_foreignRare = true;
-            else if (fast)
+            } else if (fast) {
                 m_foreignFast = true;
+                // The trip and alarm status beside the clock, and the status bytes.
+                m_foreignStatus = m_foreignStatus || n == 10 || n == 11;
+            }
         }
         if (m_heldDate[0] != 0 && m_heldTime[0] != 0 && !m_sentClocks.count({m_heldDate, m_heldTime})) {
             m_wrongClock = true;
@@ -528,6 +533,7 @@ private:
     int m_cyclesAfter = 0;
     bool m_foreignAtLink = false;
     bool m_foreignFast = false;
+    bool m_foreignStatus = false;
     bool m_foreignRare = false;
     bool m_wrongClock = false;
     bool m_lastWhole = false;
@@ -563,16 +569,16 @@ int main(int argc, char** argv)
     std::mt19937 random(seed);
     const std::pair<const char*, Kind> kinds[] = {
         {"burst", Kind::Burst}, {"lost", Kind::Lost}, {"inplace", Kind::InPlace}, {"replaced", Kind::Replaced}};
-    std::printf("%-9s %8s %12s %12s %12s %12s %12s %10s\n", "damage", "runs", "link", "taken fast", "taken rare", "wrong clock",
-                "clock held", "whole");
+    std::printf("%-9s %8s %12s %12s %12s %12s %12s %12s %10s\n", "damage", "runs", "link", "taken fast", "of status",
+                "taken rare", "wrong clock", "clock held", "whole");
     for (const auto& [name, kind] : kinds) {
         Counts c;
         for (long r = 0; r < runs; ++r) {
             World w(kind, random);
             w.run(c);
         }
-        std::printf("%-9s %8ld %12ld %12ld %12ld %12ld %12ld %10ld\n", name, c.runs, c.foreignAtLink, c.foreignFast, c.foreignRare,
-                    c.wrongClock, c.clockHeld, c.whole);
+        std::printf("%-9s %8ld %12ld %12ld %12ld %12ld %12ld %12ld %10ld\n", name, c.runs, c.foreignAtLink, c.foreignFast,
+                    c.foreignStatus, c.foreignRare, c.wrongClock, c.clockHeld, c.whole);
     }
     return 0;
 }

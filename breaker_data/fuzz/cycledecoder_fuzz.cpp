@@ -1,7 +1,8 @@
 // Fuzzes the decoding of a receive cycle: 16 rows of five bytes, the flags of the blocks that
 // arrived, and the mode and page the records stood at, all from the input. The rows go through the
-// data layer's check of deliveries first (a first delivery, then the rows again with the input's
-// remaining bytes laid over them, 0 to 63 seconds later by the high six bits of the mode byte).
+// data layer's check of deliveries first (a first delivery, then the rows again with each further
+// run of the input's bytes laid over them, each 0 to 63 seconds after the one before by the high
+// six bits of the mode byte).
 
 #include "breaker_data/cycledecoder.h"
 #include "breaker_data/deliverycheck.h"
@@ -31,10 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DeliveryCheck check;
     (void)check.take(rows, 0);
+    // Each further run of up to 80 bytes is laid over the rows delivered before and delivered
+    // again, the mode byte's high six bits in seconds after the one before.
     LSBlockMatrix again = rows;
-    const size_t rest = std::min(size - (rowBytes + 4), rowBytes);
-    std::memcpy(again.data(), data + rowBytes + 4, rest);
-    const LSBlockMatrix taken = check.take(again, qint64(data[rowBytes + 2] >> 2) * 1000);
-    (void)decodeCycle(taken, arrived, before);
+    qint64 tick = 0;
+    for (size_t at = rowBytes + 4; at < size && at < rowBytes + 4 + 64 * rowBytes; at += rowBytes) {
+        const size_t rest = std::min(size - at, rowBytes);
+        std::memcpy(again.data(), data + at, rest);
+        tick += qint64(data[rowBytes + 2] >> 2) * 1000;
+        const LSBlockMatrix taken = check.take(again, tick);
+        (void)check.clockTaken();
+        (void)decodeCycle(taken, arrived, before);
+    }
     return 0;
 }

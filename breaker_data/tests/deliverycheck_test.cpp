@@ -291,11 +291,14 @@ TEST(DeliveryCheck, AClockChangedInPlaceOnTheLineIsNeverTaken)
                                 r[second] = quint8(r[second] ^ bits);
                             }
                             const LSBlockMatrix out = check.take(with({r9, r10}), qint64(i) * paceMs + lagMs[i % 4]);
-                            if (out[9][0] != 0)
+                            // Block 10 goes up with its status before a clock was taken; the data
+                            // layer holds a clock of the rows only once one was.
+                            if (out[9][0] != 0 && check.clockTaken())
                                 date = out[9];
-                            if (out[10][0] != 0)
+                            if (out[10][0] != 0 && check.clockTaken())
                                 time = {out[10][0], out[10][1], out[10][2], 0, 0};
                             if (i == 0) {
+                                EXPECT_FALSE(check.clockTaken()) << "a first delivery alone";
                                 EXPECT_EQ(date[0] | time[0], 0) << "a first delivery alone";
                                 continue;
                             }

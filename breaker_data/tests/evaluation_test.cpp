@@ -523,6 +523,154 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeAtOnceBesideTheClock)
     EXPECT_EQ(dl.AktDaten().Uhrzeit, "11:00:01");
 }
 
+// The trip and alarm status come with every cycle that brings block 10, from the first cycle
+// taken on, whether the unit's clock was taken or not: a unit that never sends block 9 (its clock
+// is then decoded from the 0 held of block 9: a date never set, hour 0), one whose clock was never
+// set (month and day 0, its time of day running), at any pace, and a set clock. The clock of each
+// is shown from the first cycle taken on, as the unit reported it; a clock that never follows
+// from the one before (a day on in every cycle) is never shown, and its status comes all the same.
+TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
+{
+    struct Case {
+        const char* name;
+        int paceMs;
+        bool send9;
+        bool clockSet;
+        bool dayOnEachCycle = false;
+    };
+    const Case cases[] = {
+        {"block 9 never sent, one a second", 1000, false, true},
+        {"block 9 never sent, three a second", 333, false, true},
+        {"the clock never set, one a second", 1000, true, false},
+        {"the clock never set, one every three seconds", 3000, true, false},
+        {"the clock never set, three a second", 333, true, false},
+        {"the clock never set, one a second over midnight", 1000, true, false},
+        {"a set clock, one a second", 1000, true, true},
+        {"a clock a day on in every cycle", 1000, true, true, true},
+    };
+    const int lagMs[] = {40, 160, 0, 90};
+    ManualClock clock;
+    Clock* const before = Clock::install(&clock);
+    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    for (const Case& c : cases) {
+        // The status from the first cycle of the link on, or from a later one.
+        for (const int statusFrom : {0, 4}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(statusFrom);
+            relink();
+            const bool midnight = QByteArray(c.name).contains("midnight");
+            const QDateTime start(QDate(2026, 12, 16), midnight ? QTime(23, 59, 57) : QTime(21, 49, 40));
+            qint64 unitMs = 0;
+            qint64 deliveredMs = 0;
+            for (int i = 0; i < 9; ++i) {
+                SCOPED_TRACE(i);
+                const QDateTime now = start.addMSecs(unitMs - start.time().msec()).addDays(c.dayOnEachCycle ? i : 0);
+                const QTime t = now.time();
+                const bool status = i >= statusFrom;
+                Blocks blocks = kKnownDevice + Blocks{{13, {4, 0, 0, 0x01}}};
+                if (c.send9) {
+                    const QDate d = now.date();
+                    blocks.push_back({9, {uint8_t(c.clockSet ? d.year() - 2000 : 0), uint8_t(c.clockSet ? d.month() : 0),
+                                          uint8_t(c.clockSet ? d.day() : 0), uint8_t(t.hour())}});
+                }
+                blocks.push_back({10, {uint8_t(t.minute()), uint8_t(t.second()), uint8_t(status ? 0x04 : 0),
+                                       uint8_t(status ? 0x02 : 0)}});
+                const qint64 at = unitMs + lagMs[i % 4];
+                clock.advance(at - deliveredMs);
+                deliveredMs = at;
+                pollOnce(dl, blocks);
+                unitMs += c.paceMs;
+                // The first cycle of a link identifies the unit; it is taken from the second on.
+                if (i == 0)
+                    continue;
+                const LS_DataType d = dl.AktDaten();
+                ASSERT_TRUE(d.DatenVorhanden);
+                EXPECT_EQ(d.Status.TripStatus, status ? 0x04 : 0x00);
+                EXPECT_EQ(d.Status.AlarmStatus, status ? 0x02 : 0x00);
+                EXPECT_EQ(dl.AktDatenVal().Status_Val.bIr, status);
+                EXPECT_EQ(dl.AktDatenVal().Status_Val.Ueberl1, status);
+                const QString shownDate = c.clockSet && c.send9 ? now.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                                                : QStringLiteral("0000-00-00");
+                const QString shownTime = QStringLiteral("%1:%2:%3")
+                                              .arg(c.send9 ? t.hour() : 0)
+                                              .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                                              .arg(t.second(), 2, 10, QLatin1Char('0'));
+                if (c.dayOnEachCycle)
+                    EXPECT_EQ(d.Uhrzeit, QString()) << "a clock that never follows";
+                else
+                    EXPECT_EQ(d.Datum + QLatin1Char(' ') + d.Uhrzeit, shownDate + QLatin1Char(' ') + shownTime);
+            }
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// The live values are current only while the unit's cycles are taken. A unit that goes on
+// answering while none of its cycles is taken (its serial number changing in every cycle) has its
+// live values last known once its next cycle is overdue by its own pace: twice the longer of its
+// last two times between cycles taken, never sooner than 2 s nor later than 5 s. They are current
+// again with the next cycle taken. The event log's word (cyclesTaken) follows the same rule.
+TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
+{
+    struct Case {
+        const char* name;
+        int paceMs;
+        qint64 overdueMs;
+    };
+    const Case cases[] = {
+        {"three a second", 333, 2000},
+        {"one a second", 1000, 2000},
+        {"one in 1.5 s", 1500, 3000},
+        {"a slow unit, one in 3.3 s", 3300, 5000},
+    };
+    ManualClock clock;
+    Clock* const before = Clock::install(&clock);
+    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    QSignalSpy stale(&dl, &CDataLayer::liveStateChanged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relink();
+        stale.clear();
+        const QDateTime start(QDate(2026, 12, 16), QTime(21, 49, 40));
+        qint64 unitMs = 0;
+        const auto cycle = [&](const Blocks& identity) {
+            clock.advance(unitMs == 0 ? 0 : c.paceMs);
+            pollOnce(dl, identity + Blocks{{13, {4, 0, 0, 0x01}}, {0, {70, 0, 70, 0}}} + clockAt(start.addMSecs(unitMs)));
+            unitMs += c.paceMs;
+        };
+        for (int i = 0; i < 4; ++i)
+            cycle(kKnownDevice);
+        ASSERT_TRUE(dl.liveCurrent());
+        ASSERT_TRUE(dl.cyclesTaken());
+        const int32_t held = dl.AktDaten().IEff1;
+        // Its serial number changes in every cycle: no cycle is taken, as long as it goes on.
+        const qint64 lastTaken = clock.tickCount();
+        uint8_t serial = 10;
+        while (dl.liveCurrent() && clock.tickCount() - lastTaken < 20000) {
+            Blocks other = kKnownDevice;
+            other[0].second[2] = serial++;
+            cycle(other);
+        }
+        // Last known at the first cycle past the overdue time, and told once.
+        const qint64 after = clock.tickCount() - lastTaken;
+        EXPECT_GT(after, c.overdueMs);
+        EXPECT_LE(after, c.overdueMs + c.paceMs);
+        EXPECT_FALSE(dl.liveCurrent());
+        EXPECT_FALSE(dl.cyclesTaken());
+        EXPECT_TRUE(dl.Reported().lastKnown(ReportedValues::Live));
+        EXPECT_EQ(stale.count(), 1);
+        EXPECT_EQ(dl.AktDaten().IEff1, held) << "the values stay, as the last known";
+        // The same unit's next cycle taken: current again.
+        cycle(kKnownDevice);
+        cycle(kKnownDevice);
+        EXPECT_TRUE(dl.liveCurrent());
+        EXPECT_TRUE(dl.cyclesTaken());
+        EXPECT_FALSE(dl.Reported().lastKnown(ReportedValues::Live));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // Two deliveries agree on what the data layer reads: a unit that changes, in every cycle, bits
 // nobody reads (block 13 byte 4 bits 2 and 3 beside the flags, mode and page; the high four bits
 // of block 14 byte 4 beside the transformer code) is identified and shows its values; a change

@@ -94,8 +94,12 @@ public:
         m_reported.settingsReported(inList, {});
         publishSettings();
     }
-    // The live values were read just now, as a cycle from the unit reads them.
-    void liveReadNow() { m_reported.liveReported(Clock::instance().tickCount()); }
+    // The live values were read just now, as a cycle taken from the unit reads them.
+    void liveReadNow()
+    {
+        m_reported.liveReported(Clock::instance().tickCount());
+        m_pace.taken(Clock::instance().tickCount());
+    }
     // The unit of the device record is identified behind the port, as a cycle from it identifies
     // it (told to whoever follows the unit).
     void identify()

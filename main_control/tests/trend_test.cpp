@@ -334,11 +334,12 @@ TEST_F(MainControlTrends, RecordingWritesOneAveragedPointPerIntervalAndGapsWitho
 }
 
 // Whether the currents held are fresh is the data layer's word, never a clock of the recorder's:
-// a reading stays the unit's of now whatever the wall clock does and however long a unit that
-// pauses in its blocks takes for its next cycle, and a sample reads no wall clock (each time-zone
-// look-up costs a file read). Once the link restarts by itself (the unit fell silent) the currents
-// held are its last known: no sample until the recording's unit is identified again; another unit
-// identified ends the recording, and none of its currents is sampled.
+// a reading stays the unit's of now whatever the wall clock does, until the unit's next cycle is
+// overdue on the steady clock (after 5 s at the most, for a unit whose pace is not known yet), and
+// a sample reads no wall clock (each time-zone look-up costs a file read). Once the link restarts
+// by itself (the unit fell silent) the currents held are its last known: no sample until the
+// recording's unit is identified again; another unit identified ends the recording, and none of
+// its currents is sampled.
 TEST_F(MainControlTrends, CurrentsGoStaleWhenTheDataLayerSaysSoNotByAClock)
 {
     struct CountingClock : ManualClock {
@@ -369,7 +370,9 @@ TEST_F(MainControlTrends, CurrentsGoStaleWhenTheDataLayerSaysSoNotByAClock)
     EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(3600)); }), 1) << "the wall clock set on an hour";
     EXPECT_EQ(samplesAfter([&] { counting.setNow(readAt.addSecs(-3600)); }), 1) << "the wall clock set back an hour";
     EXPECT_EQ(samplesAfter([&] { counting.advance(1500); }), 1) << "read 1.5 s before";
-    EXPECT_EQ(samplesAfter([&] { counting.advance(5000); }), 1) << "6.5 s since a slow unit's last cycle";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(3500); }), 1) << "5 s since the unit's last cycle taken";
+    EXPECT_EQ(samplesAfter([&] { counting.advance(1); }), 0) << "its next cycle overdue";
+    EXPECT_EQ(samplesAfter([&] { layer.liveReadNow(); }), 1) << "its next cycle taken";
     EXPECT_EQ(samplesAfter([&] { layer.linkRestarted(); }), 0) << "the link restarted";
     EXPECT_EQ(samplesAfter([&] { layer.liveReadNow(); }), 0) << "read, the unit not identified again";
     EXPECT_EQ(samplesAfter([&] { layer.identify(); }), 1) << "the recording's unit identified again";
@@ -381,6 +384,23 @@ TEST_F(MainControlTrends, CurrentsGoStaleWhenTheDataLayerSaysSoNotByAClock)
     EXPECT_FALSE(button("btnStop")->isEnabled()) << "still recording, on another unit";
     EXPECT_EQ(chart->recording()->unit().source->serial, 4711);
     EXPECT_EQ(messages.count(), 0) << said();
+}
+
+// A recording stopped before its unit was ever identified holds no point: it has nothing to
+// print, as while it ran (no empty chart under a unit nobody reported).
+TEST_F(MainControlTrends, ARecordingStoppedBeforeItsUnitWasIdentifiedHasNothingToPrint)
+{
+    goOnline();
+    layer.noUnitIdentified();
+    start();
+    MarventTrendPeer::sampleTick(*control);
+    clock.advance(1000);
+    MarventTrendPeer::intervalTick(*control);
+    ASSERT_EQ(chart->PointCount(0), 0);
+    EXPECT_FALSE(button("btnPrintTrends")->isEnabled());
+    button("btnStop")->click();
+    EXPECT_TRUE(button("btnActivate")->isEnabled());
+    EXPECT_FALSE(button("btnPrintTrends")->isEnabled());
 }
 
 // A recording started before any unit is identified behind the port belongs to the first unit

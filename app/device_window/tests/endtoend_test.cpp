@@ -269,6 +269,37 @@ protected:
                 control->findChild<QLabel*>(QStringLiteral("lblRecordingEnded"))};
     }
 
+    static QString logText(int id) { return GetResText(id, QStringLiteral("ProtocolFile")); }
+    // The event log's columns, from its headline: its separator and headings; the rows read from
+    // the file each time they are asked for.
+    struct EventLogColumns {
+        QString file;
+        QString separator;
+        QStringList headings;
+        bool found() const { return !separator.isEmpty(); }
+        // The cells of the first row whose cell in `column` says "True".
+        QStringList firstRowWith(qsizetype column) const
+        {
+            for (const QString& l : linesOf(file, QStringLiteral("KyrEvents"))) {
+                const QStringList cells = l.split(separator);
+                if (cells.size() > column && cells[column] == logText(47))
+                    return cells;
+            }
+            return {};
+        }
+    };
+    EventLogColumns eventLogColumns() const
+    {
+        const QString number = logText(1), date = logText(2);
+        for (const QString& l : linesOf(logs, QStringLiteral("KyrEvents"))) {
+            if (l.startsWith(number) && l.contains(logText(22))) {
+                const QString separator = l.mid(number.size(), l.indexOf(date, number.size()) - number.size());
+                return {logs, separator, l.split(separator)};
+            }
+        }
+        return {};
+    }
+
     // Boxes showing this text so far.
     int boxesWith(const QString& text) const
     {
@@ -1974,6 +2005,179 @@ TEST_F(EndToEnd, TheCurrentLogMarksNoRowValidAfterTheUnitFellSilent)
     sim.setSilent(false);
 }
 
+// A unit that goes on answering while none of its cycles is taken: its serial number changes in
+// every cycle, or it reports diagnosis mode in every cycle while the program asks for its currents.
+// While that lasts its last currents are last known wherever they are read, from about two
+// seconds after its last cycle taken on: the Currents page shows them grey, the recording has
+// gaps, and the current log marks no row valid; the currents it sends meanwhile are never taken.
+// Once it is normal again, the same unit's recording goes on with points and the log's rows are
+// valid again.
+TEST_F(EndToEnd, TheCurrentsOfAUnitWhoseCyclesAreNotTakenAreLastKnownEverywhere)
+{
+    clockOutsideHeaderMinutes();
+    struct Case {
+        const char* name;
+        int block;
+        testsupport::SimTripUnit::BlockForm form;
+    };
+    const Case cases[] = {
+        {"its serial number changing in every cycle", 14,
+         [](const testsupport::SimTripUnit::Data& d, int cycle) {
+             testsupport::SimTripUnit::Data out = d;
+             out[2] = quint8(d[2] + 1 + cycle % 250);
+             return out;
+         }},
+        {"its mode reporting diagnosis in every cycle", 13,
+         [](const testsupport::SimTripUnit::Data& d, int) {
+             testsupport::SimTripUnit::Data out = d;
+             out[3] = quint8(d[3] | 0x10);
+             return out;
+         }},
+    };
+    CDataLayer& dl = *window->dataLayer();
+    const TrendPageParts page = trendPage();
+    ASSERT_TRUE(page.found());
+    const QString yes = GetResText(51, QStringLiteral("ProtocolFile"));
+    // The current log's rows as (time, valid).
+    const auto rows = [&] {
+        QList<QPair<QTime, bool>> out;
+        for (const QString& line : linesOf(logs, QStringLiteral("KyrCurrents"))) {
+            const QStringList cells = line.trimmed().split(QLatin1Char(';'));
+            const QTime t = cells.size() > 3 ? QTime::fromString(cells[2].left(8), QStringLiteral("HH:mm:ss")) : QTime();
+            if (t.isValid())
+                out << qMakePair(t, cells.last() == yes);
+        }
+        return out;
+    };
+    const auto currentShownGrey = [&] {
+        auto* l1 = window->mainControl()->findChild<QWidget*>(QStringLiteral("ctlKyrStrom_0"));
+        return l1 && !l1->isEnabled();
+    };
+    sim.setCurrents(50, 60, 70, 0, 0);
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    selectItem(7);
+    ASSERT_TRUE(page.start->isEnabled());
+    page.start->click();
+    const trendchart::TrendSeries& curve = page.chart->recording()->curve(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setCurrents(50, 60, 70, 0, 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return dl.liveCurrent() && curve.size() >= 2 && !std::isnan(curve.valueAt(curve.size() - 1))
+                && !rows().isEmpty() && rows().last().second;
+        }, 60000));
+        // Other currents from now on, which the program never takes.
+        sim.setCurrents(90, 90, 90, 0, 0);
+        sim.formBlock(c.block, c.form);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !dl.liveCurrent(); }, 30000)) << "never last known";
+        const QTime lastKnownAt = clock->now().time();
+        const std::size_t lastKnownPoint = curve.size();
+        // The data layer marks them so with its next poll, and the pages show them so.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Reported().lastKnown(ReportedValues::Live) && currentShownGrey(); }, 30000))
+            << "the Currents page shows them current";
+        selectItem(3);
+        EXPECT_TRUE(currentShownGrey()) << "the Currents page shows them current";
+        // Several sampling intervals and log rows of nothing taken.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return curve.size() >= lastKnownPoint + 4 && !rows().isEmpty() && rows().last().first >= lastKnownAt.addSecs(4);
+        }, 60000));
+        const QTime cleanAt = clock->now().time();
+        sim.formBlock(-1, {});
+        sim.setCurrents(50, 60, 70, 0, 0);
+        QStringList points;
+        for (std::size_t i = lastKnownPoint + 1; i < curve.size(); ++i)
+            if (!std::isnan(curve.valueAt(i)))
+                points << QString::number(curve.valueAt(i));
+        EXPECT_TRUE(points.isEmpty()) << "points while nothing was taken: " << points.join(QStringLiteral(", ")).toStdString();
+        QStringList valid;
+        for (const auto& [t, v] : rows())
+            if (v && t > lastKnownAt.addSecs(1) && t < cleanAt)
+                valid << t.toString();
+        EXPECT_TRUE(valid.isEmpty()) << "rows marked valid while nothing was taken: " << valid.join(QStringLiteral(", ")).toStdString();
+        // Normal again: the same unit's values are current, recorded and logged as valid.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.liveCurrent() && !currentShownGrey(); }, 60000));
+        selectItem(7);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !std::isnan(curve.valueAt(curve.size() - 1)); }, 60000));
+        EXPECT_TRUE(page.recording()) << "the same unit's recording goes on";
+        EXPECT_EQ(page.chart->recording()->unit().source->serial, 0x123456);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !rows().isEmpty() && rows().last().second; }, 60000));
+    }
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+}
+
+// On a line that loses a cycle now and then, the link restarts now and then and the unit answers
+// again at once: the event log writes no "Disconnected" for a restart the unit recovers from
+// before its next cycle is overdue, so its trips and warnings do not drown among such rows. A
+// cable pulled is still "Disconnected" within a few seconds.
+TEST_F(EndToEnd, TheEventLogSaysDisconnectedOnlyWhenNoCycleOfTheUnitIsTakenForAWhile)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    const QString connected = GetResText(49, QStringLiteral("ProtocolFile"));
+    const QString disconnected = GetResText(50, QStringLiteral("ProtocolFile"));
+    // Every row says whether the unit was connected: how often a row said "Disconnected" after
+    // one that said "Connected".
+    const auto disconnections = [&] {
+        int n = 0;
+        bool wasConnected = false;
+        for (const QString& line : linesOf(logs, QStringLiteral("KyrEvents"))) {
+            const bool isConnected = line.contains(connected) && !line.contains(disconnected);
+            n += (wasConnected && line.contains(disconnected)) ? 1 : 0;
+            wasConnected = isConnected;
+        }
+        return n;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QStringList lines = linesOf(logs, QStringLiteral("KyrEvents"));
+        return !lines.isEmpty() && lines.last().contains(connected);
+    }, 60000));
+    // Whether the unit's cycles were taken, as the data layer says it, looked at every 20 ms:
+    // how often its next cycle was overdue (a busy machine may make a restart take that long).
+    int overdue = 0;
+    bool taken = true;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const bool now = dl.cyclesTaken();
+        overdue += (taken && !now) ? 1 : 0;
+        taken = now;
+    });
+    look.start(20);
+    // The line loses a cycle: silent until the link restarts, then the unit answers at once.
+    int restarts = 0;
+    QObject listening;
+    QObject::connect(dl.pCommunication(), &clsLSCom::OnCommState2, &listening, [&](ComState s) {
+        restarts += s == comPortOpen ? 1 : 0;
+    });
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int before = restarts;
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return restarts > before; }, 30000));
+        sim.setSilent(false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.unitIdentity().identified() && dl.liveCurrent(); }, 30000));
+    }
+    // The event feed's next tick after the last one.
+    const int rowsBefore = linesOf(logs, QStringLiteral("KyrEvents")).size();
+    testsupport::spin(600);
+    look.stop();
+    // The event feed looks four times a second: it may miss an overdue moment shorter than that.
+    EXPECT_LE(disconnections(), overdue) << restarts << " restarts, " << rowsBefore << " rows";
+
+    // The cable to the unit pulled (the port stays): "Disconnected" within a few seconds, while
+    // the link still tries to reach the unit.
+    sim.setSilent(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QStringList lines = linesOf(logs, QStringLiteral("KyrEvents"));
+        return !lines.isEmpty() && lines.last().contains(disconnected);
+    }, 30000));
+    EXPECT_EQ(window->logEventFile().IsActive(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+    sim.setSilent(false);
+}
+
 // Whether a picture holds a pixel of that colour.
 bool holdsColour(const QImage& img, QRgb colour)
 {
@@ -2429,6 +2633,68 @@ TEST_F(EndToEnd, ATripByIsdWithI2tOnIsTheSameOnThePagesInTheSavedProjectItsPrint
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }
 
+// A trip and a warning are shown and logged as they come, whatever the unit's clock: a unit whose
+// clock was never set (month and day 0, its time running) at about one cycle a second and at full
+// pace, and a unit that never sends block 9. The trip (Ir) lights its lamp and writes its event-log
+// row; the overload that follows it as well.
+TEST_F(EndToEnd, ATripAndAWarningAreShownAndLoggedWhateverTheUnitsClock)
+{
+    clockOutsideHeaderMinutes();
+    struct Case {
+        const char* name;
+        bool clockSet;
+        bool block9;
+        int pauseMs;  // in every block: about one cycle a second
+    };
+    const Case cases[] = {
+        {"its clock never set, about one cycle a second", false, true, 60},
+        {"its clock never set, at full pace", false, true, 0},
+        {"no block 9, about one cycle a second", true, false, 60},
+        {"no block 9, at full pace", true, false, 0},
+    };
+    CDataLayer& dl = *window->dataLayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.clockSet)
+            sim.setClock(2026, 12, 16, 21, 49, 40);
+        else
+            sim.setClock(2026, 0, 0, 21, 49, 40);
+        sim.runClock();
+        sim.setTripStatus(0);
+        sim.setAlarmStatus(0);
+        sim.setCycleBlocks(c.block9 ? QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+                                    : QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15});
+        sim.pauseInBlocks(c.pauseMs);
+        QDir(logs).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(logs));
+        connectToType(QStringLiteral("QK2 160A-QK"));
+        devicewindowtest::startLogsByHand(*window, logs);
+        EventLogColumns log;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (log = eventLogColumns()).found(); }, 60000));
+        const qsizetype irColumn = log.headings.indexOf(logText(20)), overloadColumn = log.headings.indexOf(logText(17));
+        ASSERT_GE(irColumn, 0);
+        ASSERT_GE(overloadColumn, 0);
+
+        sim.setTripStatus(0x04);  // tripped by Ir
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().Status_Val.bIr; }, 30000)) << "the trip never shown";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !log.firstRowWith(irColumn).isEmpty(); }, 30000)) << "the trip never logged";
+        sim.setTripStatus(0);
+        sim.setAlarmStatus(0x02);  // overload 1
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().Status_Val.Ueberl1; }, 30000)) << "the overload never shown";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !log.firstRowWith(overloadColumn).isEmpty(); }, 30000))
+            << "the overload never logged";
+        EXPECT_FALSE(dl.AktDatenVal().Status_Val.bIr);
+        if (c.block9)
+            EXPECT_EQ(dl.AktDaten().Datum, QStringLiteral("0000-00-00"));
+        else
+            EXPECT_TRUE(dl.AktDaten().Uhrzeit.startsWith(QStringLiteral("0:"))) << dl.AktDaten().Uhrzeit.toStdString();
+        window->currentProtocol()->CurrentProtocolDeactivate();
+        window->eventProtocol()->EventProtocolDeactivate();
+        disconnectUnit();
+    }
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+}
+
 // Unit D with I2t on trips by Isd while the event log runs: the data layer reports that trip as
 // an I2t trip, and the log's line for it still names the trip and its Isd release, as the pages do.
 TEST_F(EndToEnd, ATripByIsdWithI2tOnIsInTheEventLog)
@@ -2442,38 +2708,19 @@ TEST_F(EndToEnd, ATripByIsdWithI2tOnIsInTheEventLog)
     devicewindowtest::startLogsByHand(*window, logs);
     ASSERT_EQ(window->logEventFile().IsActive(), 1);
 
-    const auto text = [](int id) { return GetResText(id, QStringLiteral("ProtocolFile")); };
-    const QString number = text(1), date = text(2);
-    const auto headline = [&] {
-        for (const QString& l : linesOf(logs, QStringLiteral("KyrEvents")))
-            if (l.startsWith(number) && l.contains(text(22)))
-                return l;
-        return QString();
-    };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !headline().isEmpty(); }, 60000));
-    const QString head = headline();
-    const QString separator = head.mid(number.size(), head.indexOf(date, number.size()) - number.size());
-    ASSERT_FALSE(separator.isEmpty()) << head.toStdString();
-    const QStringList headings = head.split(separator);
-    const qsizetype tripColumn = headings.indexOf(text(15)), isdColumn = headings.indexOf(text(22));
+    EventLogColumns log;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (log = eventLogColumns()).found(); }, 60000));
+    const qsizetype tripColumn = log.headings.indexOf(logText(15)), isdColumn = log.headings.indexOf(logText(22));
     ASSERT_GE(tripColumn, 0);
     ASSERT_GE(isdColumn, 0);
 
     sim.setTripStatus(0x02);  // tripped by Isd
     ASSERT_TRUE(testsupport::waitUntil([&] { return dl.AktDatenVal().Status_Val.bI2T; }, 60000));
     // The trip is a new event: its line follows within a few cycles.
-    const auto tripLine = [&] {
-        for (const QString& l : linesOf(logs, QStringLiteral("KyrEvents"))) {
-            const QStringList cells = l.split(separator);
-            if (cells.size() > isdColumn && cells[tripColumn] == text(47))
-                return cells;
-        }
-        return QStringList();
-    };
-    testsupport::waitUntil([&] { return !tripLine().isEmpty(); }, 20000);
-    const QStringList cells = tripLine();
+    testsupport::waitUntil([&] { return !log.firstRowWith(tripColumn).isEmpty(); }, 20000);
+    const QStringList cells = log.firstRowWith(tripColumn);
     ASSERT_FALSE(cells.isEmpty()) << "no line shows the trip: " << linesOf(logs, QStringLiteral("KyrEvents")).join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(cells[isdColumn], text(47)) << cells.join(separator).toStdString();
+    EXPECT_EQ(cells[isdColumn], logText(47)) << cells.join(log.separator).toStdString();
     for (const auto& m : boxes.messages())
         ADD_FAILURE() << "box: " << m.title.toStdString() << ": " << m.text.toStdString();
 }
