@@ -345,6 +345,11 @@ void SimTripUnit::composeBlock()
     m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
     if ((m_cur[0] & 15) == m_alternateBlock && m_cyclesBegun % 2 == 1)
         std::copy(m_alternateData.begin(), m_alternateData.end(), m_cur.begin() + 1);
+    if ((m_cur[0] & 15) == m_changingBlock) {
+        ++m_changingSendings;
+        m_cur[2] = quint8(m_changingSendings >> 8);
+        m_cur[3] = quint8(m_changingSendings);
+    }
     m_sentRows.insert(rowKey(m_cur));
     m_curInPlace = false;
     if (m_inPlace.blocks > 0 && (m_cur[0] & 15) == m_inPlace.block) {

@@ -100,6 +100,15 @@ public:
         m_alternateBlock = block;
         m_alternateData = other;
     }
+    // Every time block `block` goes out, its data bytes 2 and 3 carry another count, so that no
+    // two of its sendings are alike (a unit whose report changes with every cycle). Unlike the
+    // alternation above, a sending the PC never got whole (a block given up when the answer came
+    // late on a busy machine, a cycle cut by a restart) cannot put two alike in a row at the PC.
+    // `block` -1 switches it off.
+    void changeEverySending(int block)
+    {
+        m_changingBlock = block;
+    }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
     // cycle from now, and are left out of the others (as a unit that sends some blocks less often
     // than others); `cycles` 1 sends them in every cycle again.
@@ -259,6 +268,8 @@ private:
     int m_inPlaceDone = 0;
     int m_alternateBlock = -1;
     Data m_alternateData{};
+    int m_changingBlock = -1;
+    quint16 m_changingSendings = 0;
     bool m_curInPlace = false;
     quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out
