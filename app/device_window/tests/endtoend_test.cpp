@@ -1746,13 +1746,11 @@ void EndToEnd::anotherUnitEndsTheRecording(const std::vector<ReplacementCase>& c
             EXPECT_NEAR(v, first, 1e-6 * std::abs(first)) << "point " << i << " of " << s.size();
         }
 
-        // A again behind the port, once the link has restarted in the silence (the silences the
-        // case is about are the ones above).
-        sim.setSilent(true);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return dl.unitIdentity().state == UnitIdentity::State::Awaited; }, 60000));
-        unitA();
-        sim.sendOnlyEvery({14, 15}, 1);
-        sim.setSilent(false);
+        // A again behind the port.
+        replaced(c.silenceMs, [&] {
+            unitA();
+            sim.sendOnlyEvery({14, 15}, 1);
+        });
     }
 }
 
