@@ -353,7 +353,7 @@ void SimTripUnit::composeBlock()
     if (m_form && (m_cur[0] & 15) == m_formBlock) {
         Data data;
         std::copy(m_cur.begin() + 1, m_cur.end(), data.begin());
-        data = m_form(data, m_cyclesBegun);
+        data = m_form(data, ++m_formSendings);
         std::copy(data.begin(), data.end(), m_cur.begin() + 1);
     }
     m_sentRows.insert(rowKey(m_cur));

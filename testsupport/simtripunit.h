@@ -101,14 +101,26 @@ public:
         m_alternateBlock = block;
         m_alternateData = other;
     }
-    // From now on block `block` goes out in every cycle as `form` makes it of its data bytes and
-    // the number of the cycle (a unit whose report changes with every cycle: a serial number that
-    // counts on, a mode bit it always reports); an empty `form` switches it off.
-    using BlockForm = std::function<Data(const Data&, int cycle)>;
+    // From now on block `block` goes out as `form` makes it of its data bytes and the number of
+    // its sending (1, 2, ...: a unit whose report changes with every cycle, a mode bit it always
+    // reports); `block` -1 switches it off.
+    using BlockForm = std::function<Data(const Data&, int sending)>;
     void formBlock(int block, BlockForm form)
     {
         m_formBlock = block;
         m_form = std::move(form);
+        m_formSendings = 0;
+    }
+    // Every time block `block` goes out, its data bytes 2 and 3 carry another count, so that no
+    // two of its sendings are alike (a unit whose report changes with every cycle). Unlike the
+    // alternation above, a sending the PC never got whole (a block given up when the answer came
+    // late on a busy machine, a cycle cut by a restart) cannot put two alike in a row at the PC.
+    // `block` -1 switches it off.
+    void changeEverySending(int block)
+    {
+        formBlock(block, [](const Data& d, int sending) {
+            return Data{d[0], quint8(sending >> 8), quint8(sending), d[3]};
+        });
     }
     // These blocks go out only in every `cycles`-th cycle, the first time in the `cycles`-th
     // cycle from now, and are left out of the others (as a unit that sends some blocks less often
@@ -273,6 +285,7 @@ private:
     Data m_alternateData{};
     int m_formBlock = -1;
     BlockForm m_form;
+    int m_formSendings = 0;
     bool m_curInPlace = false;
     quint8 m_curInPlaceBits = 0;
     QMap<int, int> m_sentEvery;   // block -> every how many cycles it goes out

@@ -72,6 +72,8 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 struct MarventTestPeer::Sequence {
     static BreakerExportValues exportValues(const Marvent& c) { return c.page<TripCurvePage>()->exportValues(); }
@@ -243,6 +245,21 @@ protected:
         testsupport::spin(50);
         frmMain().setComPort(kPort);
     }
+
+    // Faults of a unit or its line, each with the script that switches it on.
+    using UnitCases = std::vector<std::pair<const char*, std::function<void(testsupport::SimTripUnit&)>>>;
+    void comesOnlineAndShowsItsValues(const UnitCases& cases);
+
+    // Another unit behind the port after a silence (see anotherUnitEndsTheRecording).
+    struct ReplacementCase {
+        const char* what;
+        int silenceMs;
+        quint32 serial;
+        quint8 transformer, type;
+        testsupport::SimTripUnit::Settings settings;
+        int identificationEvery = 1;  // the other unit sends blocks 14 and 15 in every n-th cycle
+    };
+    void anotherUnitEndsTheRecording(const std::vector<ReplacementCase>& cases);
 
     // The unit goes silent until the status says "connecting".
     void silentUntilConnecting()
@@ -466,32 +483,12 @@ TEST_F(EndToEnd, ALineThatBringsNoWholeCycleIsNeverShownOnline)
     clean();
 }
 
-// Trip units that leave blocks out of some cycles, and lines that lose or add a byte now and then:
-// a cycle delivers the blocks that came whole, with header 0 for the others. The unit comes online,
-// is identified and shows its currents, status and clock (running at real time, whatever the
-// unit's pace), and no row the line changed is taken. A unit that sends its identification only
-// every fourth cycle is identified from the blocks gathered over the cycles before.
-TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
+// Each case's fault switched on, connect: the unit comes online, is identified and shows its
+// currents, status and clock, stays so for a few more cycles, and no row the line changed is taken;
+// then disconnect and the fault off.
+void EndToEnd::comesOnlineAndShowsItsValues(const UnitCases& cases)
 {
     clockOutsideHeaderMinutes();
-    using Script = std::function<void(testsupport::SimTripUnit&)>;
-    const std::pair<const char*, Script> cases[] = {
-        {"block 11 only every second cycle", [](testsupport::SimTripUnit& s) { s.sendOnlyEvery({11}, 2); }},
-        {"identification blocks only every fourth cycle", [](testsupport::SimTripUnit& s) { s.sendOnlyEvery({14, 15}, 4); }},
-        {"both", [](testsupport::SimTripUnit& s) {
-             s.sendOnlyEvery({11}, 2);
-             s.sendOnlyEvery({14, 15}, 4);
-         }},
-        {"a line that loses one byte of every cycle", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(1, 20260071u); }},
-        // At random places: a loss on exactly every 101st byte can fall in step with the restart
-        // that a lost check byte costs (both sides wait, the unit starts the link again), whose
-        // bytes from one lost check byte to the next can number exactly 101, so that no cycle
-        // ever ends.
-        {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytesAtRandom(101, 20260073u); }},
-        {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260072u); }},
-        // Within the reply watchdog's 500 ms: a slow unit, not a lost byte.
-        {"a unit that pauses 200 ms inside every block", [](testsupport::SimTripUnit& s) { s.pauseInBlocks(200); }},
-    };
     sim.setCurrents(70, 60, 50, 0, 0);
     sim.setStatusBytes({0x15, 0x02, 0x00, 0x00});
     sim.setClock(2026, 3, 2, 9, 30, 0);
@@ -571,11 +568,51 @@ TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
     }
 }
 
-// Online, and yet no cycle can be taken: a unit whose identification alternates with every
-// cycle, one whose block 13 reports another mode or page in every cycle, one that pauses in block
-// 14 alone (what a unit that gave block 14 up after a lost byte shows). After a few seconds the
+// Trip units that leave blocks out of some cycles, and lines that lose or add a byte now and then:
+// a cycle delivers the blocks that came whole, with header 0 for the others. The unit comes online,
+// is identified and shows its currents, status and clock (running at real time, whatever the
+// unit's pace), and no row the line changed is taken. A unit that sends its identification only
+// every fourth cycle is identified from the blocks gathered over the cycles before.
+TEST_F(EndToEnd, AUnitWhoseCyclesLackBlocksComesOnlineAndShowsItsValues)
+{
+    const UnitCases cases = {
+        {"block 11 only every second cycle", [](testsupport::SimTripUnit& s) { s.sendOnlyEvery({11}, 2); }},
+        {"identification blocks only every fourth cycle", [](testsupport::SimTripUnit& s) { s.sendOnlyEvery({14, 15}, 4); }},
+        {"both", [](testsupport::SimTripUnit& s) {
+             s.sendOnlyEvery({11}, 2);
+             s.sendOnlyEvery({14, 15}, 4);
+         }},
+        {"a line that loses one byte of every cycle", [](testsupport::SimTripUnit& s) { s.dropInEveryCycle(1, 20260071u); }},
+        // At random places: a loss on exactly every 101st byte can fall in step with the restart
+        // that a lost check byte costs (both sides wait, the unit starts the link again), whose
+        // bytes from one lost check byte to the next can number exactly 101, so that no cycle
+        // ever ends.
+        {"a line that loses one byte in 101", [](testsupport::SimTripUnit& s) { s.dropBytesAtRandom(101, 20260073u); }},
+        {"a random byte after every 50th", [](testsupport::SimTripUnit& s) { s.injectNoise(50, 20260072u); }},
+    };
+    ASSERT_NO_FATAL_FAILURE(comesOnlineAndShowsItsValues(cases));
+}
+
+// The same for a slow unit: within the reply watchdog's 500 ms, a pause is a slow unit, not a lost
+// byte. Its cycles take seconds each, so it has a start of the program of its own.
+TEST_F(EndToEnd, AUnitThatPausesInEveryBlockComesOnlineAndShowsItsValues)
+{
+    const UnitCases cases = {
+        {"a unit that pauses 200 ms inside every block", [](testsupport::SimTripUnit& s) { s.pauseInBlocks(200); }},
+    };
+    ASSERT_NO_FATAL_FAILURE(comesOnlineAndShowsItsValues(cases));
+}
+
+// Online, and yet no cycle can be taken: a unit whose identification changes with every cycle,
+// one whose block 13 reports another mode or page in every cycle, one that pauses in block 14
+// alone (what a unit that gave block 14 up after a lost byte shows). After a few seconds the
 // status line says so, in words that say what to check; once the unit reads well again, it says
-// online.
+// online. The identification is another one in every sending, not two taking turns: on a busy
+// machine a block 14 can be lost (its answer came too late for the unit), and the two sendings
+// around it, alike, would be an identification that came whole twice, rightly taken. So is the
+// identification of the unit that pauses in block 14: the machine's own stalls pause the unit in
+// the blocks beside it now and then, and such a block 14 is rightly taken; it must never agree
+// with one taken before.
 TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
 {
     clockOutsideHeaderMinutes();
@@ -588,12 +625,20 @@ TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
     };
     const auto stopAlternating = [](testsupport::SimTripUnit& s) { s.alternateBlock(-1, {}); };
     const Case cases[] = {
-        {"identification alternating every cycle", [](auto& s) { s.alternateBlock(14, {0x65, 0x43, 0x21, 0x02}); },
-         stopAlternating, 11350},
+        {"identification changing every cycle", [](auto& s) { s.changeEverySending(14); },
+         [](auto& s) { s.changeEverySending(-1); }, 11350},
         // Tsd, Idn, Tvdn and the flags as the unit has them, but diagnosis mode, page 2.
         {"block 13 changing mode and page every cycle", [](auto& s) { s.alternateBlock(13, {4, 0, 0, 0x51}); },
          stopAlternating, 11350},
-        {"a unit that pauses in block 14", [](auto& s) { s.pauseInBlocks(200, 3, {14}); }, [](auto& s) { s.pauseInBlocks(0); },
+        {"a unit that pauses in block 14",
+         [](auto& s) {
+             s.pauseInBlocks(200, 3, {14});
+             s.changeEverySending(14);
+         },
+         [](auto& s) {
+             s.pauseInBlocks(0);
+             s.changeEverySending(-1);
+         },
          11351},
     };
     CDataLayer& dl = *window->dataLayer();
@@ -1668,7 +1713,7 @@ TEST_F(EndToEnd, ARecordingGoesOnThroughAMomentOfReconnectingAndEndsSayingWhy)
 // (it may restart without saying "connecting"): as the other unit is identified the recording
 // ends, the page says why, and no current of the other unit enters it, also while its first cycles
 // after the silence carry no identification; it stays A's.
-TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
+void EndToEnd::anotherUnitEndsTheRecording(const std::vector<ReplacementCase>& cases)
 {
     clockOutsideHeaderMinutes();
     CDataLayer& dl = *window->dataLayer();
@@ -1692,28 +1737,11 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
         next();
         sim.setSilent(false);
     };
-    struct Case {
-        const char* what;
-        int silenceMs;
-        quint32 serial;
-        quint8 transformer, type;
-        testsupport::SimTripUnit::Settings settings;
-        int identificationEvery = 1;  // the other unit sends blocks 14 and 15 in every n-th cycle
-    };
-    const Case cases[] = {
-        {"another type after 2 s", 2000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
-        {"another type after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
-        {"another type after 5 s", 5000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
-        {"the same type, another serial number, after 2 s", 2000, 0x222222, 0x05, 0x12, {6, 3, 2, 4, 2, 0, 0, 1}},
-        {"settings outside its lists, after 3 s", 3000, 0xB2B2, 0x02, 0x08, {20, 250, 2, 250, 4, 0, 0, 1}},
-        // Its first cycles carry no identification: their currents look like A's to the link.
-        {"its identification in every 12th cycle, after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}, 12},
-    };
 
     unitA();
     connectToType(typeA);
     selectItem(7);
-    for (const Case& c : cases) {
+    for (const ReplacementCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(testsupport::waitUntil([&] { return identifiedA() && page.start->isEnabled(); }, 60000));
         page.start->click();
@@ -1755,6 +1783,27 @@ TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
             sim.sendOnlyEvery({14, 15}, 1);
         });
     }
+}
+
+// Another type after silences of each length the link may make something else of.
+TEST_F(EndToEnd, AnotherUnitAfterAShortSilenceEndsTheRecordingSayingWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(anotherUnitEndsTheRecording({
+        {"another type after 2 s", 2000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
+        {"another type after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
+        {"another type after 5 s", 5000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}},
+    }));
+}
+
+// Another unit that differs from A less, or is slow to say what it is.
+TEST_F(EndToEnd, AnotherUnitOfTheSameTypeOrSlowToIdentifyAfterAShortSilenceEndsTheRecordingSayingWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(anotherUnitEndsTheRecording({
+        {"the same type, another serial number, after 2 s", 2000, 0x222222, 0x05, 0x12, {6, 3, 2, 4, 2, 0, 0, 1}},
+        {"settings outside its lists, after 3 s", 3000, 0xB2B2, 0x02, 0x08, {20, 250, 2, 250, 4, 0, 0, 1}},
+        // Its first cycles carry no identification: their currents look like A's to the link.
+        {"its identification in every 12th cycle, after 3 s", 3000, 0x444444, 0x02, 0x08, {8, 1, 2, 3, 4, 0, 0, 1}, 12},
+    }));
 }
 
 // A unit replaced behind the port after a short silence that sends its identification only in
@@ -2022,9 +2071,9 @@ TEST_F(EndToEnd, TheCurrentsOfAUnitWhoseCyclesAreNotTakenAreLastKnownEverywhere)
     };
     const Case cases[] = {
         {"its serial number changing in every cycle", 14,
-         [](const testsupport::SimTripUnit::Data& d, int cycle) {
+         [](const testsupport::SimTripUnit::Data& d, int sending) {
              testsupport::SimTripUnit::Data out = d;
-             out[2] = quint8(d[2] + 1 + cycle % 250);
+             out[2] = quint8(d[2] + 1 + sending % 250);
              return out;
          }},
         {"its mode reporting diagnosis in every cycle", 13,
