@@ -57,12 +57,11 @@ QDateTime SystemClock::now() const
 Clock& Clock::instance()
 {
     static SystemClock system;
-    return s_installed ? *s_installed : system;
+    Clock* const installed = s_installed;
+    return installed ? *installed : system;
 }
 
 Clock* Clock::install(Clock* clock)
 {
-    Clock* previous = s_installed;
-    s_installed = clock;
-    return previous;
+    return s_installed.exchange(clock);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // Time as the logic sees it. Code that depends on elapsed or wall time asks Clock::instance(),
-// so tests can install a ManualClock and step it.
+// so tests can install a ManualClock and step it. The tick count may be read on any thread (the
+// print system's threads read it).
 
 #include <QDateTime>
 #include <QElapsedTimer>
+
+#include <atomic>
 
 class Clock {
 public:
@@ -29,7 +32,7 @@ public:
     static bool isSystem() { return s_installed == nullptr; }
 
 private:
-    static inline Clock* s_installed = nullptr;
+    static inline std::atomic<Clock*> s_installed = nullptr;
 };
 
 // The system's clock. Its local time is converted once per pass of the main thread's event loop
@@ -71,6 +74,6 @@ public:
     void setNow(const QDateTime& dt) { m_now = dt; }
 
 private:
-    qint64 m_ticks = 0;
+    std::atomic<qint64> m_ticks = 0;
     QDateTime m_now;
 };

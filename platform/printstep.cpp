@@ -16,11 +16,11 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -304,29 +304,38 @@ QByteArray paintInto(int fd, QPrinter& printer, const std::function<void(QPrinte
     return bytes;
 }
 
-// Paints the document once to a new print file in the print folder, checked whole. An exception
-// from `paint` passes through (the print file goes).
+// Paints the document once to a new print file in the print folder, checked whole. The file has
+// its name from the moment it is made (a temporary file of no name that gets one afterwards may
+// find none free: a process forked from another draws the same names, and the files of jobs a
+// server still holds keep theirs). An exception from `paint` passes through (the print file goes).
 void paintToFile(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint, Painted& painted)
 {
     const QString folder = printFolder();
-    QTemporaryFile file(folder + QStringLiteral("/kestavo-job-XXXXXX.pdf"));
-    if (!file.open()) {
-        const int error = writeFailure(folder);
-        const QString cause = error != 0 ? savefailure::CauseText(job.texts, error) : file.errorString();
-        painted.error = text(job.texts, kTextNoPrintFile).arg(folder, cause);
-        qCWarning(lcPlatform) << "no print file in" << folder << ":" << file.errorString();
+    QByteArray name = QFile::encodeName(folder + QStringLiteral("/kestavo-job-XXXXXX.pdf"));
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        painted.error = text(job.texts, kTextNoPrintFile).arg(folder, savefailure::CauseText(job.texts, error));
+        qCWarning(lcPlatform) << "no print file in" << folder << ":" << std::strerror(error);
         return;
     }
-    painted.bytes = paintInto(file.handle(), printer, paint);  // an exception: the file goes with `file`
+    const QString file = QFile::decodeName(name);
+    bool kept = false;
+    const auto closeFile = qScopeGuard([&] {
+        ::close(fd);
+        if (!kept)
+            ::unlink(name.constData());
+    });
+    painted.bytes = paintInto(fd, printer, paint);  // an exception: the file goes
     if (painted.bytes.isEmpty()) {
         const int error = writeFailure(folder);
         const QString cause = error != 0 ? savefailure::CauseText(job.texts, error) : text(job.texts, kTextCutOff);
-        painted.error = text(job.texts, kTextNotWhole).arg(file.fileName(), cause);
-        qCWarning(lcPlatform) << "print file" << file.fileName() << "not whole; errno" << error;
+        painted.error = text(job.texts, kTextNotWhole).arg(file, cause);
+        qCWarning(lcPlatform) << "print file" << file << "not whole; errno" << error;
         return;
     }
-    file.setAutoRemove(false);
-    painted.file = file.fileName();
+    kept = true;
+    painted.file = file;
 }
 
 // Paints the document once in memory (a file of no name that no folder holds), checked whole; where

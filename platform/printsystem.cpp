@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
@@ -254,7 +253,7 @@ constexpr qint64 kMostAnswerBytes = 32 * 1024 * 1024;
 // library's own reading of an answer asks the system for the few bytes of each field in turn, and
 // builds a structure of the whole: a list of 10,000 printers took seconds). That the answer
 // arrives is told to the window's thread; it arrives until the thread ends, until it stops coming
-// for kAnswerWithinMs, or until kAnswerWholeWithinMs have passed since it began.
+// for kAnswerWithinMs, or until kAnswerWholeWithinMs have passed on the program's clock since it began.
 Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Printer>& printers)
 {
     static const char* const wanted[] = {"printer-name", "printer-info", "printer-location", "printer-type", "media-default"};
@@ -276,25 +275,27 @@ Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Pr
         qCWarning(lcPlatform) << "the print server refused the question for its printers: HTTP status" << status;
         return Outcome::Answered;
     }
+    // The time to arrive whole runs from the first bytes on the program's clock, read before the
+    // window's thread is told that the answer arrives.
+    const qint64 wholeBy = Clock::instance().tickCount() + kAnswerWholeWithinMs;
     errand.arriving = true;
     tell(errand, kArriving);
     QByteArray answer;
     printerlist::Arrival arrival;
     const char* failure = nullptr;
-    const auto wholeBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWholeWithinMs);
     while (!arrival.whole && !failure) {
         constexpr qsizetype kPiece = 65536;
         if (answer.size() + kPiece > kMostAnswerBytes) {
             failure = "it is larger than the most read";
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wholeBy - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const qint64 left = wholeBy - Clock::instance().tickCount();
+        if (left <= 0) {
             failure = "it did not arrive whole in time";
             break;
         }
-        if (!c.httpWait(http, int(std::min<qint64>(left.count(), kAnswerWithinMs)))) {
-            failure = left.count() < kAnswerWithinMs ? "it did not arrive whole in time" : "it stopped arriving";
+        if (!c.httpWait(http, int(std::min<qint64>(left, kAnswerWithinMs)))) {
+            failure = left < kAnswerWithinMs ? "it did not arrive whole in time" : "it stopped arriving";
             break;
         }
         const qsizetype had = answer.size();

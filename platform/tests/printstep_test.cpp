@@ -12,6 +12,7 @@
 #include "testsupport/fakeprintserver.h"
 #include "testsupport/fullfilesystem.h"
 #include "testsupport/loopbacklistener.h"
+#include "testsupport/memoryfolder.h"
 #include "testsupport/messagerecorder.h"
 
 #include <QApplication>
@@ -152,11 +153,12 @@ TEST(PrintStep, ASlowServerNeverHoldsTheWindowAndItsPrinterTakesTheJob)
         SCOPED_TRACE(delayMs);
         const FakePrintServer server({.delayMs = delayMs, .answered = -1}, {QStringLiteral("Office"), QStringLiteral("Lab")});
         ASSERT_FALSE(server.address().isEmpty());
-        QTemporaryDir dir;
+        testsupport::MemoryFolder dir;
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 120, [&] {
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
             Seen seen;
             answerDialogs(seen, QStringLiteral("Lab"), dir.path());
+            printstep::setPrintFolder([&dir] { return dir.path(); });
             const testsupport::LoopWatch watch;
             // At once, before any answer: a PDF file only.
             printstep::preview({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintPage);
@@ -184,21 +186,26 @@ TEST(PrintStep, ASlowServerNeverHoldsTheWindowAndItsPrinterTakesTheJob)
     }
 }
 
-// A server that answers the first requests and then holds every later one (it took the
-// connection and stops answering): prints and previews go on at once, again and again, the event
-// loop running on (the window froze for minutes); the printers its answer brought are offered,
-// and a job sent to it is said to be on its way, with the window free meanwhile.
+// A server that answers the first requests and then holds every later one and every job (it took
+// the connection and stops answering): prints and previews go on at once, again and again, the
+// event loop running on (the window froze for minutes); the printers its answer brought are
+// offered, and a job sent to it is said to be on its way, with the window free meanwhile. The
+// files the test writes are in memory, so the longest stop measured is the print's and not a busy
+// disk's.
 TEST(PrintStep, AServerThatStopsAnsweringNeverHoldsTheWindow)
 {
     for (const int answered : {0, 2, 6}) {
         SCOPED_TRACE(answered);
-        const FakePrintServer server({.delayMs = 0, .answered = answered});
+        // Jobs are held whatever their place among the requests: the question's thread and the
+        // job's race for the answered places, and nothing orders them.
+        const FakePrintServer server({.delayMs = 0, .answered = answered, .holdJobs = true});
         ASSERT_FALSE(server.address().isEmpty());
-        QTemporaryDir dir;
+        testsupport::MemoryFolder dir;
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
             Seen seen;
             answerDialogs(seen, QStringLiteral("Office"), dir.path());
+            printstep::setPrintFolder([&dir] { return dir.path(); });
             const testsupport::LoopWatch watch;
             for (int round = 0; round < 3; ++round) {
                 // Without an answer, the last round once the server counts as silent: the state
@@ -206,13 +213,16 @@ TEST(PrintStep, AServerThatStopsAnsweringNeverHoldsTheWindow)
                 if (round == 2 && answered == 0
                     && !runUntil([] { return printsystem::known().answer == printsystem::Answer::Silent; }, 30000))
                     return 4;
-                printstep::preview({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintPage);
-                printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Landscape}, paintPage);
+                printstep::preview({QStringLiteral("job"), nullptr, &english(), QPageLayout::Portrait}, paintPage);
+                printstep::print({QStringLiteral("job"), nullptr, &english(), QPageLayout::Landscape}, paintPage);
                 runUntil([] { return false; }, printsystem::kAnswerWithinMs / 2);
             }
             runUntil([] { return false; }, 500);
-            std::fprintf(stderr, "longest gap %lld ms, answers %zu, sending %zu\n", watch.longestGap(), seen.answers.size(),
-                         seen.sending.size());
+            QString kinds;
+            for (const printstep::Sending s : seen.sending)
+                kinds += QString::number(int(s));
+            std::fprintf(stderr, "longest gap %lld ms, answers %zu, sending %zu (%s) %s\n", watch.longestGap(), seen.answers.size(),
+                         seen.sending.size(), qPrintable(kinds), qPrintable(seen.said.join(QLatin1Char('|'))));
             if (watch.longestGap() > 800 || seen.answers.size() != 3)
                 return 1;
             // A job on its way stays on its way; none is said to be refused or taken by a server
@@ -227,6 +237,37 @@ TEST(PrintStep, AServerThatStopsAnsweringNeverHoldsTheWindow)
         });
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << " (SIGALRM: held past its time), status " << end.code;
     }
+}
+
+// Print files of jobs the server still holds stay in the print folder (here: twenty programs end
+// while theirs are held), and every later print gets a print file of its own all the same. (A
+// print file got its name only after it was painted, from sixteen tries of names that a process
+// forked from the same parent draws alike: the seventeenth such program's print was refused
+// without a cause.)
+TEST(PrintStep, APrintFileFindsANameBesideTheFilesOfHeldJobs)
+{
+    const FakePrintServer server({.delayMs = 0, .answered = -1, .holdJobs = true});
+    ASSERT_FALSE(server.address().isEmpty());
+    testsupport::MemoryFolder dir;
+    for (int program = 1; program <= 20; ++program) {
+        SCOPED_TRACE(program);
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            Seen seen;
+            answerDialogs(seen, QStringLiteral("Office"), dir.path());
+            printstep::setPrintFolder([&dir] { return dir.path(); });
+            if (!printersKnown())
+                return 1;
+            printstep::print(kJob, paintPage);
+            if (seen.sending != std::vector{printstep::Sending::Started}) {
+                std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));
+                return 2;
+            }
+            return 0;
+        });
+        ASSERT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 20);
 }
 
 // A server that always answers, but later than a first answer may take: it counts as silent
@@ -401,11 +442,12 @@ TEST(PrintStep, NinetyNineCopiesKeepTheWindowAnswering)
 {
     const FakePrintServer server({.delayMs = 0, .answered = -1});
     ASSERT_FALSE(server.address().isEmpty());
-    QTemporaryDir dir;
+    testsupport::MemoryFolder dir;
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 110, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
         Seen seen;
         answerDialogs(seen, QStringLiteral("Office"), dir.path(), 99);
+        printstep::setPrintFolder([&dir] { return dir.path(); });
         if (!printersKnown())
             return 1;
         noise();  // the picture made before the watch

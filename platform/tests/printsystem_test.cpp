@@ -125,28 +125,41 @@ TEST(PrintSystem, AnAnswerStillArrivingIsBeingAskedNotSilent)
 }
 
 // An answer that keeps coming, 4 KiB a second (never silent for kAnswerWithinMs), but would take
-// minutes to arrive whole is given up once kAnswerWholeWithinMs have passed since it began: no
-// printers are known, and the question may be put again.
+// minutes to arrive whole is given up once kAnswerWholeWithinMs have passed on the program's
+// clock since it began, not before: no printers are known, and the question may be put again.
+// The clock is stepped while the answer comes in real time (it waited out the minute). The answer
+// begins to arrive before or after the first step (the print system's thread reads the clock
+// then), so the steps leave that much room on either side.
 TEST(PrintSystem, AnAnswerThatNeverArrivesWholeIsGivenUp)
 {
     const FakePrintServer server({.delayMs = 0, .answered = -1, .holdJobs = false, .noJobNumber = false, .pieceBytes = 4096,
                                   .pieceEveryMs = 1000},
                                  manyPrinters(400));
     ASSERT_FALSE(server.address().isEmpty());
-    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 200, [&] {
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        QElapsedTimer took;
-        took.start();
+        ManualClock clock;
+        Clock::install(&clock);
         printsystem::ask();
+        // Past the time of a first answer: silent until the answer begins to arrive, then asked.
+        clock.advance(printsystem::kAnswerWithinMs);
         if (!turnUntil([] { return printsystem::known().answer == Answer::Asking; }, 50000))
             return 1;
-        const bool ended =
-            turnUntil([] { return printsystem::known().answer != Answer::Asking; }, printsystem::kAnswerWholeWithinMs + 60000);
-        const Answer answer = printsystem::known().answer;
-        std::fprintf(stderr, "%lld ms, answer %d\n", took.elapsed(), int(answer));
-        if (!ended)
+        // Just short of the time to arrive whole, counted from the question: the pieces that
+        // arrive meanwhile are read against the clock, and the answer is not given up.
+        clock.advance(printsystem::kAnswerWholeWithinMs - 1 - printsystem::kAnswerWithinMs);
+        testsupport::spin(2500);
+        if (printsystem::known().answer != Answer::Asking)
             return 2;
-        return answer == Answer::Silent && took.elapsed() >= printsystem::kAnswerWholeWithinMs ? 0 : 3;
+        // Past it, counted from the first step.
+        clock.advance(printsystem::kAnswerWithinMs + 1);
+        const bool ended = turnUntil([] { return printsystem::known().answer != Answer::Asking; }, 50000);
+        const printsystem::Known known = printsystem::known();
+        std::fprintf(stderr, "answer %d, %zu printers\n", int(known.answer), known.printers.size());
+        if (!ended || known.answer != Answer::Silent || !known.printers.empty())
+            return 3;
+        printsystem::ask();
+        return printsystem::questionCount() == 2 ? 0 : 4;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }

@@ -16,6 +16,7 @@
 #include "testsupport/boundedchild.h"
 #include "testsupport/loopbacklistener.h"
 #include "testsupport/fakeprintserver.h"
+#include "testsupport/memoryfolder.h"
 #include "fixture.h"
 #include "app/frame/framestate.h"
 #include "platform/printsystem.h"
@@ -90,7 +91,9 @@ protected:
         return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
     }
 
-    QTemporaryDir dir;
+    // In memory: the tests that time the window's thread measure the print, not a busy disk's
+    // sync of the saved file.
+    testsupport::MemoryFolder dir;
     QString pdf;
     int dialogs = 0;
     int previews = 0;
