@@ -3,6 +3,7 @@
 #include "interfaces/textlookup.h"
 #include "platform/messageservice.h"
 #include "platform/outsidetext.h"
+#include "platform/printserverline.h"
 #include "platform/printsystem.h"
 
 #include <QComboBox>
@@ -154,7 +155,7 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
         printers->addItem(dialogText(texts, kDialogPdfFile), QString());
         const int index = printers->findData(wanted);
         printers->setCurrentIndex(index < 0 ? printers->count() - 1 : index);
-        const QString line = printstep::serverLine(texts, known);
+        const QString line = printserverline::text(texts, known);
         state->setText(line);
         state->setVisible(!line.isEmpty());
         state->fit();

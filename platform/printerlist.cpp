@@ -106,12 +106,12 @@ List read(QByteArrayView answer)
     if (answer.size() < kHeadBytes)
         return list;
     list.status = twoBytes(answer, 2);
-    printsystem::Printer printer;
+    Printer printer;
     bool inPrinter = false;
     const auto take = [&] {
         if (inPrinter && !printer.name.isEmpty() && list.printers.size() < kMostPrinters)
             list.printers.push_back(std::move(printer));
-        printer = printsystem::Printer();
+        printer = Printer();
         inPrinter = false;
     };
     Item item;

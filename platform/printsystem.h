@@ -19,6 +19,8 @@
 // with the process. They share with the window only what they hold a reference to, and the
 // client library.
 
+#include "platform/printerlist.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,14 +39,7 @@ constexpr int kAnswerWithinMs = 3000;
 constexpr int kAnswerWholeWithinMs = 60000;
 
 // A printer the print server offers, as its last answer described it.
-struct Printer {
-    QString name;      // the queue's name, by which a job is sent
-    QString info;      // the description the server gives (printer-info); may be empty
-    QString location;  // where it stands (printer-location); may be empty
-    QString media;     // its default paper (option "media": a size name such as "iso_a4_210x297mm" or "A4"); may be empty
-    bool isDefault = false;
-    bool operator==(const Printer&) const = default;
-};
+using Printer = printerlist::Printer;
 
 enum class Answer {
     None,      // no print system on this machine: PDF files only

@@ -64,10 +64,10 @@ TEST(PrinterList, TakesEachPrintersNameTextsPaperAndTheDefaultMark)
     ASSERT_TRUE(list.whole);
     EXPECT_EQ(list.status, 0);
     ASSERT_EQ(list.printers.size(), 2u);
-    const printsystem::Printer office{QStringLiteral("Office"), QStringLiteral("Office printer"), QStringLiteral("Room 2"),
+    const printerlist::Printer office{QStringLiteral("Office"), QStringLiteral("Office printer"), QStringLiteral("Room 2"),
                                       QStringLiteral("iso_a4_210x297mm"), true};
     EXPECT_EQ(list.printers[0], office);
-    const printsystem::Printer lab{QStringLiteral("Lab"), QStringLiteral("Frühstück"), QString(), QString(), false};
+    const printerlist::Printer lab{QStringLiteral("Lab"), QStringLiteral("Frühstück"), QString(), QString(), false};
     EXPECT_EQ(list.printers[1], lab);
 }
 
@@ -122,7 +122,7 @@ TEST(PrinterList, DamagedAnswersGiveNoPrinterOrOnlyWhatTheyHold)
         const printerlist::List list = printerlist::read(c.answer);
         EXPECT_EQ(list.whole, c.whole);
         QStringList names;
-        for (const printsystem::Printer& p : list.printers)
+        for (const printerlist::Printer& p : list.printers)
             names << p.name;
         EXPECT_EQ(names, c.names);
     }
