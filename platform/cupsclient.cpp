@@ -38,6 +38,7 @@ const Cups& cups()
         find(library, c.httpConnect, "httpConnect2");
         find(library, c.httpReconnect, "httpReconnect2");
         find(library, c.httpError, "httpError");
+        find(library, c.httpGetStatus, "httpGetStatus");
         find(library, c.httpClose, "httpClose");
         find(library, c.httpUpdate, "httpUpdate");
         find(library, c.httpRead, "httpRead2");

@@ -29,11 +29,16 @@ struct CupsDest {
 constexpr int kHttpStatusError = -1;
 constexpr int kHttpStatusContinue = 100;
 constexpr int kHttpStatusOk = 200;
+constexpr int kHttpStatusMultipleChoices = 300;  // and above: an error for an answer
 constexpr int kIppTagOperation = 0x01;
 constexpr int kIppTagName = 0x42;
 constexpr int kIppTagKeyword = 0x44;
 constexpr int kIppOpCupsGetPrinters = 0x4002;
+constexpr int kHttpStatusLoginCancelled = 1000;  // the server asked for a login, and no password was given
 constexpr int kIppStatusClientError = 0x0400;  // and above: the request was refused
+constexpr int kIppStatusNotAuthenticated = 0x0402;
+constexpr int kIppStatusNotFound = 0x0406;
+constexpr int kIppStatusServerError = 0x0500;  // and above: the server failed
 
 struct Cups {
     using FreeDests = void (*)(int count, CupsDest* dests);
@@ -53,6 +58,7 @@ struct Cups {
                                   int* cancel);
     using HttpReconnect = int (*)(void* http, int msec, int* cancel);
     using HttpError = int (*)(void* http);
+    using HttpGetStatus = int (*)(void* http);
     using HttpClose = void (*)(void* http);
     using HttpUpdate = int (*)(void* http);
     using HttpRead = ssize_t (*)(void* http, char* buffer, size_t length);
@@ -79,6 +85,7 @@ struct Cups {
     HttpConnect httpConnect = nullptr;
     HttpReconnect httpReconnect = nullptr;
     HttpError httpError = nullptr;
+    HttpGetStatus httpGetStatus = nullptr;
     HttpClose httpClose = nullptr;
     HttpUpdate httpUpdate = nullptr;
     HttpRead httpRead = nullptr;
@@ -94,7 +101,7 @@ struct Cups {
     bool usable() const
     {
         return freeDests && setPasswordCallback && setServer && server && port && printFile && lastErrorString
-               && encryption && user && httpConnect && httpReconnect && httpError && httpClose && httpUpdate && httpRead
+               && encryption && user && httpConnect && httpReconnect && httpError && httpGetStatus && httpClose && httpUpdate && httpRead
                && httpWait && sendRequest && getNamedDest && ippNewRequest && ippDelete && ippLength && ippAddString
                && ippAddStrings;
     }

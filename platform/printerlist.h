@@ -36,9 +36,11 @@ struct List {
     bool whole = false;  // the attributes end where the format says (else nothing is taken)
     int status = -1;     // the answer's status code (0x0000–0x00FF: the question was answered)
     std::vector<Printer> printers;  // isDefault where the server marks it its default printer
+    bool more = false;  // the answer holds more printers than are taken
 };
 
-// At most this many printers are taken from one answer.
+// At most this many printers are taken from one answer: the first ones, and the server's default
+// printer wherever it stands (in the last place taken where it stands beyond them).
 constexpr std::size_t kMostPrinters = 50000;
 
 List read(QByteArrayView answer);

@@ -25,13 +25,38 @@ constexpr int kConnectWithinMs = 30000;
 // attribute it has).
 constexpr qint64 kMostAnswerBytes = 32 * 1024 * 1024;
 
+// What an error for an answer says, by its HTTP status (the library's "login cancelled" where the
+// server asked for a login and no password was given) or its IPP status.
+Refusal refusalOfHttp(int status)
+{
+    if (status == 401 || status == kHttpStatusLoginCancelled)
+        return Refusal::Login;
+    if (status >= 300 && status < 400)
+        return Refusal::Moved;
+    if (status >= 500 && status < 600)
+        return Refusal::ServerError;
+    return Refusal::Refused;
+}
+Refusal refusalOfIpp(int status)
+{
+    if (status == kIppStatusNotAuthenticated)
+        return Refusal::Login;
+    return status >= kIppStatusServerError ? Refusal::ServerError : Refusal::Refused;
+}
+Outcome refused(Result& result, Refusal refusal, const QString& status)
+{
+    result.refusal = refusal;
+    result.status = status;
+    return Outcome::Refused;
+}
+
 // The question for the printers on an open connection: the printers as the server lists them. The
 // answer is read in pieces as large as the connection gives and read once it is whole (the
 // library's own reading of an answer asks the system for the few bytes of each field in turn, and
 // builds a structure of the whole: a list of 10,000 printers took seconds). That the answer
 // arrives is told to the window's thread; it arrives until the thread ends, until it stops coming
 // for kAnswerWithinMs, or until kAnswerWholeWithinMs have passed since it began.
-Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Printer>& printers)
+Outcome askForPrinters(Errand& errand, const Cups& c, void* http, Result& result)
 {
     static const char* const wanted[] = {"printer-name", "printer-info", "printer-location", "printer-type", "media-default"};
     void* request = c.ippNewRequest(kIppOpCupsGetPrinters);
@@ -41,16 +66,23 @@ Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Pr
     c.ippDelete(request);
     if (status == kHttpStatusError)
         return Outcome::NoAnswer;
-    if (status == kHttpStatusContinue || status == kHttpStatusOk) {
-        do
-            status = c.httpUpdate(http);
-        while (status == kHttpStatusContinue);
+    // The answer's status. An error for an answer the library has read and put aside already (a
+    // redirect) leaves the connection waiting for the next request, where each update says
+    // "continue" at once: its status is the one read last.
+    while (status == kHttpStatusContinue || status == kHttpStatusOk) {
+        if (const int read = c.httpGetStatus(http); read >= kHttpStatusMultipleChoices) {
+            status = read;
+            break;
+        }
+        status = c.httpUpdate(http);
+        if (status != kHttpStatusContinue)
+            break;
     }
     if (status == kHttpStatusError)
         return Outcome::NoAnswer;
     if (status != kHttpStatusOk) {
         qCWarning(lcPlatform) << "the print server refused the question for its printers: HTTP status" << status;
-        return Outcome::Answered;
+        return refused(result, refusalOfHttp(status), QStringLiteral("HTTP %1").arg(status == kHttpStatusLoginCancelled ? 401 : status));
     }
     errand.arriving = true;
     tellArriving(errand);
@@ -91,11 +123,17 @@ Outcome askForPrinters(Errand& errand, const Cups& c, void* http, std::vector<Pr
         qCWarning(lcPlatform) << "the print server's answer is damaged (" << answer.size() << "bytes)";
         return Outcome::NoAnswer;
     }
-    if (list.status >= kIppStatusClientError) {
+    if (list.status == kIppStatusNotFound) {
         // A server without printers says so by refusing (client-error-not-found).
         qCInfo(lcPlatform) << "the print server lists no printers: IPP status" << Qt::hex << list.status;
         return Outcome::Answered;
     }
+    if (list.status >= kIppStatusClientError) {
+        qCWarning(lcPlatform) << "the print server refused the question for its printers: IPP status" << Qt::hex << list.status;
+        return refused(result, refusalOfIpp(list.status), QStringLiteral("IPP 0x%1").arg(list.status, 4, 16, QLatin1Char('0')));
+    }
+    result.more = list.more;
+    std::vector<Printer>& printers = result.printers;
     printers = std::move(list.printers);
     // In the order of their names, as the library lists them.
     std::stable_sort(printers.begin(), printers.end(),
@@ -165,12 +203,11 @@ QString whyNotConnected(const QByteArray& host, int port, int libraryError)
     return QString::fromLocal8Bit(std::strerror(error != 0 ? error : libraryError != 0 ? libraryError : ECONNREFUSED));
 }
 
-} // namespace
-
-void putQuestion(Errand& errand, const Cups& c)
+// A connection to the print server for a question, the server's name in the result at once; null
+// where none could be made (the result says why).
+void* connectFor(Errand& errand, const Cups& c, Result& result)
 {
     c.setPasswordCallback(&noPassword, nullptr);
-    Result result;
     result.server = serverOf(c);
     {
         const std::lock_guard<std::mutex> hold(errand.lock);
@@ -184,18 +221,47 @@ void putQuestion(Errand& errand, const Cups& c)
     } else if (c.httpReconnect(http, kConnectWithinMs, nullptr) != 0) {
         result.outcome = Outcome::Unreachable;
         result.error = whyNotConnected(host, c.port(), c.httpError(http));
-    } else {
+        c.httpClose(http);
+        http = nullptr;
+    }
+    return http;
+}
+
+// The paper a destination's options name (option "media", the user's own for it among them).
+QString mediaOf(const CupsDest* d)
+{
+    for (int o = 0; o < d->optionCount; ++o)
+        if (d->options[o].name && d->options[o].value && std::strcmp(d->options[o].name, "media") == 0)
+            return QString::fromUtf8(d->options[o].value);
+    return QString();
+}
+
+void deliver(Errand& errand, Result&& result)
+{
+    {
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result = std::move(result);
+    }
+    finished(errand);
+}
+
+} // namespace
+
+void putQuestion(Errand& errand, const Cups& c)
+{
+    Result result;
+    if (void* http = connectFor(errand, c, result)) {
+        result.outcome = askForPrinters(errand, c, http, result);
         QString chosen;
         QString media;
-        if (CupsDest* d = c.getNamedDest(http, nullptr, nullptr)) {
-            if (d->name)
-                chosen = QString::fromUtf8(d->name);  // of an instance (a set of options), its printer
-            for (int o = 0; o < d->optionCount; ++o)
-                if (d->options[o].name && d->options[o].value && std::strcmp(d->options[o].name, "media") == 0)
-                    media = QString::fromUtf8(d->options[o].value);
-            c.freeDests(1, d);
+        if (result.outcome == Outcome::Answered && !result.printers.empty()) {
+            if (CupsDest* d = c.getNamedDest(http, nullptr, nullptr)) {
+                if (d->name)
+                    chosen = QString::fromUtf8(d->name);  // of an instance (a set of options), its printer
+                media = mediaOf(d);
+                c.freeDests(1, d);
+            }
         }
-        result.outcome = askForPrinters(errand, c, http, result.printers);
         // The default one the library found, else the one the server marks.
         if (!chosen.isEmpty() && std::any_of(result.printers.begin(), result.printers.end(),
                                              [&](const Printer& p) { return p.name == chosen; })) {
@@ -205,14 +271,24 @@ void putQuestion(Errand& errand, const Cups& c)
                     p.media = media;
             }
         }
-    }
-    if (http)
         c.httpClose(http);
-    {
-        const std::lock_guard<std::mutex> hold(errand.lock);
-        errand.result = std::move(result);
     }
-    finished(errand);
+    deliver(errand, std::move(result));
+}
+
+void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
+{
+    Result result;
+    if (void* http = connectFor(errand, c, result)) {
+        // The printer's options as the server describes it, the user's own for it laid over them.
+        if (CupsDest* d = c.getNamedDest(http, printer.constData(), nullptr)) {
+            result.media = mediaOf(d);
+            result.outcome = Outcome::Answered;
+            c.freeDests(1, d);
+        }
+        c.httpClose(http);
+    }
+    deliver(errand, std::move(result));
 }
 
 } // namespace printsystem

@@ -23,6 +23,7 @@ namespace printsystem {
 enum class Outcome {
     Answered,     // the server answered: its printers (none where it refused the request)
     Unreachable,  // no connection to the server
+    Refused,      // the server answered the question with an error
     NoAnswer,     // the server took the connection and gave no whole answer (closed it, held it, stopped sending)
 };
 
@@ -34,7 +35,11 @@ struct Result {
     QString server;
     Outcome outcome = Outcome::NoAnswer;
     std::vector<Printer> printers;
+    bool more = false;  // the server offers more printers than are taken
     QString error;  // why it was not answered, in the system's words
+    Refusal refusal = Refusal::Refused;  // with Outcome::Refused: what the server answered, and its code
+    QString status;
+    QString media;  // the paper a printer's own options name (the question for them)
     Sent sent;
 };
 struct Errand {

@@ -1,7 +1,14 @@
 #include "platform/printpaper.h"
 
+#include "platform/printsystem.h"
+
+#include <QEventLoop>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSizeF>
+#include <QTimer>
+
+#include <memory>
 
 namespace printpaper {
 
@@ -20,6 +27,31 @@ QPageSize pageSizeOf(const QString& media)
             return QPageSize(size);
     }
     return QPageSize();
+}
+
+QString chosenFor(const QString& printer, const QString& listed)
+{
+    // Shared with the answer, which may come after this has given up on it.
+    struct Wait {
+        bool answered = false;
+        QString media;
+        QPointer<QEventLoop> loop;
+    };
+    auto wait = std::make_shared<Wait>();
+    printsystem::askPaper(printer, [wait](const QString& media) {
+        wait->answered = true;
+        wait->media = media;
+        if (wait->loop)
+            wait->loop->quit();
+    });
+    if (!wait->answered) {
+        QEventLoop loop;
+        wait->loop = &loop;
+        QTimer::singleShot(printsystem::kAnswerWithinMs, &loop, &QEventLoop::quit);
+        // Events of the user's input wait: the print is on its way.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return wait->answered && !wait->media.isEmpty() ? wait->media : listed;
 }
 
 } // namespace printpaper

@@ -11,4 +11,10 @@ namespace printpaper {
 // "A4"); invalid where it names none this can read.
 QPageSize pageSizeOf(const QString& media);
 
+// The paper a print for the printer `printer` is laid out on: the one its own options name (the
+// user's choice for that printer among them), asked of the print server now; where they name none
+// or no answer comes within printsystem::kAnswerWithinMs, `listed` (its paper as the last answer
+// listed it). Meanwhile the window's events run, all but the user's input.
+QString chosenFor(const QString& printer, const QString& listed);
+
 } // namespace printpaper

@@ -59,13 +59,13 @@ void setUp(QPrinter& printer, const Job& job)
 // the print server as one job per copy; the user is told how it fares.
 bool printForPrinter(const Job& job, QPrinter& printer, const Choice& choice, const std::function<void(QPrinter&)>& paint)
 {
-    const printsystem::Known known = printsystem::known();
-    for (const printsystem::Printer& p : known.printers) {
-        if (p.name == choice.printer) {
-            if (const QPageSize size = printpaper::pageSizeOf(p.media); size.isValid())
-                printer.setPageSize(size);
-        }
-    }
+    // The printer's own paper: its options asked now, the user's choice for it among them.
+    QString listed;
+    for (const printsystem::Printer& p : printsystem::known().printers)
+        if (p.name == choice.printer)
+            listed = p.media;
+    if (const QPageSize size = printpaper::pageSizeOf(printpaper::chosenFor(choice.printer, listed)); size.isValid())
+        printer.setPageSize(size);
     const QString printerShown = outsidetext::line(outsidetext::boundedLine(choice.printer));
     printdocument::Painted painted;
     printdocument::paintToFile(job.texts, printer, paint, painted);

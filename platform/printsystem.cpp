@@ -175,15 +175,24 @@ void questionEnded(qint64 number, const Result& e)
     st.lastAnswered = number;
     st.silent = false;
     st.known.server = e.server;
+    st.known.printers.clear();
+    st.known.more = false;
+    st.known.error.clear();
+    st.known.status.clear();
     if (e.outcome == Outcome::Unreachable) {
         st.known.answer = Answer::Unreachable;
-        st.known.printers.clear();
         st.known.error = e.error;
         qCInfo(lcPlatform) << "the print server" << e.server << "cannot be reached:" << e.error << "(question" << number << ")";
+    } else if (e.outcome == Outcome::Refused) {
+        st.known.answer = Answer::Refused;
+        st.known.refusal = e.refusal;
+        st.known.status = e.status;
+        qCInfo(lcPlatform) << "the print server" << e.server << "answered the question for its printers with" << e.status
+                           << "(question" << number << ")";
     } else {
         st.known.answer = Answer::Printers;
         st.known.printers = e.printers;
-        st.known.error.clear();
+        st.known.more = e.more;
         qCInfo(lcPlatform) << "the print server" << e.server << "offers" << e.printers.size() << "printers (answered question"
                            << number << ")";
     }
@@ -270,6 +279,17 @@ void send(const QString& file, const QString& printer, const QString& title, int
         });
     if (!sent)
         refuse(QString::fromLocal8Bit(std::strerror(EAGAIN)));
+}
+
+void askPaper(const QString& printer, std::function<void(const QString&)> done)
+{
+    const auto errand = cups().usable() ? runErrand(
+                                              context(),
+                                              [c = cups(), p = printer.toUtf8()](Errand& e) { putPaperQuestion(e, c, p); },
+                                              [done](const Result& e) { done(e.media); })
+                                        : nullptr;
+    if (!errand)
+        QTimer::singleShot(0, context(), [done] { done(QString()); });
 }
 
 void keepOffTheNetwork()
