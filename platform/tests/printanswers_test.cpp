@@ -25,12 +25,12 @@ using printsystem::Refusal;
 using testsupport::FakePrintServer;
 using testsupport_print::ShippedTexts;
 
-// Asks and waits until the question is answered; whether it was.
-bool answered()
+// Asks and waits until the question is answered (not merely overdue); whether it was.
+bool answered(int ms = 50000)
 {
     printsystem::ask();
     return testsupport::waitUntil(
-        [] { return printsystem::known().answer != Answer::Asking && printsystem::known().answer != Answer::Silent; }, 50000);
+        [] { return printsystem::known().answer != Answer::Asking && printsystem::known().answer != Answer::Silent; }, ms);
 }
 
 // The start of a text up to its place holder `until` ("%2"), or the whole text.
@@ -111,9 +111,10 @@ TEST(PrintSystem, MorePrintersThanAreTakenAreSaidAndTheDefaultIsKept)
     const QString last = names.back();
     const FakePrintServer server({.fewAttributes = true, .defaultPrinter = count - 1}, names);
     ASSERT_FALSE(server.address().isEmpty());
-    const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 100, [&] {
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 200, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        if (!answered())
+        // Some 5 MB of answer: a busy machine takes its time.
+        if (!answered(150000))
             return 1;
         const printsystem::Known known = printsystem::known();
         std::fprintf(stderr, "answer %d, %zu printers, more %d, default %s\n", int(known.answer), known.printers.size(), known.more,

@@ -111,6 +111,10 @@ TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
                     result = 0;
                 dialog->reject();
             });
+            // The printers known before the dialog opens, as at every print after the first.
+            printsystem::ask();
+            if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+                return 9;
             poll.start(20);
             printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
             return result;
