@@ -2,7 +2,8 @@
 
 #include "interfaces/textlookup.h"
 #include "platform/messageservice.h"
-#include "platform/outsidetext.h"
+#include "platform/printerlistmodel.h"
+#include "platform/printserverline.h"
 #include "platform/printsystem.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -45,15 +47,8 @@ QString dialogText(ITextLookup* texts, int number)
     return lookupText(texts, QStringLiteral("Rahmen"), number);
 }
 
-// A printer as the list shows it: its description, name and location, from the server and so
-// shown as outside text, on one line of bounded length.
-QString shownPrinter(const printsystem::Printer& p)
-{
-    QString shown = p.info.isEmpty() || p.info == p.name ? p.name : p.info + QStringLiteral(" (") + p.name + QLatin1Char(')');
-    if (!p.location.isEmpty())
-        shown += QStringLiteral(", ") + p.location;
-    return outsidetext::line(outsidetext::boundedLine(shown));
-}
+// How many characters of average width the printer box shows: its entries are fitted to that.
+constexpr int kPrinterBoxChars = 48;
 
 // A line of wrapped text that is always as high as its text needs at the width it is given (a
 // label in a layout gets the height of its first text, and a longer text later was cut off).
@@ -85,6 +80,14 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
     dialog.setWindowTitle(dialogText(texts, kDialogTitle));
     auto* printers = new QComboBox(&dialog);
     printers->setObjectName(QStringLiteral("printers"));
+    // As wide as its room, whatever the server's names: the entries are fitted to it, and the
+    // list is filled once per answer (PrinterListModel), not at each opening.
+    printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    printers->setMinimumContentsLength(kPrinterBoxChars);
+    if (auto* list = qobject_cast<QListView*>(printers->view()))
+        list->setUniformItemSizes(true);
+    PrinterListModel& entries = PrinterListModel::shared();
+    printers->setModel(&entries);
     auto* state = new WrappedLine(&dialog);
     state->setObjectName(QStringLiteral("printServerState"));
     state->setTextFormat(Qt::PlainText);
@@ -146,15 +149,11 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
                                : known.defaultPrinter() ? known.defaultPrinter()->name
                                                         : QString();
         const QSignalBlocker quiet(printers);
-        printers->clear();
-        if (known.answer == printsystem::Answer::Printers) {
-            for (const printsystem::Printer& p : known.printers)
-                printers->addItem(shownPrinter(p), p.name);
-        }
-        printers->addItem(dialogText(texts, kDialogPdfFile), QString());
-        const int index = printers->findData(wanted);
-        printers->setCurrentIndex(index < 0 ? printers->count() - 1 : index);
-        const QString line = printstep::serverLine(texts, known);
+        entries.take(known, dialogText(texts, kDialogPdfFile), printers->fontMetrics(),
+                     printers->fontMetrics().averageCharWidth() * kPrinterBoxChars);
+        const int index = entries.rowOf(wanted);
+        printers->setCurrentIndex(index < 0 ? entries.pdfRow() : index);
+        const QString line = printserverline::text(texts, known);
         state->setText(line);
         state->setVisible(!line.isEmpty());
         state->fit();

@@ -2,9 +2,10 @@
 
 // The windows of the print step (platform/printstep.h): the program's print dialog, the print
 // preview, and the box that says a job is on its way. The step decides what is printed, where and
-// how; these only show and ask. Texts of object "Rahmen".
+// how; these only show and ask, and know of the step only what its dialog chose
+// (platform/printchoice.h). Texts of object "Rahmen".
 
-#include "platform/printstep.h"
+#include "platform/printchoice.h"
 
 #include <functional>
 

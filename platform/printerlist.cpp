@@ -106,12 +106,22 @@ List read(QByteArrayView answer)
     if (answer.size() < kHeadBytes)
         return list;
     list.status = twoBytes(answer, 2);
-    printsystem::Printer printer;
+    Printer printer;
     bool inPrinter = false;
+    bool defaultTaken = false;
+    Printer defaultBeyond;  // the default printer where it stands beyond the printers taken
     const auto take = [&] {
-        if (inPrinter && !printer.name.isEmpty() && list.printers.size() < kMostPrinters)
-            list.printers.push_back(std::move(printer));
-        printer = printsystem::Printer();
+        if (inPrinter && !printer.name.isEmpty()) {
+            if (list.printers.size() < kMostPrinters) {
+                defaultTaken = defaultTaken || printer.isDefault;
+                list.printers.push_back(std::move(printer));
+            } else {
+                list.more = true;
+                if (printer.isDefault && defaultBeyond.name.isEmpty())
+                    defaultBeyond = std::move(printer);
+            }
+        }
+        printer = Printer();
         inPrinter = false;
     };
     Item item;
@@ -141,8 +151,12 @@ List read(QByteArrayView answer)
         else if (current == "printer-type" && (item.tag == kEnum || item.tag == kInteger) && item.value.size() == 4)
             printer.isDefault = (qFromBigEndian<quint32>(item.value.data()) & kDefaultPrinter) != 0;
     }
-    if (!list.whole)
+    if (!list.whole) {
         list.printers.clear();
+        list.more = false;
+    } else if (!defaultTaken && !defaultBeyond.name.isEmpty()) {
+        list.printers.back() = std::move(defaultBeyond);
+    }
     return list;
 }
 

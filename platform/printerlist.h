@@ -6,13 +6,22 @@
 // network: every length is checked against the bytes there are, and whatever it holds is a
 // printer's text or nothing.
 
-#include "platform/printsystem.h"
-
 #include <QByteArrayView>
+#include <QString>
 
 #include <vector>
 
 namespace printerlist {
+
+// A printer the print server offers, as its answer described it.
+struct Printer {
+    QString name;      // the queue's name, by which a job is sent
+    QString info;      // the description the server gives (printer-info); may be empty
+    QString location;  // where it stands (printer-location); may be empty
+    QString media;     // its default paper (option "media": a size name such as "iso_a4_210x297mm" or "A4"); may be empty
+    bool isDefault = false;
+    bool operator==(const Printer&) const = default;
+};
 
 // How far the answer's attributes have arrived, taken piece by piece as the bytes come: each call
 // goes on from where the last one stopped, so the whole answer is looked at once however it is
@@ -26,10 +35,12 @@ void arrived(QByteArrayView bytes, Arrival& arrival);
 struct List {
     bool whole = false;  // the attributes end where the format says (else nothing is taken)
     int status = -1;     // the answer's status code (0x0000–0x00FF: the question was answered)
-    std::vector<printsystem::Printer> printers;  // isDefault where the server marks it its default printer
+    std::vector<Printer> printers;  // isDefault where the server marks it its default printer
+    bool more = false;  // the answer holds more printers than are taken
 };
 
-// At most this many printers are taken from one answer.
+// At most this many printers are taken from one answer: the first ones, and the server's default
+// printer wherever it stands (in the last place taken where it stands beyond them).
 constexpr std::size_t kMostPrinters = 50000;
 
 List read(QByteArrayView answer);

@@ -25,6 +25,7 @@
 //   dialog comes again as the user left it.
 // Texts of object "Rahmen" of `Job::texts`.
 
+#include "platform/printchoice.h"
 #include "platform/printsystem.h"
 
 #include <QPageLayout>
@@ -37,26 +38,6 @@ class QPrinter;
 class QWidget;
 
 namespace printstep {
-
-// What the print dialog chose. A print's dialog that comes again (after a question or a box)
-// gets the choice as the last one left it.
-struct Choice {
-    QString printer;  // the printer the job is sent to; empty: the PDF file printer.outputFileName()
-    int copies = 1;
-    // The user made this choice in a dialog of this print; what the program's own dialog keeps of
-    // it besides: the file's name as typed, and the widget that had the focus (its object name).
-    bool made = false;
-    QString typed;
-    QString focus;
-};
-
-// The progress of a job sent to a printer, as the user is told it.
-enum class Sending {
-    Started,  // the job is being sent (the server may take its time)
-    Taken,    // the server took it
-    Refused,  // the server refused it (the text says why)
-    Waiting,  // the server has not taken it a while after it was sent (said once)
-};
 
 // The step's dialogs, replaceable together (tests):
 // - `print` is shown what is known of the print system and chooses: the printer (`choice` comes
@@ -97,13 +78,5 @@ void preview(const Job& job, const std::function<void(QPrinter& printer)>& paint
 // Loads and lays out once what the first preview would (the printer support, the dialog): a
 // preview drawn off screen, never shown.
 void prepare(const std::function<void(QPrinter& printer)>& paint);
-
-// The line the print dialog shows under the printers: what is known of the print server, in
-// words; empty where there is nothing to say.
-QString serverLine(ITextLookup* texts, const printsystem::Known& known);
-
-// The output file of copy k (from 1) of a print to `chosen`: the first keeps the chosen name, the
-// others get "_k" before the extension.
-QString copyFileName(const QString& chosen, int copy);
 
 } // namespace printstep

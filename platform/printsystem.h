@@ -19,6 +19,8 @@
 // with the process. They share with the window only what they hold a reference to, and the
 // client library.
 
+#include "platform/printerlist.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,14 +39,7 @@ constexpr int kAnswerWithinMs = 3000;
 constexpr int kAnswerWholeWithinMs = 60000;
 
 // A printer the print server offers, as its last answer described it.
-struct Printer {
-    QString name;      // the queue's name, by which a job is sent
-    QString info;      // the description the server gives (printer-info); may be empty
-    QString location;  // where it stands (printer-location); may be empty
-    QString media;     // its default paper (option "media": a size name such as "iso_a4_210x297mm" or "A4"); may be empty
-    bool isDefault = false;
-    bool operator==(const Printer&) const = default;
-};
+using Printer = printerlist::Printer;
 
 enum class Answer {
     None,      // no print system on this machine: PDF files only
@@ -52,13 +47,25 @@ enum class Answer {
     Silent,    // no answer within kAnswerWithinMs since the question was put, none arriving: PDF files only for now
     Printers,  // the server answered with its printers (maybe none)
     Unreachable,  // the server could not be reached (it refused the connection, no such socket): PDF files only for now
+    Refused,   // the server answered the question with an error (`refusal` says which): PDF files only for now
+};
+
+// What a server that answered the question for its printers with an error answered.
+enum class Refusal {
+    Login,        // it asks for a login (HTTP 401, IPP not-authenticated)
+    Refused,      // it refuses the question (HTTP 403 and other client errors, IPP forbidden, not-authorized)
+    ServerError,  // an error of its own (HTTP 5xx, IPP server errors)
+    Moved,        // it has moved (an HTTP redirect)
 };
 
 struct Known {
     Answer answer = Answer::Asking;
     QString server;  // the print server asked (a local socket's path or "host:port"), for messages
     std::vector<Printer> printers;  // with Answer::Printers
+    bool more = false;  // with Answer::Printers: the server offers more printers than are listed (its default among them)
     QString error;  // with Answer::Unreachable: why, in the system's words
+    Refusal refusal = Refusal::Refused;  // with Answer::Refused: what the server answered ...
+    QString status;  // ... and the answer's code ("HTTP 401", "IPP 0x0500")
     // The default printer among them; none where the server names none.
     const Printer* defaultPrinter() const;
 };
@@ -91,6 +98,12 @@ struct Sent {
 // then not sent), however long it takes. The file is deleted once the server has them or refused
 // one.
 void send(const QString& file, const QString& printer, const QString& title, int copies, std::function<void(const Sent&)> done);
+
+// Asks the print server for the options of the printer `printer` (the user's own for it among
+// them, such as a paper chosen for it with lpoptions) on a thread of its own; returns at once.
+// `done` is called from the event loop with the paper they name (option "media"; empty where they
+// name none, or the server did not answer), however long it takes.
+void askPaper(const QString& printer, std::function<void(const QString& media)> done);
 
 // Points the calling thread's print calls at no server: printers, print dialogs and previews made
 // on it ask nothing of a print server and offer PDF files only. The window's thread calls it

@@ -72,6 +72,9 @@ struct FakePrintServer::Shared {
     std::atomic<int> documents{0};
     std::atomic<qint64> documentBytes{0};
     std::atomic<int> jobs{0};
+    std::atomic<int> printerLists{0};
+    mutable std::mutex documentLock;
+    QByteArray lastDocument;  // under documentLock
     std::mutex threadsLock;
     std::vector<std::thread> threads;
 
@@ -95,11 +98,27 @@ struct FakePrintServer::Shared {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
+    bool isDefault(const QString& printer) const { return printer == printers.value(behaviour.defaultPrinter); }
+    QByteArray mediaOf(const QString& printer) const
+    {
+        const QString media = behaviour.media.value(printers.indexOf(printer));
+        return media.isEmpty() ? QByteArrayLiteral("iso_a4_210x297mm") : media.toUtf8();
+    }
+
     QByteArray printerGroup(const QString& printer)
     {
         const QByteArray name = printer.toUtf8();
         Ipp g;
         g.bytes.append(kPrinterGroup);
+        if (behaviour.fewAttributes) {
+            // What the program asks for: printer-name, -info, -location, -type and media-default.
+            g.attribute(kName, "printer-name", name);
+            g.attribute(kText, "printer-info", name + " printer");
+            g.attribute(kText, "printer-location", "Room 2");
+            g.integer(kEnum, "printer-type", 0x0000100c | (isDefault(printer) ? 0x00020000 : 0));
+            g.attribute(kKeyword, "media-default", mediaOf(printer));
+            return g.bytes;
+        }
         g.attribute(kUri, "printer-uri-supported", "ipp://127.0.0.1:" + QByteArray::number(port) + "/printers/" + name);
         g.attribute(kKeyword, "uri-authentication-supported", "none");
         g.attribute(kKeyword, "uri-security-supported", "none");
@@ -109,12 +128,12 @@ struct FakePrintServer::Shared {
         g.attribute(kText, "printer-make-and-model", "Loopback PDF");
         g.integer(kEnum, "printer-state", 3);
         g.attribute(kKeyword, "printer-state-reasons", "none");
-        // The first printer is the default one (CUPS_PRINTER_DEFAULT).
-        g.integer(kEnum, "printer-type", 0x0000100c | (printer == printers.value(0) ? 0x00020000 : 0));
+        // The default one is marked (CUPS_PRINTER_DEFAULT).
+        g.integer(kEnum, "printer-type", 0x0000100c | (isDefault(printer) ? 0x00020000 : 0));
         g.attribute(kBoolean, "printer-is-accepting-jobs", QByteArray(1, '\1'));
         g.attribute(kBoolean, "printer-is-shared", QByteArray(1, '\0'));
-        g.attribute(kKeyword, "media-default", "iso_a4_210x297mm");
-        g.attribute(kKeyword, "media-supported", "iso_a4_210x297mm");
+        g.attribute(kKeyword, "media-default", mediaOf(printer));
+        g.attribute(kKeyword, "media-supported", mediaOf(printer));
         g.attribute(kMimeType, "document-format-supported", "application/pdf");
         g.attribute(kMimeType, "", "application/octet-stream");
         g.attribute(kMimeType, "document-format-default", "application/octet-stream");
@@ -162,7 +181,7 @@ struct FakePrintServer::Shared {
             at += valueLength;
         }
         const QByteArray document = at < request.size() ? request.mid(at) : QByteArray();
-        QString printer = printers.value(0);
+        QString printer = printers.value(behaviour.defaultPrinter);
         for (const QString& p : printers)
             if (printerUri.endsWith("/" + p.toUtf8()))
                 printer = p;
@@ -171,10 +190,14 @@ struct FakePrintServer::Shared {
         r.operationAttributes();
         switch (operation) {
         case 0x4001:  // CUPS-Get-Default
-            r.bytes.append(printerGroup(printers.value(0)));
+            r.bytes.append(printerGroup(printers.value(behaviour.defaultPrinter)));
             break;
         case 0x4002:  // CUPS-Get-Printers
-            r.bytes.append(allPrinters);
+            ++printerLists;
+            if (behaviour.printersStatus != 0)
+                qToBigEndian<quint16>(behaviour.printersStatus, r.bytes.data() + 2);
+            else
+                r.bytes.append(allPrinters);
             break;
         case 0x000b:  // Get-Printer-Attributes
             r.bytes.append(printerGroup(printer));
@@ -185,6 +208,8 @@ struct FakePrintServer::Shared {
             if (operation != 0x0005) {
                 ++documents;
                 documentBytes += document.size();
+                const std::lock_guard<std::mutex> hold(documentLock);
+                lastDocument = document;
             }
             const int job = operation == 0x0006 ? jobs.load() : ++jobs;
             r.bytes.append(kJobGroup);
@@ -285,6 +310,17 @@ struct FakePrintServer::Shared {
             pause(behaviour.delayMs);
             if (!head.startsWith("post")) {
                 sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                continue;
+            }
+            if (behaviour.httpStatus != 200) {
+                // An error for an answer: a login asked for, a refusal, a move, a server error.
+                const int code = behaviour.httpStatus;
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + " Error\r\nContent-Length: 0\r\n";
+                if (code == 401)
+                    head += "WWW-Authenticate: Basic realm=\"CUPS\"\r\n";
+                if (code >= 300 && code < 400)
+                    head += "Location: /printers/\r\n";
+                sendAll(fd, head + "\r\n");
                 continue;
             }
             const QByteArray response = answer(body);
@@ -390,6 +426,17 @@ int FakePrintServer::documents() const
 qint64 FakePrintServer::documentBytes() const
 {
     return m_shared->documentBytes;
+}
+
+QByteArray FakePrintServer::lastDocument() const
+{
+    const std::lock_guard<std::mutex> hold(m_shared->documentLock);
+    return m_shared->lastDocument;
+}
+
+int FakePrintServer::printerLists() const
+{
+    return m_shared->printerLists;
 }
 
 } // namespace testsupport

@@ -27,8 +27,13 @@ public:
         int pieceBytes = 0;  // each answer sent this many bytes at a time (0: at once) ...
         int pieceEveryMs = 0;  // ... one piece every this long
         bool refuse = false;  // every connection is refused: the address names a port nobody listens on
+        int httpStatus = 200;  // every request answered with this HTTP status and no answer (200: the answer)
+        quint16 printersStatus = 0;  // the IPP status of the answer to the question for the printers (none then)
+        bool fewAttributes = false;  // each printer described by the attributes the program asks for only
+        int defaultPrinter = 0;  // the default printer: its place among the printers
+        QStringList media = {};  // each printer's default paper, in the printers' order (beyond them: A4)
     };
-    // Printers by name; the first is the default.
+    // Printers by name; the default is the one at behaviour.defaultPrinter (the first).
     explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});
     ~FakePrintServer();
     FakePrintServer(const FakePrintServer&) = delete;
@@ -40,6 +45,9 @@ public:
     int requests() const;
     int documents() const;
     qint64 documentBytes() const;
+    // The last print document taken, and how often the list of printers was asked for.
+    QByteArray lastDocument() const;
+    int printerLists() const;
 
 private:
     struct Shared;

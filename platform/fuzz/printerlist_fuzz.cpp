@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (list.whole != arrival.whole || list.printers.size() > printerlist::kMostPrinters)
         __builtin_trap();
     qsizetype text = 0;
-    for (const printsystem::Printer& p : list.printers) {
+    for (const printerlist::Printer& p : list.printers) {
         if (p.name.isEmpty())
             __builtin_trap();
         text += p.name.size() + p.info.size() + p.location.size() + p.media.size();

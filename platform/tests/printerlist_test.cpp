@@ -64,10 +64,10 @@ TEST(PrinterList, TakesEachPrintersNameTextsPaperAndTheDefaultMark)
     ASSERT_TRUE(list.whole);
     EXPECT_EQ(list.status, 0);
     ASSERT_EQ(list.printers.size(), 2u);
-    const printsystem::Printer office{QStringLiteral("Office"), QStringLiteral("Office printer"), QStringLiteral("Room 2"),
+    const printerlist::Printer office{QStringLiteral("Office"), QStringLiteral("Office printer"), QStringLiteral("Room 2"),
                                       QStringLiteral("iso_a4_210x297mm"), true};
     EXPECT_EQ(list.printers[0], office);
-    const printsystem::Printer lab{QStringLiteral("Lab"), QStringLiteral("Frühstück"), QString(), QString(), false};
+    const printerlist::Printer lab{QStringLiteral("Lab"), QStringLiteral("Frühstück"), QString(), QString(), false};
     EXPECT_EQ(list.printers[1], lab);
 }
 
@@ -122,22 +122,47 @@ TEST(PrinterList, DamagedAnswersGiveNoPrinterOrOnlyWhatTheyHold)
         const printerlist::List list = printerlist::read(c.answer);
         EXPECT_EQ(list.whole, c.whole);
         QStringList names;
-        for (const printsystem::Printer& p : list.printers)
+        for (const printerlist::Printer& p : list.printers)
             names << p.name;
         EXPECT_EQ(names, c.names);
     }
     EXPECT_EQ(printerlist::read(answerHead(0x0406) + '\x03').status, 0x0406);
 }
 
-TEST(PrinterList, TakesAtMostTheMostPrinters)
+// At most the most printers are taken, and it is said where there were more; the server's default
+// printer is among them wherever it stands in the answer (beyond the most, it was missing).
+TEST(PrinterList, TakesAtMostTheMostPrintersTheDefaultAmongThem)
 {
-    QByteArray answer = answerHead();
+    struct Case {
+        const char* what;
+        std::size_t printers;
+        std::size_t defaultAt;  // where the default printer stands (past the printers: none)
+        bool more;
+        std::size_t defaultTakenAt;
+    };
+    const std::size_t most = printerlist::kMostPrinters;
+    const std::vector<Case> cases{
+        {"as many as the most", most, 3, false, 3},
+        {"one more, the default among the first", most + 1, 3, true, 3},
+        {"one more, the default the last", most + 1, most, true, most - 1},
+        {"two more, the default the last", most + 2, most + 1, true, most - 1},
+        {"two more, no default", most + 2, most + 2, true, most + 2},
+    };
     const QByteArray one = '\x04' + attribute(0x42, "printer-name", "P");
-    answer.reserve(answer.size() + one.size() * qsizetype(printerlist::kMostPrinters + 1) + 1);
-    for (std::size_t i = 0; i <= printerlist::kMostPrinters; ++i)
-        answer += one;
-    answer += '\x03';
-    const printerlist::List list = printerlist::read(answer);
-    EXPECT_TRUE(list.whole);
-    EXPECT_EQ(list.printers.size(), printerlist::kMostPrinters);
+    const QByteArray marked = '\x04' + attribute(0x42, "printer-name", "D") + attribute(0x23, "printer-type", QByteArray("\x00\x02\x00\x00", 4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray answer = answerHead();
+        answer.reserve(answer.size() + marked.size() * qsizetype(c.printers) + 1);
+        for (std::size_t i = 0; i < c.printers; ++i)
+            answer += i == c.defaultAt ? marked : one;
+        answer += '\x03';
+        const printerlist::List list = printerlist::read(answer);
+        EXPECT_TRUE(list.whole);
+        EXPECT_EQ(list.printers.size(), std::min(c.printers, most));
+        EXPECT_EQ(list.more, c.more);
+        for (std::size_t i = 0; i < list.printers.size(); ++i)
+            if (list.printers[i].isDefault != (i == c.defaultTakenAt) || (list.printers[i].name == QStringLiteral("D")) != (i == c.defaultTakenAt))
+                ADD_FAILURE() << "printer " << i << " " << list.printers[i].name.toStdString();
+    }
 }

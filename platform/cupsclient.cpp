@@ -1,0 +1,71 @@
+#include "platform/cupsclient.h"
+
+#include "platform/platformlog.h"
+
+#include <dlfcn.h>
+
+namespace printsystem {
+
+namespace {
+
+template <typename Call>
+void find(void* library, Call& call, const char* name)
+{
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+}
+
+} // namespace
+
+const Cups& cups()
+{
+    static const Cups found = [] {
+        Cups c;
+        void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            qCInfo(lcPlatform) << "no print system on this machine (libcups.so.2 not found)";
+            return c;
+        }
+        find(library, c.freeDests, "cupsFreeDests");
+        find(library, c.setPasswordCallback, "cupsSetPasswordCB2");
+        find(library, c.setServer, "cupsSetServer");
+        find(library, c.server, "cupsServer");
+        find(library, c.port, "ippPort");
+        find(library, c.printFile, "cupsPrintFile2");
+        find(library, c.lastErrorString, "cupsLastErrorString");
+        find(library, c.lastError, "cupsLastError");
+        find(library, c.encryption, "cupsEncryption");
+        find(library, c.user, "cupsUser");
+        find(library, c.httpConnect, "httpConnect2");
+        find(library, c.httpReconnect, "httpReconnect2");
+        find(library, c.httpError, "httpError");
+        find(library, c.httpGetStatus, "httpGetStatus");
+        find(library, c.httpClose, "httpClose");
+        find(library, c.httpUpdate, "httpUpdate");
+        find(library, c.httpRead, "httpRead2");
+        find(library, c.httpWait, "httpWait");
+        find(library, c.sendRequest, "cupsSendRequest");
+        find(library, c.getNamedDest, "cupsGetNamedDest");
+        find(library, c.ippNewRequest, "ippNewRequest");
+        find(library, c.ippDelete, "ippDelete");
+        find(library, c.ippLength, "ippLength");
+        find(library, c.ippAddString, "ippAddString");
+        find(library, c.ippAddStrings, "ippAddStrings");
+        if (!c.usable())
+            qCWarning(lcPlatform) << "the print system's library lacks a call this program uses; it is not asked";
+        return c;
+    }();
+    return found;
+}
+
+const char* noPassword(const char*, void*, const char*, const char*, void*)
+{
+    return nullptr;
+}
+
+QString serverOf(const Cups& c)
+{
+    const QString name = QString::fromLocal8Bit(c.server());
+    return name.startsWith(QLatin1Char('/')) ? name : name + QLatin1Char(':') + QString::number(c.port());
+}
+
+} // namespace printsystem

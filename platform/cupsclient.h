@@ -1,0 +1,120 @@
+#pragma once
+
+// The print system's client library (CUPS), loaded at run time: the calls of it the print system
+// uses, the library's values they take and give, and the print server the calling thread's calls
+// reach. Nothing here waits for a server; the calls that may reach one are the print system's
+// threads' to make (platform/printsystem.h).
+
+#include <QString>
+
+namespace printsystem {
+
+// The calls of the print system's client library used here, found in the library Qt's print
+// support loads as well (the same copy, so that the server set for a thread is the one its
+// printing uses). The library keeps its settings per thread. Its connections, requests and
+// answers are opaque here (void*); its enumerations are ints.
+struct CupsOption {
+    char* name;
+    char* value;
+};
+struct CupsDest {
+    char* name;
+    char* instance;
+    int isDefault;
+    int optionCount;
+    CupsOption* options;
+};
+
+// The library's values used here.
+constexpr int kHttpStatusError = -1;
+constexpr int kHttpStatusContinue = 100;
+constexpr int kHttpStatusOk = 200;
+constexpr int kHttpStatusMultipleChoices = 300;  // and above: an error for an answer
+constexpr int kIppTagOperation = 0x01;
+constexpr int kIppTagName = 0x42;
+constexpr int kIppTagKeyword = 0x44;
+constexpr int kIppOpCupsGetPrinters = 0x4002;
+constexpr int kHttpStatusLoginCancelled = 1000;  // the server asked for a login, and no password was given
+constexpr int kIppStatusClientError = 0x0400;  // and above: the request was refused
+constexpr int kIppStatusNotAuthenticated = 0x0402;
+constexpr int kIppStatusNotFound = 0x0406;
+constexpr int kIppStatusServerError = 0x0500;  // and above: the server failed
+
+struct Cups {
+    using FreeDests = void (*)(int count, CupsDest* dests);
+    using PasswordCallback = const char* (*)(const char* prompt, void* http, const char* method, const char* resource,
+                                             void* data);
+    using SetPasswordCallback = void (*)(PasswordCallback callback, void* data);
+    using SetServer = void (*)(const char* server);
+    using Server = const char* (*)();
+    using Port = int (*)();
+    using PrintFile = int (*)(void* http, const char* name, const char* filename, const char* title, int optionCount,
+                              CupsOption* options);
+    using LastErrorString = const char* (*)();
+    using LastError = int (*)();
+    using Encryption = int (*)();
+    using User = const char* (*)();
+    using HttpConnect = void* (*)(const char* host, int port, void* addresses, int family, int encryption, int blocking, int msec,
+                                  int* cancel);
+    using HttpReconnect = int (*)(void* http, int msec, int* cancel);
+    using HttpError = int (*)(void* http);
+    using HttpGetStatus = int (*)(void* http);
+    using HttpClose = void (*)(void* http);
+    using HttpUpdate = int (*)(void* http);
+    using HttpRead = ssize_t (*)(void* http, char* buffer, size_t length);
+    using HttpWait = int (*)(void* http, int msec);
+    using SendRequest = int (*)(void* http, void* request, const char* resource, size_t length);
+    using GetNamedDest = CupsDest* (*)(void* http, const char* name, const char* instance);
+    using IppNewRequest = void* (*)(int operation);
+    using IppDelete = void (*)(void* ipp);
+    using IppLength = size_t (*)(void* ipp);
+    using IppAddString = void* (*)(void* ipp, int group, int valueTag, const char* name, const char* language, const char* value);
+    using IppAddStrings = void* (*)(void* ipp, int group, int valueTag, const char* name, int count, const char* language,
+                                    const char* const* values);
+
+    FreeDests freeDests = nullptr;
+    SetPasswordCallback setPasswordCallback = nullptr;
+    SetServer setServer = nullptr;
+    Server server = nullptr;
+    Port port = nullptr;
+    PrintFile printFile = nullptr;
+    LastErrorString lastErrorString = nullptr;
+    LastError lastError = nullptr;  // may be missing: then the error's text tells
+    Encryption encryption = nullptr;
+    User user = nullptr;
+    HttpConnect httpConnect = nullptr;
+    HttpReconnect httpReconnect = nullptr;
+    HttpError httpError = nullptr;
+    HttpGetStatus httpGetStatus = nullptr;
+    HttpClose httpClose = nullptr;
+    HttpUpdate httpUpdate = nullptr;
+    HttpRead httpRead = nullptr;
+    HttpWait httpWait = nullptr;
+    SendRequest sendRequest = nullptr;
+    GetNamedDest getNamedDest = nullptr;
+    IppNewRequest ippNewRequest = nullptr;
+    IppDelete ippDelete = nullptr;
+    IppLength ippLength = nullptr;
+    IppAddString ippAddString = nullptr;
+    IppAddStrings ippAddStrings = nullptr;
+
+    bool usable() const
+    {
+        return freeDests && setPasswordCallback && setServer && server && port && printFile && lastErrorString
+               && encryption && user && httpConnect && httpReconnect && httpError && httpGetStatus && httpClose && httpUpdate && httpRead
+               && httpWait && sendRequest && getNamedDest && ippNewRequest && ippDelete && ippLength && ippAddString
+               && ippAddStrings;
+    }
+};
+
+// The library's calls, found once; none usable where the library is missing or lacks one.
+const Cups& cups();
+
+// The print system's threads never ask the user for a password (the library would read one from
+// the terminal); a server that wants one refuses the request.
+const char* noPassword(const char*, void*, const char*, const char*, void*);
+
+// The print server the calling thread's calls reach (a local socket's path or "host:port").
+QString serverOf(const Cups& c);
+
+} // namespace printsystem

@@ -1,0 +1,85 @@
+#include "platform/printerlistmodel.h"
+
+#include "platform/outsidetext.h"
+
+#include <QCoreApplication>
+#include <QTextDocument>
+
+PrinterListModel::PrinterListModel(QObject* parent) : QAbstractListModel(parent), m_metrics(QFont())
+{
+}
+
+PrinterListModel& PrinterListModel::shared()
+{
+    // The application's child: it goes with the application, before the fonts it measured with.
+    static PrinterListModel* model = new PrinterListModel(QCoreApplication::instance());
+    return *model;
+}
+
+QString PrinterListModel::wholeLine(const printsystem::Printer& p)
+{
+    QString shown = p.info.isEmpty() || p.info == p.name ? p.name : p.info + QStringLiteral(" (") + p.name + QLatin1Char(')');
+    if (!p.location.isEmpty())
+        shown += QStringLiteral(", ") + p.location;
+    return outsidetext::line(outsidetext::boundedLine(shown));
+}
+
+void PrinterListModel::take(const printsystem::Known& known, const QString& pdfFile, const QFontMetrics& metrics, int fitted)
+{
+    static const std::vector<printsystem::Printer> none;
+    const std::vector<printsystem::Printer>& printers = known.answer == printsystem::Answer::Printers ? known.printers : none;
+    if (printers == m_printers && pdfFile == m_pdfFile && metrics == m_metrics && fitted == m_fitted)
+        return;
+    beginResetModel();
+    m_printers = printers;
+    m_pdfFile = pdfFile;
+    m_metrics = metrics;
+    m_fitted = fitted;
+    m_rows.clear();
+    m_rows.reserve(qsizetype(m_printers.size()));
+    for (int row = int(m_printers.size()) - 1; row >= 0; --row)
+        m_rows.insert(m_printers[std::size_t(row)].name, row);
+    m_shown.assign(m_printers.size(), QString());
+    endResetModel();
+}
+
+int PrinterListModel::rowOf(const QString& name) const
+{
+    if (name.isEmpty())
+        return pdfRow();
+    return m_rows.value(name, -1);
+}
+
+int PrinterListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_printers.size()) + 1;
+}
+
+QVariant PrinterListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() > pdfRow())
+        return QVariant();
+    if (index.row() == pdfRow()) {
+        if (role == Qt::DisplayRole)
+            return m_pdfFile;
+        return role == kNameRole ? QVariant(QString()) : QVariant();
+    }
+    const auto row = std::size_t(index.row());
+    const printsystem::Printer& p = m_printers[row];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (m_shown[row].isEmpty())
+            m_shown[row] = m_metrics.elidedText(wholeLine(p), Qt::ElideMiddle, m_fitted);
+        return m_shown[row];
+    case Qt::ToolTipRole: {
+        // Qt shows a tip that looks like markup as markup: such a line is given as markup that
+        // shows it literally.
+        const QString line = wholeLine(p);
+        return Qt::mightBeRichText(line) ? Qt::convertFromPlainText(line, Qt::WhiteSpaceNormal) : line;
+    }
+    case kNameRole:
+        return p.name;
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,296 @@
+#include "platform/printerquestion.h"
+#include "platform/clock.h"
+
+#include "platform/cupsclient.h"
+#include "platform/platformlog.h"
+#include "platform/printerlist.h"
+#include "platform/printerrand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace printsystem {
+
+namespace {
+
+// How long a connection to the server may take to be made.
+constexpr int kConnectWithinMs = 30000;
+// The largest answer read (a list of 10,000 printers is some 9 MB where the server sends every
+// attribute it has).
+constexpr qint64 kMostAnswerBytes = 32 * 1024 * 1024;
+
+// What an error for an answer says, by its HTTP status (the library's "login cancelled" where the
+// server asked for a login and no password was given) or its IPP status.
+Refusal refusalOfHttp(int status)
+{
+    if (status == 401 || status == kHttpStatusLoginCancelled)
+        return Refusal::Login;
+    if (status >= 300 && status < 400)
+        return Refusal::Moved;
+    if (status >= 500 && status < 600)
+        return Refusal::ServerError;
+    return Refusal::Refused;
+}
+Refusal refusalOfIpp(int status)
+{
+    if (status == kIppStatusNotAuthenticated)
+        return Refusal::Login;
+    return status >= kIppStatusServerError ? Refusal::ServerError : Refusal::Refused;
+}
+Outcome refused(Result& result, Refusal refusal, const QString& status)
+{
+    result.refusal = refusal;
+    result.status = status;
+    return Outcome::Refused;
+}
+
+// The question for the printers on an open connection: the printers as the server lists them. The
+// answer is read in pieces as large as the connection gives and read once it is whole (the
+// library's own reading of an answer asks the system for the few bytes of each field in turn, and
+// builds a structure of the whole: a list of 10,000 printers took seconds). That the answer
+// arrives is told to the window's thread; it arrives until the thread ends, until it stops coming
+// for kAnswerWithinMs, or until kAnswerWholeWithinMs have passed on the program's clock since it began.
+Outcome askForPrinters(Errand& errand, const Cups& c, void* http, Result& result)
+{
+    static const char* const wanted[] = {"printer-name", "printer-info", "printer-location", "printer-type", "media-default"};
+    void* request = c.ippNewRequest(kIppOpCupsGetPrinters);
+    c.ippAddStrings(request, kIppTagOperation, kIppTagKeyword, "requested-attributes", int(std::size(wanted)), nullptr, wanted);
+    c.ippAddString(request, kIppTagOperation, kIppTagName, "requesting-user-name", nullptr, c.user());
+    int status = c.sendRequest(http, request, "/", c.ippLength(request));
+    c.ippDelete(request);
+    if (status == kHttpStatusError)
+        return Outcome::NoAnswer;
+    // The answer's status. An error for an answer the library has read and put aside already (a
+    // redirect) leaves the connection waiting for the next request, where each update says
+    // "continue" at once: its status is the one read last.
+    while (status == kHttpStatusContinue || status == kHttpStatusOk) {
+        if (const int read = c.httpGetStatus(http); read >= kHttpStatusMultipleChoices) {
+            status = read;
+            break;
+        }
+        status = c.httpUpdate(http);
+        if (status != kHttpStatusContinue)
+            break;
+    }
+    if (status == kHttpStatusError)
+        return Outcome::NoAnswer;
+    if (status != kHttpStatusOk) {
+        qCWarning(lcPlatform) << "the print server refused the question for its printers: HTTP status" << status;
+        return refused(result, refusalOfHttp(status), QStringLiteral("HTTP %1").arg(status == kHttpStatusLoginCancelled ? 401 : status));
+    }
+    // The time to arrive whole runs from the first bytes on the program's clock, read before the
+    // window's thread is told that the answer arrives.
+    const qint64 wholeBy = Clock::instance().tickCount() + kAnswerWholeWithinMs;
+    errand.arriving = true;
+    tellArriving(errand);
+    QByteArray answer;
+    printerlist::Arrival arrival;
+    const char* failure = nullptr;
+    while (!arrival.whole && !failure) {
+        constexpr qsizetype kPiece = 65536;
+        if (answer.size() + kPiece > kMostAnswerBytes) {
+            failure = "it is larger than the most read";
+            break;
+        }
+        const qint64 left = wholeBy - Clock::instance().tickCount();
+        if (left <= 0) {
+            failure = "it did not arrive whole in time";
+            break;
+        }
+        if (!c.httpWait(http, int(std::min<qint64>(left, kAnswerWithinMs)))) {
+            failure = left < kAnswerWithinMs ? "it did not arrive whole in time" : "it stopped arriving";
+            break;
+        }
+        const qsizetype had = answer.size();
+        answer.resize(had + kPiece);
+        const ssize_t got = c.httpRead(http, answer.data() + had, std::size_t(kPiece));
+        answer.resize(had + std::max<qsizetype>(got, 0));
+        if (got <= 0)
+            failure = "it ended early";
+        else
+            printerlist::arrived(answer, arrival);
+    }
+    if (!arrival.whole) {
+        qCWarning(lcPlatform) << "the print server's answer could not be read:" << failure << "(" << answer.size() << "bytes read)";
+        return Outcome::NoAnswer;
+    }
+    printerlist::List list = printerlist::read(answer);
+    if (!list.whole) {
+        qCWarning(lcPlatform) << "the print server's answer is damaged (" << answer.size() << "bytes)";
+        return Outcome::NoAnswer;
+    }
+    if (list.status == kIppStatusNotFound) {
+        // A server without printers says so by refusing (client-error-not-found).
+        qCInfo(lcPlatform) << "the print server lists no printers: IPP status" << Qt::hex << list.status;
+        return Outcome::Answered;
+    }
+    if (list.status >= kIppStatusClientError) {
+        qCWarning(lcPlatform) << "the print server refused the question for its printers: IPP status" << Qt::hex << list.status;
+        return refused(result, refusalOfIpp(list.status), QStringLiteral("IPP 0x%1").arg(list.status, 4, 16, QLatin1Char('0')));
+    }
+    result.more = list.more;
+    std::vector<Printer>& printers = result.printers;
+    printers = std::move(list.printers);
+    // In the order of their names, as the library lists them.
+    std::stable_sort(printers.begin(), printers.end(),
+                     [](const Printer& a, const Printer& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
+    return Outcome::Answered;
+}
+
+// How long the one more try to connect may take that finds why no connection was made.
+constexpr int kTryWithinMs = 5000;
+
+// Why no connection to the server could be made, in the system's words. The library says only that
+// none of the server's addresses took a connection ("host is down") or that the time ran out; the
+// cause (the connection refused, no such socket, no such host) comes from one more try.
+QString whyNotConnected(const QByteArray& host, int port, int libraryError)
+{
+    if (libraryError == ETIMEDOUT)
+        return QString::fromLocal8Bit(std::strerror(ETIMEDOUT));
+    int error = 0;
+    if (host.startsWith('/')) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(host.size()) >= sizeof address.sun_path) {
+            error = ENAMETOOLONG;
+        } else {
+            std::memcpy(address.sun_path, host.constData(), std::size_t(host.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                error = errno;
+            else if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                error = errno;
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const QByteArray service = QByteArray::number(port);
+        if (const int r = ::getaddrinfo(host.constData(), service.constData(), &hints, &found); r != 0)
+            return QString::fromLocal8Bit(r == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(r));
+        for (const addrinfo* a = found; a; a = a->ai_next) {
+            const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+            if (fd < 0) {
+                error = errno;
+                continue;
+            }
+            int e = 0;
+            if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+                e = errno;
+                if (e == EINPROGRESS) {
+                    pollfd p{fd, POLLOUT, 0};
+                    socklen_t length = sizeof e;
+                    if (::poll(&p, 1, kTryWithinMs) == 0)
+                        e = ETIMEDOUT;
+                    else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &length) != 0)
+                        e = errno;
+                }
+            }
+            ::close(fd);
+            error = e;
+            if (e == 0)
+                break;  // it takes a connection now: the library's word stands
+        }
+        ::freeaddrinfo(found);
+    }
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : libraryError != 0 ? libraryError : ECONNREFUSED));
+}
+
+// A connection to the print server for a question, the server's name in the result at once; null
+// where none could be made (the result says why).
+void* connectFor(Errand& errand, const Cups& c, Result& result)
+{
+    c.setPasswordCallback(&noPassword, nullptr);
+    result.server = serverOf(c);
+    {
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result.server = result.server;
+    }
+    const QByteArray host(c.server());
+    void* http = c.httpConnect(host.constData(), c.port(), nullptr, AF_UNSPEC, c.encryption(), 1, 0, nullptr);
+    if (!http) {
+        result.outcome = Outcome::Unreachable;
+        result.error = QString::fromLocal8Bit(std::strerror(ENOMEM));
+    } else if (c.httpReconnect(http, kConnectWithinMs, nullptr) != 0) {
+        result.outcome = Outcome::Unreachable;
+        result.error = whyNotConnected(host, c.port(), c.httpError(http));
+        c.httpClose(http);
+        http = nullptr;
+    }
+    return http;
+}
+
+// The paper a destination's options name (option "media", the user's own for it among them).
+QString mediaOf(const CupsDest* d)
+{
+    for (int o = 0; o < d->optionCount; ++o)
+        if (d->options[o].name && d->options[o].value && std::strcmp(d->options[o].name, "media") == 0)
+            return QString::fromUtf8(d->options[o].value);
+    return QString();
+}
+
+void deliver(Errand& errand, Result&& result)
+{
+    {
+        const std::lock_guard<std::mutex> hold(errand.lock);
+        errand.result = std::move(result);
+    }
+    finished(errand);
+}
+
+} // namespace
+
+void putQuestion(Errand& errand, const Cups& c)
+{
+    Result result;
+    if (void* http = connectFor(errand, c, result)) {
+        result.outcome = askForPrinters(errand, c, http, result);
+        QString chosen;
+        QString media;
+        if (result.outcome == Outcome::Answered && !result.printers.empty()) {
+            if (CupsDest* d = c.getNamedDest(http, nullptr, nullptr)) {
+                if (d->name)
+                    chosen = QString::fromUtf8(d->name);  // of an instance (a set of options), its printer
+                media = mediaOf(d);
+                c.freeDests(1, d);
+            }
+        }
+        // The default one the library found, else the one the server marks.
+        if (!chosen.isEmpty() && std::any_of(result.printers.begin(), result.printers.end(),
+                                             [&](const Printer& p) { return p.name == chosen; })) {
+            for (Printer& p : result.printers) {
+                p.isDefault = p.name == chosen;
+                if (p.isDefault && !media.isEmpty())
+                    p.media = media;
+            }
+        }
+        c.httpClose(http);
+    }
+    deliver(errand, std::move(result));
+}
+
+void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
+{
+    Result result;
+    if (void* http = connectFor(errand, c, result)) {
+        // The printer's options as the server describes it, the user's own for it laid over them.
+        if (CupsDest* d = c.getNamedDest(http, printer.constData(), nullptr)) {
+            result.media = mediaOf(d);
+            result.outcome = Outcome::Answered;
+            c.freeDests(1, d);
+        }
+        c.httpClose(http);
+    }
+    deliver(errand, std::move(result));
+}
+
+} // namespace printsystem

@@ -1,0 +1,195 @@
+// The program's print dialog against print servers on the loopback address that send long printer
+// descriptions and names: the dialog fits the screen, whatever the server sends. And the paper a
+// print for a printer is laid out on: the chosen printer's own, as the server and the user's
+// options for that printer give it. Each case runs in a child process of its own (the print
+// system's state is the process's).
+
+#include "platform/printstep.h"
+#include "platform/printsystem.h"
+#include "testsupport/boundedchild.h"
+#include "testsupport/eventloop.h"
+#include "testsupport/fakeprintserver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using testsupport::FakePrintServer;
+
+void paintLine(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("Kestavo"));
+}
+
+// Whether the widget lies wholly on the screen.
+bool onScreen(const QWidget* widget, const QRect& screen)
+{
+    return widget && widget->isVisible() && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+} // namespace
+
+// A printer whose description is 300 characters long, and one whose name is 10,000 letters long:
+// the dialog is no wider than the screen and OK, Cancel and Choose… are on it (the dialog was
+// 1,873 px and 3,682 px wide on a screen of 1,280 px); the long entries are elided, each whole as
+// its tool tip, as plain text.
+TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
+{
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    const std::vector<Case> cases{
+        {"a description of 300 characters", QStringLiteral("Desk ") + QString(293, QLatin1Char('d'))},
+        {"a name of 10,000 letters", QString(10000, QLatin1Char('n'))},
+        {"a name that looks like markup", QStringLiteral("<b>bold</b><img src=\"x\">") + QString(400, QLatin1Char('m'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintServer server({}, {QStringLiteral("Office"), c.name});
+        ASSERT_FALSE(server.address().isEmpty());
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            printstep::setDialogs({});
+            int result = -1;
+            QElapsedTimer clock;
+            clock.start();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+                if (!printers || (printers->count() < 3 && clock.elapsed() < 60000))
+                    return;
+                poll.stop();
+                // Some turns of the loop, as a user sees it.
+                testsupport::spin(100);
+                const QRect screen = dialog->screen()->availableGeometry();
+                const int row = printers->findData(c.name);
+                const QString shown = printers->itemText(row);
+                const QString tip = printers->itemData(row, Qt::ToolTipRole).toString();
+                std::fprintf(stderr, "dialog %d px wide on a screen of %d px; entry %lld characters, %d px; tip %lld characters\n",
+                             dialog->frameGeometry().width(), screen.width(), qlonglong(shown.size()),
+                             printers->fontMetrics().horizontalAdvance(shown), qlonglong(tip.size()));
+                if (const QByteArray folder = qgetenv("KESTAVO_SAVE_PICTURES"); !folder.isEmpty() && row >= 0) {
+                    printers->setCurrentIndex(row);
+                    dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("printdialog-%1.png").arg(c.name.size())));
+                }
+                if (row < 0)
+                    result = 1;
+                else if (dialog->frameGeometry().width() > screen.width() || !screen.contains(dialog->frameGeometry()))
+                    result = 2;
+                else if (!onScreen(dialog->findChild<QPushButton*>(QStringLiteral("ok")), screen)
+                         || !onScreen(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), screen)
+                         || !onScreen(dialog->findChild<QPushButton*>(QStringLiteral("chooseFile")), screen))
+                    result = 3;
+                else if (!shown.contains(QChar(0x2026)) || printers->fontMetrics().horizontalAdvance(shown) > screen.width() / 2)
+                    result = 4;
+                // The whole entry (bounded), shown literally: a tip that looks like markup comes
+                // as markup that shows the text as it is.
+                else if (Qt::mightBeRichText(c.name) ? !tip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")) : !tip.contains(c.name.left(300)))
+                    result = 5;
+                else
+                    result = 0;
+                dialog->reject();
+            });
+            // The printers known before the dialog opens, as at every print after the first.
+            printsystem::ask();
+            if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+                return 9;
+            poll.start(20);
+            printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
+            return result;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+namespace {
+
+// The page size of a PDF document's first page, in points (its first /MediaBox).
+QSizeF pageOf(const QByteArray& pdf)
+{
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
+    if (!m.hasMatch())
+        return QSizeF();
+    return QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(), m.captured(4).toDouble() - m.captured(2).toDouble());
+}
+
+} // namespace
+
+// A print for a printer is laid out on that printer's own paper: the one the user chose for it
+// with lpoptions (-p NAME -o media=…), else its default at the server. The user's choice applied
+// only to the default printer: another printer's pages were laid out on its default at the server
+// (a user's Letter printer got A4 pages).
+TEST(PrintStep, APrintIsLaidOutOnTheChosenPrintersOwnPaper)
+{
+    const QSizeF a4(595.3, 841.9);
+    const QSizeF letter(612, 792);
+    struct Case {
+        const char* what;
+        QString printer;       // the printer chosen ("Office" is the default one)
+        QStringList media;     // the server's default paper of Office and Lab
+        QByteArray lpoptions;  // the user's options
+        QSizeF page;
+    };
+    const std::vector<Case> cases{
+        {"the user's paper for another printer", QStringLiteral("Lab"), {}, "Dest Lab media=na_letter_8.5x11in\n", letter},
+        {"the user's paper for the default printer", QStringLiteral("Office"), {}, "Dest Office media=Letter\n", letter},
+        {"the server's paper of another printer", QStringLiteral("Lab"), {QStringLiteral("iso_a4_210x297mm"), QStringLiteral("na_letter_8.5x11in")}, "", letter},
+        {"the user's paper for the default printer, another chosen", QStringLiteral("Lab"), {}, "Dest Office media=Letter\n", a4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintServer server({.media = c.media}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".cups")));
+        QFile options(home.filePath(QStringLiteral(".cups/lpoptions")));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write(c.lpoptions);
+        options.close();
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+            bool ended = false;
+            printstep::setDialogs({.print =
+                                       [&](QPrinter&, const printsystem::Known&, printstep::Choice& choice) {
+                                           choice.printer = c.printer;
+                                           return true;
+                                       },
+                                   .preview = {},
+                                   .sending = [&](printstep::Sending s, const QString&) {
+                                       ended = s == printstep::Sending::Taken || s == printstep::Sending::Refused;
+                                   }});
+            printsystem::ask();
+            if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+                return 1;
+            printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
+            return testsupport::waitUntil([&] { return ended; }, 60000) ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+        const QSizeF page = pageOf(server.lastDocument());
+        EXPECT_NEAR(page.width(), c.page.width(), 1.5) << page.width() << " x " << page.height();
+        EXPECT_NEAR(page.height(), c.page.height(), 1.5) << page.width() << " x " << page.height();
+    }
+}
