@@ -389,6 +389,17 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
         }
         m_anyBlockChanged = false;
         m_newCycle = false;
+        if (m_deliveries.identifiedAnother()) {
+            // Another unit identified after the restart: the rows held are the unit before's but
+            // those of this cycle, and its records go before this cycle is evaluated, as on a new
+            // link, so that none of its values is shown under this unit.
+            qCInfo(lcBreakerData) << "another unit identified after the restart: the values of the unit before go";
+            for (int i = 0; i < kBlockCount; ++i) {
+                m_Empfangsdaten[i] = LSBlockRow{};
+                m_bBlock_Changed[i] = false;
+            }
+            m_anotherUnit = true;
+        }
         for (int i = 0; i < kBlockCount; ++i) {
             // Until the unit is identified (again, after a restart of the link), the blocks of
             // the cycles before the evaluation count as well: the evaluation reads the latest

@@ -473,6 +473,9 @@ protected:
     bool m_identificationData = false;
     // The link restarted with a unit identified: nothing is taken until it is identified again.
     bool m_identificationAwaited = false;
+    // The cycle taken identified another unit after the restart: its evaluation starts from the
+    // records of a new link.
+    bool m_anotherUnit = false;
     UnitIdentity m_identity;
     bool m_identityToTell = false;
     bool m_bDeviceKnown = false;

@@ -12,12 +12,16 @@
 #include "platform/messageservice.h"
 #include "platform/vb.h"
 
+#include <utility>
+
 bool CDataLayer::WerteUebernehmen()
 {
     if (m_DemoMode)
         return DemoWerteUebernehmen();
 
     bool result = false;
+    if (std::exchange(m_anotherUnit, false))
+        InitRecords(false);
     guarded("WerteUebernehmen", [&] {
         CycleRecords before;
         before.mode = m_reportedMode;

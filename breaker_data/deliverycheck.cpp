@@ -217,6 +217,30 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
             m_awaited[std::size_t(i)] = false;
     }
     const bool awaiting = awaitingIdentification();
+    // Identified again as another unit than the one before the restart (a cable moved to the next
+    // breaker): nothing taken of the unit before stays, its clock included; of the blocks this
+    // cycle did not bring, its last deliveries go too (no delivery of it agrees with one of this).
+    m_identifiedAnother = false;
+    if (wasAwaiting && !awaiting && !doubt) {
+        for (int n : {kSerialBlock, kTypeBlock}) {
+            const std::optional<LSBlockRow>& before = m_beforeRestart[std::size_t(n - kSerialBlock)];
+            if (!before || !m_taken[n] || !sameBits(*before, *m_taken[n], rareBits(n, false)))
+                m_identifiedAnother = true;
+        }
+    }
+    if (m_identifiedAnother) {
+        for (int n = 0; n < 16; ++n) {
+            if (n == kModeBlock || n == kSerialBlock || n == kTypeBlock)
+                continue;
+            m_taken[n].reset();
+            m_given[n] = false;
+            if (!came(n)) {
+                m_last[n].reset();
+                m_confirmed[n] = false;
+            }
+        }
+        m_clockTaken.reset();
+    }
     const bool diagnosis = m_taken[kModeBlock] && ((*m_taken[kModeBlock])[kModeByte] & kDiagnosisMode) != 0;
 
     // Rare bits: a block is taken when its delivery agrees with the one before it, and, where its
@@ -310,6 +334,7 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
 
 void DeliveryCheck::forget()
 {
+    m_identifiedAnother = false;
     m_last = {};
     m_confirmed = {};
     m_taken = {};
@@ -327,5 +352,8 @@ void DeliveryCheck::reset()
 
 void DeliveryCheck::awaitIdentification()
 {
+    // A restart while already awaiting keeps the unit before the first restart.
+    if (!awaitingIdentification())
+        m_beforeRestart = {m_taken[kSerialBlock], m_taken[kTypeBlock]};
     m_awaited = {true, true};
 }

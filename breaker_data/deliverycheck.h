@@ -62,6 +62,10 @@ public:
     // ones taken (those of another unit are taken as in any cycle, once two deliveries agree).
     void awaitIdentification();
     bool awaitingIdentification() const { return m_awaited[0] || m_awaited[1]; }
+    // The last cycle identified the unit again after a restart as another unit than the one
+    // before it: nothing of the unit before is taken any more, and what the data layer holds of
+    // it is not this unit's.
+    bool identifiedAnother() const { return m_identifiedAnother; }
     // The last cycle was not taken at all: its identification, mode or page was not the one taken.
     bool lastInDoubt() const { return m_lastInDoubt; }
     // Whether a clock of the unit was taken since the deliveries were last forgotten: until then
@@ -96,8 +100,11 @@ private:
     std::array<std::optional<LSBlockRow>, 16> m_taken;
     std::array<bool, 16> m_given{};
     bool m_lastInDoubt = false;
-    // Blocks 14 and 15 awaited after a restart of the link.
+    // Blocks 14 and 15 awaited after a restart of the link, those taken before it, and whether
+    // the last cycle identified another unit.
     std::array<bool, 2> m_awaited{};
+    std::array<std::optional<LSBlockRow>, 2> m_beforeRestart;
+    bool m_identifiedAnother = false;
     // The clock of the last cycle of data mode that brought block 9 or 10, and the last clock
     // taken.
     std::optional<ClockReport> m_clockLast;

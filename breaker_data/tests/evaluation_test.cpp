@@ -671,6 +671,50 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// Another unit identified after the link restarted (a cable moved to the next breaker) in a cycle
+// that lacks some of its blocks: nothing the unit before reported shows under it, as on a new link
+// (its currents, settings, clock, variant number); what this cycle brought is the new unit's.
+TEST_F(CycleTest, NothingOfTheUnitBeforeShowsUnderAnotherIdentifiedAfterARestart)
+{
+    const Blocks mode{{13, {4, 0, 0, 0x01}}};
+    const Blocks a = kKnownDevice + mode + Blocks{{0, {70, 0, 80, 0}}, {12, {3, 2, 1, 2}}} + clockBlocks(24, 12, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        pollOnce(dl, a);
+    ASSERT_TRUE(dl.liveCurrent());
+    ASSERT_EQ(dl.AktDaten().IEff1, 70);
+    ASSERT_EQ(dl.AktParam().Ir, 3);
+    struct Case {
+        const char* name;
+        uint8_t serialLow;
+        bool another;
+    };
+    const Case cases[] = {
+        {"the same unit", 3, false},
+        {"another unit", 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relink();
+        for (int i = 0; i < 3; ++i)
+            pollOnce(dl, a);
+        ASSERT_EQ(dl.AktDaten().IEff1, 70);
+        emit dl.pCommunication()->OnCommState2(comPortOpen);
+        ASSERT_FALSE(dl.liveCurrent());
+        // Its cycles lack the currents, the settings and the clock; block 1 comes.
+        Blocks next = kKnownDevice;
+        next[0].second[2] = c.serialLow;
+        for (int i = 0; i < 3; ++i)
+            pollOnce(dl, next + mode + Blocks{{1, {5, 0, 6, 0}}});
+        EXPECT_EQ(dl.DeviceData().Seriennummer, 0x010200 + c.serialLow);
+        EXPECT_TRUE(dl.liveCurrent());
+        EXPECT_EQ(dl.AktDaten().IEff3, 5) << "this cycle's";
+        EXPECT_EQ(dl.AktDaten().IEff1 == 70, !c.another) << "the current of the unit before";
+        EXPECT_EQ(dl.AktParam().Ir == 3, !c.another) << "the setting of the unit before";
+        EXPECT_EQ(dl.AktDaten().Uhrzeit == "12:00:00", !c.another) << "the clock of the unit before";
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // Two deliveries agree on what the data layer reads: a unit that changes, in every cycle, bits
 // nobody reads (block 13 byte 4 bits 2 and 3 beside the flags, mode and page; the high four bits
 // of block 14 byte 4 beside the transformer code) is identified and shows its values; a change
