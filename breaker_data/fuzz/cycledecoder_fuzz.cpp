@@ -2,7 +2,7 @@
 // arrived, and the mode and page the records stood at, all from the input. The rows go through the
 // data layer's check of deliveries first (a first delivery, then the rows again with each further
 // run of the input's bytes laid over them, each 0 to 63 seconds after the one before by the high
-// six bits of the mode byte).
+// six bits of the mode byte, the link restarted before it where the run's first byte is odd).
 
 #include "breaker_data/cycledecoder.h"
 #include "breaker_data/deliverycheck.h"
@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t rest = std::min(size - at, rowBytes);
         std::memcpy(again.data(), data + at, rest);
         tick += qint64(data[rowBytes + 2] >> 2) * 1000;
+        // The link restarted before this delivery where the run's first byte is odd.
+        if (data[at] & 1)
+            check.awaitIdentification();
         const LSBlockMatrix taken = check.take(again, tick);
+        (void)check.identifiedAnother();
         (void)check.clockTaken();
         (void)decodeCycle(taken, arrived, before);
     }
