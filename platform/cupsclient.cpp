@@ -30,9 +30,7 @@ const Cups& cups()
         find(library, c.setServer, "cupsSetServer");
         find(library, c.server, "cupsServer");
         find(library, c.port, "ippPort");
-        find(library, c.printFile, "cupsPrintFile2");
         find(library, c.lastErrorString, "cupsLastErrorString");
-        find(library, c.lastError, "cupsLastError");
         find(library, c.encryption, "cupsEncryption");
         find(library, c.user, "cupsUser");
         find(library, c.httpConnect, "httpConnect2");
@@ -45,11 +43,19 @@ const Cups& cups()
         find(library, c.httpWait, "httpWait");
         find(library, c.sendRequest, "cupsSendRequest");
         find(library, c.getNamedDest, "cupsGetNamedDest");
+        find(library, c.doRequest, "cupsDoRequest");
+        find(library, c.doFileRequest, "cupsDoFileRequest");
+        find(library, c.parseOptions, "cupsParseOptions");
+        find(library, c.freeOptions, "cupsFreeOptions");
         find(library, c.ippNewRequest, "ippNewRequest");
         find(library, c.ippDelete, "ippDelete");
         find(library, c.ippLength, "ippLength");
         find(library, c.ippAddString, "ippAddString");
         find(library, c.ippAddStrings, "ippAddStrings");
+        find(library, c.ippGetStatusCode, "ippGetStatusCode");
+        find(library, c.ippFindAttribute, "ippFindAttribute");
+        find(library, c.ippGetInteger, "ippGetInteger");
+        find(library, c.ippGetString, "ippGetString");
         if (!c.usable())
             qCWarning(lcPlatform) << "the print system's library lacks a call this program uses; it is not asked";
         return c;
@@ -66,6 +72,17 @@ QString serverOf(const Cups& c)
 {
     const QString name = QString::fromLocal8Bit(c.server());
     return name.startsWith(QLatin1Char('/')) ? name : name + QLatin1Char(':') + QString::number(c.port());
+}
+
+QByteArray printerResource(const QByteArray& printer)
+{
+    return "/printers/" + printer.toPercentEncoding();
+}
+
+QByteArray printerUri(const Cups& c, const QByteArray& printer)
+{
+    // The server takes its own printers under any host name; "localhost" as its own tools name them.
+    return "ipp://localhost:" + QByteArray::number(c.port()) + printerResource(printer);
 }
 
 } // namespace printsystem

@@ -30,11 +30,18 @@ constexpr int kHttpStatusError = -1;
 constexpr int kHttpStatusContinue = 100;
 constexpr int kHttpStatusOk = 200;
 constexpr int kHttpStatusMultipleChoices = 300;  // and above: an error for an answer
+constexpr int kIppTagZero = 0x00;  // any value tag
 constexpr int kIppTagOperation = 0x01;
+constexpr int kIppTagInteger = 0x21;
 constexpr int kIppTagName = 0x42;
 constexpr int kIppTagKeyword = 0x44;
+constexpr int kIppTagUri = 0x45;
+constexpr int kIppTagMimeType = 0x49;
+constexpr int kIppOpPrintJob = 0x0002;
+constexpr int kIppOpGetPrinterAttributes = 0x000b;
 constexpr int kIppOpCupsGetPrinters = 0x4002;
 constexpr int kHttpStatusLoginCancelled = 1000;  // the server asked for a login, and no password was given
+constexpr int kIppStatusRedirection = 0x0300;  // and above: the request was not done
 constexpr int kIppStatusClientError = 0x0400;  // and above: the request was refused
 constexpr int kIppStatusNotAuthenticated = 0x0402;
 constexpr int kIppStatusNotFound = 0x0406;
@@ -48,10 +55,7 @@ struct Cups {
     using SetServer = void (*)(const char* server);
     using Server = const char* (*)();
     using Port = int (*)();
-    using PrintFile = int (*)(void* http, const char* name, const char* filename, const char* title, int optionCount,
-                              CupsOption* options);
     using LastErrorString = const char* (*)();
-    using LastError = int (*)();
     using Encryption = int (*)();
     using User = const char* (*)();
     using HttpConnect = void* (*)(const char* host, int port, void* addresses, int family, int encryption, int blocking, int msec,
@@ -65,21 +69,27 @@ struct Cups {
     using HttpWait = int (*)(void* http, int msec);
     using SendRequest = int (*)(void* http, void* request, const char* resource, size_t length);
     using GetNamedDest = CupsDest* (*)(void* http, const char* name, const char* instance);
+    using DoRequest = void* (*)(void* http, void* request, const char* resource);
+    using DoFileRequest = void* (*)(void* http, void* request, const char* resource, const char* filename);
+    using ParseOptions = int (*)(const char* text, int optionCount, CupsOption** options);
+    using FreeOptions = void (*)(int optionCount, CupsOption* options);
     using IppNewRequest = void* (*)(int operation);
     using IppDelete = void (*)(void* ipp);
     using IppLength = size_t (*)(void* ipp);
     using IppAddString = void* (*)(void* ipp, int group, int valueTag, const char* name, const char* language, const char* value);
     using IppAddStrings = void* (*)(void* ipp, int group, int valueTag, const char* name, int count, const char* language,
                                     const char* const* values);
+    using IppGetStatusCode = int (*)(void* ipp);
+    using IppFindAttribute = void* (*)(void* ipp, const char* name, int valueTag);
+    using IppGetInteger = int (*)(void* attribute, int element);
+    using IppGetString = const char* (*)(void* attribute, int element, const char** language);
 
     FreeDests freeDests = nullptr;
     SetPasswordCallback setPasswordCallback = nullptr;
     SetServer setServer = nullptr;
     Server server = nullptr;
     Port port = nullptr;
-    PrintFile printFile = nullptr;
     LastErrorString lastErrorString = nullptr;
-    LastError lastError = nullptr;  // may be missing: then the error's text tells
     Encryption encryption = nullptr;
     User user = nullptr;
     HttpConnect httpConnect = nullptr;
@@ -92,18 +102,27 @@ struct Cups {
     HttpWait httpWait = nullptr;
     SendRequest sendRequest = nullptr;
     GetNamedDest getNamedDest = nullptr;
+    DoRequest doRequest = nullptr;
+    DoFileRequest doFileRequest = nullptr;
+    ParseOptions parseOptions = nullptr;
+    FreeOptions freeOptions = nullptr;
     IppNewRequest ippNewRequest = nullptr;
     IppDelete ippDelete = nullptr;
     IppLength ippLength = nullptr;
     IppAddString ippAddString = nullptr;
     IppAddStrings ippAddStrings = nullptr;
+    IppGetStatusCode ippGetStatusCode = nullptr;
+    IppFindAttribute ippFindAttribute = nullptr;
+    IppGetInteger ippGetInteger = nullptr;
+    IppGetString ippGetString = nullptr;
 
     bool usable() const
     {
-        return freeDests && setPasswordCallback && setServer && server && port && printFile && lastErrorString
-               && encryption && user && httpConnect && httpReconnect && httpError && httpGetStatus && httpClose && httpUpdate && httpRead
-               && httpWait && sendRequest && getNamedDest && ippNewRequest && ippDelete && ippLength && ippAddString
-               && ippAddStrings;
+        return freeDests && setPasswordCallback && setServer && server && port && lastErrorString && encryption && user
+               && httpConnect && httpReconnect && httpError && httpGetStatus && httpClose && httpUpdate && httpRead && httpWait
+               && sendRequest && getNamedDest && doRequest && doFileRequest && parseOptions && freeOptions && ippNewRequest
+               && ippDelete && ippLength && ippAddString && ippAddStrings && ippGetStatusCode && ippFindAttribute && ippGetInteger
+               && ippGetString;
     }
 };
 
@@ -116,5 +135,12 @@ const char* noPassword(const char*, void*, const char*, const char*, void*);
 
 // The print server the calling thread's calls reach (a local socket's path or "host:port").
 QString serverOf(const Cups& c);
+
+// A printer at the print server the calling thread's calls reach, as requests name it: its URI
+// (printer-uri) and the resource a request about it is sent to. Every request about one printer
+// names it so; none asks the library to find a printer by its name (the library looks for a
+// printer its server does not describe in the server's whole list, and on the network).
+QByteArray printerUri(const Cups& c, const QByteArray& printer);
+QByteArray printerResource(const QByteArray& printer);
 
 } // namespace printsystem

@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include "platform/cupsclient.h"
+#include "platform/lpoptions.h"
 #include "platform/platformlog.h"
 #include "platform/printerlist.h"
 #include "platform/printerrand.h"
@@ -282,14 +283,40 @@ void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
 {
     Result result;
     if (void* http = connectFor(errand, c, result)) {
-        // The printer's options as the server describes it, the user's own for it laid over them.
-        if (CupsDest* d = c.getNamedDest(http, printer.constData(), nullptr)) {
-            result.media = mediaOf(d);
-            result.outcome = Outcome::Answered;
-            c.freeDests(1, d);
+        // The printer's paper as the server describes it, asked of the printer by its URI.
+        static const char* const wanted[] = {"media-default"};
+        void* request = c.ippNewRequest(kIppOpGetPrinterAttributes);
+        c.ippAddString(request, kIppTagOperation, kIppTagUri, "printer-uri", nullptr, printerUri(c, printer).constData());
+        c.ippAddString(request, kIppTagOperation, kIppTagName, "requesting-user-name", nullptr, c.user());
+        c.ippAddStrings(request, kIppTagOperation, kIppTagKeyword, "requested-attributes", int(std::size(wanted)), nullptr, wanted);
+        // The request goes with the call; the answer is ours.
+        if (void* response = c.doRequest(http, request, "/")) {
+            if (c.ippGetStatusCode(response) < kIppStatusRedirection) {
+                result.outcome = Outcome::Answered;
+                if (void* media = c.ippFindAttribute(response, "media-default", kIppTagZero))
+                    if (const char* value = c.ippGetString(media, 0, nullptr))
+                        result.media = QString::fromUtf8(value);
+            } else {
+                qCInfo(lcPlatform) << "the print server does not describe the printer" << printer << ": IPP status" << Qt::hex
+                                   << c.ippGetStatusCode(response);
+            }
+            c.ippDelete(response);
         }
         c.httpClose(http);
     }
+    // The user's own paper for it (lpoptions -p NAME -o media=...) over the server's.
+    const QString chosen = lpoptions::chosenFor(printer, "media", [&c](const QByteArray& options, const QByteArray& option) {
+        CupsOption* parsed = nullptr;
+        const int count = c.parseOptions(options.constData(), 0, &parsed);
+        QString value;
+        for (int o = 0; o < count; ++o)
+            if (parsed[o].name && parsed[o].value && option == parsed[o].name)
+                value = QString::fromUtf8(parsed[o].value);
+        c.freeOptions(count, parsed);
+        return value;
+    });
+    if (!chosen.isEmpty())
+        result.media = chosen;
     deliver(errand, std::move(result));
 }
 

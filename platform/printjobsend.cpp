@@ -3,21 +3,38 @@
 #include "platform/cupsclient.h"
 #include "platform/printerrand.h"
 
-#include <cstring>
+#include <algorithm>
 #include <unistd.h>
 
 namespace printsystem {
 
 namespace {
 
-// Whether the last request succeeded although it brought no job number (an IPP status of the
-// successful kind, below 0x0100).
-bool lastRequestSucceeded(const Cups& c)
+// The document's format as the server is told it: the server finds out what it is.
+constexpr char kFormatOfTheFile[] = "application/octet-stream";
+
+// Hands the file to the server as one job for the printer (a Print-Job request, naming the
+// printer by its URI); the job's number (0 where the answer gives none), or -1 where the server
+// did not take it (the library's last error says why).
+int sendCopy(const Cups& c, const QByteArray& file, const QByteArray& printer, const QByteArray& title)
 {
-    if (c.lastError)
-        return c.lastError() < 0x0100;
-    const char* text = c.lastErrorString();
-    return text && std::strncmp(text, "successful", 10) == 0;
+    void* request = c.ippNewRequest(kIppOpPrintJob);
+    c.ippAddString(request, kIppTagOperation, kIppTagUri, "printer-uri", nullptr, printerUri(c, printer).constData());
+    c.ippAddString(request, kIppTagOperation, kIppTagName, "requesting-user-name", nullptr, c.user());
+    c.ippAddString(request, kIppTagOperation, kIppTagName, "job-name", nullptr, title.constData());
+    c.ippAddString(request, kIppTagOperation, kIppTagMimeType, "document-format", nullptr, kFormatOfTheFile);
+    // The request goes with the call; the answer is ours. The connection is this thread's own to
+    // the server.
+    void* response = c.doFileRequest(nullptr, request, printerResource(printer).constData(), file.constData());
+    if (!response)
+        return -1;
+    int job = -1;
+    if (c.ippGetStatusCode(response) < kIppStatusRedirection) {
+        void* number = c.ippFindAttribute(response, "job-id", kIppTagInteger);
+        job = number ? std::max(0, c.ippGetInteger(number, 0)) : 0;
+    }
+    c.ippDelete(response);
+    return job;
 }
 
 } // namespace
@@ -31,11 +48,11 @@ void putJob(Errand& errand, const Cups& c, const QByteArray& file, const QByteAr
     }
     Sent sent;
     for (int copy = 0; copy < copies; ++copy) {
-        const int job = c.printFile(nullptr, printer.constData(), file.constData(), title.constData(), 0, nullptr);
+        const int job = sendCopy(c, file, printer, title);
         if (job > 0) {
             ++sent.taken;
             sent.job = job;
-        } else if (lastRequestSucceeded(c)) {
+        } else if (job == 0) {
             ++sent.taken;
             sent.numbered = false;
         } else {

@@ -181,13 +181,25 @@ struct FakePrintServer::Shared {
             at += valueLength;
         }
         const QByteArray document = at < request.size() ? request.mid(at) : QByteArray();
+        // The printer a request names (the default one where it names none), and whether the
+        // server has it.
         QString printer = printers.value(behaviour.defaultPrinter);
-        for (const QString& p : printers)
-            if (printerUri.endsWith("/" + p.toUtf8()))
-                printer = p;
+        bool described = true;
+        if (const qsizetype slash = printerUri.lastIndexOf('/'); !printerUri.isEmpty() && slash >= 0) {
+            printer = QString::fromUtf8(QByteArray::fromPercentEncoding(printerUri.mid(slash + 1)));
+            described = printers.contains(printer) && !behaviour.gone.contains(printer);
+        }
         Ipp r;
         r.bytes = QByteArray("\x02\x00\x00\x00", 4) + id;  // IPP 2.0, successful-ok
         r.operationAttributes();
+        const bool aboutAPrinter = operation == 0x000b || operation == 0x0002 || operation == 0x0005;
+        if (aboutAPrinter && !described) {
+            // client-error-not-found, in a print server's words
+            qToBigEndian<quint16>(0x0406, r.bytes.data() + 2);
+            r.attribute(kText, "status-message", "The printer or class does not exist.");
+            r.bytes.append(kEndOfAttributes);
+            return r.bytes;
+        }
         switch (operation) {
         case 0x4001:  // CUPS-Get-Default
             r.bytes.append(printerGroup(printers.value(behaviour.defaultPrinter)));

@@ -32,6 +32,9 @@ public:
         bool fewAttributes = false;  // each printer described by the attributes the program asks for only
         int defaultPrinter = 0;  // the default printer: its place among the printers
         QStringList media = {};  // each printer's default paper, in the printers' order (beyond them: A4)
+        // Printers listed but no longer described (removed since the list was read): a request for
+        // one of them, as for a printer the server does not have, is answered "not found".
+        QStringList gone = {};
     };
     // Printers by name; the default is the one at behaviour.defaultPrinter (the first).
     explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});

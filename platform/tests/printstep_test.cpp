@@ -93,9 +93,9 @@ struct Seen {
 
 // The step's dialogs: the print dialog takes the printer `wanted` where it is offered (else a
 // new PDF file in `folder`), with `copies` copies; the preview paints its pages once.
-void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
+printstep::Dialogs dialogsFor(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
 {
-    printstep::setDialogs(
+    return printstep::Dialogs(
         {.print =
              [&seen, wanted, folder, copies](QPrinter& printer, const printsystem::Known& known, printstep::Choice& choice) {
                  seen.answers.push_back(known.answer);
@@ -117,6 +117,10 @@ void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int
                  seen.sending.push_back(s);
                  seen.said << text;
              }});
+}
+void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
+{
+    printstep::setDialogs(dialogsFor(seen, wanted, folder, copies));
 }
 
 ShippedTexts& english()
@@ -461,6 +465,67 @@ TEST(PrintStep, NinetyNineCopiesKeepTheWindowAnswering)
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
     EXPECT_EQ(server.documents(), 99);
+}
+
+// A print asks the server for its printers once, whatever the server says of the chosen printer
+// afterwards. For a printer removed since the list was read (listed, then not described), the
+// print system's library looked for it in the server's whole list, and browsed the network a
+// second, both for its paper and again for every copy's job: three lists fetched for one print.
+// The job is refused in the server's words (it was refused for "No such file or directory").
+TEST(PrintStep, APrintAsksForThePrinterListOnceWhateverTheServerSaysOfThePrinter)
+{
+    struct Case {
+        const char* what;
+        QStringList gone;
+        QByteArray lpoptions;  // the user's options
+        printstep::Sending sending;
+        const char* said;  // what the last message holds
+    };
+    const std::vector<Case> cases{
+        {"a printer the server describes", {}, "", printstep::Sending::Taken, ""},
+        {"a printer removed since the list was read", {QStringLiteral("Lab")}, "", printstep::Sending::Refused,
+         "The printer or class does not exist."},
+        {"the same, with the user's paper for it", {QStringLiteral("Lab")}, "Dest Lab media=Letter\n", printstep::Sending::Refused,
+         "The printer or class does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList printers;
+        for (int n = 0; n < 1000; ++n)
+            printers << QStringLiteral("Printer-%1").arg(n, 4, 10, QLatin1Char('0'));
+        printers << QStringLiteral("Lab") << QStringLiteral("Office");
+        const FakePrintServer server({.gone = c.gone}, printers);
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".cups")));
+        QFile options(home.filePath(QStringLiteral(".cups/lpoptions")));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write(c.lpoptions);
+        options.close();
+        testsupport::MemoryFolder dir;
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 100, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+            Seen seen;
+            // The dialog is answered once the printers its question asked for are known, as the
+            // user chooses from them.
+            printstep::Dialogs dialogs = dialogsFor(seen, QStringLiteral("Lab"), dir.path(), 2);
+            const auto choose = dialogs.print;
+            dialogs.print = [choose](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
+                runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000);
+                return choose(printer, printsystem::known(), choice);
+            };
+            printstep::setDialogs(dialogs);
+            printstep::print(kJob, paintPage);
+            runUntil([&] { return ended(seen); }, 60000);
+            std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));
+            if (seen.sending.empty() || seen.sending.back() != c.sending)
+                return 2;
+            return seen.said.back().contains(QLatin1String(c.said)) ? 0 : 3;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+        EXPECT_EQ(server.printerLists(), 1);
+    }
 }
 
 // The program's dialog keeps what the user chose when the printers arrive: with a name typed for

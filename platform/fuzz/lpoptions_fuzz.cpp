@@ -1,0 +1,19 @@
+// Fuzzes the reader of the print system's options files: the options found for a printer (its
+// name the input's first line) are a piece of one line of the file, never more than it holds.
+
+#include "platform/lpoptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype lineEnd = input.indexOf('\n');
+    const QByteArray printer = lineEnd < 0 ? input : input.first(lineEnd);
+    const QByteArray file = lineEnd < 0 ? QByteArray() : input.sliced(lineEnd + 1);
+    const QByteArray options = lpoptions::optionsOf(file, printer);
+    if (options.size() > file.size() || options.contains('\n'))
+        __builtin_trap();
+    // What follows a name is the same whatever the case of the name asked for.
+    if (lpoptions::optionsOf(file, printer.toUpper()) != options)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The options a user (or the machine) chose for a printer, as the print system keeps them in its
+// options files (~/.cups/lpoptions, the machine's lpoptions in the print system's configuration
+// folder), one line a printer:
+//     Dest NAME[/INSTANCE] option=value ...
+//     Default NAME[/INSTANCE] option=value ...
+// Read here without asking any print server.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace lpoptions {
+
+// The options text of the printer `printer` (its own options, not an instance's) in the options
+// file `file`: the rest of the first "Dest" or "Default" line that names it (names and the words
+// compared without regard to case, as the print system does); empty where no line names it. A '#'
+// begins a comment unless a backslash stands before it.
+QByteArray optionsOf(const QByteArray& file, const QByteArray& printer);
+
+// The most of an options file read; the rest is not.
+constexpr qsizetype kMostFileBytes = 1024 * 1024;
+
+// The value of option `option` the user's and the machine's options files give the printer: the
+// user's over the machine's; empty where neither names it. The files are the ones the print
+// system's library reads (CUPS_SERVERROOT, else /etc/cups; HOME). `valueOf` finds the option in
+// an options text (the print system's own reading of option lists).
+QString chosenFor(const QByteArray& printer, const QByteArray& option,
+                  const std::function<QString(const QByteArray& options, const QByteArray& option)>& valueOf);
+
+} // namespace lpoptions

@@ -1,0 +1,116 @@
+// The user's and the machine's options for a printer, read from the print system's options files
+// without asking a print server.
+
+#include "platform/lpoptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Writes `text` to `path`, its folder made.
+bool write(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Options split at spaces, each name=value (the tests' own reading; the program's is the print
+// system's).
+QString valueOf(const QByteArray& options, const QByteArray& option)
+{
+    QString value;
+    for (const QByteArray& o : options.split(' '))
+        if (o.startsWith(option + '='))
+            value = QString::fromUtf8(o.mid(option.size() + 1));
+    return value;
+}
+
+// Sets an environment variable for as long as it lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(LpOptions, TakesThePrintersOwnLineAsThePrintSystemReadsIt)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray options;  // of printer "Lab"
+    };
+    const std::vector<Case> cases{
+        {"a Dest line", "Dest Office media=A4\nDest Lab media=Letter\n", "media=Letter"},
+        {"a Default line", "Default Lab sides=two-sided-long-edge media=A5", "sides=two-sided-long-edge media=A5"},
+        {"words and names in any case", "DEST lab media=A4\n", "media=A4"},
+        {"spaces, tabs and CR LF", "  Dest\tLab    media=A4  \r\n", "media=A4"},
+        {"an instance's line is not the printer's", "Dest Lab/draft media=A5\nDest Lab media=A4\n", "media=A4"},
+        {"the first line that names it", "Dest Lab media=A4\nDefault Lab media=A5\n", "media=A4"},
+        {"the first line names no option", "Default Lab\nDest Lab media=A5\n", ""},
+        {"comments", "# Dest Lab media=A3\nDest Lab media=A4 # was A3\n", "media=A4"},
+        {"a # behind a backslash", "Dest Lab media=a\\#b\n", "media=a#b"},
+        {"another printer only", "Dest Office media=A4\nDest Labor media=A4\nDest LabX/Lab media=A4\n", ""},
+        {"words that are not Dest or Default", "Destination Lab media=A4\nLab media=A4\nDefaultLab media=A4\n", ""},
+        {"no name", "Dest\nDest  \n", ""},
+        {"an empty file", "", ""},
+        {"no line end at the end", "Dest Lab media=A4", "media=A4"},
+        {"a NUL in a line", QByteArray("Dest Lab media=A4\0x\n", 20), QByteArray("media=A4\0x", 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(lpoptions::optionsOf(c.file, "Lab"), c.options);
+    }
+}
+
+// The user's choice is laid over the machine's; the files are the ones the print system's library
+// reads (CUPS_SERVERROOT, else /etc/cups; HOME); a file larger than the most read is read up to it.
+TEST(LpOptions, TheUsersChoiceOverTheMachines)
+{
+    struct Case {
+        const char* what;
+        QByteArray machine;
+        QByteArray user;
+        QString media;
+    };
+    const QByteArray pastTheMost = QByteArray(lpoptions::kMostFileBytes, '#') + "\nDest Lab media=A3\n";
+    const std::vector<Case> cases{
+        {"the user's over the machine's", "Dest Lab media=A4\n", "Dest Lab media=Letter\n", QStringLiteral("Letter")},
+        {"the machine's where the user names none", "Dest Lab media=A4\n", "Dest Lab sides=one-sided\n", QStringLiteral("A4")},
+        {"the user's alone", "", "Default Lab media=Letter\n", QStringLiteral("Letter")},
+        {"neither", "Dest Office media=A4\n", "", QString()},
+        {"a line past the most read", "", pastTheMost, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(write(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
+        ASSERT_TRUE(write(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
+        const EnvironmentVariable root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
+        const EnvironmentVariable home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        EXPECT_EQ(lpoptions::chosenFor("Lab", "media", valueOf), c.media);
+    }
+}
