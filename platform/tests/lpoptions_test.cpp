@@ -2,8 +2,9 @@
 // without asking a print server.
 
 #include "platform/lpoptions.h"
+#include "testsupport/scopedenv.h"
+#include "testsupport/writtenfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Writes `text` to `path`, its folder made.
-bool write(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 // Options split at spaces, each name=value (the tests' own reading; the program's is the print
 // system's).
@@ -31,28 +24,6 @@ QString valueOf(const QByteArray& options, const QByteArray& option)
             value = QString::fromUtf8(o.mid(option.size() + 1));
     return value;
 }
-
-// Sets an environment variable for as long as it lives.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 
@@ -107,10 +78,10 @@ TEST(LpOptions, TheUsersChoiceOverTheMachines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        ASSERT_TRUE(write(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
-        ASSERT_TRUE(write(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
-        const EnvironmentVariable root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
-        const EnvironmentVariable home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
+        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
+        const testsupport::ScopedEnv root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
+        const testsupport::ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         EXPECT_EQ(lpoptions::chosenFor("Lab", "media", valueOf), c.media);
     }
 }

@@ -9,6 +9,7 @@
 #include "testsupport/boundedchild.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
+#include "testsupport/writtenfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,11 +164,7 @@ TEST(PrintStep, APrintIsLaidOutOnTheChosenPrintersOwnPaper)
         const FakePrintServer server({.media = c.media}, {QStringLiteral("Office"), QStringLiteral("Lab")});
         ASSERT_FALSE(server.address().isEmpty());
         QTemporaryDir home;
-        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".cups")));
-        QFile options(home.filePath(QStringLiteral(".cups/lpoptions")));
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write(c.lpoptions);
-        options.close();
+        ASSERT_TRUE(testsupport::writeWholeFile(home.filePath(QStringLiteral(".cups/lpoptions")), c.lpoptions));
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
             ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);

@@ -14,6 +14,7 @@
 #include "testsupport/loopbacklistener.h"
 #include "testsupport/memoryfolder.h"
 #include "testsupport/messagerecorder.h"
+#include "testsupport/writtenfile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -497,11 +498,7 @@ TEST(PrintStep, APrintAsksForThePrinterListOnceWhateverTheServerSaysOfThePrinter
         const FakePrintServer server({.gone = c.gone}, printers);
         ASSERT_FALSE(server.address().isEmpty());
         QTemporaryDir home;
-        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".cups")));
-        QFile options(home.filePath(QStringLiteral(".cups/lpoptions")));
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write(c.lpoptions);
-        options.close();
+        ASSERT_TRUE(testsupport::writeWholeFile(home.filePath(QStringLiteral(".cups/lpoptions")), c.lpoptions));
         testsupport::MemoryFolder dir;
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 100, [&] {
             ::setenv("CUPS_SERVER", server.address().constData(), 1);

@@ -4,6 +4,7 @@
 #include "testsupport/boundedchild.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/fullfilesystem.h"
+#include "testsupport/scopedenv.h"
 
 #include <QDir>
 #include <QMap>
@@ -335,28 +336,7 @@ TEST_F(RegistryTest, AWriteThatChangesNothingLeavesTheFileAlone)
     EXPECT_TRUE(QFileInfo(file).isFile());
 }
 
-namespace {
-// Sets an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-} // namespace
+using testsupport::ScopedEnv;
 
 // The settings are read where they are: a full, read-only or missing temporary folder (or a file
 // in its place) changes nothing, and nothing is written there.
