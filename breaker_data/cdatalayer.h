@@ -66,6 +66,8 @@ public:
     using Unreadable = LinkUnreadable;
     static constexpr int UnreadableAfterMs = 5000;
     static constexpr int UnreadableAfterCycles = 3;
+    // The live values go last known at the latest when the status line says nothing can be read.
+    static_assert(CyclePace::kMaxOverdueMs == UnreadableAfterMs);
     Unreadable unreadable() const { return m_unreadable; }
     void IsBlockChanged(bool& bResult, BlockFlags& arrBlock_Changed);
 

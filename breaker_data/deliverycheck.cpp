@@ -191,6 +191,8 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
         if (!m_taken[n] || !sameBits(*m_taken[n], row, bits))
             m_given[n] = false;
         m_taken[n] = row;
+        if (n == kSerialBlock || n == kTypeBlock)
+            m_identity[std::size_t(n - kSerialBlock)] = row;
     };
 
     // Mode and page, and the unit's identification, first: they say what every other block means
@@ -270,13 +272,15 @@ LSBlockMatrix DeliveryCheck::take(const LSBlockMatrix& delivered, qint64 tick)
 
     // The unit's clock, in a cycle of data mode that brought block 9 or 10: the blocks of this
     // cycle, a block left out as last delivered (the data layer decodes the clock from both rows
-    // it holds; those of a block never delivered hold 0, a date never set). Taken when it follows
+    // it holds; that of a block 9 never delivered holds 0, a date never set; no clock is taken
+    // before the unit sent a block 10, which holds the minutes and seconds). Taken when it follows
     // from an earlier one, which a date or hour of one cycle with the minutes of another does not,
     // and only with a cycle that goes up, so that the rows taken of it are the ones the data layer
     // holds. The first cycle of a link, not taken, is such an earlier one; a cycle that reports
     // diagnosis mode carries trip records in these blocks.
     const bool reportsDiagnosis = came(kModeBlock) && (delivered[kModeBlock][kModeByte] & kDiagnosisMode) != 0;
-    if (!diagnosis && !reportsDiagnosis && (came(kDateBlock) || came(kTimeBlock))) {
+    const bool timeSent = came(kTimeBlock) || m_last[kTimeBlock].has_value();
+    if (!diagnosis && !reportsDiagnosis && (came(kDateBlock) || came(kTimeBlock)) && timeSent) {
         const auto stored = [&](int n) { return came(n) ? delivered[n] : m_last[n].value_or(LSBlockRow{}); };
         const ClockReport report{stored(kDateBlock), stored(kTimeBlock), tick};
         if (!doubt && !awaiting && clockConfirmed(report.date, report.time, tick)) {
@@ -348,12 +352,13 @@ void DeliveryCheck::reset()
 {
     forget();
     m_awaited = {};
+    m_identity = {};
 }
 
 void DeliveryCheck::awaitIdentification()
 {
     // A restart while already awaiting keeps the unit before the first restart.
     if (!awaitingIdentification())
-        m_beforeRestart = {m_taken[kSerialBlock], m_taken[kTypeBlock]};
+        m_beforeRestart = m_identity;
     m_awaited = {true, true};
 }

@@ -101,8 +101,10 @@ private:
     std::array<bool, 16> m_given{};
     bool m_lastInDoubt = false;
     // Blocks 14 and 15 awaited after a restart of the link, those taken before it, and whether
-    // the last cycle identified another unit.
+    // the last cycle identified another unit. The unit's identification as last taken is kept when
+    // the rest is forgotten (a new mode or page of the same unit): it is the unit before a restart.
     std::array<bool, 2> m_awaited{};
+    std::array<std::optional<LSBlockRow>, 2> m_identity;
     std::array<std::optional<LSBlockRow>, 2> m_beforeRestart;
     bool m_identifiedAnother = false;
     // The clock of the last cycle of data mode that brought block 9 or 10, and the last clock

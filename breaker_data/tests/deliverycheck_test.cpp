@@ -253,6 +253,72 @@ TEST(DeliveryCheck, AfterARestartNothingIsTakenUntilTheUnitIsIdentifiedAgain)
     EXPECT_EQ(check.take(plain, 0)[0], current);
 }
 
+// The unit before a restart is the one last identified, whatever was forgotten since (a new mode
+// or page requested: the rows taken go, the unit stays). The same unit identified again after a
+// restart that followed a page change was taken for another one, and all read of it went.
+TEST(DeliveryCheck, TheUnitBeforeARestartIsTheOneLastIdentifiedThroughAPageChange)
+{
+    const LSBlockRow current = row(0, 5, 0, 6, 0);
+    const LSBlockRow serialA = row(14, 0x11, 0x11, 0x11, 0x05);
+    const LSBlockRow typeA = row(15, 0x12, 0x49, 0, 0);
+    const LSBlockRow serialD = row(14, 0x44, 0x44, 0x44, 0x02);
+    struct Case {
+        const char* what;
+        bool pageChanged;   // a new mode or page requested before the restart
+        LSBlockRow serial;  // the unit after it
+        bool another;
+    };
+    const Case cases[] = {
+        {"the same unit", false, serialA, false},
+        {"the same unit, a page changed before the restart", true, serialA, false},
+        {"another unit", false, serialD, true},
+        {"another unit, a page changed before the restart", true, serialD, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeliveryCheck check;
+        for (int i = 0; i < 2; ++i)
+            check.take(with({current, serialA, typeA}), 0);
+        if (c.pageChanged)
+            check.forget();
+        check.awaitIdentification();
+        bool another = false;
+        for (int i = 0; i < 3 && check.awaitingIdentification(); ++i) {
+            check.take(with({current, c.serial, typeA}), 0);
+            another = another || check.identifiedAnother();
+        }
+        EXPECT_FALSE(check.awaitingIdentification());
+        EXPECT_EQ(another, c.another);
+    }
+}
+
+// No clock is taken of a block 10 the unit never sent: two cycles that bring block 9 alone (block
+// 10 lost at the start of the link, or sent less often) gave the clock the minutes and seconds 0.
+// A unit that never sends block 9 has its clock taken of its block 10.
+TEST(DeliveryCheck, NoClockIsTakenOfABlock10TheUnitNeverSent)
+{
+    const LSBlockRow date = row(9, 26, 12, 17, 9);
+    const auto time = [](int second) { return row(10, 30, quint8(second), 0, 0); };
+    struct Case {
+        const char* what;
+        std::vector<LSBlockMatrix> cycles;  // one a second
+        bool taken;
+    };
+    const Case cases[] = {
+        {"block 9 alone", {with({date}), with({date}), with({date})}, false},
+        {"block 9 alone, then block 10", {with({date}), with({date}), with({date, time(2)}), with({date, time(3)})}, true},
+        {"block 10 alone", {with({time(0)}), with({time(1)}), with({time(2)})}, true},
+        {"both", {with({date, time(0)}), with({date, time(1)})}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeliveryCheck check;
+        for (std::size_t i = 0; i < c.cycles.size(); ++i)
+            check.take(c.cycles[i], qint64(i) * 1000);
+        EXPECT_EQ(check.clockTaken(), c.taken);
+    }
+}
+
 // The unit's clock at its own pace, its seconds running on between cycles (one a second, three a
 // second, a slow unit's one in 3.2 s), over midnight at a year's end. Every pair of data bytes of
 // block 9 or 10 changed by the same bits in one cycle (which the block's check byte cannot see):
