@@ -1,5 +1,7 @@
 #include "platform/lpoptions.h"
 
+#include "platform/readablefile.h"
+
 #include <QFile>
 
 #include <cstdlib>
@@ -48,10 +50,11 @@ QByteArray withoutComment(QByteArrayView line)
     return kept;
 }
 
+// A regular file only: a pipe put in its place would hold the reader until someone writes to it.
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (readablefile::open(file, path, readablefile::NoLimit))
         return QByteArray();
     return file.read(kMostFileBytes);
 }

@@ -282,7 +282,22 @@ void putQuestion(Errand& errand, const Cups& c)
 void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
 {
     Result result;
-    if (void* http = connectFor(errand, c, result)) {
+    // The user's own paper for it (lpoptions -p NAME -o media=...) wins over the server's: where
+    // there is one, the server is not asked (a server slow to answer does not leave it out).
+    result.media = lpoptions::chosenFor(printer, "media", [&c](const QByteArray& options, const QByteArray& option) {
+        CupsOption* parsed = nullptr;
+        const int count = c.parseOptions(options.constData(), 0, &parsed);
+        QString value;
+        for (int o = 0; o < count; ++o)
+            if (parsed[o].name && parsed[o].value && option == parsed[o].name)
+                value = QString::fromUtf8(parsed[o].value);
+        c.freeOptions(count, parsed);
+        return value;
+    });
+    if (!result.media.isEmpty()) {
+        result.outcome = Outcome::Answered;
+        result.server = serverOf(c);
+    } else if (void* http = connectFor(errand, c, result)) {
         // The printer's paper as the server describes it, asked of the printer by its URI.
         static const char* const wanted[] = {"media-default"};
         void* request = c.ippNewRequest(kIppOpGetPrinterAttributes);
@@ -304,19 +319,6 @@ void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
         }
         c.httpClose(http);
     }
-    // The user's own paper for it (lpoptions -p NAME -o media=...) over the server's.
-    const QString chosen = lpoptions::chosenFor(printer, "media", [&c](const QByteArray& options, const QByteArray& option) {
-        CupsOption* parsed = nullptr;
-        const int count = c.parseOptions(options.constData(), 0, &parsed);
-        QString value;
-        for (int o = 0; o < count; ++o)
-            if (parsed[o].name && parsed[o].value && option == parsed[o].name)
-                value = QString::fromUtf8(parsed[o].value);
-        c.freeOptions(count, parsed);
-        return value;
-    });
-    if (!chosen.isEmpty())
-        result.media = chosen;
     deliver(errand, std::move(result));
 }
 

@@ -18,9 +18,10 @@ struct Errand;
 void putQuestion(Errand& errand, const Cups& c);
 
 // The question for the options of the printer `printer` (the user's own for it among them, such as
-// the paper chosen with lpoptions -p): the paper they name in the result's media. The server is
-// asked of that printer alone; one it does not describe (removed since its list was read) is not
-// looked for in its list.
+// the paper chosen with lpoptions -p): the paper they name in the result's media. Where the user's
+// or the machine's options name one, the server is not asked; else it is asked of that printer
+// alone, and one it does not describe (removed since its list was read) is not looked for in its
+// list.
 void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer);
 
 } // namespace printsystem

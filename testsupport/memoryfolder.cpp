@@ -1,7 +1,6 @@
 #include "testsupport/memoryfolder.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -31,8 +30,6 @@ QString folderTemplate()
 MemoryFolder::MemoryFolder()
     : QTemporaryDir(folderTemplate())
 {
-    struct statfs fs {};
-    m_inMemory = isValid() && ::statfs(QFile::encodeName(path()).constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
 } // namespace testsupport

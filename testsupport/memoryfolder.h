@@ -12,11 +12,6 @@ namespace testsupport {
 class MemoryFolder : public QTemporaryDir {
 public:
     MemoryFolder();
-    // Whether the folder is in memory.
-    bool inMemory() const { return m_inMemory; }
-
-private:
-    bool m_inMemory = false;
 };
 
 } // namespace testsupport

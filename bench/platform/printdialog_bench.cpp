@@ -7,12 +7,11 @@
 #include "platform/printerlist.h"
 #include "platform/printstep.h"
 #include "platform/printsystem.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPainter>
 #include <QPrinter>
 #include <QTimer>
@@ -33,28 +32,27 @@ void BM_PrintDialogWithManyPrinters(benchmark::State& state)
     }
     ::setenv("CUPS_SERVER", server.address().constData(), 1);
     printsystem::ask();
-    QElapsedTimer clock;
-    clock.start();
-    while (printsystem::known().answer != printsystem::Answer::Printers && clock.elapsed() < 120000) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 120000);
     if (printsystem::known().printers.size() != printerlist::kMostPrinters) {
         state.SkipWithError("the printers did not arrive");
         return;
     }
     printstep::setDialogs({});
-    // The dialog is cancelled as soon as it is open.
+    // The dialog is cancelled as soon as it is open; each opening is counted.
     QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+    qint64 opened = 0;
+    QObject::connect(&cancel, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
             dialog->reject();
+        }
     });
     cancel.start(1);
     for (auto _ : state)
         printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait},
                          [](QPrinter& printer) { QPainter(&printer).drawText(QPointF(10, 10), QStringLiteral("x")); });
+    if (opened != qint64(state.iterations()))
+        state.SkipWithError("a print opened no dialog");
 }
 BENCHMARK(BM_PrintDialogWithManyPrinters)
     ->Unit(benchmark::kMillisecond)

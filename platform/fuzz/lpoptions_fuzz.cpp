@@ -1,5 +1,6 @@
 // Fuzzes the reader of the print system's options files: the options found for a printer (its
-// name the input's first line) are a piece of one line of the file, never more than it holds.
+// name the input's first line) are the rest of one of the file's lines as written (a '#' behind a
+// backslash read as a '#'), whatever the case of the name asked for.
 
 #include "platform/lpoptions.h"
 
@@ -10,9 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray printer = lineEnd < 0 ? input : input.first(lineEnd);
     const QByteArray file = lineEnd < 0 ? QByteArray() : input.sliced(lineEnd + 1);
     const QByteArray options = lpoptions::optionsOf(file, printer);
-    if (options.size() > file.size() || options.contains('\n'))
+    if (!options.isEmpty() && !file.contains(QByteArray(options).replace("#", "\\#")))
         __builtin_trap();
-    // What follows a name is the same whatever the case of the name asked for.
     if (lpoptions::optionsOf(file, printer.toUpper()) != options)
         __builtin_trap();
     return 0;

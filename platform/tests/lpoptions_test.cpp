@@ -5,11 +5,13 @@
 #include "testsupport/scopedenv.h"
 #include "testsupport/writtenfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -74,12 +76,19 @@ TEST(LpOptions, TheUsersChoiceOverTheMachines)
         {"the user's alone", "", "Default Lab media=Letter\n", QStringLiteral("Letter")},
         {"neither", "Dest Office media=A4\n", "", QString()},
         {"a line past the most read", "", pastTheMost, QString()},
+        {"a pipe in the user's file's place", "Dest Lab media=A4\n", QByteArray(), QStringLiteral("A4")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
-        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
+        if (c.user.isNull()) {
+            // Nobody writes to it: a reader that opened it would wait for ever.
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/lpoptions"))).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
+        }
         const testsupport::ScopedEnv root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
         const testsupport::ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         EXPECT_EQ(lpoptions::chosenFor("Lab", "media", valueOf), c.media);

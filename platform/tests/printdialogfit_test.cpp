@@ -1,8 +1,6 @@
 // The program's print dialog against print servers on the loopback address that send long printer
-// descriptions and names: the dialog fits the screen, whatever the server sends. And the paper a
-// print for a printer is laid out on: the chosen printer's own, as the server and the user's
-// options for that printer give it. Each case runs in a child process of its own (the print
-// system's state is the process's).
+// descriptions and names: the dialog fits the screen, whatever the server sends. Each case runs in
+// a child process of its own (the print system's state is the process's).
 
 #include "platform/printstep.h"
 #include "platform/printsystem.h"
@@ -20,7 +18,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -121,72 +118,5 @@ TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
             return result;
         });
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
-    }
-}
-
-namespace {
-
-// The page size of a PDF document's first page, in points (its first /MediaBox).
-QSizeF pageOf(const QByteArray& pdf)
-{
-    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
-    const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
-    if (!m.hasMatch())
-        return QSizeF();
-    return QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(), m.captured(4).toDouble() - m.captured(2).toDouble());
-}
-
-} // namespace
-
-// A print for a printer is laid out on that printer's own paper: the one the user chose for it
-// with lpoptions (-p NAME -o media=…), else its default at the server. The user's choice applied
-// only to the default printer: another printer's pages were laid out on its default at the server
-// (a user's Letter printer got A4 pages).
-TEST(PrintStep, APrintIsLaidOutOnTheChosenPrintersOwnPaper)
-{
-    const QSizeF a4(595.3, 841.9);
-    const QSizeF letter(612, 792);
-    struct Case {
-        const char* what;
-        QString printer;       // the printer chosen ("Office" is the default one)
-        QStringList media;     // the server's default paper of Office and Lab
-        QByteArray lpoptions;  // the user's options
-        QSizeF page;
-    };
-    const std::vector<Case> cases{
-        {"the user's paper for another printer", QStringLiteral("Lab"), {}, "Dest Lab media=na_letter_8.5x11in\n", letter},
-        {"the user's paper for the default printer", QStringLiteral("Office"), {}, "Dest Office media=Letter\n", letter},
-        {"the server's paper of another printer", QStringLiteral("Lab"), {QStringLiteral("iso_a4_210x297mm"), QStringLiteral("na_letter_8.5x11in")}, "", letter},
-        {"the user's paper for the default printer, another chosen", QStringLiteral("Lab"), {}, "Dest Office media=Letter\n", a4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const FakePrintServer server({.media = c.media}, {QStringLiteral("Office"), QStringLiteral("Lab")});
-        ASSERT_FALSE(server.address().isEmpty());
-        QTemporaryDir home;
-        ASSERT_TRUE(testsupport::writeWholeFile(home.filePath(QStringLiteral(".cups/lpoptions")), c.lpoptions));
-        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
-            ::setenv("CUPS_SERVER", server.address().constData(), 1);
-            ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
-            bool ended = false;
-            printstep::setDialogs({.print =
-                                       [&](QPrinter&, const printsystem::Known&, printstep::Choice& choice) {
-                                           choice.printer = c.printer;
-                                           return true;
-                                       },
-                                   .preview = {},
-                                   .sending = [&](printstep::Sending s, const QString&) {
-                                       ended = s == printstep::Sending::Taken || s == printstep::Sending::Refused;
-                                   }});
-            printsystem::ask();
-            if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
-                return 1;
-            printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
-            return testsupport::waitUntil([&] { return ended; }, 60000) ? 0 : 2;
-        });
-        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
-        const QSizeF page = pageOf(server.lastDocument());
-        EXPECT_NEAR(page.width(), c.page.width(), 1.5) << page.width() << " x " << page.height();
-        EXPECT_NEAR(page.height(), c.page.height(), 1.5) << page.width() << " x " << page.height();
     }
 }

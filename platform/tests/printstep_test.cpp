@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,27 @@ printstep::Dialogs dialogsFor(Seen& seen, const QString& wanted, const QString& 
 void answerDialogs(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
 {
     printstep::setDialogs(dialogsFor(seen, wanted, folder, copies));
+}
+// The same, the print dialog answered once the printers its print asked for are known (as the user
+// chooses from them): one question for the printers a print.
+void answerDialogsOncePrintersKnown(Seen& seen, const QString& wanted, const QString& folder, int copies = 1)
+{
+    printstep::Dialogs dialogs = dialogsFor(seen, wanted, folder, copies);
+    dialogs.print = [choose = dialogs.print](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
+        testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000);
+        return choose(printer, printsystem::known(), choice);
+    };
+    printstep::setDialogs(dialogs);
+}
+
+// The page size of a PDF document's first page, in points (its first /MediaBox).
+QSizeF pageOf(const QByteArray& pdf)
+{
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
+    if (!m.hasMatch())
+        return QSizeF();
+    return QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(), m.captured(4).toDouble() - m.captured(2).toDouble());
 }
 
 ShippedTexts& english()
@@ -468,6 +490,56 @@ TEST(PrintStep, NinetyNineCopiesKeepTheWindowAnswering)
     EXPECT_EQ(server.documents(), 99);
 }
 
+// A print for a printer is laid out on that printer's own paper: the one the user chose for it
+// with lpoptions (-p NAME -o media=…), else its default at the server. The user's choice applied
+// only to the default printer: another printer's pages were laid out on its default at the server
+// (a user's Letter printer got A4 pages). The user's choice is read without the server: a server
+// slow to answer for the printer's options left it out (its default paper at the server came
+// instead).
+TEST(PrintStep, APrintIsLaidOutOnTheChosenPrintersOwnPaper)
+{
+    const QSizeF a4(595.3, 841.9);
+    const QSizeF letter(612, 792);
+    struct Case {
+        const char* what;
+        QString printer;       // the printer chosen ("Office" is the default one)
+        QStringList media;     // the server's default paper of Office and Lab
+        QByteArray lpoptions;  // the user's options
+        QSizeF page;
+        int delayMs = 0;       // every answer of the server after this long
+    };
+    const std::vector<Case> cases{
+        {"the user's paper for another printer", QStringLiteral("Lab"), {}, "Dest Lab media=na_letter_8.5x11in\n", letter},
+        {"the user's paper for the default printer", QStringLiteral("Office"), {}, "Dest Office media=Letter\n", letter},
+        {"the server's paper of another printer", QStringLiteral("Lab"), {QStringLiteral("iso_a4_210x297mm"), QStringLiteral("na_letter_8.5x11in")}, "", letter},
+        {"the user's paper for the default printer, another chosen", QStringLiteral("Lab"), {}, "Dest Office media=Letter\n", a4},
+        // Twice the time the print waits for the printer's options.
+        {"the user's paper for another printer, the server slow", QStringLiteral("Lab"), {}, "Dest Lab media=na_letter_8.5x11in\n",
+         letter, 2 * printsystem::kAnswerWithinMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintServer server({.delayMs = c.delayMs, .media = c.media}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir home;
+        ASSERT_TRUE(testsupport::writeWholeFile(home.filePath(QStringLiteral(".cups/lpoptions")), c.lpoptions));
+        testsupport::MemoryFolder dir;
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 90, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+            Seen seen;
+            answerDialogsOncePrintersKnown(seen, c.printer, dir.path());
+            printstep::print(kJob, paintPage);
+            runUntil([&] { return ended(seen); }, 60000);
+            return !seen.sending.empty() && seen.sending.back() == printstep::Sending::Taken ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+        const QSizeF page = pageOf(server.lastDocument());
+        EXPECT_NEAR(page.width(), c.page.width(), 1.5) << page.width() << " x " << page.height();
+        EXPECT_NEAR(page.height(), c.page.height(), 1.5) << page.width() << " x " << page.height();
+    }
+}
+
 // A print asks the server for its printers once, whatever the server says of the chosen printer
 // afterwards. For a printer removed since the list was read (listed, then not described), the
 // print system's library looked for it in the server's whole list, and browsed the network a
@@ -504,15 +576,7 @@ TEST(PrintStep, APrintAsksForThePrinterListOnceWhateverTheServerSaysOfThePrinter
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
             ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
             Seen seen;
-            // The dialog is answered once the printers its question asked for are known, as the
-            // user chooses from them.
-            printstep::Dialogs dialogs = dialogsFor(seen, QStringLiteral("Lab"), dir.path(), 2);
-            const auto choose = dialogs.print;
-            dialogs.print = [choose](QPrinter& printer, const printsystem::Known&, printstep::Choice& choice) {
-                runUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000);
-                return choose(printer, printsystem::known(), choice);
-            };
-            printstep::setDialogs(dialogs);
+            answerDialogsOncePrintersKnown(seen, QStringLiteral("Lab"), dir.path(), 2);
             printstep::print(kJob, paintPage);
             runUntil([&] { return ended(seen); }, 60000);
             std::fprintf(stderr, "said: %s\n", qPrintable(seen.said.join(QStringLiteral(" | "))));

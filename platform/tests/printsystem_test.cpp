@@ -129,7 +129,8 @@ TEST(PrintSystem, AnAnswerStillArrivingIsBeingAskedNotSilent)
 // clock since it began, not before: no printers are known, and the question may be put again.
 // The clock is stepped while the answer comes in real time (it waited out the minute). The answer
 // begins to arrive before or after the first step (the print system's thread reads the clock
-// then), so the steps leave that much room on either side.
+// then, on its own thread), so its time to arrive whole ends kAnswerWholeWithinMs after the
+// question or kAnswerWithinMs later: the steps stop short of the one and go past the other.
 TEST(PrintSystem, AnAnswerThatNeverArrivesWholeIsGivenUp)
 {
     const FakePrintServer server({.delayMs = 0, .answered = -1, .holdJobs = false, .noJobNumber = false, .pieceBytes = 4096,
@@ -145,14 +146,14 @@ TEST(PrintSystem, AnAnswerThatNeverArrivesWholeIsGivenUp)
         clock.advance(printsystem::kAnswerWithinMs);
         if (!turnUntil([] { return printsystem::known().answer == Answer::Asking; }, 50000))
             return 1;
-        // Just short of the time to arrive whole, counted from the question: the pieces that
-        // arrive meanwhile are read against the clock, and the answer is not given up.
-        clock.advance(printsystem::kAnswerWholeWithinMs - 1 - printsystem::kAnswerWithinMs);
+        // Short of the time to arrive whole, counted from the question: the pieces that arrive
+        // meanwhile are read against the clock, and the answer is not given up.
+        clock.advance(printsystem::kAnswerWholeWithinMs - 2 * printsystem::kAnswerWithinMs);
         testsupport::spin(2500);
         if (printsystem::known().answer != Answer::Asking)
             return 2;
         // Past it, counted from the first step.
-        clock.advance(printsystem::kAnswerWithinMs + 1);
+        clock.advance(2 * printsystem::kAnswerWithinMs);
         const bool ended = turnUntil([] { return printsystem::known().answer != Answer::Asking; }, 50000);
         const printsystem::Known known = printsystem::known();
         std::fprintf(stderr, "answer %d, %zu printers\n", int(known.answer), known.printers.size());
