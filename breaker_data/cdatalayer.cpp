@@ -308,6 +308,7 @@ void CDataLayer::Link()
         // the pages show their no-value look.
         m_reported.reset(true);
         m_pace.forget();
+        m_changeCycles = 0;
         m_AktDatenVal = LS_DataValType{};
         m_AktParamVal = ParameterValType{};
         // No unit is identified on a new link.
@@ -379,14 +380,14 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
             qCDebug(lcBreakerData) << "cycle of the mode or page change dropped";
             InitRecvData();
             m_newCycle = false;
+            untakenCycleCame(Clock::instance().tickCount(), false);
             answered();
             return;
         }
-        const ReceiveMatrix taken = m_deliveries.take(Databuffer, Clock::instance().tickCount());
-        if (delivered) {
-            ++m_cyclesUntaken;
-            m_cyclesInDoubt += m_deliveries.lastInDoubt() ? 1 : 0;
-        }
+        const qint64 tick = Clock::instance().tickCount();
+        const ReceiveMatrix taken = m_deliveries.take(Databuffer, tick);
+        if (delivered)
+            untakenCycleCame(tick, m_deliveries.lastInDoubt());
         m_anyBlockChanged = false;
         m_newCycle = false;
         if (m_deliveries.identifiedAnother()) {
@@ -419,20 +420,42 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
     });
 }
 
+void CDataLayer::untakenCycleCame(qint64 tick, bool inDoubt)
+{
+    m_pace.came(tick);
+    if (m_changeCycles > 0) {
+        --m_changeCycles;
+        m_pace.answered(tick);
+        m_lastTakenTick = tick;
+        m_cyclesUntaken = 0;
+        m_cyclesInDoubt = 0;
+        return;
+    }
+    ++m_cyclesUntaken;
+    m_cyclesInDoubt += inDoubt ? 1 : 0;
+}
+
 void CDataLayer::updateUnreadable()
 {
     Unreadable why = Unreadable::None;
-    if (m_linkPhase == LinkPhase::Running && !m_DemoMode && m_cyclesUntaken >= UnreadableAfterCycles
-        && Clock::instance().tickCount() - m_lastTakenTick >= UnreadableAfterMs) {
-        // Most cycles refused whole: the unit's reports keep changing; else they lack a block.
-        why = 2 * m_cyclesInDoubt > m_cyclesUntaken ? Unreadable::ReportsChange : Unreadable::IdentificationMissing;
+    const qint64 now = Clock::instance().tickCount();
+    if (m_linkPhase == LinkPhase::Running && !m_DemoMode) {
+        if (m_pace.silent(now)) {
+            // The unit has fallen silent: what the pages show is its last known.
+            why = Unreadable::NoAnswer;
+        } else if (m_cyclesUntaken >= UnreadableAfterCycles && now - m_lastTakenTick >= UnreadableAfterMs) {
+            // Most cycles refused whole: the unit's reports keep changing; else they lack a block.
+            why = 2 * m_cyclesInDoubt > m_cyclesUntaken ? Unreadable::ReportsChange : Unreadable::IdentificationMissing;
+        }
     }
     if (why == m_unreadable)
         return;
     m_unreadable = why;
-    if (why != Unreadable::None)
-        qCInfo(lcBreakerData) << "online, but no cycle taken for" << Clock::instance().tickCount() - m_lastTakenTick
-                              << "ms:" << m_cyclesUntaken << "cycles," << m_cyclesInDoubt << "with another identification, mode or page";
+    if (why == Unreadable::NoAnswer)
+        qCInfo(lcBreakerData) << "online, but no cycle came for longer than the unit's pace allows:" << m_pace.overdueMs() << "ms";
+    else if (why != Unreadable::None)
+        qCInfo(lcBreakerData) << "online, but no cycle taken for" << now - m_lastTakenTick << "ms:" << m_cyclesUntaken
+                              << "cycles," << m_cyclesInDoubt << "with another identification, mode or page";
     emit OnUnreadable(why);
 }
 
@@ -473,6 +496,8 @@ void CDataLayer::NewData()
             m_pace.taken(m_lastTakenTick);
             m_cyclesUntaken = 0;
             m_cyclesInDoubt = 0;
+            // In the mode and page asked for: a change the program asked for has ended.
+            m_changeCycles = 0;
         }
         // A unit identified in this cycle is told before its data: whoever follows the unit
         // behind the port knows it when the data come.
@@ -507,7 +532,7 @@ void CDataLayer::NewData()
         debug(QStringLiteral("NewData->OnDataChanged(") + vbBoolText(result) + QLatin1Char(')'));
     });
     guarded("NewData", [&] {
-        checkCyclesOverdue();
+        followLiveState();
         updateUnreadable();
     });
 }
@@ -518,13 +543,18 @@ bool CDataLayer::cyclesFresh() const
     return m_DemoMode || m_pace.fresh(Clock::instance().tickCount());
 }
 
-void CDataLayer::checkCyclesOverdue()
+void CDataLayer::followLiveState()
 {
-    if (m_reported.state(ReportedValues::Live) != ValueState::Current || liveFresh())
-        return;
-    qCInfo(lcBreakerData) << "no cycle taken for" << m_pace.overdueMs() << "ms: the live values are last known";
-    m_reported.liveNotRead();
-    emit liveStateChanged();
+    if (m_reported.state(ReportedValues::Live) == ValueState::Current && !liveFresh()) {
+        qCInfo(lcBreakerData) << "no cycle taken for" << m_pace.overdueMs() << "ms: the live values are last known";
+        m_reported.liveNotRead();
+    }
+    // However they became last known (overdue, a restart of the link, a read of the stored trip
+    // records), the pages hear of it now, not only when the link's state changes.
+    const bool lastKnown = m_reported.lastKnown(ReportedValues::Live);
+    if (lastKnown && !std::exchange(m_liveLastKnownTold, true))
+        emit liveStateChanged();
+    m_liveLastKnownTold = lastKnown;
 }
 
 void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
@@ -535,8 +565,10 @@ void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
         if (SelectedPage >= 0 && SelectedPage <= 4)
             mPageCommand = static_cast<uint8_t>(CmdPageBase + SelectedPage);
         debug(QStringLiteral("SendPageCommand mPageCommand=&H") + datalayer::hexUpper(mPageCommand));
-        if (m_requestedMode != m_reportedMode || m_requestedPage != m_reportedPage)
+        if (m_requestedMode != m_reportedMode || m_requestedPage != m_reportedPage) {
             InitRecvData();
+            m_changeCycles = kChangeCycles;
+        }
     });
 }
 

@@ -19,6 +19,7 @@
 #include "interfaces/devicelookup.h"
 #include "interfaces/sharedtypes.h"
 #include "interfaces/textlookup.h"
+#include "platform/clock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -60,9 +61,12 @@ public:
     void LoadData();
     void Link();
     void Unlink();
-    // Why a link that is online has taken no cycle into its records for UnreadableAfterMs (and at
-    // least UnreadableAfterCycles cycles): what the unit reports changes with every cycle (its
-    // identification, mode or page), or its identification never comes whole. None otherwise.
+    // Why a link that is online shows no current values: no cycle of the unit has come for longer
+    // than its pace allows (it fell silent; the values are its last known), or it has taken no
+    // cycle into its records for UnreadableAfterMs (and at least UnreadableAfterCycles cycles) that
+    // a change of mode or page the program asked for would explain: what the unit reports changes
+    // with every cycle (its identification, mode or page), or its identification never comes
+    // whole. None otherwise.
     using Unreadable = LinkUnreadable;
     static constexpr int UnreadableAfterMs = 5000;
     static constexpr int UnreadableAfterCycles = 3;
@@ -252,12 +256,16 @@ public:
     {
         return m_identity.identified() && m_reported.state(ReportedValues::Live) == ValueState::Current && liveFresh();
     }
-    // Whether the cycles of the unit behind the port are taken: one was taken no longer ago than
-    // its next is overdue (see CyclePace), whether the link restarted since or not, and the link
-    // has not ended. The event log's "Connected"; the demo breaker's while it is online.
-    bool cyclesTaken() const
+    // Whether the unit behind the port answers: one of its cycles was taken, or it answered a
+    // change of mode or page the program asked for, no longer ago than its next answer is overdue
+    // (see CyclePace), whether the link restarted since or not, and the link has not ended. Whether
+    // its live values are current is another question (liveCurrent): while its stored trip records
+    // are read, it answers and its currents are not read. The event log's "Connected"; the demo
+    // breaker's while it is online.
+    bool unitAnswers() const
     {
-        return CommunicationRunning() && m_identity.state != UnitIdentity::State::None && cyclesFresh();
+        return CommunicationRunning() && m_identity.state != UnitIdentity::State::None
+               && (m_DemoMode || m_pace.answering(Clock::instance().tickCount()));
     }
 
 signals:
@@ -268,8 +276,10 @@ signals:
     void OnLinkState(LinkState myLinkState);
     // The reason changed (None once a cycle is taken again); raised while online only.
     void OnUnreadable(LinkUnreadable why);
-    // The live values became last known without a change of the link state: the unit's next
-    // cycle is overdue. A cycle taken makes them current again, told by OnDataChanged.
+    // The live values became last known without a change of the link state (the unit's next
+    // cycle is overdue, the link restarted and the unit behind it may be another, the unit reports
+    // its stored trip records): told with the poll after, whether a cycle came or not. A cycle
+    // taken makes them current again, told by OnDataChanged.
     void liveStateChanged();
     // Which unit is behind the port changed (see unitIdentity).
     void unitIdentityChanged(const UnitIdentity& identity);
@@ -364,6 +374,10 @@ protected:
     void updateUnreadable();
     // Sends a mode or page command; the cycle of its acknowledgement is not stored.
     void sendSwitchCommand(uint8_t command);
+    // A cycle of the unit came that is not taken (yet): while a change of mode or page the
+    // program asked for is under way, it is the unit's answer to it; else it counts towards
+    // telling that nothing can be taken.
+    void untakenCycleCame(qint64 tick, bool inDoubt);
     // Runs fn; a run-time error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn);
     static int16_t countDown(int16_t value);
@@ -405,14 +419,27 @@ protected:
     // identified): when, how many cycles came, and how many of them the delivery check refused
     // whole (another identification, mode or page than the one taken).
     qint64 m_lastTakenTick = 0;
-    // When the unit's cycles were taken, whether the link restarted since or not.
+    // When the unit last answered and its cycles were taken, whether the link restarted since or
+    // not.
     CyclePace m_pace;
     bool cyclesFresh() const;
     // Live values read from the unit are current while its cycles are taken; a record set from
     // outside a link (a project, a test) has no time it was read and stays as it was set.
     bool liveFresh() const { return !m_reported.liveReadTick() || cyclesFresh(); }
-    // Marks the live values last known once the unit's next cycle is overdue (every poll).
-    void checkCyclesOverdue();
+    // Every poll, whether a cycle came or not: marks the live values last known once the unit's
+    // next cycle is overdue, and tells the pages when they became last known, however they did.
+    void followLiveState();
+    bool m_liveLastKnownTold = false;
+    // A change of mode or page the program asked for costs the unit cycles that are not taken as
+    // values: the one after the request (the deliveries before it are forgotten, so it is held in
+    // doubt), and for each of its commands (the mode's, then the page's) the cycle that brings
+    // it, the cycle of the change and the first cycle after it (held in doubt). Up to so many
+    // cycles not taken after a request are the unit's answers to it (the event log's
+    // "Connected"), and none of them says that nothing can be taken; the change ends with the
+    // first cycle taken. A unit that goes on answering its commands without ever reporting the
+    // mode or page asked for is told in the status line as any other whose cycles are not taken.
+    static constexpr int kChangeCycles = 1 + 2 * 3;
+    int m_changeCycles = 0;
     int m_cyclesUntaken = 0;
     int m_cyclesInDoubt = 0;
     Unreadable m_unreadable = Unreadable::None;

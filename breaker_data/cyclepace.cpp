@@ -4,9 +4,15 @@
 
 void CyclePace::taken(qint64 tick)
 {
-    if (m_last && tick >= *m_last)
-        m_between = {m_between[1], tick - *m_last};
-    m_last = tick;
+    answered(tick);
+    m_lastTaken = tick;
+}
+
+void CyclePace::answered(qint64 tick)
+{
+    if (m_lastAnswer && tick >= *m_lastAnswer)
+        m_between = {m_between[1], tick - *m_lastAnswer};
+    m_lastAnswer = tick;
 }
 
 qint64 CyclePace::overdueMs() const

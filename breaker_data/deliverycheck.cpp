@@ -82,12 +82,13 @@ bool sameBits(const LSBlockRow& a, const LSBlockRow& b, const LSBlockRow& bits)
 }
 
 // The unit's clock in seconds: year (since 2000), month, day and hour in bytes 1 to 4 of block 9,
-// the minutes and seconds given apart; none for a date or time that is none. A clock never set
-// reports month and day 0 while its time of day runs: its seconds are those of the time of day
-// alone, on a date that stands.
+// the minutes and seconds given apart; none for a time that is none. A clock whose date is no day
+// of the calendar (never set: month and day 0; set in part: month or day 0 alone; a day its month
+// does not have) reports that date while its time of day runs: its seconds are those of the time
+// of day alone, on a date that stands.
 struct ClockSeconds {
     qint64 seconds = 0;
-    bool dateUnset = false;
+    bool dateStands = false;
 };
 
 std::optional<ClockSeconds> clockSeconds(const LSBlockRow& date, quint8 minute, quint8 second)
@@ -95,26 +96,25 @@ std::optional<ClockSeconds> clockSeconds(const LSBlockRow& date, quint8 minute, 
     if (date[4] > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const qint64 timeOfDay = (qint64(date[4]) * 60 + minute) * 60 + second;
-    if (date[2] == 0 && date[3] == 0)
-        return ClockSeconds{timeOfDay, true};
     const QDate day(2000 + date[1], date[2], date[3]);
     if (!day.isValid())
-        return std::nullopt;
+        return ClockSeconds{timeOfDay, true};
     return ClockSeconds{day.toJulianDay() * 86400 + timeOfDay, false};
 }
 
 // How far, in milliseconds, the clock `now` is from `then` advanced by `elapsedMs`; none where the
-// one cannot follow from the other (a date set and one not set, or two dates that do not stand
-// alike). Two clocks never set differ by their times of day, over midnight as well.
+// one cannot follow from the other (a day of the calendar and a date that stands, or two dates
+// that stand and are not the same). Two clocks on a date that stands differ by their times of day,
+// over midnight as well.
 std::optional<qint64> clockOffsetMs(const ClockSeconds& now, const LSBlockRow& nowDate, const ClockSeconds& then,
                                     const LSBlockRow& thenDate, qint64 elapsedMs)
 {
-    if (now.dateUnset != then.dateUnset)
+    if (now.dateStands != then.dateStands)
         return std::nullopt;
     const qint64 offset = (now.seconds - then.seconds) * 1000 - elapsedMs;
-    if (!now.dateUnset)
+    if (!now.dateStands)
         return std::llabs(offset);
-    if (nowDate[1] != thenDate[1])
+    if (nowDate[1] != thenDate[1] || nowDate[2] != thenDate[2] || nowDate[3] != thenDate[3])
         return std::nullopt;
     constexpr qint64 kDayMs = 86400000;
     const qint64 inDay = ((offset % kDayMs) + kDayMs) % kDayMs;

@@ -26,8 +26,8 @@
 // two cycles, or the last clock taken, advanced so. Each cycle comes with its time on the steady
 // clock; a clock within kClockToleranceMs of the one advanced follows from it. The clock taken is
 // the latest cycle's, from the second cycle that brings it on; a clock that stands is taken once
-// two cycles agree; one never set (month and day 0) whose time runs follows by its time of day,
-// its date standing. A block the unit has not sent since the link began counts as the 0 the data layer
+// two cycles agree; one whose date is no day of the calendar (never set: month and day 0; set in
+// part: month or day 0 alone) whose time runs follows by its time of day, its date standing. A block the unit has not sent since the link began counts as the 0 the data layer
 // holds of it. The trip and alarm status in block 10 are taken as they come, whether a clock was
 // taken or not: a value that waits for its confirmation never holds back one beside it.
 

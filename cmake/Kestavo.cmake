@@ -1,10 +1,14 @@
-# kestavo_add_test(<name> SOURCES <files...> LIBS <targets...> [DEFINITIONS <defs...>])
-# A GoogleTest program with the shared offscreen test main; each test runs under CTest.
+# kestavo_add_test(<name> SOURCES <files...> LIBS <targets...> [DEFINITIONS <defs...>] [TIMEOUT <s>])
+# A GoogleTest program with the shared offscreen test main; each test runs under CTest, given
+# TIMEOUT seconds (120 unless said).
 function(kestavo_add_test name)
   if(KESTAVO_FUZZ)
     return()  # the fuzzing build makes only the fuzzers
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestavo_testmain)
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS}
@@ -12,7 +16,7 @@ function(kestavo_add_test name)
     KESTAVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # kestavo_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

@@ -11,11 +11,13 @@ enum LinkState : int {
 };
 
 // Why a breaker link that is online has taken nothing for a while: what the unit reports changes
-// with every cycle (its identification, mode or page), or its identification never comes whole.
+// with every cycle (its identification, mode or page), its identification never comes whole, or
+// the unit no longer answers (what is shown is its last known).
 enum class LinkUnreadable : int {
     None = 0,
     ReportsChange = 1,
     IdentificationMissing = 2,
+    NoAnswer = 3,
 };
 
 // Commands to the breaker's trip unit.

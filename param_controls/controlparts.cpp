@@ -171,7 +171,8 @@ void StepBar::paintEvent(QPaintEvent*)
     const int filled = filledPixels();
     if (filled > 0) {
         const QRect inner = r.adjusted(1, 1, -1, -1);
-        p.fillRect(QRect(inner.left(), inner.bottom() - filled + 1, inner.width(), filled), fillColour());
+        p.fillRect(QRect(inner.left(), inner.bottom() - filled + 1, inner.width(), filled),
+                   isEnabled() ? fillColour() : palette().color(QPalette::Disabled, QPalette::WindowText));
     }
 }
 
@@ -254,7 +255,7 @@ void OverloadArrow::paintEvent(QPaintEvent*)
     p.setBrush(QColor(160, 160, 160));
     p.drawPolygon(arrow.translated(2, 2));
     p.setPen(QPen(Qt::black, 1));
-    p.setBrush(arrowColour());
+    p.setBrush(isEnabled() ? arrowColour() : palette().color(QPalette::Disabled, QPalette::WindowText));
     p.drawPolygon(arrow);
 }
 

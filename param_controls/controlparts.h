@@ -123,6 +123,8 @@ private:
 // A vertical progress bar drawn as a sunken well filled smoothly from the bottom.
 class StepBar : public QProgressBar {
 public:
+    // The fill of an enabled bar; a disabled one (a value last known) is filled in the grey of
+    // disabled text, as the labels around it are.
     static QColor fillColour() { return QColor(0, 0, 128); }
     explicit StepBar(QWidget* parent = nullptr);
     // Pixel rows of the well that the current value fills.
@@ -176,6 +178,7 @@ private:
 // The red upward arrow of the overload sign, 24 x 32 pixels.
 class OverloadArrow : public QWidget {
 public:
+    // The arrow of an enabled control; a disabled one is drawn in the grey of disabled text.
     static QColor arrowColour() { return QColor(255, 0, 0); }
     explicit OverloadArrow(QWidget* parent = nullptr);
 

@@ -258,12 +258,14 @@ void frmDialog::m_obDataLayer_OnUnreadable(LinkUnreadable why)
     if (!m_bIsOnline)
         return;
     // Texts: online; online, but the unit's reports change with every cycle; online, but its
-    // identification never comes whole.
+    // identification never comes whole; online, but the unit no longer answers (the values shown
+    // are its last known).
     int number = 71;
     switch (why) {
     case LinkUnreadable::None: number = 71; break;
     case LinkUnreadable::ReportsChange: number = 11350; break;
     case LinkUnreadable::IdentificationMissing: number = 11351; break;
+    case LinkUnreadable::NoAnswer: number = 11352; break;
     }
     m_frame.StatusUpdate(2, GetResText(number));
 }

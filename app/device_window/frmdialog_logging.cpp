@@ -28,7 +28,7 @@ logfeeds::FeedInput feedInput(const CDataLayer* layer, bool isOnline)
         return in;
     in.communicationRunning = layer->CommunicationRunning();
     in.dataPresent = layer->AktDaten().DatenVorhanden;
-    in.cyclesTaken = layer->cyclesTaken();
+    in.unitAnswers = layer->unitAnswers();
     in.liveCurrent = layer->liveCurrent();
     in.device = layer->DeviceData();
     in.values = layer->AktDatenVal();

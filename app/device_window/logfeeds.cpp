@@ -79,10 +79,11 @@ std::array<QString, 8> settingCells(const FeedInput& in, const QString& separato
 EventState statusState(const FeedInput& in)
 {
     EventState s;
-    // Communicating while the unit's cycles are taken: a unit whose next cycle is overdue is
-    // disconnected, whether the link restarted meanwhile or not, and a restart it recovers from
-    // before then is no disconnection.
-    s.comState = (in.communicationRunning && in.dataPresent && in.cyclesTaken) ? -1 : 0;
+    // Communicating while the unit answers (its cycles taken, or the cycles of a change of mode or
+    // page the program asked for): a unit whose next answer is overdue is disconnected, whether
+    // the link restarted meanwhile or not, and a restart it recovers from before then is no
+    // disconnection.
+    s.comState = (in.communicationRunning && in.dataPresent && in.unitAnswers) ? -1 : 0;
     const StatusValType& st = in.values.Status_Val;
     const bool fourPoles = in.device.Polzahl == 4;
     s.phases[0] = phaseFlags(st.Phase1);

@@ -24,10 +24,10 @@ struct FeedInput {
     bool communicationRunning = false;
     bool isOnline = false;     // the link reported Online
     bool dataPresent = false;  // live data have been received
-    // The data layer's word: the unit's cycles are taken, whether the link restarted meanwhile or
-    // not (CDataLayer::cyclesTaken), and the live values are read from it now
+    // The data layer's word: the unit answers, whether the link restarted meanwhile or not
+    // (CDataLayer::unitAnswers), and the live values are read from it now
     // (CDataLayer::liveCurrent).
-    bool cyclesTaken = false;
+    bool unitAnswers = false;
     bool liveCurrent = false;
     DeviceDataType device;
     LS_DataValType values;

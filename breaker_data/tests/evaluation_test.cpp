@@ -13,8 +13,10 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -526,27 +528,41 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeAtOnceBesideTheClock)
 // The trip and alarm status come with every cycle that brings block 10, from the first cycle
 // taken on, whether the unit's clock was taken or not: a unit that never sends block 9 (its clock
 // is then decoded from the 0 held of block 9: a date never set, hour 0), one whose clock was never
-// set (month and day 0, its time of day running), at any pace, and a set clock. The clock of each
-// is shown from the first cycle taken on, as the unit reported it; a clock that never follows
-// from the one before (a day on in every cycle) is never shown, and its status comes all the same.
+// set (month and day 0, its time of day running), one whose date is set in part (month or day 0
+// alone, or a day its month does not have: the date stands as the unit reports it, its time of
+// day running), at any pace, and a set clock. The clock of each is shown from the first cycle
+// taken on, as the unit reported it; a clock that never follows from the one before (a day on in
+// every cycle) is never shown, and its status comes all the same.
 TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
 {
+    // Block 9's year, month and day of a date that stands, and the date as shown.
+    struct StandingDate {
+        std::array<uint8_t, 3> bytes;
+        const char* shown;
+    };
+    const StandingDate neverSet{{0, 0, 0}, "0000-00-00"};
     struct Case {
         const char* name;
         int paceMs;
         bool send9;
-        bool clockSet;
+        std::optional<StandingDate> date;  // none: the clock is set, its date running
         bool dayOnEachCycle = false;
     };
     const Case cases[] = {
-        {"block 9 never sent, one a second", 1000, false, true},
-        {"block 9 never sent, three a second", 333, false, true},
-        {"the clock never set, one a second", 1000, true, false},
-        {"the clock never set, one every three seconds", 3000, true, false},
-        {"the clock never set, three a second", 333, true, false},
-        {"the clock never set, one a second over midnight", 1000, true, false},
-        {"a set clock, one a second", 1000, true, true},
-        {"a clock a day on in every cycle", 1000, true, true, true},
+        {"block 9 never sent, one a second", 1000, false, neverSet},
+        {"block 9 never sent, three a second", 333, false, neverSet},
+        {"the clock never set, one a second", 1000, true, neverSet},
+        {"the clock never set, one every three seconds", 3000, true, neverSet},
+        {"the clock never set, three a second", 333, true, neverSet},
+        {"the clock never set, one a second over midnight", 1000, true, neverSet},
+        {"the day never set, one a second", 1000, true, StandingDate{{8, 3, 0}, "2008-03-00"}},
+        {"the day never set, one a second over midnight", 1000, true, StandingDate{{8, 3, 0}, "2008-03-00"}},
+        {"the month never set, three a second", 333, true, StandingDate{{26, 0, 17}, "2026-00-17"}},
+        {"the month never set, one every three seconds", 3000, true, StandingDate{{26, 0, 17}, "2026-00-17"}},
+        {"a day February does not have, one a second", 1000, true, StandingDate{{26, 2, 30}, "2026-02-30"}},
+        {"a month beyond December, one a second over midnight", 1000, true, StandingDate{{26, 13, 1}, "2026-13-01"}},
+        {"a set clock, one a second", 1000, true, std::nullopt},
+        {"a clock a day on in every cycle", 1000, true, std::nullopt, true},
     };
     const int lagMs[] = {40, 160, 0, 90};
     ManualClock clock;
@@ -570,8 +586,10 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
                 Blocks blocks = kKnownDevice + Blocks{{13, {4, 0, 0, 0x01}}};
                 if (c.send9) {
                     const QDate d = now.date();
-                    blocks.push_back({9, {uint8_t(c.clockSet ? d.year() - 2000 : 0), uint8_t(c.clockSet ? d.month() : 0),
-                                          uint8_t(c.clockSet ? d.day() : 0), uint8_t(t.hour())}});
+                    const std::array<uint8_t, 3> date = c.date ? c.date->bytes
+                                                               : std::array<uint8_t, 3>{uint8_t(d.year() - 2000), uint8_t(d.month()),
+                                                                                        uint8_t(d.day())};
+                    blocks.push_back({9, {date[0], date[1], date[2], uint8_t(t.hour())}});
                 }
                 blocks.push_back({10, {uint8_t(t.minute()), uint8_t(t.second()), uint8_t(status ? 0x04 : 0),
                                        uint8_t(status ? 0x02 : 0)}});
@@ -589,8 +607,9 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
                 EXPECT_EQ(d.Status.AlarmStatus, status ? 0x02 : 0x00);
                 EXPECT_EQ(dl.AktDatenVal().Status_Val.bIr, status);
                 EXPECT_EQ(dl.AktDatenVal().Status_Val.Ueberl1, status);
-                const QString shownDate = c.clockSet && c.send9 ? now.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                                                : QStringLiteral("0000-00-00");
+                const QString shownDate = !c.send9 ? QStringLiteral("0000-00-00")
+                                          : c.date ? QString::fromLatin1(c.date->shown)
+                                                   : now.date().toString(QStringLiteral("yyyy-MM-dd"));
                 const QString shownTime = QStringLiteral("%1:%2:%3")
                                               .arg(c.send9 ? t.hour() : 0)
                                               .arg(t.minute(), 2, 10, QLatin1Char('0'))
@@ -610,7 +629,7 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
 // answering while none of its cycles is taken (its serial number changing in every cycle) has its
 // live values last known once its next cycle is overdue by its own pace: twice the longer of its
 // last two times between cycles taken, never sooner than 2 s nor later than 5 s. They are current
-// again with the next cycle taken. The event log's word (cyclesTaken) follows the same rule.
+// again with the next cycle taken. The event log's word (unitAnswers) follows the same rule.
 TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
 {
     struct Case {
@@ -642,7 +661,7 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
         for (int i = 0; i < 4; ++i)
             cycle(kKnownDevice);
         ASSERT_TRUE(dl.liveCurrent());
-        ASSERT_TRUE(dl.cyclesTaken());
+        ASSERT_TRUE(dl.unitAnswers());
         const int32_t held = dl.AktDaten().IEff1;
         // Its serial number changes in every cycle: no cycle is taken, as long as it goes on.
         const qint64 lastTaken = clock.tickCount();
@@ -657,7 +676,7 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
         EXPECT_GT(after, c.overdueMs);
         EXPECT_LE(after, c.overdueMs + c.paceMs);
         EXPECT_FALSE(dl.liveCurrent());
-        EXPECT_FALSE(dl.cyclesTaken());
+        EXPECT_FALSE(dl.unitAnswers());
         EXPECT_TRUE(dl.Reported().lastKnown(ReportedValues::Live));
         EXPECT_EQ(stale.count(), 1);
         EXPECT_EQ(dl.AktDaten().IEff1, held) << "the values stay, as the last known";
@@ -665,7 +684,7 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
         cycle(kKnownDevice);
         cycle(kKnownDevice);
         EXPECT_TRUE(dl.liveCurrent());
-        EXPECT_TRUE(dl.cyclesTaken());
+        EXPECT_TRUE(dl.unitAnswers());
         EXPECT_FALSE(dl.Reported().lastKnown(ReportedValues::Live));
     }
     EXPECT_EQ(boxes.count(), 0);

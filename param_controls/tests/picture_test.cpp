@@ -113,6 +113,16 @@ TEST(PelmoraPictures, CurrentBarAndOverloadArrow)
     EXPECT_EQ(column(img, barX, pelmora::StepBar::fillColour()).count, 144);
     EXPECT_GT(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 15);
 
+    // Disabled (a current last known): bar and arrow in the grey of the disabled labels.
+    ctl.setEnabled(false);
+    img = picture(ctl);
+    const QColor grey = ctl.palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_EQ(column(img, barX, pelmora::StepBar::fillColour()).count, 0);
+    EXPECT_GE(column(img, barX, grey).count, 144);
+    EXPECT_EQ(column(img, arrowX, pelmora::OverloadArrow::arrowColour()).count, 0);
+    EXPECT_GT(column(img, arrowX, grey).count, 15);
+    ctl.setEnabled(true);
+
     ctl.Set_Value(-1.0f, 0.0f);
     img = picture(ctl);
     EXPECT_EQ(column(img, barX, pelmora::StepBar::fillColour()).count, 0);

@@ -69,8 +69,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -315,6 +317,45 @@ protected:
             }
         }
         return {};
+    }
+
+    // The event log's rows in order (its headline and header lines left out): whether each says
+    // the unit is connected.
+    QList<bool> eventRowsConnected() const
+    {
+        const QString connected = logText(49), disconnected = logText(50);
+        QList<bool> rows;
+        for (const QString& line : linesOf(logs, QStringLiteral("KyrEvents"))) {
+            if (line.contains(disconnected))
+                rows << false;
+            else if (line.contains(connected))
+                rows << true;
+        }
+        return rows;
+    }
+    // Whether the last row says connected; none before the first row.
+    std::optional<bool> lastEventRowSaysConnected() const
+    {
+        const QList<bool> rows = eventRowsConnected();
+        return rows.isEmpty() ? std::nullopt : std::optional<bool>(rows.last());
+    }
+    // How many rows from row `from` on say "Disconnected" after a row that said "Connected".
+    int disconnectedRowsFrom(int from) const
+    {
+        const QList<bool> rows = eventRowsConnected();
+        int n = 0;
+        for (qsizetype i = std::max(from, 1); i < rows.size(); ++i)
+            n += rows[i - 1] && !rows[i] ? 1 : 0;
+        return n;
+    }
+    // The unit falls silent with its port still there (the cable at the breaker pulled): the
+    // event log says "Disconnected" within a few seconds, while the link still says online.
+    void silentUnitIsDisconnectedInTheEventLog()
+    {
+        ASSERT_EQ(lastEventRowSaysConnected(), true);
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == false; }, 30000));
+        EXPECT_EQ(frmMain().ProgramState(), 1) << "the link says connecting already: the event log came late";
     }
 
     // Boxes showing this text so far.
@@ -2055,10 +2096,11 @@ TEST_F(EndToEnd, TheCurrentLogMarksNoRowValidAfterTheUnitFellSilent)
 }
 
 // A unit that goes on answering while none of its cycles is taken: its serial number changes in
-// every cycle, or it reports diagnosis mode in every cycle while the program asks for its currents.
-// While that lasts its last currents are last known wherever they are read, from about two
-// seconds after its last cycle taken on: the Currents page shows them grey, the recording has
-// gaps, and the current log marks no row valid; the currents it sends meanwhile are never taken.
+// every cycle, or it reports diagnosis mode in every cycle while the program asks for its currents
+// (it answers every command to leave it, and never does). While that lasts its last currents are
+// last known wherever they are read, from about two seconds after its last cycle taken on: the
+// Currents page shows them grey, the recording has gaps, and the current log marks no row valid;
+// the currents it sends meanwhile are never taken, and the status line says that no data comes.
 // Once it is normal again, the same unit's recording goes on with points and the log's rows are
 // valid again.
 TEST_F(EndToEnd, TheCurrentsOfAUnitWhoseCyclesAreNotTakenAreLastKnownEverywhere)
@@ -2102,6 +2144,8 @@ TEST_F(EndToEnd, TheCurrentsOfAUnitWhoseCyclesAreNotTakenAreLastKnownEverywhere)
         auto* l1 = window->mainControl()->findChild<QWidget*>(QStringLiteral("ctlKyrStrom_0"));
         return l1 && !l1->isEnabled();
     };
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
     sim.setCurrents(50, 60, 70, 0, 0);
     connectToType(QStringLiteral("QK2 160A-QK"));
     devicewindowtest::startLogsByHand(*window, logs);
@@ -2125,6 +2169,8 @@ TEST_F(EndToEnd, TheCurrentsOfAUnitWhoseCyclesAreNotTakenAreLastKnownEverywhere)
         // The data layer marks them so with its next poll, and the pages show them so.
         ASSERT_TRUE(testsupport::waitUntil([&] { return dl.Reported().lastKnown(ReportedValues::Live) && currentShownGrey(); }, 30000))
             << "the Currents page shows them current";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return panel->text().startsWith(QStringLiteral("Trip unit: online, no data")); }, 30000))
+            << panel->text().toStdString();
         selectItem(3);
         EXPECT_TRUE(currentShownGrey()) << "the Currents page shows them current";
         // Several sampling intervals and log rows of nothing taken.
@@ -2155,45 +2201,72 @@ TEST_F(EndToEnd, TheCurrentsOfAUnitWhoseCyclesAreNotTakenAreLastKnownEverywhere)
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
 }
 
+// Whether a picture holds a pixel of that colour.
+bool holdsColour(const QImage& img, QRgb colour)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The unit's own cycles, timed where the unit sends them: how often it went without ending a
+// cycle for longer than its next one is overdue at its own pace (twice its usual time between
+// cycles, 2 s at least and 5 s at most). Only such a gap (a busy machine holds the unit and the
+// program alike) may put a "Disconnected" into the event log while the unit is connected.
+class UnitCycleGaps {
+public:
+    explicit UnitCycleGaps(testsupport::SimTripUnit& unit)
+    {
+        m_clock.start();
+        QObject::connect(&unit, &testsupport::SimTripUnit::cycleCompleted, &m_listening, [this] { m_ends << m_clock.elapsed(); });
+    }
+    int cycles() const { return int(m_ends.size()); }
+    // The unit's usual time between two cycles (the median), in milliseconds.
+    qint64 paceMs() const
+    {
+        std::vector<qint64> between;
+        for (qsizetype i = 1; i < m_ends.size(); ++i)
+            between.push_back(m_ends[i] - m_ends[i - 1]);
+        if (between.empty())
+            return 0;
+        std::nth_element(between.begin(), between.begin() + between.size() / 2, between.end());
+        return between[between.size() / 2];
+    }
+    // Gaps between the unit's cycles (and from its last one to now) longer than its next cycle is
+    // overdue.
+    int overdueGaps() const
+    {
+        const qint64 overdue = std::clamp<qint64>(2 * paceMs(), 2000, 5000);
+        int n = 0;
+        for (qsizetype i = 1; i < m_ends.size(); ++i)
+            n += m_ends[i] - m_ends[i - 1] > overdue ? 1 : 0;
+        n += !m_ends.isEmpty() && m_clock.elapsed() - m_ends.last() > overdue ? 1 : 0;
+        return n;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QList<qint64> m_ends;
+    QObject m_listening;
+};
+
+}  // namespace
+
 // On a line that loses a cycle now and then, the link restarts now and then and the unit answers
 // again at once: the event log writes no "Disconnected" for a restart the unit recovers from
 // before its next cycle is overdue, so its trips and warnings do not drown among such rows. A
 // cable pulled is still "Disconnected" within a few seconds.
-TEST_F(EndToEnd, TheEventLogSaysDisconnectedOnlyWhenNoCycleOfTheUnitIsTakenForAWhile)
+TEST_F(EndToEnd, TheEventLogSaysDisconnectedOnlyWhenTheUnitStopsAnswering)
 {
     clockOutsideHeaderMinutes();
     CDataLayer& dl = *window->dataLayer();
     connectToType(QStringLiteral("QK2 160A-QK"));
     devicewindowtest::startLogsByHand(*window, logs);
-    const QString connected = GetResText(49, QStringLiteral("ProtocolFile"));
-    const QString disconnected = GetResText(50, QStringLiteral("ProtocolFile"));
-    // Every row says whether the unit was connected: how often a row said "Disconnected" after
-    // one that said "Connected".
-    const auto disconnections = [&] {
-        int n = 0;
-        bool wasConnected = false;
-        for (const QString& line : linesOf(logs, QStringLiteral("KyrEvents"))) {
-            const bool isConnected = line.contains(connected) && !line.contains(disconnected);
-            n += (wasConnected && line.contains(disconnected)) ? 1 : 0;
-            wasConnected = isConnected;
-        }
-        return n;
-    };
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        const QStringList lines = linesOf(logs, QStringLiteral("KyrEvents"));
-        return !lines.isEmpty() && lines.last().contains(connected);
-    }, 60000));
-    // Whether the unit's cycles were taken, as the data layer says it, looked at every 20 ms:
-    // how often its next cycle was overdue (a busy machine may make a restart take that long).
-    int overdue = 0;
-    bool taken = true;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        const bool now = dl.cyclesTaken();
-        overdue += (taken && !now) ? 1 : 0;
-        taken = now;
-    });
-    look.start(20);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true; }, 60000));
+    const UnitCycleGaps gaps(sim);
+    const int rowsBefore = eventRowsConnected().size();
     // The line loses a cycle: silent until the link restarts, then the unit answers at once.
     int restarts = 0;
     QObject listening;
@@ -2208,34 +2281,148 @@ TEST_F(EndToEnd, TheEventLogSaysDisconnectedOnlyWhenNoCycleOfTheUnitIsTakenForAW
         sim.setSilent(false);
         ASSERT_TRUE(testsupport::waitUntil([&] { return dl.unitIdentity().identified() && dl.liveCurrent(); }, 30000));
     }
-    // The event feed's next tick after the last one.
-    const int rowsBefore = linesOf(logs, QStringLiteral("KyrEvents")).size();
+    // The event feed's next ticks after the last restart.
     testsupport::spin(600);
-    look.stop();
-    // The event feed looks four times a second: it may miss an overdue moment shorter than that.
-    EXPECT_LE(disconnections(), overdue) << restarts << " restarts, " << rowsBefore << " rows";
+    EXPECT_LE(disconnectedRowsFrom(rowsBefore), gaps.overdueGaps())
+        << restarts << " restarts; the unit's own cycles every " << gaps.paceMs() << " ms";
 
-    // The cable to the unit pulled (the port stays): "Disconnected" within a few seconds, while
-    // the link still tries to reach the unit.
-    sim.setSilent(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        const QStringList lines = linesOf(logs, QStringLiteral("KyrEvents"));
-        return !lines.isEmpty() && lines.last().contains(disconnected);
-    }, 30000));
+    ASSERT_NO_FATAL_FAILURE(silentUnitIsDisconnectedInTheEventLog());
     EXPECT_EQ(window->logEventFile().IsActive(), 1);
     EXPECT_EQ(boxes.count(), 0);
     sim.setSilent(false);
 }
 
-// Whether a picture holds a pixel of that colour.
-bool holdsColour(const QImage& img, QRgb colour)
+// A unit that falls silent with its port still there (the cable at the breaker pulled, the unit
+// without supply): the page on screen, the Currents page or the Operating data page, greys its
+// currents as the last known within the unit's overdue time, while the link still says online,
+// bars included, and the status line says that the unit does not answer; the event log says
+// "Disconnected". The values shown stay, as the last known. When the unit answers again, the page
+// and the status line are as before.
+TEST_F(EndToEnd, ASilentUnitsValuesGreyOnThePageShownAndTheStatusLineSaysWhy)
 {
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) == colour)
-                return true;
-    return false;
+    clockOutsideHeaderMinutes();
+    struct Case {
+        const char* page;
+        int item;
+        const char* display;  // the current display of L1 on that page
+    };
+    const Case cases[] = {
+        {"Currents", 6, "ctlKyrStrom_0"},
+        {"Operating data", 3, "ctlKyrStromVal_0"},
+    };
+    CDataLayer& dl = *window->dataLayer();
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    const QString online = GetResText(71);
+    const QString noAnswer = GetResText(11352);
+    ASSERT_TRUE(noAnswer.startsWith(QStringLiteral("Trip unit: online, no answer"))) << noAnswer.toStdString();
+    auto* bar = window->mainControl()->findChild<KyrStromControl*>(QStringLiteral("ctlKyrStrom_0"));
+    auto* text = window->mainControl()->findChild<KyrStromValControl*>(QStringLiteral("ctlKyrStromVal_0"));
+    ASSERT_TRUE(bar && text);
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        selectItem(c.item);
+        QWidget* display = window->mainControl()->findChild<QWidget*>(QLatin1String(c.display));
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return display->isVisible() && display->isEnabled() && dl.liveCurrent() && panel->text() == online
+                && dl.AktDatenVal().IEff1abs > 0.f && lastEventRowSaysConnected() == true;
+        }, 60000)) << panel->text().toStdString();
+        const QString shownBefore = text->absoluteText();
+        ASSERT_TRUE(shownBefore.endsWith(QStringLiteral(" A")) && !shownBefore.startsWith(QLatin1Char('-'))) << shownBefore.toStdString();
+        sim.setSilent(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !display->isEnabled() || frmMain().ProgramState() != 1; }, 30000));
+        EXPECT_EQ(frmMain().ProgramState(), 1) << "greyed only once the link said connecting";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return panel->text() != online || frmMain().ProgramState() != 1; }, 30000));
+        EXPECT_EQ(panel->text().toStdString(), noAnswer.toStdString());
+        EXPECT_EQ(frmMain().ProgramState(), 1);
+        EXPECT_FALSE(display->isEnabled());
+        EXPECT_TRUE(display->isVisible());
+        // The last known values stay, greyed: the bar in grey, no longer in its colour.
+        EXPECT_EQ(text->absoluteText(), shownBefore);
+        EXPECT_GT(bar->barValue(), 0);
+        EXPECT_FALSE(holdsColour(bar->grab().toImage(), pelmora::StepBar::fillColour().rgb()));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == false; }, 30000));
+
+        sim.setSilent(false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return display->isEnabled() && panel->text() == online; }, 60000))
+            << panel->text().toStdString();
+        EXPECT_TRUE(holdsColour(bar->grab().toImage(), pelmora::StepBar::fillColour().rgb()));
+    }
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
 }
+
+namespace {
+
+// A unit's pace for a read of its stored trip records: it pauses inside every block.
+struct ReadPace {
+    const char* name;
+    int pauseMs;  // before the third byte of every block
+};
+
+class RecordsRead : public EndToEnd, public ::testing::WithParamInterface<ReadPace> {};
+
+}  // namespace
+
+// The stored trip records read from their page while both logs run, from a unit of about one cycle
+// a second, one of 1.3 s and a slow one of about 3 s: each of the five pages costs a mode or page
+// change the program asks for (the command, the cycle of the change, the first cycle after it,
+// which is held in doubt), and the unit answers every one of them. The event log writes no
+// "Disconnected" meanwhile, the status line never says that nothing can be read, and the read
+// ends in data mode with the currents current. Falling silent afterwards is "Disconnected" within
+// a few seconds, while the link still says online.
+TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
+{
+    clockOutsideHeaderMinutes();
+    sim.pauseInBlocks(GetParam().pauseMs);
+    CDataLayer& dl = *window->dataLayer();
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    QStringList said;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (said.isEmpty() || said.last() != panel->text())
+            said << panel->text();
+    });
+    look.start(20);
+    const UnitCycleGaps gaps(sim);
+    const int rowsBefore = eventRowsConnected().size();
+
+    selectItem(8);
+    QList<QPair<int, int>> requests;
+    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
+        requests << qMakePair(int(mode), int(page));
+    });
+    auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    ASSERT_NE(fetch, nullptr);
+    ASSERT_TRUE(fetch->isEnabled());
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return fetch->isEnabled() && requests.contains(qMakePair(1, 4)) && sim.mode() == 0 && dl.Mode() == Datamode && dl.liveCurrent();
+    }, 200000)) << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode();
+    // The event feed's next ticks.
+    testsupport::spin(600);
+    look.stop();
+    EXPECT_LE(disconnectedRowsFrom(rowsBefore), gaps.overdueGaps())
+        << gaps.cycles() << " cycles of the unit, one every " << gaps.paceMs() << " ms";
+    EXPECT_EQ(said.join(QStringLiteral(" | ")).toStdString(), GetResText(71).toStdString()) << "the status line";
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+
+    ASSERT_NO_FATAL_FAILURE(silentUnitIsDisconnectedInTheEventLog());
+    sim.setSilent(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RecordsRead,
+                         ::testing::Values(ReadPace{"OneSecond", 62}, ReadPace{"OnePointThreeSeconds", 82},
+                                           ReadPace{"ThreeSeconds", 182}),
+                         [](const ::testing::TestParamInfo<ReadPace>& info) { return std::string(info.param.name); });
+
+namespace {
 
 // Whether the chart draws curve c anywhere, drawn as the printout draws it.
 bool drawsCurve(Trend& chart, int c)

@@ -180,7 +180,7 @@ void offer(logfeeds::FeedInput& in, Setting s, float value, SettingState state =
 logfeeds::FeedInput sampleInput()
 {
     logfeeds::FeedInput in;
-    in.communicationRunning = in.isOnline = in.dataPresent = in.cyclesTaken = in.liveCurrent = true;
+    in.communicationRunning = in.isOnline = in.dataPresent = in.unitAnswers = in.liveCurrent = true;
     in.device.strBaugruppe = QStringLiteral("QK2 160A-QK");
     in.device.Polzahl = 3;
     in.settings.held = in.settings.typed = in.settings.liveData = true;
@@ -279,7 +279,7 @@ TEST(LogFeeds, EventStateFromTheRecords)
          [](const logfeeds::EventState& s) {
              EXPECT_EQ(s.params, (std::array<QString, 8>{"", "", "", "", "", "", "", ""}));
          }},
-        {"link ended", [](auto& in) { in.communicationRunning = in.isOnline = in.cyclesTaken = false; },
+        {"link ended", [](auto& in) { in.communicationRunning = in.isOnline = in.unitAnswers = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
         {"no live data", [](auto& in) { in.dataPresent = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
@@ -287,7 +287,7 @@ TEST(LogFeeds, EventStateFromTheRecords)
         // cycle is not overdue, whatever the link state says; disconnected once it is.
         {"the link restarting, the unit's cycles taken before it", [](auto& in) { in.isOnline = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, -1); }},
-        {"the unit's next cycle overdue", [](auto& in) { in.cyclesTaken = in.liveCurrent = false; },
+        {"the unit's next answer overdue", [](auto& in) { in.unitAnswers = in.liveCurrent = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, 0); }},
         {"its stored trip records read instead of its currents", [](auto& in) { in.liveCurrent = false; },
          [](const logfeeds::EventState& s) { EXPECT_EQ(s.comState, -1); }},
