@@ -348,8 +348,6 @@ void SimTripUnit::composeBlock()
         return;
     }
     m_cur = rowFor(m_thisCycle[m_cyclePos] & 15);
-    if ((m_cur[0] & 15) == m_alternateBlock && m_cyclesBegun % 2 == 1)
-        std::copy(m_alternateData.begin(), m_alternateData.end(), m_cur.begin() + 1);
     if (m_form && (m_cur[0] & 15) == m_formBlock) {
         Data data;
         std::copy(m_cur.begin() + 1, m_cur.end(), data.begin());

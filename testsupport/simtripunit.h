@@ -94,13 +94,6 @@ public:
         m_inPlace = {block & 15, blocks, first, second, bits};
     }
     int inPlaceChanges() const { return m_inPlaceDone; }
-    // In every second cycle block `block` carries `other` in place of its data bytes (as two
-    // units answering in turn, or a unit whose report flips); `block` -1 switches it off.
-    void alternateBlock(int block, const Data& other)
-    {
-        m_alternateBlock = block;
-        m_alternateData = other;
-    }
     // From now on block `block` goes out as `form` makes it of its data bytes and the number of
     // its sending (1, 2, ...: a unit whose report changes with every cycle, a mode bit it always
     // reports); `block` -1 switches it off.
@@ -112,9 +105,10 @@ public:
         m_formSendings = 0;
     }
     // Every time block `block` goes out, its data bytes 2 and 3 carry another count, so that no
-    // two of its sendings are alike (a unit whose report changes with every cycle). Unlike the
-    // alternation above, a sending the PC never got whole (a block given up when the answer came
-    // late on a busy machine, a cycle cut by a restart) cannot put two alike in a row at the PC.
+    // two of its sendings are alike (a unit whose report changes with every cycle). Unlike two
+    // reports taking turns, a sending the PC never got whole (a block given up when the answer
+    // came late on a busy machine, a cycle cut by a restart) cannot put two alike in a row at the
+    // PC.
     // `block` -1 switches it off.
     void changeEverySending(int block)
     {
@@ -281,8 +275,6 @@ private:
         quint8 bits = 0;
     } m_inPlace;
     int m_inPlaceDone = 0;
-    int m_alternateBlock = -1;
-    Data m_alternateData{};
     int m_formBlock = -1;
     BlockForm m_form;
     int m_formSendings = 0;

@@ -648,12 +648,12 @@ TEST_F(EndToEnd, AUnitThatPausesInEveryBlockComesOnlineAndShowsItsValues)
 // one whose block 13 reports another mode or page in every cycle, one that pauses in block 14
 // alone (what a unit that gave block 14 up after a lost byte shows). After a few seconds the
 // status line says so, in words that say what to check; once the unit reads well again, it says
-// online. The identification is another one in every sending, not two taking turns: on a busy
-// machine a block 14 can be lost (its answer came too late for the unit), and the two sendings
-// around it, alike, would be an identification that came whole twice, rightly taken. So is the
-// identification of the unit that pauses in block 14: the machine's own stalls pause the unit in
-// the blocks beside it now and then, and such a block 14 is rightly taken; it must never agree
-// with one taken before.
+// online. The identification, and the mode and page, are other ones in every sending, not two
+// taking turns: on a busy machine (or a program held now and then) a block can be lost (its answer
+// came too late for the unit, a cycle cut by a restart), and the two sendings around it, alike,
+// would be a report that came whole twice, rightly taken. So is the identification of the unit
+// that pauses in block 14: the machine's own stalls pause the unit in the blocks beside it now and
+// then, and such a block 14 is rightly taken; it must never agree with one taken before.
 TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
 {
     clockOutsideHeaderMinutes();
@@ -664,13 +664,20 @@ TEST_F(EndToEnd, AnOnlineUnitOfWhichNothingCanBeTakenIsToldInTheStatusLine)
         Script clean;
         int text;
     };
-    const auto stopAlternating = [](testsupport::SimTripUnit& s) { s.alternateBlock(-1, {}); };
+    // Block 13 as the unit has it (Tsd, Idn, Tvdn, the flags), its mode and page another pair in
+    // each of sixteen sendings in turn: diagnosis mode in every second one, the page counting up in
+    // the others' turn, so that no two sendings within sixteen of each other agree.
+    const auto modeAndPageEverySending = [](testsupport::SimTripUnit& s) {
+        s.formBlock(13, [](const testsupport::SimTripUnit::Data& d, int sending) {
+            const int n = sending % 16;
+            return testsupport::SimTripUnit::Data{d[0], d[1], d[2], quint8((d[3] & 0x0F) | (n % 2 ? 0x10 : 0) | ((n / 2) << 5))};
+        });
+    };
+    const auto stopForming = [](testsupport::SimTripUnit& s) { s.formBlock(-1, {}); };
     const Case cases[] = {
         {"identification changing every cycle", [](auto& s) { s.changeEverySending(14); },
          [](auto& s) { s.changeEverySending(-1); }, 11350},
-        // Tsd, Idn, Tvdn and the flags as the unit has them, but diagnosis mode, page 2.
-        {"block 13 changing mode and page every cycle", [](auto& s) { s.alternateBlock(13, {4, 0, 0, 0x51}); },
-         stopAlternating, 11350},
+        {"block 13 changing mode and page every cycle", modeAndPageEverySending, stopForming, 11350},
         {"a unit that pauses in block 14",
          [](auto& s) {
              s.pauseInBlocks(200, 3, {14});
