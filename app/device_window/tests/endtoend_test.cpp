@@ -358,6 +358,18 @@ protected:
         EXPECT_EQ(frmMain().ProgramState(), 1) << "the link says connecting already: the event log came late";
     }
 
+    // The diagnosis page shown, and the mode and page the main control asks for recorded into
+    // `requests` from now on: the page's button that fetches the stored trip records (null where
+    // there is none).
+    QPushButton* diagnosisFetchButton(QList<QPair<int, int>>& requests)
+    {
+        selectItem(8);
+        QObject::connect(window->mainControl(), &Marvent::PageSelect, window, [&requests](Betriebsart mode, int16_t page) {
+            requests << qMakePair(int(mode), int(page));
+        });
+        return window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    }
+
     // Boxes showing this text so far.
     int boxesWith(const QString& text) const
     {
@@ -875,12 +887,8 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 
     // The diagnosis store, fetched from its page: five diagnosis pages, then data mode again;
     // meanwhile the disconnect button waits.
-    selectItem(8);
     QList<QPair<int, int>> requests;
-    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
-        requests << qMakePair(int(mode), int(page));
-    });
-    auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    QPushButton* fetch = diagnosisFetchButton(requests);
     ASSERT_NE(fetch, nullptr);
     ASSERT_TRUE(fetch->isEnabled());
     bool disconnectHeld = false;
@@ -2400,12 +2408,8 @@ TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
     const UnitCycleGaps gaps(sim);
     const int rowsBefore = eventRowsConnected().size();
 
-    selectItem(8);
     QList<QPair<int, int>> requests;
-    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
-        requests << qMakePair(int(mode), int(page));
-    });
-    auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
+    QPushButton* fetch = diagnosisFetchButton(requests);
     ASSERT_NE(fetch, nullptr);
     ASSERT_TRUE(fetch->isEnabled());
     QTest::mouseClick(fetch, Qt::LeftButton);
