@@ -24,7 +24,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,6 +52,15 @@ QString dialogText(ITextLookup* texts, int number)
 
 // How many characters of average width the printer box shows: its entries are fitted to that.
 constexpr int kPrinterBoxChars = 48;
+
+// How wide a line of a printer's tool tip may be: some 80 characters, and never wider than the
+// screen `on` (with room for the tip's frame and margins).
+int tipWidth(const QWidget* on)
+{
+    const QFontMetrics metrics(QToolTip::font());
+    const int room = 2 * (on->style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, on) + 1) + 2 * metrics.averageCharWidth();
+    return std::max(1, std::min(metrics.averageCharWidth() * 80, on->screen()->availableGeometry().width() - room));
+}
 
 // A line of wrapped text that is always as high as its text needs at the width it is given (a
 // label in a layout gets the height of its first text, and a longer text later was cut off).
@@ -136,6 +148,8 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
         // A PDF file needs a name.
         ok->setEnabled(!toFile || !file->text().trimmed().isEmpty());
     };
+    // The closed box shows the chosen entry fitted to it: its tool tip shows the entry whole.
+    const auto showChosenWhole = [&] { printers->setToolTip(printers->currentData(Qt::ToolTipRole).toString()); };
     const auto chose = [&] {
         touched = true;
         chosen = printers->currentData().toString();
@@ -150,9 +164,10 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
                                                         : QString();
         const QSignalBlocker quiet(printers);
         entries.take(known, dialogText(texts, kDialogPdfFile), printers->fontMetrics(),
-                     printers->fontMetrics().averageCharWidth() * kPrinterBoxChars);
+                     printers->fontMetrics().averageCharWidth() * kPrinterBoxChars, tipWidth(printers));
         const int index = entries.rowOf(wanted);
         printers->setCurrentIndex(index < 0 ? entries.pdfRow() : index);
+        showChosenWhole();
         const QString line = printserverline::text(texts, known);
         state->setText(line);
         state->setVisible(!line.isEmpty());
@@ -161,6 +176,7 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
     };
     fill();
     printsystem::watch(&dialog, fill);
+    QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, showChosenWhole);
     QObject::connect(printers, &QComboBox::activated, &dialog, [&] {
         chose();
         enableFile();

@@ -3,7 +3,12 @@
 #include "platform/outsidetext.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
 
 PrinterListModel::PrinterListModel(QObject* parent) : QAbstractListModel(parent), m_metrics(QFont())
 {
@@ -24,8 +29,30 @@ QString PrinterListModel::wholeLine(const printsystem::Printer& p)
     return outsidetext::line(outsidetext::boundedLine(shown));
 }
 
-void PrinterListModel::take(const printsystem::Known& known, const QString& pdfFile, const QFontMetrics& metrics, int fitted)
+QString PrinterListModel::tipOf(const QString& line, const QFont& font, int width)
 {
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+        next.setLineWidth(std::max(1, width));
+        lines << line.mid(next.textStart(), next.textLength());
+    }
+    layout.endLayout();
+    const QString tip = lines.join(QLatin1Char('\n'));
+    // Qt shows a tip that looks like markup as markup: such a tip is given as markup that shows it
+    // literally.
+    return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip;
+}
+
+void PrinterListModel::take(const printsystem::Known& known, const QString& pdfFile, const QFontMetrics& metrics, int fitted,
+                            int tipWidth)
+{
+    // Tips are made as they are shown: a new width needs no new entries.
+    m_tipWidth = tipWidth;
     static const std::vector<printsystem::Printer> none;
     const std::vector<printsystem::Printer>& printers = known.answer == printsystem::Answer::Printers ? known.printers : none;
     if (printers == m_printers && pdfFile == m_pdfFile && metrics == m_metrics && fitted == m_fitted)
@@ -71,12 +98,8 @@ QVariant PrinterListModel::data(const QModelIndex& index, int role) const
         if (m_shown[row].isEmpty())
             m_shown[row] = m_metrics.elidedText(wholeLine(p), Qt::ElideMiddle, m_fitted);
         return m_shown[row];
-    case Qt::ToolTipRole: {
-        // Qt shows a tip that looks like markup as markup: such a line is given as markup that
-        // shows it literally.
-        const QString line = wholeLine(p);
-        return Qt::mightBeRichText(line) ? Qt::convertFromPlainText(line, Qt::WhiteSpaceNormal) : line;
-    }
+    case Qt::ToolTipRole:
+        return tipOf(wholeLine(p), QToolTip::font(), m_tipWidth);
     case kNameRole:
         return p.name;
     default:

@@ -1,6 +1,7 @@
 #include "platform/printserverline.h"
 
 #include "platform/printtexts.h"
+#include "platform/regionalforms.h"
 
 namespace printserverline {
 
@@ -12,7 +13,8 @@ constexpr int kTextServerSilent = 11060;  // the server does not answer (%1)
 constexpr int kTextNoPrinters = 11158;    // the server offers no printers (%1)
 constexpr int kTextUnreachable = 11310;   // the server %1 cannot be reached: %2 (the cause)
 constexpr int kTextRefused = 11311;       // the server %1 did not list its printers: %2 (what it answered)
-constexpr int kTextMorePrinters = 11316;  // the server %1 offers more printers than are listed: %2 are listed
+constexpr int kTextMorePrinters = 11316;  // the server %1 offers more printers than are listed: %2 are listed, its default among them
+constexpr int kTextMoreNoDefault = 11317; // the same where none of them is the default printer
 
 // What a server that answered with an error answered (%1: the answer's code).
 int refusalText(printsystem::Refusal refusal)
@@ -40,7 +42,10 @@ QString text(ITextLookup* texts, const printsystem::Known& known)
     case printsystem::Answer::Printers:
         if (known.printers.empty())
             return printText(texts, kTextNoPrinters).arg(known.server);
-        return known.more ? printText(texts, kTextMorePrinters).arg(known.server, QString::number(known.printers.size())) : QString();
+        if (!known.more)
+            return QString();
+        return printText(texts, known.defaultPrinter() ? kTextMorePrinters : kTextMoreNoDefault)
+            .arg(known.server, regional::numbers().toString(qlonglong(known.printers.size())));
     case printsystem::Answer::Unreachable:
         return printText(texts, kTextUnreachable).arg(known.server, known.error);
     case printsystem::Answer::Refused:

@@ -99,9 +99,12 @@ bool printForPrinter(const Job& job, QPrinter& printer, const Choice& choice, co
     return true;
 }
 
-bool chooseAndPrint(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint)
+// The print dialog and the print. The printers are asked for once a print: by the print itself,
+// or by the preview whose print button leads here (`askForPrinters` false then).
+bool chooseAndPrint(const Job& job, QPrinter& printer, const std::function<void(QPrinter&)>& paint, bool askForPrinters)
 {
-    printsystem::ask();
+    if (askForPrinters)
+        printsystem::ask();
     // A PDF file unless the dialog chooses a printer (the program's own offers the default one),
     // under a name that holds no file yet. The dialog that comes again gets the choice as the
     // last one left it.
@@ -142,12 +145,13 @@ bool print(const Job& job, const std::function<void(QPrinter&)>& paint)
     printsystem::keepOffTheNetwork();
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, job);
-    return chooseAndPrint(job, printer, paint);
+    return chooseAndPrint(job, printer, paint, true);
 }
 
 void preview(const Job& job, const std::function<void(QPrinter&)>& paint)
 {
     printsystem::keepOffTheNetwork();
+    // The printers for the dialog of the preview's print button: asked for now, once.
     printsystem::ask();
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, job);
@@ -156,7 +160,7 @@ void preview(const Job& job, const std::function<void(QPrinter&)>& paint)
         dialogs().preview(printer, painted);
         return;
     }
-    printdialog::preview(job.parent, printer, painted, [&] { return chooseAndPrint(job, printer, paint); });
+    printdialog::preview(job.parent, printer, painted, [&] { return chooseAndPrint(job, printer, paint, false); });
 }
 
 void prepare(const std::function<void(QPrinter&)>& paint)

@@ -7,11 +7,14 @@
 #include "platform/printerlist.h"
 #include "platform/printserverline.h"
 #include "platform/printsystem.h"
+#include "platform/regionalforms.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
 
 #include "shippedtexts.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -129,4 +132,48 @@ TEST(PrintSystem, MorePrintersThanAreTakenAreSaidAndTheDefaultIsKept)
         return line.startsWith(upTo(texts.GetResourceText(QString(), 11316), QStringLiteral("%2")).arg(QString::fromLatin1(server.address()))) ? 0 : 4;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+}
+
+// The line for a server that offers more printers than are listed names the count as the user's
+// region writes numbers, and names the default printer among them only where one of them is the
+// default (it said "50000", and "its default printer among them" of a server that names none).
+TEST(PrintSystem, TheLineForMorePrintersSaysTheCountInTheRegionsFormAndTheDefaultOnlyWhereThereIsOne)
+{
+    struct Case {
+        const char* language;
+        QLocale::Language speaks;
+        const char* region;
+        bool withDefault;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {"1033", QLocale::English, "en_US", true,
+         "The print server cups.example:631 offers more printers than are listed here: 50,000 are listed, its default printer among them."},
+        {"1033", QLocale::English, "en_US", false,
+         "The print server cups.example:631 offers more printers than are listed here: 50,000 are listed."},
+        {"1031", QLocale::German, "de_DE", true,
+         "Der Druckserver cups.example:631 bietet mehr Drucker an, als hier aufgeführt sind: Aufgeführt sind 50.000, sein Standarddrucker darunter."},
+        {"1031", QLocale::German, "de_DE", false,
+         "Der Druckserver cups.example:631 bietet mehr Drucker an, als hier aufgeführt sind: Aufgeführt sind 50.000."},
+    };
+    const QLocale before;
+    const auto restore = qScopeGuard([&] {
+        regional::SetSystem(before);
+        regional::Select(before.language(), before);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << (c.withDefault ? ", a default printer" : ", no default printer"));
+        regional::SetSystem(QLocale(QLatin1String(c.region)));
+        regional::Select(c.speaks);
+        printsystem::Known known;
+        known.answer = Answer::Printers;
+        known.server = QStringLiteral("cups.example:631");
+        known.more = true;
+        known.printers.resize(printerlist::kMostPrinters);
+        for (std::size_t i = 0; i < known.printers.size(); ++i)
+            known.printers[i].name = QStringLiteral("P%1").arg(i);
+        known.printers.back().isDefault = c.withDefault;
+        ShippedTexts texts(c.language);
+        EXPECT_EQ(printserverline::text(&texts, known).toStdString(), c.line);
+    }
 }

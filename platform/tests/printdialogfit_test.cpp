@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +47,22 @@ bool onScreen(const QWidget* widget, const QRect& screen)
     return widget && widget->isVisible() && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
+// The tool tip Qt shows (none: null).
+QLabel* tipShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->inherits("QTipLabel") && label->isVisible())
+            return label;
+    return nullptr;
+}
+
 } // namespace
 
 // A printer whose description is 300 characters long, and one whose name is 10,000 letters long:
 // the dialog is no wider than the screen and OK, Cancel and Choose… are on it (the dialog was
 // 1,873 px and 3,682 px wide on a screen of 1,280 px); the long entries are elided, each whole as
-// its tool tip, as plain text.
+// its tool tip, as plain text, and the tip Qt shows is no wider than the screen (it was one line
+// of 400 characters); once chosen, the closed box has the entry's tool tip (it had none).
 TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
 {
     struct Case {
@@ -103,10 +116,29 @@ TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
                     result = 4;
                 // The whole entry (bounded), shown literally: a tip that looks like markup comes
                 // as markup that shows the text as it is.
-                else if (Qt::mightBeRichText(c.name) ? !tip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")) : !tip.contains(c.name.left(300)))
+                else if (Qt::mightBeRichText(c.name) ? !tip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))
+                                                     : !QString(tip).remove(QLatin1Char('\n')).contains(c.name.left(300)) || tip.size() > 1000)
                     result = 5;
-                else
-                    result = 0;
+                else {
+                    // The entry's tip as the list shows it: on the screen.
+                    const QPoint middle = printers->rect().center();
+                    QToolTip::showText(printers->mapToGlobal(middle), tip, printers);
+                    const QLabel* shownTip = tipShown();
+                    std::fprintf(stderr, "tip shown %d px wide, %d px high\n", shownTip ? shownTip->width() : -1,
+                                 shownTip ? shownTip->height() : -1);
+                    if (!shownTip || shownTip->width() > screen.width() || shownTip->height() > screen.height())
+                        result = 6;
+                    else {
+                        // The user chooses the long entry: the closed box shows it fitted, and
+                        // the whole entry where the mouse rests on it.
+                        printers->setCurrentIndex(row);
+                        QHelpEvent help(QEvent::ToolTip, middle, printers->mapToGlobal(middle));
+                        QApplication::sendEvent(printers, &help);
+                        shownTip = tipShown();
+                        std::fprintf(stderr, "closed box's tip %lld characters\n", qlonglong(printers->toolTip().size()));
+                        result = printers->toolTip() == tip && shownTip && shownTip->text() == tip ? 0 : 7;
+                    }
+                }
                 dialog->reject();
             });
             // The printers known before the dialog opens, as at every print after the first.

@@ -16,6 +16,7 @@
 #include "testsupport/messagerecorder.h"
 #include "testsupport/writtenfile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -587,6 +589,55 @@ TEST(PrintStep, APrintAsksForThePrinterListOnceWhateverTheServerSaysOfThePrinter
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
         EXPECT_EQ(server.printerLists(), 1);
     }
+}
+
+// A preview and the print its print button leads to are one print: the server is asked for its
+// printers once (the print button asked again, and the list was fetched twice).
+TEST(PrintStep, APreviewAndItsPrintButtonAskForThePrinterListOnce)
+{
+    const FakePrintServer server({}, {QStringLiteral("Lab"), QStringLiteral("Office")});
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        // The program's own preview; its print button's dialog sees what is known and is cancelled.
+        std::vector<printsystem::Answer> offered;
+        printstep::setDialogs({.print =
+                                   [&](QPrinter&, const printsystem::Known& known, printstep::Choice&) {
+                                       offered.push_back(known.answer);
+                                       return false;
+                                   },
+                               .preview = {},
+                               .sending = {}});
+        const int asked = printsystem::questionCount();
+        bool pressed = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            // The user presses Print once the printers are known, then closes the preview.
+            if (!pressed && printsystem::known().answer != printsystem::Answer::Printers && clock.elapsed() < 30000)
+                return;
+            const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* action : preview->findChildren<QAction*>())
+                if (!pressed && action->text() == printText) {
+                    pressed = true;
+                    action->trigger();
+                }
+            preview->reject();
+        });
+        poll.start(20);
+        printstep::preview(kJob, paintPage);
+        const int questions = printsystem::questionCount() - asked;
+        std::fprintf(stderr, "pressed %d, dialogs %zu, questions %d\n", pressed, offered.size(), questions);
+        if (!pressed || offered != std::vector<printsystem::Answer>{printsystem::Answer::Printers})
+            return 1;
+        return questions == 1 ? 0 : 2;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    EXPECT_EQ(server.printerLists(), 1);
 }
 
 // The program's dialog keeps what the user chose when the printers arrive: with a name typed for
