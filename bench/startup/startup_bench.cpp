@@ -16,9 +16,12 @@
 //
 // Figures printed:
 //   BM_StartupMainWindow  launch to the frame shown (goal: < 250 ms), with the counters
-//       program_MB (peak resident, goal < 40 MB), bare_ms, bare_MB and floor_ms; its summary rows
-//       give the medians with their ratio to the bare window, the floor window beside them, and
-//       the page faults of each.
+//       program_MB (peak resident), bare_ms, bare_MB and floor_ms; its summary rows give the
+//       medians with their ratio to the bare window, the floor window beside them, and the page
+//       faults of each. The memory goal is the program's peak beyond the floor window's, in the
+//       same run (<= 12 MB): some three quarters of the whole are the pages of Qt, the C++ and
+//       font libraries and the fonts that any such window touches, which differ from machine to
+//       machine; the program's own part is its heap, its code and the libraries only it uses.
 //   what the first touch of a fresh page of memory costs on this machine (a page fault), so that
 //       the faults can be read as time.
 //   the libraries only an export needs (libzip and the libcrypto it brings) that the program had
@@ -452,7 +455,10 @@ void addRows()
     benchsummary::row("Startup: export-only libraries (libzip, libcrypto) mapped", early,
                       "none; loaded at the first export");
     benchsummary::row("Startup: peak resident memory", benchsummary::number(programMB) + " MB",
-                      "< 40 MB; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) + " MB)");
+                      "yardstick; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) +
+                          " MB), floor window " + benchsummary::number(floorMB) + " MB");
+    benchsummary::row("Startup: peak resident memory beyond the floor window's", benchsummary::number(programMB - floorMB) + " MB",
+                      "<= 12 MB");
     benchsummary::row("Startup: floor window (splash, chooser, menus, one text) shown",
                       benchsummary::number(floorMs) + " ms",
                       "yardstick; " + ratio(floorMs, bareMs) + "x bare window, program " +
