@@ -189,21 +189,28 @@ int Lock::take(const QString& folder)
     if (fd < 0)
         return errno;
     // Held before anything is written: a lock file with what names its process is always held by it
-    // while that process runs.
-    int error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (error == 0) {
-        const ThisMachine machine;
-        const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' + programOfProcess(::getpid()).toUtf8()
-                                + '\n' + machine.hostName + '\n' + machine.hostId + '\n' + machine.bootId + '\n';
-        for (qsizetype at = 0; at < text.size() && error == 0;) {
-            const ssize_t n = ::write(fd, text.constData() + at, std::size_t(text.size() - at));
-            if (n > 0)
-                at += n;
-            else if (n < 0 && errno != EINTR)
-                error = errno;
-            else if (n == 0)
-                error = ENOSPC;  // nothing taken: no room
-        }
+    // while that process runs. A sweep may hold the new, empty file for the moment it takes to read
+    // it (an empty lock is never left over, so it lets go at once): that moment is waited for. Where
+    // the file system has no such locks, no sweep can take the file either, and the folder stays
+    // until this copy removes it.
+    int held;
+    do {
+        held = ::flock(fd, LOCK_EX);
+    } while (held != 0 && errno == EINTR);
+    if (held != 0)
+        qCWarning(lcApp) << "the print folder's lock file is not held:" << QFile::decodeName(file) << std::strerror(errno);
+    const ThisMachine machine;
+    const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' + programOfProcess(::getpid()).toUtf8() + '\n'
+                            + machine.hostName + '\n' + machine.hostId + '\n' + machine.bootId + '\n';
+    int error = 0;
+    for (qsizetype at = 0; at < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.constData() + at, std::size_t(text.size() - at));
+        if (n > 0)
+            at += n;
+        else if (n == 0)
+            error = ENOSPC;  // nothing taken: no room
+        else if (errno != EINTR)
+            error = errno;
     }
     if (error != 0) {
         ::unlink(file.constData());
