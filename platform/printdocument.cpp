@@ -86,8 +86,19 @@ int writeFailure(const QString& folder)
         return errno == EOPNOTSUPP || errno == EISDIR ? 0 : errno;
     static const char block[64 * 1024] = {};
     int error = 0;
-    if (::write(fd, block, sizeof block) != ssize_t(sizeof block) || ::fsync(fd) != 0)
-        error = errno != 0 ? errno : EIO;
+    // A write that takes part of the block is followed by one for the rest, whose failure names
+    // the cause (errno says nothing after a part taken).
+    for (std::size_t at = 0; at < sizeof block && error == 0;) {
+        const ssize_t n = ::write(fd, block + at, sizeof block - at);
+        if (n > 0)
+            at += std::size_t(n);
+        else if (n == 0)
+            error = ENOSPC;  // nothing taken: no room
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
     ::close(fd);
     return error;
 }

@@ -12,6 +12,7 @@
 #include "app/frame/frmstart.h"
 #include "app/frame/instancelock.h"
 #include "app/frame/languagetexts.h"
+#include "app/frame/printfolders.h"
 #include "interfaces/projectfiles.h"
 #include "platform/messageservice.h"
 #include "platform/registry.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,6 +49,7 @@ KestavoProgram::KestavoProgram(Hooks hooks)
 KestavoProgram::~KestavoProgram()
 {
     m_termination.reset();
+    m_printFolderSweep.reset();
     // What the start wrote when the program ends without a frame (a second copy, the chooser
     // cancelled) goes to the file now.
     RegistryStore::instance().sync();
@@ -174,9 +177,10 @@ bool KestavoProgram::Main()
     FrameState& frame = frmMain();
     // The home folder before anything below it is used.
     const userhome::Problem home = userhome::settle();
-    // What killed runs left in the temporary folder goes first.
+    // The settings copies killed runs left in the temporary folder go first (their print folders
+    // go once the window is up, see below).
     RegistryStore::removeLeftoverCopies(QDir::tempPath());
-    frmMainWindow::removeLeftoverPrintFolders(QDir::tempPath());
+    const QString tempFolder = QDir::tempPath();
     // 1-3. Branding variant, language texts, the program key.
     frame.setModel(0);
     // Without its texts the program cannot speak to the user: Get_Languages has said so.
@@ -272,7 +276,18 @@ bool KestavoProgram::Main()
     // the code that opened it ends its step with everything still there); the end itself runs
     // once the main loop has returned (exec()).
     m_termination = std::make_unique<TerminationWatch>([] { QCoreApplication::exit(0); });
+    // The print folders killed runs left go on a thread of their own once the event loop runs, so
+    // that however many there are, the window is there at once and stays responsive.
+    QTimer::singleShot(0, m_frame.get(), [this, tempFolder] {
+        if (!m_printFolderSweep)
+            m_printFolderSweep = std::make_unique<printfolders::Sweep>(tempFolder);
+    });
     return true;
+}
+
+bool KestavoProgram::leftoverPrintFoldersSwept() const
+{
+    return m_printFolderSweep && m_printFolderSweep->finished();
 }
 
 int KestavoProgram::exec()
@@ -287,6 +302,8 @@ void KestavoProgram::End()
     // Nothing more from outside while the program ends (a second SIGTERM now has its default
     // action: the watch has reset it).
     m_termination.reset();
+    // A sweep still running stops after the entry at hand.
+    m_printFolderSweep.reset();
     if (m_frame)
         m_frame->endWithoutQuestions();
     RegistryStore::instance().sync();

@@ -14,6 +14,9 @@ class IProjectFiles;
 class InstanceLock;
 
 class TerminationWatch;
+namespace printfolders {
+class Sweep;
+}
 
 class KestavoProgram {
 public:
@@ -50,6 +53,9 @@ public:
 
     // The frame once shown; nullptr otherwise.
     frmMainWindow* frame() const { return m_frame.get(); }
+    // Whether the print folders killed runs left have been swept (it begins once the event loop
+    // runs after the frame was shown).
+    bool leftoverPrintFoldersSwept() const;
 
     // The default lock file: beside the settings it guards (~/.config/Kestavo/kestavo.lock), whose
     // folder it makes where it is missing; whatever the session's runtime and cache folders.
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<Services> m_services;
     std::unique_ptr<frmMainWindow> m_frame;
     std::unique_ptr<TerminationWatch> m_termination;
+    std::unique_ptr<printfolders::Sweep> m_printFolderSweep;
 };
 
 // At the very first start (no settings of the program yet) the program starts in demo mode, so

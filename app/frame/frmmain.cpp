@@ -12,6 +12,7 @@
 #include "app/frame/languagetexts.h"
 #include "app/frame/pageprinter.h"
 #include "app/frame/pathtext.h"
+#include "app/frame/printfolders.h"
 #include "app/frame/programfolder.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/maincontrol.h"
@@ -31,13 +32,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLockFile>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #ifdef __GLIBC__

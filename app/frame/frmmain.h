@@ -17,10 +17,11 @@ class IDeviceWindow;
 class IFileDialogs;
 class IProjectFiles;
 class QAction;
-class QLockFile;
 class QLabel;
 class QMenu;
-class QTemporaryDir;
+namespace printfolders {
+class Lock;
+}
 
 // Selects the frame's language identifier in the text object and in Qt's own texts, remembers it
 // in the settings and sets the print stylesheet of that language. The frame's Set_Language also
@@ -88,10 +89,6 @@ public:
     // Deletes every listed temporary file (each one tried), forgets the list and removes the
     // private print folder.
     void Delete_TempFiles();
-    // Removes from the temporary folder the private print folders that killed runs left there:
-    // only folders of the program's own name and form, the user's own and private, whose lock file
-    // no running copy holds. Returns how many were removed.
-    static int removeLeftoverPrintFolders(const QString& tempFolder);
 
 protected:
     bool event(QEvent* event) override;
@@ -168,6 +165,6 @@ private:
     QString m_firmwareFolder;
 
     QStringList m_tempFiles;
-    std::unique_ptr<QTemporaryDir> m_tempDir;
-    std::unique_ptr<QLockFile> m_tempLock;  // held while the print folder is there
+    QString m_tempDir;  // the private print folder; empty while there is none
+    std::unique_ptr<printfolders::Lock> m_tempLock;  // held while the print folder is there
 };

@@ -8,6 +8,7 @@
 #include "app/frame/framestate.h"
 #include "app/frame/frmmain.h"
 #include "app/frame/pathtext.h"
+#include "app/frame/printfolders.h"
 #include "app/frame/programfolder.h"
 #include "interfaces/devicewindow.h"
 #include "interfaces/maincontrol.h"
@@ -22,14 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -195,181 +191,49 @@ void frmMainWindow::mnuPrintPreview_Click()
     printCommand(0);
 }
 
-namespace {
-// The private print folder: "kestavo-print-" and six letters or digits in the temporary folder,
-// holding the lock file below while its copy of the program runs.
-const QLatin1StringView kPrintFolderPrefix("kestavo-print-");
-const QLatin1StringView kPrintFolderLock(".kestavo-print.lock");
-
-bool isPrintFolderName(QStringView name)
-{
-    if (name.size() != kPrintFolderPrefix.size() + 6 || !name.startsWith(kPrintFolderPrefix))
-        return false;
-    for (const QChar c : name.mid(kPrintFolderPrefix.size()))
-        if (!(c.unicode() < 0x80 && c.isLetterOrNumber()))
-            return false;
-    return true;
-}
-} // namespace
-
-namespace {
-// Why no folder can be made in `folder` now: the system's error number for a folder of the print
-// folder's form made there (and removed at once where it could be made after all).
-int folderFailure(const QString& folder)
-{
-    QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + kPrintFolderPrefix + QStringLiteral("XXXXXX"));
-    if (const char* made = ::mkdtemp(name.data())) {
-        ::rmdir(made);
-        return EIO;
-    }
-    return errno;
-}
-
-int lockFailure(const QLockFile& lock)
-{
-    switch (lock.error()) {
-    case QLockFile::PermissionError: return EACCES;
-    case QLockFile::NoError: return 0;
-    default: return EIO;
-    }
-}
-} // namespace
-
 QString frmMainWindow::tempFolder(int* error)
 {
-    if (!m_tempDir) {
-        const QString temporary = QDir::tempPath();
-        auto dir = std::make_unique<QTemporaryDir>(temporary + QLatin1Char('/') + kPrintFolderPrefix + QStringLiteral("XXXXXX"));
-        if (!dir->isValid()) {
+    if (m_tempDir.isEmpty()) {
+        // Made for the user alone; removed by Delete_TempFiles (or by the print command that wrote
+        // nothing into it).
+        QByteArray name = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + printfolders::kPrefix + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(name.data())) {
             if (error)
-                *error = folderFailure(temporary);
+                *error = errno;
             return QString();
         }
-        // Removed by Delete_TempFiles (or by the print command that wrote nothing into it).
-        dir->setAutoRemove(false);
+        const QString folder = QFile::decodeName(name);
         // Held while this copy runs: the start of a later copy removes the folder only when no
         // running copy holds it (a killed run's folder).
-        auto lock = std::make_unique<QLockFile>(dir->filePath(kPrintFolderLock));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
+        auto lock = std::make_unique<printfolders::Lock>();
+        if (const int failed = lock->take(folder); failed != 0) {
             if (error)
-                *error = lockFailure(*lock);
-            dir->remove();
+                *error = failed;
+            ::rmdir(name.constData());
             return QString();
         }
         m_tempLock = std::move(lock);
-        m_tempDir = std::move(dir);
+        m_tempDir = folder;
     }
-    return m_tempDir->path();
-}
-
-namespace {
-// Removes everything inside the open folder `dirFd`, through descriptors only: each subfolder is
-// opened without following a link and emptied the same way, a link is removed as a link. True
-// when the folder is empty afterwards.
-bool emptyFolderAt(int dirFd, int depth = 0)
-{
-    if (depth > 16)
-        return false;
-    const int listFd = ::dup(dirFd);
-    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return false;
-    }
-    bool empty = true;
-    while (const struct dirent* entry = ::readdir(list)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        if (::unlinkat(dirFd, name, 0) == 0)
-            continue;
-        if (errno != EISDIR && errno != EPERM) {
-            empty = false;
-            continue;
-        }
-        const int subFd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool emptied = subFd >= 0 && emptyFolderAt(subFd, depth + 1);
-        if (subFd >= 0)
-            ::close(subFd);
-        if (!emptied || ::unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
-            empty = false;
-    }
-    ::closedir(list);
-    return empty;
-}
-} // namespace
-
-int frmMainWindow::removeLeftoverPrintFolders(const QString& tempFolder)
-{
-    const uid_t me = ::geteuid();
-    int removed = 0;
-    const QDir folder(tempFolder);
-    const QStringList names = folder.entryList({kPrintFolderPrefix + QLatin1Char('*')},
-                                               QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const int tempFd = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tempFd < 0)
-        return 0;
-    const auto closeTemp = qScopeGuard([tempFd] { ::close(tempFd); });
-    for (const QString& name : names) {
-        if (!isPrintFolderName(name))
-            continue;
-        // The folder is opened once, without following a link, and everything after works on
-        // what was opened: what is checked is what is removed, whatever is put at its name
-        // meanwhile.
-        const QByteArray rawName = QFile::encodeName(name);
-        const int fd = ::openat(tempFd, rawName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const auto closeFolder = qScopeGuard([fd] { ::close(fd); });
-        // Only a folder of the user's own, private as the program makes it.
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me || (st.st_mode & 0077) != 0)
-            continue;
-        const dev_t device = st.st_dev;
-        const ino_t inode = st.st_ino;
-        // A folder without the lock file is not known to be left over: it stays.
-        const QByteArray rawLock = QFile::encodeName(kPrintFolderLock);
-        if (::fstatat(fd, rawLock.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        // The lock is tried in the opened folder (its name through the descriptor).
-        QLockFile lock(QStringLiteral("/proc/self/fd/%1/").arg(fd) + kPrintFolderLock);
-        lock.setStaleLockTime(0);
-        // Held by a running copy (a live process, or a copy on another computer that cannot be
-        // asked): it stays.
-        if (!lock.tryLock(0))
-            continue;
-        lock.unlock();
-        // The folder itself goes by its name, only while that name still is the folder emptied.
-        const bool emptied = emptyFolderAt(fd);
-        if (emptied && ::fstatat(tempFd, rawName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device
-            && st.st_ino == inode && ::unlinkat(tempFd, rawName.constData(), AT_REMOVEDIR) == 0)
-            ++removed;
-        else
-            qCWarning(lcApp) << "a print folder a killed run left could not be removed:" << folder.filePath(name);
-    }
-    if (removed > 0)
-        qCInfo(lcApp) << "removed" << removed << "print folders that killed runs left in" << tempFolder;
-    return removed;
+    return m_tempDir;
 }
 
 QString frmMainWindow::tempFolderPath() const
 {
-    return m_tempDir ? m_tempDir->path() : QString();
+    return m_tempDir;
 }
 
 void frmMainWindow::removeEmptyTempFolder()
 {
     // A print file a print server has yet to take keeps the folder (see printstep::setPrintFolder).
     const auto holdsOnlyItsLock = [this] {
-        return QDir(m_tempDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-               == QStringList{QString(kPrintFolderLock)};
+        return QDir(m_tempDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               == QStringList{QString(printfolders::kLockName)};
     };
-    if (m_tempDir && m_tempFiles.isEmpty() && holdsOnlyItsLock()) {
+    if (!m_tempDir.isEmpty() && m_tempFiles.isEmpty() && holdsOnlyItsLock()) {
         m_tempLock.reset();
-        m_tempDir->remove();
-        m_tempDir.reset();
+        QDir(m_tempDir).removeRecursively();
+        m_tempDir.clear();
     }
 }
 
@@ -426,10 +290,10 @@ void frmMainWindow::Delete_TempFiles()
             qCWarning(lcApp) << "temporary print file could not be deleted:" << name;
     m_tempFiles.clear();
     // The private print folder goes with whatever is left in it.
-    if (m_tempDir) {
+    if (!m_tempDir.isEmpty()) {
         m_tempLock.reset();
-        if (!m_tempDir->remove())
-            qCWarning(lcApp) << "temporary print folder could not be removed:" << m_tempDir->path();
-        m_tempDir.reset();
+        if (!QDir(m_tempDir).removeRecursively())
+            qCWarning(lcApp) << "temporary print folder could not be removed:" << m_tempDir;
+        m_tempDir.clear();
     }
 }

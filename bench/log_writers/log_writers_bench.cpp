@@ -4,9 +4,13 @@
 //   and the log must keep up with 100,000 lines a second over many files: one line < 10 us.
 // - Lines per second written through, event and current log, against writing the very same
 //   lines one write per line (the least a written-through log can cost), measured in the same
-//   run so a busy machine shows in both: goal 300,000 lines/s, and for the current log at least
-//   0.9 times the baseline. The summary row shows the lines per second and, in brackets, the
-//   ratio to the one-write-per-line baseline; the current log has a row of its ratio.
+//   run so a busy machine shows in both: goal 300,000 lines/s. The summary row shows the lines
+//   per second and, in brackets, the ratio to the one-write-per-line baseline. For the current
+//   log, what the log adds to each line's write (the line made, the clock read, the count kept):
+//   the time per line beyond the baseline's, in wall and in processor time, goal <= 0.5 us. The
+//   ratio itself is a yardstick: the log's own part is about the same on every machine, the
+//   write's cost is the machine's, so the same program gives a lower ratio where writes are
+//   cheaper.
 // - The feed of a tick without a change (ten Set calls and Commit for the event log, one sample
 //   with no line due for the current log) allocates nothing: every operator new of the program is
 //   counted, and the summary shows the allocations per tick.
@@ -193,6 +197,8 @@ struct Throughput {
     double baselineLinesPerSecond = 0;
     double ratio = 0;     // writer against baseline, run by run
     double cpuRatio = 0;  // the same in lines per second of the thread's processor time
+    double addedUs = 0;     // microseconds a line costs beyond the baseline's, run by run
+    double addedCpuUs = 0;  // the same in processor time
 };
 
 double secondsSince(std::chrono::steady_clock::time_point t0)
@@ -268,7 +274,7 @@ double median(std::vector<double> values)
 template <typename Run>
 Throughput measureThroughput(Run&& run)
 {
-    std::vector<double> writer, baseline, ratio, cpuRatio;
+    std::vector<double> writer, baseline, ratio, cpuRatio, added, addedCpu;
     for (int r = 0; r < benchsummary::count(kThroughputRuns, 1); ++r) {
         QTemporaryDir logs, copy;
         const double cpu0 = threadCpuSeconds();
@@ -281,8 +287,10 @@ Throughput measureThroughput(Run&& run)
         baseline.push_back(base.wall);
         ratio.push_back(base.wall > 0 ? writer.back() / base.wall : 0.0);
         cpuRatio.push_back(base.cpu > 0 ? writerCpu / base.cpu : 0.0);
+        added.push_back(base.wall > 0 ? 1e6 / writer.back() - 1e6 / base.wall : 0.0);
+        addedCpu.push_back(base.cpu > 0 ? 1e6 / writerCpu - 1e6 / base.cpu : 0.0);
     }
-    return {median(writer), median(baseline), median(ratio), median(cpuRatio)};
+    return {median(writer), median(baseline), median(ratio), median(cpuRatio), median(added), median(addedCpu)};
 }
 
 Throughput eventThroughput()
@@ -333,14 +341,18 @@ void throughputRow(const char* log, const Throughput& t)
                       ">= 300,000 (ratio to one write per line)");
 }
 
-// The rows of a log's ratio to the one-write-per-line baseline, in wall time and in processor
-// time.
-void ratioRow(const char* log, const Throughput& t, const char* goal)
+// The rows of what a log adds to each line's write, in wall time and in processor time, and its
+// ratio to the one-write-per-line baseline (a yardstick: it falls where writes are cheaper).
+void addedRows(const char* log, const Throughput& t, const char* goal)
 {
-    std::printf("%s log: %.2f times one write per line (goal: %s); in processor time %.2f\n", log, t.ratio, goal,
-                t.cpuRatio);
-    benchsummary::row(std::string(log) + " log / one write per line", benchsummary::number(t.ratio), goal);
-    benchsummary::row(std::string(log) + " log / one write per line (cpu)", benchsummary::number(t.cpuRatio), goal);
+    std::printf("%s log: %.3f us a line beyond one write per line (goal: %s), in processor time %.3f us; %.2f times "
+                "one write per line, in processor time %.2f\n",
+                log, t.addedUs, goal, t.addedCpuUs, t.ratio, t.cpuRatio);
+    benchsummary::row(std::string(log) + " log: us a line beyond one write per line", benchsummary::number(t.addedUs), goal);
+    benchsummary::row(std::string(log) + " log: us a line beyond one write per line (cpu)",
+                      benchsummary::number(t.addedCpuUs), goal);
+    benchsummary::row(std::string(log) + " log / one write per line, wall (cpu)", benchsummary::number(t.ratio) + " (" +
+                      benchsummary::number(t.cpuRatio) + ")", "yardstick; the write's cost is the machine's");
 }
 
 } // namespace
@@ -355,7 +367,7 @@ int main(int argc, char** argv)
         throughputRow("event", eventThroughput());
         const Throughput current = currentThroughput();
         throughputRow("current", current);
-        ratioRow("current", current, ">= 0.9");
+        addedRows("current", current, "<= 0.5 us");
         if (g_eventFeedAllocations >= 0)
             benchsummary::row("Event feed without change: allocations per tick",
                               benchsummary::number(g_eventFeedAllocations), "0");

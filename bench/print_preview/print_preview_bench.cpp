@@ -42,11 +42,13 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
@@ -98,21 +100,55 @@ double minorFaults()
     return double(usage.ru_minflt);
 }
 
+// Up to 500 characters that no font installed on this machine draws, asked of the font
+// configuration: CJK ideographs where no font has them, else Yi syllables, else characters of
+// the private use area. A machine with a CJK font draws the ideographs with that font, and a page
+// of them measures the font, not the characters no font draws.
+std::vector<char16_t> undrawnCharacters()
+{
+    std::vector<char16_t> found;
+    FcCharSet* drawn = FcCharSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+    FcFontSet* fonts = drawn && pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcCharSet* characters = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+            FcCharSetMerge(drawn, characters, nullptr);
+    }
+    for (const auto& [first, last] : {std::pair{0x4e00, 0x9fff}, std::pair{0xa000, 0xa48c}, std::pair{0xe000, 0xf8ff}})
+        for (int c = first; c <= last && found.size() < 500; ++c)
+            if (!drawn || !FcCharSetHasChar(drawn, FcChar32(c)))
+                found.push_back(char16_t(c));
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    if (drawn)
+        FcCharSetDestroy(drawn);
+    return found;
+}
+
 // The sample project; for a comment kind other than "none" with the longest user information
 // in lines of 80 characters: "ordinary" of Latin letters, "missing" of characters no installed
-// font draws (CJK ideographs, which the program's fonts lack).
+// font draws (undrawnCharacters).
 QByteArray projectFor(const char* comment)
 {
     QByteArray bytes = printbench::sampleProject();
     if (std::strcmp(comment, "none") == 0)
         return bytes;
     const bool missing = std::strcmp(comment, "missing") == 0;
+    const std::vector<char16_t> undrawn = missing ? undrawnCharacters() : std::vector<char16_t>{};
+    if (missing && undrawn.empty())
+        return QByteArray();
     QString info;
     for (int i = 0; info.size() < kMaxUserInformation; ++i) {
         if (i % 80 == 79)
             info += QLatin1Char('\n');
         else
-            info += missing ? QChar(char16_t(0x4e00 + i % 500)) : QChar(char16_t('a' + i % 26));
+            info += missing ? QChar(undrawn[std::size_t(i) % undrawn.size()]) : QChar(char16_t('a' + i % 26));
     }
     info.truncate(kMaxUserInformation);
     bytes.replace("Benutzerinformation=\"checked\"",
@@ -147,6 +183,10 @@ double previewOnce(const QString& folder, const QByteArray& project)
 int child(int argc, char** argv, bool prepare, const char* comment)
 {
     const QByteArray project = projectFor(comment);
+    if (project.isEmpty()) {
+        std::fprintf(stderr, "every character tried is drawn by a font installed here\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     PreviewCloser closer;
     app.installEventFilter(&closer);

@@ -16,9 +16,12 @@
 //
 // Figures printed:
 //   BM_StartupMainWindow  launch to the frame shown (goal: < 250 ms), with the counters
-//       program_MB (peak resident, goal < 40 MB), bare_ms, bare_MB and floor_ms; its summary rows
-//       give the medians with their ratio to the bare window, the floor window beside them, and
-//       the page faults of each.
+//       program_MB (peak resident), bare_ms, bare_MB and floor_ms; its summary rows give the
+//       medians with their ratio to the bare window, the floor window beside them, and the page
+//       faults of each. The memory goal is the program's peak beyond the floor window's, in the
+//       same run (<= 12 MB): some three quarters of the whole are the pages of Qt, the C++ and
+//       font libraries and the fonts that any such window touches, which differ from machine to
+//       machine; the program's own part is its heap, its code and the libraries only it uses.
 //   what the first touch of a fresh page of memory costs on this machine (a page fault), so that
 //       the faults can be read as time.
 //   the libraries only an export needs (libzip and the libcrypto it brings) that the program had
@@ -31,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -41,14 +45,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,6 +80,8 @@ struct Samples {
     std::vector<double> programMs, programMB, bareMs, bareMB, floorMs, floorMB;
     std::vector<double> programFaults, bareFaults, floorFaults;
     QStringList exportLibraries;
+    std::vector<double> leftoverShownMs, leftoverGoneMs;
+    int leftoversNotGone = 0;  // starts after which some of the folders were still there
 };
 
 Samples& samples()
@@ -175,9 +185,9 @@ std::optional<double> minorFaults(pid_t pid)
     return ok ? std::optional<double>(faults) : std::nullopt;
 }
 
-// Launches the binary, waits for the probe's line, takes the peak memory and ends the process.
-// Empty when the window did not show; the reason is on stderr.
-std::optional<Start> startOnce(const char* binary, const char* window)
+// Launches the binary, waits for the probe's line, takes the peak memory, runs `whileRunning` and
+// ends the process. Empty when the window did not show; the reason is on stderr.
+std::optional<Start> startOnce(const char* binary, const char* window, const std::function<void()>& whileRunning = {})
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -230,6 +240,8 @@ std::optional<Start> startOnce(const char* binary, const char* window)
                            exportLibrariesMapped(pid)};
         else
             std::fprintf(stderr, "%s: no VmHWM or page faults in /proc/%d\n", binary, int(pid));
+        if (result && whileRunning)
+            whileRunning();
     } else {
         std::fprintf(stderr, "%s did not show its window \"%s\" within %d s (its output: %s)\n", binary, window,
                      kShownTimeoutMs / 1000, log.c_str());
@@ -250,6 +262,59 @@ const char* measuredProgram()
         return std::string(other && *other ? other : KESTAVO_PROGRAM);
     }();
     return path.c_str();
+}
+
+constexpr int kLeftoverFolders = 2000;
+constexpr int kLeftoversGoneTimeoutMs = 120000;
+
+// The print folders in the start's temporary folder.
+int printFoldersLeft()
+{
+    const std::string tmp = folder("tmp");
+    DIR* list = ::opendir(tmp.c_str());
+    if (!list)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(list))
+        if (std::strncmp(entry->d_name, "kestavo-print-", 14) == 0)
+            ++count;
+    ::closedir(list);
+    return count;
+}
+
+// `count` print folders in the start's temporary folder as killed runs leave them: private, with a
+// lock file that names a process of this computer that has ended (in the form QLockFile writes),
+// and a run's print files.
+bool makeLeftoverPrintFolders(int count)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    if (ended < 0 || ::waitpid(ended, nullptr, 0) != ended)
+        return false;
+    const QByteArray lock = QByteArray::number(ended) + "\nkestavo\n" + QSysInfo::machineHostName().toUtf8() + '\n'
+                            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+    const std::string tmp = folder("tmp");
+    const auto put = [](const std::string& file, const QByteArray& bytes) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/kestavo-print-%06d", i);
+        const std::string path = tmp + name;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (!put(path + "/.kestavo-print.lock", lock))
+            return false;
+        for (const char* file : {"/KestavoPrint.xml", "/KestavoPrint.htm", "/KestavoPrint.ini"})
+            if (!put(path + file, QByteArray(2048, 'x')))
+                return false;
+    }
+    return true;
 }
 
 double median(std::vector<double> v)
@@ -294,6 +359,48 @@ void BM_StartupMainWindow(benchmark::State& state)
 BENCHMARK(BM_StartupMainWindow)
     ->Iterations(benchsummary::iterations(1))
     ->Repetitions(benchsummary::repetitions(kRepetitions))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartupWithLeftoverPrintFolders(benchmark::State& state)
+{
+    const int folders = benchsummary::count(kLeftoverFolders, 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool made = makeLeftoverPrintFolders(folders);
+        // What the making wrote goes to the disk before the start, not during it.
+        ::sync();
+        state.ResumeTiming();
+        if (!made) {
+            state.SkipWithError("the print folders could not be made");
+            return;
+        }
+        double goneMs = -1;
+        const Clock::time_point launched = Clock::now();
+        const std::optional<Start> program = startOnce(measuredProgram(), "frmMain", [&] {
+            // The program runs on; the sweep ends with the last folder gone.
+            while (printFoldersLeft() > 0 && Clock::now() - launched < std::chrono::milliseconds(kLeftoversGoneTimeoutMs))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (printFoldersLeft() == 0)
+                goneMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+        });
+        if (!program) {
+            state.SkipWithError("the window did not show");
+            return;
+        }
+        state.SetIterationTime(program->ms / 1000.0);
+        Samples& s = samples();
+        s.leftoverShownMs.push_back(program->ms);
+        if (goneMs >= 0)
+            s.leftoverGoneMs.push_back(goneMs);
+        else
+            ++s.leftoversNotGone;
+        state.counters["gone_ms"] = goneMs;
+    }
+}
+BENCHMARK(BM_StartupWithLeftoverPrintFolders)
+    ->Iterations(benchsummary::iterations(1))
+    ->Repetitions(benchsummary::repetitions(9))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -348,11 +455,27 @@ void addRows()
     benchsummary::row("Startup: export-only libraries (libzip, libcrypto) mapped", early,
                       "none; loaded at the first export");
     benchsummary::row("Startup: peak resident memory", benchsummary::number(programMB) + " MB",
-                      "< 40 MB; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) + " MB)");
+                      "yardstick; " + ratio(programMB, bareMB) + "x bare window (" + benchsummary::number(bareMB) +
+                          " MB), floor window " + benchsummary::number(floorMB) + " MB");
+    benchsummary::row("Startup: peak resident memory beyond the floor window's", benchsummary::number(programMB - floorMB) + " MB",
+                      "<= 12 MB");
     benchsummary::row("Startup: floor window (splash, chooser, menus, one text) shown",
                       benchsummary::number(floorMs) + " ms",
                       "yardstick; " + ratio(floorMs, bareMs) + "x bare window, program " +
                           ratio(programMs, floorMs) + "x floor");
+    if (!s.leftoverShownMs.empty()) {
+        const double shown = median(s.leftoverShownMs);
+        const std::string gone = s.leftoverGoneMs.empty() ? std::string("-") : benchsummary::number(median(s.leftoverGoneMs)) + " ms";
+        std::printf("with %d print folders killed runs left: window shown %.0f ms (%sx the start without them), all "
+                    "removed %s after the launch; starts after which some stayed: %d\n",
+                    benchsummary::count(kLeftoverFolders, 200), shown, ratio(shown, programMs).c_str(), gone.c_str(),
+                    s.leftoversNotGone);
+        benchsummary::row("Startup with 2,000 print folders killed runs left: window shown", benchsummary::number(shown) + " ms",
+                          "< 250 ms, <= 1.2x the start without them; " + ratio(shown, programMs) + "x");
+        benchsummary::row("Startup with 2,000 print folders killed runs left: all removed", gone,
+                          "yardstick; removed beside the window (" + std::to_string(s.leftoversNotGone) +
+                              " starts left some)");
+    }
     benchsummary::row("Startup: minor page faults to the window shown", benchsummary::number(programFaults),
                       "yardstick; bare window " + benchsummary::number(bareFaults) + ", floor window " +
                           benchsummary::number(floorFaults) + ", " + benchsummary::number(pageUs) +

@@ -402,40 +402,54 @@ TEST_F(FrameWindowTest, PrintThatWroteNoPageLeavesNoFolderBehind)
     EXPECT_EQ(messages.count(), 0);
 }
 
-// With a temporary folder where no folder can be made (here a read-only file system), File → Print
-// and the preview say which folder and why (text 9403: the file system is read-only), in the
-// standard error box of the command, and leave nothing behind. (The box said only "Error(75): Path/file access error".)
+// With a temporary folder where no print folder can be made, File → Print and the preview say
+// which folder and why, in the standard error box of the command, and leave nothing behind: a
+// read-only file system (text 9403; the box said only "Error(75): Path/file access error"), and a
+// full one (text 9401, the disk is full; the folder could be made but not its lock file, and the
+// box said "Input/output error").
 TEST_F(FrameWindowTest, PrintWithoutAWritableTemporaryFolderSaysWhichFolderAndWhy)
 {
-    testsupport::FullFileSystem temp(64);
-    if (!temp.skipReason().isEmpty())
-        GTEST_SKIP() << temp.skipReason().toStdString();
-    ASSERT_TRUE(temp.makeReadOnly());
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path(QString())));
-    const auto restoreTmp = qScopeGuard([&] {
-        if (savedTmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", savedTmp);
-    });
-    const QString folder = QDir::tempPath();
+    struct Case {
+        const char* name;
+        bool readOnly;
+        const char* cause;
+    };
     loadFrame(2);
-    for (const char* command : {"mnuPrint_Click", "mnuPrintPreview_Click"}) {
-        SCOPED_TRACE(command);
-        messages.clear();
-        if (QLatin1String(command) == QLatin1String("mnuPrint_Click"))
-            frame->mnuPrint_Click();
+    for (const Case& c : {Case{"read-only", true, "_9403"}, Case{"full", false, "_9401"}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::FullFileSystem temp(64);
+        if (!temp.skipReason().isEmpty())
+            GTEST_SKIP() << temp.skipReason().toStdString();
+        if (c.readOnly)
+            ASSERT_TRUE(temp.makeReadOnly());
         else
-            frame->mnuPrintPreview_Click();
-        ASSERT_EQ(messages.count(), 1);
-        const testsupport::RecordedMessage& box = messages.messages().front();
-        EXPECT_EQ(box.title, QLatin1String(command));
-        EXPECT_TRUE(box.text.contains(folder)) << box.text.toStdString();
-        EXPECT_TRUE(box.text.contains(QStringLiteral("_9403"))) << box.text.toStdString();  // the file system is read-only
-        EXPECT_TRUE(frame->tempFiles().isEmpty());
+            temp.fill();
+        const QStringList filled = temp.entries();
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path(QString())));
+        const auto restoreTmp = qScopeGuard([&] {
+            if (savedTmp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTmp);
+        });
+        const QString folder = QDir::tempPath();
+        for (const char* command : {"mnuPrint_Click", "mnuPrintPreview_Click"}) {
+            SCOPED_TRACE(command);
+            messages.clear();
+            if (QLatin1String(command) == QLatin1String("mnuPrint_Click"))
+                frame->mnuPrint_Click();
+            else
+                frame->mnuPrintPreview_Click();
+            ASSERT_EQ(messages.count(), 1);
+            const testsupport::RecordedMessage& box = messages.messages().front();
+            EXPECT_EQ(box.title, QLatin1String(command));
+            EXPECT_TRUE(box.text.contains(folder)) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(QLatin1String(c.cause))) << box.text.toStdString();
+            EXPECT_TRUE(frame->tempFiles().isEmpty());
+        }
+        EXPECT_EQ(temp.entries(), filled) << temp.entries().join(u' ').toStdString();
     }
-    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(u' ').toStdString();
 }
 
 // A job's print file lies in the program's private print folder while the print server has yet to

@@ -10,6 +10,7 @@
 #include "app/frame/frmmain.h"
 #include "app/frame/frmoptionen.h"
 #include "platform/qtmessageservice.h"
+#include "app/frame/printfolders.h"
 #include "app/frame/programfolder.h"
 #include "app/project/demodatafile.h"
 #include "export/userworkbook.h"
@@ -41,6 +42,8 @@
 #include <functional>
 #include <initializer_list>
 #include <dirent.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -800,9 +803,10 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
 }
 
 // Print folders a killed run left in the temporary folder (the page, the project and its settings)
-// go at the next start; a folder a running copy holds stays, and so does anything not of the
-// program's own form.
-TEST_F(StartupTest, PrintFoldersOfKilledRunsGoAtTheStartAndHeldOnesStay)
+// go once the window is up, without holding it (2,000 of them held the start for over 20 s, a disk
+// sync for each); a folder a running copy holds stays, and so does anything not of the program's
+// own form.
+TEST_F(StartupTest, PrintFoldersOfKilledRunsGoOnceTheWindowIsUpAndHeldOnesStay)
 {
     const LockFolderEnvironment restore;
     const QString tmp = dir.filePath(QStringLiteral("tmp"));
@@ -817,39 +821,101 @@ TEST_F(StartupTest, PrintFoldersOfKilledRunsGoAtTheStartAndHeldOnesStay)
                 EXPECT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write("x");
             }
+            EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/sub/deeper")));
         }
         return path;
     };
-    // Left by a killed run: its lock names a process that has ended.
+    // Left by killed runs: a lock that names a process that has ended, as this program writes it
+    // and as QLockFile does.
     const QString killed = folder("kestavo-print-Ab12Cd", true);
+    const QString killedQt = folder("kestavo-print-Qt12Lk", true);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        QLockFile lock(killed + QStringLiteral("/.kestavo-print.lock"));
-        _exit(lock.tryLock(0) ? 0 : 1);
+        printfolders::Lock lock;
+        QLockFile qtLock(killedQt + QStringLiteral("/.kestavo-print.lock"));
+        const bool taken = lock.take(killed) == 0 && qtLock.tryLock(0);
+        _exit(taken ? 0 : 1);  // no destructor runs: the lock files stay, as a killed run leaves them
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    // Held by a running copy.
+    // Held by running copies (this process), as this program holds it and as QLockFile does.
     const QString held = folder("kestavo-print-Xy34Zw", true);
-    QLockFile holder(held + QStringLiteral("/.kestavo-print.lock"));
-    ASSERT_TRUE(holder.tryLock(0));
+    printfolders::Lock holder;
+    ASSERT_EQ(holder.take(held), 0);
+    const QString heldQt = folder("kestavo-print-Qt56Zw", true);
+    QLockFile qtHolder(heldQt + QStringLiteral("/.kestavo-print.lock"));
+    ASSERT_TRUE(qtHolder.tryLock(0));
     // Without the program's mark, of another form, or open to others: not known as its own.
     folder("kestavo-print-NoLock", true);
     folder("kestavo-print-toolong1", true);
     const QString open = folder("kestavo-print-Open12", true);
     ASSERT_TRUE(QFile::copy(killed + QStringLiteral("/.kestavo-print.lock"), open + QStringLiteral("/.kestavo-print.lock")));
     ASSERT_TRUE(QFile::setPermissions(open, QFile::Permissions(0x7777)));
+    const auto left = [&tmp] {
+        QStringList names = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    const QStringList before = left();
 
     KestavoProgram program(hooks);
     ASSERT_TRUE(program.Main());
-    QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral("kestavo-print-NoLock"), QStringLiteral("kestavo-print-Open12"),
-                                 QStringLiteral("kestavo-print-Xy34Zw"), QStringLiteral("kestavo-print-toolong1")}));
-    EXPECT_EQ(QDir(held).entryList(QDir::Files | QDir::Hidden).size(), 4) << "the held folder is untouched";
+    EXPECT_EQ(left(), before) << "the window is shown before any folder is touched";
+    ASSERT_TRUE(testsupport::waitUntil([&program] { return program.leftoverPrintFoldersSwept(); }));
+    EXPECT_EQ(left(), (QStringList{QStringLiteral("kestavo-print-NoLock"), QStringLiteral("kestavo-print-Open12"),
+                                   QStringLiteral("kestavo-print-Qt56Zw"), QStringLiteral("kestavo-print-Xy34Zw"),
+                                   QStringLiteral("kestavo-print-toolong1")}));
+    for (const QString& kept : {held, heldQt})
+        EXPECT_EQ(QDir(kept).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 5)
+            << qPrintable(kept) << ": a held folder is untouched";
+}
 
+// A folder the sweep does not finish (a file in it that cannot be removed; the program ending
+// meanwhile stops it the same way) keeps its lock file, so a later start still knows it as left
+// over and removes it: the lock went first, and the folder stayed for good.
+TEST(PrintFolderSweep, AFolderNotFinishedKeepsItsLockAndGoesLater)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString leftover = dir.filePath(QStringLiteral("kestavo-print-Ab12Cd"));
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    ASSERT_TRUE(QFile::setPermissions(leftover, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(leftover + QStringLiteral("/.kestavo-print.lock"));
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Files before and after the stuck one in the folder's own order.
+    for (int i = 0; i < 50; ++i) {
+        QFile f(leftover + QStringLiteral("/page%1.htm").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray stuck = QFile::encodeName(leftover + QStringLiteral("/page25.htm"));
+    const int stuckFd = ::open(stuck.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(stuckFd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(stuckFd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(stuckFd, FS_IOC_SETFLAGS, &flags) == 0);
+    const auto release = qScopeGuard([&] {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(stuckFd, FS_IOC_SETFLAGS, &flags);
+        ::close(stuckFd);
+    });
+    if (!immutable)
+        GTEST_SKIP() << "no file here can be made one that cannot be removed: " << std::strerror(errno);
+
+    EXPECT_EQ(printfolders::removeLeftovers(dir.path()), 0);
+    EXPECT_TRUE(QFileInfo::exists(leftover + QStringLiteral("/.kestavo-print.lock")));
+    flags &= ~FS_IMMUTABLE_FL;
+    ASSERT_EQ(::ioctl(stuckFd, FS_IOC_SETFLAGS, &flags), 0);
+    EXPECT_EQ(printfolders::removeLeftovers(dir.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 
 // The sweep removes the folder it checked, never what stands at its name a moment later: while
@@ -915,7 +981,7 @@ TEST(PrintFolderSweep, RemovesTheFolderItCheckedNotWhatIsPutAtItsName)
             lock.close();
             makeFile(leftover + QStringLiteral("/KestavoPrint.htm"));
         }
-        frmMainWindow::removeLeftoverPrintFolders(tmp);
+        printfolders::removeLeftovers(tmp);
         ++sweeps;
     }
     stop = true;
