@@ -25,7 +25,6 @@ const Cups& cups()
             qCInfo(lcPlatform) << "no print system on this machine (libcups.so.2 not found)";
             return c;
         }
-        find(library, c.freeDests, "cupsFreeDests");
         find(library, c.setPasswordCallback, "cupsSetPasswordCB2");
         find(library, c.setServer, "cupsSetServer");
         find(library, c.server, "cupsServer");
@@ -41,8 +40,9 @@ const Cups& cups()
         find(library, c.httpUpdate, "httpUpdate");
         find(library, c.httpRead, "httpRead2");
         find(library, c.httpWait, "httpWait");
+        find(library, c.httpSetTimeout, "httpSetTimeout");
+        find(library, c.httpGetFd, "httpGetFd");
         find(library, c.sendRequest, "cupsSendRequest");
-        find(library, c.getNamedDest, "cupsGetNamedDest");
         find(library, c.doRequest, "cupsDoRequest");
         find(library, c.doFileRequest, "cupsDoFileRequest");
         find(library, c.parseOptions, "cupsParseOptions");

@@ -17,13 +17,6 @@ struct CupsOption {
     char* name;
     char* value;
 };
-struct CupsDest {
-    char* name;
-    char* instance;
-    int isDefault;
-    int optionCount;
-    CupsOption* options;
-};
 
 // The library's values used here.
 constexpr int kHttpStatusError = -1;
@@ -48,7 +41,6 @@ constexpr int kIppStatusNotFound = 0x0406;
 constexpr int kIppStatusServerError = 0x0500;  // and above: the server failed
 
 struct Cups {
-    using FreeDests = void (*)(int count, CupsDest* dests);
     using PasswordCallback = const char* (*)(const char* prompt, void* http, const char* method, const char* resource,
                                              void* data);
     using SetPasswordCallback = void (*)(PasswordCallback callback, void* data);
@@ -67,8 +59,11 @@ struct Cups {
     using HttpUpdate = int (*)(void* http);
     using HttpRead = ssize_t (*)(void* http, char* buffer, size_t length);
     using HttpWait = int (*)(void* http, int msec);
+    // Called when a read or write on the connection waited the time set: 1 to wait on, 0 to fail.
+    using TimeoutCallback = int (*)(void* http, void* data);
+    using HttpSetTimeout = void (*)(void* http, double seconds, TimeoutCallback callback, void* data);
+    using HttpGetFd = int (*)(void* http);
     using SendRequest = int (*)(void* http, void* request, const char* resource, size_t length);
-    using GetNamedDest = CupsDest* (*)(void* http, const char* name, const char* instance);
     using DoRequest = void* (*)(void* http, void* request, const char* resource);
     using DoFileRequest = void* (*)(void* http, void* request, const char* resource, const char* filename);
     using ParseOptions = int (*)(const char* text, int optionCount, CupsOption** options);
@@ -84,7 +79,6 @@ struct Cups {
     using IppGetInteger = int (*)(void* attribute, int element);
     using IppGetString = const char* (*)(void* attribute, int element, const char** language);
 
-    FreeDests freeDests = nullptr;
     SetPasswordCallback setPasswordCallback = nullptr;
     SetServer setServer = nullptr;
     Server server = nullptr;
@@ -100,8 +94,9 @@ struct Cups {
     HttpUpdate httpUpdate = nullptr;
     HttpRead httpRead = nullptr;
     HttpWait httpWait = nullptr;
+    HttpSetTimeout httpSetTimeout = nullptr;
+    HttpGetFd httpGetFd = nullptr;
     SendRequest sendRequest = nullptr;
-    GetNamedDest getNamedDest = nullptr;
     DoRequest doRequest = nullptr;
     DoFileRequest doFileRequest = nullptr;
     ParseOptions parseOptions = nullptr;
@@ -118,9 +113,9 @@ struct Cups {
 
     bool usable() const
     {
-        return freeDests && setPasswordCallback && setServer && server && port && lastErrorString && encryption && user
+        return setPasswordCallback && setServer && server && port && lastErrorString && encryption && user
                && httpConnect && httpReconnect && httpError && httpGetStatus && httpClose && httpUpdate && httpRead && httpWait
-               && sendRequest && getNamedDest && doRequest && doFileRequest && parseOptions && freeOptions && ippNewRequest
+               && httpSetTimeout && httpGetFd && sendRequest && doRequest && doFileRequest && parseOptions && freeOptions && ippNewRequest
                && ippDelete && ippLength && ippAddString && ippAddStrings && ippGetStatusCode && ippFindAttribute && ippGetInteger
                && ippGetString;
     }

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include <cstdlib>
+#include <array>
 
 namespace lpoptions {
 
@@ -59,31 +59,64 @@ QByteArray readFile(const QString& path)
     return file.read(kMostFileBytes);
 }
 
+// The line of `file` that begins at `at`, without its comment; `at` moves to the next one.
+QByteArray nextLine(const QByteArray& file, qsizetype& at)
+{
+    qsizetype end = file.indexOf('\n', at);
+    if (end < 0)
+        end = file.size();
+    const QByteArray line = withoutComment(QByteArrayView(file).sliced(at, end - at));
+    at = end + 1;
+    return line;
+}
+
+// The first word of a line; `rest` is where what follows the blanks after it begins.
+QByteArrayView firstWord(const QByteArray& line, qsizetype& rest)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isSpace(line[i]))
+        ++i;
+    const qsizetype wordBegin = i;
+    while (i < line.size() && !isSpace(line[i]))
+        ++i;
+    const QByteArrayView word = QByteArrayView(line).sliced(wordBegin, i - wordBegin);
+    while (i < line.size() && isSpace(line[i]))
+        ++i;
+    rest = i;
+    return word;
+}
+
+// Where the printer's name that begins at `at` ends: at a blank or at the '/' before an instance.
+qsizetype nameEnd(const QByteArray& line, qsizetype at)
+{
+    while (at < line.size() && !isSpace(line[at]) && line[at] != '/')
+        ++at;
+    return at;
+}
+
+// The options files the print system's library reads, the machine's first (CUPS_SERVERROOT,
+// else /etc/cups), then the user's (HOME); a file that is not named is empty.
+std::array<QString, 2> optionsFiles()
+{
+    const QByteArray root = qgetenv("CUPS_SERVERROOT");
+    const QByteArray home = qgetenv("HOME");
+    return {QFile::decodeName(root.isEmpty() ? QByteArray("/etc/cups") : root) + QStringLiteral("/lpoptions"),
+            home.isEmpty() ? QString() : QFile::decodeName(home) + QStringLiteral("/.cups/lpoptions")};
+}
+
 } // namespace
 
 QByteArray optionsOf(const QByteArray& file, const QByteArray& printer)
 {
     qsizetype at = 0;
     while (at < file.size()) {
-        qsizetype end = file.indexOf('\n', at);
-        if (end < 0)
-            end = file.size();
-        const QByteArray line = withoutComment(QByteArrayView(file).sliced(at, end - at));
-        at = end + 1;
+        const QByteArray line = nextLine(file, at);
         qsizetype i = 0;
-        while (i < line.size() && isSpace(line[i]))
-            ++i;
-        const qsizetype wordBegin = i;
-        while (i < line.size() && !isSpace(line[i]))
-            ++i;
-        const QByteArrayView word = QByteArrayView(line).sliced(wordBegin, i - wordBegin);
+        const QByteArrayView word = firstWord(line, i);
         if (!sameWord(word, "dest") && !sameWord(word, "default"))
             continue;
-        while (i < line.size() && isSpace(line[i]))
-            ++i;
         const qsizetype nameBegin = i;
-        while (i < line.size() && !isSpace(line[i]) && line[i] != '/')
-            ++i;
+        i = nameEnd(line, i);
         if (nameBegin == i || (i < line.size() && line[i] == '/'))
             continue;  // no name, or an instance's options
         if (!sameWord(QByteArrayView(line).sliced(nameBegin, i - nameBegin), printer))
@@ -93,14 +126,23 @@ QByteArray optionsOf(const QByteArray& file, const QByteArray& printer)
     return QByteArray();
 }
 
+QByteArray defaultIn(const QByteArray& file)
+{
+    qsizetype at = 0;
+    while (at < file.size()) {
+        const QByteArray line = nextLine(file, at);
+        qsizetype name = 0;
+        if (sameWord(firstWord(line, name), "default") && name < line.size())
+            return line.sliced(name, nameEnd(line, name) - name);
+    }
+    return QByteArray();
+}
+
 QString chosenFor(const QByteArray& printer, const QByteArray& option,
                   const std::function<QString(const QByteArray& options, const QByteArray& option)>& valueOf)
 {
-    const QByteArray root = qgetenv("CUPS_SERVERROOT");
-    const QByteArray home = qgetenv("HOME");
     QString chosen;
-    for (const QString& path : {QFile::decodeName(root.isEmpty() ? QByteArray("/etc/cups") : root) + QStringLiteral("/lpoptions"),
-                                home.isEmpty() ? QString() : QFile::decodeName(home) + QStringLiteral("/.cups/lpoptions")}) {
+    for (const QString& path : optionsFiles()) {
         if (path.isEmpty())
             continue;
         const QByteArray options = optionsOf(readFile(path), printer);
@@ -110,6 +152,25 @@ QString chosenFor(const QByteArray& printer, const QByteArray& option,
             chosen = value;
     }
     return chosen;
+}
+
+QByteArray defaultPrinter()
+{
+    QByteArray named = qgetenv("LPDEST");
+    if (named.isEmpty()) {
+        named = qgetenv("PRINTER");
+        if (named == "lp")
+            named.clear();
+    }
+    if (!named.isEmpty())
+        return named.first(named.contains('/') ? named.indexOf('/') : named.size());
+    // The user's file over the machine's.
+    const std::array<QString, 2> files = optionsFiles();
+    for (auto path = files.rbegin(); path != files.rend(); ++path)
+        if (!path->isEmpty())
+            if (const QByteArray name = defaultIn(readFile(*path)); !name.isEmpty())
+                return name;
+    return QByteArray();
 }
 
 } // namespace lpoptions

@@ -20,6 +20,11 @@ namespace lpoptions {
 // begins a comment unless a backslash stands before it.
 QByteArray optionsOf(const QByteArray& file, const QByteArray& printer);
 
+// The printer the first "Default" line of the options file `file` names (without its instance);
+// empty where none does. A "Default" line without a name is passed over; one that names an
+// instance alone names none.
+QByteArray defaultIn(const QByteArray& file);
+
 // The most of an options file read; the rest is not.
 constexpr qsizetype kMostFileBytes = 1024 * 1024;
 
@@ -29,5 +34,11 @@ constexpr qsizetype kMostFileBytes = 1024 * 1024;
 // an options text (the print system's own reading of option lists).
 QString chosenFor(const QByteArray& printer, const QByteArray& option,
                   const std::function<QString(const QByteArray& options, const QByteArray& option)>& valueOf);
+
+// The printer the user's print settings name as the default one, as the print system's library
+// finds it: LPDEST, else PRINTER (unless it is "lp"), else the user's options file, else the
+// machine's (an environment variable set empty names none); of "name/instance", the printer's
+// name. Empty where none names one. Only regular files are read.
+QByteArray defaultPrinter();
 
 } // namespace lpoptions

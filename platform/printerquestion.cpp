@@ -85,10 +85,11 @@ Outcome askForPrinters(Errand& errand, const Cups& c, void* http, Result& result
         qCWarning(lcPlatform) << "the print server refused the question for its printers: HTTP status" << status;
         return refused(result, refusalOfHttp(status), QStringLiteral("HTTP %1").arg(status == kHttpStatusLoginCancelled ? 401 : status));
     }
-    // The time to arrive whole runs from the first bytes on the program's clock, read before the
-    // window's thread is told that the answer arrives.
-    const qint64 wholeBy = Clock::instance().tickCount() + kAnswerWholeWithinMs;
-    errand.arriving = true;
+    // The time to arrive whole runs from the first bytes on the program's clock, read once for
+    // both sides before the window's thread is told that the answer arrives.
+    const qint64 since = Clock::instance().tickCount();
+    const qint64 wholeBy = since + kAnswerWholeWithinMs;
+    errand.arrivingSince = since;
     tellArriving(errand);
     QByteArray answer;
     printerlist::Arrival arrival;
@@ -230,13 +231,42 @@ void* connectFor(Errand& errand, const Cups& c, Result& result)
     return http;
 }
 
-// The paper a destination's options name (option "media", the user's own for it among them).
-QString mediaOf(const CupsDest* d)
+// The value of option `option` in an options text, as the library reads option lists; empty where
+// it names none.
+QString optionIn(const Cups& c, const QByteArray& options, const QByteArray& option)
 {
-    for (int o = 0; o < d->optionCount; ++o)
-        if (d->options[o].name && d->options[o].value && std::strcmp(d->options[o].name, "media") == 0)
-            return QString::fromUtf8(d->options[o].value);
-    return QString();
+    CupsOption* parsed = nullptr;
+    const int count = c.parseOptions(options.constData(), 0, &parsed);
+    QString value;
+    for (int o = 0; o < count; ++o)
+        if (parsed[o].name && parsed[o].value && option == parsed[o].name)
+            value = QString::fromUtf8(parsed[o].value);
+    c.freeOptions(count, parsed);
+    return value;
+}
+
+// The paper the user's or the machine's options name for the printer; empty where they name none.
+QString chosenPaper(const Cups& c, const QByteArray& printer)
+{
+    return lpoptions::chosenFor(printer, "media", [&c](const QByteArray& options, const QByteArray& option) {
+        return optionIn(c, options, option);
+    });
+}
+
+// What bounds the library's waits on the question's connection: each wait of kAnswerWithinMs
+// without a byte asks whether to wait on. Before the answer begins to arrive it waits until the
+// question is kAnswerWholeWithinMs old; an answer that has begun to arrive and stops that long is
+// given up, as is everything once the window's side gave the question up.
+struct Waiting {
+    Errand* errand;
+    qint64 firstAnswerBy;  // on the program's clock
+};
+int waitOn(void*, void* data)
+{
+    const Waiting& w = *static_cast<const Waiting*>(data);
+    if (w.errand->givenUp() || w.errand->arriving())
+        return 0;
+    return Clock::instance().tickCount() < w.firstAnswerBy ? 1 : 0;
 }
 
 void deliver(Errand& errand, Result&& result)
@@ -250,31 +280,34 @@ void deliver(Errand& errand, Result&& result)
 
 } // namespace
 
-void putQuestion(Errand& errand, const Cups& c)
+void putQuestion(Errand& errand, const Cups& c, qint64 putAt)
 {
     Result result;
     if (void* http = connectFor(errand, c, result)) {
+        errand.hold(c.httpGetFd(http));
+        Waiting waiting{.errand = &errand, .firstAnswerBy = putAt + kAnswerWholeWithinMs};
+        c.httpSetTimeout(http, kAnswerWithinMs / 1000.0, &waitOn, &waiting);
         result.outcome = askForPrinters(errand, c, http, result);
-        QString chosen;
-        QString media;
-        if (result.outcome == Outcome::Answered && !result.printers.empty()) {
-            if (CupsDest* d = c.getNamedDest(http, nullptr, nullptr)) {
-                if (d->name)
-                    chosen = QString::fromUtf8(d->name);  // of an instance (a set of options), its printer
-                media = mediaOf(d);
-                c.freeDests(1, d);
-            }
-        }
-        // The default one the library found, else the one the server marks.
-        if (!chosen.isEmpty() && std::any_of(result.printers.begin(), result.printers.end(),
-                                             [&](const Printer& p) { return p.name == chosen; })) {
-            for (Printer& p : result.printers) {
-                p.isDefault = p.name == chosen;
-                if (p.isDefault && !media.isEmpty())
-                    p.media = media;
-            }
-        }
+        errand.letGo();
         c.httpClose(http);
+    }
+    if (result.outcome == Outcome::Answered && !result.printers.empty()) {
+        // The default one the user's or the machine's settings name (compared as the server
+        // compares names, without regard to case), else the one the server marks. The settings'
+        // files are read here, never by the library: it would read a pipe or a device in their
+        // place for ever.
+        const QString named = QString::fromUtf8(lpoptions::defaultPrinter());
+        const auto chosen = std::find_if(result.printers.begin(), result.printers.end(), [&](const Printer& p) {
+            return !named.isEmpty() && p.name.compare(named, Qt::CaseInsensitive) == 0;
+        });
+        if (chosen != result.printers.end())
+            for (Printer& p : result.printers)
+                p.isDefault = &p == &*chosen;
+        // Its paper: the one the settings name for it, else the server's.
+        for (Printer& p : result.printers)
+            if (p.isDefault)
+                if (const QString paper = chosenPaper(c, p.name.toUtf8()); !paper.isEmpty())
+                    p.media = paper;
     }
     deliver(errand, std::move(result));
 }
@@ -284,16 +317,7 @@ void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
     Result result;
     // The user's own paper for it (lpoptions -p NAME -o media=...) wins over the server's: where
     // there is one, the server is not asked (a server slow to answer does not leave it out).
-    result.media = lpoptions::chosenFor(printer, "media", [&c](const QByteArray& options, const QByteArray& option) {
-        CupsOption* parsed = nullptr;
-        const int count = c.parseOptions(options.constData(), 0, &parsed);
-        QString value;
-        for (int o = 0; o < count; ++o)
-            if (parsed[o].name && parsed[o].value && option == parsed[o].name)
-                value = QString::fromUtf8(parsed[o].value);
-        c.freeOptions(count, parsed);
-        return value;
-    });
+    result.media = chosenPaper(c, printer);
     if (!result.media.isEmpty()) {
         result.outcome = Outcome::Answered;
         result.server = serverOf(c);

@@ -5,17 +5,19 @@
 // reached. It waits as long as the server takes, within the limits of printsystem.h.
 
 #include <QByteArray>
+#include <QtGlobal>
 
 namespace printsystem {
 
 struct Cups;
 struct Errand;
 
-// The question: the print server's name, then the printers, then which printer is the default
-// one (the user's, the machine's or the server's, as the library finds it), asked only where the
-// printers came: a server that answers with an error is asked nothing more (the library's own
-// request for the default printer retries a redirect for as long as the server answers with one).
-void putQuestion(Errand& errand, const Cups& c);
+// The question, put at `putAt` on the program's clock: the print server's name, then the
+// printers, then which printer is the default one and its paper (the one the user's or the
+// machine's print settings name, else the server's), found where the printers came without asking
+// the server more. Every wait of the library on the connection is bounded (printsystem.h), and the
+// window's side may shut the connection (Errand::giveUp).
+void putQuestion(Errand& errand, const Cups& c, qint64 putAt);
 
 // The question for the options of the printer `printer` (the user's own for it among them, such as
 // the paper chosen with lpoptions -p): the paper they name in the result's media. Where the user's

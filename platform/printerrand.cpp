@@ -33,6 +33,28 @@ Errand::~Errand()
             ::close(fd);
 }
 
+void Errand::hold(int connection)
+{
+    const std::lock_guard<std::mutex> locked(m_connectionLock);
+    m_connection = connection;
+    if (m_givenUp && m_connection >= 0)
+        ::shutdown(m_connection, SHUT_RDWR);
+}
+
+void Errand::letGo()
+{
+    const std::lock_guard<std::mutex> locked(m_connectionLock);
+    m_connection = -1;
+}
+
+void Errand::giveUp()
+{
+    const std::lock_guard<std::mutex> locked(m_connectionLock);
+    m_givenUp = true;
+    if (m_connection >= 0)
+        ::shutdown(m_connection, SHUT_RDWR);
+}
+
 void tellArriving(Errand& errand)
 {
     tell(errand, kArriving);

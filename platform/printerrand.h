@@ -46,9 +46,26 @@ struct Errand {
     int ends[2] = {-1, -1};
     std::mutex lock;
     Result result;  // under lock
-    // A question's answer is arriving: its first bytes came, and the rest keeps coming.
-    std::atomic<bool> arriving{false};
+    // When a question's answer began to arrive (its first bytes came), on the program's clock, as
+    // the thread read it; -1 before.
+    std::atomic<qint64> arrivingSince{-1};
+    bool arriving() const { return arrivingSince >= 0; }
+
+    // The thread's connection to the server, which the window's side shuts when it gives the
+    // errand up: the library's calls on it then return at once, whatever the server does. The
+    // thread holds it once connected and lets it go before it closes it, so that a descriptor
+    // closed and opened anew for something else is never shut.
+    void hold(int connection);
+    void letGo();
+    void giveUp();
+    bool givenUp() const { return m_givenUp; }
+
     ~Errand();
+
+private:
+    std::mutex m_connectionLock;
+    int m_connection = -1;  // under m_connectionLock
+    std::atomic<bool> m_givenUp{false};
 };
 
 // The thread says its errand moved on (an answer arriving), or that it is done.

@@ -10,12 +10,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
 
 namespace printsystem {
 
@@ -27,22 +30,17 @@ constexpr int kMostQuestionsWaiting = 4;
 
 // Whether this thread's print calls are pointed at no server.
 thread_local bool t_offTheNetwork = false;
+// Where a thread's print calls are pointed when they must reach no server: a path that is never a
+// socket, so a connection there fails at once.
+constexpr const char* kNoServer = "/dev/null";
 
-// The print server the configuration names (CUPS_SERVER, client.conf, else the local one), as
-// the window's thread found it before its print calls were pointed at no server.
-QString configuredServer()
-{
-    static QString name;
-    if (name.isEmpty() && !t_offTheNetwork && cups().usable())
-        name = serverOf(cups());
-    return name;
-}
-
-// A question put: when (on the program's clock), and its thread's errand while it runs.
+// A question put: when (on the program's clock), its thread's errand while it runs, and whether
+// it was given up (past its time to be answered whole, whatever its thread does).
 struct Question {
     qint64 number = 0;
     qint64 putAt = 0;
     std::shared_ptr<Errand> errand;  // null once the thread ended
+    bool givenUp = false;
 };
 
 // What the window's thread knows of the print system. Whether the server is silent is worked out
@@ -61,11 +59,29 @@ struct State {
     int count = 0;
     Answer told = Answer::Asking;  // what the watchers were last told
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
+    QString configured;  // the print server the configuration names, once found
 };
+
+// Set in a child process as it begins (a test forks to print): its print system starts afresh.
+std::atomic<bool> g_forked{false};
+void forkedChild()
+{
+    g_forked = true;
+}
 
 State& state()
 {
     static State s;
+    static const bool watched = ::pthread_atfork(nullptr, nullptr, &forkedChild) == 0;
+    (void)watched;
+    if (g_forked.exchange(false)) {
+        // The parent's questions and jobs are not the child's: their threads are not in it, and
+        // their notifiers (on the context) would take what the parent's threads tell the parent.
+        // They go with the context, on the thread that owns it.
+        if (s.context && s.context->thread() == QThread::currentThread())
+            delete s.context.data();
+        s = State();
+    }
     return s;
 }
 
@@ -79,6 +95,24 @@ QObject* context()
     return s.context;
 }
 
+// The print server the configuration names (CUPS_SERVER, client.conf, else the local one). The
+// window's thread finds it before its print calls are pointed at no server; a child process, whose
+// calls are pointed at none already, reads the configuration once more for it.
+QString configuredServer()
+{
+    State& s = state();
+    if (s.configured.isEmpty() && cups().usable()) {
+        if (t_offTheNetwork) {
+            cups().setServer(nullptr);
+            s.configured = serverOf(cups());
+            cups().setServer(kNoServer);
+        } else {
+            s.configured = serverOf(cups());
+        }
+    }
+    return s.configured;
+}
+
 qint64 now()
 {
     return Clock::instance().tickCount();
@@ -89,12 +123,29 @@ bool running(const Question& q)
     return q.errand != nullptr;
 }
 
+// When a question still running is given up: kAnswerWholeWithinMs after its answer began to
+// arrive (as its thread read the clock), or after it was put where none began.
+qint64 giveUpAt(const Question& q)
+{
+    const qint64 since = q.errand->arrivingSince;
+    return (since >= 0 ? since : q.putAt) + kAnswerWholeWithinMs;
+}
+
 // Keeps of the questions what still tells something: one whose time passed unanswered makes the
-// server silent until the next answer; one answered, or ended and past its time, goes.
+// server silent until the next answer; one answered, or ended and past its time, goes. One past
+// the time to be answered whole is given up, whatever its thread does: its connection is shut, so
+// the thread's calls return; it counts as running until its thread ended.
 void settle()
 {
     State& s = state();
     const qint64 at = now();
+    for (Question& q : s.questions)
+        if (running(q) && !q.givenUp && at >= giveUpAt(q)) {
+            q.givenUp = true;
+            q.errand->giveUp();
+            qCInfo(lcPlatform) << "the print server" << serverName() << "gave no whole answer to question" << q.number << "within"
+                               << kAnswerWholeWithinMs << "ms: given up";
+        }
     for (const Question& q : s.questions)
         if (q.number > s.lastAnswered && at - q.putAt >= kAnswerWithinMs)
             s.silent = true;
@@ -107,8 +158,9 @@ void settle()
 bool answerArriving()
 {
     const State& s = state();
-    return std::any_of(s.questions.begin(), s.questions.end(),
-                       [&](const Question& q) { return running(q) && q.number > s.lastAnswered && q.errand->arriving; });
+    return std::any_of(s.questions.begin(), s.questions.end(), [&](const Question& q) {
+        return running(q) && !q.givenUp && q.number > s.lastAnswered && q.errand->arriving();
+    });
 }
 
 // What is known now: silent where a question went unanswered past its time and no answer is
@@ -131,7 +183,7 @@ void changed()
 
 // Tells the watchers where what is known changed (always where `news`: an answer came), and sets
 // the timer for the next moment it may change by itself: when the time of the oldest question
-// still unanswered passes.
+// still unanswered passes, or a question running is given up.
 void recheck(bool news = false)
 {
     State& s = state();
@@ -142,20 +194,28 @@ void recheck(bool news = false)
         s.told = answer;
         changed();
     }
+    // Every moment here lies ahead: settle() passed the ones behind.
     qint64 next = -1;
-    for (const Question& q : s.questions)
-        if (q.number > s.lastAnswered && (next < 0 || q.putAt < next))
-            next = q.putAt;
+    const auto due = [&next](qint64 at) {
+        if (next < 0 || at < next)
+            next = at;
+    };
+    for (const Question& q : s.questions) {
+        if (q.number > s.lastAnswered && !s.silent)
+            due(q.putAt + kAnswerWithinMs);
+        if (running(q) && !q.givenUp)
+            due(giveUpAt(q));
+    }
     if (!s.timer) {
         s.timer = new QTimer(context());
         s.timer->setSingleShot(true);
         s.timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(s.timer, &QTimer::timeout, context(), [] { recheck(); });
     }
-    if (next < 0 || s.silent)
+    if (next < 0)
         s.timer->stop();
     else
-        s.timer->start(int(std::clamp<qint64>(next + kAnswerWithinMs - now(), 0, kAnswerWithinMs)) + 1);
+        s.timer->start(int(std::clamp<qint64>(next - now(), 0, kAnswerWholeWithinMs)) + 1);
 }
 
 // The answer to question `number` arrived (or the question ended without one).
@@ -242,7 +302,8 @@ void ask()
             return;
     }
     const qint64 number = ++s.count;
-    const auto errand = runErrand(context(), [c = cups()](Errand& e) { putQuestion(e, c); },
+    const qint64 putAt = now();
+    const auto errand = runErrand(context(), [c = cups(), putAt](Errand& e) { putQuestion(e, c, putAt); },
                                   [number](const Result& e) { questionEnded(number, e); }, [] { recheck(); });
     if (!errand) {
         if (s.known.answer == Answer::Asking) {
@@ -251,7 +312,7 @@ void ask()
         }
         return;
     }
-    s.questions.push_back(Question{.number = number, .putAt = now(), .errand = errand});
+    s.questions.push_back(Question{.number = number, .putAt = putAt, .errand = errand});
     recheck();
 }
 
@@ -298,8 +359,7 @@ void keepOffTheNetwork()
         return;
     configuredServer();
     t_offTheNetwork = true;
-    // A path that is never a socket: a connection there fails at once.
-    cups().setServer("/dev/null");
+    cups().setServer(kNoServer);
 }
 
 QString serverName()

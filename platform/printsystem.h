@@ -17,7 +17,8 @@
 // The threads are left to themselves (detached): a program that ends (a closed window, SIGTERM)
 // does not wait for a print server, whatever it does; a thread still waiting for the server ends
 // with the process. They share with the window only what they hold a reference to, and the
-// client library.
+// client library. A child process (a test forks to print) starts from a print system of its own:
+// nothing of its parent's questions, jobs and watchers counts in it.
 
 #include "platform/printerlist.h"
 
@@ -34,8 +35,11 @@ namespace printsystem {
 // question was put, on the program's clock), and how long an answer that has begun to arrive may
 // stop coming before it is given up. A later answer is taken all the same.
 constexpr int kAnswerWithinMs = 3000;
-// How long an answer that has begun to arrive may take to arrive whole, however it keeps coming:
-// then it is given up as no answer. The largest list read arrives in well under a second.
+// How long an answer that has begun to arrive may take to arrive whole, however it keeps coming,
+// and how long a question whose answer has not begun to arrive is waited for: then it is given up
+// as no answer, whatever its thread does (its connection is shut, and it may be put again). A list
+// that arrived whole is taken, whatever the connection does after it. The largest list read
+// arrives in well under a second.
 constexpr int kAnswerWholeWithinMs = 60000;
 
 // A printer the print server offers, as its last answer described it.

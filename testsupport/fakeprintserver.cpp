@@ -311,12 +311,7 @@ struct FakePrintServer::Shared {
             const quint16 operation = body.size() >= 4 ? qFromBigEndian<quint16>(body.constData() + 2) : 0;
             const bool job = operation == 0x0002 || operation == 0x0005;
             if ((behaviour.answered >= 0 && number >= behaviour.answered) || (behaviour.holdJobs && job)) {
-                // Held: read on, never answered.
-                while (!stop && readable(fd, 600000)) {
-                    char chunk[4096];
-                    if (::recv(fd, chunk, sizeof chunk, 0) <= 0)
-                        break;
-                }
+                holdOpen(fd);
                 return close(fd);
             }
             pause(behaviour.delayMs);
@@ -336,6 +331,11 @@ struct FakePrintServer::Shared {
                 continue;
             }
             const QByteArray response = answer(body);
+            if (behaviour.chunks != Chunks::None && operation == 0x4002) {
+                sendInChunks(fd, response);
+                holdOpen(fd);
+                return close(fd);
+            }
             const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
                                     + QByteArray::number(response.size()) + "\r\n\r\n";
             if (behaviour.pieceBytes <= 0) {
@@ -353,6 +353,44 @@ struct FakePrintServer::Shared {
         close(fd);
     }
     void close(int fd) { ::close(fd); }
+
+    // Read on, never answered, until the client closes the connection or the server stops.
+    void holdOpen(int fd)
+    {
+        while (!stop && readable(fd, 600000)) {
+            char chunk[4096];
+            if (::recv(fd, chunk, sizeof chunk, 0) <= 0)
+                break;
+        }
+    }
+
+    // The answer in chunks that never end, as behaviour.chunks says.
+    void sendInChunks(int fd, const QByteArray& response)
+    {
+        const auto size = [](qsizetype n) { return QByteArray::number(n, 16) + "\r\n"; };
+        QByteArray bytes = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n";
+        switch (behaviour.chunks) {
+        case Chunks::NoLastChunk:
+            sendAll(fd, bytes + size(response.size()) + response + "\r\n");
+            return;
+        case Chunks::LongerChunk:
+            sendAll(fd, bytes + size(response.size() + 4096) + response);
+            return;
+        case Chunks::EndlessSize: {
+            // The first digit of the next size goes with the first chunk.
+            const qsizetype half = response.size() / 2;
+            sendAll(fd, bytes + size(half) + response.left(half) + "\r\n1");
+            while (!stop) {
+                pause(1000);
+                if (::send(fd, "1", 1, MSG_NOSIGNAL) != 1)
+                    return;
+            }
+            return;
+        }
+        case Chunks::None:
+            return;
+        }
+    }
 
     void acceptLoop()
     {

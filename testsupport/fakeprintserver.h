@@ -5,9 +5,10 @@
 // describes a printer, and takes print jobs. How it answers is the test's: every request after a
 // delay, or only the first requests (the later ones are read and held, never answered: a server
 // that answered and then stops answering), each answer at once or a piece at a time (a large
-// answer over a slow link), or no connection at all (refused). It serves on threads of its own in
-// the test process, so a child process of the test (testsupport::RunBoundedChild) can be its
-// client; its counts are the test process's (a child sees them as they were when it began).
+// answer over a slow link), the list of printers in chunks that never end, or no connection at
+// all (refused). It serves on threads of its own in the test process, so a child process of the
+// test (testsupport::RunBoundedChild) can be its client; its counts are the test process's (a
+// child sees them as they were when it began).
 
 #include <QByteArray>
 #include <QStringList>
@@ -19,6 +20,14 @@ namespace testsupport {
 
 class FakePrintServer {
 public:
+    // How the answer to the question for the printers is sent in chunks (Transfer-Encoding:
+    // chunked); the connection is then held open, never closed by the server.
+    enum class Chunks {
+        None,         // not in chunks: with its length
+        NoLastChunk,  // the whole answer in one chunk, and no last chunk after it
+        LongerChunk,  // the whole answer in a chunk whose size promises 4 KiB more than it holds
+        EndlessSize,  // half the answer in one chunk, then the next chunk's size a digit a second, never ending
+    };
     struct Behaviour {
         int delayMs = 0;     // each answer after this long
         int answered = -1;   // only the first `answered` requests are answered (-1: all)
@@ -35,6 +44,7 @@ public:
         // Printers listed but no longer described (removed since the list was read): a request for
         // one of them, as for a printer the server does not have, is answered "not found".
         QStringList gone = {};
+        Chunks chunks = Chunks::None;
     };
     // Printers by name; the default is the one at behaviour.defaultPrinter (the first).
     explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});

@@ -1,6 +1,7 @@
 // Fuzzes the reader of the print system's options files: the options found for a printer (its
 // name the input's first line) are the rest of one of the file's lines as written (a '#' behind a
-// backslash read as a '#'), whatever the case of the name asked for.
+// backslash read as a '#'), whatever the case of the name asked for; the default printer the file
+// names is a name written in it, without blanks or an instance.
 
 #include "platform/lpoptions.h"
 
@@ -15,5 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (lpoptions::optionsOf(file, printer.toUpper()) != options)
         __builtin_trap();
+    const QByteArray chosen = lpoptions::defaultIn(file);
+    if (!chosen.isEmpty() && !file.contains(QByteArray(chosen).replace("#", "\\#")))
+        __builtin_trap();
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f', '/'})
+        if (chosen.contains(c))
+            __builtin_trap();
     return 0;
 }

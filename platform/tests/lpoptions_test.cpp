@@ -94,3 +94,52 @@ TEST(LpOptions, TheUsersChoiceOverTheMachines)
         EXPECT_EQ(lpoptions::chosenFor("Lab", "media", valueOf), c.media);
     }
 }
+
+// The default printer the user's print settings name, as the print system's library finds it:
+// LPDEST, else PRINTER (but "lp"), else the first Default line of the user's options file, else
+// of the machine's; of an instance ("name/instance"), its printer. A file that is not a regular
+// file is not read.
+TEST(LpOptions, TheDefaultPrinterIsTheOneTheSettingsName)
+{
+    struct Case {
+        const char* what;
+        QByteArray lpdest;
+        QByteArray printer;
+        QByteArray user;  // null: a pipe nobody writes
+        QByteArray machine;
+        QByteArray chosen;
+    };
+    const std::vector<Case> cases{
+        {"none named", "", "", "Dest Lab media=A4\n", "", ""},
+        {"the user's Default line", "", "", "Dest Office\nDefault Lab media=A4\n", "", "Lab"},
+        {"an instance's printer", "", "", "Default Lab/draft sides=two-sided-long-edge\n", "", "Lab"},
+        {"the first Default line", "", "", "Default Lab\nDefault Office\n", "", "Lab"},
+        {"words in any case, tabs and CR LF", "", "", "  dEfAuLt\tLab  \r\n", "", "Lab"},
+        {"comments", "", "", "# Default Office\nDefault Lab # not Office\n", "", "Lab"},
+        {"a Default line without a name", "", "", "Default\nDefault Lab\n", "", "Lab"},
+        {"the machine's where the user's names none", "", "", "Dest Lab media=A4\n", "Default Office\n", "Office"},
+        {"the user's over the machine's", "", "", "Default Lab\n", "Default Office\n", "Lab"},
+        {"LPDEST over the files", "Office", "", "Default Lab\n", "", "Office"},
+        {"LPDEST naming an instance", "Office/draft", "", "", "", "Office"},
+        {"PRINTER where LPDEST names none", "", "Office", "Default Lab\n", "", "Office"},
+        {"LPDEST over PRINTER", "Lab", "Office", "", "", "Lab"},
+        {"PRINTER lp names none", "", "lp", "Default Lab\n", "", "Lab"},
+        {"a pipe in the user's file's place", "", "", QByteArray(), "Default Office\n", "Office"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
+        if (c.user.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/lpoptions"))).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
+        }
+        const testsupport::ScopedEnv root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
+        const testsupport::ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        const testsupport::ScopedEnv lpdest("LPDEST", c.lpdest);
+        const testsupport::ScopedEnv printer("PRINTER", c.printer);
+        EXPECT_EQ(lpoptions::defaultPrinter(), c.chosen);
+    }
+}

@@ -1,7 +1,8 @@
 // What the print system knows of the print server, against the tests' print servers on the
 // loopback address: one that never answers, one whose large answer arrives a piece at a time, one
-// that refuses the connection. Each case runs in a child process of its own (the print system's
-// state is the process's).
+// whose answer in chunks never ends, one that refuses the connection; and options files that are
+// not regular files. Each case runs in a child process of its own (the print system's state is
+// the process's, and a child starts from one of its own).
 
 #include "platform/clock.h"
 #include "platform/printsystem.h"
@@ -9,16 +10,22 @@
 #include "testsupport/eventloop.h"
 #include "testsupport/fakeprintserver.h"
 #include "testsupport/loopbacklistener.h"
+#include "testsupport/scopedenv.h"
+#include "testsupport/writtenfile.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -187,4 +194,171 @@ TEST(PrintSystem, AServerThatRefusesTheConnectionCannotBeReached)
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
     EXPECT_EQ(server.requests(), 0);
+}
+
+// An options file that is not a regular file is not read: a pipe nobody writes, a pipe held open
+// and a link to /dev/zero, the user's or the machine's. The printers come as the server answers,
+// the server's default among them (the question's thread waited on the pipe, or read /dev/zero,
+// for as long as the program ran, and the server was said to be being asked all the while). A
+// regular file names the default printer and its paper as before.
+TEST(PrintSystem, AnOptionsFileThatIsNotARegularFileNeverHoldsTheQuestion)
+{
+    enum class Put { File, Pipe, HeldPipe, Zero };
+    struct Case {
+        const char* what;
+        bool machines;  // the machine's options file (else the user's)
+        Put put;
+        QByteArray text;  // with Put::File
+        QString defaultPrinter;
+        QString media;  // the default printer's paper
+    };
+    const QString a4 = QStringLiteral("iso_a4_210x297mm");
+    const QString letter = QStringLiteral("na_letter_8.5x11in");
+    const std::vector<Case> cases{
+        {"the user's, a pipe nobody writes", false, Put::Pipe, {}, QStringLiteral("Office"), a4},
+        {"the user's, a pipe held open", false, Put::HeldPipe, {}, QStringLiteral("Office"), a4},
+        {"the user's, a link to /dev/zero", false, Put::Zero, {}, QStringLiteral("Office"), a4},
+        {"the machine's, a pipe nobody writes", true, Put::Pipe, {}, QStringLiteral("Office"), a4},
+        {"the machine's, a link to /dev/zero", true, Put::Zero, {}, QStringLiteral("Office"), a4},
+        {"the user's, a file naming Lab and its paper", false, Put::File, "Default Lab media=" + letter.toLatin1() + "\n",
+         QStringLiteral("Lab"), letter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintServer server({.media = {a4, QStringLiteral("iso_a5_148x210mm")}}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))) && QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
+        const QByteArray file = QFile::encodeName(dir.filePath(c.machines ? QStringLiteral("etc/lpoptions") : QStringLiteral("home/.cups/lpoptions")));
+        int holder = -1;
+        switch (c.put) {
+        case Put::File:
+            ASSERT_TRUE(testsupport::writeWholeFile(QFile::decodeName(file), c.text));
+            break;
+        case Put::Pipe:
+        case Put::HeldPipe:
+            ASSERT_EQ(::mkfifo(file.constData(), 0600), 0);
+            // Held open for writing, nothing written: a reader's open returns, its read waits.
+            if (c.put == Put::HeldPipe) {
+                holder = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+                ASSERT_GE(holder, 0);
+            }
+            break;
+        case Put::Zero:
+            ASSERT_EQ(::symlink("/dev/zero", file.constData()), 0);
+            break;
+        }
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            ::setenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData(), 1);
+            ::setenv("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))).constData(), 1);
+            ::unsetenv("LPDEST");
+            ::unsetenv("PRINTER");
+            printsystem::ask();
+            const bool answered = turnUntil([] { return printsystem::known().answer == Answer::Printers; }, 30000);
+            const printsystem::Known known = printsystem::known();
+            const printsystem::Printer* chosen = known.defaultPrinter();
+            std::fprintf(stderr, "answer %d, %zu printers, default %s (%s)\n", int(known.answer), known.printers.size(),
+                         chosen ? qPrintable(chosen->name) : "none", chosen ? qPrintable(chosen->media) : "");
+            if (!answered || known.printers.size() != 2)
+                return 1;
+            return chosen && chosen->name == c.defaultPrinter && chosen->media == c.media ? 0 : 2;
+        });
+        if (holder >= 0)
+            ::close(holder);
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+// A list of printers that arrived whole is taken, whatever the connection does after it: an
+// answer in chunks without the last chunk, or in a chunk that promises more than it holds, the
+// connection held open (the question waited on the connection for ever, and the server was said
+// to be being asked all the while).
+TEST(PrintSystem, AListThatArrivedWholeIsTakenWhateverTheConnectionDoesAfterIt)
+{
+    for (const FakePrintServer::Chunks chunks : {FakePrintServer::Chunks::NoLastChunk, FakePrintServer::Chunks::LongerChunk}) {
+        SCOPED_TRACE(int(chunks));
+        const FakePrintServer server({.chunks = chunks}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+        ASSERT_FALSE(server.address().isEmpty());
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            printsystem::ask();
+            const bool answered = turnUntil([] { return printsystem::known().answer == Answer::Printers; }, 30000);
+            const printsystem::Known known = printsystem::known();
+            std::fprintf(stderr, "answer %d, %zu printers\n", int(known.answer), known.printers.size());
+            if (!answered || known.printers.size() != 2)
+                return 1;
+            return known.defaultPrinter() && known.defaultPrinter()->name == QStringLiteral("Office") ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+// An answer that has begun to arrive and then holds its thread inside the print system's library
+// (the size of its next chunk comes a digit a second and never ends) is given up the moment it is
+// not whole kAnswerWholeWithinMs after it began, as the program's clock tells, whatever its thread
+// does meanwhile: what is known turns silent then, not before, the watchers are told, and the
+// question can be put again (it was said to be asked until the thread came out of the library).
+// The answer begins to arrive before or after the first step of the clock (its thread reads the
+// clock then), so the steps stop short of the earlier limit and go past the later one.
+TEST(PrintSystem, AnAnswerPastItsTimeIsGivenUpWhateverItsThreadDoes)
+{
+    const FakePrintServer server({.chunks = FakePrintServer::Chunks::EndlessSize}, manyPrinters(40));
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        ManualClock clock;
+        Clock::install(&clock);
+        const Told told;
+        printsystem::ask();
+        clock.advance(printsystem::kAnswerWithinMs);
+        if (!turnUntil([] { return printsystem::known().answer == Answer::Asking; }, 30000))
+            return 1;
+        clock.advance(printsystem::kAnswerWholeWithinMs - printsystem::kAnswerWithinMs - 1);
+        testsupport::spin(200);
+        if (printsystem::known().answer != Answer::Asking)
+            return 2;
+        clock.advance(printsystem::kAnswerWithinMs + 1);
+        if (printsystem::known().answer != Answer::Silent)
+            return 3;
+        if (!turnUntil([&] { return told.contains(Answer::Silent); }, 30000))
+            return 4;
+        printsystem::ask();
+        return printsystem::questionCount() == 2 && printsystem::known().answer == Answer::Silent ? 0 : 5;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+}
+
+// A child process starts from a print system of its own: nothing of the questions its parent put
+// counts in it (a question of the parent's, whose thread the child does not have, held the child's
+// questions back, and four of them stopped them for good), and what it asks its own server is
+// answered.
+TEST(PrintSystem, AChildProcessStartsFromAPrintSystemOfItsOwn)
+{
+    const testsupport::LoopbackListener silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    const FakePrintServer server({}, {QStringLiteral("Office")});
+    ASSERT_FALSE(server.address().isEmpty());
+    // The parent's questions, one after another as each is overdue, and never settled: the parent
+    // runs no event loop meanwhile.
+    const testsupport::ScopedEnv parents("CUPS_SERVER", silent.address());
+    {
+        ManualClock clock;
+        Clock* const was = Clock::install(&clock);
+        for (int i = 0; i < 4; ++i) {
+            printsystem::ask();
+            clock.advance(printsystem::kAnswerWithinMs);
+        }
+        Clock::install(was);
+    }
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        if (printsystem::questionCount() != 0 || printsystem::known().answer != Answer::Asking)
+            return 1;
+        printsystem::ask();
+        if (printsystem::questionCount() != 1)
+            return 2;
+        return turnUntil([] { return printsystem::known().answer == Answer::Printers; }, 30000) ? 0 : 3;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }

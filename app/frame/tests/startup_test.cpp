@@ -793,8 +793,11 @@ TEST_F(StartupTest, ALogoutEndsTheProgramAsClosingTheWindowDoesWithoutQuestions)
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral("kestavo-settings-Other1"), QStringLiteral("kestavo-settings-keep.ini")}));
     messages.clear();
-    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
+    // The test's timers go with it: one left pending would fire in a later test's event loop (the
+    // next run of a repeated test, or a child process forked meanwhile).
+    const QObject scope;
+    QTimer::singleShot(0, &scope, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(60000, &scope, [] { QCoreApplication::exit(1); });  // never reached when it works
     EXPECT_EQ(program.exec(), 0);
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_EndWithoutQuestions"))) << device.calls.join(u',').toStdString();
     EXPECT_TRUE(device.calls.contains(QStringLiteral("Form_Unload")));
@@ -1020,9 +1023,12 @@ TEST_F(StartupTest, ALogoutWhileABoxOrDialogIsOpenEndsOnceTheOpenerHasReturned)
         const auto back = qScopeGuard([recorder] { MessageService::install(recorder); });
         bool frameThereAfterwards = false;
         int boxesOpen = 0;
-        QTimer::singleShot(0, [&] {
+        // The case's timers go with it: one left pending would fire in a later case's or test's
+        // event loop (the next run of a repeated test, or a child process forked meanwhile).
+        const QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             // SIGTERM arrives while the box's own event loop runs.
-            QTimer::singleShot(300, [&boxesOpen] {
+            QTimer::singleShot(300, &scope, [&boxesOpen] {
                 boxesOpen = QApplication::activeModalWidget() != nullptr ? 1 : 0;
                 ::raise(SIGTERM);
             });
@@ -1030,7 +1036,7 @@ TEST_F(StartupTest, ALogoutWhileABoxOrDialogIsOpenEndsOnceTheOpenerHasReturned)
             device.calls << QStringLiteral("opener returned");
             frameThereAfterwards = program.frame()->panel(2) != nullptr && frmMain().obKyrResText() != nullptr;
         });
-        QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });  // never reached when it works
+        QTimer::singleShot(60000, &scope, [] { QCoreApplication::exit(1); });  // never reached when it works
         EXPECT_EQ(program.exec(), 0);
         EXPECT_EQ(boxesOpen, 1) << "the box was open when the signal came";
         EXPECT_TRUE(frameThereAfterwards) << "the opener went on with the frame loaded";
