@@ -2,7 +2,14 @@
 
 #include "platform/platformlog.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <dlfcn.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace printsystem {
 
@@ -27,6 +34,8 @@ const Cups& cups()
         }
         find(library, c.setPasswordCallback, "cupsSetPasswordCB2");
         find(library, c.setServer, "cupsSetServer");
+        find(library, c.setEncryption, "cupsSetEncryption");
+        find(library, c.setUser, "cupsSetUser");
         find(library, c.server, "cupsServer");
         find(library, c.port, "ippPort");
         find(library, c.lastErrorString, "cupsLastErrorString");
@@ -61,6 +70,44 @@ const Cups& cups()
         return c;
     }();
     return found;
+}
+
+FileReadError unreadableClientSettings()
+{
+    const QByteArray root = qgetenv("CUPS_SERVERROOT");
+    const QByteArray home = qgetenv("HOME");
+    const QString files[] = {QFile::decodeName(root.isEmpty() ? QByteArray("/etc/cups") : root) + QStringLiteral("/client.conf"),
+                             home.isEmpty() ? QString() : QFile::decodeName(home) + QStringLiteral("/.cups/client.conf")};
+    for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        // The library opens the file by its name, following links: so is it looked at. One that is
+        // not there, or not the user's to read, fails at once.
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            FileReadError refusal;
+            refusal.cause = FileReadError::Cause::NotRegular;
+            refusal.path = file;
+            return refusal;
+        }
+    }
+    return {};
+}
+
+void settleWithoutSettings(const Cups& c, const char* server)
+{
+    // The encryption the library takes where nothing names one: when the server asks for it.
+    constexpr int kEncryptionIfRequested = 0;
+    c.setServer(server);
+    c.setEncryption(kEncryptionIfRequested);
+    // The user's login name, as the library finds it where the settings name none.
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    const QByteArray user = found && found->pw_name ? QByteArray(found->pw_name) : qgetenv("USER");
+    c.setUser(user.isEmpty() ? "anonymous" : user.constData());
 }
 
 const char* noPassword(const char*, void*, const char*, const char*, void*)

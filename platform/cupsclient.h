@@ -5,6 +5,8 @@
 // reach. Nothing here waits for a server; the calls that may reach one are the print system's
 // threads' to make (platform/printsystem.h).
 
+#include "platform/readablefile.h"
+
 #include <QString>
 
 namespace printsystem {
@@ -45,6 +47,8 @@ struct Cups {
                                              void* data);
     using SetPasswordCallback = void (*)(PasswordCallback callback, void* data);
     using SetServer = void (*)(const char* server);
+    using SetEncryption = void (*)(int encryption);
+    using SetUser = void (*)(const char* user);
     using Server = const char* (*)();
     using Port = int (*)();
     using LastErrorString = const char* (*)();
@@ -81,6 +85,8 @@ struct Cups {
 
     SetPasswordCallback setPasswordCallback = nullptr;
     SetServer setServer = nullptr;
+    SetEncryption setEncryption = nullptr;
+    SetUser setUser = nullptr;
     Server server = nullptr;
     Port port = nullptr;
     LastErrorString lastErrorString = nullptr;
@@ -113,7 +119,7 @@ struct Cups {
 
     bool usable() const
     {
-        return setPasswordCallback && setServer && server && port && lastErrorString && encryption && user
+        return setPasswordCallback && setServer && setEncryption && setUser && server && port && lastErrorString && encryption && user
                && httpConnect && httpReconnect && httpError && httpGetStatus && httpClose && httpUpdate && httpRead && httpWait
                && httpSetTimeout && httpGetFd && sendRequest && doRequest && doFileRequest && parseOptions && freeOptions && ippNewRequest
                && ippDelete && ippLength && ippAddString && ippAddStrings && ippGetStatusCode && ippFindAttribute && ippGetInteger
@@ -123,6 +129,18 @@ struct Cups {
 
 // The library's calls, found once; none usable where the library is missing or lacks one.
 const Cups& cups();
+
+// The print system's client settings files, which its library opens and reads at its first call
+// on every thread that needs them (the server, the encryption, the user), however long that
+// takes: the machine's (CUPS_SERVERROOT, else /etc/cups) and the user's (~/.cups), each
+// client.conf. The refusal of the first of them that is there and is not a regular file (a pipe
+// holds the opening thread for ever, a device never ends); none where each is absent or one. While
+// one is refused, the library is not asked anything that would read them.
+FileReadError unreadableClientSettings();
+
+// Sets the calling thread's server, encryption and user without reading the client settings:
+// the thread's calls then reach `server` and never open those files.
+void settleWithoutSettings(const Cups& c, const char* server);
 
 // The print system's threads never ask the user for a password (the library would read one from
 // the terminal); a server that wants one refuses the request.

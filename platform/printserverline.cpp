@@ -15,6 +15,7 @@ constexpr int kTextUnreachable = 11310;   // the server %1 cannot be reached: %2
 constexpr int kTextRefused = 11311;       // the server %1 did not list its printers: %2 (what it answered)
 constexpr int kTextMorePrinters = 11316;  // the server %1 offers more printers than are listed: %2 are listed, its default among them
 constexpr int kTextMoreNoDefault = 11317; // the same where none of them is the default printer
+constexpr int kTextUnconfigured = 11318;  // the print system's settings are not read: %1 (which file and why)
 
 // What a server that answered with an error answered (%1: the answer's code).
 int refusalText(printsystem::Refusal refusal)
@@ -50,6 +51,8 @@ QString text(ITextLookup* texts, const printsystem::Known& known)
         return printText(texts, kTextUnreachable).arg(known.server, known.error);
     case printsystem::Answer::Refused:
         return printText(texts, kTextRefused).arg(known.server, printText(texts, refusalText(known.refusal)).arg(known.status));
+    case printsystem::Answer::Unconfigured:
+        return printText(texts, kTextUnconfigured).arg(known.error);
     }
     return QString();
 }

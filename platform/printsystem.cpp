@@ -101,6 +101,9 @@ QObject* context()
 QString configuredServer()
 {
     State& s = state();
+    // Settings the library would hold the thread on are not read: no server is named then.
+    if (unreadableClientSettings())
+        return QString();
     if (s.configured.isEmpty() && cups().usable()) {
         if (t_offTheNetwork) {
             cups().setServer(nullptr);
@@ -276,6 +279,12 @@ Known known()
         none.answer = Answer::None;
         return none;
     }
+    if (const FileReadError e = unreadableClientSettings()) {
+        Known unconfigured;
+        unconfigured.answer = Answer::Unconfigured;
+        unconfigured.error = e.text(readablefile::textObject());
+        return unconfigured;
+    }
     Known k = state().known;
     k.answer = currentAnswer();
     if (k.answer == Answer::Silent && k.server.isEmpty())
@@ -287,6 +296,13 @@ void ask()
 {
     if (!cups().usable())
         return;
+    if (unreadableClientSettings()) {
+        // No question is put (its thread would wait on the file): what is known says why, and
+        // the watchers hear it as they would an answer.
+        qCInfo(lcPlatform) << "the print system's client settings are not regular files: no question put";
+        QTimer::singleShot(0, context(), [] { changed(); });
+        return;
+    }
     State& s = state();
     settle();
     // A question runs: another is put only where the last one put is past its time with no
@@ -329,6 +345,8 @@ void send(const QString& file, const QString& printer, const QString& title, int
     };
     if (!cups().usable())
         return refuse(QStringLiteral("no print system"));
+    if (const FileReadError e = unreadableClientSettings())
+        return refuse(e.text(readablefile::textObject()));
     const bool sent = nullptr != runErrand(context(),
         [c = cups(), f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8(), copies](Errand& e) {
             putJob(e, c, f, p, t, std::max(1, copies));
@@ -344,7 +362,7 @@ void send(const QString& file, const QString& printer, const QString& title, int
 
 void askPaper(const QString& printer, std::function<void(const QString&)> done)
 {
-    const auto errand = cups().usable() ? runErrand(
+    const auto errand = cups().usable() && !unreadableClientSettings() ? runErrand(
                                               context(),
                                               [c = cups(), p = printer.toUtf8()](Errand& e) { putPaperQuestion(e, c, p); },
                                               [done](const Result& e) { done(e.media); })
@@ -357,6 +375,14 @@ void keepOffTheNetwork()
 {
     if (t_offTheNetwork || !cups().usable())
         return;
+    // Client settings that would hold the thread are never opened on it: its server, encryption
+    // and user are set without them.
+    if (unreadableClientSettings()) {
+        qCInfo(lcPlatform) << "the print system's client settings are not regular files and are not read";
+        settleWithoutSettings(cups(), kNoServer);
+        t_offTheNetwork = true;
+        return;
+    }
     configuredServer();
     t_offTheNetwork = true;
     cups().setServer(kNoServer);

@@ -52,6 +52,7 @@ enum class Answer {
     Printers,  // the server answered with its printers (maybe none)
     Unreachable,  // the server could not be reached (it refused the connection, no such socket): PDF files only for now
     Refused,   // the server answered the question with an error (`refusal` says which): PDF files only for now
+    Unconfigured,  // the print system's client settings are not read (`error` says which file and why): PDF files only for now
 };
 
 // What a server that answered the question for its printers with an error answered.
@@ -67,7 +68,7 @@ struct Known {
     QString server;  // the print server asked (a local socket's path or "host:port"), for messages
     std::vector<Printer> printers;  // with Answer::Printers
     bool more = false;  // with Answer::Printers: the server offers more printers than are listed (its default among them)
-    QString error;  // with Answer::Unreachable: why, in the system's words
+    QString error;  // with Answer::Unreachable: why, in the system's words; with Answer::Unconfigured: which file and why
     Refusal refusal = Refusal::Refused;  // with Answer::Refused: what the server answered ...
     QString status;  // ... and the answer's code ("HTTP 401", "IPP 0x0500")
     // The default printer among them; none where the server names none.

@@ -13,9 +13,14 @@
 #include "testsupport/scopedenv.h"
 #include "testsupport/writtenfile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QObject>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -266,6 +271,73 @@ TEST(PrintSystem, AnOptionsFileThatIsNotARegularFileNeverHoldsTheQuestion)
         });
         if (holder >= 0)
             ::close(holder);
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+// The print system's client settings (client.conf, the user's or the machine's) a pipe nobody
+// writes or a link to /dev/zero: its library opens them at its first call on every thread, the
+// window's among them, and a pipe held the whole program at its first print preparation. They are
+// never opened: the window's thread's print calls return (a printer made there prints to a PDF
+// file), no question is put, what is known names the file, and once it is a regular file the
+// printers are asked for and come.
+TEST(PrintSystem, ClientSettingsThatAreNotARegularFileNeverHoldTheProgram)
+{
+    enum class Put { Pipe, Zero };
+    struct Case {
+        const char* what;
+        bool machines;  // the machine's settings (else the user's)
+        Put put;
+    };
+    const Case cases[] = {
+        {"the user's, a pipe nobody writes", false, Put::Pipe},
+        {"the user's, a link to /dev/zero", false, Put::Zero},
+        {"the machine's, a pipe nobody writes", true, Put::Pipe},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintServer server({}, {QStringLiteral("Office"), QStringLiteral("Lab")});
+        ASSERT_FALSE(server.address().isEmpty());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))) && QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
+        const QString file = dir.filePath(c.machines ? QStringLiteral("etc/client.conf") : QStringLiteral("home/.cups/client.conf"));
+        const QByteArray name = QFile::encodeName(file);
+        if (c.put == Put::Pipe)
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        else
+            ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0);
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            ::setenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData(), 1);
+            ::setenv("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))).constData(), 1);
+            printsystem::keepOffTheNetwork();
+            {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                QPainter painter(&printer);
+                painter.drawText(100, 100, QStringLiteral("page"));
+            }
+            if (!QFileInfo(pdf).isFile() || QFileInfo(pdf).size() == 0)
+                return 1;
+            const Told told;
+            printsystem::ask();
+            if (!turnUntil([&] { return told.contains(Answer::Unconfigured); }, 30000) || printsystem::questionCount() != 0)
+                return 2;
+            const QString error = printsystem::known().error;
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            if (!error.contains(file))
+                return 3;
+            // A regular file in its place: the printers are asked for and come.
+            ::unlink(name.constData());
+            if (!testsupport::writeWholeFile(file, "# nothing set\n"))
+                return 4;
+            printsystem::ask();
+            if (!turnUntil([] { return printsystem::known().answer == Answer::Printers; }, 30000))
+                return 5;
+            return printsystem::known().printers.size() == 2 ? 0 : 6;
+        });
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
     }
 }

@@ -26,7 +26,7 @@ inline const std::vector<ReferencedTexts>& referencedTexts()
         {"Rahmen", {206, 217, 218, 219, 224, 231, 232, 233, 234, 235, 236, 238, 239, 240, 241, 251, 252, 254, 255, 256}},
         // The print dialog's line about the print server: an error for an answer and what it says,
         // more printers than are listed (the default among them, or none).
-        {"Rahmen", {11311, 11312, 11313, 11314, 11315, 11316, 11317}},
+        {"Rahmen", {11311, 11312, 11313, 11314, 11315, 11316, 11317, 11318}},
         // About box address lines of both branding variants.
         {"About", {32, 33, 34, 35, 36, 38, 39, 42, 43, 44, 45, 46, 48, 49}},
         // Breaker data layer: neutral-conductor texts, unknown device, messages.
