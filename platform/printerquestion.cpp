@@ -322,6 +322,10 @@ void putPaperQuestion(Errand& errand, const Cups& c, const QByteArray& printer)
         result.outcome = Outcome::Answered;
         result.server = serverOf(c);
     } else if (void* http = connectFor(errand, c, result)) {
+        // The print waits for the paper no longer than an answer may take to begin: a server that
+        // goes that long without a byte is given up (the library's waits end then), and the
+        // thread ends.
+        c.httpSetTimeout(http, kAnswerWithinMs / 1000.0, nullptr, nullptr);
         // The printer's paper as the server describes it, asked of the printer by its URI.
         static const char* const wanted[] = {"media-default"};
         void* request = c.ippNewRequest(kIppOpGetPrinterAttributes);

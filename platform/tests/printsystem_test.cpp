@@ -342,6 +342,30 @@ TEST(PrintSystem, ClientSettingsThatAreNotARegularFileNeverHoldTheProgram)
     }
 }
 
+// The question for a printer's paper put to a server that takes it and never answers: it is given
+// up once nothing has come for as long as an answer may take to begin (the print waits that long
+// for the paper at most), and its thread ends, the paper none.
+TEST(PrintSystem, AQuestionForThePaperThatIsNeverAnsweredEnds)
+{
+    const FakePrintServer server({.answered = 0});
+    ASSERT_FALSE(server.address().isEmpty());
+    QTemporaryDir dir;
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        ::setenv("HOME", QFile::encodeName(dir.path()).constData(), 1);
+        bool done = false;
+        QString paper = QStringLiteral("none yet");
+        printsystem::askPaper(QStringLiteral("Office"), [&](const QString& media) {
+            done = true;
+            paper = media;
+        });
+        if (!turnUntil([&] { return done; }, 30000))
+            return 1;
+        return paper.isEmpty() ? 0 : 2;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+}
+
 // A list of printers that arrived whole is taken, whatever the connection does after it: an
 // answer in chunks without the last chunk, or in a chunk that promises more than it holds, the
 // connection held open (the question waited on the connection for ever, and the server was said
