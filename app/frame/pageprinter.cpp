@@ -32,34 +32,6 @@ namespace {
 // The footer text of object "Druckvorlage": "%1" stands for the page, "%2" for the number of pages.
 constexpr int kFooterText = 9500;
 
-// Whether any font installed on this machine draws the character: the characters of every font
-// the font configuration lists (the fonts the layout falls back to), gathered once into one set
-// for the life of the process (the fonts do not change while it runs). The set takes a few
-// kilobytes whatever the number of fonts, and asking it is a look-up in its table of pages.
-bool anyFontDraws(char32_t c)
-{
-    static FcCharSet* const drawn = [] {
-        FcCharSet* all = FcCharSetCreate();
-        FcPattern* pattern = FcPatternCreate();
-        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
-        FcFontSet* fonts = all && pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
-        for (int i = 0; fonts && i < fonts->nfont; ++i) {
-            FcCharSet* characters = nullptr;
-            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
-                FcCharSetMerge(all, characters, nullptr);
-        }
-        if (fonts)
-            FcFontSetDestroy(fonts);
-        if (objects)
-            FcObjectSetDestroy(objects);
-        if (pattern)
-            FcPatternDestroy(pattern);
-        return all;
-    }();
-    // Without a set every character is taken as drawn: the page stays as it is.
-    return !drawn || FcCharSetHasChar(drawn, c);
-}
-
 // Whether the character is one whose missing glyph the page would draw as a box: a letter,
 // mark, number, punctuation or symbol, a private-use or unassigned one. Not the layout's own
 // marks (frame and object characters, noncharacters), spaces, controls, format characters and
@@ -199,6 +171,34 @@ QString decodeHtml(const QByteArray& bytes)
     return decoder.decode(bytes);
 }
 } // namespace
+
+// The characters of every font the font configuration lists, gathered once into one set for the
+// life of the process. The set takes a few kilobytes whatever the number of fonts, and asking it
+// is a look-up in its table of pages.
+bool anyFontDraws(char32_t c)
+{
+    static FcCharSet* const drawn = [] {
+        FcCharSet* all = FcCharSetCreate();
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = all && pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+                FcCharSetMerge(all, characters, nullptr);
+        }
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        if (objects)
+            FcObjectSetDestroy(objects);
+        if (pattern)
+            FcPatternDestroy(pattern);
+        return all;
+    }();
+    // Without a set every character is taken as drawn: the page stays as it is.
+    return !drawn || FcCharSetHasChar(drawn, c);
+}
+
 
 PagePrinter::PagePrinter(QWidget* parent)
     : m_parent(parent)

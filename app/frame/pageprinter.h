@@ -17,6 +17,10 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
+// Whether any font installed on this machine draws the character (the fonts the page's layout
+// falls back to; they do not change while the program runs).
+bool anyFontDraws(char32_t c);
+
 class PagePrinter {
 public:
     explicit PagePrinter(QWidget* parent = nullptr);

@@ -42,7 +42,6 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,27 +106,10 @@ double minorFaults()
 std::vector<char16_t> undrawnCharacters()
 {
     std::vector<char16_t> found;
-    FcCharSet* drawn = FcCharSetCreate();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
-    FcFontSet* fonts = drawn && pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
-    for (int i = 0; fonts && i < fonts->nfont; ++i) {
-        FcCharSet* characters = nullptr;
-        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
-            FcCharSetMerge(drawn, characters, nullptr);
-    }
     for (const auto& [first, last] : {std::pair{0x4e00, 0x9fff}, std::pair{0xa000, 0xa48c}, std::pair{0xe000, 0xf8ff}})
         for (int c = first; c <= last && found.size() < 500; ++c)
-            if (!drawn || !FcCharSetHasChar(drawn, FcChar32(c)))
+            if (!anyFontDraws(char32_t(c)))
                 found.push_back(char16_t(c));
-    if (fonts)
-        FcFontSetDestroy(fonts);
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
-    if (drawn)
-        FcCharSetDestroy(drawn);
     return found;
 }
 

@@ -27,6 +27,20 @@ QString valueOf(const QByteArray& options, const QByteArray& option)
     return value;
 }
 
+// The machine's options file (etc/lpoptions) and the user's (home/.cups/lpoptions) in `dir`; a
+// null `user` puts a pipe nobody writes in the user's file's place (a reader that opened it would
+// wait for ever).
+void writeOptionsFiles(const QTemporaryDir& dir, const QByteArray& machine, const QByteArray& user)
+{
+    ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/lpoptions")), machine));
+    if (user.isNull()) {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/lpoptions"))).constData(), 0600), 0);
+    } else {
+        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), user));
+    }
+}
+
 } // namespace
 
 TEST(LpOptions, TakesThePrintersOwnLineAsThePrintSystemReadsIt)
@@ -81,14 +95,7 @@ TEST(LpOptions, TheUsersChoiceOverTheMachines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
-        if (c.user.isNull()) {
-            // Nobody writes to it: a reader that opened it would wait for ever.
-            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))));
-            ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/lpoptions"))).constData(), 0600), 0);
-        } else {
-            ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
-        }
+        ASSERT_NO_FATAL_FAILURE(writeOptionsFiles(dir, c.machine, c.user));
         const testsupport::ScopedEnv root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
         const testsupport::ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         EXPECT_EQ(lpoptions::chosenFor("Lab", "media", valueOf), c.media);
@@ -129,13 +136,7 @@ TEST(LpOptions, TheDefaultPrinterIsTheOneTheSettingsName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/lpoptions")), c.machine));
-        if (c.user.isNull()) {
-            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))));
-            ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/lpoptions"))).constData(), 0600), 0);
-        } else {
-            ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/lpoptions")), c.user));
-        }
+        ASSERT_NO_FATAL_FAILURE(writeOptionsFiles(dir, c.machine, c.user));
         const testsupport::ScopedEnv root("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))));
         const testsupport::ScopedEnv home("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         const testsupport::ScopedEnv lpdest("LPDEST", c.lpdest);
