@@ -280,6 +280,9 @@ bool CComIxo::SchnittstelleOeffnen(const QString& settings)
         m_Comm->setDevicePath(m_devicePath);
         m_Comm->setSettings(settings);
         m_Comm->setPortOpen(true);
+        // The device speaks only when spoken to: what came before this operation (its answer to
+        // the last byte of one that ended) answers nothing this one sends.
+        m_Comm->InBufferClear();
     } catch (const vb::VbError& e) {
         qCWarning(lcIxo) << "opening port" << m_portNr << "failed:" << describe(e);
         // An open that failed names the device and the system's reason (not present, busy, no

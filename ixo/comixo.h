@@ -87,6 +87,8 @@ public:
     // The time limit of the running upload, version read or download.
     bool uploadGuardRunning() const;
     int guardInterval() const;
+    // The running time limit expires now, as its timer would.
+    void expireGuard() { m_TimeoutTimer_Timer(); }
 
 signals:
     void OnDataReceived();

@@ -54,6 +54,7 @@ void IxoExchange::start()
     m_testState = 0;
     m_restarts = 0;
     m_rowsArrived = 0;
+    m_guardDue = false;
     sendRaw(ByteStart);
 }
 
@@ -98,13 +99,20 @@ void IxoExchange::send()
         break;
     case 2:
     case 3:
+        // A new cycle: the device counts its rows from the first again.
         m_txRow = 0;
         m_txIdx = 0;
         m_rxIdx = 0;
+        m_allRows = false;
         sendRaw(ByteOnline);
         restartTimer(HandshakeMs);
         break;
     case 4:
+        if (m_guardDue && m_txIdx == 0) {
+            // The row is whole on both sides: the device waits for a row start or a 0x07.
+            endByGuard();
+            return;
+        }
         m_restarts = 0;
         if (m_txIdx >= 5) {
             sendRaw(m_check);
@@ -390,6 +398,10 @@ void IxoExchange::receiveTimeout()
     m_host.stopReceiveTimer();
     trace(QStringLiteral("m_rcvTimer_Timer iProgState=%1").arg(m_progState));
     if (m_progState == Exchange) {
+        if (m_guardDue) {
+            endByGuard();
+            return;
+        }
         if (m_restarts >= MaxRestarts) {
             m_comError = true;
             close();
@@ -425,8 +437,19 @@ void IxoExchange::receiveTimeout()
 void IxoExchange::guardExpired()
 {
     trace(QStringLiteral("m_TimeoutTimer_Timer"));
-    if (m_progState == Idle)
+    if (m_progState == Idle || m_guardDue)
         return;
+    if (m_progState == Exchange && m_testState == 4 && m_txIdx != 0) {
+        trace(QStringLiteral("time limit: ending at the row's end"));
+        m_guardDue = true;
+        return;
+    }
+    endByGuard();
+}
+
+void IxoExchange::endByGuard()
+{
+    m_guardDue = false;
     if (m_commMode == Download && m_takeOverConfirmed && m_rowsArrived != 0) {
         if (IxoLinkOwner* owner = m_host.owner())
             owner->compareIncompleteReadBack(m_rcv, m_rowsArrived);

@@ -94,8 +94,13 @@ public:
     void receiveTimeout();
     // The time limit of an upload, a version read or a whole download has passed: the operation
     // ends as failed (monitor text "3"). A download whose rows the device took over compares the
-    // read-back in progress as far as it came.
+    // read-back in progress as far as it came. In the middle of a row the end waits for the row's
+    // last byte (at most five more answers, or the receive timer): the device counts the bytes of
+    // a row, and one left in a row would take the next operation's 0x07 for row bytes and miss
+    // its handshake.
     void guardExpired();
+    // The time limit has passed and the operation ends at the next row start.
+    bool endingAtRowEnd() const { return m_guardDue; }
     // The port was closed: the operation has ended.
     void closed() { m_progState = Idle; }
 
@@ -135,6 +140,8 @@ private:
     // version read, the rows of the device version's record for an upload.
     bool recordArrived() const;
     void close();
+    // The end guardExpired() announces.
+    void endByGuard();
     void trace(const QString& text);
 
     Host& m_host;
@@ -164,6 +171,8 @@ private:
     qint64 m_takeOverSentAt = 0;
     bool m_comError = false;
     bool m_versionReceived = false;
+    // The time limit passed within a row: the operation ends once the row is whole.
+    bool m_guardDue = false;
     // Counts starts: bytes of a burst that arrived for an operation that has ended meanwhile
     // are not fed to the next one.
     quint64 m_runs = 0;

@@ -419,6 +419,14 @@ void SerialPort::closeFd()
     }
 }
 
+void SerialPort::InBufferClear()
+{
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIFLUSH);
+    m_inBuffer.clear();
+    m_decoder.reset();
+}
+
 QByteArray SerialPort::Input()
 {
     if (m_inputLen <= 0 || m_inputLen >= m_inBuffer.size()) {

@@ -116,7 +116,9 @@ public:
     // Bytes waiting; Input() returns and removes them (at most InputLen, all when InputLen is 0).
     int InBufferCount() const { return m_inBuffer.size(); }
     QByteArray Input();
-    void InBufferClear() { m_inBuffer.clear(); }
+    // Drops every byte received so far: those read already and those the driver still holds
+    // (a pseudo-terminal keeps what came while the port was closed).
+    void InBufferClear();
     int InputLen() const { return m_inputLen; }
     void setInputLen(int n);  // throws comInvalidSettings for n < 0
 

@@ -12,6 +12,7 @@
 #include "testsupport/simixo.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <QElapsedTimer>
 #include <QList>
@@ -307,6 +308,66 @@ TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)
     EXPECT_EQ(copies, 0);
 }
 
+// An operation its time limit ends leaves the device between rows, so the next one's handshake
+// reaches it: a device left in the middle of a row takes each 0x07 for a row byte, and the next
+// download ended in "no answer" after its three restarts although the device answered all along.
+// The limit is made to pass just after the device answered the PC's n-th byte: within the
+// handshake, at each place of a row, and about the last row before the take-over request.
+TEST_F(IxoLink, AnOperationItsTimeLimitEndsLeavesTheDeviceReadyForTheNext)
+{
+    const struct {
+        int mode;  // of the operation ended: 2 upload, 1 download
+        int bytes; // the device had answered when the limit passed
+    } cases[] = {{1, 1}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 95}, {1, 96}, {1, 97}, {1, 98}, {2, 4}, {2, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", limit after byte " << c.bytes);
+        maps.NewIxoParam = record();
+        maps.SWVersion = maps.NewIxoParam.SWVersion;
+        ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
+        // A device that takes the rows over without a word keeps a download going until its limit.
+        sim.setTakeOverUnconfirmed(true);
+        const qsizetype before = sim.received().size();
+        bool expired = false;
+        // After the device's own handling of the bytes: its answer is on its way.
+        const auto cut = QObject::connect(sim.pty(), &testsupport::PtyPair::readyRead, [&] {
+            if (!expired && sim.received().size() - before >= c.bytes) {
+                expired = true;
+                link.expireGuard();
+            }
+        });
+        monitor.clear();
+        link.setiCommMode(c.mode);
+        if (c.mode == 1)
+            link.DownloadData();
+        else
+            link.UploadData();
+        ASSERT_TRUE(waitUntil([&] { return idle(); }, 60000));
+        QObject::disconnect(cut);
+        // The device answers the last byte the PC sent before it closed; the answer waits at
+        // the port for the next operation.
+        ASSERT_TRUE(waitUntil([&] {
+            int unread = 0;
+            return ::ioctl(sim.pty()->masterFd(), FIONREAD, &unread) == 0 && unread == 0;
+        }));
+        EXPECT_TRUE(expired);
+        EXPECT_EQ(monitor, QStringList{QStringLiteral("3")});
+        sim.setTakeOverUnconfirmed(false);
+
+        states.clear();
+        monitor.clear();
+        copies = 0;
+        maps.NewIxoParam.IR = 13;
+        ASSERT_TRUE(maps.LadeNeueIxoParameter(link.sendTable()));
+        const int takeOvers = sim.takeOvers();
+        download();
+        EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, Offline}));
+        EXPECT_TRUE(monitor.isEmpty()) << monitor.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(maps.Download_ok()) << maps.strFehlerListe.toStdString();
+        EXPECT_EQ(sim.takeOvers(), takeOvers + 1);
+        EXPECT_EQ(sim.row(3)[0], 13);
+    }
+}
+
 TEST_F(IxoLink, DeleteReachesTheDeviceBeforeThePortCloses)
 {
     link.setiCommMode(4);
@@ -338,3 +399,4 @@ TEST(IxoLinkTexts, OnlyTheExactTextThreeIsAFailure)
     for (const char* t : {"30", "3 rows read", " 3", "", "13"})
         EXPECT_FALSE(CComIxo::isFailureText(QLatin1String(t))) << t;
 }
+

@@ -378,16 +378,44 @@ TEST_F(Exchange, AReadBackEndedEarlyIsComparedAsFarAsItCame)
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);
 }
 
-TEST_F(Exchange, TheTimeLimitEndsAnExchangeThatRunsTooLong)
+// The time limit ends an exchange that runs too long, but never within a row: the device counts
+// the bytes of a row, and one left in the middle of a row would take the next operation's 0x07
+// for row bytes. The PC answers the row's last bytes and ends at its end; a device that falls
+// silent meanwhile ends it at the receive timer, without a new handshake.
+TEST_F(Exchange, TheTimeLimitEndsAnExchangeAtTheEndOfARow)
 {
     startUpload();
-    machine.processInput(QByteArray("\x02\x0A", 2));
+    machine.processInput(QByteArray("\x02\x0A", 2));  // online; row 0's header sent
     host.log.clear();
     machine.guardExpired();
+    EXPECT_TRUE(host.log.isEmpty()) << host.log.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(machine.endingAtRowEnd());
+    // The device's row 0 and its check: the PC's four more bytes and its check go out, nothing
+    // after.
+    EXPECT_EQ(machine.processInput(QByteArray("\x10\0\0\0\0", 5)).size(), 5);
+    EXPECT_EQ(machine.progState(), IxoExchange::Exchange);
+    host.log.clear();
+    EXPECT_TRUE(machine.processInput(QByteArray(1, '\0')).isEmpty());
     EXPECT_EQ(host.log, (QStringList{QStringLiteral("close Offline"), QStringLiteral("monitor 3")}));
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);
     // Bytes still arriving find the link idle.
     EXPECT_TRUE(machine.processInput(QByteArray("\x10")).isEmpty());
+
+    // The device falls silent after the limit has passed.
+    startUpload();
+    machine.processInput(QByteArray("\x02\x0A\x10", 3));
+    machine.guardExpired();
+    host.log.clear();
+    machine.receiveTimeout();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("close Offline"), QStringLiteral("monitor 3")}));
+    EXPECT_EQ(machine.progState(), IxoExchange::Idle);
+    EXPECT_FALSE(machine.endingAtRowEnd());
+
+    // Between rows (here during the handshake) the limit ends the exchange at once.
+    startUpload();
+    host.log.clear();
+    machine.guardExpired();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("close Offline"), QStringLiteral("monitor 3")}));
 }
 
 // The download's time limit: before the take-over was confirmed nothing is compared; during a
@@ -404,9 +432,13 @@ TEST_F(Exchange, TheTimeLimitOfADownloadComparesTheReadBackInProgress)
     startDownload();
     machine.processInput(QByteArray("0"));
     echoRows(3);
+    // The limit passes as the header of row 3 has gone out: the row is read to its end.
     machine.guardExpired();
+    EXPECT_TRUE(host.link.incomplete.isEmpty());
+    machine.processInput(QByteArray("\x13\0\0\0\0", 5));
+    machine.processInput(QByteArray(1, '\0'));
     EXPECT_TRUE(machine.takeOverConfirmed());
-    EXPECT_EQ(host.link.incomplete, QList<uint16_t>{0x0007});
+    EXPECT_EQ(host.link.incomplete, QList<uint16_t>{0x000F});
     EXPECT_TRUE(host.link.tables.isEmpty());
     EXPECT_EQ(host.log.filter(QStringLiteral("monitor")), QStringList{QStringLiteral("monitor 3")});
     EXPECT_EQ(machine.progState(), IxoExchange::Idle);

@@ -286,7 +286,7 @@ TEST_F(SerialPortTest, OpenWhileOpenBusyAndReopenAfterClose)
     EXPECT_FALSE(port.PortOpen());
     EXPECT_EQ(testsupport::vbErrorNumber([&] { port.setPortOpen(false); }), 0) << "closing a closed port is harmless";
 
-    // Bytes that arrive while closed are not delivered as stale input of the next session.
+    // Each session reads what the device sends within it.
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(testsupport::vbErrorNumber([&] { port.setPortOpen(true); }), 0) << "round " << round;
         port.Output("ping");
@@ -297,6 +297,24 @@ TEST_F(SerialPortTest, OpenWhileOpenBusyAndReopenAfterClose)
         port.setPortOpen(false);
     }
     EXPECT_EQ(testsupport::vbErrorNumber([&] { other.setPortOpen(true); }), 0) << "the device is free again after close";
+}
+
+// What came while the port was closed waits in the driver; clearing the input drops it with what
+// was read already, and what comes after is read.
+TEST_F(SerialPortTest, ClearingTheInputDropsWhatCameWhileThePortWasClosed)
+{
+    port.setPortOpen(true);
+    ASSERT_TRUE(pty.writeMaster("old"));
+    ASSERT_TRUE(waitUntil([&] { return port.InBufferCount() == 3; }, 60000));
+    port.setPortOpen(false);
+    ASSERT_TRUE(pty.writeMaster("stale"));
+    port.setPortOpen(true);
+    port.InBufferClear();
+    EXPECT_EQ(port.InBufferCount(), 0);
+    ASSERT_TRUE(pty.writeMaster("new"));
+    ASSERT_TRUE(waitUntil([&] { return port.InBufferCount() >= 3; }, 60000));
+    testsupport::spin(50);
+    EXPECT_EQ(port.Input(), "new");
 }
 
 TEST_F(SerialPortTest, WriteToAClosedPortIsAnError)
