@@ -59,6 +59,11 @@ public:
     // Number of bytes received from the port and not yet taken with readMaster().
     int pendingCount() const { return m_buffer.size(); }
 
+    // Takes every byte the port has written so far, also those the system has not yet passed on
+    // to this end (a read that finds none waits for them), and raises readyRead() if any came,
+    // as their arrival would.
+    void receiveNow() { onMasterReadable(); }
+
     // Closes the master end (and the pair's slave descriptor): the slave hangs up, as when a
     // cable is unplugged. Further writes fail and reads return nothing.
     void closeMaster();

@@ -12,7 +12,6 @@
 #include "testsupport/simixo.h"
 
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 
 #include <QElapsedTimer>
 #include <QList>
@@ -345,10 +344,7 @@ TEST_F(IxoLink, AnOperationItsTimeLimitEndsLeavesTheDeviceReadyForTheNext)
         QObject::disconnect(cut);
         // The device answers the last byte the PC sent before it closed; the answer waits at
         // the port for the next operation.
-        ASSERT_TRUE(waitUntil([&] {
-            int unread = 0;
-            return ::ioctl(sim.pty()->masterFd(), FIONREAD, &unread) == 0 && unread == 0;
-        }));
+        sim.pty()->receiveNow();
         EXPECT_TRUE(expired);
         EXPECT_EQ(monitor, QStringList{QStringLiteral("3")});
         sim.setTakeOverUnconfirmed(false);
