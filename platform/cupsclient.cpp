@@ -1,5 +1,6 @@
 #include "platform/cupsclient.h"
 
+#include "platform/lpoptions.h"
 #include "platform/platformlog.h"
 
 #include <QFile>
@@ -74,11 +75,7 @@ const Cups& cups()
 
 FileReadError unreadableClientSettings()
 {
-    const QByteArray root = qgetenv("CUPS_SERVERROOT");
-    const QByteArray home = qgetenv("HOME");
-    const QString files[] = {QFile::decodeName(root.isEmpty() ? QByteArray("/etc/cups") : root) + QStringLiteral("/client.conf"),
-                             home.isEmpty() ? QString() : QFile::decodeName(home) + QStringLiteral("/.cups/client.conf")};
-    for (const QString& file : files) {
+    for (const QString& file : lpoptions::settingsFiles(QLatin1StringView("client.conf"))) {
         if (file.isEmpty())
             continue;
         // The library opens the file by its name, following links: so is it looked at. One that is

@@ -42,3 +42,17 @@ FdWriteResult writeAllWithin(int fd, const QByteArray& bytes, int budgetMs)
     }
     return r;
 }
+
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::write(fd, data + at, size - at);
+        if (n > 0)
+            at += std::size_t(n);
+        else if (n == 0)
+            return ENOSPC;  // nothing taken: no room
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}

@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <array>
 
 namespace lpoptions {
 
@@ -94,17 +93,21 @@ qsizetype nameEnd(const QByteArray& line, qsizetype at)
     return at;
 }
 
-// The options files the print system's library reads, the machine's first (CUPS_SERVERROOT,
-// else /etc/cups), then the user's (HOME); a file that is not named is empty.
+// The options files the print system's library reads.
 std::array<QString, 2> optionsFiles()
 {
-    const QByteArray root = qgetenv("CUPS_SERVERROOT");
-    const QByteArray home = qgetenv("HOME");
-    return {QFile::decodeName(root.isEmpty() ? QByteArray("/etc/cups") : root) + QStringLiteral("/lpoptions"),
-            home.isEmpty() ? QString() : QFile::decodeName(home) + QStringLiteral("/.cups/lpoptions")};
+    return settingsFiles(QLatin1StringView("lpoptions"));
 }
 
 } // namespace
+
+std::array<QString, 2> settingsFiles(QLatin1StringView name)
+{
+    const QByteArray root = qgetenv("CUPS_SERVERROOT");
+    const QByteArray home = qgetenv("HOME");
+    return {QFile::decodeName(root.isEmpty() ? QByteArray("/etc/cups") : root) + QLatin1Char('/') + name,
+            home.isEmpty() ? QString() : QFile::decodeName(home) + QStringLiteral("/.cups/") + name};
+}
 
 QByteArray optionsOf(const QByteArray& file, const QByteArray& printer)
 {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace lpoptions {
@@ -24,6 +25,11 @@ QByteArray optionsOf(const QByteArray& file, const QByteArray& printer);
 // empty where none does. A "Default" line without a name is passed over; one that names an
 // instance alone names none.
 QByteArray defaultIn(const QByteArray& file);
+
+// The print system's settings files called `name` ("lpoptions", "client.conf"): the machine's (in
+// CUPS_SERVERROOT, else /etc/cups), then the user's (in ~/.cups); empty where a file is not named
+// (no HOME).
+std::array<QString, 2> settingsFiles(QLatin1StringView name);
 
 // The most of an options file read; the rest is not.
 constexpr qsizetype kMostFileBytes = 1024 * 1024;

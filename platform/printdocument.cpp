@@ -1,5 +1,6 @@
 #include "platform/printdocument.h"
 
+#include "platform/fdwrite.h"
 #include "platform/platformlog.h"
 #include "platform/printtexts.h"
 #include "platform/savefailure.h"
@@ -85,18 +86,7 @@ int writeFailure(const QString& folder)
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR ? 0 : errno;
     static const char block[64 * 1024] = {};
-    int error = 0;
-    // A write that takes part of the block is followed by one for the rest, whose failure names
-    // the cause (errno says nothing after a part taken).
-    for (std::size_t at = 0; at < sizeof block && error == 0;) {
-        const ssize_t n = ::write(fd, block + at, sizeof block - at);
-        if (n > 0)
-            at += std::size_t(n);
-        else if (n == 0)
-            error = ENOSPC;  // nothing taken: no room
-        else if (errno != EINTR)
-            error = errno;
-    }
+    int error = writeAll(fd, block, sizeof block);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     ::close(fd);

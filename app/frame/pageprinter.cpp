@@ -199,7 +199,6 @@ bool anyFontDraws(char32_t c)
     return !drawn || FcCharSetHasChar(drawn, c);
 }
 
-
 PagePrinter::PagePrinter(QWidget* parent)
     : m_parent(parent)
 {

@@ -1,6 +1,7 @@
 #include "app/frame/printfolders.h"
 
 #include "app/frame/framelog.h"
+#include "platform/fdwrite.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -202,17 +203,7 @@ int Lock::take(const QString& folder)
     const ThisMachine machine;
     const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' + programOfProcess(::getpid()).toUtf8() + '\n'
                             + machine.hostName + '\n' + machine.hostId + '\n' + machine.bootId + '\n';
-    int error = 0;
-    for (qsizetype at = 0; at < text.size() && error == 0;) {
-        const ssize_t n = ::write(fd, text.constData() + at, std::size_t(text.size() - at));
-        if (n > 0)
-            at += n;
-        else if (n == 0)
-            error = ENOSPC;  // nothing taken: no room
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (error != 0) {
+    if (const int error = writeAll(fd, text.constData(), std::size_t(text.size())); error != 0) {
         ::unlink(file.constData());
         ::close(fd);
         return error;
