@@ -72,9 +72,19 @@ CDataLayer::CDataLayer(QObject* parent) : QObject(parent)
                     guarded("mSchnittstelle_KommandoVerworfen", [&] {
                         // The trip unit stays where it was; the next cycle reports it.
                         m_switchAwaited = false;
-                        const int text = droppedCommandText(command, refused);
+                        if (command == CmdTrip)
+                            m_tripPending = false;
+                        int text = droppedCommandText(command, refused);
                         qCInfo(lcBreakerData) << "command" << Qt::hex << int(command) << (refused ? "refused" : "not confirmed")
                                               << "and dropped";
+                        // A mode or page command goes out again with the next cycle in another
+                        // mode or page: its refusal is told once per request of the mode, and not
+                        // at all once another mode is asked for (a read that ended meanwhile).
+                        const bool forDiagnosis = command >= CmdPageBase && command <= CmdStartDiagnosis;
+                        if (text != 0 && (forDiagnosis || command == CmdLeaveDiagnosis)) {
+                            if (forDiagnosis != (m_requestedMode == Diagnosemode) || std::exchange(m_change.refusalTold, true))
+                                text = 0;
+                        }
                         if (text != 0)
                             emit Message(GetText(text));
                     });
@@ -308,7 +318,12 @@ void CDataLayer::Link()
         // the pages show their no-value look.
         m_reported.reset(true);
         m_pace.forget();
-        m_changeCycles = 0;
+        // A new link starts in data mode, page 0: nothing the program asked of a link before
+        // (a read of the trip records that a lost link cut short) is asked of this one.
+        m_requestedMode = Datamode;
+        m_requestedPage = 0;
+        mPageCommand = CmdPageBase;
+        m_change = ModeChange{};
         m_AktDatenVal = LS_DataValType{};
         m_AktParamVal = ParameterValType{};
         // No unit is identified on a new link.
@@ -324,6 +339,7 @@ void CDataLayer::Link()
             m_identificationAwaited = false;
             m_switchAwaited = false;
             m_switchCycle = false;
+            m_tripPending = false;
             InitRecords(false);
             // A link made again while the trip unit was answering waits for its next cycle.
             enterPhase(CommunicationRunning() ? LinkPhase::Reconnecting : LinkPhase::Connecting);
@@ -356,18 +372,31 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
     // The one door through which a cycle's blocks reach the data layer: the rule that rarely
     // changing blocks wait for a second delivery that agrees, and that the unit's clock is taken
     // by how it moved since a cycle before (DeliveryCheck, each cycle with its time on the steady
-    // clock), sits here.
+    // clock), sits here. Each cycle is timed here, once, as it arrives: the unit's pace and
+    // whether it answers follow from these times, never from the time of the poll that takes it.
     guarded("mSchnittstelle_Datenuebernahme", [&] {
         const bool switchCycle = std::exchange(m_switchCycle, false);
-        if (!connected() || mDatenAuswertung) {
-            debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
+        if (!connected())
             return;
-        }
+        const qint64 tick = Clock::instance().tickCount();
         bool delivered = false;
         for (const auto& row : Databuffer)
             delivered = delivered || row[0] != 0;
+        // A cycle that brought blocks is the unit's answer, whatever is taken of it (also one the
+        // evaluation running now drops). A unit back after a silence gets a new bound for the
+        // change under way: what it showed before it fell silent is no evidence of what it does.
+        if (delivered) {
+            if (m_pace.silent(tick) && m_change.pending && !m_change.failed) {
+                m_change.askedAt = tick;
+                m_change.cycles = 0;
+            }
+            m_pace.came(tick);
+        }
+        if (mDatenAuswertung) {
+            debug(QStringLiteral("Not mConnected Or mDatenAuswertung"));
+            return;
+        }
         const auto answered = [&] {
-            // A cycle that brought blocks shows that the trip unit answers, whatever is taken of it.
             m_tryConnectCount = m_Startwert;
             m_comErrorCount = doubledStartwert();
             if (m_linkPhase == LinkPhase::Connecting || m_linkPhase == LinkPhase::Reconnecting)
@@ -380,16 +409,21 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
             qCDebug(lcBreakerData) << "cycle of the mode or page change dropped";
             InitRecvData();
             m_newCycle = false;
-            untakenCycleCame(Clock::instance().tickCount(), false);
+            cycleNotTakenYet(tick, false);
             answered();
             return;
         }
-        const qint64 tick = Clock::instance().tickCount();
         const ReceiveMatrix taken = m_deliveries.take(Databuffer, tick);
         if (delivered)
-            untakenCycleCame(tick, m_deliveries.lastInDoubt());
-        m_anyBlockChanged = false;
-        m_newCycle = false;
+            cycleNotTakenYet(tick, m_deliveries.lastInDoubt());
+        // The blocks taken since the last evaluation are all evaluated, not only the latest
+        // cycle's: a unit that sends some blocks in one cycle and others in the next may send two
+        // cycles between two polls, and the first one's blocks (its report of a new mode among
+        // them) would go unread; a cycle that brings nothing to take leaves those before it to be
+        // evaluated.
+        const bool evaluated = std::exchange(m_cycleEvaluated, false);
+        if (evaluated)
+            m_anyBlockChanged = false;
         if (m_deliveries.identifiedAnother()) {
             // Another unit identified after the restart: the rows held are the unit before's but
             // those of this cycle, and its records go before this cycle is evaluated, as on a new
@@ -403,14 +437,15 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
         }
         for (int i = 0; i < kBlockCount; ++i) {
             // Until the unit is identified (again, after a restart of the link), the blocks of
-            // the cycles before the evaluation count as well: the evaluation reads the latest
-            // cycle and would miss an identification that came in one before it.
-            if (m_identificationData && !m_identificationAwaited)
+            // the cycles before an evaluation count at the next one as well: the unit's
+            // identification may have come in one before it.
+            if (evaluated && m_identificationData && !m_identificationAwaited)
                 m_bBlock_Changed[i] = false;
             if (taken[i][0] != 0) {
                 m_bBlock_Changed[i] = true;
                 m_anyBlockChanged = true;
                 m_newCycle = true;
+                m_newCycleTick = tick;
                 m_Empfangsdaten[i] = taken[i];
             }
         }
@@ -420,12 +455,12 @@ void CDataLayer::mSchnittstelle_Datenuebernahme(const ReceiveMatrix& Databuffer)
     });
 }
 
-void CDataLayer::untakenCycleCame(qint64 tick, bool inDoubt)
+void CDataLayer::cycleNotTakenYet(qint64 tick, bool inDoubt)
 {
-    m_pace.came(tick);
-    if (m_changeCycles > 0) {
-        --m_changeCycles;
-        m_pace.answered(tick);
+    if (m_change.pending) {
+        // A change of mode or page the program asked for is under way: the cycle is its cost,
+        // and says nothing about what can be read from the unit.
+        ++m_change.cycles;
         m_lastTakenTick = tick;
         m_cyclesUntaken = 0;
         m_cyclesInDoubt = 0;
@@ -433,6 +468,35 @@ void CDataLayer::untakenCycleCame(qint64 tick, bool inDoubt)
     }
     ++m_cyclesUntaken;
     m_cyclesInDoubt += inDoubt ? 1 : 0;
+}
+
+void CDataLayer::beginChange()
+{
+    if (m_change.pending && m_change.mode == m_requestedMode && m_change.page == m_requestedPage)
+        return;
+    m_change = ModeChange{.pending = true,
+                          .mode = m_requestedMode,
+                          .page = m_requestedPage,
+                          .askedAt = Clock::instance().tickCount(),
+                          .refusalTold = m_change.refusalTold};
+}
+
+void CDataLayer::followChange()
+{
+    if (!m_change.pending || m_change.failed || m_DemoMode || m_linkPhase != LinkPhase::Running)
+        return;
+    const qint64 now = Clock::instance().tickCount();
+    // A unit that does not answer makes no change: the link's own bounds end that.
+    if (m_pace.silent(now) || now - m_change.askedAt < UnreadableAfterMs)
+        return;
+    if (m_change.attempts < kChangeFailsAfterAttempts && m_change.cycles <= kChangeFailsAfterCycles)
+        return;
+    m_change.failed = true;
+    qCInfo(lcBreakerData) << "the unit did not change to mode" << int(m_requestedMode) << "page" << m_requestedPage << "in"
+                          << m_change.cycles << "cycles and" << now - m_change.askedAt << "ms, command" << Qt::hex
+                          << int(m_change.command) << Qt::dec << "sent" << m_change.attempts << "times: it reports mode"
+                          << int(m_reportedMode) << "page" << m_reportedPage;
+    emit changeNotMade();
 }
 
 void CDataLayer::updateUnreadable()
@@ -443,6 +507,9 @@ void CDataLayer::updateUnreadable()
         if (m_pace.silent(now)) {
             // The unit has fallen silent: what the pages show is its last known.
             why = Unreadable::NoAnswer;
+        } else if (m_change.failed) {
+            // It answers, but stays in another mode or page than the one asked for.
+            why = Unreadable::ModeNotChanged;
         } else if (m_cyclesUntaken >= UnreadableAfterCycles && now - m_lastTakenTick >= UnreadableAfterMs) {
             // Most cycles refused whole: the unit's reports keep changing; else they lack a block.
             why = 2 * m_cyclesInDoubt > m_cyclesUntaken ? Unreadable::ReportsChange : Unreadable::IdentificationMissing;
@@ -453,6 +520,8 @@ void CDataLayer::updateUnreadable()
     m_unreadable = why;
     if (why == Unreadable::NoAnswer)
         qCInfo(lcBreakerData) << "online, but no cycle came for longer than the unit's pace allows:" << m_pace.overdueMs() << "ms";
+    else if (why == Unreadable::ModeNotChanged)
+        qCInfo(lcBreakerData) << "online, but the unit does not change to the mode and page asked for";
     else if (why != Unreadable::None)
         qCInfo(lcBreakerData) << "online, but no cycle taken for" << now - m_lastTakenTick << "ms:" << m_cyclesUntaken
                               << "cycles," << m_cyclesInDoubt << "with another identification, mode or page";
@@ -487,17 +556,19 @@ void CDataLayer::NewData()
             return;
         }
         m_newCycle = false;
+        m_cycleEvaluated = true;
         // Cycles the link delivers while the evaluation runs (from a nested event loop of a box
         // or a handler of OnDataChanged) are dropped; a nested LoadData leaves the flag set.
         QScopedValueRollback<bool> evaluating(mDatenAuswertung, true);
         const bool result = WerteUebernehmen();
         if (result && m_identificationData) {
-            m_lastTakenTick = Clock::instance().tickCount();
-            m_pace.taken(m_lastTakenTick);
+            // Timed as it arrived, not now.
+            m_lastTakenTick = m_newCycleTick;
+            m_pace.taken(m_newCycleTick);
             m_cyclesUntaken = 0;
             m_cyclesInDoubt = 0;
             // In the mode and page asked for: a change the program asked for has ended.
-            m_changeCycles = 0;
+            m_change = ModeChange{.refusalTold = m_change.refusalTold};
         }
         // A unit identified in this cycle is told before its data: whoever follows the unit
         // behind the port knows it when the data come.
@@ -533,6 +604,7 @@ void CDataLayer::NewData()
     });
     guarded("NewData", [&] {
         followLiveState();
+        followChange();
         updateUnreadable();
     });
 }
@@ -560,6 +632,10 @@ void CDataLayer::followLiveState()
 void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
 {
     guarded("SendPageCommand", [&] {
+        // A refusal of the commands of a read of the trip records, or of the return to the live
+        // values, is told once per request of the mode.
+        if (SelectedMode != m_requestedMode)
+            m_change.refusalTold = false;
         m_requestedMode = SelectedMode;
         m_requestedPage = SelectedPage;
         if (SelectedPage >= 0 && SelectedPage <= 4)
@@ -567,7 +643,14 @@ void CDataLayer::SendPageCommand(Betriebsart SelectedMode, int16_t SelectedPage)
         debug(QStringLiteral("SendPageCommand mPageCommand=&H") + datalayer::hexUpper(mPageCommand));
         if (m_requestedMode != m_reportedMode || m_requestedPage != m_reportedPage) {
             InitRecvData();
-            m_changeCycles = kChangeCycles;
+            // A request repeated while its change is under way keeps the change's bound.
+            beginChange();
+        } else if (m_change.pending) {
+            // Asked for what the unit reports: no change is awaited any more.
+            m_change = ModeChange{.refusalTold = m_change.refusalTold};
+            m_lastTakenTick = Clock::instance().tickCount();
+            m_cyclesUntaken = 0;
+            m_cyclesInDoubt = 0;
         }
     });
 }
@@ -577,6 +660,13 @@ void CDataLayer::mSchnittstelle_KommandoErteilt(bool boolSuccess)
     guarded("mSchnittstelle_KommandoErteilt", [&] {
         if (!boolSuccess)
             return;
+        if (m_tripPending && m_link->protocol().pendingCommand() != CmdTrip) {
+            // The trip was the command taken; a mode or page command it replaced before that
+            // went out never went out.
+            m_tripPending = false;
+            m_switchAwaited = false;
+            return;
+        }
         if (m_switchAwaited) {
             m_switchAwaited = false;
             m_switchCycle = true;
@@ -591,8 +681,19 @@ void CDataLayer::mSchnittstelle_KommandoErteilt(bool boolSuccess)
     });
 }
 
-void CDataLayer::sendSwitchCommand(uint8_t command)
+void CDataLayer::sendSwitchCommand(uint8_t command, bool reported)
 {
+    // A trip the user asked for goes out first: the link keeps one command, and a mode or page
+    // command queued before the trip went out would take its place. The change's command goes
+    // out with the next cycle that reports the other mode or page after the trip.
+    if (m_tripPending)
+        return;
+    // The unit reports another mode or page than the one asked for: a change is under way.
+    beginChange();
+    if (!m_switchAwaited && (reported || m_change.attempts == 0)) {
+        m_change.attempts = command == m_change.command ? m_change.attempts + 1 : 1;
+        m_change.command = command;
+    }
     m_link->SendeKommando(command);
     m_switchAwaited = true;
 }
@@ -657,6 +758,7 @@ void CDataLayer::SendCommandNew(CommandNew NewCommand)
             break;
         }
         case SetToTrip:
+            m_tripPending = true;
             m_link->SendeKommando(CmdTrip);
             debug(QStringLiteral("SendeKommando SetToTrip"));
             break;

@@ -256,12 +256,13 @@ public:
     {
         return m_identity.identified() && m_reported.state(ReportedValues::Live) == ValueState::Current && liveFresh();
     }
-    // Whether the unit behind the port answers: one of its cycles was taken, or it answered a
-    // change of mode or page the program asked for, no longer ago than its next answer is overdue
-    // (see CyclePace), whether the link restarted since or not, and the link has not ended. Whether
-    // its live values are current is another question (liveCurrent): while its stored trip records
-    // are read, it answers and its currents are not read. The event log's "Connected"; the demo
-    // breaker's while it is online.
+    // Whether the unit behind the port answers: a cycle of it came, whatever was taken of it (a
+    // cycle of a change of mode or page, one in a mode it was asked to leave, one whose blocks
+    // wait for a second delivery), no longer ago than its next one is overdue (see CyclePace),
+    // whether the link restarted since or not, and the link has not ended. Whether its live values
+    // are current is another question (liveCurrent): while its stored trip records are read, or
+    // while it stays in a mode it was asked to leave, it answers and its currents are not read.
+    // The event log's "Connected"; the demo breaker's while it is online.
     bool unitAnswers() const
     {
         return CommunicationRunning() && m_identity.state != UnitIdentity::State::None
@@ -276,6 +277,10 @@ signals:
     void OnLinkState(LinkState myLinkState);
     // The reason changed (None once a cycle is taken again); raised while online only.
     void OnUnreadable(LinkUnreadable why);
+    // The unit did not change to the mode and page asked for within the bound of a change (see
+    // ModeChange): it answers, but refuses the command or takes it and stays where it is. Told
+    // once per request, by the poll that finds it; the request stands.
+    void changeNotMade();
     // The live values became last known without a change of the link state (the unit's next
     // cycle is overdue, the link restarted and the unit behind it may be another, the unit reports
     // its stored trip records): told with the poll after, whether a cycle came or not. A cycle
@@ -372,12 +377,11 @@ protected:
     void enterPhase(LinkPhase phase);
     // After a poll step: whether the online link has taken nothing for too long, and why.
     void updateUnreadable();
-    // Sends a mode or page command; the cycle of its acknowledgement is not stored.
-    void sendSwitchCommand(uint8_t command);
-    // A cycle of the unit came that is not taken (yet): while a change of mode or page the
-    // program asked for is under way, it is the unit's answer to it; else it counts towards
-    // telling that nothing can be taken.
-    void untakenCycleCame(qint64 tick, bool inDoubt);
+    // Sends a mode or page command; the cycle of its acknowledgement is not stored. The first
+    // sent for a change is its first attempt; one sent again while none is awaited, after a cycle
+    // that `reported` its mode and page (block 13; a cycle that left it out shows nothing of where
+    // the unit is), is another attempt.
+    void sendSwitchCommand(uint8_t command, bool reported = true);
     // Runs fn; a run-time error shows the standard box titled with the procedure's name.
     void guarded(const char* procedure, const std::function<void()>& fn);
     static int16_t countDown(int16_t value);
@@ -409,18 +413,22 @@ protected:
     SendMatrix m_Sendedaten{};
     BlockFlags m_bBlock_Changed{};
     bool m_anyBlockChanged = false;
+    // Rows were taken since the last evaluation (m_newCycle), and an evaluation ran since the
+    // last cycle came (the changed flags of the cycles before it are cleared with the next one).
     bool m_newCycle = false;
+    bool m_cycleEvaluated = false;
     bool mDatenAuswertung = false;
     LinkPhase m_linkPhase = LinkPhase::Unlinked;
     int16_t m_tryConnectCount = 0;
     int16_t m_comErrorCount = 0;
     int16_t m_Startwert = 6;
     // Since the link went online or last took a cycle into its records (evaluated, with the unit
-    // identified): when, how many cycles came, and how many of them the delivery check refused
-    // whole (another identification, mode or page than the one taken).
+    // identified), or a change of mode or page last cost the unit a cycle: when, how many cycles
+    // came (m_cyclesUntaken), and how many of them the delivery check refused whole
+    // (m_cyclesInDoubt: another identification, mode or page than the one taken).
     qint64 m_lastTakenTick = 0;
-    // When the unit last answered and its cycles were taken, whether the link restarted since or
-    // not.
+    // When the unit's cycles arrived and when the last one taken arrived, whether the link
+    // restarted since or not.
     CyclePace m_pace;
     bool cyclesFresh() const;
     // Live values read from the unit are current while its cycles are taken; a record set from
@@ -430,16 +438,51 @@ protected:
     // next cycle is overdue, and tells the pages when they became last known, however they did.
     void followLiveState();
     bool m_liveLastKnownTold = false;
-    // A change of mode or page the program asked for costs the unit cycles that are not taken as
-    // values: the one after the request (the deliveries before it are forgotten, so it is held in
-    // doubt), and for each of its commands (the mode's, then the page's) the cycle that brings
-    // it, the cycle of the change and the first cycle after it (held in doubt). Up to so many
-    // cycles not taken after a request are the unit's answers to it (the event log's
-    // "Connected"), and none of them says that nothing can be taken; the change ends with the
-    // first cycle taken. A unit that goes on answering its commands without ever reporting the
-    // mode or page asked for is told in the status line as any other whose cycles are not taken.
+    // A change of mode or page the program asked for (or that the unit needs, reporting another
+    // mode or page than the one asked for), from its request until a cycle in the mode and page
+    // asked for is taken. It costs the unit cycles that are not taken as values: the one after the
+    // request (the deliveries before it are forgotten, so it is held in doubt), and for each of
+    // its commands (the mode's, then the page's) the cycle that brings it, the cycle of the change
+    // and the first cycle after it (held in doubt): up to kChangeCycles. None of them says that
+    // nothing can be read.
+    //
+    // The change has failed, at the earliest UnreadableAfterMs after its request (or after the unit
+    // answered again following a silence), while the unit answers, once it has shown that it will
+    // not make it: one of its commands went out a third time (the unit took
+    // it twice and stayed where it was, or refused it twice, each time the link gave it up), or
+    // more than kChangeFailsAfterCycles cycles came without one taken (a unit whose cycles are
+    // never taken in the mode asked for). Each is evidence from the unit, not a count of polls, so
+    // a busy machine whose polls come late fails no change the unit makes. changeNotMade is told
+    // once, and the status line says so for as long as the unit's cycles are not taken. The
+    // request stands: its command goes out again with the next cycle in another mode or page.
     static constexpr int kChangeCycles = 1 + 2 * 3;
-    int m_changeCycles = 0;
+    static constexpr int kChangeFailsAfterAttempts = 3;
+    static constexpr int kChangeFailsAfterCycles = 3 * kChangeCycles;
+    struct ModeChange {
+        bool pending = false;
+        Betriebsart mode = Datamode;
+        int16_t page = 0;
+        int cycles = 0;  // cycles that came since the request
+        qint64 askedAt = 0;
+        // The command last sent for it, and how often it went out while none was awaited.
+        uint8_t command = 0;
+        int attempts = 0;
+        bool failed = false;
+        // The unit's refusal of a mode or page command was told since the mode was last asked
+        // for (kept from one change to the next).
+        bool refusalTold = false;
+    };
+    ModeChange m_change;
+    // A cycle of the unit came at `tick` that is not taken (yet; the poll after may take it):
+    // while a change of mode or page the program asked for is under way, it is the change's cost;
+    // else it counts towards telling that nothing can be taken.
+    void cycleNotTakenYet(qint64 tick, bool inDoubt);
+    // A change to the mode and page asked for begins (kept where it is under way already).
+    void beginChange();
+    // After a poll step: whether the change asked for has failed (told by changeNotMade).
+    void followChange();
+    // When the latest cycle whose rows were taken for the evaluation arrived.
+    qint64 m_newCycleTick = 0;
     int m_cyclesUntaken = 0;
     int m_cyclesInDoubt = 0;
     Unreadable m_unreadable = Unreadable::None;
@@ -456,6 +499,9 @@ protected:
     // dropped, so the rows of a page come only from cycles sent wholly after the change.
     bool m_switchAwaited = false;
     bool m_switchCycle = false;
+    // A trip command the user asked for has not been taken or dropped by the link yet: no mode or
+    // page command takes its place meanwhile.
+    bool m_tripPending = false;
     int16_t m_PortNr = 1;
 
     SettingLists m_filledLists;

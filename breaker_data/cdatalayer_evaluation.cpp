@@ -84,20 +84,27 @@ bool CDataLayer::takeOver(const DecodedCycle& cycle)
         }
     }
 
-    // Bring the trip unit to the requested mode, then to the requested page.
+    // Bring the trip unit to the requested mode, then to the requested page. Once a command of
+    // the change went out, only a cycle that reports where the unit is (block 13) is answered with
+    // another: one that left block 13 out shows nothing of it (the unit may have changed already),
+    // and the command again would cost the unit another change, each time anew for a unit that
+    // sends block 13 only in some cycles.
+    const bool elsewhere = m_reportedMode != m_requestedMode || m_reportedPage != m_requestedPage;
+    if (elsewhere && !cycle.modeReported && m_change.attempts > 0)
+        return false;
     if (m_reportedMode != m_requestedMode) {
         if (m_requestedMode == Datamode) {
-            sendSwitchCommand(CmdLeaveDiagnosis);
+            sendSwitchCommand(CmdLeaveDiagnosis, cycle.modeReported);
             debug(QStringLiteral("SendeKommando &H2A (Diagnose verlassen)"));
         } else {
-            sendSwitchCommand(CmdStartDiagnosis);
+            sendSwitchCommand(CmdStartDiagnosis, cycle.modeReported);
             debug(QStringLiteral("SendeKommando &H28 (Diagnose starten)"));
         }
         return false;
     }
     if (m_reportedPage != m_requestedPage) {
         m_reportedPage = m_requestedPage;
-        sendSwitchCommand(mPageCommand);
+        sendSwitchCommand(mPageCommand, cycle.modeReported);
         debug(QStringLiteral("SendeKommando mPageCommand=&H") + datalayer::hexUpper(mPageCommand));
         return false;
     }

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
-void CyclePace::taken(qint64 tick)
+void CyclePace::came(qint64 tick)
 {
-    answered(tick);
-    m_lastTaken = tick;
-}
-
-void CyclePace::answered(qint64 tick)
-{
-    if (m_lastAnswer && tick >= *m_lastAnswer)
-        m_between = {m_between[1], tick - *m_lastAnswer};
-    m_lastAnswer = tick;
+    if (m_lastCame && tick >= *m_lastCame)
+        m_between = {m_between[1], tick - *m_lastCame};
+    m_lastCame = tick;
 }
 
 qint64 CyclePace::overdueMs() const

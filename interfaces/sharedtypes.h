@@ -11,13 +11,15 @@ enum LinkState : int {
 };
 
 // Why a breaker link that is online has taken nothing for a while: what the unit reports changes
-// with every cycle (its identification, mode or page), its identification never comes whole, or
-// the unit no longer answers (what is shown is its last known).
+// with every cycle (its identification, mode or page), its identification never comes whole, the
+// unit no longer answers (what is shown is its last known), or it answers but does not change to
+// the mode or page the program asked for.
 enum class LinkUnreadable : int {
     None = 0,
     ReportsChange = 1,
     IdentificationMissing = 2,
     NoAnswer = 3,
+    ModeNotChanged = 4,
 };
 
 // Commands to the breaker's trip unit.

@@ -47,6 +47,12 @@ void DataLayerBinding::bindDataLayer(CDataLayer* layer)
                                   [&] { walkBreaker([](BreakerView& p) { p.breakerLiveStateChanged(); }); });
                 },
                 Qt::DirectConnection),
+        connect(layer, &CDataLayer::changeNotMade, this,
+                [this] {
+                    m_ctx.guarded(QStringLiteral("changeNotMade"),
+                                  [&] { walkRecords([](BreakerRecordsView& p) { p.breakerChangeNotMade(); }); });
+                },
+                Qt::DirectConnection),
         connect(&layer->settings(), &BreakerSettings::changed, this,
                 [this] { walkBreaker([](BreakerView& p) { p.breakerSettingsChanged(); }); }, Qt::DirectConnection),
         connect(layer, &CDataLayer::unitIdentityChanged, this,

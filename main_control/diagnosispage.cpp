@@ -545,11 +545,37 @@ void DiagnosisPage::FetchDiag()
     });
 }
 
-void DiagnosisPage::fetchAbort()
+void DiagnosisPage::fetchAbort(int text)
 {
     m_bFetchRunning = false;
     FetchDiag();
-    MsgBox(controltexts::GetText(244), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
+    // Told from the event loop: the box must not hold the polls while it is open, or a unit that
+    // answers again meanwhile is left in diagnosis mode until the user closes it.
+    MessageService::instance().tell(controltexts::GetText(text), vb::vbExclamation, QStringLiteral("Kyr-Uvo-Soft"));
+}
+
+void DiagnosisPage::breakerChangeNotMade()
+{
+    m_ctx.guarded(QStringLiteral("FetchDiag"), [&] {
+        if (m_bFetchRunning) {
+            // The unit stays in another mode or page than the page of the read asked for: the
+            // read ends as after a lost link, with the records read so far, and the link that is
+            // still there may be asked again.
+            m_cmdFetchDiag->setEnabled(m_ctx.linkState(0) == Online);
+            fetchAbort(kFetchStoppedModeNotChanged);
+        } else if (m_bFetchDone) {
+            // The records are read whole, but the unit does not return to data mode: no cycle
+            // will end the read on screen, so it ends here, and the connection controls are
+            // unlocked.
+            FetchDiag();
+            if (m_bFetchDone) {
+                m_bFetchDone = false;
+                m_bMainDiagCleared = false;
+                UpdateMainDiag();
+                emit m_ctx.events().paramUpdate();
+            }
+        }
+    });
 }
 
 void DiagnosisPage::onLinkState(LinkState state)
@@ -558,17 +584,17 @@ void DiagnosisPage::onLinkState(LinkState state)
     switch (state) {
     case Offline:
         if (m_bFetchRunning)
-            fetchAbort();
+            fetchAbort(kFetchStoppedLinkLost);
         break;
     case TryConnect:
         if (m_bFetchRunning)
-            fetchAbort();
+            fetchAbort(kFetchStoppedLinkLost);
         else if (m_bFetchDone)
             FetchDiag();
         break;
     case ComError:
         if (m_bFetchRunning) {
-            fetchAbort();
+            fetchAbort(kFetchStoppedLinkLost);
         } else if (m_bFetchDone) {
             FetchDiag();
             m_iFetchMode = Datamode;

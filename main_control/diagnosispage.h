@@ -61,6 +61,9 @@ public:
     void otherBreakerShown() override { InitMainDiag(); }
     // The loaded records' items are marked.
     void breakerRecordsShown() override { SetDiagHook(); }
+    // A running read ends with the records read so far; a read whose records are all read but
+    // whose return to data mode the unit does not make ends on screen.
+    void breakerChangeNotMade() override;
     void breakerValues(PageRow row, Betriebsart mode) override { showValues(row, mode); }
 
     // The record page's value rows; made before the pages around them.
@@ -87,8 +90,11 @@ public:
     void cmdFetchDiag_Click();
     void InitDiagnose();
     void FetchDiag();
-    // Ends a running read after a link loss and tells the user.
-    void fetchAbort();
+    // Ends a running read (the link was lost, or the unit does not change to the mode or page
+    // asked for) and tells the user with the warning `text`.
+    static constexpr int kFetchStoppedLinkLost = 244;
+    static constexpr int kFetchStoppedModeNotChanged = 245;
+    void fetchAbort(int text);
     // --- The breaker data layer's events ---
     // The link changed to state: the read button follows it; a link loss ends a running read, and
     // the end of a finished read is shown.

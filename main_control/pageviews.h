@@ -104,6 +104,10 @@ public:
     virtual void otherBreakerShown() = 0;
     // The loaded project's records were shown with the live values: their items are marked.
     virtual void breakerRecordsShown() = 0;
+    // The unit did not change to the mode and page asked for within the bound of a change: it
+    // answers, but refuses the command or stays where it is. No cycle will be taken for a read
+    // waiting on it.
+    virtual void breakerChangeNotMade() = 0;
 
 protected:
     ~BreakerRecordsView() = default;

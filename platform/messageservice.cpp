@@ -69,6 +69,13 @@ int MessageService::MsgBox(const QString& promptIn, int style, const QString& ti
     return showNow(prompt, style, title);
 }
 
+void MessageService::tell(const QString& prompt, int style, const QString& title)
+{
+    g_queue.push_back({outsidetext::lines(prompt), style, outsidetext::line(title)});
+    if (g_stepDepth == 0)
+        scheduleDrain(&MessageService::showQueued);
+}
+
 int MessageService::showNow(const QString& prompt, int style, const QString& title)
 {
     g_shown.push_back({prompt, style, title});

@@ -53,6 +53,12 @@ public:
     // as outsidetext marks them (platform/outsidetext.h), line breaks and tabs of the prompt kept.
     int MsgBox(const QString& prompt, int style = vb::vbOKOnly, const QString& title = QString());
 
+    // A box that only tells (its answer is not needed), shown from the event loop once what runs
+    // now has returned, in order with the boxes queued by steps. For a box asked for inside a
+    // poll of the unit, which must go on while the box is open: a box shown inside it would hold
+    // the polls for as long as the user leaves it open.
+    void tell(const QString& prompt, int style = vb::vbOKOnly, const QString& title = QString());
+
     // The standard error box: OK button, no icon, titled with the procedure's name,
     // text "Error(n): description" with " Zeile: n" where line >= 0. Queued like MsgBox.
     void showError(const QString& procedure, int number, const QString& description, int line = -1);

@@ -482,9 +482,13 @@ void SimTripUnit::sendNow()
 
 void SimTripUnit::replyTo(quint8 a)
 {
-    const bool refuse = m_refusals > 0;
+    const bool modeCommand = (a >= 0x24 && a <= 0x28) || a == 0x2A;
+    bool refuse = m_refusals > 0;
     if (refuse)
         --m_refusals;
+    refuse = refuse || (modeCommand && m_modeCommands == ModeCommands::Refused);
+    const bool obeyed = !modeCommand || m_modeCommands == ModeCommands::Obeyed
+                        || (m_modeCommands == ModeCommands::StaysInDiagnosis && a != 0x2A);
     if (a != kCycleEnd)
         m_commands << a;
     if (a == kCycleEnd) {
@@ -502,7 +506,7 @@ void SimTripUnit::replyTo(quint8 a)
             m_page3Seen = m_page4Seen = false;
             ++m_updatesApplied;
         }
-    } else if (!refuse) {
+    } else if (!refuse && obeyed) {
         if (a >= 0x24 && a <= 0x28) {
             if (!m_diagnosis && a == 0x28) {
                 m_diagnosis = true;

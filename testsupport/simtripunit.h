@@ -171,6 +171,12 @@ public:
     void setSilent(bool silent);           // sends nothing while set; resumes where it stopped
     void badCheckNext(int blocks = 1) { m_badChecks += blocks; }
     void refuseNext(int answers) { m_refusals += answers; }  // commands and update ends
+    // What the unit does with the mode and page commands (0x24 to 0x28, 0x2A): it obeys them,
+    // takes them (acknowledges) and stays where it is, refuses every one of them, or obeys all
+    // but the command to leave diagnosis mode, which it takes and stays. The trip command and the
+    // update ends are answered as ever.
+    enum class ModeCommands { Obeyed, TakenNotObeyed, Refused, StaysInDiagnosis };
+    void setModeCommands(ModeCommands how) { m_modeCommands = how; }
     void stopRefusing() { m_refusals = 0; }
     void injectGarbage(const QByteArray& bytes) { m_garbage += bytes; }  // at the next block boundary
     // Line faults on the way from the unit to the PC, each on every `every`-th byte the unit
@@ -309,6 +315,7 @@ private:
 
     int m_badChecks = 0;
     int m_refusals = 0;
+    ModeCommands m_modeCommands = ModeCommands::Obeyed;
     QByteArray m_garbage;
     // One fault script: every `every`-th byte is hit.
     struct LineFault {

@@ -259,13 +259,14 @@ void frmDialog::m_obDataLayer_OnUnreadable(LinkUnreadable why)
         return;
     // Texts: online; online, but the unit's reports change with every cycle; online, but its
     // identification never comes whole; online, but the unit no longer answers (the values shown
-    // are its last known).
+    // are its last known); online, but it does not change to the mode asked for.
     int number = 71;
     switch (why) {
     case LinkUnreadable::None: number = 71; break;
     case LinkUnreadable::ReportsChange: number = 11350; break;
     case LinkUnreadable::IdentificationMissing: number = 11351; break;
     case LinkUnreadable::NoAnswer: number = 11352; break;
+    case LinkUnreadable::ModeNotChanged: number = 11353; break;
     }
     m_frame.StatusUpdate(2, GetResText(number));
 }
@@ -278,9 +279,18 @@ void frmDialog::m_obDataLayer_Message(const QString& sMsg)
     const bool alreadyShown = MessageService::isShownOrQueued(sMsg, ProgramTitle());
     if (alreadyShown)
         qCInfo(lcDeviceWindow) << "message of the data layer already shown:" << sMsg;
+    // A box asked for inside a poll is shown once the poll has returned: left open inside it, it
+    // would hold the polls, and with them everything that follows the unit, for as long as it
+    // stays open.
+    const auto show = [&](int style) {
+        if (m_isPolling)
+            MessageService::instance().tell(sMsg, style, ProgramTitle());
+        else
+            MsgBox(sMsg, style, ProgramTitle());
+    };
     if (m_bComError) {
         if (!alreadyShown)
-            MsgBox(sMsg, vb::vbCritical, ProgramTitle());
+            show(vb::vbCritical);
         Disconnect();
         if (m_currentWriter->IsActive() == 1)
             currentProtocol()->CurrentProtocolDeactivate();
@@ -291,7 +301,7 @@ void frmDialog::m_obDataLayer_Message(const QString& sMsg)
     if (alreadyShown)
         return;
     const bool dataPresent = m_obDataLayer && m_obDataLayer->AktDaten().DatenVorhanden;
-    MsgBox(sMsg, dataPresent ? vb::vbOKOnly : vb::vbCritical, ProgramTitle());
+    show(dataPresent ? vb::vbOKOnly : vb::vbCritical);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -479,9 +481,15 @@ void frmMainWindow::StatusUpdate(qint32 statusMode, const QString& message)
             m_linkIcon = icon;
             m_panels[0]->setPixmap(linkIconPixmap(icon));
         };
+        // A status text is shown whole: its panel is never narrower than the text (the last
+        // panel, which takes what room is left, gives way first; a window too narrow for all of
+        // them grows).
         const auto setText = [this](int index, const QString& text) {
-            if (m_panels[index - 1])
-                m_panels[index - 1]->setText(text);
+            QLabel* panel = m_panels[index - 1];
+            if (!panel)
+                return;
+            panel->setText(text);
+            panel->setMinimumWidth(std::max(twips::toPixels(kPanelWidths[index - 1]), panel->sizeHint().width()));
         };
         switch (statusMode) {
         case 0: {

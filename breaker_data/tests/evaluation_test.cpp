@@ -628,8 +628,9 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
 // The live values are current only while the unit's cycles are taken. A unit that goes on
 // answering while none of its cycles is taken (its serial number changing in every cycle) has its
 // live values last known once its next cycle is overdue by its own pace: twice the longer of its
-// last two times between cycles taken, never sooner than 2 s nor later than 5 s. They are current
-// again with the next cycle taken. The event log's word (unitAnswers) follows the same rule.
+// last two times between cycles, never sooner than 2 s nor later than 5 s. They are current
+// again with the next cycle taken. The event log's word (unitAnswers) is whether its cycles come:
+// it answers throughout, and stops answering only once no cycle came for the overdue time.
 TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
 {
     struct Case {
@@ -676,7 +677,7 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
         EXPECT_GT(after, c.overdueMs);
         EXPECT_LE(after, c.overdueMs + c.paceMs);
         EXPECT_FALSE(dl.liveCurrent());
-        EXPECT_FALSE(dl.unitAnswers());
+        EXPECT_TRUE(dl.unitAnswers()) << "its cycles come";
         EXPECT_TRUE(dl.Reported().lastKnown(ReportedValues::Live));
         EXPECT_EQ(stale.count(), 1);
         EXPECT_EQ(dl.AktDaten().IEff1, held) << "the values stay, as the last known";
@@ -686,6 +687,14 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
         EXPECT_TRUE(dl.liveCurrent());
         EXPECT_TRUE(dl.unitAnswers());
         EXPECT_FALSE(dl.Reported().lastKnown(ReportedValues::Live));
+        // Silent: it no longer answers once its next cycle is overdue, and not before.
+        clock.advance(c.overdueMs);
+        dl.NewData();
+        EXPECT_TRUE(dl.unitAnswers());
+        clock.advance(1);
+        dl.NewData();
+        EXPECT_FALSE(dl.unitAnswers());
+        EXPECT_FALSE(dl.liveCurrent());
     }
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -950,10 +959,41 @@ TEST_F(CycleTest, ADroppedCommandIsToldByItsActionWhereTheUserHasToKnow)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.command));
         SCOPED_TRACE(c.refused);
+        // Each case after a request of its mode (see the test below).
+        dl.SendPageCommand(Datamode, 0);
+        if (c.command != CDataLayer::CmdLeaveDiagnosis)
+            dl.SendPageCommand(Diagnosemode, 0);
         messages.clear();
         emit dl.pCommunication()->KommandoVerworfen(c.command, c.refused);
         EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The mode and page commands go out again with every cycle that reports another mode or page: a
+// unit that refuses them is told once per request of the mode (it was told at every refusal, a
+// box after each), and not once another mode is asked for; a trip command refused at every
+// refusal.
+TEST_F(CycleTest, ARefusedModeOrPageCommandIsToldOncePerRequestOfTheMode)
+{
+    const auto refused = [&](uint8_t command, int times) {
+        messages.clear();
+        for (int i = 0; i < times; ++i)
+            emit dl.pCommunication()->KommandoVerworfen(command, true);
+        return messages;
+    };
+    dl.SendPageCommand(Diagnosemode, 0);
+    EXPECT_EQ(refused(CDataLayer::CmdStartDiagnosis, 5), QStringList{"DL10702"});
+    dl.SendPageCommand(Diagnosemode, 1);
+    EXPECT_EQ(refused(uint8_t(CDataLayer::CmdPageBase + 1), 3), QStringList()) << "the same read";
+    EXPECT_EQ(refused(CDataLayer::CmdTrip, 2), (QStringList{"DL10700", "DL10700"}));
+    dl.SendPageCommand(Datamode, 0);
+    EXPECT_EQ(refused(CDataLayer::CmdLeaveDiagnosis, 4), QStringList{"DL10703"});
+    dl.SendPageCommand(Diagnosemode, 0);
+    EXPECT_EQ(refused(CDataLayer::CmdStartDiagnosis, 2), QStringList{"DL10702"}) << "the next read";
+    // The read ended meanwhile: the refusal of a command that went out for it is not told.
+    dl.SendPageCommand(Datamode, 0);
+    EXPECT_EQ(refused(uint8_t(CDataLayer::CmdPageBase + 3), 1), QStringList());
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -1408,4 +1448,313 @@ TEST_F(EvaluationTest, ACommunicationErrorRemembersWhetherTheTripUnitHadAnswered
         EXPECT_TRUE(states.isEmpty()) << "no new state before the next link";
         EXPECT_EQ(dl.AktDaten().IEff1, c.evaluatedAfter ? 2 : (c.answeredFirst ? 1 : 0));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit's answers and the program's changes of mode and page
+
+namespace {
+
+// A unit's cycles as the link hands them to the data layer and the host's polls take them, on a
+// stepped clock: each cycle arrives at its own time, and the next poll comes `pollLagMs` after it
+// (before the next cycle arrives, or after it where the unit sends two cycles within one poll).
+class UnitOnAClock {
+public:
+    UnitOnAClock(CDataLayer& dl, ManualClock& clock, std::vector<qint64> gapsMs, qint64 pollLagMs)
+        : m_dl(dl), m_clock(clock), m_gapsMs(std::move(gapsMs)), m_pollLagMs(pollLagMs)
+    {
+    }
+    // Called just before each arrival, when the unit's next cycle is as late as it gets.
+    std::function<void()> beforeArrival;
+
+    // One cycle of the unit: it arrives, and the poll after it runs (unless the next cycle
+    // arrives first).
+    void cycle(const Blocks& blocks)
+    {
+        const qint64 gap = m_sent == 0 ? 0 : m_gapsMs[size_t(m_sent - 1) % m_gapsMs.size()];
+        const qint64 at = m_lastArrival + gap;
+        if (m_pendingPoll && *m_pendingPoll <= at)
+            pollNow();
+        step(at - 1);
+        if (beforeArrival)
+            beforeArrival();
+        step(at);
+        CDataLayer::ReceiveMatrix m = cycleOf(blocks);
+        emit m_dl.pCommunication()->Datenuebernahme(m);
+        m_lastArrival = at;
+        ++m_sent;
+        m_pendingPoll = at + m_pollLagMs;
+    }
+    // The poll after the last cycle, now.
+    void pollNow()
+    {
+        if (!m_pendingPoll)
+            return;
+        step(*m_pendingPoll);
+        m_dl.NewData();
+        m_pendingPoll.reset();
+    }
+    int sent() const { return m_sent; }
+    qint64 now() const { return m_now; }
+
+private:
+    void step(qint64 to)
+    {
+        m_clock.advance(to - m_now);
+        m_now = to;
+    }
+    CDataLayer& m_dl;
+    ManualClock& m_clock;
+    std::vector<qint64> m_gapsMs;  // between arrivals, in turn
+    qint64 m_pollLagMs = 0;
+    qint64 m_now = 0;
+    qint64 m_lastArrival = 0;
+    int m_sent = 0;
+    std::optional<qint64> m_pendingPoll;
+};
+
+// Block 13 of a unit in data mode, or on diagnosis page `page`.
+Blocks modeBlock(std::optional<int> page)
+{
+    return {{13, {4, 0, 0, uint8_t(page ? 0x11 | (*page << 5) : 0x01)}}};
+}
+
+}  // namespace
+
+// Each cycle of the unit is timed once, as it arrives: the time between a cycle's arrival and the
+// poll that takes it never enters the unit's pace. An uneven unit (it sends some blocks only in
+// every second cycle: its cycles come 10 ms and 2.4 s apart in turn) answers throughout a change
+// to diagnosis mode and back that the program asks for, whenever the polls come, and its live
+// values stay current in data mode. (A cycle taken was timed a second time at its poll: its 0 to
+// 250 ms to the poll became one of the unit's two last times between answers, the overdue time fell
+// to 2 s, and the next 2.4 s gap wrote "Disconnected" at every change and turned the live values
+// last known for a moment.) Where its short cycle follows the long one before the poll, the
+// long one's blocks are evaluated as well (its report of the new mode went unread, and the change
+// never ended).
+TEST_F(CycleTest, EachCycleIsTimedOnceAsItArrives)
+{
+    struct Case {
+        const char* name;
+        std::vector<qint64> gapsMs;
+        qint64 pollLagMs;
+        // Its short cycles bring block 0 alone: its mode, page and identification come in the
+        // long ones, which the short one follows before the poll when the poll comes late.
+        bool shortCyclesBlock0Alone = false;
+    };
+    const Case cases[] = {
+        {"an even unit, one a second, polled at once", {1000}, 0},
+        {"an even unit, one a second, polled 249 ms after", {1000}, 249},
+        {"an uneven unit, polled at once", {10, 2400}, 0},
+        {"an uneven unit, polled 120 ms after", {10, 2400}, 120},
+        {"an uneven unit, polled 249 ms after", {10, 2400}, 249},
+        {"an uneven unit whose short cycles bring block 0 alone, polled at once", {10, 2400}, 0, true},
+        {"an uneven unit whose short cycles bring block 0 alone, polled 120 ms after", {10, 2400}, 120, true},
+        {"a slow unit, one in 3.3 s, polled 249 ms after", {3300}, 249},
+    };
+    ManualClock clock;
+    Clock* const before = Clock::install(&clock);
+    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relink();
+        messages.clear();
+        UnitOnAClock unit{dl, clock, c.gapsMs, c.pollLagMs};
+        bool inDataMode = true;
+        int silentMoments = 0;
+        int staleMoments = 0;
+        unit.beforeArrival = [&] {
+            if (unit.sent() < 3)
+                return;  // the unit is being identified
+            dl.NewData();
+            silentMoments += dl.unitAnswers() ? 0 : 1;
+            staleMoments += inDataMode && !dl.liveCurrent() ? 1 : 0;
+        };
+        const auto cycles = [&](std::optional<int> page, int n) {
+            for (int i = 0; i < n; ++i) {
+                const Blocks block0{{0, {70, 0, 70, 0}}};
+                unit.cycle(c.shortCyclesBlock0Alone && unit.sent() % 2 == 1 ? block0 : kKnownDevice + modeBlock(page) + block0);
+            }
+        };
+        cycles(std::nullopt, 6);
+        ASSERT_TRUE(dl.liveCurrent());
+        // Diagnosis page 0 asked for: the command goes with the next evaluation, the unit
+        // acknowledges it and changes with the cycle running then (dropped).
+        inDataMode = false;
+        dl.SendPageCommand(Diagnosemode, 0);
+        cycles(std::nullopt, 2);
+        EXPECT_EQ(pendingCommand(), CDataLayer::CmdStartDiagnosis);
+        emit dl.pCommunication()->KommandoErteilt(true);
+        cycles(0, 6);
+        EXPECT_EQ(dl.Mode(), Diagnosemode);
+        // Back to data mode.
+        dl.SendPageCommand(Datamode, 0);
+        cycles(0, 2);
+        EXPECT_EQ(pendingCommand(), CDataLayer::CmdLeaveDiagnosis);
+        emit dl.pCommunication()->KommandoErteilt(true);
+        // In data mode from its first cycle taken on.
+        for (int i = 0; i < 10 && !dl.liveCurrent(); ++i)
+            cycles(std::nullopt, 1);
+        inDataMode = true;
+        cycles(std::nullopt, 6);
+        EXPECT_EQ(dl.Mode(), Datamode);
+        EXPECT_TRUE(dl.liveCurrent());
+        EXPECT_EQ(silentMoments, 0) << "moments the unit was taken for silent just before its next cycle";
+        EXPECT_EQ(staleMoments, 0) << "moments its live values were last known in data mode";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A unit that answers every cycle but never changes to the mode asked for (it takes the command
+// and stays, or refuses it), or changes and then has none of its cycles taken: the change has
+// failed once the unit has shown it will not make it (a command sent a third time, or more cycles
+// than three changes cost) and 5 s passed since the request, at any pace; that is told once
+// (changeNotMade), the status line says why nothing is read, the unit answers throughout (the
+// event log's Connected), and a refusal is told once. Asked for the mode it reports (the read
+// ends), its cycles are taken again.
+TEST_F(CycleTest, AUnitThatNeverChangesToTheModeAskedForEndsTheChangeWithinItsBound)
+{
+    enum class Unit { TakesTheCommand, RefusesIt, ChangesButIsNeverTaken };
+    struct Case {
+        const char* name;
+        qint64 paceMs;
+        Unit unit;
+        int withinCycles;  // the cycles after the request by which the change has failed (past 5 s)
+    };
+    const Case cases[] = {
+        {"it takes the command, three cycles a second", 333, Unit::TakesTheCommand, 8},
+        {"it takes the command, one a second", 1000, Unit::TakesTheCommand, 8},
+        {"it takes the command, one in 3.3 s", 3300, Unit::TakesTheCommand, 8},
+        {"it refuses the command, three cycles a second", 333, Unit::RefusesIt, 8},
+        {"it refuses the command, one in 3.3 s", 3300, Unit::RefusesIt, 8},
+        {"it changes, then its serial number changes in every cycle, one a second", 1000, Unit::ChangesButIsNeverTaken, 23},
+    };
+    ManualClock clock;
+    Clock* const before = Clock::install(&clock);
+    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    dl.setDebugmessage(true);
+    QSignalSpy notMade(&dl, &CDataLayer::changeNotMade);
+    QList<LinkUnreadable> said;
+    int commandsSent = 0;
+    QObject listening;
+    QObject::connect(&dl, &CDataLayer::OnUnreadable, &listening, [&](LinkUnreadable why) { said << why; });
+    QObject::connect(&dl, &CDataLayer::DebugPrint, &listening, [&](const QString& t) {
+        commandsSent += t.startsWith(QStringLiteral("SendeKommando")) ? 1 : 0;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relink();
+        messages.clear();
+        notMade.clear();
+        said.clear();
+        UnitOnAClock unit{dl, clock, {c.paceMs}, 100};
+        int silentMoments = 0;
+        unit.beforeArrival = [&] {
+            if (unit.sent() < 3)
+                return;
+            dl.NewData();
+            silentMoments += dl.unitAnswers() ? 0 : 1;
+        };
+        const Blocks dataMode = kKnownDevice + modeBlock(std::nullopt) + Blocks{{0, {70, 0, 70, 0}}};
+        for (int i = 0; i < 5; ++i)
+            unit.cycle(dataMode);
+        ASSERT_TRUE(dl.liveCurrent());
+        dl.SendPageCommand(Diagnosemode, 0);
+        const qint64 asked = unit.now();
+        int cyclesSince = 0;
+        qint64 failedAfterMs = -1;
+        int failedAfterCycles = -1;
+        // The command the data layer sends goes out with the next cycle, once, and the unit
+        // answers it there: it takes it (and the cycle is the one of the change), or refuses it
+        // until the link gives it up, a cycle later.
+        int onWireSince = -1;
+        int seenSent = commandsSent;
+        bool changed = false;
+        uint8_t serial = 10;
+        while (notMade.isEmpty() && cyclesSince < 200) {
+            if (onWireSince >= 0) {
+                if (c.unit == Unit::RefusesIt) {
+                    if (cyclesSince - onWireSince >= 1) {
+                        emit dl.pCommunication()->KommandoVerworfen(CDataLayer::CmdStartDiagnosis, true);
+                        onWireSince = -1;
+                    }
+                } else {
+                    emit dl.pCommunication()->KommandoErteilt(true);
+                    changed = c.unit == Unit::ChangesButIsNeverTaken;
+                    onWireSince = -1;
+                }
+            }
+            Blocks blocks = changed ? kKnownDevice + modeBlock(0) : dataMode;
+            if (changed)
+                blocks[0].second[2] = serial++;
+            unit.cycle(blocks);
+            ++cyclesSince;
+            unit.pollNow();
+            if (commandsSent > seenSent && onWireSince < 0 && !changed)
+                onWireSince = cyclesSince;
+            seenSent = commandsSent;
+            if (!notMade.isEmpty()) {
+                failedAfterMs = unit.now() - asked;
+                failedAfterCycles = cyclesSince;
+            }
+        }
+        ASSERT_EQ(notMade.count(), 1);
+        EXPECT_GE(failedAfterMs, CDataLayer::UnreadableAfterMs);
+        EXPECT_LE(failedAfterCycles, std::max<qint64>(c.withinCycles, CDataLayer::UnreadableAfterMs / c.paceMs + 1));
+        EXPECT_EQ(said, QList<LinkUnreadable>{LinkUnreadable::ModeNotChanged}) << "the status line meanwhile";
+        EXPECT_EQ(dl.unreadable(), LinkUnreadable::ModeNotChanged);
+        // Told once, however long it goes on.
+        for (int i = 0; i < 4; ++i)
+            unit.cycle(changed ? kKnownDevice + modeBlock(0) : dataMode);
+        EXPECT_EQ(notMade.count(), 1);
+        EXPECT_EQ(silentMoments, 0) << "it answers throughout";
+        EXPECT_EQ(messages, c.unit == Unit::RefusesIt ? QStringList{"DL10702"} : QStringList());
+        // The read ends: data mode asked for, which the unit reports (again).
+        dl.SendPageCommand(Datamode, 0);
+        if (changed)
+            emit dl.pCommunication()->KommandoErteilt(true);
+        for (int i = 0; i < 4; ++i)
+            unit.cycle(dataMode);
+        unit.pollNow();
+        EXPECT_TRUE(dl.liveCurrent());
+        EXPECT_EQ(dl.unreadable(), LinkUnreadable::None);
+        EXPECT_EQ(notMade.count(), 1);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A trip asked for while the unit reports a mode it was asked to leave: the command to leave it,
+// which every evaluation of such a cycle sends, never takes the trip's place in the link before
+// the trip went out (the link keeps one command: the trip was lost without a word). Once the link
+// took the trip or gave it up, the command to leave goes out again.
+TEST_F(CycleTest, ATripIsNeverReplacedByAModeCommand)
+{
+    const Blocks diagnosisPage3 = kKnownDevice + Blocks{{13, {1, 2, 3, 0x75}}};
+    EXPECT_FALSE(poll(diagnosisPage3));
+    ASSERT_EQ(pendingCommand(), CDataLayer::CmdLeaveDiagnosis);
+    dl.SendCommandNew(SetToTrip);
+    ASSERT_EQ(pendingCommand(), CDataLayer::CmdTrip);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(poll(diagnosisPage3));
+        EXPECT_EQ(pendingCommand(), CDataLayer::CmdTrip);
+    }
+    // The line lost the trip before the unit confirmed it: told, and the mode command goes again.
+    emit dl.pCommunication()->KommandoVerworfen(CDataLayer::CmdTrip, false);
+    EXPECT_EQ(messages, QStringList{"DL10701"});
+    EXPECT_FALSE(poll(diagnosisPage3));
+    EXPECT_EQ(pendingCommand(), CDataLayer::CmdLeaveDiagnosis);
+}
+
+// A new link asks nothing of the link before: a read of the trip records that a lost link cut
+// short leaves no request of diagnosis mode for the next link (a unit in data mode was sent the
+// command to start diagnosis on the next link, and one that refused it never came online with
+// its values).
+TEST_F(CycleTest, ANewLinkStartsInDataModeWhateverTheLinkBeforeAskedFor)
+{
+    dl.SendPageCommand(Diagnosemode, 3);
+    relink();
+    const Blocks dataMode = kKnownDevice + modeBlock(std::nullopt) + Blocks{{0, {70, 0, 70, 0}}};
+    EXPECT_TRUE(poll(dataMode));
+    EXPECT_EQ(pendingCommand(), 0);
+    EXPECT_TRUE(dl.liveCurrent());
 }

@@ -160,7 +160,7 @@ TEST_F(LinkTest, ACycleWithoutBlocksIsNoCycle)
     EXPECT_FALSE(dl.CommunicationRunning());
 }
 
-TEST_F(LinkTest, BlockFlagsAccumulateUntilIdentified)
+TEST_F(LinkTest, BlockFlagsAccumulateUntilIdentifiedThenUntilTheNextEvaluation)
 {
     dl.Link();
     bool any = false;
@@ -182,9 +182,14 @@ TEST_F(LinkTest, BlockFlagsAccumulateUntilIdentified)
     EXPECT_TRUE(any);
     EXPECT_EQ(dl.Empfangsdaten(14, 1), 14);
 
+    // Identified: the flags are those of the cycles since the last evaluation, every one of them
+    // (two cycles between two polls: the first one's blocks are evaluated as well).
+    dl.set_m_bIdentificationData(true);
+    dl.NewData();
     dl.set_m_bIdentificationData(true);
     dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({5}));
-    EXPECT_EQ(flagged(), QList<int>({5}));
+    dl.mSchnittstelle_Datenuebernahme(DataLayerProbe::cycle({6}));
+    EXPECT_EQ(flagged(), QList<int>({5, 6}));
     EXPECT_EQ(dl.Empfangsdaten(0, 0), 0x80);  // rows not in the cycle keep their bytes
 }
 
@@ -353,12 +358,13 @@ TEST(PageRequest, ACycleStoredBeforeTheRequestIsNotDecodedFromTheClearedMatrix)
         dl.setobKyrResText(&texts);
         dl.setiLanguage(1);
         dl.pCommunication()->setDevicePath(pty.slavePath());
-        QObject::connect(&dl, &CDataLayer::Message, [&](const QString& m) { messages << m; });
+        QObject listening;  // ends before what its handler reaches
+        QObject::connect(&dl, &CDataLayer::Message, &listening, [&](const QString& m) { messages << m; });
         QSignalSpy changed(&dl, &CDataLayer::OnDataChanged);
 
         // The trip unit is where it was asked to be, and its cycle has been evaluated.
-        dl.SendPageCommand(c.reported & 0x10 ? Diagnosemode : Datamode, static_cast<int16_t>(c.reported >> 5));
         dl.Link();
+        dl.SendPageCommand(c.reported & 0x10 ? Diagnosemode : Datamode, static_cast<int16_t>(c.reported >> 5));
         dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.mSchnittstelle_Datenuebernahme(tripUnitCycle(c.reported));
         dl.NewData();

@@ -190,7 +190,8 @@ TEST_F(DiagnosisFromTheTripUnit, TheFivePagesAreReadAndShown)
     selectItem(8);
     QSignalSpy updates(&control, &Marvent::ParamUpdate);
     QList<QPair<int, int>> requests;
-    QObject::connect(&control, &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&control, &Marvent::PageSelect, &listening, [&](Betriebsart mode, int16_t page) {
         if (mode == Diagnosemode || requests.isEmpty() || requests.last() != qMakePair(0, 0))
             requests << qMakePair(int(mode), int(page));
     });

@@ -98,6 +98,7 @@ public:
     void liveReadNow()
     {
         m_reported.liveReported(Clock::instance().tickCount());
+        m_pace.came(Clock::instance().tickCount());
         m_pace.taken(Clock::instance().tickCount());
     }
     // The unit of the device record is identified behind the port, as a cycle from it identifies

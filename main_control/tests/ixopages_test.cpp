@@ -637,7 +637,8 @@ TEST_F(IxoPages, FirmwareMonitorLines)
 
     // Each firmware button empties the monitor before it asks for the operation.
     QList<int> counts;
-    QObject::connect(&control, &Marvent::OnFWUpdate, [&](FWUpdateMode) { counts << monitor->count(); });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&control, &Marvent::OnFWUpdate, &listening, [&](FWUpdateMode) { counts << monitor->count(); });
     for (const char* button : {"CmdFWDelete", "CmdFWLaden"}) {
         emit ixo.TextToMonitor(QStringLiteral("old line"));
         child<QPushButton>(QString::fromLatin1(button))->setEnabled(true);

@@ -336,7 +336,8 @@ TEST_F(TypeSelection, ATypeWithFirmwareRangesIsFoundAgain)
 TEST_F(TypeSelection, EachChangeOfTheChoiceIsAnnouncedWholeAndTheRecordHoldsIt)
 {
     QList<IxoTypeChoice> announced;
-    QObject::connect(&MarventTypeSelPeer::record(control), &IxoRecord::typeChanged,
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&MarventTypeSelPeer::record(control), &IxoRecord::typeChanged, &listening,
                      [&](const IxoTypeChoice& choice) { announced << choice; });
     take(QStringLiteral("K3-630-4-QP/60"));
     moduleBox()->click();

@@ -14,6 +14,7 @@
 #include "param_controls/kyrparamvalcontrol.h"
 #include "param_controls/kyrstromcontrol.h"
 #include "param_controls/kyrstromvalcontrol.h"
+#include "testsupport/eventloop.h"
 #include "testsupport/messagerecorder.h"
 
 #include <gtest/gtest.h>
@@ -833,7 +834,7 @@ protected:
         emit layer.OnDataChanged(true);
         emit layer.OnLinkState(Online);
         selectItem(8);
-        QObject::connect(&control, &Marvent::PageSelect, [this](Betriebsart mode, int16_t page) {
+        QObject::connect(&control, &Marvent::PageSelect, &listening, [this](Betriebsart mode, int16_t page) {
             requests << qMakePair(int(mode), int(page));
             progress << control.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value();
         });
@@ -864,6 +865,7 @@ protected:
 
     QList<QPair<int, int>> requests;
     QList<int> progress;
+    QObject listening;  // ends with the test, before what its handler reaches
 };
 
 TEST_F(FetchTest, TheFivePagesAreAskedForInTurnAndTheEndIsShown)
@@ -971,6 +973,9 @@ TEST_F(FetchTest, ALinkLossStopsTheFetchAndKeepsWhatWasRead)
         emit layer.OnLinkState(state);
         EXPECT_EQ(requests.last(), qMakePair(0, 0));
         EXPECT_EQ(updates.count(), 1);
+        // The box comes from the event loop, after the step that ended the read.
+        EXPECT_EQ(messages.count(), 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return messages.count() > 0; }, 5000));
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K244"));
         EXPECT_EQ(grid()->topLevelItemCount(), 4);
@@ -982,6 +987,53 @@ TEST_F(FetchTest, ALinkLossStopsTheFetchAndKeepsWhatWasRead)
         emit layer.OnDataChanged(true);
         EXPECT_EQ(messages.count(), 1);
     }
+}
+
+// A unit that does not change to the mode or page of the read asked for (the data layer's word
+// once the change's bound has passed): a running read ends as after a link loss (data mode asked
+// for first, the controls unlocked, the records read so far kept), with the box that says why. A
+// read whose records are all read but whose return to data mode the unit does not make ends on
+// screen at once, without a box: no cycle would ever have ended it.
+TEST_F(FetchTest, AUnitThatDoesNotChangeToTheModeAskedForEndsTheRead)
+{
+    QSignalSpy updates(&control, &Marvent::ParamUpdate);
+    QTest::mouseClick(button(), Qt::LeftButton);
+    evaluateAskedPage();
+    evaluateAskedPage();
+    ASSERT_EQ(requests.last(), qMakePair(1, 2));
+    emit layer.changeNotMade();
+    EXPECT_EQ(requests.last(), qMakePair(0, 0));
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_TRUE(button()->isEnabled());
+    EXPECT_TRUE(bar()->isHidden());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(grid()->topLevelItemCount(), 4);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messages.count() > 0; }, 5000));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("K245"));
+    // No read: nothing happens.
+    emit layer.changeNotMade();
+    testsupport::spin(20);
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_EQ(messages.count(), 1);
+
+    // All five pages read; data mode asked for, which the unit never reports.
+    messages.clear();
+    updates.clear();
+    QTest::mouseClick(button(), Qt::LeftButton);
+    for (int step = 0; step < 5; ++step)
+        evaluateAskedPage();
+    ASSERT_EQ(requests.last(), qMakePair(0, 0));
+    EXPECT_EQ(updates.count(), 0);
+    EXPECT_FALSE(bar()->isHidden());
+    emit layer.changeNotMade();
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_TRUE(bar()->isHidden());
+    EXPECT_TRUE(button()->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(grid()->topLevelItemCount(), 10);
+    testsupport::spin(20);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 } // namespace

@@ -243,7 +243,8 @@ TEST_F(IxoEndToEnd, UploadShowsTheDeviceAndDownloadIsReadBackAndChecked)
 TEST_F(IxoEndToEnd, AnAnswerThatWaitsWhileTheProgramIsStalledCounts)
 {
     int stalls = 0;
-    QObject::connect(&window->dataLayerIxo()->link(), &CComIxo::OnLinkState, &sim, [&](LinkState state) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&window->dataLayerIxo()->link(), &CComIxo::OnLinkState, &listening, [&](LinkState state) {
         if (state != Online)
             return;
         ++stalls;
@@ -339,7 +340,8 @@ TEST_F(IxoEndToEnd, FirmwareDeleteThenUpdateFromAHexFileWithProgress)
     // The shipped animation plays at every step of the bar.
     const QString animation = QStringLiteral(KESTAVO_SOURCE_DATA_DIR "/IxoFirmware.gif");
     int animated = 0;
-    QObject::connect(bar, &QProgressBar::valueChanged, progress, [&](int v) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(bar, &QProgressBar::valueChanged, &listening, [&](int v) {
         if (progress->isVisible()) {
             seen << v;
             if (progress->animationPlaying() && progress->animationFile() == animation)
@@ -497,10 +499,11 @@ TEST_F(IxoEndToEnd, ADownloadWhoseRowChecksGoBadEndsInTime)
     upload();
     boxes.clear();
     // The version read before the rows goes well; from then on every row check is bad.
-    const auto conn = QObject::connect(&sim, &testsupport::SimIxo::cycleEnded, &sim, [&] { sim.badCheckNext(1 << 24); });
+    auto listening = std::make_unique<QObject>();
+    QObject::connect(&sim, &testsupport::SimIxo::cycleEnded, listening.get(), [&] { sim.badCheckNext(1 << 24); });
     menu("mnuDownload");
     ASSERT_TRUE(testsupport::waitUntil([&] { return boxes.count() > 0 && frmMain().ProgramState() == 2; }, 90000));
-    QObject::disconnect(conn);
+    listening.reset();
     testsupport::spin(300);
     ASSERT_EQ(boxes.count(), 1) << boxes.messages().last().text.toStdString();
     EXPECT_EQ(boxes.messages()[0].text, ixoText(10607));

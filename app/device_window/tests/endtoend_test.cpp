@@ -58,6 +58,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -118,17 +119,25 @@ bool showsText(QWidget* root, const QString& text)
 }
 
 // The wall clock running on from a fixed moment, so that the clock pages the program sends carry
-// that moment's minute whatever the hour of the test run; the ticks stay those of the clock it
-// replaces.
+// that moment's minute whatever the hour of the test run. The steady ticks are those of the clock
+// it replaces, or run `tickScale` times as fast: every rule of the program that times the unit's
+// cycles (its pace, the overdue time, the time the status line waits) then sees a unit that many
+// times slower than the one on the line, whose cycles cost the test a fraction of the time.
 class RunningClock : public Clock {
 public:
-    explicit RunningClock(const QDateTime& start) : m_ticks(Clock::instance()), m_start(start) { m_elapsed.start(); }
-    qint64 tickCount() const override { return m_ticks.tickCount(); }
+    explicit RunningClock(const QDateTime& start, int tickScale = 1)
+        : m_ticks(Clock::instance()), m_start(start), m_tickScale(tickScale), m_ticksAtStart(m_ticks.tickCount())
+    {
+        m_elapsed.start();
+    }
+    qint64 tickCount() const override { return m_ticksAtStart + m_tickScale * (m_ticks.tickCount() - m_ticksAtStart); }
     QDateTime now() const override { return m_start.addMSecs(m_elapsed.elapsed()); }
 
 private:
     const Clock& m_ticks;
     QDateTime m_start;
+    int m_tickScale;
+    qint64 m_ticksAtStart;
     QElapsedTimer m_elapsed;
 };
 
@@ -173,9 +182,9 @@ protected:
     // for headers so often that no cycle completes and the program rightly reports the link lost.
     // A test about what noise does to the transfers runs its clock from a minute outside that
     // range, whatever the hour of the run.
-    void clockOutsideHeaderMinutes()
+    void clockOutsideHeaderMinutes(int tickScale = 1)
     {
-        clock = std::make_unique<RunningClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0)));
+        clock = std::make_unique<RunningClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0)), tickScale);
         Clock::install(clock.get());
     }
 
@@ -358,15 +367,20 @@ protected:
         EXPECT_EQ(frmMain().ProgramState(), 1) << "the link says connecting already: the event log came late";
     }
 
+    // The modes and pages the main control asked for, recorded for as long as the record lives.
+    struct PageRequests {
+        QList<QPair<int, int>> asked;
+        QObject listening;
+        bool contains(int mode, int page) const { return asked.contains(qMakePair(mode, page)); }
+    };
     // The diagnosis page shown, and the mode and page the main control asks for recorded into
     // `requests` from now on: the page's button that fetches the stored trip records (null where
     // there is none).
-    QPushButton* diagnosisFetchButton(QList<QPair<int, int>>& requests)
+    QPushButton* diagnosisFetchButton(PageRequests& requests)
     {
         selectItem(8);
-        QObject::connect(window->mainControl(), &Marvent::PageSelect, window, [&requests](Betriebsart mode, int16_t page) {
-            requests << qMakePair(int(mode), int(page));
-        });
+        QObject::connect(window->mainControl(), &Marvent::PageSelect, &requests.listening,
+                         [&requests](Betriebsart mode, int16_t page) { requests.asked << qMakePair(int(mode), int(page)); });
         return window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
     }
 
@@ -887,19 +901,18 @@ TEST_F(EndToEnd, ConnectReadLogTripUnplugAndReconnect)
 
     // The diagnosis store, fetched from its page: five diagnosis pages, then data mode again;
     // meanwhile the disconnect button waits.
-    QList<QPair<int, int>> requests;
+    PageRequests requests;
     QPushButton* fetch = diagnosisFetchButton(requests);
     ASSERT_NE(fetch, nullptr);
     ASSERT_TRUE(fetch->isEnabled());
     bool disconnectHeld = false;
-    QObject::connect(&sim, &testsupport::SimTripUnit::cycleCompleted, [&] {
+    QObject::connect(&sim, &testsupport::SimTripUnit::cycleCompleted, &requests.listening, [&] {
         if (sim.mode() == 1 && !window->cmdDisconnect()->isEnabled())
             disconnectHeld = true;
     });
     QTest::mouseClick(fetch, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && requests.contains(qMakePair(1, 4)) && sim.mode() == 0; },
-                                       60000))
-        << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && requests.contains(1, 4) && sim.mode() == 0; }, 60000))
+        << "pages asked for " << requests.asked.size() << ", trip unit mode " << sim.mode();
     EXPECT_TRUE(disconnectHeld);
     EXPECT_TRUE(window->cmdDisconnect()->isEnabled());
     EXPECT_TRUE(frame->item(QStringLiteral("mnuFile"))->isEnabled());
@@ -1231,7 +1244,8 @@ TEST_F(EndToEnd, UnderLineNoiseAFailedTransferThatRepeatsWhileItsBoxIsOpenGetsNo
     clockOutsideHeaderMinutes();
     CDataLayer& dl = *window->dataLayer();
     QStringList raised;
-    QObject::connect(&dl, &CDataLayer::Message, window, [&](const QString& m) { raised << m; });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&dl, &CDataLayer::Message, &listening, [&](const QString& m) { raised << m; });
     int held = 0;
     boxes.whileShown([&](const testsupport::RecordedMessage& box) {
         if (raised.isEmpty() || box.text != raised.first() || held++ > 0)
@@ -1264,7 +1278,8 @@ TEST_F(EndToEnd, ACutDiagnosisReadLeavesNothingForTheNextConnection)
 {
     CDataLayer& dl = *window->dataLayer();
     QList<QPair<int, int>> requests;
-    QObject::connect(window->mainControl(), &Marvent::PageSelect, [&](Betriebsart mode, int16_t page) {
+    QObject listening;  // ends with this test, before what its handlers reach
+    QObject::connect(window->mainControl(), &Marvent::PageSelect, &listening, [&](Betriebsart mode, int16_t page) {
         requests << qMakePair(int(mode), int(page));
     });
     auto* fetch = window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
@@ -2226,19 +2241,22 @@ bool holdsColour(const QImage& img, QRgb colour)
     return false;
 }
 
-// The unit's own cycles, timed where the unit sends them: how often it went without ending a
-// cycle for longer than its next one is overdue at its own pace (twice its usual time between
-// cycles, 2 s at least and 5 s at most). Only such a gap (a busy machine holds the unit and the
-// program alike) may put a "Disconnected" into the event log while the unit is connected.
+// The unit's own cycles, timed where the unit sends them, on the program's steady clock: how often
+// it went without ending a cycle for longer than its next one is overdue at its own pace (twice
+// the longer of its usual times between cycles, 2 s at least and 5 s at most). Only such a gap (a
+// busy machine holds the unit and the program alike) may put a "Disconnected" into the event log,
+// or "no answer" into the status line, while the unit is connected.
 class UnitCycleGaps {
 public:
     explicit UnitCycleGaps(testsupport::SimTripUnit& unit)
     {
-        m_clock.start();
-        QObject::connect(&unit, &testsupport::SimTripUnit::cycleCompleted, &m_listening, [this] { m_ends << m_clock.elapsed(); });
+        QObject::connect(&unit, &testsupport::SimTripUnit::cycleCompleted, &m_listening,
+                         [this] { m_ends << Clock::instance().tickCount(); });
     }
     int cycles() const { return int(m_ends.size()); }
-    // The unit's usual time between two cycles (the median), in milliseconds.
+    // The unit's usual time between two cycles, in milliseconds: the median of the times between
+    // its cycles, or of every second one (the longer) where it sends some blocks only in every
+    // second cycle.
     qint64 paceMs() const
     {
         std::vector<qint64> between;
@@ -2246,8 +2264,8 @@ public:
             between.push_back(m_ends[i] - m_ends[i - 1]);
         if (between.empty())
             return 0;
-        std::nth_element(between.begin(), between.begin() + between.size() / 2, between.end());
-        return between[between.size() / 2];
+        std::sort(between.begin(), between.end());
+        return between[between.size() * 3 / 4];
     }
     // Gaps between the unit's cycles (and from its last one to now) longer than its next cycle is
     // overdue.
@@ -2257,12 +2275,11 @@ public:
         int n = 0;
         for (qsizetype i = 1; i < m_ends.size(); ++i)
             n += m_ends[i] - m_ends[i - 1] > overdue ? 1 : 0;
-        n += !m_ends.isEmpty() && m_clock.elapsed() - m_ends.last() > overdue ? 1 : 0;
+        n += !m_ends.isEmpty() && Clock::instance().tickCount() - m_ends.last() > overdue ? 1 : 0;
         return n;
     }
 
 private:
-    QElapsedTimer m_clock;
     QList<qint64> m_ends;
     QObject m_listening;
 };
@@ -2371,10 +2388,14 @@ TEST_F(EndToEnd, ASilentUnitsValuesGreyOnThePageShownAndTheStatusLineSaysWhy)
 
 namespace {
 
-// A unit's pace for a read of its stored trip records: it pauses inside every block.
+// A unit's pace for a read of its stored trip records: it pauses inside its blocks (every block,
+// or only those it sends in every second cycle, so that its cycles come 10 ms and 2.4 s apart in
+// turn), on a line that runs `tickScale` times as fast as the program's clock says.
 struct ReadPace {
     const char* name;
-    int pauseMs;  // before the third byte of every block
+    int pauseMs;  // before the third byte of every block, or of every block sent in every second cycle
+    int tickScale;
+    bool uneven = false;
 };
 
 class RecordsRead : public EndToEnd, public ::testing::WithParamInterface<ReadPace> {};
@@ -2382,16 +2403,133 @@ class RecordsRead : public EndToEnd, public ::testing::WithParamInterface<ReadPa
 }  // namespace
 
 // The stored trip records read from their page while both logs run, from a unit of about one cycle
-// a second, one of 1.3 s and a slow one of about 3 s: each of the five pages costs a mode or page
-// change the program asks for (the command, the cycle of the change, the first cycle after it,
-// which is held in doubt), and the unit answers every one of them. The event log writes no
-// "Disconnected" meanwhile, the status line never says that nothing can be read, and the read
-// ends in data mode with the currents current. Falling silent afterwards is "Disconnected" within
-// a few seconds, while the link still says online.
+// a second, one of 1.3 s, a slow one of about 3 s, and an uneven one (its cycles 10 ms and 2.4 s
+// apart in turn): each of the five pages costs a mode or page change the program asks for (the
+// command, the cycle of the change, the first cycle after it, which is held in doubt), and the unit
+// answers every one of them. The event log writes no "Disconnected" meanwhile, the status line
+// never says that nothing can be read (nor that the unit does not answer, but where the unit
+// itself went without a cycle for longer than its pace allows), the current log's rows of data mode
+// are valid, and the read ends in data mode with the currents current. Falling silent afterwards is
+// "Disconnected" within a few seconds, while the link still says online. (The uneven unit wrote a
+// Disconnected/Connected pair at every change, and its live values turned last known for a moment
+// in data mode: the cycle taken after a change was timed twice, once as it came and again at its
+// poll.)
 TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
 {
+    const ReadPace& pace = GetParam();
+    clockOutsideHeaderMinutes(pace.tickScale);
+    QList<int> upper;
+    for (int b = 3; b < 16; ++b)
+        upper << b;
+    if (pace.uneven) {
+        sim.sendOnlyEvery(upper, 2);
+        sim.pauseInBlocks(pace.pauseMs, 3, upper);
+    } else {
+        sim.pauseInBlocks(pace.pauseMs);
+    }
+    CDataLayer& dl = *window->dataLayer();
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    // The current log's rows: whether each is marked valid (its last cell).
+    const QString yes = GetResText(51, QStringLiteral("ProtocolFile"));
+    const auto currentRows = [&] {
+        QList<bool> valid;
+        for (const QString& line : linesOf(logs, QStringLiteral("KyrCurrents"))) {
+            const QStringList cells = line.trimmed().split(QLatin1Char(';'));
+            if (cells.size() > 3 && QTime::fromString(cells[2].left(8), QStringLiteral("HH:mm:ss")).isValid())
+                valid << (cells.last() == yes);
+        }
+        return valid;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return currentRows().size() >= 3 && currentRows().last(); }, 60000));
+    const qsizetype firstValid = currentRows().lastIndexOf(false) + 1;
+    QStringList said;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (said.isEmpty() || said.last() != panel->text())
+            said << panel->text();
+    });
+    look.start(20);
+    const UnitCycleGaps gaps(sim);
+    const int rowsBefore = eventRowsConnected().size();
+
+    PageRequests requests;
+    QPushButton* fetch = diagnosisFetchButton(requests);
+    ASSERT_NE(fetch, nullptr);
+    ASSERT_TRUE(fetch->isEnabled());
+    const qsizetype rowsAtClick = currentRows().size();
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return fetch->isEnabled() && requests.contains(1, 4) && sim.mode() == 0 && dl.Mode() == Datamode && dl.liveCurrent();
+    }, 60000)) << "pages asked for " << requests.asked.size() << ", trip unit mode " << sim.mode();
+    const qsizetype rowsAtEnd = currentRows().size();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return currentRows().size() >= rowsAtEnd + 4; }, 30000));
+    look.stop();
+    const int overdueGaps = gaps.overdueGaps();
+    EXPECT_LE(disconnectedRowsFrom(rowsBefore), overdueGaps) << gaps.cycles() << " cycles of the unit, one every " << gaps.paceMs() << " ms";
+    // "Trip unit: online" throughout, but where the unit itself fell silent for longer than its
+    // pace allows.
+    int noAnswer = 0;
+    for (const QString& text : std::as_const(said)) {
+        noAnswer += text == GetResText(11352) ? 1 : 0;
+        EXPECT_TRUE(text == GetResText(71) || text == GetResText(11352)) << said.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_LE(noAnswer, overdueGaps) << said.join(QStringLiteral(" | ")).toStdString();
+    // The current log's rows of data mode, before the read and after it, are valid.
+    const QList<bool> rows = currentRows();
+    for (qsizetype i = firstValid; i < rows.size(); ++i) {
+        if (i < rowsAtClick || i > rowsAtEnd) {
+            EXPECT_TRUE(rows[i] || overdueGaps > 0) << "row " << i << " of " << rows.size() << ": read from row " << rowsAtClick
+                                                    << " to " << rowsAtEnd;
+        }
+    }
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+
+    ASSERT_NO_FATAL_FAILURE(silentUnitIsDisconnectedInTheEventLog());
+    sim.setSilent(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RecordsRead,
+                         ::testing::Values(ReadPace{"OneSecond", 31, 2}, ReadPace{"OnePointThreeSeconds", 31, 3},
+                                           ReadPace{"ThreeSeconds", 31, 6}, ReadPace{"Uneven", 62, 3, true}),
+                         [](const ::testing::TestParamInfo<ReadPace>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A unit that never changes to diagnosis mode: what it does with the command, and its pace.
+struct ModeCase {
+    const char* name;
+    testsupport::SimTripUnit::ModeCommands how;
+    int pauseMs;  // before the third byte of every block; 0: at full pace
+};
+
+class DiagnosisModeNeverReached : public EndToEnd, public ::testing::WithParamInterface<ModeCase> {};
+
+}  // namespace
+
+// A unit that answers every cycle but never changes to diagnosis mode (it refuses the command, or
+// takes it and stays in data mode), at full pace, about 1 s and about 3 s a cycle, while both logs
+// run: the read of its trip records ends within its bound (5 s, and a command sent a third time)
+// as after a lost link: data mode asked for again, the read button, Disconnect and the File and
+// Target System menus enabled, one box that says why, a refusal said once, its values current
+// again. A unit that gives its records but never returns to data mode (it takes the command and
+// stays): the read ends on screen within the same bound, with every record, no box, and the
+// status line says that the unit does not change to the mode asked for. Meanwhile the status line
+// never says that the identification is incomplete, the event log writes no "Disconnected" while
+// the unit's cycles come, and the user can disconnect and close the window after. (The read stayed
+// at 0 %, or at 100 %, for as long as it was watched, with Disconnect and the menus greyed and the
+// window refusing to close; a refusing unit brought a box at every refusal, the status line blamed
+// the identification, and the event log said "Disconnected".)
+TEST_P(DiagnosisModeNeverReached, TheReadEndsWithinItsBoundAndTheWindowCanBeLeft)
+{
+    using Commands = testsupport::SimTripUnit::ModeCommands;
     clockOutsideHeaderMinutes();
-    sim.pauseInBlocks(GetParam().pauseMs);
+    const ModeCase& c = GetParam();
+    const bool recordsGiven = c.how == Commands::StaysInDiagnosis;
+    sim.pauseInBlocks(c.pauseMs);
     CDataLayer& dl = *window->dataLayer();
     connectToType(QStringLiteral("QK2 160A-QK"));
     devicewindowtest::startLogsByHand(*window, logs);
@@ -2407,31 +2545,152 @@ TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
     look.start(20);
     const UnitCycleGaps gaps(sim);
     const int rowsBefore = eventRowsConnected().size();
+    boxes.clear();
 
-    QList<QPair<int, int>> requests;
+    sim.setModeCommands(c.how);
+    PageRequests requests;
     QPushButton* fetch = diagnosisFetchButton(requests);
     ASSERT_NE(fetch, nullptr);
     ASSERT_TRUE(fetch->isEnabled());
+    auto* progress = window->mainControl()->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* overview = window->mainControl()->findChild<QTreeWidget*>(QStringLiteral("SftTree1"));
+    ASSERT_TRUE(progress && overview);
+    const QString stopped = GetResText(245, QStringLiteral("KyrIxoControl"));
+    const QString refused = GetResText(10702, QStringLiteral("DataLayer"));
     QTest::mouseClick(fetch, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return fetch->isEnabled() && requests.contains(qMakePair(1, 4)) && sim.mode() == 0 && dl.Mode() == Datamode && dl.liveCurrent();
-    }, 200000)) << "pages asked for " << requests.size() << ", trip unit mode " << sim.mode();
-    // The event feed's next ticks.
+    EXPECT_FALSE(window->cmdDisconnect()->isEnabled()) << "the read holds the connection";
+    // The change the read waits on: to diagnosis mode, or back to data mode after the last page.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recordsGiven || requests.asked.last() == qMakePair(0, 0); }, 60000));
+    const int cyclesBefore = sim.cycles();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && window->cmdDisconnect()->isEnabled(); }, 60000))
+        << "trip unit mode " << sim.mode() << ", " << sim.cycles() - cyclesBefore << " cycles since it was asked";
+    const qint64 tookMs = took.elapsed();
+    const int cycles = sim.cycles() - cyclesBefore;
+    // Not before the unit could have made the change, and within its bound: a command sent a
+    // third time, at a slow unit's pace.
+    EXPECT_GE(tookMs, CDataLayer::UnreadableAfterMs);
+    if (c.pauseMs > 0) {
+        EXPECT_LE(cycles, 12) << tookMs << " ms";
+    }
+    const QString statusAfter = GetResText(recordsGiven ? 11353 : 71);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->text() == statusAfter && (recordsGiven || dl.liveCurrent()); }, 10000))
+        << panel->text().toStdString();
     testsupport::spin(600);
     look.stop();
+
+    EXPECT_EQ(requests.asked.last(), qMakePair(0, 0)) << "data mode asked for again";
+    EXPECT_EQ(sim.mode(), recordsGiven ? 1 : 0);
+    EXPECT_EQ(overview->topLevelItemCount(), recordsGiven ? 10 : 0);
+    EXPECT_TRUE(progress->isHidden());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuFile"))->isEnabled());
+    EXPECT_TRUE(frame->item(QStringLiteral("mnuDestSystem"))->isEnabled());
+    EXPECT_EQ(frmMain().ProgramState(), 1);
+    EXPECT_EQ(boxesWith(stopped), recordsGiven ? 0 : 1);
+    EXPECT_EQ(boxesWith(refused), c.how == Commands::Refused ? 1 : 0);
+    EXPECT_EQ(boxes.count(), boxesWith(stopped) + boxesWith(refused))
+        << (boxes.count() ? boxes.messages().last().text.toStdString() : std::string());
+    for (const QString& text : std::as_const(said))
+        EXPECT_TRUE(text == GetResText(71) || text == statusAfter) << said.join(QStringLiteral(" | ")).toStdString();
     EXPECT_LE(disconnectedRowsFrom(rowsBefore), gaps.overdueGaps())
         << gaps.cycles() << " cycles of the unit, one every " << gaps.paceMs() << " ms";
-    EXPECT_EQ(said.join(QStringLiteral(" | ")).toStdString(), GetResText(71).toStdString()) << "the status line";
-    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.messages()[0].text.toStdString() : std::string());
+    EXPECT_EQ(lastEventRowSaysConnected(), true);
 
-    ASSERT_NO_FATAL_FAILURE(silentUnitIsDisconnectedInTheEventLog());
-    sim.setSilent(false);
+    // The user leaves: Disconnect, and the window closes.
+    menu("mnuDisconnect");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frmMain().ProgramState() == 2; }));
+    EXPECT_TRUE(window->Form_QueryUnload());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, RecordsRead,
-                         ::testing::Values(ReadPace{"OneSecond", 62}, ReadPace{"OnePointThreeSeconds", 82},
-                                           ReadPace{"ThreeSeconds", 182}),
-                         [](const ::testing::TestParamInfo<ReadPace>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Units, DiagnosisModeNeverReached,
+    ::testing::Values(ModeCase{"RefusedAtFullPace", testsupport::SimTripUnit::ModeCommands::Refused, 0},
+                      ModeCase{"RefusedAtOneSecond", testsupport::SimTripUnit::ModeCommands::Refused, 62},
+                      ModeCase{"RefusedAtThreeSeconds", testsupport::SimTripUnit::ModeCommands::Refused, 182},
+                      ModeCase{"TakenNotObeyedAtFullPace", testsupport::SimTripUnit::ModeCommands::TakenNotObeyed, 0},
+                      ModeCase{"TakenNotObeyedAtOneSecond", testsupport::SimTripUnit::ModeCommands::TakenNotObeyed, 62},
+                      ModeCase{"TakenNotObeyedAtThreeSeconds", testsupport::SimTripUnit::ModeCommands::TakenNotObeyed, 182},
+                      ModeCase{"StaysInDiagnosisAtFullPace", testsupport::SimTripUnit::ModeCommands::StaysInDiagnosis, 0},
+                      ModeCase{"StaysInDiagnosisAtOneSecond", testsupport::SimTripUnit::ModeCommands::StaysInDiagnosis, 31}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// A unit that falls silent in the middle of a read of its trip records: the read ends with its box
+// (the link lost), data mode asked for first, and the box is shown from the event loop, not inside
+// the poll. A unit back while the box is still open is brought back to data mode and its values
+// are current again, the status line says "online" and the event log "Connected", all while the
+// box stays open. (The box held the polls: the unit was left in diagnosis mode under "online" for
+// as long as the box was open, and "Disconnected" followed.)
+TEST_F(EndToEnd, AUnitBackWhileTheBoxOfItsCutReadIsOpenIsInDataModeAgain)
+{
+    clockOutsideHeaderMinutes();
+    CDataLayer& dl = *window->dataLayer();
+    connectToType(QStringLiteral("QK2 160A-QK"));
+    devicewindowtest::startLogsByHand(*window, logs);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
+    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    const QString lost = GetResText(244, QStringLiteral("KyrIxoControl"));
+    bool backWhileOpen = false;
+    QString statusWhileOpen;
+    boxes.whileShown([&](const testsupport::RecordedMessage& box) {
+        if (box.text != lost)
+            return;
+        sim.setSilent(false);
+        backWhileOpen = testsupport::waitUntil([&] {
+            return sim.mode() == 0 && dl.Mode() == Datamode && dl.liveCurrent() && lastEventRowSaysConnected() == true;
+        }, 30000);
+        testsupport::waitUntil([&] { return panel->text() == GetResText(71); }, 10000);
+        statusWhileOpen = panel->text();
+    });
+    PageRequests requests;
+    QPushButton* fetch = diagnosisFetchButton(requests);
+    ASSERT_NE(fetch, nullptr);
+    bool cut = false;
+    QObject watching;
+    QObject::connect(&sim, &testsupport::SimTripUnit::cycleCompleted, &watching, [&] {
+        if (!cut && sim.mode() == 1 && sim.diagnosisPage() >= 1) {
+            cut = true;
+            sim.setSilent(true);
+        }
+    });
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return boxesWith(lost) > 0; }, 60000)) << "trip unit mode " << sim.mode();
+    EXPECT_TRUE(backWhileOpen) << "trip unit mode " << sim.mode() << ", data layer mode " << int(dl.Mode());
+    EXPECT_EQ(statusWhileOpen.toStdString(), GetResText(71).toStdString());
+    EXPECT_TRUE(requests.contains(0, 0));
+    EXPECT_TRUE(window->cmdDisconnect()->isEnabled());
+    EXPECT_TRUE(fetch->isEnabled());
+    EXPECT_EQ(boxesWith(lost), 1);
+}
+
+// With both logs running, in either language, every status text the link's state gives stands whole
+// in the status line, and so do the logs' own panels (the longest was cut: "…identification
+// incomplete. Check the cabl").
+TEST_F(EndToEnd, EveryStatusTextIsShownWholeWhileBothLogsRun)
+{
+    devicewindowtest::startLogsByHand(*window, logs);
+    frame->show();
+    const auto whole = [](const QLabel* label) {
+        return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
+    };
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        frame->mnuLanguages_Click(language);
+        for (int text : {71, 72, 73, 74, 11350, 11351, 11352, 11353}) {
+            SCOPED_TRACE(text);
+            frame->StatusUpdate(2, GetResText(text));
+            testsupport::spin(20);
+            for (int n : {2, 5, 6}) {
+                const QLabel* label = frame->panel(n);
+                ASSERT_NE(label, nullptr);
+                EXPECT_TRUE(whole(label)) << "panel " << n << ": " << label->text().toStdString() << " in "
+                                          << label->contentsRect().width() << " pixels";
+            }
+        }
+    }
+    frame->mnuLanguages_Click(1);
+}
 
 namespace {
 

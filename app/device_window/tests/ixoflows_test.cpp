@@ -396,14 +396,15 @@ TEST_F(IxoFlows, FirmwareUpdateEndsLeaveTheWindowUsable)
         if (c.started)
             boxes.answer(c.questionAnswer);
         bool sawUpdateState = false;
-        const auto watch = QObject::connect(layer, &IIxoDataLayer::OnLinkState,
-                                            [&](LinkState) { sawUpdateState = sawUpdateState || frmMain().bFW_Update(); });
+        auto watch = std::make_unique<QObject>();  // ends with this case, before what its handler reaches
+        QObject::connect(layer, &IIxoDataLayer::OnLinkState, watch.get(),
+                         [&](LinkState) { sawUpdateState = sawUpdateState || frmMain().bFW_Update(); });
         const int menus = frame.configMenu;
         window->Firmware_Update(FW_Update);
         if (c.stepMs)
             advance(c.stepMs);
         settle();
-        QObject::disconnect(watch);
+        watch.reset();
         EXPECT_EQ(dialogsShown - dialogs, c.password ? 1 : 0);
         EXPECT_EQ(sawUpdateState, c.started);
         ASSERT_EQ(boxes.count(), c.boxTexts.size());
