@@ -337,14 +337,15 @@ TEST_F(TripUnitEvaluationTest, TheUnitBehindThePortIsTheDataLayersWord)
     using State = UnitIdentity::State;
     QList<Told> told;
     QList<quint64> numbers;
-    QObject::connect(&dl, &CDataLayer::unitIdentityChanged, [&](const UnitIdentity& id) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&dl, &CDataLayer::unitIdentityChanged, &listening, [&](const UnitIdentity& id) {
         EXPECT_EQ(id, dl.unitIdentity());
         told << Told{id.state, id.type, id.serial};
         numbers << id.number;
     });
     // Live values taken while the unit identified is not the one that sent them.
     QStringList wrong;
-    QObject::connect(&dl, &CDataLayer::OnDataChanged, [&] {
+    QObject::connect(&dl, &CDataLayer::OnDataChanged, &listening, [&] {
         if (dl.liveCurrent() && dl.DeviceData().Seriennummer != sim.block(14)[0] * 65536 + sim.block(14)[1] * 256 + sim.block(14)[2])
             wrong << QStringLiteral("%1 under %2").arg(dl.AktDatenVal().IEff1abs).arg(dl.DeviceData().Seriennummer);
     });
@@ -454,7 +455,8 @@ TEST_F(TripUnitEvaluationTest, FirmwareOutsideTheDevicesRangeIsDroppedWithItsMes
     presentFrame2ThreePole();
     sim.setIdentification(66051, 0x02, 0x08, 0x60, 0x00, 0x00);  // 1.4.0; the range ends at 1.3.7
     QList<UnitIdentity::State> told;
-    QObject::connect(&dl, &CDataLayer::unitIdentityChanged, [&](const UnitIdentity& id) { told << id.state; });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&dl, &CDataLayer::unitIdentityChanged, &listening, [&](const UnitIdentity& id) { told << id.state; });
     link();
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     poll.stop();

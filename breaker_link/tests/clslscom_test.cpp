@@ -309,7 +309,8 @@ TEST_F(LinkTest, AReplyThatWaitsWhileTheProgramIsStalledCounts)
     startLink();
     ASSERT_TRUE(moreCycles(1));
     int stalls = 0;
-    QObject::connect(&link, &clsLSCom::Datenuebernahme, [&](LSBlockMatrix&) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&link, &clsLSCom::Datenuebernahme, &listening, [&](LSBlockMatrix&) {
         if (stalls < 3) {
             ++stalls;
             QThread::msleep(LSBlockProtocol::ReplyTimeoutMs + 300);
@@ -360,7 +361,8 @@ TEST_F(LinkTest, FaultsTheLinkRidesOutWithoutReinitialising)
     };
 
     int refused = 0;
-    QObject::connect(&link, &clsLSCom::BloeckeVerworfen, [&](int count) { refused += count; });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&link, &clsLSCom::BloeckeVerworfen, &listening, [&](int count) { refused += count; });
     // A bad check byte: its cycle goes up without that block and its neighbours (the block before
     // and the two that pass after it: the bytes may have been out of step there), the next cycles
     // go up complete.

@@ -17,6 +17,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 using testsupport::SimIxo;
 using testsupport::waitUntil;
 
@@ -149,7 +151,8 @@ TEST_F(IxoLink, UploadAsTheDeviceAnswers)
 TEST_F(IxoLink, VersionReadReportsAfterThePortClosed)
 {
     bool closedFirst = false;
-    QObject::connect(&link, &CComIxo::OnDataReceived, [&] { closedFirst = !link.portOpen(); });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&link, &CComIxo::OnDataReceived, &listening, [&] { closedFirst = !link.portOpen(); });
     upload(5);
     EXPECT_EQ(linkDataReceived, 1);
     EXPECT_TRUE(closedFirst);
@@ -254,7 +257,8 @@ TEST_F(IxoLink, NoWaitForTheDeviceEndsEarly)
     sim.setSilent(true);
     QElapsedTimer clock;
     QList<qint64> at;
-    QObject::connect(&link, &CComIxo::OnLinkState, [&](LinkState s) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&link, &CComIxo::OnLinkState, &listening, [&](LinkState s) {
         if (s == TryConnect || s == ComError)
             at << clock.elapsed();
     });
@@ -289,7 +293,8 @@ TEST_F(IxoLink, NoWaitForTheDeviceEndsEarly)
 TEST_F(IxoLink, AnUnpluggedDeviceEndsInOneComError)
 {
     sim.silentAfterRows(3);
-    QObject::connect(&link, &CComIxo::OnLinkState, [&](LinkState s) {
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&link, &CComIxo::OnLinkState, &listening, [&](LinkState s) {
         if (s == TryConnect && states.contains(Online) && link.portOpen())
             sim.unplug();
     });
@@ -328,7 +333,8 @@ TEST_F(IxoLink, AnOperationItsTimeLimitEndsLeavesTheDeviceReadyForTheNext)
         const qsizetype before = sim.received().size();
         bool expired = false;
         // After the device's own handling of the bytes: its answer is on its way.
-        const auto cut = QObject::connect(sim.pty(), &testsupport::PtyPair::readyRead, [&] {
+        auto cut = std::make_unique<QObject>();  // ends with this case, before what its handler reaches
+        QObject::connect(sim.pty(), &testsupport::PtyPair::readyRead, cut.get(), [&] {
             if (!expired && sim.received().size() - before >= c.bytes) {
                 expired = true;
                 link.expireGuard();
@@ -341,7 +347,7 @@ TEST_F(IxoLink, AnOperationItsTimeLimitEndsLeavesTheDeviceReadyForTheNext)
         else
             link.UploadData();
         ASSERT_TRUE(waitUntil([&] { return idle(); }, 60000));
-        QObject::disconnect(cut);
+        cut.reset();
         // The device answers the last byte the PC sent before it closed; the answer waits at
         // the port for the next operation.
         sim.pty()->receiveNow();

@@ -294,7 +294,8 @@ TEST_F(IxoDemo, StartTextsWhileTracing)
 {
     dl->setDebugMessage(true);
     QStringList traces;
-    QObject::connect(dl.get(), &CDataLayerIxo::DebugPrint, [&](const QString& t) { traces << t; });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(dl.get(), &CDataLayerIxo::DebugPrint, &listening, [&](const QString& t) { traces << t; });
     dl->Upload_Data();
     dl->Upload_FWVersion();
     dl->Download_Data();

@@ -136,7 +136,8 @@ TEST_F(IxoDataLayer, UploadFillsTheDeviceRecordAndTheLanguageNames)
 {
     dl.setDebugMessage(true);
     QStringList traces;
-    QObject::connect(&dl, &CDataLayerIxo::DebugPrint, [&](const QString& t) { traces << t; });
+    QObject listening;  // ends with this test, before what its handler reaches
+    QObject::connect(&dl, &CDataLayerIxo::DebugPrint, &listening, [&](const QString& t) { traces << t; });
     dl.Upload_Data();
     finish();
     EXPECT_EQ(log.lines, (QStringList{"TryConnect", "Online", "data", "Offline"}));
