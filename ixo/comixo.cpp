@@ -174,6 +174,9 @@ void CComIxo::FW_Delete()
         return;
     }
     m_machine.startDelete();
+    ++m_guardChanges;
+    m_TimeoutTimer->setInterval(DeleteGuardMs);
+    m_TimeoutTimer->setEnabled(true);
 }
 
 void CComIxo::restartDelete()

@@ -28,6 +28,10 @@ public:
     // The whole download, from the first row written to the last read-back, is given this long:
     // the rows, the take-over and up to five read-backs on a slow adapter take well under it.
     static constexpr int DownloadGuardMs = 30000;
+    // The firmware delete is a few bytes each way: a device that keeps sending something else
+    // than its answers (each byte starts the receive wait again) is given up this long after the
+    // delete began, as a device that does not answer is.
+    static constexpr int DeleteGuardMs = 5000;
     // Longest wait for written bytes to leave the port before it closes.
     static constexpr int DrainLimitMs = 500;
     // The receive timer's limit counts the time this program runs: the timer wakes at least every
@@ -46,7 +50,8 @@ public:
     // Starts a download of the send table with take-over and read-back, ended as failed once
     // DownloadGuardMs have passed. Nothing while the port is held by an operation.
     void DownloadData();
-    // Starts the firmware delete (m_killBootloader: 1 first attempt).
+    // Starts the firmware delete (m_killBootloader: 1 first attempt), given up after
+    // DeleteGuardMs.
     void FW_Delete();
     // Starts the firmware update from a HEX file: asks the user first, opens the port at
     // 19200 8N1 and leads the bootloader dialogue.

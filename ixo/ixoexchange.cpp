@@ -439,6 +439,11 @@ void IxoExchange::guardExpired()
     trace(QStringLiteral("m_TimeoutTimer_Timer"));
     if (m_progState == Idle || m_guardDue)
         return;
+    // A delete that its limit ends fails as one the device does not answer.
+    if (m_progState == Delete) {
+        receiveTimeout();
+        return;
+    }
     if (m_progState == Exchange && m_testState == 4 && m_txIdx != 0) {
         trace(QStringLiteral("time limit: ending at the row's end"));
         m_guardDue = true;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -379,6 +380,30 @@ TEST_F(IxoLink, DeleteReachesTheDeviceBeforeThePortCloses)
     EXPECT_EQ(sim.received(), QByteArray("\x07\x0A\x39\x38", 4));
     EXPECT_FALSE(link.portOpen());
     EXPECT_EQ(states, (QList<LinkState>{TryConnect, Online, Offline}));
+}
+
+// A device that never answers the delete but keeps sending something else (a byte every 50 ms,
+// sooner than any receive wait ends): the delete is given up DeleteGuardMs after it began, tried
+// once more, and then ends in a link error with its texts; the port is closed. (Each byte started
+// the receive wait again: the delete ran for as long as the bytes came, the buttons locked.)
+TEST_F(IxoLink, ADeleteTheDeviceNeverAnswersEndsWhateverItSends)
+{
+    sim.setSilent(true);
+    QTimer chatter;
+    QObject::connect(&chatter, &QTimer::timeout, [&] { sim.pty()->writeMaster(QByteArray(1, '\x55')); });
+    chatter.start(50);
+    QElapsedTimer took;
+    took.start();
+    link.setiCommMode(4);
+    link.setm_killBootloader(1);
+    link.FW_Delete();
+    ASSERT_TRUE(waitUntil([&] { return states.contains(ComError); }, 3 * CComIxo::DeleteGuardMs));
+    chatter.stop();
+    EXPECT_GE(took.elapsed(), 2 * CComIxo::DeleteGuardMs - 100);
+    EXPECT_EQ(states.last(), ComError);
+    EXPECT_EQ(monitor.mid(monitor.size() - 3), (QStringList{"DataLayerIxo 25", "DataLayerIxo 26", "DataLayerIxo 27"}));
+    EXPECT_EQ(deleted, 0);
+    EXPECT_FALSE(link.portOpen());
 }
 
 TEST_F(IxoLink, AMissingPortIsReportedAndNothingStarts)
