@@ -14,8 +14,12 @@ function(kestavo_add_test name)
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS}
     KESTAVO_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
     KESTAVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # A value-parameterised test is named by its parameter's name alone: CTest keeps what each test
+  # cost under its name up to the first space, and a name that went on with the parameter's bytes
+  # was never found again, so the longest of them started last.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
