@@ -396,10 +396,12 @@ TEST(PrintSystem, AListThatArrivedWholeIsTakenWhateverTheConnectionDoesAfterIt)
 // does meanwhile: what is known turns silent then, not before, the watchers are told, and the
 // question can be put again (it was said to be asked until the thread came out of the library).
 // The answer begins to arrive before or after the first step of the clock (its thread reads the
-// clock then), so the steps stop short of the earlier limit and go past the later one.
+// clock then), so the steps stop short of the earlier limit and go past the later one. The server
+// takes the question put again and holds it, so that what is known stays silent after it
+// whenever it is read (an answer to it arriving would rightly be "asking").
 TEST(PrintSystem, AnAnswerPastItsTimeIsGivenUpWhateverItsThreadDoes)
 {
-    const FakePrintServer server({.chunks = FakePrintServer::Chunks::EndlessSize}, manyPrinters(40));
+    const FakePrintServer server({.answered = 1, .chunks = FakePrintServer::Chunks::EndlessSize}, manyPrinters(40));
     ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
