@@ -63,7 +63,10 @@ int tipWidth(const QWidget* on)
 }
 
 // A line of wrapped text that is always as high as its text needs at the width it is given (a
-// label in a layout gets the height of its first text, and a longer text later was cut off).
+// label in a layout gets the height of its first text, and a longer text later was cut off), in a
+// window that fits what it shows: as high as its layout needs once the line needs another height,
+// or comes or goes (a window only grows to its layout's least size by itself, and kept the height
+// of a line gone as an empty band above its buttons).
 class WrappedLine : public QLabel {
 public:
     using QLabel::QLabel;
@@ -72,15 +75,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
-        fit();
+        fit(false);
     }
 
 public:
-    void fit()
+    // The line's least height for its text; the window fitted where that changed, or where
+    // `shownChanged` (its text, or whether it is shown).
+    void fit(bool shownChanged)
     {
         const int needed = heightForWidth(std::max(width(), minimumWidth()));
-        if (needed > 0 && needed != minimumHeight())
+        const bool changed = needed > 0 && needed != minimumHeight();
+        if (changed)
             setMinimumHeight(needed);
+        QWidget* shown = window();
+        if ((changed || shownChanged) && shown->isVisible() && shown->layout()) {
+            shown->layout()->activate();
+            shown->resize(shown->width(), shown->minimumHeight());
+        }
     }
 };
 
@@ -171,7 +182,7 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
         const QString line = printserverline::text(texts, known);
         state->setText(line);
         state->setVisible(!line.isEmpty());
-        state->fit();
+        state->fit(true);
         enableFile();
     };
     fill();

@@ -318,6 +318,9 @@ struct FakePrintServer::Shared {
                 holdOpen(fd);
                 return close(fd);
             }
+            if (!behaviour.answerOnceThere.isEmpty() && operation == 0x4002)
+                while (!stop && ::access(behaviour.answerOnceThere.constData(), F_OK) != 0)
+                    pause(10);
             pause(behaviour.delayMs);
             if (!head.startsWith("post")) {
                 sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
