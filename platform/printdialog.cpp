@@ -22,11 +22,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -95,6 +97,32 @@ public:
     }
 };
 
+// The printer box's list drops down below the box, a few entries high, where the style would lay
+// it over the box as high as its entries take: laid out so, the list measures every entry's line
+// (and places every row) before it shows, and a box of 50,000 printers held the window most of a
+// second as it opened. The entries are fitted to the box's width, so the list is as wide as the
+// box.
+class DropDownStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override
+    {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// One such style for every printer box of the run, the application's own style beneath it; it
+// lives as long as the application, so no box outlives it.
+QStyle* dropDownStyle(const QWidget* box)
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DropDownStyle(QStyleFactory::create(box->style()->name()));
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
 
 bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::Choice& choice)
@@ -109,6 +137,7 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
     printers->setMinimumContentsLength(kPrinterBoxChars);
     if (auto* list = qobject_cast<QListView*>(printers->view()))
         list->setUniformItemSizes(true);
+    printers->setStyle(dropDownStyle(printers));
     PrinterListModel& entries = PrinterListModel::shared();
     printers->setModel(&entries);
     auto* state = new WrappedLine(&dialog);

@@ -2,6 +2,8 @@
 // descriptions and names: the dialog fits the screen, whatever the server sends. Each case runs in
 // a child process of its own (the print system's state is the process's).
 
+#include "platform/printerlist.h"
+#include "platform/printerlistmodel.h"
 #include "platform/printstep.h"
 #include "platform/printsystem.h"
 #include "testsupport/boundedchild.h"
@@ -12,6 +14,7 @@
 #include "shippedtexts.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -258,6 +262,71 @@ TEST(PrintDialog, TheDialogFitsWhatItShowsEachTime)
             return 11;
         printstep::print(job, paintLine);
         return look == looks.size() ? result : 12;
+    });
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+}
+
+// The printer box's list of a server that offers 50,000 printers opens making only the entries it
+// shows (it made, and measured, the line of every printer before it showed, which held the window
+// for most of a second), and every printer is reached in it: the last entry (the PDF file) and the
+// first printer, chosen from the keyboard.
+TEST(PrintDialog, TheListOfFiftyThousandPrintersOpensMakingOnlyTheEntriesItShows)
+{
+    QStringList names;
+    for (std::size_t i = 0; i < printerlist::kMostPrinters; ++i)
+        names << QStringLiteral("Printer-%1").arg(i, 5, 10, QLatin1Char('0'));
+    const FakePrintServer server({.fewAttributes = true}, names);
+    ASSERT_FALSE(server.address().isEmpty());
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 90, [&] {
+        ::setenv("CUPS_SERVER", server.address().constData(), 1);
+        printstep::setDialogs({});
+        int result = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+            if (!printers || !dialog->isVisible() || printers->count() != int(printerlist::kMostPrinters) + 1)
+                return;
+            poll.stop();
+            const PrinterListModel& entries = PrinterListModel::shared();
+            const int before = entries.linesMade();
+            // Opened, an entry chosen with the keyboard, as a user does.
+            int made = -1;
+            const auto chooseFromTheList = [&](Qt::Key key) {
+                printers->showPopup();
+                const bool shown = printers->view()->isVisible();
+                // Drawn as the user sees it.
+                const QPixmap picture = printers->view()->window()->grab();
+                if (made < 0) {
+                    made = entries.linesMade() - before;
+                    if (const QByteArray folder = qgetenv("KESTAVO_SAVE_PICTURES"); !folder.isEmpty()) {
+                        picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("printerlist-open.png")));
+                        dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("printerlist-dialog.png")));
+                    }
+                }
+                QTest::keyClick(printers->view(), key);
+                QTest::keyClick(printers->view(), Qt::Key_Return);
+                return shown && !printers->view()->isVisible();
+            };
+            const bool opened = chooseFromTheList(Qt::Key_End);
+            const QString last = printers->currentData().toString();
+            const bool openedAgain = chooseFromTheList(Qt::Key_Home);
+            const QString first = printers->currentData().toString();
+            std::fprintf(stderr, "%d lines made as the list opened; chosen: '%s', then '%s'\n", made, qPrintable(last), qPrintable(first));
+            if (!opened || !openedAgain)
+                result = 1;
+            else if (made < 1 || made > 200)
+                result = 2;
+            else
+                result = last.isEmpty() && first == names.front() ? 0 : 3;
+            dialog->reject();
+        });
+        printsystem::ask();
+        if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+            return 9;
+        poll.start(20);
+        printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
+        return result;
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }
