@@ -81,11 +81,11 @@ protected:
     }
 
 public:
-    // The line's least height for its text; the window fitted where that changed, or where
-    // `shownChanged` (its text, or whether it is shown).
+    // The line's least height for its text; the window, shown, fitted where that changed, or
+    // where `shownChanged` (its text, or whether it is shown).
     void fit(bool shownChanged)
     {
-        const int needed = heightForWidth(std::max(width(), minimumWidth()));
+        const int needed = neededAt(std::max(width(), minimumWidth()));
         const bool changed = needed > 0 && needed != minimumHeight();
         if (changed)
             setMinimumHeight(needed);
@@ -94,6 +94,17 @@ public:
             shown->layout()->activate();
             shown->resize(shown->width(), shown->minimumHeight());
         }
+    }
+
+private:
+    // The height the text needs at `width` (the label's own measure is never less than its least
+    // height, which is set from this: a line once higher kept that height as an empty row).
+    int neededAt(int width) const
+    {
+        const QMargins frame = contentsMargins();
+        const int inner = std::max(1, width - frame.left() - frame.right() - 2 * margin());
+        const QRect rows = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20), int(alignment()) | Qt::TextWordWrap, text());
+        return rows.height() + frame.top() + frame.bottom() + 2 * margin();
     }
 };
 

@@ -162,9 +162,9 @@ TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
 
 namespace {
 
-// How far the dialog's buttons stand below what is shown above them (the line about the server,
-// or the form where the line is hidden), beyond the layout's spacing; and how much higher the
-// dialog is than its layout needs at its width.
+// How far the dialog's buttons stand below what is shown above them (the last row of the line
+// about the server, or the form where the line is hidden), beyond the layout's spacing; and how
+// much higher the dialog is than its layout needs at its width.
 struct Fit {
     int band = -1;
     int extra = -1;
@@ -176,7 +176,13 @@ Fit fitOf(QDialog& dialog)
     const auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copies"));
     if (!state || !buttons || !copies || !dialog.layout())
         return {};
-    const int above = state->isVisible() ? state->geometry().bottom() : copies->mapTo(&dialog, QPoint(0, copies->height() - 1)).y();
+    // The line's rows as they are drawn in it, from its top.
+    const QRect text = state->contentsRect();
+    const int rows = state->fontMetrics()
+                         .boundingRect(QRect(0, 0, text.width(), 1 << 20), int(state->alignment()) | Qt::TextWordWrap, state->text())
+                         .height();
+    const int above = state->isVisible() ? state->geometry().top() + text.top() + rows - 1
+                                         : copies->mapTo(&dialog, QPoint(0, copies->height() - 1)).y();
     Fit fit;
     fit.band = buttons->geometry().top() - above - 1 - dialog.layout()->spacing();
     const QLayout& layout = *dialog.layout();
@@ -199,6 +205,8 @@ TEST(PrintDialog, TheDialogFitsWhatItShowsEachTime)
     const QByteArray letGo = QFile::encodeName(dir.filePath(QStringLiteral("let-go")));
     const FakePrintServer server({.answerOnceThere = letGo}, {QStringLiteral("Office"), QStringLiteral("Lab")});
     ASSERT_FALSE(server.address().isEmpty());
+    const FakePrintServer refusing({.refuse = true});
+    ASSERT_FALSE(refusing.address().isEmpty());
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))) && QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
     const QByteArray settings = QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/client.conf")));
     ASSERT_EQ(::mkfifo(settings.constData(), 0600), 0);
@@ -222,6 +230,7 @@ TEST(PrintDialog, TheDialogFitsWhatItShowsEachTime)
             {"the server asked", [&](QDialog& d) { return line(d)->isVisible() && printers(d)->count() == 1; }},
             {"the printers arrived while open", [&](QDialog& d) { return !line(d)->isVisible() && printers(d)->count() == 3; }},
             {"the printers known as it opens", [&](QDialog& d) { return !line(d)->isVisible() && printers(d)->count() == 3; }},
+            {"the server not reached, said while open", [&](QDialog& d) { return line(d)->isVisible() && line(d)->text().contains(QStringLiteral("cannot be reached")); }},
         };
         std::size_t look = 0;
         int turns = -1;
@@ -231,6 +240,7 @@ TEST(PrintDialog, TheDialogFitsWhatItShowsEachTime)
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || !line(*dialog) || look >= looks.size())
                 return;
+            if (getenv("DBG")) std::fprintf(stderr, "look %zu visible %d count %d h %d text %s\n", look, line(*dialog)->isVisible(), printers(*dialog)->count(), dialog->height(), qPrintable(line(*dialog)->text().left(60)));
             if (turns < 0 && looks[look].ready(*dialog))
                 turns = 0;
             if (turns < 0 || ++turns < 5)
@@ -260,6 +270,10 @@ TEST(PrintDialog, TheDialogFitsWhatItShowsEachTime)
         // The printers known before the next one opens.
         if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
             return 11;
+        printstep::print(job, paintLine);
+        // A server that cannot be reached: the dialog opens while it is asked (a longer line), and
+        // says so once the question ended, while it is open.
+        ::setenv("CUPS_SERVER", refusing.address().constData(), 1);
         printstep::print(job, paintLine);
         return look == looks.size() ? result : 12;
     });
