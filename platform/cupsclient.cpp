@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <optional>
 #include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,38 +74,118 @@ const Cups& cups()
     return found;
 }
 
-FileReadError unreadableClientSettings()
+namespace {
+
+// The library's encryption settings.
+constexpr int kEncryptionIfRequested = 0;
+constexpr int kEncryptionNever = 1;
+constexpr int kEncryptionRequired = 2;
+constexpr int kEncryptionAlways = 3;
+
+// The socket of the local print server, where the library looks for it first.
+constexpr const char* kLocalSocket = "/run/cups/cups.sock";
+
+// An encryption setting's word, as the library reads it: any other word is "when requested".
+int encryptionOf(QByteArrayView word)
 {
-    for (const QString& file : lpoptions::settingsFiles(QLatin1StringView("client.conf"))) {
-        if (file.isEmpty())
-            continue;
-        // The library opens the file by its name, following links: so is it looked at. One that is
-        // not there, or not the user's to read, fails at once.
-        struct stat st {};
-        if (::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            FileReadError refusal;
-            refusal.cause = FileReadError::Cause::NotRegular;
-            refusal.path = file;
-            return refusal;
-        }
-    }
-    return {};
+    if (word.compare("never", Qt::CaseInsensitive) == 0)
+        return kEncryptionNever;
+    if (word.compare("required", Qt::CaseInsensitive) == 0)
+        return kEncryptionRequired;
+    if (word.compare("always", Qt::CaseInsensitive) == 0)
+        return kEncryptionAlways;
+    return kEncryptionIfRequested;
 }
 
-void settleWithoutSettings(const Cups& c, const char* server)
+// The user's login name, as the library finds it where nothing names one.
+QByteArray loginName()
 {
-    // The encryption the library takes where nothing names one: when the server asks for it.
-    constexpr int kEncryptionIfRequested = 0;
-    c.setServer(server);
-    c.setEncryption(kEncryptionIfRequested);
-    // The user's login name, as the library finds it where the settings name none.
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
     while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
         buffer.resize(buffer.size() * 2);
     const QByteArray user = found && found->pw_name ? QByteArray(found->pw_name) : qgetenv("USER");
-    c.setUser(user.isEmpty() ? "anonymous" : user.constData());
+    return user.isEmpty() ? QByteArrayLiteral("anonymous") : user;
+}
+
+// Takes the settings a client settings file's text names: one "Name value" a line, the names in
+// any case, comments as in the print system's other settings files; a later line over an earlier.
+// A name without a value names nothing.
+// `encryption` stays -1 where nothing names one.
+void take(const QByteArray& text, std::optional<QByteArray>& server, int& encryption, std::optional<QByteArray>& user)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line = lpoptions::withoutComment(QByteArrayView(text).sliced(at, end - at));
+        at = end + 1;
+        const QByteArrayView kept = QByteArrayView(line).trimmed();
+        qsizetype blank = 0;
+        while (blank < kept.size() && kept[blank] != ' ' && kept[blank] != '\t')
+            ++blank;
+        const QByteArrayView name = kept.first(blank);
+        const QByteArrayView value = kept.sliced(blank).trimmed();
+        if (value.isEmpty())
+            continue;
+        if (name.compare("ServerName", Qt::CaseInsensitive) == 0)
+            server = value.toByteArray();
+        else if (name.compare("Encryption", Qt::CaseInsensitive) == 0)
+            encryption = encryptionOf(value);
+        else if (name.compare("User", Qt::CaseInsensitive) == 0)
+            user = value.toByteArray();
+    }
+}
+
+} // namespace
+
+ClientSettings clientSettings()
+{
+    std::optional<QByteArray> server;
+    int encryption = -1;
+    std::optional<QByteArray> user;
+    ClientSettings settings;
+    // The machine's, then the user's over it.
+    for (const QString& file : lpoptions::settingsFiles(QLatin1StringView("client.conf"))) {
+        if (file.isEmpty())
+            continue;
+        QByteArray text;
+        const FileReadError e = readablefile::readAll(file, kMostClientSettingsBytes, text);
+        // One that is not there, or not the user's to read, names nothing (the library passes it
+        // over as well).
+        if (e.cause == FileReadError::Cause::NotRegular || e.cause == FileReadError::Cause::TooLarge) {
+            settings.refusal = e;
+            server.reset();
+            encryption = -1;
+            user.reset();
+            break;
+        }
+        take(text, server, encryption, user);
+    }
+    // The environment over the files; set empty, it names the library's default.
+    if (qEnvironmentVariableIsSet("CUPS_SERVER"))
+        server = qgetenv("CUPS_SERVER");
+    if (qEnvironmentVariableIsSet("CUPS_ENCRYPTION"))
+        encryption = encryptionOf(qgetenv("CUPS_ENCRYPTION"));
+    if (qEnvironmentVariableIsSet("CUPS_USER"))
+        user = qgetenv("CUPS_USER");
+    settings.server = server.value_or(QByteArray());
+    if (settings.server.isEmpty())
+        settings.server = ::access(kLocalSocket, R_OK) == 0 ? QByteArray(kLocalSocket) : QByteArrayLiteral("localhost");
+    settings.encryption = encryption >= 0 ? encryption : kEncryptionIfRequested;
+    settings.user = user.value_or(QByteArray());
+    if (settings.user.isEmpty())
+        settings.user = loginName();
+    return settings;
+}
+
+void settle(const Cups& c, const ClientSettings& settings, const char* server)
+{
+    c.setServer(server);
+    c.setEncryption(settings.encryption);
+    c.setUser(settings.user.constData());
 }
 
 const char* noPassword(const char*, void*, const char*, const char*, void*)

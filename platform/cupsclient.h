@@ -130,17 +130,31 @@ struct Cups {
 // The library's calls, found once; none usable where the library is missing or lacks one.
 const Cups& cups();
 
-// The print system's client settings files, which its library opens and reads at its first call
-// on every thread that needs them (the server, the encryption, the user), however long that
-// takes: the machine's (CUPS_SERVERROOT, else /etc/cups) and the user's (~/.cups), each
-// client.conf. The refusal of the first of them that is there and is not a regular file (a pipe
-// holds the opening thread for ever, a device never ends); none where each is absent or one. While
-// one is refused, the library is not asked anything that would read them.
-FileReadError unreadableClientSettings();
+// The most of a client settings file that is read: such a file holds a few lines, and a larger one
+// is not read at all.
+constexpr qint64 kMostClientSettingsBytes = 1024 * 1024;
 
-// Sets the calling thread's server, encryption and user without reading the client settings:
-// the thread's calls then reach `server` and never open those files.
-void settleWithoutSettings(const Cups& c, const char* server);
+// The print system's client settings (client.conf: the machine's, in CUPS_SERVERROOT, else
+// /etc/cups, and the user's, in ~/.cups, over it), as the program reads them: each file is opened
+// without waiting, looked at through what was opened, and read from it only where that is a
+// regular file of at most kMostClientSettingsBytes. The library would open them by their names at
+// its first call on every thread, and wait there for ever on a pipe put in their place, or read a
+// file of gigabytes for seconds; so every thread that calls it is settled from these first
+// (settle()), and the library reads none of them (but to check the certificate of an encrypted
+// connection, which only a question's thread makes).
+struct ClientSettings {
+    // The first of the files that is there and is not read (not a regular file, or larger than
+    // kMostClientSettingsBytes); none of the files' settings is taken then.
+    FileReadError refusal;
+    QByteArray server;   // CUPS_SERVER, else the last ServerName; else the local print server
+    int encryption = 0;  // CUPS_ENCRYPTION, else the last Encryption; else when the server asks for it
+    QByteArray user;     // CUPS_USER, else the last User; else the user's login name
+};
+ClientSettings clientSettings();
+
+// Points the calling thread's calls at `server`, with the settings' encryption and user: the
+// library then reads none of its settings files on this thread for them.
+void settle(const Cups& c, const ClientSettings& settings, const char* server);
 
 // The print system's threads never ask the user for a password (the library would read one from
 // the terminal); a server that wants one refuses the request.

@@ -30,25 +30,6 @@ bool sameWord(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-// The line without its comment: a '#' ends it unless a backslash stands before it (the backslash
-// then goes).
-QByteArray withoutComment(QByteArrayView line)
-{
-    QByteArray kept;
-    kept.reserve(line.size());
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '#') {
-            if (kept.endsWith('\\'))
-                kept.back() = '#';
-            else
-                break;
-        } else {
-            kept.append(line[i]);
-        }
-    }
-    return kept;
-}
-
 // A regular file only: a pipe put in its place would hold the reader until someone writes to it.
 QByteArray readFile(const QString& path)
 {
@@ -100,6 +81,23 @@ std::array<QString, 2> optionsFiles()
 }
 
 } // namespace
+
+QByteArray withoutComment(QByteArrayView line)
+{
+    QByteArray kept;
+    kept.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '#') {
+            if (kept.endsWith('\\'))
+                kept.back() = '#';
+            else
+                break;
+        } else {
+            kept.append(line[i]);
+        }
+    }
+    return kept;
+}
 
 std::array<QString, 2> settingsFiles(QLatin1StringView name)
 {

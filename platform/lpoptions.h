@@ -8,6 +8,7 @@
 // Read here without asking any print server.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -25,6 +26,10 @@ QByteArray optionsOf(const QByteArray& file, const QByteArray& printer);
 // empty where none does. A "Default" line without a name is passed over; one that names an
 // instance alone names none.
 QByteArray defaultIn(const QByteArray& file);
+
+// A line of the print system's settings files (options files, client settings) without its
+// comment: a '#' ends it unless a backslash stands before it (the backslash then goes).
+QByteArray withoutComment(QByteArrayView line);
 
 // The print system's settings files called `name` ("lpoptions", "client.conf"): the machine's (in
 // CUPS_SERVERROOT, else /etc/cups), then the user's (in ~/.cups); empty where a file is not named

@@ -22,11 +22,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -63,7 +65,10 @@ int tipWidth(const QWidget* on)
 }
 
 // A line of wrapped text that is always as high as its text needs at the width it is given (a
-// label in a layout gets the height of its first text, and a longer text later was cut off).
+// label in a layout gets the height of its first text, and a longer text later was cut off), in a
+// window that fits what it shows: as high as its layout needs once the line needs another height,
+// or comes or goes (a window only grows to its layout's least size by itself, and kept the height
+// of a line gone as an empty band above its buttons).
 class WrappedLine : public QLabel {
 public:
     using QLabel::QLabel;
@@ -72,17 +77,62 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
-        fit();
+        fit(false);
     }
 
 public:
-    void fit()
+    // The line's least height for its text; the window, shown, fitted where that changed, or
+    // where `shownChanged` (its text, or whether it is shown).
+    void fit(bool shownChanged)
     {
-        const int needed = heightForWidth(std::max(width(), minimumWidth()));
-        if (needed > 0 && needed != minimumHeight())
+        const int needed = neededAt(std::max(width(), minimumWidth()));
+        const bool changed = needed > 0 && needed != minimumHeight();
+        if (changed)
             setMinimumHeight(needed);
+        QWidget* shown = window();
+        if ((changed || shownChanged) && shown->isVisible() && shown->layout()) {
+            shown->layout()->activate();
+            shown->resize(shown->width(), shown->minimumHeight());
+        }
+    }
+
+private:
+    // The height the text needs at `width` (the label's own measure is never less than its least
+    // height, which is set from this: a line once higher kept that height as an empty row).
+    int neededAt(int width) const
+    {
+        const QMargins frame = contentsMargins();
+        const int inner = std::max(1, width - frame.left() - frame.right() - 2 * margin());
+        const QRect rows = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20), int(alignment()) | Qt::TextWordWrap, text());
+        return rows.height() + frame.top() + frame.bottom() + 2 * margin();
     }
 };
+
+// The printer box's list drops down below the box, a few entries high, where the style would lay
+// it over the box as high as its entries take: laid out so, the list measures every entry's line
+// (and places every row) before it shows, and a box of 50,000 printers held the window most of a
+// second as it opened. The entries are fitted to the box's width, so the list is as wide as the
+// box.
+class DropDownStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override
+    {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// One such style for every printer box of the run, the application's own style beneath it; it
+// lives as long as the application, so no box outlives it.
+QStyle* dropDownStyle(const QWidget* box)
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DropDownStyle(QStyleFactory::create(box->style()->name()));
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 } // namespace
 
@@ -98,6 +148,7 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
     printers->setMinimumContentsLength(kPrinterBoxChars);
     if (auto* list = qobject_cast<QListView*>(printers->view()))
         list->setUniformItemSizes(true);
+    printers->setStyle(dropDownStyle(printers));
     PrinterListModel& entries = PrinterListModel::shared();
     printers->setModel(&entries);
     auto* state = new WrappedLine(&dialog);
@@ -171,7 +222,7 @@ bool choose(QWidget* parent, ITextLookup* texts, QPrinter& printer, printstep::C
         const QString line = printserverline::text(texts, known);
         state->setText(line);
         state->setVisible(!line.isEmpty());
-        state->fit();
+        state->fit(true);
         enableFile();
     };
     fill();

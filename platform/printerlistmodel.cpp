@@ -67,6 +67,7 @@ void PrinterListModel::take(const printsystem::Known& known, const QString& pdfF
     for (int row = int(m_printers.size()) - 1; row >= 0; --row)
         m_rows.insert(m_printers[std::size_t(row)].name, row);
     m_shown.assign(m_printers.size(), QString());
+    m_linesMade = 0;
     endResetModel();
 }
 
@@ -95,8 +96,10 @@ QVariant PrinterListModel::data(const QModelIndex& index, int role) const
     const printsystem::Printer& p = m_printers[row];
     switch (role) {
     case Qt::DisplayRole:
-        if (m_shown[row].isEmpty())
+        if (m_shown[row].isEmpty()) {
             m_shown[row] = m_metrics.elidedText(wholeLine(p), Qt::ElideMiddle, m_fitted);
+            ++m_linesMade;
+        }
         return m_shown[row];
     case Qt::ToolTipRole:
         return tipOf(wholeLine(p), QToolTip::font(), m_tipWidth);

@@ -34,6 +34,10 @@ public:
     int rowOf(const QString& name) const;
     int pdfRow() const { return int(m_printers.size()); }
 
+    // How many entries' lines were made since the entries were filled: each is made, and
+    // measured, once, when it is first shown.
+    int linesMade() const { return m_linesMade; }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -54,4 +58,5 @@ private:
     int m_fitted = 0;
     int m_tipWidth = 0;
     mutable std::vector<QString> m_shown;  // the fitted lines made so far (empty: not yet)
+    mutable int m_linesMade = 0;
 };

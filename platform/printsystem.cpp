@@ -59,7 +59,6 @@ struct State {
     int count = 0;
     Answer told = Answer::Asking;  // what the watchers were last told
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
-    QString configured;  // the print server the configuration names, once found
 };
 
 // Set in a child process as it begins (a test forks to print): its print system starts afresh.
@@ -95,25 +94,21 @@ QObject* context()
     return s.context;
 }
 
-// The print server the configuration names (CUPS_SERVER, client.conf, else the local one). The
-// window's thread finds it before its print calls are pointed at no server; a child process, whose
-// calls are pointed at none already, reads the configuration once more for it.
+// The print server the client settings name (CUPS_SERVER, client.conf, else the local one), as
+// the library names it; none where the settings are not read. The calling thread's calls are
+// pointed at it meanwhile, and at no server again where they must ask nothing.
 QString configuredServer()
 {
-    State& s = state();
-    // Settings the library would hold the thread on are not read: no server is named then.
-    if (unreadableClientSettings())
+    if (!cups().usable())
         return QString();
-    if (s.configured.isEmpty() && cups().usable()) {
-        if (t_offTheNetwork) {
-            cups().setServer(nullptr);
-            s.configured = serverOf(cups());
-            cups().setServer(kNoServer);
-        } else {
-            s.configured = serverOf(cups());
-        }
-    }
-    return s.configured;
+    const ClientSettings settings = clientSettings();
+    if (settings.refusal)
+        return QString();
+    settle(cups(), settings, settings.server.constData());
+    const QString name = serverOf(cups());
+    if (t_offTheNetwork)
+        cups().setServer(kNoServer);
+    return name;
 }
 
 qint64 now()
@@ -279,7 +274,7 @@ Known known()
         none.answer = Answer::None;
         return none;
     }
-    if (const FileReadError e = unreadableClientSettings()) {
+    if (const FileReadError e = clientSettings().refusal) {
         Known unconfigured;
         unconfigured.answer = Answer::Unconfigured;
         unconfigured.error = e.text(readablefile::textObject());
@@ -296,10 +291,11 @@ void ask()
 {
     if (!cups().usable())
         return;
-    if (unreadableClientSettings()) {
-        // No question is put (its thread would wait on the file): what is known says why, and
-        // the watchers hear it as they would an answer.
-        qCInfo(lcPlatform) << "the print system's client settings are not regular files: no question put";
+    const ClientSettings settings = clientSettings();
+    if (settings.refusal) {
+        // No question is put (its settings are not known): what is known says why, and the
+        // watchers hear it as they would an answer.
+        qCInfo(lcPlatform) << "the print system's client settings are not read: no question put";
         QTimer::singleShot(0, context(), [] { changed(); });
         return;
     }
@@ -319,7 +315,11 @@ void ask()
     }
     const qint64 number = ++s.count;
     const qint64 putAt = now();
-    const auto errand = runErrand(context(), [c = cups(), putAt](Errand& e) { putQuestion(e, c, putAt); },
+    const auto errand = runErrand(context(),
+                                  [c = cups(), putAt, settings](Errand& e) {
+                                      settle(c, settings, settings.server.constData());
+                                      putQuestion(e, c, putAt);
+                                  },
                                   [number](const Result& e) { questionEnded(number, e); }, [] { recheck(); });
     if (!errand) {
         if (s.known.answer == Answer::Asking) {
@@ -345,10 +345,12 @@ void send(const QString& file, const QString& printer, const QString& title, int
     };
     if (!cups().usable())
         return refuse(QStringLiteral("no print system"));
-    if (const FileReadError e = unreadableClientSettings())
-        return refuse(e.text(readablefile::textObject()));
+    const ClientSettings settings = clientSettings();
+    if (settings.refusal)
+        return refuse(settings.refusal.text(readablefile::textObject()));
     const bool sent = nullptr != runErrand(context(),
-        [c = cups(), f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8(), copies](Errand& e) {
+        [c = cups(), settings, f = QFile::encodeName(file), p = printer.toUtf8(), t = title.toUtf8(), copies](Errand& e) {
+            settle(c, settings, settings.server.constData());
             putJob(e, c, f, p, t, std::max(1, copies));
         },
         [done, printer](const Result& e) {
@@ -362,9 +364,13 @@ void send(const QString& file, const QString& printer, const QString& title, int
 
 void askPaper(const QString& printer, std::function<void(const QString&)> done)
 {
-    const auto errand = cups().usable() && !unreadableClientSettings() ? runErrand(
+    const ClientSettings settings = cups().usable() ? clientSettings() : ClientSettings();
+    const auto errand = cups().usable() && !settings.refusal ? runErrand(
                                               context(),
-                                              [c = cups(), p = printer.toUtf8()](Errand& e) { putPaperQuestion(e, c, p); },
+                                              [c = cups(), settings, p = printer.toUtf8()](Errand& e) {
+                                                  settle(c, settings, settings.server.constData());
+                                                  putPaperQuestion(e, c, p);
+                                              },
                                               [done](const Result& e) { done(e.media); })
                                         : nullptr;
     if (!errand)
@@ -375,17 +381,13 @@ void keepOffTheNetwork()
 {
     if (t_offTheNetwork || !cups().usable())
         return;
-    // Client settings that would hold the thread are never opened on it: its server, encryption
-    // and user are set without them.
-    if (unreadableClientSettings()) {
-        qCInfo(lcPlatform) << "the print system's client settings are not regular files and are not read";
-        settleWithoutSettings(cups(), kNoServer);
-        t_offTheNetwork = true;
-        return;
-    }
-    configuredServer();
+    // Its server, encryption and user are set from the settings the program read, so the library
+    // opens none of its settings files on it.
+    const ClientSettings settings = clientSettings();
+    if (settings.refusal)
+        qCInfo(lcPlatform) << "the print system's client settings are not read:" << settings.refusal.text(nullptr);
+    settle(cups(), settings, kNoServer);
     t_offTheNetwork = true;
-    cups().setServer(kNoServer);
 }
 
 QString serverName()

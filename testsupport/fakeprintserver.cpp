@@ -99,13 +99,17 @@ struct FakePrintServer::Shared {
     }
 
     bool isDefault(const QString& printer) const { return printer == printers.value(behaviour.defaultPrinter); }
-    QByteArray mediaOf(const QString& printer) const
+    // The paper of the printer at `index` among the printers (-1: one not listed).
+    QByteArray mediaOf(qsizetype index) const
     {
-        const QString media = behaviour.media.value(printers.indexOf(printer));
+        const QString media = behaviour.media.value(index);
         return media.isEmpty() ? QByteArrayLiteral("iso_a4_210x297mm") : media.toUtf8();
     }
 
-    QByteArray printerGroup(const QString& printer)
+    // The description of the printer `printer`, at `index` among the printers: each group of the
+    // list is made knowing its place, so a list of 50,000 printers is made in a moment (a look-up
+    // by name for each would cost the list's length squared).
+    QByteArray printerGroup(const QString& printer, qsizetype index)
     {
         const QByteArray name = printer.toUtf8();
         Ipp g;
@@ -116,7 +120,7 @@ struct FakePrintServer::Shared {
             g.attribute(kText, "printer-info", name + " printer");
             g.attribute(kText, "printer-location", "Room 2");
             g.integer(kEnum, "printer-type", 0x0000100c | (isDefault(printer) ? 0x00020000 : 0));
-            g.attribute(kKeyword, "media-default", mediaOf(printer));
+            g.attribute(kKeyword, "media-default", mediaOf(index));
             return g.bytes;
         }
         g.attribute(kUri, "printer-uri-supported", "ipp://127.0.0.1:" + QByteArray::number(port) + "/printers/" + name);
@@ -132,8 +136,8 @@ struct FakePrintServer::Shared {
         g.integer(kEnum, "printer-type", 0x0000100c | (isDefault(printer) ? 0x00020000 : 0));
         g.attribute(kBoolean, "printer-is-accepting-jobs", QByteArray(1, '\1'));
         g.attribute(kBoolean, "printer-is-shared", QByteArray(1, '\0'));
-        g.attribute(kKeyword, "media-default", mediaOf(printer));
-        g.attribute(kKeyword, "media-supported", mediaOf(printer));
+        g.attribute(kKeyword, "media-default", mediaOf(index));
+        g.attribute(kKeyword, "media-supported", mediaOf(index));
         g.attribute(kMimeType, "document-format-supported", "application/pdf");
         g.attribute(kMimeType, "", "application/octet-stream");
         g.attribute(kMimeType, "document-format-default", "application/octet-stream");
@@ -202,7 +206,7 @@ struct FakePrintServer::Shared {
         }
         switch (operation) {
         case 0x4001:  // CUPS-Get-Default
-            r.bytes.append(printerGroup(printers.value(behaviour.defaultPrinter)));
+            r.bytes.append(printerGroup(printers.value(behaviour.defaultPrinter), behaviour.defaultPrinter));
             break;
         case 0x4002:  // CUPS-Get-Printers
             ++printerLists;
@@ -212,7 +216,7 @@ struct FakePrintServer::Shared {
                 r.bytes.append(allPrinters);
             break;
         case 0x000b:  // Get-Printer-Attributes
-            r.bytes.append(printerGroup(printer));
+            r.bytes.append(printerGroup(printer, printers.indexOf(printer)));
             break;
         case 0x0002:  // Print-Job
         case 0x0005:  // Create-Job
@@ -314,6 +318,9 @@ struct FakePrintServer::Shared {
                 holdOpen(fd);
                 return close(fd);
             }
+            if (!behaviour.answerOnceThere.isEmpty() && operation == 0x4002)
+                while (!stop && ::access(behaviour.answerOnceThere.constData(), F_OK) != 0)
+                    pause(10);
             pause(behaviour.delayMs);
             if (!head.startsWith("post")) {
                 sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
@@ -433,8 +440,8 @@ FakePrintServer::FakePrintServer(Behaviour behaviour, QStringList printers)
     m_shared->port = ntohs(address.sin_port);
     if (behaviour.refuse)
         return;
-    for (const QString& p : m_shared->printers)
-        m_shared->allPrinters.append(m_shared->printerGroup(p));
+    for (qsizetype i = 0; i < m_shared->printers.size(); ++i)
+        m_shared->allPrinters.append(m_shared->printerGroup(m_shared->printers.at(i), i));
     const std::lock_guard<std::mutex> hold(m_shared->threadsLock);
     m_shared->threads.emplace_back([shared = m_shared.get()] { shared->acceptLoop(); });
 }

@@ -45,6 +45,9 @@ public:
         // one of them, as for a printer the server does not have, is answered "not found".
         QStringList gone = {};
         Chunks chunks = Chunks::None;
+        // Where not empty: the question for the printers is answered once a file is there (a
+        // test's child process lets the answer go when it is ready for it).
+        QByteArray answerOnceThere = {};
     };
     // Printers by name; the default is the one at behaviour.defaultPrinter (the first).
     explicit FakePrintServer(Behaviour behaviour, QStringList printers = {QStringLiteral("Office")});

@@ -114,10 +114,9 @@ TEST(PrintSystem, MorePrintersThanAreTakenAreSaidAndTheDefaultIsKept)
     const QString last = names.back();
     const FakePrintServer server({.fewAttributes = true, .defaultPrinter = count - 1}, names);
     ASSERT_FALSE(server.address().isEmpty());
-    const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 200, [&] {
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(2048, 60, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);
-        // Some 5 MB of answer: a busy machine takes its time.
-        if (!answered(150000))
+        if (!answered())
             return 1;
         const printsystem::Known known = printsystem::known();
         std::fprintf(stderr, "answer %d, %zu printers, more %d, default %s\n", int(known.answer), known.printers.size(), known.more,

@@ -449,6 +449,9 @@ TEST(PrintStep, AJobTakenWithoutANumberOrNotTakenIsSaidInWords)
         QTemporaryDir dir;
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 100, [&] {
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            // The print file of a job the server holds stays with its folder, which goes with the
+            // test (the child ends before the job).
+            printstep::setPrintFolder([&dir] { return dir.path(); });
             Seen seen;
             answerDialogs(seen, QStringLiteral("Office"), dir.path());
             if (!printersKnown())

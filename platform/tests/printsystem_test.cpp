@@ -5,6 +5,7 @@
 // the process's, and a child starts from one of its own).
 
 #include "platform/clock.h"
+#include "platform/cupsclient.h"
 #include "platform/printsystem.h"
 #include "testsupport/boundedchild.h"
 #include "testsupport/eventloop.h"
@@ -26,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -276,23 +280,29 @@ TEST(PrintSystem, AnOptionsFileThatIsNotARegularFileNeverHoldsTheQuestion)
 }
 
 // The print system's client settings (client.conf, the user's or the machine's) a pipe nobody
-// writes or a link to /dev/zero: its library opens them at its first call on every thread, the
-// window's among them, and a pipe held the whole program at its first print preparation. They are
-// never opened: the window's thread's print calls return (a printer made there prints to a PDF
-// file), no question is put, what is known names the file, and once it is a regular file the
-// printers are asked for and come.
-TEST(PrintSystem, ClientSettingsThatAreNotARegularFileNeverHoldTheProgram)
+// writes, a link to /dev/zero, or a regular file larger than such a file comes near (2 GiB held
+// the window 7.6 s as the library read it at the first print preparation, and the next question's
+// thread as long, so the server was said not to answer): they are never read, the window's
+// thread's print calls return (a printer made there prints to a PDF file), no question is put,
+// what is known names the file and the cause, and once it is a regular file of a settings file's
+// size the printers are asked for and come.
+TEST(PrintSystem, ClientSettingsThatAreNotARegularFileOrTooLargeNeverHoldTheProgram)
 {
-    enum class Put { Pipe, Zero };
+    enum class Put { Pipe, Zero, Large };
     struct Case {
         const char* what;
         bool machines;  // the machine's settings (else the user's)
         Put put;
+        qint64 size;    // with Put::Large: a sparse file of this many bytes
+        const char* cause;  // in what is known
     };
+    const qint64 limit = printsystem::kMostClientSettingsBytes;
     const Case cases[] = {
-        {"the user's, a pipe nobody writes", false, Put::Pipe},
-        {"the user's, a link to /dev/zero", false, Put::Zero},
-        {"the machine's, a pipe nobody writes", true, Put::Pipe},
+        {"the user's, a pipe nobody writes", false, Put::Pipe, 0, "not a regular file"},
+        {"the user's, a link to /dev/zero", false, Put::Zero, 0, "not a regular file"},
+        {"the machine's, a pipe nobody writes", true, Put::Pipe, 0, "not a regular file"},
+        {"the user's, 2 GiB", false, Put::Large, qint64(2) << 30, "is larger than 1 MB"},
+        {"the machine's, a byte past the limit", true, Put::Large, limit + 1, "is larger than 1 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,10 +312,20 @@ TEST(PrintSystem, ClientSettingsThatAreNotARegularFileNeverHoldTheProgram)
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))) && QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
         const QString file = dir.filePath(c.machines ? QStringLiteral("etc/client.conf") : QStringLiteral("home/.cups/client.conf"));
         const QByteArray name = QFile::encodeName(file);
-        if (c.put == Put::Pipe)
+        switch (c.put) {
+        case Put::Pipe:
             ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
-        else
+            break;
+        case Put::Zero:
             ASSERT_EQ(::symlink("/dev/zero", name.constData()), 0);
+            break;
+        case Put::Large: {
+            // Blank lines but for its end, where nothing is left to take: a reader takes all of it.
+            QFile large(file);
+            ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(c.size) && large.seek(c.size - 1) && large.write("\n") == 1);
+            break;
+        }
+        }
         const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
             ::setenv("CUPS_SERVER", server.address().constData(), 1);
@@ -327,7 +347,7 @@ TEST(PrintSystem, ClientSettingsThatAreNotARegularFileNeverHoldTheProgram)
                 return 2;
             const QString error = printsystem::known().error;
             std::fprintf(stderr, "%s\n", qPrintable(error));
-            if (!error.contains(file))
+            if (!error.contains(file) || !error.contains(QLatin1String(c.cause)))
                 return 3;
             // A regular file in its place: the printers are asked for and come.
             ::unlink(name.constData());
@@ -340,6 +360,130 @@ TEST(PrintSystem, ClientSettingsThatAreNotARegularFileNeverHoldTheProgram)
         });
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
     }
+}
+
+// The print server the client settings name is the one asked: the user's over the machine's,
+// CUPS_SERVER over both, the last line that names one in a file, a file as large as such a file
+// may be; names and comments as the print system writes them.
+TEST(PrintSystem, TheServerTheClientSettingsNameIsAsked)
+{
+    const FakePrintServer server({}, {QStringLiteral("Office")});
+    ASSERT_FALSE(server.address().isEmpty());
+    const FakePrintServer refusing({.refuse = true});
+    ASSERT_FALSE(refusing.address().isEmpty());
+    const QByteArray named = "ServerName " + server.address() + "\n";
+    const QByteArray other = "ServerName " + refusing.address() + "\n";
+    const qsizetype limit = printsystem::kMostClientSettingsBytes;
+    QByteArray padded = "# the print server\n";
+    while (padded.size() + named.size() + 64 < limit)
+        padded += "# " + QByteArray(62, '-') + "\n";
+    padded += QByteArray(limit - named.size() - padded.size() - 1, ' ') + "\n" + named;
+    struct Case {
+        const char* what;
+        QByteArray user;      // the user's client.conf (none where empty)
+        QByteArray machines;  // the machine's
+        bool environment;     // CUPS_SERVER names the server
+    };
+    const std::vector<Case> cases{
+        {"the user's", named, other, false},
+        {"the machine's", {}, named, false},
+        {"CUPS_SERVER over the user's", other, {}, true},
+        {"the last line, a comment, the name in small letters", "# ServerName " + refusing.address() + "\n" + other
+             + "  servername\t" + server.address() + "   # the one asked\n", {}, false},
+        {"a file of the most bytes read", padded, {}, false},
+    };
+    ASSERT_EQ(padded.size(), limit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))) && QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
+        if (!c.user.isEmpty()) {
+            ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("home/.cups/client.conf")), c.user));
+        }
+        if (!c.machines.isEmpty()) {
+            ASSERT_TRUE(testsupport::writeWholeFile(dir.filePath(QStringLiteral("etc/client.conf")), c.machines));
+        }
+        const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
+            if (c.environment)
+                ::setenv("CUPS_SERVER", server.address().constData(), 1);
+            else
+                ::unsetenv("CUPS_SERVER");
+            ::setenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData(), 1);
+            ::setenv("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))).constData(), 1);
+            printsystem::keepOffTheNetwork();
+            printsystem::ask();
+            const bool answered = turnUntil([] { return printsystem::known().answer == Answer::Printers; }, 30000);
+            const printsystem::Known known = printsystem::known();
+            std::fprintf(stderr, "answer %d from %s: %s\n", int(known.answer), qPrintable(known.server), qPrintable(known.error));
+            if (!answered)
+                return 1;
+            return known.server == QString::fromLatin1(server.address()) && printsystem::serverName() == known.server ? 0 : 2;
+        });
+        EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
+    }
+}
+
+// The user's client settings swapped between a regular file and a pipe nobody writes, every
+// millisecond, while the printers are asked for again and again: each question is answered, or
+// not put because the settings are a pipe then (a question whose thread found the regular file
+// looked at, and then the pipe opened in its place, waited for ever, and the server was said not
+// to answer). What is read is the file that was opened.
+TEST(PrintSystem, ClientSettingsSwappedForAPipeNeverHoldAQuestion)
+{
+    const FakePrintServer server({}, {QStringLiteral("Office")});
+    ASSERT_FALSE(server.address().isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.cups"))) && QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
+    const QByteArray regular = QFile::encodeName(dir.filePath(QStringLiteral("regular")));
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    const QByteArray next = QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/next")));
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("home/.cups/client.conf")));
+    ASSERT_TRUE(testsupport::writeWholeFile(QFile::decodeName(regular), "ServerName " + server.address() + "\n"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // Each in its place in one step (a new name for it, renamed over the settings).
+    const auto put = [&](const QByteArray& what) { return ::link(what.constData(), next.constData()) == 0 && ::rename(next.constData(), file.constData()) == 0; };
+    ASSERT_TRUE(put(regular));
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (bool toPipe = true; !stop && put(toPipe ? pipe : regular); toPipe = !toPipe)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 120, [&] {
+        ::unsetenv("CUPS_SERVER");
+        ::setenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData(), 1);
+        ::setenv("CUPS_SERVERROOT", QFile::encodeName(dir.filePath(QStringLiteral("etc"))).constData(), 1);
+        // The program's time stands: a question is answered or it waits, never is it overdue.
+        ManualClock clock;
+        Clock::install(&clock);
+        const Told told;
+        int notPut = 0;
+        // Until 60 questions were put (a question whose thread opened the pipe stopped one in
+        // eight). Each is answered with the printers; one not put is said at once. (What is known
+        // is read anew when the watchers are told, of the settings as they are then.)
+        for (int asks = 0; printsystem::questionCount() < 60; ++asks) {
+            if (asks == 1000000)
+                return 4;
+            const std::size_t before = told.answers.size();
+            const int put = printsystem::questionCount();
+            printsystem::ask();
+            notPut += printsystem::questionCount() == put;
+            if (!turnUntil([&] { return told.answers.size() > before; }, 20000)) {
+                std::fprintf(stderr, "question %d not answered\n", printsystem::questionCount());
+                return 1;
+            }
+            const Answer answer = told.answers.back();
+            if (answer != Answer::Printers && answer != Answer::Unconfigured && answer != Answer::Asking) {
+                std::fprintf(stderr, "question %d: answer %d, %s\n", printsystem::questionCount(), int(answer),
+                             qPrintable(printsystem::known().error));
+                return 2;
+            }
+        }
+        std::fprintf(stderr, "%d questions answered, %d not put\n", printsystem::questionCount(), notPut);
+        return notPut > 0 ? 0 : 3;
+    });
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }
 
 // The question for a printer's paper put to a server that takes it and never answers: it is given
@@ -396,10 +540,12 @@ TEST(PrintSystem, AListThatArrivedWholeIsTakenWhateverTheConnectionDoesAfterIt)
 // does meanwhile: what is known turns silent then, not before, the watchers are told, and the
 // question can be put again (it was said to be asked until the thread came out of the library).
 // The answer begins to arrive before or after the first step of the clock (its thread reads the
-// clock then), so the steps stop short of the earlier limit and go past the later one.
+// clock then), so the steps stop short of the earlier limit and go past the later one. The server
+// takes the question put again and holds it, so that what is known stays silent after it
+// whenever it is read (an answer to it arriving would rightly be "asking").
 TEST(PrintSystem, AnAnswerPastItsTimeIsGivenUpWhateverItsThreadDoes)
 {
-    const FakePrintServer server({.chunks = FakePrintServer::Chunks::EndlessSize}, manyPrinters(40));
+    const FakePrintServer server({.answered = 1, .chunks = FakePrintServer::Chunks::EndlessSize}, manyPrinters(40));
     ASSERT_FALSE(server.address().isEmpty());
     const testsupport::ChildEnd end = testsupport::RunBoundedChild(1024, 60, [&] {
         ::setenv("CUPS_SERVER", server.address().constData(), 1);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -116,6 +117,7 @@ TEST(ReadableFile, ANameThatIsNoTextIsSaidToBeTheCause)
 {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
+    const auto removeAll = qScopeGuard([&root] { platformtest::removeTree(root); });
     ASSERT_EQ(::mkdir((root + "/Ordner-\xF6").constData(), 0700), 0);
     const QByteArray rawFile = root + "/Ordner-\xF6/gr\xF6\xDF" "e.hex";
     {

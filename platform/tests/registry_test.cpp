@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
@@ -483,6 +484,7 @@ TEST_F(RegistryTest, SettingsGoBelowTheUsersOwnHomeOrNowhere)
         SCOPED_TRACE("HOME not text");
         const QByteArray parent = QFile::encodeName(dir.filePath("homes"));
         const QByteArray raw = parent + "/j\xF6rg";
+        const auto removeHomes = qScopeGuard([&parent] { platformtest::removeTree(parent); });
         ASSERT_EQ(::mkdir(parent.constData(), 0700), 0);
         ASSERT_EQ(::mkdir(raw.constData(), 0700), 0);
         const ScopedHome home(raw);

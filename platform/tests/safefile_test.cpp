@@ -7,10 +7,13 @@
 #include "testsupport/fullfilesystem.h"
 #include "testsupport/sharedfolder.h"
 
+#include "rawentries.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -543,6 +546,7 @@ TEST(SafeFile, APathThroughALinkCountsAsGivenNotWhereTheLinkLeads)
 {
     QTemporaryDir dir;
     QByteArray folder = QFile::encodeName(dir.path());
+    const auto removeAll = qScopeGuard([root = folder] { platformtest::removeTree(root); });
     ASSERT_NO_FATAL_FAILURE(makeDeepFolder(folder, 3900, true));
     const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("projects")));
     ASSERT_EQ(::symlink(folder.constData(), link.constData()), 0);

@@ -29,6 +29,11 @@ void FrameTest::TearDown()
 {
     frmMain() = FrameState();
     RegistryStore::instance().sync();
+    // What the hives still hold (a change no flush could write: a folder in the file's place, a
+    // file past the size limit) is dropped now, tried once more in this test's folder: pointing
+    // the store elsewhere writes it to the files it came from, and the next test would make this
+    // folder again for it once it is gone.
+    pointStoreAt(RegistryStore::instance(), dir);
 }
 
 void FrameTest::seedMachine(const QString& name, const QString& value)

@@ -1060,6 +1060,8 @@ TEST_F(StartupTest, AHomeWhoseNameIsNoTextGetsNoFolderBesideItAndOneBox)
     const QByteArray home = parent + "/j\xf6rg";
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(parent)));
     ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    // The temporary folder's removal cannot name the home (Qt lists no name that is no text).
+    const auto removeHome = qScopeGuard([&home] { ::rmdir(home.constData()); });
     qputenv("HOME", home);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qunsetenv(name);
@@ -1218,6 +1220,12 @@ TEST_F(StartupTest, ASettingsFolderThatCannotBeMadeIsNamedWithItsCause)
     const QString folder = readOnly.path(QStringLiteral("Kestavo"));
     RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), folder + QStringLiteral("/user.ini"),
                                        dir.filePath(QStringLiteral("machine.ini")));
+    // The store leaves the read-only file system while it is there: the settings it could not
+    // write would make their folder where it was once it is gone.
+    const auto leave = qScopeGuard([this] {
+        RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), dir.filePath(QStringLiteral("user.ini")),
+                                           dir.filePath(QStringLiteral("machine.ini")));
+    });
     hooks.lockFile.clear();
     KestavoProgram program(hooks);
     ASSERT_TRUE(program.Main());

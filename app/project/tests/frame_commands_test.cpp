@@ -120,6 +120,8 @@ protected:
         {
             main.setDeviceWindow(&window);
         }
+        // The print folder of the frame's prints goes with it, as at the program's end.
+        ~Frame() { main.Delete_TempFiles(); }
         frmMainWindow::Services services()
         {
             frmMainWindow::Services s;

@@ -1077,6 +1077,11 @@ TEST_F(ShippedPrintTest, AnEndlessPlantIdentifierIsCutShortBeforeTheLayout)
         // The child before wrote the PDF of this name.
         QFile::remove(path(QStringLiteral("page%1.pdf").arg(window.navigated.size())));
         const testsupport::ChildEnd end = testsupport::RunBoundedChild(4096, 60, [&] {
+            // The print folder the frame makes in this child goes with it.
+            const auto removeFolder = qScopeGuard([this] {
+                if (frame)
+                    frame->Delete_TempFiles();
+            });
             const QString pdf = printFromFrame(1);
             if (window.navigated.isEmpty() || !QFileInfo::exists(pdf))
                 return 1;

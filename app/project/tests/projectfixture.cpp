@@ -1,5 +1,7 @@
 #include "projectfixture.h"
 
+#include "platform/registry.h"
+
 #include "app/frame/basglobalsandinits.h"
 
 #include "app/project/projecttext.h"
@@ -23,9 +25,19 @@ int FakeIxoData::check(int i)
     return i;
 }
 
+namespace {
+// The settings store on the test's own files (a frame's print or save writes the project folder).
+void pointStoreAt(const QTemporaryDir& dir)
+{
+    RegistryStore::instance().setFiles(dir.filePath(QStringLiteral("classes.ini")), dir.filePath(QStringLiteral("user.ini")),
+                                       dir.filePath(QStringLiteral("machine.ini")));
+}
+} // namespace
+
 void ProjectTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
+    pointStoreAt(dir);
     frmMain().setobKyrResText(&texts);
     // The refusals of a value, every part of them in sight.
     const QString where = QStringLiteral("%1: <%4 %3=\"%2\"> line %5 ");
@@ -47,6 +59,10 @@ void ProjectTest::SetUp()
 
 void ProjectTest::TearDown()
 {
+    // What the store holds goes to this test's files now: pointed elsewhere later, it would make
+    // this folder again for them once it is gone.
+    RegistryStore::instance().sync();
+    pointStoreAt(dir);
     Clock::install(previousClock);
     frmMain().setobKyrResText(nullptr);
     frmMain().setDeviceMode(0);
