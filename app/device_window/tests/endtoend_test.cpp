@@ -367,9 +367,11 @@ protected:
         EXPECT_EQ(frmMain().ProgramState(), 1) << "the link says connecting already: the event log came late";
     }
 
-    // The modes and pages the main control asked for, recorded for as long as the record lives.
+    // The modes and pages the main control asked for, and when (on the program's clock), recorded
+    // for as long as the record lives.
     struct PageRequests {
         QList<QPair<int, int>> asked;
+        QList<qint64> at;
         QObject listening;
         bool contains(int mode, int page) const { return asked.contains(qMakePair(mode, page)); }
     };
@@ -379,8 +381,10 @@ protected:
     QPushButton* diagnosisFetchButton(PageRequests& requests)
     {
         selectItem(8);
-        QObject::connect(window->mainControl(), &Marvent::PageSelect, &requests.listening,
-                         [&requests](Betriebsart mode, int16_t page) { requests.asked << qMakePair(int(mode), int(page)); });
+        QObject::connect(window->mainControl(), &Marvent::PageSelect, &requests.listening, [&requests](Betriebsart mode, int16_t page) {
+            requests.asked << qMakePair(int(mode), int(page));
+            requests.at << Clock::instance().tickCount();
+        });
         return window->mainControl()->findChild<QPushButton*>(QStringLiteral("cmdFetchDiag"));
     }
 
@@ -2562,15 +2566,15 @@ TEST_P(DiagnosisModeNeverReached, TheReadEndsWithinItsBoundAndTheWindowCanBeLeft
     // The change the read waits on: to diagnosis mode, or back to data mode after the last page.
     ASSERT_TRUE(testsupport::waitUntil([&] { return !recordsGiven || requests.asked.last() == qMakePair(0, 0); }, 60000));
     const int cyclesBefore = sim.cycles();
-    QElapsedTimer took;
-    took.start();
+    const qint64 asked = requests.at.last();
     ASSERT_TRUE(testsupport::waitUntil([&] { return fetch->isEnabled() && window->cmdDisconnect()->isEnabled(); }, 60000))
         << "trip unit mode " << sim.mode() << ", " << sim.cycles() - cyclesBefore << " cycles since it was asked";
-    const qint64 tookMs = took.elapsed();
+    const qint64 tookMs = Clock::instance().tickCount() - asked;
     const int cycles = sim.cycles() - cyclesBefore;
     // Not before the unit could have made the change, and within its bound: a command sent a
-    // third time, at a slow unit's pace.
-    EXPECT_GE(tookMs, CDataLayer::UnreadableAfterMs);
+    // third time, at a slow unit's pace. (The request is recorded here in the millisecond the data
+    // layer took it, or the next.)
+    EXPECT_GE(tookMs, CDataLayer::UnreadableAfterMs - 1);
     if (c.pauseMs > 0) {
         EXPECT_LE(cycles, 12) << tookMs << " ms";
     }
