@@ -10,7 +10,6 @@
 #include "testsupport/messagerecorder.h"
 #include "testsupport/pty.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringList>
 #include <array>
@@ -94,6 +93,19 @@ public:
         asked << hwtyp;
         return known ? QStringLiteral("Dev ") + hwtyp : QString();
     }
+};
+
+// A manual clock that is the program's clock for as long as it lives; the clock before it is again
+// after.
+class InstalledClock : public ManualClock {
+public:
+    InstalledClock() : m_before(Clock::install(this)) {}
+    ~InstalledClock() override { Clock::install(m_before); }
+    InstalledClock(const InstalledClock&) = delete;
+    InstalledClock& operator=(const InstalledClock&) = delete;
+
+private:
+    Clock* m_before;
 };
 
 // A known frame-2 device ("Dev QK2-250-3P") in every cycle that carries these blocks.
@@ -436,9 +448,7 @@ TEST_F(CycleTest, TheClockOfTheLatestCycleIsShownAtTheUnitsOwnPace)
     };
     // How late each cycle reaches the data layer after its clock blocks went out, in turn.
     const int lagMs[] = {40, 160, 0, 90};
-    ManualClock clock;
-    Clock* const before = Clock::install(&clock);
-    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    InstalledClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relink();
@@ -483,9 +493,7 @@ TEST_F(CycleTest, TheClockOfTheLatestCycleIsShownAtTheUnitsOwnPace)
 // The trip and alarm status in block 10 are taken as they come, beside a clock held back.
 TEST_F(CycleTest, TheTripAndAlarmStatusComeAtOnceBesideTheClock)
 {
-    ManualClock clock;
-    Clock* const before = Clock::install(&clock);
-    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    InstalledClock clock;
     relink();
     const QDateTime start(QDate(2026, 3, 2), QTime(10, 0, 0));
     const auto cycle = [&](int i, uint8_t trip, uint8_t alarm, int second) {
@@ -565,9 +573,7 @@ TEST_F(CycleTest, TheTripAndAlarmStatusComeWithEveryCycleWhateverTheClock)
         {"a clock a day on in every cycle", 1000, true, std::nullopt, true},
     };
     const int lagMs[] = {40, 160, 0, 90};
-    ManualClock clock;
-    Clock* const before = Clock::install(&clock);
-    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    InstalledClock clock;
     for (const Case& c : cases) {
         // The status from the first cycle of the link on, or from a later one.
         for (const int statusFrom : {0, 4}) {
@@ -644,9 +650,7 @@ TEST_F(CycleTest, TheLiveValuesAreLastKnownOnceTheUnitsNextCycleIsOverdue)
         {"one in 1.5 s", 1500, 3000},
         {"a slow unit, one in 3.3 s", 3300, 5000},
     };
-    ManualClock clock;
-    Clock* const before = Clock::install(&clock);
-    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    InstalledClock clock;
     QSignalSpy stale(&dl, &CDataLayer::liveStateChanged);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1551,9 +1555,7 @@ TEST_F(CycleTest, EachCycleIsTimedOnceAsItArrives)
         {"an uneven unit whose short cycles bring block 0 alone, polled 120 ms after", {10, 2400}, 120, true},
         {"a slow unit, one in 3.3 s, polled 249 ms after", {3300}, 249},
     };
-    ManualClock clock;
-    Clock* const before = Clock::install(&clock);
-    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    InstalledClock clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relink();
@@ -1629,9 +1631,7 @@ TEST_F(CycleTest, AUnitThatNeverChangesToTheModeAskedForEndsTheChangeWithinItsBo
         {"it refuses the command, one in 3.3 s", 3300, Unit::RefusesIt, 8},
         {"it changes, then its serial number changes in every cycle, one a second", 1000, Unit::ChangesButIsNeverTaken, 23},
     };
-    ManualClock clock;
-    Clock* const before = Clock::install(&clock);
-    const auto restore = qScopeGuard([&] { Clock::install(before); });
+    InstalledClock clock;
     dl.setDebugmessage(true);
     QSignalSpy notMade(&dl, &CDataLayer::changeNotMade);
     QList<LinkUnreadable> said;

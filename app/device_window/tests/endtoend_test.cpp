@@ -375,6 +375,38 @@ protected:
         QObject listening;
         bool contains(int mode, int page) const { return asked.contains(qMakePair(mode, page)); }
     };
+    // Connect to the test's unit with both logs running: the unit is identified, its currents
+    // are current and the event log says "Connected".
+    void connectWithBothLogs()
+    {
+        CDataLayer& dl = *window->dataLayer();
+        ASSERT_NO_FATAL_FAILURE(connectToType(QStringLiteral("QK2 160A-QK")));
+        devicewindowtest::startLogsByHand(*window, logs);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
+    }
+    // The status line's field.
+    QLabel* statusField() const { return frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2")); }
+    // What the status line says, each text once as it comes (watched every 20 ms), for as long as
+    // the watch lives.
+    class StatusLineTexts {
+    public:
+        explicit StatusLineTexts(const QLabel& field) : m_field(field)
+        {
+            QObject::connect(&m_look, &QTimer::timeout, [this] {
+                if (m_said.isEmpty() || m_said.last() != m_field.text())
+                    m_said << m_field.text();
+            });
+            m_look.start(20);
+        }
+        const QStringList& said() const { return m_said; }
+        std::string joined() const { return m_said.join(QStringLiteral(" | ")).toStdString(); }
+
+    private:
+        const QLabel& m_field;
+        QStringList m_said;
+        QTimer m_look;
+    };
+
     // The diagnosis page shown, and the mode and page the main control asks for recorded into
     // `requests` from now on: the page's button that fetches the stored trip records (null where
     // there is none).
@@ -2432,10 +2464,8 @@ TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
         sim.pauseInBlocks(pace.pauseMs);
     }
     CDataLayer& dl = *window->dataLayer();
-    connectToType(QStringLiteral("QK2 160A-QK"));
-    devicewindowtest::startLogsByHand(*window, logs);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
-    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NO_FATAL_FAILURE(connectWithBothLogs());
+    QLabel* panel = statusField();
     ASSERT_NE(panel, nullptr);
     // The current log's rows: whether each is marked valid (its last cell).
     const QString yes = GetResText(51, QStringLiteral("ProtocolFile"));
@@ -2450,13 +2480,7 @@ TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return currentRows().size() >= 3 && currentRows().last(); }, 60000));
     const qsizetype firstValid = currentRows().lastIndexOf(false) + 1;
-    QStringList said;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (said.isEmpty() || said.last() != panel->text())
-            said << panel->text();
-    });
-    look.start(20);
+    auto status = std::make_unique<StatusLineTexts>(*panel);
     const UnitCycleGaps gaps(sim);
     const int rowsBefore = eventRowsConnected().size();
 
@@ -2471,17 +2495,19 @@ TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
     }, 60000)) << "pages asked for " << requests.asked.size() << ", trip unit mode " << sim.mode();
     const qsizetype rowsAtEnd = currentRows().size();
     ASSERT_TRUE(testsupport::waitUntil([&] { return currentRows().size() >= rowsAtEnd + 4; }, 30000));
-    look.stop();
+    const QStringList said = status->said();
+    status.reset();
     const int overdueGaps = gaps.overdueGaps();
     EXPECT_LE(disconnectedRowsFrom(rowsBefore), overdueGaps) << gaps.cycles() << " cycles of the unit, one every " << gaps.paceMs() << " ms";
     // "Trip unit: online" throughout, but where the unit itself fell silent for longer than its
     // pace allows.
+    const QString joined = said.join(QStringLiteral(" | "));
     int noAnswer = 0;
-    for (const QString& text : std::as_const(said)) {
+    for (const QString& text : said) {
         noAnswer += text == GetResText(11352) ? 1 : 0;
-        EXPECT_TRUE(text == GetResText(71) || text == GetResText(11352)) << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(text == GetResText(71) || text == GetResText(11352)) << joined.toStdString();
     }
-    EXPECT_LE(noAnswer, overdueGaps) << said.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_LE(noAnswer, overdueGaps) << joined.toStdString();
     // The current log's rows of data mode, before the read and after it, are valid.
     const QList<bool> rows = currentRows();
     for (qsizetype i = firstValid; i < rows.size(); ++i) {
@@ -2535,18 +2561,10 @@ TEST_P(DiagnosisModeNeverReached, TheReadEndsWithinItsBoundAndTheWindowCanBeLeft
     const bool recordsGiven = c.how == Commands::StaysInDiagnosis;
     sim.pauseInBlocks(c.pauseMs);
     CDataLayer& dl = *window->dataLayer();
-    connectToType(QStringLiteral("QK2 160A-QK"));
-    devicewindowtest::startLogsByHand(*window, logs);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
-    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NO_FATAL_FAILURE(connectWithBothLogs());
+    QLabel* panel = statusField();
     ASSERT_NE(panel, nullptr);
-    QStringList said;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (said.isEmpty() || said.last() != panel->text())
-            said << panel->text();
-    });
-    look.start(20);
+    auto status = std::make_unique<StatusLineTexts>(*panel);
     const UnitCycleGaps gaps(sim);
     const int rowsBefore = eventRowsConnected().size();
     boxes.clear();
@@ -2582,7 +2600,8 @@ TEST_P(DiagnosisModeNeverReached, TheReadEndsWithinItsBoundAndTheWindowCanBeLeft
     ASSERT_TRUE(testsupport::waitUntil([&] { return panel->text() == statusAfter && (recordsGiven || dl.liveCurrent()); }, 10000))
         << panel->text().toStdString();
     testsupport::spin(600);
-    look.stop();
+    const QStringList said = status->said();
+    status.reset();
 
     EXPECT_EQ(requests.asked.last(), qMakePair(0, 0)) << "data mode asked for again";
     EXPECT_EQ(sim.mode(), recordsGiven ? 1 : 0);
@@ -2595,7 +2614,7 @@ TEST_P(DiagnosisModeNeverReached, TheReadEndsWithinItsBoundAndTheWindowCanBeLeft
     EXPECT_EQ(boxesWith(refused), c.how == Commands::Refused ? 1 : 0);
     EXPECT_EQ(boxes.count(), boxesWith(stopped) + boxesWith(refused))
         << (boxes.count() ? boxes.messages().last().text.toStdString() : std::string());
-    for (const QString& text : std::as_const(said))
+    for (const QString& text : said)
         EXPECT_TRUE(text == GetResText(71) || text == statusAfter) << said.join(QStringLiteral(" | ")).toStdString();
     EXPECT_LE(disconnectedRowsFrom(rowsBefore), gaps.overdueGaps())
         << gaps.cycles() << " cycles of the unit, one every " << gaps.paceMs() << " ms";
@@ -2629,10 +2648,8 @@ TEST_F(EndToEnd, AUnitBackWhileTheBoxOfItsCutReadIsOpenIsInDataModeAgain)
 {
     clockOutsideHeaderMinutes();
     CDataLayer& dl = *window->dataLayer();
-    connectToType(QStringLiteral("QK2 160A-QK"));
-    devicewindowtest::startLogsByHand(*window, logs);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return lastEventRowSaysConnected() == true && dl.liveCurrent(); }, 60000));
-    auto* panel = frame->frameWidget()->findChild<QLabel*>(QStringLiteral("Panel2"));
+    ASSERT_NO_FATAL_FAILURE(connectWithBothLogs());
+    QLabel* panel = statusField();
     ASSERT_NE(panel, nullptr);
     const QString lost = GetResText(244, QStringLiteral("KyrIxoControl"));
     bool backWhileOpen = false;
