@@ -48,6 +48,19 @@ void paintLine(QPrinter& printer)
     painter.drawText(QPointF(100, 100), QStringLiteral("Kestavo"));
 }
 
+// A print whose dialog `poll` looks at while it is open, the printers asked for and known before
+// it opens, as at every print after the first: `result` as the look left it, 9 where the printers
+// never came.
+int printWithPrintersKnown(QTimer& poll, const int& result)
+{
+    printsystem::ask();
+    if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
+        return 9;
+    poll.start(20);
+    printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
+    return result;
+}
+
 // Whether the widget lies wholly on the screen.
 bool onScreen(const QWidget* widget, const QRect& screen)
 {
@@ -149,12 +162,7 @@ TEST(PrintDialog, LongPrinterNamesNeverMakeTheDialogWiderThanTheScreen)
                 dialog->reject();
             });
             // The printers known before the dialog opens, as at every print after the first.
-            printsystem::ask();
-            if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
-                return 9;
-            poll.start(20);
-            printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
-            return result;
+            return printWithPrintersKnown(poll, result);
         });
         EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
     }
@@ -335,12 +343,7 @@ TEST(PrintDialog, TheListOfFiftyThousandPrintersOpensMakingOnlyTheEntriesItShows
                 result = last.isEmpty() && first == names.front() ? 0 : 3;
             dialog->reject();
         });
-        printsystem::ask();
-        if (!testsupport::waitUntil([] { return printsystem::known().answer == printsystem::Answer::Printers; }, 60000))
-            return 9;
-        poll.start(20);
-        printstep::print({QStringLiteral("job"), nullptr, nullptr, QPageLayout::Portrait}, paintLine);
-        return result;
+        return printWithPrintersKnown(poll, result);
     });
     EXPECT_TRUE(end.ok()) << "signal " << end.signal << ", status " << end.code;
 }
