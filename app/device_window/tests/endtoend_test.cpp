@@ -2432,6 +2432,9 @@ struct ReadPace {
     int pauseMs;  // before the third byte of every block, or of every block sent in every second cycle
     int tickScale;
     bool uneven = false;
+    // The uneven unit's mode, page and identification (blocks 13 to 15) come in every cycle, only
+    // its other blocks in every second one.
+    bool modeInEveryCycle = false;
 };
 
 class RecordsRead : public EndToEnd, public ::testing::WithParamInterface<ReadPace> {};
@@ -2440,22 +2443,23 @@ class RecordsRead : public EndToEnd, public ::testing::WithParamInterface<ReadPa
 
 // The stored trip records read from their page while both logs run, from a unit of about one cycle
 // a second, one of 1.3 s, a slow one of about 3 s, and an uneven one (its cycles 10 ms and 2.4 s
-// apart in turn): each of the five pages costs a mode or page change the program asks for (the
-// command, the cycle of the change, the first cycle after it, which is held in doubt), and the unit
-// answers every one of them. The event log writes no "Disconnected" meanwhile, the status line
-// never says that nothing can be read (nor that the unit does not answer, but where the unit
-// itself went without a cycle for longer than its pace allows), the current log's rows of data mode
-// are valid, and the read ends in data mode with the currents current. Falling silent afterwards is
-// "Disconnected" within a few seconds, while the link still says online. (The uneven unit wrote a
-// Disconnected/Connected pair at every change, and its live values turned last known for a moment
-// in data mode: the cycle taken after a change was timed twice, once as it came and again at its
-// poll.)
+// apart in turn, its mode in every second cycle or in every cycle): each of the five pages costs a
+// mode or page change the program asks for (the command, the cycle of the change, the first cycle
+// after it, which is held in doubt), and the unit answers every one of them. The event log writes
+// no "Disconnected" meanwhile, the status line never says that nothing can be read (nor that the
+// unit does not answer, but where the unit itself went without a cycle for longer than its pace
+// allows), the current log's rows of data mode are valid, and the read ends in data mode with the
+// currents current. Falling silent afterwards is "Disconnected" within a few seconds, while the
+// link still says online. (The uneven unit wrote a Disconnected/Connected pair at every change,
+// and its live values turned last known for a moment in data mode: the cycle taken after a change
+// was timed twice, once as it came and again at its poll. Where its mode came only in every second
+// cycle, the read never ended: a cycle without it, taken before the poll, hid the new mode.)
 TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
 {
     const ReadPace& pace = GetParam();
     clockOutsideHeaderMinutes(pace.tickScale);
     QList<int> upper;
-    for (int b = 3; b < 16; ++b)
+    for (int b = 3; b < (pace.modeInEveryCycle ? 13 : 16); ++b)
         upper << b;
     if (pace.uneven) {
         sim.sendOnlyEvery(upper, 2);
@@ -2524,7 +2528,8 @@ TEST_P(RecordsRead, TheUnitAnswersThroughoutAndTheEventLogSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(Paces, RecordsRead,
                          ::testing::Values(ReadPace{"OneSecond", 31, 2}, ReadPace{"OnePointThreeSeconds", 31, 3},
-                                           ReadPace{"ThreeSeconds", 31, 6}, ReadPace{"Uneven", 62, 3, true}),
+                                           ReadPace{"ThreeSeconds", 31, 6}, ReadPace{"Uneven", 62, 3, true},
+                                           ReadPace{"UnevenWithItsModeInEveryCycle", 70, 3, true, true}),
                          [](const ::testing::TestParamInfo<ReadPace>& info) { return std::string(info.param.name); });
 
 namespace {
